@@ -1,0 +1,192 @@
+#include "platform/foundation/Data.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+class VectorStorage final : public Data::Storage {
+public:
+    explicit VectorStorage(std::vector<uint8_t> bytes) : m_bytes(std::move(bytes)) {}
+    const uint8_t* bytes() const override { return m_bytes.data(); }
+    size_t length() const override { return m_bytes.size(); }
+
+private:
+    std::vector<uint8_t> m_bytes;
+};
+
+class MappedStorage final : public Data::Storage {
+public:
+    MappedStorage(void* address, size_t length) : m_address(address), m_length(length) {}
+    ~MappedStorage() override { munmap(m_address, m_length); }
+    const uint8_t* bytes() const override { return static_cast<const uint8_t*>(m_address); }
+    size_t length() const override { return m_length; }
+
+private:
+    void* m_address;
+    size_t m_length;
+};
+
+Error posixError(const std::string& path, int code, const char* what)
+{
+    return Error("NSPOSIXErrorDomain", code, std::string(what) + " \"" + path + "\"", std::strerror(code));
+}
+
+struct FileDescriptor {
+    int fd;
+    ~FileDescriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+} // namespace
+
+Data::Data(const void* bytes, size_t length)
+    : Data(std::vector<uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length))
+{
+}
+
+Data::Data(std::vector<uint8_t> bytes)
+{
+    m_length = bytes.size();
+    m_storage = std::make_shared<VectorStorage>(std::move(bytes));
+}
+
+Data::Data(std::string_view text) : Data(text.data(), text.size()) {}
+
+Data Data::subdata(size_t offset, size_t length) const
+{
+    if (offset > m_length)
+        offset = m_length;
+    if (length > m_length - offset)
+        length = m_length - offset;
+    if (length == 0)
+        return {};
+    return Data(m_storage, m_offset + offset, length);
+}
+
+bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* error)
+{
+    FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0) {
+        setError(error, posixError(path, errno, "Cannot open"));
+        return false;
+    }
+    struct stat info {};
+    if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+        setError(error, posixError(path, S_ISDIR(info.st_mode) ? EISDIR : errno, "Cannot read"));
+        return false;
+    }
+    size_t size = static_cast<size_t>(info.st_size);
+    if (mapped && size > 0 && S_ISREG(info.st_mode)) {
+        void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.fd, 0);
+        if (address != MAP_FAILED) {
+            out = Data(std::make_shared<MappedStorage>(address, size), 0, size);
+            return true;
+        }
+    }
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size);
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(file.fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            setError(error, posixError(path, errno, "Cannot read"));
+            return false;
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    out = Data(std::move(bytes));
+    return true;
+}
+
+Data Data::contentsOfFile(const std::string& path, bool mapped, Error* error)
+{
+    Data out;
+    readFile(path, out, mapped, error);
+    return out;
+}
+
+bool Data::writeToFile(const std::string& path, bool atomically, Error* error) const
+{
+    std::string target = atomically ? path + ".tmp-XXXXXX" : path;
+    int fd;
+    if (atomically) {
+        fd = ::mkstemp(target.data());
+        if (fd >= 0) {
+            // Keep the permissions an ordinary new file would get.
+            mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
+        }
+    } else {
+        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    }
+    if (fd < 0) {
+        setError(error, posixError(path, errno, "Cannot write"));
+        return false;
+    }
+    FileDescriptor file{fd};
+    const uint8_t* p = bytes();
+    size_t remaining = m_length;
+    while (remaining > 0) {
+        ssize_t n = ::write(fd, p, remaining);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            int code = errno;
+            if (atomically)
+                ::unlink(target.c_str());
+            setError(error, posixError(path, code, "Cannot write"));
+            return false;
+        }
+        p += n;
+        remaining -= static_cast<size_t>(n);
+    }
+    if (atomically) {
+        if (::fsync(fd) != 0 || ::rename(target.c_str(), path.c_str()) != 0) {
+            int code = errno;
+            ::unlink(target.c_str());
+            setError(error, posixError(path, code, "Cannot write"));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool operator==(const Data& a, const Data& b)
+{
+    return a.m_length == b.m_length && (a.m_length == 0 || std::memcmp(a.bytes(), b.bytes(), a.m_length) == 0);
+}
+
+void MutableData::append(const void* bytes, size_t length)
+{
+    auto p = static_cast<const uint8_t*>(bytes);
+    m_bytes.insert(m_bytes.end(), p, p + length);
+}
+
+void MutableData::appendUInt16LE(uint16_t value)
+{
+    m_bytes.push_back(static_cast<uint8_t>(value));
+    m_bytes.push_back(static_cast<uint8_t>(value >> 8));
+}
+
+void MutableData::appendUInt32LE(uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+} // namespace platform

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace testsupport {
+
+// A folder under the system temporary folder, removed with everything in it when this goes away.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+
+    const std::filesystem::path& path() const { return m_path; }
+    std::string file(const std::string& name) const { return (m_path / name).string(); }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// tests/data/<name>
+std::string fixturePath(const std::string& name);
+// ../shared/data/<name>, the sample files written by other programs; empty when not present.
+std::string sharedDataPath(const std::string& name);
+
+// Lines logged through platform::log while this lives.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    const std::vector<std::string>& lines() const { return m_lines; }
+    bool contains(const std::string& fragment) const;
+
+private:
+    std::vector<std::string> m_lines;
+};
+
+} // namespace testsupport
