@@ -36,43 +36,41 @@ run_xmllint() {
     echo $?
 }
 
+# Checks one sample; the second argument says whether it must be valid.
+check() {
+    file=$1
+    checked=$((checked + 1))
+    schema=$(schema_for "$file")
+    if [ -z "$schema" ]; then
+        fail "$file: no schema for this part name"
+        return
+    fi
+    status=$(run_xmllint "$file" "$schema" "$log")
+    if [ "$2" = valid ]; then
+        declared=$(xmllint --nonet --xpath 'string(/*/@*[local-name()="noNamespaceSchemaLocation"])' "$file" 2>/dev/null)
+        if [ -n "$declared" ] && [ "$declared" != "$schema" ]; then
+            fail "$file: names schema $declared, expected $schema"
+        fi
+        if [ "$status" -ne 0 ]; then
+            fail "$file does not validate against $schema:"
+            cat "$log" >&2
+        fi
+    # 3 is xmllint's status for a validation error; anything else means the
+    # sample is not well-formed or the schema did not load.
+    elif [ "$status" -ne 3 ]; then
+        fail "$file: expected a validation error from $schema, xmllint gave status $status:"
+        cat "$log" >&2
+    fi
+}
+
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 
 for file in "$samples"/*.xml; do
-    [ -e "$file" ] || continue
-    checked=$((checked + 1))
-    schema=$(schema_for "$file")
-    if [ -z "$schema" ]; then
-        fail "$file: no schema for this part name"
-        continue
-    fi
-    declared=$(xmllint --nonet --xpath 'string(/*/@*[local-name()="noNamespaceSchemaLocation"])' "$file" 2>/dev/null)
-    if [ -n "$declared" ] && [ "$declared" != "$schema" ]; then
-        fail "$file: names schema $declared, expected $schema"
-    fi
-    status=$(run_xmllint "$file" "$schema" "$log")
-    if [ "$status" -ne 0 ]; then
-        fail "$file does not validate against $schema:"
-        cat "$log" >&2
-    fi
+    [ -e "$file" ] && check "$file" valid
 done
-
 for file in "$samples"/invalid/*.xml; do
-    [ -e "$file" ] || continue
-    checked=$((checked + 1))
-    schema=$(schema_for "$file")
-    if [ -z "$schema" ]; then
-        fail "$file: no schema for this part name"
-        continue
-    fi
-    status=$(run_xmllint "$file" "$schema" "$log")
-    # 3 is xmllint's status for a validation error; anything else means the
-    # sample is not well-formed or the schema did not load.
-    if [ "$status" -ne 3 ]; then
-        fail "$file: expected a validation error from $schema, xmllint gave status $status:"
-        cat "$log" >&2
-    fi
+    [ -e "$file" ] && check "$file" invalid
 done
 
 if [ "$checked" -eq 0 ]; then
