@@ -236,7 +236,12 @@ void HSZipArchive::loadItems() {
                 }
                 ++p;
             }
-            c = described ? p + kDataDescriptorLength : std::max(p, c + 1);
+            if (described)
+                c = p + kDataDescriptorLength;
+            else if (header.DataDescriptor.CompressedSize > 0)
+                c = d + header.DataDescriptor.CompressedSize; // the sizes stand in the local header
+            else
+                c = std::max(p, c + 1);
         } else {
             c = d + header.DataDescriptor.CompressedSize;
         }
@@ -442,6 +447,8 @@ MutableData HSZipArchive::getZipData() {
     for (const auto& item : m_archiveItems) {
         SZipFileHeader* header = item->fileHeader();
         header->ExtraFieldLength = 0;
+        // No descriptor is written, so the flag that announces one must not be either.
+        header->GeneralBitFlag &= static_cast<uint16_t>(~kDataDescriptorFlag);
         item->setHeaderOffset(static_cast<uint32_t>(out.length()));
         out.appendUInt32LE(kLocalHeaderSignature);
         appendHeader(out, *header);

@@ -131,6 +131,19 @@ TEST(HSZipArchive, DataDescriptorIsTheFirstWhoseSizeMatches) {
     EXPECT_EQ(header->DataDescriptor.UncompressedSize, contents.size());
     EXPECT_EQ(textOf(archive->dataByPath("described.bin")), contents);
     EXPECT_EQ(textOf(archive->dataByPath("next.txt")), "next");
+
+    // Written back, the CRC and sizes stand in the local header and the flag no longer announces a descriptor.
+    auto rewritten = HSZipArchive::withData(archive->getZipData().take());
+    ASSERT_EQ(namesOf(*rewritten), namesOf(*archive));
+    EXPECT_EQ(rewritten->archiveItems()[0]->fileHeader()->GeneralBitFlag & 8, 0);
+    EXPECT_EQ(textOf(rewritten->dataByPath("described.bin")), contents);
+
+    // Archives saved with the flag but without a descriptor still read whole when the sizes are given.
+    RawEntry flagged = RawEntry::stored("flagged.txt", "flagged");
+    flagged.flags = 8;
+    auto older = HSZipArchive::withData(dataOf(flagged.encode() + RawEntry::stored("next.txt", "next").encode()));
+    EXPECT_EQ(namesOf(*older), (std::vector<std::string>{"flagged.txt", "next.txt"}));
+    EXPECT_EQ(textOf(older->dataByPath("flagged.txt")), "flagged");
 }
 
 TEST(HSZipArchive, SerialisingAnEmptyArchiveGivesTheEndRecordOnly) {
