@@ -6,15 +6,15 @@
 #include <memory>
 #include <string>
 
-#pragma pack(push, 1)
 struct SZipFileDataDescriptor {
     uint32_t CRC32;
     uint32_t CompressedSize;
     uint32_t UncompressedSize;
 };
 
-// The 26 bytes that follow a local header's signature, in file order. Bit 3 of GeneralBitFlag means that
-// CRC and sizes follow the data in a data descriptor.
+// The 26 bytes that follow a local header's signature, field by field in file order. The archive reads and
+// writes them one little-endian field at a time, so the record itself keeps natural alignment. Bit 3 of
+// GeneralBitFlag means that CRC and sizes follow the data in a data descriptor.
 struct SZipFileHeader {
     uint16_t VersionToExtract;
     uint16_t GeneralBitFlag;
@@ -25,8 +25,6 @@ struct SZipFileHeader {
     uint16_t FilenameLength;
     uint16_t ExtraFieldLength;
 };
-#pragma pack(pop)
-static_assert(sizeof(SZipFileHeader) == 26);
 
 // Stored, version 10: every entry made without a header, which is how folder entries are made.
 extern const SZipFileHeader sFolderHeaderTemplate;

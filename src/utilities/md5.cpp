@@ -35,7 +35,7 @@ void writeLE(unsigned char* p, uint32_t value) {
 void transform(md5_context* context, const unsigned char* block) {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i)
-        words[i] = readLE(block + 4 * i);
+        words[i] = readLE(block + 4 * static_cast<size_t>(i));
     uint32_t a = context->A, b = context->B, c = context->C, d = context->D;
     for (int i = 0; i < 64; ++i) {
         int round = i / 16;

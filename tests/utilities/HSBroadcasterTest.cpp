@@ -1,6 +1,6 @@
 #include "utilities/HSBroadcaster.h"
 
-#include "platform/foundation/Exception.h"
+#include "utilities/AssertionReason.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -175,19 +175,12 @@ TEST_F(HSBroadcasterTest, ChangesDuringDelivery) {
 }
 
 TEST_F(HSBroadcasterTest, MissingArgumentsAreAssertionFailures) {
-    auto reasonOf = [](const std::function<void()>& action) -> std::string {
-        try {
-            action();
-        } catch (const platform::InternalInconsistencyException& exception) {
-            return exception.reason();
-        }
-        return "<no exception>";
-    };
     const QXNode* none = nullptr;
-    EXPECT_EQ(reasonOf([&] { broadcaster.addObserver(nullptr); }), "Invalid parameter not satisfying: observer");
-    EXPECT_EQ(reasonOf([&] { broadcaster.removeObserver(nullptr); }), "Invalid parameter not satisfying: observer");
-    EXPECT_EQ(reasonOf([&] { broadcaster.addObserverTarget(first, none); }),
+    EXPECT_EQ(assertionReason([&] { broadcaster.addObserver(nullptr); }), "Invalid parameter not satisfying: observer");
+    EXPECT_EQ(assertionReason([&] { broadcaster.removeObserver(nullptr); }),
+              "Invalid parameter not satisfying: observer");
+    EXPECT_EQ(assertionReason([&] { broadcaster.addObserverTarget(first, none); }),
               "Invalid parameter not satisfying: sender");
-    EXPECT_EQ(reasonOf([&] { broadcaster.removeAnyObserversWithTarget(none); }),
+    EXPECT_EQ(assertionReason([&] { broadcaster.removeAnyObserversWithTarget(none); }),
               "Invalid parameter not satisfying: sender");
 }

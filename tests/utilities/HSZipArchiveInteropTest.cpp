@@ -1,6 +1,7 @@
 #include "utilities/HSZipArchive.h"
 
 #include "support/TestSupport.h"
+#include "utilities/ZipTestSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +12,7 @@
 // Archives exchanged with other zip tools: Info-ZIP's zip and unzip and Python's zipfile module.
 
 using platform::Data;
+using ziptest::words;
 
 namespace {
 
@@ -28,19 +30,6 @@ std::string shellQuoted(const std::string& text) {
     for (char c : text)
         out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-// Compressible text that is not trivial: words picked by a fixed pseudo-random sequence.
-std::string words(size_t length, uint32_t seed) {
-    static const char* list[] = {"alpha", "beta", "gamma", "delta", "branch", "node", "task", "topic", "plan"};
-    std::string text;
-    while (text.size() < length) {
-        seed = seed * 1664525 + 1013904223;
-        text += list[(seed >> 20) % 9];
-        text += (seed & 0x8000) ? " " : "\n";
-    }
-    text.resize(length);
-    return text;
 }
 
 std::string binary(size_t length, uint32_t seed) {

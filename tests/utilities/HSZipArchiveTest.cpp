@@ -3,6 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/FileWrapper.h"
 #include "support/TestSupport.h"
+#include "utilities/AssertionReason.h"
 #include "utilities/ZipTestSupport.h"
 
 #include <filesystem>
@@ -30,19 +31,6 @@ std::vector<std::string> namesOf(const HSZipArchive& archive) {
 
 std::string textOf(const std::optional<Data>& data) {
     return data ? data->string() : "<none>";
-}
-
-std::string wordsText(size_t length) {
-    static const char* words[] = {"branch", "topic", "idea", "map", "node", "link", "plan", "task", "note"};
-    std::string text;
-    uint32_t state = 12345;
-    while (text.size() < length) {
-        state = state * 1103515245 + 12345;
-        text += words[(state >> 16) % 9];
-        text += (state & 0x100) ? "\n" : " ";
-    }
-    text.resize(length);
-    return text;
 }
 
 } // namespace
@@ -269,16 +257,8 @@ TEST(HSZipArchive, ProgrammingErrorsAreAssertionFailures) {
     RawEntry odd = RawEntry::stored("odd.bin", "x");
     odd.method = 99;
     auto archive = archiveOf({odd});
-    auto reasonOf = [](const std::function<void()>& action) -> std::string {
-        try {
-            action();
-        } catch (const platform::InternalInconsistencyException& exception) {
-            return exception.reason();
-        }
-        return "<no exception>";
-    };
-    EXPECT_EQ(reasonOf([&] { archive->dataByPath("odd.bin"); }), "Unknown compression method 99");
-    EXPECT_EQ(reasonOf([&] { archive->firstFileMatch("(unclosed"); }).substr(0, 12), "regex error ");
+    EXPECT_EQ(assertionReason([&] { archive->dataByPath("odd.bin"); }), "Unknown compression method 99");
+    EXPECT_EQ(assertionReason([&] { archive->firstFileMatch("(unclosed"); }).substr(0, 12), "regex error ");
 }
 
 TEST(HSZipArchive, CompressionLevelIsClampedAndStored) {
@@ -292,7 +272,7 @@ TEST(HSZipArchive, CompressionLevelIsClampedAndStored) {
 
 TEST(HSZipArchive, DamagedEntriesGiveNoDataAndALoggedLine) {
     HSZipArchive writer;
-    const std::string text = wordsText(20000);
+    const std::string text = ziptest::words(20000, 1);
     writer.setDataForFilePath(dataOf(text), "doc.xml");
     writer.setDataForFilePath(dataOf("second"), "second.txt");
     const std::string good = writer.getZipData().take().string();
@@ -344,8 +324,8 @@ TEST(HSZipArchive, DamagedEntriesGiveNoDataAndALoggedLine) {
 
 TEST(HSZipArchive, TruncatedArchivesKeepTheEntriesBeforeTheCut) {
     HSZipArchive writer;
-    writer.setDataForFilePath(dataOf(wordsText(5000)), "first.txt");
-    writer.setDataForFilePath(dataOf(wordsText(7000)), "second.txt");
+    writer.setDataForFilePath(dataOf(ziptest::words(5000, 2)), "first.txt");
+    writer.setDataForFilePath(dataOf(ziptest::words(7000, 3)), "second.txt");
     const std::string whole = writer.getZipData().take().string();
     const size_t secondHeader = writer.archiveItems()[1]->headerOffset();
     struct Case {
@@ -364,7 +344,7 @@ TEST(HSZipArchive, TruncatedArchivesKeepTheEntriesBeforeTheCut) {
         EXPECT_EQ(namesOf(*archive), c.names) << c.length;
     }
     auto cut = HSZipArchive::withData(dataOf(whole.substr(0, secondHeader + 60)));
-    EXPECT_EQ(textOf(cut->dataByPath("first.txt")), wordsText(5000));
+    EXPECT_EQ(textOf(cut->dataByPath("first.txt")), ziptest::words(5000, 2));
 }
 
 TEST(HSZipArchive, CopyingFilesNeverLeavesTheFolder) {

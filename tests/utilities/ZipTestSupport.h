@@ -65,6 +65,19 @@ constexpr size_t kCrcOffset = 14;
 constexpr size_t kCompressedSizeOffset = 18;
 constexpr size_t kUncompressedSizeOffset = 22;
 
+// Compressible text that is not trivial: words picked by a fixed pseudo-random sequence.
+inline std::string words(size_t length, uint32_t seed) {
+    static const char* list[] = {"alpha", "beta", "gamma", "delta", "branch", "node", "task", "topic", "plan"};
+    std::string text;
+    while (text.size() < length) {
+        seed = seed * 1664525 + 1013904223;
+        text += list[(seed >> 20) % 9];
+        text += (seed & 0x8000) ? " " : "\n";
+    }
+    text.resize(length);
+    return text;
+}
+
 inline platform::Data dataOf(const std::string& bytes) {
     return platform::Data(std::string_view(bytes));
 }
