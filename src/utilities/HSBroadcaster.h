@@ -19,6 +19,10 @@
 // a message is being delivered receive the next message; observers removed meanwhile receive nothing more.
 class HSBroadcaster {
 public:
+    HSBroadcaster() = default;
+    HSBroadcaster(const HSBroadcaster&) = delete;
+    HSBroadcaster& operator=(const HSBroadcaster&) = delete;
+
     // Registers the observer for all messages; registering it again changes nothing.
     void addObserver(const std::shared_ptr<HSObserver>& observer);
     // Registers the observer and adds a sender to its senders.

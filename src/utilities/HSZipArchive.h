@@ -17,6 +17,9 @@ class HSZipArchive {
 public:
     // An empty archive without a buffer.
     HSZipArchive() = default;
+    // Entries are shared objects that serialising changes in place; an archive is not copied.
+    HSZipArchive(const HSZipArchive&) = delete;
+    HSZipArchive& operator=(const HSZipArchive&) = delete;
     // Null, with a logged line, when the file cannot be read or is empty.
     static std::shared_ptr<HSZipArchive> withFilePath(const std::string& path);
     // Null, with a logged line, for an empty buffer. The buffer is kept, not copied.
