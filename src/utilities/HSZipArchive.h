@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "utilities/HSZipArchiveItem.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// One zip archive in memory. Reading scans the buffer for local headers (the central directory is never
+// consulted); entries are views into the buffer and are inflated only on demand. Writing produces local
+// headers, a central directory and an end record, without ZIP64, encryption, data descriptors, extra
+// fields or comments. Entry names are not unique: every lookup answers the first entry in archive order.
+class HSZipArchive {
+public:
+    // An empty archive without a buffer.
+    HSZipArchive() = default;
+    // Entries are shared objects that serialising changes in place; an archive is not copied.
+    HSZipArchive(const HSZipArchive&) = delete;
+    HSZipArchive& operator=(const HSZipArchive&) = delete;
+    // Null, with a logged line, when the file cannot be read or is empty.
+    static std::shared_ptr<HSZipArchive> withFilePath(const std::string& path);
+    // Null, with a logged line, for an empty buffer. The buffer is kept, not copied.
+    static std::shared_ptr<HSZipArchive> withData(const platform::Data& data);
+
+    // Contents of the first entry whose name, without leading and trailing "/", equals the path
+    // case-insensitively. No value when nothing is found or the entry is damaged (the damage is logged).
+    std::optional<platform::Data> dataByPath(const std::string& path) const;
+    // Contents of the first entry whose last path component equals the name case-insensitively.
+    std::optional<platform::Data> dataByName(const std::string& name) const;
+    bool hasItemByFilePath(const std::string& path) const;
+    // Name of the first entry matching a POSIX extended regular expression anywhere in it.
+    std::optional<std::string> firstFileMatch(const std::string& pattern) const;
+    // Names of all entries whose path extension (without its dot) equals the extension case-insensitively.
+    std::vector<std::string> filePathsByFileExtension(const std::string& extension) const;
+
+    // Compresses the contents into the entry found by path, or adds an entry (with folder entries for
+    // its missing parent folders).
+    void setDataForFilePath(const platform::Data& data, const std::string& path);
+    // The same with the last-component lookup; the name becomes the new entry's path.
+    void setDataForFileName(const platform::Data& data, const std::string& name);
+
+    // The whole archive serialised. Changes every entry's headerOffset and ExtraFieldLength.
+    platform::MutableData getZipData();
+
+    int compressionLevel() const { return m_compressionLevel; }
+    // Clamped to -1..9. Stored only: compression always uses zlib's default level.
+    void setCompressionLevel(int level);
+
+    // Writes every entry below the folder; failures are ignored. An entry whose name is absolute or
+    // climbs out with ".." is skipped and logged.
+    void copyFilesToFolder(const std::string& folder) const;
+
+    const std::string& path() const { return m_path; }
+    const std::vector<std::shared_ptr<HSZipArchiveItem>>& archiveItems() const { return m_archiveItems; }
+
+private:
+    using FolderCache = std::map<const HSZipArchiveItem*, std::optional<platform::Data>>;
+
+    void loadItems();
+    std::optional<platform::Data> inflateData(const HSZipArchiveItem& item) const;
+    std::optional<platform::Data> decompress(const HSZipArchiveItem& item) const;
+    std::optional<platform::Data> decompress(const HSZipArchiveItem& item, FolderCache& folders) const;
+    std::optional<platform::Data> decompressFolder(const HSZipArchiveItem& folder, FolderCache& folders) const;
+    HSZipArchiveItem* findZipArchiveItemByFilePath(const std::string& path) const;
+    HSZipArchiveItem* findZipArchiveItemByFileName(const std::string& name) const;
+    static void deflateDataForItem(const platform::Data& data, HSZipArchiveItem& item);
+    void addItemForFilePathWithData(const std::string& path, const platform::Data& data);
+
+    std::string m_path;
+    platform::Data m_zipdata;
+    std::vector<std::shared_ptr<HSZipArchiveItem>> m_archiveItems;
+    int m_compressionLevel = 0;
+};

@@ -1,0 +1,186 @@
+#include "utilities/HSBroadcaster.h"
+
+#include "utilities/AssertionReason.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+// Stand-ins for the model's node classes, which this test program does not link.
+class QXNode {
+public:
+    explicit QXNode(std::string name) : name(std::move(name)) {}
+    virtual ~QXNode() = default;
+    std::string name;
+};
+class QXBranchNode : public QXNode {
+public:
+    using QXNode::QXNode;
+};
+
+namespace {
+
+struct Recorder : HSObserver {
+    std::vector<std::string> received;
+    std::function<void()> onAttach;
+
+    void notifiedOfNodeAttach(QXNode* node) override {
+        received.push_back("attach " + (node ? node->name : "nil"));
+        if (onAttach)
+            onAttach();
+    }
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override {
+        received.push_back(node->name + "." + property);
+    }
+    // notifiedOfNodeDetach is left to its empty default.
+};
+
+using Names = std::vector<std::string>;
+
+struct Fixture : ::testing::Test {
+    HSBroadcaster broadcaster;
+    QXBranchNode a{"A"}, b{"B"}, c{"C"};
+    std::shared_ptr<Recorder> first = std::make_shared<Recorder>();
+    std::shared_ptr<Recorder> second = std::make_shared<Recorder>();
+
+    void attachAll() {
+        for (QXNode* node : {static_cast<QXNode*>(&a), static_cast<QXNode*>(&b), static_cast<QXNode*>(&c)})
+            broadcaster.send(&HSObserver::notifiedOfNodeAttach, node);
+    }
+    Names take(Recorder& recorder) { return std::exchange(recorder.received, {}); }
+};
+
+using HSBroadcasterTest = Fixture;
+
+} // namespace
+
+TEST_F(HSBroadcasterTest, ObserverAddedTwiceReceivesOnce) {
+    broadcaster.addObserver(first);
+    broadcaster.addObserver(first);
+    broadcaster.send(&HSObserver::notifiedOfBranchNodeDidChangeProperty, &a, std::string("title"));
+    broadcaster.send(&HSObserver::notifiedOfNodeDetach, static_cast<QXNode*>(&a)); // nobody overrides it
+    EXPECT_EQ(take(*first), Names{"A.title"});
+}
+
+TEST_F(HSBroadcasterTest, SendersFilterWhatAnObserverReceives) {
+    broadcaster.addObserverTarget(first, &a);
+    // Registered through the base class, the sender still matches messages about the branch.
+    broadcaster.addObserverTarget(first, static_cast<QXNode*>(&b));
+    broadcaster.addObserver(second);
+    attachAll();
+    broadcaster.send(&HSObserver::notifiedOfBranchNodeDidChangeProperty, &b, std::string("x"));
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, nullptr); // no sender: reaches everybody
+    EXPECT_EQ(take(*first), (Names{"attach A", "attach B", "B.x", "attach nil"}));
+    EXPECT_EQ(take(*second), (Names{"attach A", "attach B", "attach C", "B.x", "attach nil"}));
+}
+
+TEST_F(HSBroadcasterTest, RemovingSendersOneByOne) {
+    broadcaster.addObserverTarget(first, &a);
+    broadcaster.addObserverTarget(first, &b);
+    broadcaster.removeObserverTarget(first.get(), &a);
+    attachAll();
+    EXPECT_EQ(take(*first), Names{"attach B"});
+    broadcaster.removeObserverTarget(first.get(), &b);
+    attachAll();
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, nullptr);
+    EXPECT_EQ(take(*first), Names{});
+}
+
+TEST_F(HSBroadcasterTest, RemovingASenderOfAnObserverRegisteredForAll) {
+    // Before any observer was registered with a sender, the observer goes completely.
+    broadcaster.addObserver(first);
+    broadcaster.removeObserverTarget(first.get(), &a);
+    attachAll();
+    EXPECT_EQ(take(*first), Names{});
+
+    // Afterwards it stays registered; a null sender still removes it.
+    broadcaster.addObserver(first);
+    broadcaster.addObserverTarget(second, &c);
+    broadcaster.removeObserverTarget(first.get(), &a);
+    attachAll();
+    EXPECT_EQ(take(*first), (Names{"attach A", "attach B", "attach C"}));
+    broadcaster.removeObserverTarget(first.get(), nullptr);
+    attachAll();
+    EXPECT_EQ(take(*first), Names{});
+    EXPECT_EQ(take(*second), (Names{"attach C", "attach C"}));
+}
+
+TEST_F(HSBroadcasterTest, RemovingEveryObserverOfASender) {
+    broadcaster.addObserverTarget(first, &a);
+    broadcaster.addObserverTarget(second, &a);
+    broadcaster.addObserverTarget(second, &b);
+    broadcaster.removeAnyObserversWithTarget(&a);
+    attachAll();
+    EXPECT_EQ(take(*first), Names{});
+    EXPECT_EQ(take(*second), Names{"attach B"});
+    broadcaster.removeObserver(second.get());
+    broadcaster.removeObserver(second.get()); // unknown by now: ignored
+    attachAll();
+    EXPECT_EQ(take(*second), Names{});
+}
+
+TEST_F(HSBroadcasterTest, DisabledDeliversAndKeepsNothing) {
+    broadcaster.addObserver(first);
+    broadcaster.setDisabled(true);
+    EXPECT_TRUE(broadcaster.isDisabled());
+    attachAll();
+    broadcaster.setDisabled(false);
+    EXPECT_EQ(take(*first), Names{});
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&a));
+    EXPECT_EQ(take(*first), Names{"attach A"});
+
+    HSBroadcaster empty;
+    empty.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&a)); // nobody to tell
+}
+
+TEST_F(HSBroadcasterTest, FreedObserversAreNeverCalled) {
+    broadcaster.addObserverTarget(first, &a);
+    broadcaster.addObserver(second);
+    std::weak_ptr<Recorder> watch = first;
+    first.reset();
+    ASSERT_TRUE(watch.expired());
+    attachAll(); // a call into the freed observer would crash under the sanitizers
+    EXPECT_EQ(take(*second), (Names{"attach A", "attach B", "attach C"}));
+    broadcaster.removeAnyObserversWithTarget(&a);
+
+    // A new observer that happens to take a freed one's place is registered afresh, without its senders.
+    for (int i = 0; i < 8; ++i) {
+        auto temporary = std::make_shared<Recorder>();
+        broadcaster.addObserverTarget(temporary, &a);
+        temporary.reset();
+        auto fresh = std::make_shared<Recorder>();
+        broadcaster.addObserver(fresh);
+        attachAll();
+        EXPECT_EQ(fresh->received, (Names{"attach A", "attach B", "attach C"}));
+        broadcaster.removeObserver(fresh.get());
+    }
+}
+
+TEST_F(HSBroadcasterTest, ChangesDuringDelivery) {
+    auto late = std::make_shared<Recorder>();
+    broadcaster.addObserver(first);
+    broadcaster.addObserver(second);
+    // The first observer removes the second and adds a third while a message is delivered.
+    first->onAttach = [&] {
+        broadcaster.removeObserver(second.get());
+        broadcaster.addObserver(late);
+    };
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&a));
+    EXPECT_EQ(take(*second), Names{});
+    EXPECT_EQ(take(*late), Names{});
+    first->onAttach = nullptr;
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&b));
+    EXPECT_EQ(take(*first), (Names{"attach A", "attach B"}));
+    EXPECT_EQ(take(*late), Names{"attach B"});
+    EXPECT_EQ(take(*second), Names{});
+}
+
+TEST_F(HSBroadcasterTest, MissingArgumentsAreAssertionFailures) {
+    const QXNode* none = nullptr;
+    EXPECT_EQ(assertionReason([&] { broadcaster.addObserver(nullptr); }), "Invalid parameter not satisfying: observer");
+    EXPECT_EQ(assertionReason([&] { broadcaster.removeObserver(nullptr); }),
+              "Invalid parameter not satisfying: observer");
+    EXPECT_EQ(assertionReason([&] { broadcaster.addObserverTarget(first, none); }),
+              "Invalid parameter not satisfying: sender");
+    EXPECT_EQ(assertionReason([&] { broadcaster.removeAnyObserversWithTarget(none); }),
+              "Invalid parameter not satisfying: sender");
+}

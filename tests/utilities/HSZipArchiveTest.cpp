@@ -1,0 +1,367 @@
+#include "utilities/HSZipArchive.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/FileWrapper.h"
+#include "support/TestSupport.h"
+#include "utilities/AssertionReason.h"
+#include "utilities/ZipTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using platform::Data;
+using ziptest::dataOf;
+using ziptest::RawEntry;
+
+namespace {
+
+std::shared_ptr<HSZipArchive> archiveOf(const std::vector<RawEntry>& entries, const std::string& tail = {}) {
+    std::string bytes;
+    for (const auto& entry : entries)
+        bytes += entry.encode();
+    return HSZipArchive::withData(dataOf(bytes + tail));
+}
+
+std::vector<std::string> namesOf(const HSZipArchive& archive) {
+    std::vector<std::string> names;
+    for (const auto& item : archive.archiveItems())
+        names.push_back(item->name());
+    return names;
+}
+
+std::string textOf(const std::optional<Data>& data) {
+    return data ? data->string() : "<none>";
+}
+
+} // namespace
+
+TEST(HSZipArchive, LookupEdgeCases) {
+    enum class Lookup { Path, Name };
+    struct Case {
+        std::vector<RawEntry> entries;
+        Lookup lookup;
+        std::string query;
+        std::string expected;
+    };
+    auto e = RawEntry::stored;
+    const std::vector<Case> cases = {
+        // Backslashes in stored names read as "/".
+        {{e("Images\\a.png", "png")}, Lookup::Path, "Images/a.png", "png"},
+        {{e("Images\\a.png", "png")}, Lookup::Name, "a.png", "png"},
+        // Path lookup ignores case and the entry's leading and trailing "/", but not the argument's.
+        {{e("CONTENTS.XML", "upper")}, Lookup::Path, "contents.xml", "upper"},
+        {{e("/contents.xml", "rooted")}, Lookup::Path, "contents.xml", "rooted"},
+        {{e("contents.xml", "plain")}, Lookup::Path, "/contents.xml", "<none>"},
+        {{e("Resources/A.PNG", "A")}, Lookup::Name, "a.png", "A"},
+        {{e("Resources/A.PNG", "A")}, Lookup::Path, "a.png", "<none>"},
+        // Duplicates: the first in the buffer wins for every lookup.
+        {{e("dup.txt", "first"), e("dup.txt", "second")}, Lookup::Path, "dup.txt", "first"},
+        {{e("x/dup.txt", "first"), e("dup.txt", "second")}, Lookup::Name, "DUP.TXT", "first"},
+        {{e("a.txt", "a")}, Lookup::Path, "missing.txt", "<none>"},
+        {{e("a.txt", "")}, Lookup::Path, "a.txt", ""},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        auto archive = archiveOf(c.entries);
+        ASSERT_TRUE(archive) << i;
+        auto found = c.lookup == Lookup::Path ? archive->dataByPath(c.query) : archive->dataByName(c.query);
+        EXPECT_EQ(textOf(found), c.expected) << "case " << i << ": " << c.query;
+        if (c.lookup == Lookup::Path) {
+            EXPECT_EQ(archive->hasItemByFilePath(c.query), c.expected != "<none>") << i;
+        }
+    }
+    EXPECT_EQ(namesOf(*archiveOf({e("Images\\a.png", "png")})), std::vector<std::string>{"Images/a.png"});
+}
+
+TEST(HSZipArchive, EntriesAreViewsIntoTheBuffer) {
+    std::string bytes = RawEntry::stored("a.txt", "hello").encode();
+    Data buffer = dataOf(bytes);
+    auto archive = HSZipArchive::withData(buffer);
+    ASSERT_EQ(archive->archiveItems().size(), 1u);
+    EXPECT_TRUE(archive->archiveItems()[0]->data().sharesStorageWith(buffer));
+    EXPECT_EQ(archive->compressionLevel(), 0);
+}
+
+TEST(HSZipArchive, ShortOrForeignBuffersOpenWithoutEntries) {
+    std::string header = RawEntry::stored("a", "b").encode();
+    for (size_t length = 1; length <= 26; ++length) {
+        auto archive = HSZipArchive::withData(dataOf(header.substr(0, length)));
+        ASSERT_TRUE(archive) << length;
+        EXPECT_TRUE(archive->archiveItems().empty());
+    }
+    auto archive = HSZipArchive::withData(dataOf(std::string(4000, 'P')));
+    ASSERT_TRUE(archive);
+    EXPECT_TRUE(archive->archiveItems().empty());
+}
+
+TEST(HSZipArchive, DataDescriptorIsTheFirstWhoseSizeMatches) {
+    // The entry's bytes hold a descriptor signature whose size word does not match; it is stepped over.
+    std::string contents = "ab";
+    contents += "PK\x07\x08";
+    ziptest::putLE(contents, 0, 4);
+    ziptest::putLE(contents, 999, 4);
+    ziptest::putLE(contents, 999, 4);
+    contents += "cd";
+    RawEntry described;
+    described.name = "described.bin";
+    described.bytes = contents;
+    described.flags = 8;
+    std::string descriptor = "PK\x07\x08";
+    ziptest::putLE(descriptor, ziptest::crcOf(contents), 4);
+    ziptest::putLE(descriptor, contents.size(), 4);
+    ziptest::putLE(descriptor, contents.size(), 4);
+    std::string bytes = described.encode() + descriptor + RawEntry::stored("next.txt", "next").encode();
+
+    auto archive = HSZipArchive::withData(dataOf(bytes));
+    ASSERT_EQ(namesOf(*archive), (std::vector<std::string>{"described.bin", "next.txt"}));
+    const SZipFileHeader* header = archive->archiveItems()[0]->fileHeader();
+    EXPECT_EQ(header->DataDescriptor.CompressedSize, contents.size());
+    EXPECT_EQ(header->DataDescriptor.UncompressedSize, contents.size());
+    EXPECT_EQ(textOf(archive->dataByPath("described.bin")), contents);
+    EXPECT_EQ(textOf(archive->dataByPath("next.txt")), "next");
+
+    // Written back, the CRC and sizes stand in the local header and the flag no longer announces a descriptor.
+    auto rewritten = HSZipArchive::withData(archive->getZipData().take());
+    ASSERT_EQ(namesOf(*rewritten), namesOf(*archive));
+    EXPECT_EQ(rewritten->archiveItems()[0]->fileHeader()->GeneralBitFlag & 8, 0);
+    EXPECT_EQ(textOf(rewritten->dataByPath("described.bin")), contents);
+
+    // Archives saved with the flag but without a descriptor still read whole when the sizes are given.
+    RawEntry flagged = RawEntry::stored("flagged.txt", "flagged");
+    flagged.flags = 8;
+    auto older = HSZipArchive::withData(dataOf(flagged.encode() + RawEntry::stored("next.txt", "next").encode()));
+    EXPECT_EQ(namesOf(*older), (std::vector<std::string>{"flagged.txt", "next.txt"}));
+    EXPECT_EQ(textOf(older->dataByPath("flagged.txt")), "flagged");
+}
+
+TEST(HSZipArchive, SerialisingAnEmptyArchiveGivesTheEndRecordOnly) {
+    HSZipArchive archive;
+    platform::MutableData bytes = archive.getZipData();
+    std::string expected = "PK\5\6" + std::string(18, '\0');
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.bytes()), bytes.length()), expected);
+}
+
+TEST(HSZipArchive, AddingAFileAddsItsFolderEntriesOnce) {
+    HSZipArchive archive;
+    archive.setDataForFilePath(dataOf("png bytes"), "Resources/a.png");
+    archive.setDataForFilePath(dataOf("more"), "Resources/b.png");
+    archive.setDataForFilePath(dataOf("case"), "resources/c.png");
+    archive.setDataForFilePath(dataOf("deep"), "a/b/c.txt");
+    archive.setDataForFileName(dataOf("top"), "top.txt");
+    EXPECT_EQ(namesOf(archive), (std::vector<std::string>{"Resources/", "Resources/a.png", "Resources/b.png",
+                                                          "resources/c.png", "a/", "a/b/", "a/b/c.txt", "top.txt"}));
+    const auto& folder = *archive.archiveItems()[0];
+    EXPECT_EQ(folder.fileHeader()->VersionToExtract, 10);
+    EXPECT_EQ(folder.fileHeader()->CompressionMethod, 0);
+    EXPECT_TRUE(folder.data().empty());
+    const auto& file = *archive.archiveItems()[1];
+    EXPECT_EQ(file.fileHeader()->VersionToExtract, 20);
+    EXPECT_EQ(file.fileHeader()->CompressionMethod, 8);
+    EXPECT_EQ(file.fileHeader()->FilenameLength, 15);
+    EXPECT_EQ(textOf(archive.dataByPath("Resources/a.png")), "png bytes");
+
+    // Serialised and read back, everything survives and the stored bytes are not recompressed.
+    platform::MutableData written = archive.getZipData();
+    auto back = HSZipArchive::withData(written.copy());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(namesOf(*back), namesOf(archive));
+    EXPECT_EQ(textOf(back->dataByPath("a/b/c.txt")), "deep");
+    EXPECT_EQ(back->archiveItems()[1]->data(), archive.archiveItems()[1]->data());
+    EXPECT_EQ(archive.archiveItems()[1]->headerOffset(), 30u + 10u);
+}
+
+TEST(HSZipArchive, ReplacingContentsKeepsNamePlaceAndHeader) {
+    RawEntry first = RawEntry::stored("first.txt", "one");
+    first.flags = 0x0800;
+    RawEntry second = RawEntry::stored("Doc.XML", "<old/>");
+    second.flags = 0x0800;
+    std::string bytes = first.encode() + second.encode();
+    ziptest::patchLE(bytes, first.encode().size() + 10, 0x5a2b1c3d); // time and date of the second entry
+    auto archive = HSZipArchive::withData(dataOf(bytes));
+    archive->setDataForFilePath(dataOf("<new/>"), "doc.xml");
+    ASSERT_EQ(namesOf(*archive), (std::vector<std::string>{"first.txt", "Doc.XML"}));
+    const SZipFileHeader* header = archive->archiveItems()[1]->fileHeader();
+    EXPECT_EQ(header->VersionToExtract, 20);
+    EXPECT_EQ(header->GeneralBitFlag, 0x0800);
+    EXPECT_EQ(header->LastModFileTime, 0x1c3d);
+    EXPECT_EQ(header->LastModFileDate, 0x5a2b);
+    EXPECT_EQ(header->CompressionMethod, 8);
+    auto back = HSZipArchive::withData(archive->getZipData().take());
+    EXPECT_EQ(textOf(back->dataByPath("Doc.xml")), "<new/>");
+    EXPECT_EQ(textOf(back->dataByPath("first.txt")), "one");
+}
+
+TEST(HSZipArchive, MatchingAndExtensions) {
+    auto e = RawEntry::stored;
+    auto archive = archiveOf({e("contents.xml", "c"), e("Resources/", ""), e("Resources/a.PNG", "a"), e("preview", "p"),
+                              e("Resources/b.png", "b"), e("odd.png/", "")});
+    EXPECT_EQ(archive->firstFileMatch("\\.png$").value_or("<none>"), "Resources/b.png");
+    EXPECT_EQ(archive->firstFileMatch("(PNG|xml)").value_or("<none>"), "contents.xml");
+    EXPECT_FALSE(archive->firstFileMatch("^nothing"));
+    EXPECT_EQ(archive->filePathsByFileExtension("png"),
+              (std::vector<std::string>{"Resources/a.PNG", "Resources/b.png", "odd.png/"}));
+    EXPECT_TRUE(archive->filePathsByFileExtension("jpg").empty());
+    EXPECT_TRUE(archive->filePathsByFileExtension("").size() == 2u); // "Resources/" and "preview"
+}
+
+TEST(HSZipArchive, FolderEntriesDecompressToSerialisedFolders) {
+    auto e = RawEntry::stored;
+    auto archive = archiveOf({e("Resources/", ""), e("Resources/a.txt", "a"), e("Resources/sub/", ""),
+                              e("Resources/sub/b.txt", "b"), e("Resources/", ""), e("Other/c.txt", "c")});
+    auto data = archive->dataByPath("Resources");
+    ASSERT_TRUE(data);
+    auto folder = platform::FileWrapper::withSerializedRepresentation(*data);
+    ASSERT_TRUE(folder);
+    EXPECT_TRUE(folder->isDirectory());
+    EXPECT_EQ(folder->preferredFilename(), "Resources");
+    const auto& children = folder->fileWrappers();
+    ASSERT_EQ(children.size(), 3u);
+    EXPECT_EQ(children.at("a.txt")->regularFileContents().string(), "a");
+    EXPECT_EQ(children.at("b.txt")->regularFileContents().string(), "b");
+    auto sub = platform::FileWrapper::withSerializedRepresentation(children.at("sub")->regularFileContents());
+    ASSERT_TRUE(sub);
+    EXPECT_EQ(sub->fileWrappers().at("b.txt")->regularFileContents().string(), "b");
+}
+
+TEST(HSZipArchive, OpeningFailuresAreLogged) {
+    testsupport::TemporaryFolder folder;
+    std::string empty = folder.file("empty.zip");
+    Data().writeToFile(empty);
+    struct Case {
+        std::function<std::shared_ptr<HSZipArchive>()> open;
+        std::string logged;
+    };
+    const std::vector<Case> cases = {
+        {[] { return HSZipArchive::withFilePath("/nonexistent/a.zip"); },
+         "ZipFile '/nonexistent/a.zip'. Cannot load file."},
+        {[&] { return HSZipArchive::withFilePath(empty); }, "ZipFile '" + empty + "'. Cannot load file."},
+        {[&] { return HSZipArchive::withFilePath(folder.path().string()); }, "Cannot load file."},
+        {[] { return HSZipArchive::withData(Data()); }, "ZipFile: Cannot load data."},
+    };
+    for (const auto& c : cases) {
+        testsupport::LogCapture log;
+        EXPECT_FALSE(c.open());
+        EXPECT_TRUE(log.contains(c.logged)) << c.logged;
+    }
+
+    std::string good = folder.file("good.zip");
+    dataOf(RawEntry::stored("a.txt", "a").encode()).writeToFile(good);
+    auto archive = HSZipArchive::withFilePath(good);
+    ASSERT_TRUE(archive);
+    EXPECT_EQ(archive->path(), good);
+    EXPECT_EQ(archive->compressionLevel(), -1);
+    EXPECT_EQ(textOf(archive->dataByName("A.TXT")), "a");
+}
+
+TEST(HSZipArchive, ProgrammingErrorsAreAssertionFailures) {
+    RawEntry odd = RawEntry::stored("odd.bin", "x");
+    odd.method = 99;
+    auto archive = archiveOf({odd});
+    EXPECT_EQ(assertionReason([&] { archive->dataByPath("odd.bin"); }), "Unknown compression method 99");
+    EXPECT_EQ(assertionReason([&] { archive->firstFileMatch("(unclosed"); }).substr(0, 12), "regex error ");
+}
+
+TEST(HSZipArchive, CompressionLevelIsClampedAndStored) {
+    HSZipArchive archive;
+    EXPECT_EQ(archive.compressionLevel(), 0);
+    archive.setCompressionLevel(20);
+    EXPECT_EQ(archive.compressionLevel(), 9);
+    archive.setCompressionLevel(-7);
+    EXPECT_EQ(archive.compressionLevel(), -1);
+}
+
+TEST(HSZipArchive, DamagedEntriesGiveNoDataAndALoggedLine) {
+    HSZipArchive writer;
+    const std::string text = ziptest::words(20000, 1);
+    writer.setDataForFilePath(dataOf(text), "doc.xml");
+    writer.setDataForFilePath(dataOf("second"), "second.txt");
+    const std::string good = writer.getZipData().take().string();
+    const uint32_t compressed = static_cast<uint32_t>(writer.archiveItems()[0]->data().length());
+    const size_t dataStart = 30 + 7;
+
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"bad CRC", [](std::string& b) { ziptest::patchLE(b, ziptest::kCrcOffset, 0x12345678); }, "CRC mismatch"},
+        {"flipped data byte", [&](std::string& b) { b[dataStart + compressed / 2] ^= 0x55; }, "is damaged"},
+        {"declared one byte more",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, uint32_t(text.size() + 1)); },
+         "data ends early"},
+        {"declared one byte less",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, uint32_t(text.size() - 1)); },
+         "more data than declared"},
+        {"huge declared size",
+         [](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, 0x80000000u); }, "refused"},
+        {"declared beyond deflate's ratio",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, compressed * 1033); }, "refused"},
+        {"compressed size cut short",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kCompressedSizeOffset, compressed / 2); },
+         "data ends early"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        auto archive = HSZipArchive::withData(dataOf(bytes));
+        ASSERT_TRUE(archive) << c.what;
+        testsupport::LogCapture log;
+        EXPECT_FALSE(archive->dataByPath("doc.xml")) << c.what;
+        EXPECT_TRUE(log.contains("doc.xml") && log.contains(c.logged)) << c.what;
+    }
+
+    // A stored entry is checked too.
+    std::string stored = RawEntry::stored("a.txt", "hello").encode();
+    ziptest::patchLE(stored, ziptest::kCrcOffset, 1);
+    testsupport::LogCapture log;
+    EXPECT_FALSE(HSZipArchive::withData(dataOf(stored))->dataByPath("a.txt"));
+    EXPECT_TRUE(log.contains("CRC mismatch"));
+
+    // The undamaged archive reads back whole.
+    EXPECT_EQ(textOf(HSZipArchive::withData(dataOf(good))->dataByPath("doc.xml")), text);
+}
+
+TEST(HSZipArchive, TruncatedArchivesKeepTheEntriesBeforeTheCut) {
+    HSZipArchive writer;
+    writer.setDataForFilePath(dataOf(ziptest::words(5000, 2)), "first.txt");
+    writer.setDataForFilePath(dataOf(ziptest::words(7000, 3)), "second.txt");
+    const std::string whole = writer.getZipData().take().string();
+    const size_t secondHeader = writer.archiveItems()[1]->headerOffset();
+    struct Case {
+        size_t length;
+        std::vector<std::string> names;
+    };
+    const std::vector<Case> cases = {
+        {20, {}},
+        {secondHeader - 1, {}},
+        {secondHeader + 10, {"first.txt"}},
+        {secondHeader + 60, {"first.txt"}},
+    };
+    for (const auto& c : cases) {
+        auto archive = HSZipArchive::withData(dataOf(whole.substr(0, c.length)));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(namesOf(*archive), c.names) << c.length;
+    }
+    auto cut = HSZipArchive::withData(dataOf(whole.substr(0, secondHeader + 60)));
+    EXPECT_EQ(textOf(cut->dataByPath("first.txt")), ziptest::words(5000, 2));
+}
+
+TEST(HSZipArchive, CopyingFilesNeverLeavesTheFolder) {
+    testsupport::TemporaryFolder temp;
+    auto e = RawEntry::stored;
+    auto archive = archiveOf({e("../evil.txt", "x"), e("/tmp/plexmora-absolute-evil.txt", "x"),
+                              e("a/../../evil2.txt", "x"), e("..\\evil3.txt", "x"), e("good/", ""),
+                              e("good/inner.txt", "inner"), e("top.txt", "top"), e("missing/orphan.txt", "orphan")});
+    std::filesystem::create_directories(temp.path() / "target");
+    testsupport::LogCapture log;
+    archive->copyFilesToFolder(temp.file("target"));
+    EXPECT_EQ(Data::contentsOfFile(temp.file("target/good/inner.txt")).string(), "inner");
+    EXPECT_EQ(Data::contentsOfFile(temp.file("target/top.txt")).string(), "top");
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "target/missing/orphan.txt"));
+    for (const char* name : {"evil.txt", "evil2.txt", "evil3.txt"})
+        EXPECT_FALSE(std::filesystem::exists(temp.path() / name)) << name;
+    EXPECT_FALSE(std::filesystem::exists("/tmp/plexmora-absolute-evil.txt"));
+    EXPECT_FALSE(std::filesystem::exists(temp.path() / "target/tmp"));
+    EXPECT_TRUE(log.contains("'../evil.txt' leads outside the folder"));
+}
