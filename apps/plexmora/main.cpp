@@ -5,19 +5,16 @@
 
 namespace {
 
-void printUsage(FILE* out)
-{
-    std::fprintf(out,
-                 "Usage: plexmora [--help] [--version]\n"
-                 "\n"
-                 "  --help      show this help\n"
-                 "  --version   show the version\n");
+void printUsage(FILE* out) {
+    std::fprintf(out, "Usage: plexmora [--help] [--version]\n"
+                      "\n"
+                      "  --help      show this help\n"
+                      "  --version   show the version\n");
 }
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         printUsage(stdout);
         return 0;

@@ -4,8 +4,7 @@
 
 using platform::Bundle;
 
-TEST(Bundle, ParsesStringsFiles)
-{
+TEST(Bundle, ParsesStringsFiles) {
     auto entries = Bundle::parseStringsFile("/* comment */\n"
                                             "\"Branch Title\" = \"Branch Title\";\n"
                                             "// line comment\n"
@@ -17,8 +16,7 @@ TEST(Bundle, ParsesStringsFiles)
     EXPECT_EQ(entries["unicode"], "\xC3\xA9");
 }
 
-TEST(Bundle, MissingKeyAnswersTheKey)
-{
+TEST(Bundle, MissingKeyAnswersTheKey) {
     EXPECT_FALSE(Bundle::main().resourcePath().empty());
     EXPECT_EQ(platform::localizedString("No Such Key 123"), "No Such Key 123");
     EXPECT_EQ(Bundle::main().localizedString("No Such Key", "Fallback"), "Fallback");

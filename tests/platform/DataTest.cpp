@@ -8,8 +8,7 @@
 using platform::Data;
 using platform::MutableData;
 
-TEST(Data, SlicesShareStorageAndOutliveTheirParent)
-{
+TEST(Data, SlicesShareStorageAndOutliveTheirParent) {
     Data slice;
     {
         Data parent(std::string_view("hello, world"));
@@ -22,8 +21,7 @@ TEST(Data, SlicesShareStorageAndOutliveTheirParent)
     EXPECT_TRUE(slice.subdata(9, 1).empty());
 }
 
-TEST(Data, FileRoundTripMappedAndPlain)
-{
+TEST(Data, FileRoundTripMappedAndPlain) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("bytes.bin");
     std::vector<uint8_t> bytes(100000);
@@ -41,8 +39,7 @@ TEST(Data, FileRoundTripMappedAndPlain)
     EXPECT_EQ(entries, 1u);
 }
 
-TEST(Data, ReadingAndWritingFailuresGiveErrors)
-{
+TEST(Data, ReadingAndWritingFailuresGiveErrors) {
     platform::Error error;
     Data out;
     EXPECT_FALSE(Data::readFile("/nonexistent/file", out, true, &error));
@@ -53,8 +50,7 @@ TEST(Data, ReadingAndWritingFailuresGiveErrors)
     EXPECT_FALSE(Data::readFile(folder.path().string(), out, false, &error));
 }
 
-TEST(Data, MutableDataAppendsLittleEndian)
-{
+TEST(Data, MutableDataAppendsLittleEndian) {
     MutableData data;
     data.appendUInt16LE(0x0102);
     data.appendUInt32LE(0x03040506);

@@ -7,8 +7,7 @@
 
 namespace testsupport {
 
-TemporaryFolder::TemporaryFolder()
-{
+TemporaryFolder::TemporaryFolder() {
     std::random_device random;
     auto base = std::filesystem::temp_directory_path();
     do {
@@ -17,37 +16,31 @@ TemporaryFolder::TemporaryFolder()
     std::filesystem::create_directories(m_path);
 }
 
-TemporaryFolder::~TemporaryFolder()
-{
+TemporaryFolder::~TemporaryFolder() {
     std::error_code ec;
     std::filesystem::remove_all(m_path, ec);
 }
 
-std::string fixturePath(const std::string& name)
-{
+std::string fixturePath(const std::string& name) {
     const char* root = std::getenv("PLEXMORA_TEST_DATA");
     return (std::filesystem::path(root ? root : "tests/data") / name).string();
 }
 
-std::string sharedDataPath(const std::string& name)
-{
+std::string sharedDataPath(const std::string& name) {
     const char* root = std::getenv("PLEXMORA_SHARED_DATA");
     auto path = std::filesystem::path(root ? root : "../shared/data") / name;
     return std::filesystem::exists(path) ? path.string() : std::string();
 }
 
-LogCapture::LogCapture()
-{
+LogCapture::LogCapture() {
     platform::setLogSink([this](const std::string& line) { m_lines.push_back(line); });
 }
 
-LogCapture::~LogCapture()
-{
+LogCapture::~LogCapture() {
     platform::setLogSink({});
 }
 
-bool LogCapture::contains(const std::string& fragment) const
-{
+bool LogCapture::contains(const std::string& fragment) const {
     for (const auto& line : m_lines)
         if (line.find(fragment) != std::string::npos)
             return true;

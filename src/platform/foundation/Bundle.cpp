@@ -10,14 +10,12 @@ namespace platform {
 
 namespace {
 
-bool isDirectory(const std::string& path)
-{
+bool isDirectory(const std::string& path) {
     std::error_code ec;
     return !path.empty() && std::filesystem::is_directory(path, ec);
 }
 
-std::string findResourcePath()
-{
+std::string findResourcePath() {
     if (const char* env = std::getenv("PLEXMORA_RESOURCES"); env && isDirectory(env))
         return env;
 #ifdef PLEXMORA_SOURCE_RESOURCES
@@ -39,8 +37,7 @@ std::string findResourcePath()
 }
 
 // Reads a quoted string starting at text[i] == '"'; leaves i past the closing quote.
-std::optional<std::string> readQuoted(const std::string& text, size_t& i)
-{
+std::optional<std::string> readQuoted(const std::string& text, size_t& i) {
     std::string out;
     for (++i; i < text.size(); ++i) {
         char c = text[i];
@@ -54,16 +51,24 @@ std::optional<std::string> readQuoted(const std::string& text, size_t& i)
         }
         char e = text[++i];
         switch (e) {
-        case 'n': out += '\n'; break;
-        case 't': out += '\t'; break;
-        case 'r': out += '\r'; break;
+        case 'n':
+            out += '\n';
+            break;
+        case 't':
+            out += '\t';
+            break;
+        case 'r':
+            out += '\r';
+            break;
         case 'U':
         case 'u': {
             unsigned code = 0;
             size_t digits = 0;
             while (digits < 4 && i + 1 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1]))) {
                 char h = text[++i];
-                code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h)) ? h - '0' : (std::tolower(h) - 'a' + 10));
+                code = code * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(h))
+                                                             ? h - '0'
+                                                             : (std::tolower(h) - 'a' + 10));
                 ++digits;
             }
             if (code < 0x80) {
@@ -78,14 +83,15 @@ std::optional<std::string> readQuoted(const std::string& text, size_t& i)
             }
             break;
         }
-        default: out += e; break;
+        default:
+            out += e;
+            break;
         }
     }
     return std::nullopt;
 }
 
-void skipSpaceAndComments(const std::string& text, size_t& i)
-{
+void skipSpaceAndComments(const std::string& text, size_t& i) {
     while (i < text.size()) {
         if (std::isspace(static_cast<unsigned char>(text[i]))) {
             ++i;
@@ -106,22 +112,19 @@ void skipSpaceAndComments(const std::string& text, size_t& i)
 
 Bundle::Bundle() : m_resourcePath(findResourcePath()) {}
 
-Bundle& Bundle::main()
-{
+Bundle& Bundle::main() {
     static Bundle bundle;
     return bundle;
 }
 
-void Bundle::setResourcePath(std::string path)
-{
+void Bundle::setResourcePath(std::string path) {
     std::lock_guard lock(m_mutex);
     m_resourcePath = std::move(path);
     m_tables.clear();
 }
 
 std::string Bundle::pathForResource(const std::string& name, const std::string& type,
-                                    const std::string& subdirectory) const
-{
+                                    const std::string& subdirectory) const {
     if (m_resourcePath.empty())
         return {};
     std::filesystem::path path(m_resourcePath);
@@ -132,8 +135,7 @@ std::string Bundle::pathForResource(const std::string& name, const std::string& 
     return std::filesystem::exists(path, ec) ? path.string() : std::string();
 }
 
-std::map<std::string, std::string> Bundle::parseStringsFile(const std::string& text)
-{
+std::map<std::string, std::string> Bundle::parseStringsFile(const std::string& text) {
     std::map<std::string, std::string> entries;
     size_t i = 0;
     for (;;) {
@@ -159,8 +161,7 @@ std::map<std::string, std::string> Bundle::parseStringsFile(const std::string& t
     return entries;
 }
 
-const std::map<std::string, std::string>& Bundle::table(const std::string& name)
-{
+const std::map<std::string, std::string>& Bundle::table(const std::string& name) {
     auto found = m_tables.find(name);
     if (found != m_tables.end())
         return found->second;
@@ -171,8 +172,7 @@ const std::map<std::string, std::string>& Bundle::table(const std::string& name)
     return m_tables.emplace(name, std::move(entries)).first->second;
 }
 
-std::string Bundle::localizedString(const std::string& key, const std::string& value, const std::string& tableName)
-{
+std::string Bundle::localizedString(const std::string& key, const std::string& value, const std::string& tableName) {
     std::lock_guard lock(m_mutex);
     const auto& entries = table(tableName.empty() ? "Localizable" : tableName);
     auto found = entries.find(key);
@@ -181,8 +181,7 @@ std::string Bundle::localizedString(const std::string& key, const std::string& v
     return value.empty() ? key : value;
 }
 
-std::string localizedString(const std::string& key, const std::string& table)
-{
+std::string localizedString(const std::string& key, const std::string& table) {
     return Bundle::main().localizedString(key, {}, table);
 }
 

@@ -24,8 +24,7 @@ public:
 
     // The value of `key` in string table `table` (default "Localizable"), read from
     // resources/strings/<table>.strings; `value` when given and the key is missing, otherwise the key.
-    std::string localizedString(const std::string& key, const std::string& value = {},
-                                const std::string& table = {});
+    std::string localizedString(const std::string& key, const std::string& value = {}, const std::string& table = {});
 
     // Parses `"key" = "value";` lines with C escapes and comments.
     static std::map<std::string, std::string> parseStringsFile(const std::string& text);

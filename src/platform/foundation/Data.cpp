@@ -33,15 +33,13 @@ private:
     size_t m_length;
 };
 
-Error posixError(const std::string& path, int code, const char* what)
-{
+Error posixError(const std::string& path, int code, const char* what) {
     return Error("NSPOSIXErrorDomain", code, std::string(what) + " \"" + path + "\"", std::strerror(code));
 }
 
 struct FileDescriptor {
     int fd;
-    ~FileDescriptor()
-    {
+    ~FileDescriptor() {
         if (fd >= 0)
             ::close(fd);
     }
@@ -50,20 +48,16 @@ struct FileDescriptor {
 } // namespace
 
 Data::Data(const void* bytes, size_t length)
-    : Data(std::vector<uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length))
-{
-}
+    : Data(std::vector<uint8_t>(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + length)) {}
 
-Data::Data(std::vector<uint8_t> bytes)
-{
+Data::Data(std::vector<uint8_t> bytes) {
     m_length = bytes.size();
     m_storage = std::make_shared<VectorStorage>(std::move(bytes));
 }
 
 Data::Data(std::string_view text) : Data(text.data(), text.size()) {}
 
-Data Data::subdata(size_t offset, size_t length) const
-{
+Data Data::subdata(size_t offset, size_t length) const {
     if (offset > m_length)
         offset = m_length;
     if (length > m_length - offset)
@@ -73,8 +67,7 @@ Data Data::subdata(size_t offset, size_t length) const
     return Data(m_storage, m_offset + offset, length);
 }
 
-bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* error)
-{
+bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* error) {
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
         setError(error, posixError(path, errno, "Cannot open"));
@@ -112,15 +105,13 @@ bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* erro
     return true;
 }
 
-Data Data::contentsOfFile(const std::string& path, bool mapped, Error* error)
-{
+Data Data::contentsOfFile(const std::string& path, bool mapped, Error* error) {
     Data out;
     readFile(path, out, mapped, error);
     return out;
 }
 
-bool Data::writeToFile(const std::string& path, bool atomically, Error* error) const
-{
+bool Data::writeToFile(const std::string& path, bool atomically, Error* error) const {
     std::string target = atomically ? path + ".tmp-XXXXXX" : path;
     int fd;
     if (atomically) {
@@ -166,25 +157,21 @@ bool Data::writeToFile(const std::string& path, bool atomically, Error* error) c
     return true;
 }
 
-bool operator==(const Data& a, const Data& b)
-{
+bool operator==(const Data& a, const Data& b) {
     return a.m_length == b.m_length && (a.m_length == 0 || std::memcmp(a.bytes(), b.bytes(), a.m_length) == 0);
 }
 
-void MutableData::append(const void* bytes, size_t length)
-{
+void MutableData::append(const void* bytes, size_t length) {
     auto p = static_cast<const uint8_t*>(bytes);
     m_bytes.insert(m_bytes.end(), p, p + length);
 }
 
-void MutableData::appendUInt16LE(uint16_t value)
-{
+void MutableData::appendUInt16LE(uint16_t value) {
     m_bytes.push_back(static_cast<uint8_t>(value));
     m_bytes.push_back(static_cast<uint8_t>(value >> 8));
 }
 
-void MutableData::appendUInt32LE(uint32_t value)
-{
+void MutableData::appendUInt32LE(uint32_t value) {
     for (int i = 0; i < 4; ++i)
         m_bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }

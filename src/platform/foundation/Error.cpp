@@ -2,8 +2,7 @@
 
 namespace platform {
 
-std::string Error::localizedDescription() const
-{
+std::string Error::localizedDescription() const {
     if (failureReason.empty() || failureReason == description)
         return description;
     if (description.empty())
@@ -11,8 +10,7 @@ std::string Error::localizedDescription() const
     return description + " " + failureReason;
 }
 
-void setError(Error* out, Error error)
-{
+void setError(Error* out, Error error) {
     if (out)
         *out = std::move(error);
 }

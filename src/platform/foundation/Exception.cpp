@@ -3,17 +3,12 @@
 namespace platform {
 
 Exception::Exception(std::string name, std::string reason)
-    : std::runtime_error(name + ": " + reason), m_name(std::move(name)), m_reason(std::move(reason))
-{
-}
+    : std::runtime_error(name + ": " + reason), m_name(std::move(name)), m_reason(std::move(reason)) {}
 
 InternalInconsistencyException::InternalInconsistencyException(std::string reason)
-    : Exception("InternalInconsistencyException", std::move(reason))
-{
-}
+    : Exception("InternalInconsistencyException", std::move(reason)) {}
 
-void assertionFailure(const std::string& reason)
-{
+void assertionFailure(const std::string& reason) {
     throw InternalInconsistencyException(reason);
 }
 

@@ -32,5 +32,5 @@ public:
 #define PLATFORM_PARAMETER_ASSERT(condition)                                                                           \
     do {                                                                                                               \
         if (!(condition))                                                                                              \
-            ::platform::assertionFailure("Invalid parameter not satisfying: " #condition);                            \
+            ::platform::assertionFailure("Invalid parameter not satisfying: " #condition);                             \
     } while (0)

@@ -5,8 +5,7 @@
 
 namespace platform {
 
-std::string vformat(const char* fmt, va_list args)
-{
+std::string vformat(const char* fmt, va_list args) {
     va_list copy;
     va_copy(copy, args);
     int needed = std::vsnprintf(nullptr, 0, fmt, copy);
@@ -18,8 +17,7 @@ std::string vformat(const char* fmt, va_list args)
     return std::string(buffer.data(), static_cast<size_t>(needed));
 }
 
-std::string format(const char* fmt, ...)
-{
+std::string format(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     std::string out = vformat(fmt, args);

@@ -9,20 +9,17 @@
 namespace platform {
 
 namespace {
-std::mutex& sinkMutex()
-{
+std::mutex& sinkMutex() {
     static std::mutex mutex;
     return mutex;
 }
-LogSink& currentSink()
-{
+LogSink& currentSink() {
     static LogSink sink;
     return sink;
 }
 } // namespace
 
-void log(const std::string& line)
-{
+void log(const std::string& line) {
     std::lock_guard lock(sinkMutex());
     if (currentSink()) {
         currentSink()(line);
@@ -31,8 +28,7 @@ void log(const std::string& line)
     std::fprintf(stderr, "plexmora: %s\n", line.c_str());
 }
 
-void logf(const char* fmt, ...)
-{
+void logf(const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     std::string line = vformat(fmt, args);
@@ -40,8 +36,7 @@ void logf(const char* fmt, ...)
     log(line);
 }
 
-LogSink setLogSink(LogSink sink)
-{
+LogSink setLogSink(LogSink sink) {
     std::lock_guard lock(sinkMutex());
     LogSink previous = std::move(currentSink());
     currentSink() = std::move(sink);
