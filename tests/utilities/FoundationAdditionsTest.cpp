@@ -186,15 +186,15 @@ TEST(Statistic, WordsAndCharacters) {
 }
 
 TEST(OperatingSystemVersion, ComparisonsOnAGivenVersion) {
-    OperatingSystemVersion mavericks{10, 9, 5};
-    EXPECT_TRUE(mavericks.isAtLeast(10, 9));
-    EXPECT_FALSE(mavericks.isAtLeast(10, 10));
-    EXPECT_TRUE(mavericks.isAtLeast(9, 12));
-    EXPECT_FALSE(mavericks.isAtLeast(11, 0));
-    EXPECT_TRUE(mavericks.is(10, 9));
-    EXPECT_FALSE(mavericks.is(10, 8));
-    EXPECT_DOUBLE_EQ(mavericks.asFloat(), 10.9);
-    EXPECT_EQ(mavericks.text(), "10.9.5");
+    OperatingSystemVersion version{10, 9, 5};
+    EXPECT_TRUE(version.isAtLeast(10, 9));
+    EXPECT_FALSE(version.isAtLeast(10, 10));
+    EXPECT_TRUE(version.isAtLeast(9, 12));
+    EXPECT_FALSE(version.isAtLeast(11, 0));
+    EXPECT_TRUE(version.is(10, 9));
+    EXPECT_FALSE(version.is(10, 8));
+    EXPECT_DOUBLE_EQ(version.asFloat(), 10.9);
+    EXPECT_EQ(version.text(), "10.9.5");
 }
 
 TEST(OperatingSystemVersion, KernelReleaseAndFeatureChecks) {

@@ -33,6 +33,19 @@ bool exists(const std::string& path) {
     return ::lstat(path.c_str(), &info) == 0;
 }
 
+// A copy or move needs a source and must not replace anything.
+bool canTransfer(const std::string& from, const std::string& to, const std::string& what, Error* error) {
+    if (!exists(from)) {
+        setError(error, posixError(ENOENT, what, from));
+        return false;
+    }
+    if (exists(to)) {
+        setError(error, posixError(EEXIST, what + " to", to));
+        return false;
+    }
+    return true;
+}
+
 std::string homeDirectory() {
     if (const char* home = std::getenv("HOME"); home && *home)
         return home;
@@ -99,28 +112,16 @@ bool FileManager::removeItem(const std::string& path, Error* error) const {
 }
 
 bool FileManager::copyItem(const std::string& from, const std::string& to, Error* error) const {
-    if (!exists(from)) {
-        setError(error, posixError(ENOENT, "Cannot copy", from));
+    if (!canTransfer(from, to, "Cannot copy", error))
         return false;
-    }
-    if (exists(to)) {
-        setError(error, posixError(EEXIST, "Cannot copy to", to));
-        return false;
-    }
     std::error_code code;
     fs::copy(from, to, fs::copy_options::recursive | fs::copy_options::copy_symlinks, code);
     return code ? fail(error, code, "Cannot copy to", to) : true;
 }
 
 bool FileManager::moveItem(const std::string& from, const std::string& to, Error* error) const {
-    if (!exists(from)) {
-        setError(error, posixError(ENOENT, "Cannot move", from));
+    if (!canTransfer(from, to, "Cannot move", error))
         return false;
-    }
-    if (exists(to)) {
-        setError(error, posixError(EEXIST, "Cannot move to", to));
-        return false;
-    }
     if (::rename(from.c_str(), to.c_str()) == 0)
         return true;
     if (errno != EXDEV)

@@ -24,6 +24,7 @@ public:
     PropertyValue() = default;
     PropertyValue(std::nullptr_t) {}
     PropertyValue(bool value) : m_value(value) {}
+    // Any integer type; values are kept as int64_t.
     template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) PropertyValue(T value)
         : m_value(static_cast<int64_t>(value)) {}
