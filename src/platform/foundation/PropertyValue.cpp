@@ -436,6 +436,9 @@ const PropertyValue& PropertyValue::operator[](const std::string& key) const {
 }
 
 bool PropertyValue::fromXMLPropertyList(const Data& data, PropertyValue& out, Error* error) {
+    // libxml2 wants its one-time set-up done before threads parse at once.
+    static const bool initialized = (xmlInitParser(), true);
+    (void)initialized;
     if (data.length() > static_cast<size_t>(std::numeric_limits<int>::max())) {
         setError(error, readError("the property list is too large"));
         return false;
