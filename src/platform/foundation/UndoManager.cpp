@@ -1,0 +1,157 @@
+#include "platform/foundation/UndoManager.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+
+namespace platform {
+
+UndoManager::UndoManager(RunLoop& loop) : m_loop(loop) {}
+
+UndoManager::UndoManager() : UndoManager(RunLoop::main()) {}
+
+UndoManager::~UndoManager() {
+    m_loop.cancelPreviousPerformRequests(this);
+}
+
+void UndoManager::registerUndo(const void* target, Action action) {
+    if (!isUndoRegistrationEnabled())
+        return;
+    if (m_openGroups.empty()) {
+        if (!m_groupsByEvent)
+            assertionFailure("registerUndo: must begin a group before registering undo");
+        beginUndoGrouping();
+        m_automaticGroupOpen = true;
+        m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+    }
+    // A new change makes what was undone unreachable.
+    if (!m_undoing && !m_redoing)
+        m_redoStack.clear();
+    m_openGroups.back().steps.push_back({target, std::move(action)});
+}
+
+void UndoManager::setActionName(const std::string& name) {
+    if (!m_openGroups.empty())
+        m_openGroups.front().name = name;
+    else if (!m_undoStack.empty())
+        m_undoStack.back().name = name;
+}
+
+std::string UndoManager::undoActionName() const {
+    return m_undoStack.empty() ? std::string() : m_undoStack.back().name;
+}
+
+std::string UndoManager::redoActionName() const {
+    return m_redoStack.empty() ? std::string() : m_redoStack.back().name;
+}
+
+void UndoManager::beginUndoGrouping() {
+    m_openGroups.emplace_back();
+}
+
+void UndoManager::endUndoGrouping() {
+    if (m_openGroups.empty())
+        assertionFailure("endUndoGrouping called with no open group");
+    Group group = std::move(m_openGroups.back());
+    m_openGroups.pop_back();
+    if (m_openGroups.empty()) {
+        m_automaticGroupOpen = false;
+        closeOutermostGroup(std::move(group));
+        return;
+    }
+    // An inner group's steps join its parent's, in the order they were registered.
+    auto& parent = m_openGroups.back().steps;
+    parent.insert(parent.end(), std::make_move_iterator(group.steps.begin()),
+                  std::make_move_iterator(group.steps.end()));
+}
+
+void UndoManager::closeOutermostGroup(Group group) {
+    if (group.steps.empty())
+        return;
+    (m_undoing ? m_redoStack : m_undoStack).push_back(std::move(group));
+}
+
+void UndoManager::closeAutomaticGroup() {
+    if (!m_automaticGroupOpen)
+        return;
+    if (m_openGroups.size() == 1)
+        endUndoGrouping();
+    else // a group opened by hand is still open inside it: try again after the next pass
+        m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+}
+
+void UndoManager::enableUndoRegistration() {
+    if (m_disableCount == 0)
+        assertionFailure("enableUndoRegistration without a matching disableUndoRegistration");
+    --m_disableCount;
+}
+
+void UndoManager::removeAllActions() {
+    m_undoStack.clear();
+    m_redoStack.clear();
+    m_openGroups.clear();
+    m_automaticGroupOpen = false;
+    m_disableCount = 0;
+    m_loop.cancelPreviousPerformRequests(this);
+}
+
+void UndoManager::removeAllActionsWithTarget(const void* target) {
+    auto strip = [target](std::vector<Group>& groups, bool dropEmpty) {
+        for (Group& group : groups)
+            std::erase_if(group.steps, [target](const Step& step) { return step.target == target; });
+        if (dropEmpty)
+            std::erase_if(groups, [](const Group& group) { return group.steps.empty(); });
+    };
+    strip(m_undoStack, true);
+    strip(m_redoStack, true);
+    strip(m_openGroups, false);
+}
+
+bool UndoManager::canUndo() const {
+    if (!m_undoStack.empty())
+        return true;
+    return m_automaticGroupOpen && m_openGroups.size() == 1 && !m_openGroups.front().steps.empty();
+}
+
+bool UndoManager::canRedo() const {
+    return !m_redoStack.empty();
+}
+
+void UndoManager::undo() {
+    closeAutomaticGroup();
+    if (!m_openGroups.empty())
+        assertionFailure("undo: an undo group is still open");
+    replay(m_undoStack, true);
+}
+
+void UndoManager::redo() {
+    if (!m_openGroups.empty())
+        assertionFailure("redo: an undo group is still open");
+    replay(m_redoStack, false);
+}
+
+void UndoManager::replay(std::vector<Group>& from, bool undoing) {
+    if (from.empty() || m_undoing || m_redoing)
+        return;
+    Group group = std::move(from.back());
+    from.pop_back();
+    (undoing ? m_undoing : m_redoing) = true;
+    // What the steps register forms the opposite step, under the same name.
+    m_openGroups.push_back({group.name, {}});
+    try {
+        for (auto step = group.steps.rbegin(); step != group.steps.rend(); ++step)
+            step->action();
+    } catch (...) {
+        m_openGroups.clear();
+        m_undoing = m_redoing = false;
+        throw;
+    }
+    Group inverse = std::move(m_openGroups.back());
+    m_openGroups.pop_back();
+    if (!inverse.steps.empty())
+        (undoing ? m_redoStack : m_undoStack).push_back(std::move(inverse));
+    m_undoing = m_redoing = false;
+}
+
+} // namespace platform

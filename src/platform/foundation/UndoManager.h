@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class RunLoop;
+
+// Records undo steps as closures registered for a target, in groups that undo and redo as one. With
+// groupsByEvent (the default), registering outside any group opens an automatic group that the run loop
+// closes at the end of its pass. Closures registered while undoing go to the redo stack, and while redoing
+// to the undo stack. Programming errors (ending a group that is not open, registering outside a group
+// without groupsByEvent, undoing inside an open group) raise InternalInconsistencyException.
+class UndoManager {
+public:
+    using Action = std::function<void()>;
+
+    explicit UndoManager(RunLoop& loop);
+    UndoManager();
+    ~UndoManager();
+    UndoManager(const UndoManager&) = delete;
+    UndoManager& operator=(const UndoManager&) = delete;
+
+    // `target` only identifies the object the step belongs to (see removeAllActionsWithTarget).
+    void registerUndo(const void* target, Action action);
+
+    // Names the group being recorded, or the last one recorded when none is open.
+    void setActionName(const std::string& name);
+    std::string undoActionName() const;
+    std::string redoActionName() const;
+
+    void beginUndoGrouping();
+    void endUndoGrouping();
+    int64_t groupingLevel() const { return static_cast<int64_t>(m_openGroups.size()); }
+    bool groupsByEvent() const { return m_groupsByEvent; }
+    void setGroupsByEvent(bool groupsByEvent) { m_groupsByEvent = groupsByEvent; }
+
+    // Disabling nests: registration resumes when every disable has been matched by an enable.
+    void disableUndoRegistration() { ++m_disableCount; }
+    void enableUndoRegistration();
+    bool isUndoRegistrationEnabled() const { return m_disableCount == 0; }
+
+    // Clears both stacks and any open group, and enables registration again.
+    void removeAllActions();
+    void removeAllActionsWithTarget(const void* target);
+
+    bool canUndo() const;
+    bool canRedo() const;
+    bool isUndoing() const { return m_undoing; }
+    bool isRedoing() const { return m_redoing; }
+    // An automatic group still open is closed first.
+    void undo();
+    void redo();
+
+private:
+    struct Step {
+        const void* target;
+        Action action;
+    };
+    struct Group {
+        std::string name;
+        std::vector<Step> steps;
+    };
+
+    void closeAutomaticGroup();
+    void closeOutermostGroup(Group group);
+    void replay(std::vector<Group>& from, bool undoing);
+
+    RunLoop& m_loop;
+    std::vector<Group> m_undoStack;
+    std::vector<Group> m_redoStack;
+    std::vector<Group> m_openGroups;
+    bool m_automaticGroupOpen = false;
+    bool m_groupsByEvent = true;
+    int64_t m_disableCount = 0;
+    bool m_undoing = false;
+    bool m_redoing = false;
+};
+
+} // namespace platform

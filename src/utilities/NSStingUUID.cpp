@@ -1,0 +1,24 @@
+#include "utilities/NSStingUUID.h"
+
+#include "platform/foundation/UUID.h"
+
+#include <cstdio>
+
+std::string bracketedUUID() {
+    return "{" + platform::UUID().string() + "}";
+}
+
+std::string UUID() {
+    return platform::UUID().string();
+}
+
+std::string uniqueId() {
+    std::string text;
+    platform::UUID identifier;
+    for (uint8_t byte : identifier.bytes()) {
+        char digits[3];
+        std::snprintf(digits, sizeof digits, "%02X", byte);
+        text += digits;
+    }
+    return text;
+}

@@ -1,0 +1,160 @@
+#include "platform/foundation/UndoManager.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/ManualClock.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+// A value whose setter registers its own inverse, as model setters do.
+class UndoManagerTest : public ::testing::Test {
+protected:
+    UndoManagerTest() { loop.setClock(std::make_shared<ManualClock>()); }
+
+    void setValue(int newValue, const std::string& name = "Change") {
+        int old = value;
+        value = newValue;
+        undo.registerUndo(this, [this, old, name] { setValue(old, name); });
+        undo.setActionName(name);
+    }
+
+    RunLoop loop;
+    UndoManager undo{loop};
+    int value = 0;
+};
+
+} // namespace
+
+TEST_F(UndoManagerTest, OneAutomaticGroupPerRunLoopPass) {
+    setValue(1);
+    setValue(2);
+    EXPECT_EQ(undo.groupingLevel(), 1);
+    loop.runUntilIdle();
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    setValue(3, "Third");
+    loop.runUntilIdle();
+
+    EXPECT_EQ(undo.undoActionName(), "Third");
+    undo.undo();
+    EXPECT_EQ(value, 2);
+    EXPECT_EQ(undo.redoActionName(), "Third");
+    EXPECT_EQ(undo.undoActionName(), "Change");
+    undo.undo();
+    EXPECT_EQ(value, 0);
+    EXPECT_FALSE(undo.canUndo());
+    undo.redo();
+    EXPECT_EQ(value, 2);
+    undo.redo();
+    EXPECT_EQ(value, 3);
+    EXPECT_FALSE(undo.canRedo());
+    undo.undo();
+    EXPECT_EQ(value, 2);
+    EXPECT_TRUE(undo.canRedo());
+
+    // A new change drops what was undone.
+    setValue(7);
+    EXPECT_FALSE(undo.canRedo());
+    // Undo closes the automatic group that is still open.
+    EXPECT_TRUE(undo.canUndo());
+    undo.undo();
+    EXPECT_EQ(value, 2);
+}
+
+TEST_F(UndoManagerTest, ExplicitAndNestedGroupsUndoAsOne) {
+    undo.setGroupsByEvent(false);
+    EXPECT_THROW(setValue(1), InternalInconsistencyException);
+    value = 0;
+    undo.beginUndoGrouping();
+    setValue(1, "Outer");
+    undo.beginUndoGrouping();
+    setValue(2);
+    undo.endUndoGrouping();
+    setValue(3);
+    EXPECT_THROW(undo.undo(), InternalInconsistencyException);
+    undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoActionName(), "Change");
+
+    undo.undo();
+    EXPECT_EQ(value, 0);
+    undo.redo();
+    EXPECT_EQ(value, 3);
+
+    // Empty groups leave nothing to undo.
+    undo.beginUndoGrouping();
+    undo.endUndoGrouping();
+    EXPECT_EQ(undo.undoActionName(), "Change");
+    EXPECT_THROW(undo.endUndoGrouping(), InternalInconsistencyException);
+}
+
+TEST_F(UndoManagerTest, AutomaticGroupWaitsForAGroupOpenedByHand) {
+    setValue(1);
+    undo.beginUndoGrouping();
+    setValue(2);
+    loop.runUntilIdle();
+    EXPECT_EQ(undo.groupingLevel(), 2);
+    undo.endUndoGrouping();
+    loop.runUntilIdle();
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    undo.undo();
+    EXPECT_EQ(value, 0);
+}
+
+TEST_F(UndoManagerTest, DisablingNestsAndDropsRegistrations) {
+    undo.disableUndoRegistration();
+    undo.disableUndoRegistration();
+    setValue(1);
+    undo.enableUndoRegistration();
+    EXPECT_FALSE(undo.isUndoRegistrationEnabled());
+    setValue(2);
+    undo.enableUndoRegistration();
+    EXPECT_TRUE(undo.isUndoRegistrationEnabled());
+    EXPECT_FALSE(undo.canUndo());
+    EXPECT_THROW(undo.enableUndoRegistration(), InternalInconsistencyException);
+
+    setValue(3);
+    loop.runUntilIdle();
+    undo.undo();
+    EXPECT_EQ(value, 2);
+}
+
+TEST_F(UndoManagerTest, RemovingActions) {
+    int other = 0;
+    setValue(1);
+    undo.registerUndo(&other, [&] { other = -1; });
+    loop.runUntilIdle();
+    undo.registerUndo(&other, [&] { other = -2; });
+    loop.runUntilIdle();
+
+    undo.removeAllActionsWithTarget(&other);
+    EXPECT_EQ(undo.undoActionName(), "Change");
+    undo.undo();
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(other, 0);
+    EXPECT_FALSE(undo.canUndo());
+
+    undo.disableUndoRegistration();
+    undo.removeAllActions();
+    EXPECT_FALSE(undo.canRedo());
+    EXPECT_TRUE(undo.isUndoRegistrationEnabled());
+}
+
+TEST_F(UndoManagerTest, ReportsUndoingAndRedoing) {
+    bool sawUndoing = false, sawRedoing = false;
+    undo.registerUndo(this, [&] {
+        sawUndoing = undo.isUndoing();
+        undo.registerUndo(this, [&] { sawRedoing = undo.isRedoing(); });
+    });
+    loop.runUntilIdle();
+    EXPECT_FALSE(undo.isUndoing());
+    undo.undo();
+    undo.redo();
+    EXPECT_TRUE(sawUndoing);
+    EXPECT_TRUE(sawRedoing);
+    EXPECT_FALSE(undo.isRedoing());
+}
