@@ -88,8 +88,6 @@ TEST(PropertyValue, WritesTheStandardFormWithSortedKeys) {
     PropertyValue value(PropertyValue::Dictionary{{"b", 1}, {"a", PropertyValue::Array{true}}, {"c", 2.5}});
     ASSERT_TRUE(value.toXMLPropertyList(xml));
     EXPECT_EQ(xml.string(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                            "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                            "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                             "<plist version=\"1.0\">\n"
                             "<dict>\n"
                             "\t<key>a</key>\n"

@@ -33,10 +33,6 @@ private:
     size_t m_length;
 };
 
-Error posixError(const std::string& path, int code, const char* what) {
-    return Error("NSPOSIXErrorDomain", code, std::string(what) + " \"" + path + "\"", std::strerror(code));
-}
-
 struct FileDescriptor {
     int fd;
     ~FileDescriptor() {
@@ -70,12 +66,12 @@ Data Data::subdata(size_t offset, size_t length) const {
 bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* error) {
     FileDescriptor file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0) {
-        setError(error, posixError(path, errno, "Cannot open"));
+        setError(error, posixError(errno, "Cannot open", path));
         return false;
     }
     struct stat info {};
     if (::fstat(file.fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-        setError(error, posixError(path, S_ISDIR(info.st_mode) ? EISDIR : errno, "Cannot read"));
+        setError(error, posixError(S_ISDIR(info.st_mode) ? EISDIR : errno, "Cannot read", path));
         return false;
     }
     size_t size = static_cast<size_t>(info.st_size);
@@ -94,7 +90,7 @@ bool Data::readFile(const std::string& path, Data& out, bool mapped, Error* erro
         if (n < 0) {
             if (errno == EINTR)
                 continue;
-            setError(error, posixError(path, errno, "Cannot read"));
+            setError(error, posixError(errno, "Cannot read", path));
             return false;
         }
         if (n == 0)
@@ -126,7 +122,7 @@ bool Data::writeToFile(const std::string& path, bool atomically, Error* error) c
         fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     }
     if (fd < 0) {
-        setError(error, posixError(path, errno, "Cannot write"));
+        setError(error, posixError(errno, "Cannot write", path));
         return false;
     }
     FileDescriptor file{fd};
@@ -140,7 +136,7 @@ bool Data::writeToFile(const std::string& path, bool atomically, Error* error) c
             int code = errno;
             if (atomically)
                 ::unlink(target.c_str());
-            setError(error, posixError(path, code, "Cannot write"));
+            setError(error, posixError(code, "Cannot write", path));
             return false;
         }
         p += n;
@@ -150,7 +146,7 @@ bool Data::writeToFile(const std::string& path, bool atomically, Error* error) c
         if (::fsync(fd) != 0 || ::rename(target.c_str(), path.c_str()) != 0) {
             int code = errno;
             ::unlink(target.c_str());
-            setError(error, posixError(path, code, "Cannot write"));
+            setError(error, posixError(code, "Cannot write", path));
             return false;
         }
     }

@@ -1,5 +1,7 @@
 #include "platform/foundation/Error.h"
 
+#include <cstring>
+
 namespace platform {
 
 std::string Error::localizedDescription() const {
@@ -8,6 +10,10 @@ std::string Error::localizedDescription() const {
     if (description.empty())
         return failureReason;
     return description + " " + failureReason;
+}
+
+Error posixError(int code, const std::string& what, const std::string& path) {
+    return Error("NSPOSIXErrorDomain", code, what + " \"" + path + "\"", std::strerror(code));
 }
 
 void setError(Error* out, Error error) {

@@ -21,6 +21,9 @@ struct Error {
     std::string localizedDescription() const;
 };
 
+// An error of the POSIX domain: "<what> \"<path>\"" with strerror(code) as the failure reason.
+Error posixError(int code, const std::string& what, const std::string& path);
+
 // Fills *out when the caller asked for an error; does nothing for a null out-parameter.
 void setError(Error* out, Error error);
 

@@ -19,10 +19,6 @@ namespace {
 
 constexpr const char* ApplicationFolder = "plexmora";
 
-Error posixError(int code, const std::string& what, const std::string& path) {
-    return Error("NSPOSIXErrorDomain", code, what + " \"" + path + "\"", std::strerror(code));
-}
-
 bool fail(Error* error, const std::error_code& code, const std::string& what, const std::string& path) {
     setError(error, posixError(code.value(), what, path));
     return false;

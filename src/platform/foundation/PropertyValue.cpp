@@ -490,8 +490,6 @@ bool PropertyValue::fromXMLPropertyListFile(const std::string& path, PropertyVal
 bool PropertyValue::toXMLPropertyList(Data& out, Error* error) const {
     Writer writer;
     writer.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                 "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-                 "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
                  "<plist version=\"1.0\">\n";
     if (!writer.write(*this, 0)) {
         setError(error,
