@@ -8,51 +8,6 @@
 
 namespace platform {
 
-bool Rect::contains(Point point) const {
-    return !isEmpty() && point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
-}
-
-bool Rect::contains(const Rect& other) const {
-    return !isEmpty() && !other.isEmpty() && other.minX() >= minX() && other.maxX() <= maxX() &&
-           other.minY() >= minY() && other.maxY() <= maxY();
-}
-
-bool Rect::intersects(const Rect& other) const {
-    return !intersection(other).isEmpty();
-}
-
-Rect Rect::intersection(const Rect& other) const {
-    if (isEmpty() || other.isEmpty())
-        return {};
-    double x0 = std::max(minX(), other.minX());
-    double y0 = std::max(minY(), other.minY());
-    double x1 = std::min(maxX(), other.maxX());
-    double y1 = std::min(maxY(), other.maxY());
-    if (x1 <= x0 || y1 <= y0)
-        return {};
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-Rect Rect::united(const Rect& other) const {
-    if (isEmpty())
-        return other;
-    if (other.isEmpty())
-        return *this;
-    double x0 = std::min(minX(), other.minX());
-    double y0 = std::min(minY(), other.minY());
-    double x1 = std::max(maxX(), other.maxX());
-    double y1 = std::max(maxY(), other.maxY());
-    return {x0, y0, x1 - x0, y1 - y0};
-}
-
-Rect Rect::insetBy(double dx, double dy) const {
-    return {origin.x + dx, origin.y + dy, size.width - 2 * dx, size.height - 2 * dy};
-}
-
-Rect Rect::offsetBy(double dx, double dy) const {
-    return {origin.x + dx, origin.y + dy, size.width, size.height};
-}
-
 Rect Rect::integral() const {
     if (isEmpty())
         return {};
