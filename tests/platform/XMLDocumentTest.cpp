@@ -16,16 +16,14 @@ using platform::XMLNode;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
 // Records every external resource libxml2 is asked to load while it lives, and loads none.
 class LoadRecorder {
 public:
-    LoadRecorder() : m_previous(xmlGetExternalEntityLoader())
-    {
+    LoadRecorder() : m_previous(xmlGetExternalEntityLoader()) {
         s_urls.clear();
         xmlSetExternalEntityLoader(record);
     }
@@ -33,8 +31,7 @@ public:
     static const std::vector<std::string>& urls() { return s_urls; }
 
 private:
-    static xmlParserInputPtr record(const char* url, const char*, xmlParserCtxtPtr)
-    {
+    static xmlParserInputPtr record(const char* url, const char*, xmlParserCtxtPtr) {
         s_urls.push_back(url ? url : "");
         return nullptr;
     }
@@ -44,8 +41,7 @@ private:
 
 } // namespace
 
-TEST(XMLDocument, ParsesAndWritesBackWhiteSpaceAsItStands)
-{
+TEST(XMLDocument, ParsesAndWritesBackWhiteSpaceAsItStands) {
     const std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                              "<document uid=\"d1\" title=\"Caf\xC3\xA9 &amp; &lt;bar&gt;\">\n"
                              "  <branch uid=\"b1\">text <b>bold</b> tail</branch>\n"
@@ -64,8 +60,7 @@ TEST(XMLDocument, ParsesAndWritesBackWhiteSpaceAsItStands)
     EXPECT_EQ(doc.XMLString(platform::XMLNodeOmitDeclaration).rfind("<document", 0), 0u);
 }
 
-TEST(XMLDocument, BuildsAndSerialisesCompactAndPretty)
-{
+TEST(XMLDocument, BuildsAndSerialisesCompactAndPretty) {
     XMLElement root("document");
     root.addAttribute("uid", "1");
     XMLElement branch("branch");
@@ -93,18 +88,13 @@ TEST(XMLDocument, BuildsAndSerialisesCompactAndPretty)
     EXPECT_EQ(again.XMLString(), doc.XMLString());
 }
 
-TEST(XMLDocument, ReportsMalformedTextAndRepairsItWhenTidy)
-{
+TEST(XMLDocument, ReportsMalformedTextAndRepairsItWhenTidy) {
     struct Case {
         std::string text;
         bool tidyGivesDocument;
     };
     const Case cases[] = {
-        {"", false},
-        {"not xml at all", false},
-        {"<a><b></a>", true},
-        {"<a>unclosed", true},
-        {"<a x='1' x='2'/>", true},
+        {"", false}, {"not xml at all", false}, {"<a><b></a>", true}, {"<a>unclosed", true}, {"<a x='1' x='2'/>", true},
     };
     for (const auto& c : cases) {
         Error error;
@@ -122,8 +112,7 @@ TEST(XMLDocument, ReportsMalformedTextAndRepairsItWhenTidy)
     EXPECT_EQ(repaired.rootElement().firstElementForName("b").stringValue(), "text");
 }
 
-TEST(XMLDocument, ReadsFilesAndReportsMissingOnes)
-{
+TEST(XMLDocument, ReadsFilesAndReportsMissingOnes) {
     testsupport::TemporaryFolder folder;
     writeFile(folder.file("a.xml"), "<a>\xEF\xBB\xBF</a>");
     EXPECT_EQ(XMLDocument::withContentsOfFile(folder.file("a.xml")).rootElement().stringValue(), "\xEF\xBB\xBF");
@@ -132,8 +121,7 @@ TEST(XMLDocument, ReadsFilesAndReportsMissingOnes)
     EXPECT_EQ(error.domain, "NSPOSIXErrorDomain");
 }
 
-TEST(XMLDocument, ReadsOtherEncodingsAndWritesUTF8)
-{
+TEST(XMLDocument, ReadsOtherEncodingsAndWritesUTF8) {
     std::string latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>caf\xE9</a>";
     XMLDocument doc = XMLDocument::withXMLString(latin1);
     ASSERT_TRUE(doc);
@@ -141,8 +129,7 @@ TEST(XMLDocument, ReadsOtherEncodingsAndWritesUTF8)
     EXPECT_EQ(doc.XMLString(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<a>caf\xC3\xA9</a>\n");
 }
 
-TEST(XMLDocument, NeverExpandsExternalEntities)
-{
+TEST(XMLDocument, NeverExpandsExternalEntities) {
     testsupport::TemporaryFolder folder;
     writeFile(folder.file("secret.txt"), "TOP-SECRET");
     const std::string payloads[] = {
@@ -169,8 +156,7 @@ TEST(XMLDocument, NeverExpandsExternalEntities)
     EXPECT_NE(internal.XMLString().find("<r>&e;</r>"), std::string::npos);
 }
 
-TEST(XMLDocument, NeverLoadsAnExternalDTD)
-{
+TEST(XMLDocument, NeverLoadsAnExternalDTD) {
     testsupport::TemporaryFolder folder;
     writeFile(folder.file("defaults.dtd"), "<!ATTLIST r leaked CDATA \"yes\">");
     const std::string documents[] = {
@@ -187,8 +173,7 @@ TEST(XMLDocument, NeverLoadsAnExternalDTD)
     }
 }
 
-TEST(XMLDocument, SettingTheRootKeepsTheOldOneAliveWhileHeld)
-{
+TEST(XMLDocument, SettingTheRootKeepsTheOldOneAliveWhileHeld) {
     XMLElement first("first");
     XMLDocument doc(first);
     XMLElement second("second");

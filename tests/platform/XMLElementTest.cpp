@@ -11,8 +11,7 @@ using platform::XMLNode;
 
 namespace {
 
-std::vector<std::string> names(const std::vector<XMLNode>& nodes)
-{
+std::vector<std::string> names(const std::vector<XMLNode>& nodes) {
     std::vector<std::string> result;
     for (const auto& node : nodes)
         result.push_back(node.kind() == XMLNode::Kind::Text ? "#" + node.stringValue() : node.name());
@@ -21,8 +20,7 @@ std::vector<std::string> names(const std::vector<XMLNode>& nodes)
 
 } // namespace
 
-TEST(XMLElement, AddingAnExistingAttributeKeepsTheFirstValue)
-{
+TEST(XMLElement, AddingAnExistingAttributeKeepsTheFirstValue) {
     XMLElement e("node");
     EXPECT_TRUE(e.addAttribute("uid", "1"));
     EXPECT_TRUE(e.addAttribute("title", "t"));
@@ -45,8 +43,7 @@ TEST(XMLElement, AddingAnExistingAttributeKeepsTheFirstValue)
     EXPECT_EQ(*e.attributeValue("empty"), "");
 }
 
-TEST(XMLElement, AttributeValuesAreLiteral)
-{
+TEST(XMLElement, AttributeValuesAreLiteral) {
     XMLElement e("a");
     e.addAttribute("v", "&amp; <x> \"q\"");
     EXPECT_EQ(*e.attributeValue("v"), "&amp; <x> \"q\"");
@@ -57,15 +54,14 @@ TEST(XMLElement, AttributeValuesAreLiteral)
     EXPECT_EQ(e.stringValue(), "&amp;");
 }
 
-TEST(XMLElement, NamespacesAndPrefixedNames)
-{
+TEST(XMLElement, NamespacesAndPrefixedNames) {
     const std::string xsi = "http://www.w3.org/2001/XMLSchema-instance";
     XMLElement root("document");
     root.addAttribute("uid", "1");
     root.addAttribute("xmlns:xsi", xsi);
     root.addAttribute("xsi:noNamespaceSchemaLocation", "contents.xsd");
-    EXPECT_EQ(root.XMLString(), "<document xmlns:xsi=\"" + xsi +
-                                    "\" uid=\"1\" xsi:noNamespaceSchemaLocation=\"contents.xsd\"/>");
+    EXPECT_EQ(root.XMLString(),
+              "<document xmlns:xsi=\"" + xsi + "\" uid=\"1\" xsi:noNamespaceSchemaLocation=\"contents.xsd\"/>");
     XMLNode location = root.attributeForName("xsi:noNamespaceSchemaLocation");
     ASSERT_TRUE(location);
     EXPECT_EQ(location.localName(), "noNamespaceSchemaLocation");
@@ -98,8 +94,7 @@ TEST(XMLElement, NamespacesAndPrefixedNames)
     EXPECT_EQ(plain.namespaces(), (std::vector<std::pair<std::string, std::string>>{{"", "urn:default"}}));
 }
 
-TEST(XMLElement, ChildrenInOrder)
-{
+TEST(XMLElement, ChildrenInOrder) {
     XMLElement e("list");
     e.addChild(XMLElement("a"));
     e.addChild(XMLNode::text("t1"));
@@ -127,8 +122,7 @@ TEST(XMLElement, ChildrenInOrder)
     EXPECT_EQ(e.childCount(), 0u);
 }
 
-TEST(XMLElement, AddingAChildThatHasAParentIsAnInconsistency)
-{
+TEST(XMLElement, AddingAChildThatHasAParentIsAnInconsistency) {
     XMLElement parent("p");
     XMLElement child("c");
     parent.addChild(child);
@@ -141,8 +135,7 @@ TEST(XMLElement, AddingAChildThatHasAParentIsAnInconsistency)
     EXPECT_EQ(child.parent(), other);
 }
 
-TEST(XMLElement, ParsesAStandaloneElement)
-{
+TEST(XMLElement, ParsesAStandaloneElement) {
     platform::Error error;
     XMLElement e = XMLElement::withXMLString("<style ref='x'><font size='12'/></style>", &error);
     ASSERT_TRUE(e);
@@ -155,8 +148,7 @@ TEST(XMLElement, ParsesAStandaloneElement)
     EXPECT_EQ(doc.rootElement(), e);
 }
 
-TEST(XMLElement, RenamingKeepsTheContent)
-{
+TEST(XMLElement, RenamingKeepsTheContent) {
     XMLElement e("node");
     e.addAttribute("uid", "7");
     e.addChild(XMLElement("child"));

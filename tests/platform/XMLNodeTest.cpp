@@ -18,20 +18,18 @@ const char* const sample = "<document xmlns:x=\"urn:x\">"
                            "<x:extra id=\"e\"/>"
                            "</document>";
 
-std::vector<std::string> values(const std::vector<XMLNode>& nodes)
-{
+std::vector<std::string> values(const std::vector<XMLNode>& nodes) {
     std::vector<std::string> result;
     for (const auto& node : nodes)
-        result.push_back(node.kind() == XMLNode::Kind::Element ? node.asElement().attributeValue("uid").value_or(
-                                                                     node.name())
-                                                               : node.stringValue());
+        result.push_back(node.kind() == XMLNode::Kind::Element
+                             ? node.asElement().attributeValue("uid").value_or(node.name())
+                             : node.stringValue());
     return result;
 }
 
 } // namespace
 
-TEST(XMLNode, XPathQueries)
-{
+TEST(XMLNode, XPathQueries) {
     XMLDocument doc = XMLDocument::withXMLString(sample);
     ASSERT_TRUE(doc);
     XMLElement root = doc.rootElement();
@@ -65,8 +63,7 @@ TEST(XMLNode, XPathQueries)
     EXPECT_EQ((*attributes)[0].parent(), branchA);
 }
 
-TEST(XMLNode, XPathWithRegisteredNamespacesAndErrors)
-{
+TEST(XMLNode, XPathWithRegisteredNamespacesAndErrors) {
     XMLDocument doc = XMLDocument::withXMLString("<a:root xmlns:a=\"urn:a\"><a:item/><item/></a:root>");
     auto found = doc.nodesForXPath("/z:root/z:item", {{"z", "urn:a"}});
     ASSERT_TRUE(found);
@@ -82,8 +79,7 @@ TEST(XMLNode, XPathWithRegisteredNamespacesAndErrors)
     EXPECT_FALSE(XMLNode().nodesForXPath("/"));
 }
 
-TEST(XMLNode, HandlesOutliveTheirDocument)
-{
+TEST(XMLNode, HandlesOutliveTheirDocument) {
     XMLElement branch;
     XMLNode title;
     XMLNode uid;
@@ -99,8 +95,7 @@ TEST(XMLNode, HandlesOutliveTheirDocument)
     EXPECT_EQ(uid.stringValue(), "a");
 }
 
-TEST(XMLNode, DetachedNodesLiveOnAndMoveBetweenDocuments)
-{
+TEST(XMLNode, DetachedNodesLiveOnAndMoveBetweenDocuments) {
     XMLDocument source = XMLDocument::withXMLString(sample);
     XMLDocument target = XMLDocument::withXMLString("<target/>");
     XMLElement branch = source.rootElement().firstElementForName("branch");
@@ -128,8 +123,7 @@ TEST(XMLNode, DetachedNodesLiveOnAndMoveBetweenDocuments)
     EXPECT_EQ(target.XMLString(platform::XMLNodeOmitDeclaration), "<target><branch>replaced</branch></target>\n");
 }
 
-TEST(XMLNode, CopiesAreIndependent)
-{
+TEST(XMLNode, CopiesAreIndependent) {
     XMLDocument doc = XMLDocument::withXMLString("<w:a xmlns:w=\"urn:w\"><w:b k=\"v\">t</w:b></w:a>");
     XMLNode b = doc.rootElement().childAtIndex(0);
     XMLElement copy = b.copy().asElement();
@@ -143,8 +137,7 @@ TEST(XMLNode, CopiesAreIndependent)
     EXPECT_EQ(docCopy.XMLString(), doc.XMLString());
 }
 
-TEST(XMLNode, KindsAndNames)
-{
+TEST(XMLNode, KindsAndNames) {
     XMLDocument doc = XMLDocument::withXMLString("<?pi data?><r a=\"1\"><![CDATA[c]]><!--n--></r>");
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc.kind(), XMLNode::Kind::Document);

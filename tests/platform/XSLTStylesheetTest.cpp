@@ -16,32 +16,28 @@ using platform::XSLTStylesheet;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text)
-{
+void writeFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
-std::string stylesheet(const std::string& body, const std::string& extra = {})
-{
-    return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"" + extra + ">" +
-           body + "</xsl:stylesheet>";
+std::string stylesheet(const std::string& body, const std::string& extra = {}) {
+    return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\"" + extra + ">" + body +
+           "</xsl:stylesheet>";
 }
 
-const XMLDocument& input()
-{
+const XMLDocument& input() {
     static XMLDocument doc = XMLDocument::withXMLString("<map><branch title=\"One\"/><branch title=\"Two\"/></map>");
     return doc;
 }
 
 } // namespace
 
-TEST(XSLTStylesheet, AppliesWithStringParameters)
-{
-    auto sheet = XSLTStylesheet::withData(Data(stylesheet(
-        "<xsl:param name=\"heading\" select=\"'none'\"/>"
-        "<xsl:template match=\"/map\"><outline name=\"{$heading}\">"
-        "<xsl:for-each select=\"branch\"><item><xsl:value-of select=\"@title\"/></item></xsl:for-each>"
-        "</outline></xsl:template>")));
+TEST(XSLTStylesheet, AppliesWithStringParameters) {
+    auto sheet = XSLTStylesheet::withData(
+        Data(stylesheet("<xsl:param name=\"heading\" select=\"'none'\"/>"
+                        "<xsl:template match=\"/map\"><outline name=\"{$heading}\">"
+                        "<xsl:for-each select=\"branch\"><item><xsl:value-of select=\"@title\"/></item></xsl:for-each>"
+                        "</outline></xsl:template>")));
     ASSERT_TRUE(sheet);
 
     // A parameter is a literal string, quotes and all, never an XPath expression.
@@ -61,13 +57,12 @@ TEST(XSLTStylesheet, AppliesWithStringParameters)
     EXPECT_EQ(holder.XMLString(), "<holder><item>One</item></holder>");
 }
 
-TEST(XSLTStylesheet, OutputTextFollowsTheOutputMethod)
-{
-    auto text = XSLTStylesheet::withData(Data(stylesheet(
-        "<xsl:output method=\"text\"/>"
-        "<xsl:param name=\"sep\"/>"
-        "<xsl:template match=\"/\"><xsl:for-each select=\"//branch\"><xsl:value-of select=\"@title\"/>"
-        "<xsl:value-of select=\"$sep\"/></xsl:for-each></xsl:template>")));
+TEST(XSLTStylesheet, OutputTextFollowsTheOutputMethod) {
+    auto text = XSLTStylesheet::withData(
+        Data(stylesheet("<xsl:output method=\"text\"/>"
+                        "<xsl:param name=\"sep\"/>"
+                        "<xsl:template match=\"/\"><xsl:for-each select=\"//branch\"><xsl:value-of select=\"@title\"/>"
+                        "<xsl:value-of select=\"$sep\"/></xsl:for-each></xsl:template>")));
     ASSERT_TRUE(text);
     EXPECT_EQ(text.transformToString(input(), {{"sep", ";"}}), "One;Two;");
 
@@ -78,10 +73,8 @@ TEST(XSLTStylesheet, OutputTextFollowsTheOutputMethod)
     EXPECT_EQ(xml.transformToString(input()), "<?xml version=\"1.0\"?>\n<r>\n  <branch title=\"One\"/>\n</r>\n");
 }
 
-TEST(XSLTStylesheet, ReportsBadStylesheetsAndFailedRuns)
-{
-    const std::string bad[] = {"<xsl:stylesheet", "<notxslt/>",
-                               stylesheet("<xsl:template match=\"[\"/>")};
+TEST(XSLTStylesheet, ReportsBadStylesheetsAndFailedRuns) {
+    const std::string bad[] = {"<xsl:stylesheet", "<notxslt/>", stylesheet("<xsl:template match=\"[\"/>")};
     for (const auto& text : bad) {
         Error error;
         EXPECT_FALSE(XSLTStylesheet::withData(Data(text), {}, &error)) << text;
@@ -101,8 +94,7 @@ TEST(XSLTStylesheet, ReportsBadStylesheetsAndFailedRuns)
     EXPECT_EQ(missing.domain, "NSPOSIXErrorDomain");
 }
 
-TEST(XSLTStylesheet, IncludesLocalFilesAndRegistersEXSLT)
-{
+TEST(XSLTStylesheet, IncludesLocalFilesAndRegistersEXSLT) {
     testsupport::TemporaryFolder folder;
     writeFile(folder.file("common.xsl"),
               stylesheet("<xsl:template name=\"upper\"><xsl:param name=\"s\"/>"
@@ -122,41 +114,39 @@ TEST(XSLTStylesheet, IncludesLocalFilesAndRegistersEXSLT)
     EXPECT_EQ(sheet.transformToString(input()), "--ONETWO");
 }
 
-TEST(XSLTStylesheet, NeverReadsTheNetworkNorWritesFiles)
-{
+TEST(XSLTStylesheet, NeverReadsTheNetworkNorWritesFiles) {
     testsupport::TemporaryFolder folder;
-    auto network = XSLTStylesheet::withData(Data(stylesheet(
-        "<xsl:output method=\"text\"/><xsl:template match=\"/\">"
-        "[<xsl:value-of select=\"count(document('http://127.0.0.1:9/x.xml')/*)\"/>]</xsl:template>")));
+    auto network = XSLTStylesheet::withData(
+        Data(stylesheet("<xsl:output method=\"text\"/><xsl:template match=\"/\">"
+                        "[<xsl:value-of select=\"count(document('http://127.0.0.1:9/x.xml')/*)\"/>]</xsl:template>")));
     ASSERT_TRUE(network);
     auto networkOut = network.transformToString(input());
     EXPECT_TRUE(!networkOut || *networkOut == "[0]");
 
     Error includeError;
-    EXPECT_FALSE(XSLTStylesheet::withData(
-        Data(stylesheet("<xsl:include href=\"http://127.0.0.1:9/remote.xsl\"/>")), {}, &includeError));
+    EXPECT_FALSE(XSLTStylesheet::withData(Data(stylesheet("<xsl:include href=\"http://127.0.0.1:9/remote.xsl\"/>")), {},
+                                          &includeError));
 
     std::string target = folder.file("written.txt");
-    auto writer = XSLTStylesheet::withData(Data(stylesheet(
-        "<xsl:template match=\"/\"><exsl:document href=\"" + target +
-            "\" method=\"text\">leak</exsl:document><done/></xsl:template>",
-        " xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\"")));
+    auto writer = XSLTStylesheet::withData(
+        Data(stylesheet("<xsl:template match=\"/\"><exsl:document href=\"" + target +
+                            "\" method=\"text\">leak</exsl:document><done/></xsl:template>",
+                        " xmlns:exsl=\"http://exslt.org/common\" extension-element-prefixes=\"exsl\"")));
     ASSERT_TRUE(writer);
     Error writeError;
     EXPECT_FALSE(writer.transform(input(), {}, &writeError));
     EXPECT_FALSE(std::filesystem::exists(target));
 }
 
-TEST(XSLTStylesheet, DocumentsItReadsDoNotExpandEntities)
-{
+TEST(XSLTStylesheet, DocumentsItReadsDoNotExpandEntities) {
     testsupport::TemporaryFolder folder;
     writeFile(folder.file("secret.txt"), "TOP-SECRET");
-    writeFile(folder.file("data.xml"), "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + folder.file("secret.txt") +
-                                           "\">]><d>[&x;]</d>");
-    auto sheet = XSLTStylesheet::withData(
-        Data(stylesheet("<xsl:output method=\"text\"/><xsl:template match=\"/\">"
-                        "<xsl:value-of select=\"document('data.xml')/d\"/></xsl:template>")),
-        folder.file("main.xsl"));
+    writeFile(folder.file("data.xml"),
+              "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + folder.file("secret.txt") + "\">]><d>[&x;]</d>");
+    auto sheet =
+        XSLTStylesheet::withData(Data(stylesheet("<xsl:output method=\"text\"/><xsl:template match=\"/\">"
+                                                 "<xsl:value-of select=\"document('data.xml')/d\"/></xsl:template>")),
+                                 folder.file("main.xsl"));
     ASSERT_TRUE(sheet);
     auto out = sheet.transformToString(input());
     ASSERT_TRUE(out);

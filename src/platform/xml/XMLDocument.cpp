@@ -11,32 +11,29 @@
 namespace platform {
 
 using detail::refFor;
-using detail::xmlText;
 using detail::XMLStorage;
+using detail::xmlText;
 
 namespace {
 
 // Outside input: no network, no DTD, no entity expansion, no dictionary (nodes move between documents).
 constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES;
 
-void parserError(void* context, xmlErrorPtr error)
-{
+void parserError(void* context, xmlErrorPtr error) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     static_cast<detail::XMLErrorLog*>(parser->_private)->add(error);
 }
 
 } // namespace
 
-XMLDocument::XMLDocument(const XMLElement& rootElement)
-{
+XMLDocument::XMLDocument(const XMLElement& rootElement) {
     auto storage = XMLStorage::make();
     m_ref = refFor(reinterpret_cast<xmlNodePtr>(storage->doc()), storage);
     setRootElement(rootElement);
 }
 
 XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::string& url, unsigned options,
-                               Error* error)
-{
+                               Error* error) {
     detail::initializeXML();
     if (length > INT_MAX) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The XML text is too large."));
@@ -72,34 +69,29 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
     return XMLDocument(refFor(reinterpret_cast<xmlNodePtr>(doc), storage));
 }
 
-XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error)
-{
+XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error) {
     return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error);
 }
 
-XMLDocument XMLDocument::withXMLString(const std::string& xml, unsigned options, Error* error)
-{
+XMLDocument XMLDocument::withXMLString(const std::string& xml, unsigned options, Error* error) {
     return parse(xml.data(), xml.size(), {}, options, error);
 }
 
-XMLDocument XMLDocument::withContentsOfFile(const std::string& path, unsigned options, Error* error)
-{
+XMLDocument XMLDocument::withContentsOfFile(const std::string& path, unsigned options, Error* error) {
     Data data;
     if (!Data::readFile(path, data, false, error))
         return {};
     return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), path, options, error);
 }
 
-XMLElement XMLDocument::rootElement() const
-{
+XMLElement XMLDocument::rootElement() const {
     if (!m_ref)
         return {};
     xmlNodePtr root = xmlDocGetRootElement(reinterpret_cast<xmlDocPtr>(m_ref->node));
     return root ? XMLElement(refFor(root, m_ref->storage)) : XMLElement();
 }
 
-void XMLDocument::setRootElement(const XMLElement& root)
-{
+void XMLDocument::setRootElement(const XMLElement& root) {
     PLATFORM_PARAMETER_ASSERT(m_ref && root);
     xmlNodePtr node = root.xmlNode();
     const auto& rootStorage = root.m_ref->storage;
@@ -115,13 +107,11 @@ void XMLDocument::setRootElement(const XMLElement& root)
     detail::linkChild(docNode, m_ref->storage, node, rootStorage, nullptr);
 }
 
-std::string XMLDocument::version() const
-{
+std::string XMLDocument::version() const {
     return m_ref ? detail::toString(reinterpret_cast<xmlDocPtr>(m_ref->node)->version) : std::string();
 }
 
-void XMLDocument::setVersion(const std::string& version)
-{
+void XMLDocument::setVersion(const std::string& version) {
     if (!m_ref)
         return;
     auto doc = reinterpret_cast<xmlDocPtr>(m_ref->node);
@@ -129,8 +119,7 @@ void XMLDocument::setVersion(const std::string& version)
     doc->version = xmlStrdup(xmlText(version));
 }
 
-Data XMLDocument::XMLData(unsigned options) const
-{
+Data XMLDocument::XMLData(unsigned options) const {
     return Data(XMLString(options));
 }
 

@@ -38,8 +38,7 @@ public:
     explicit XMLDocument(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
 
 private:
-    static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options,
-                             Error* error);
+    static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error);
 };
 
 } // namespace platform

@@ -8,27 +8,24 @@ namespace platform {
 
 using detail::refFor;
 using detail::toString;
-using detail::xmlText;
 using detail::XMLStorage;
+using detail::xmlText;
 
 namespace {
 
-std::pair<std::string, std::string> splitName(const std::string& name)
-{
+std::pair<std::string, std::string> splitName(const std::string& name) {
     size_t colon = name.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
         return {std::string(), name};
     return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
-std::string qualifiedName(xmlNodePtr node)
-{
+std::string qualifiedName(xmlNodePtr node) {
     std::string local = toString(node->name);
     return node->ns && node->ns->prefix ? toString(node->ns->prefix) + ":" + local : local;
 }
 
-xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& name)
-{
+xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& name) {
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
         if (qualifiedName(reinterpret_cast<xmlNodePtr>(attr)) == name)
             return attr;
@@ -36,8 +33,7 @@ xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& name)
     return nullptr;
 }
 
-xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& localName, const std::string& uri)
-{
+xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& localName, const std::string& uri) {
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
         if (toString(attr->name) == localName && attr->ns && toString(attr->ns->href) == uri)
             return attr;
@@ -46,8 +42,7 @@ xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& localName, const
 }
 
 // The namespace for `uri` in scope of `element`, declared on it with `prefix` when there is none.
-xmlNsPtr namespaceFor(xmlNodePtr element, const std::string& prefix, const std::string& uri)
-{
+xmlNsPtr namespaceFor(xmlNodePtr element, const std::string& prefix, const std::string& uri) {
     if (!prefix.empty()) {
         xmlNsPtr ns = xmlSearchNs(element->doc, element, xmlText(prefix));
         if (ns && toString(ns->href) == uri)
@@ -61,8 +56,7 @@ xmlNsPtr namespaceFor(xmlNodePtr element, const std::string& prefix, const std::
 
 } // namespace
 
-XMLElement::XMLElement(const std::string& name, const std::string& URI)
-{
+XMLElement::XMLElement(const std::string& name, const std::string& URI) {
     auto storage = XMLStorage::make();
     auto [prefix, local] = splitName(name);
     xmlNodePtr node = xmlNewDocNode(storage->doc(), nullptr, xmlText(URI.empty() ? name : local), nullptr);
@@ -72,8 +66,7 @@ XMLElement::XMLElement(const std::string& name, const std::string& URI)
     m_ref = refFor(node, storage);
 }
 
-XMLElement XMLElement::withXMLString(const std::string& xml, Error* error)
-{
+XMLElement XMLElement::withXMLString(const std::string& xml, Error* error) {
     XMLDocument document = XMLDocument::withXMLString(xml, XMLNodeOptionsNone, error);
     XMLElement root = document.rootElement();
     if (!root) {
@@ -85,8 +78,7 @@ XMLElement XMLElement::withXMLString(const std::string& xml, Error* error)
     return root;
 }
 
-std::vector<XMLNode> XMLElement::attributes() const
-{
+std::vector<XMLNode> XMLElement::attributes() const {
     std::vector<XMLNode> result;
     if (!m_ref)
         return result;
@@ -95,18 +87,15 @@ std::vector<XMLNode> XMLElement::attributes() const
     return result;
 }
 
-XMLNode XMLElement::attributeForName(const std::string& name) const
-{
+XMLNode XMLElement::attributeForName(const std::string& name) const {
     return m_ref ? wrap(reinterpret_cast<xmlNodePtr>(findAttribute(m_ref->node, name))) : XMLNode();
 }
 
-XMLNode XMLElement::attributeForLocalNameURI(const std::string& localName, const std::string& URI) const
-{
+XMLNode XMLElement::attributeForLocalNameURI(const std::string& localName, const std::string& URI) const {
     return m_ref ? wrap(reinterpret_cast<xmlNodePtr>(findAttribute(m_ref->node, localName, URI))) : XMLNode();
 }
 
-std::optional<std::string> XMLElement::attributeValue(const std::string& name) const
-{
+std::optional<std::string> XMLElement::attributeValue(const std::string& name) const {
     if (!m_ref)
         return std::nullopt;
     xmlAttrPtr attr = findAttribute(m_ref->node, name);
@@ -115,8 +104,7 @@ std::optional<std::string> XMLElement::attributeValue(const std::string& name) c
     return detail::takeString(xmlNodeGetContent(reinterpret_cast<xmlNodePtr>(attr)));
 }
 
-bool XMLElement::addAttribute(const std::string& name, const std::string& value, const std::string& URI)
-{
+bool XMLElement::addAttribute(const std::string& name, const std::string& value, const std::string& URI) {
     if (!m_ref || name.empty())
         return false;
     xmlNodePtr node = m_ref->node;
@@ -139,8 +127,7 @@ bool XMLElement::addAttribute(const std::string& name, const std::string& value,
     return true;
 }
 
-void XMLElement::setAttribute(const std::string& name, const std::string& value, const std::string& URI)
-{
+void XMLElement::setAttribute(const std::string& name, const std::string& value, const std::string& URI) {
     if (!m_ref)
         return;
     XMLNode existing = attributeForName(name);
@@ -152,24 +139,21 @@ void XMLElement::setAttribute(const std::string& name, const std::string& value,
         addAttribute(name, value, URI);
 }
 
-void XMLElement::removeAttributeForName(const std::string& name)
-{
+void XMLElement::removeAttributeForName(const std::string& name) {
     if (!m_ref)
         return;
     if (xmlAttrPtr attr = findAttribute(m_ref->node, name))
         detail::removeNode(reinterpret_cast<xmlNodePtr>(attr), m_ref->storage);
 }
 
-void XMLElement::addNamespace(const std::string& prefix, const std::string& URI)
-{
+void XMLElement::addNamespace(const std::string& prefix, const std::string& URI) {
     if (!m_ref)
         return;
     if (xmlNewNs(m_ref->node, xmlText(URI), prefix.empty() ? nullptr : xmlText(prefix)))
         detail::resolvePrefixes(m_ref->node);
 }
 
-std::vector<std::pair<std::string, std::string>> XMLElement::namespaces() const
-{
+std::vector<std::pair<std::string, std::string>> XMLElement::namespaces() const {
     std::vector<std::pair<std::string, std::string>> result;
     if (!m_ref)
         return result;
@@ -178,8 +162,7 @@ std::vector<std::pair<std::string, std::string>> XMLElement::namespaces() const
     return result;
 }
 
-std::vector<XMLElement> XMLElement::childElements() const
-{
+std::vector<XMLElement> XMLElement::childElements() const {
     std::vector<XMLElement> result;
     if (!m_ref)
         return result;
@@ -190,8 +173,7 @@ std::vector<XMLElement> XMLElement::childElements() const
     return result;
 }
 
-std::vector<XMLElement> XMLElement::elementsForName(const std::string& name) const
-{
+std::vector<XMLElement> XMLElement::elementsForName(const std::string& name) const {
     std::vector<XMLElement> result;
     for (auto& element : childElements()) {
         if (qualifiedName(element.xmlNode()) == name)
@@ -201,8 +183,7 @@ std::vector<XMLElement> XMLElement::elementsForName(const std::string& name) con
 }
 
 std::vector<XMLElement> XMLElement::elementsForLocalNameURI(const std::string& localName,
-                                                            const std::string& URI) const
-{
+                                                            const std::string& URI) const {
     std::vector<XMLElement> result;
     for (auto& element : childElements()) {
         if (element.localName() == localName && element.URI() == URI)
@@ -211,8 +192,7 @@ std::vector<XMLElement> XMLElement::elementsForLocalNameURI(const std::string& l
     return result;
 }
 
-XMLElement XMLElement::firstElementForName(const std::string& name) const
-{
+XMLElement XMLElement::firstElementForName(const std::string& name) const {
     if (!m_ref)
         return {};
     for (xmlNodePtr child = m_ref->node->children; child; child = child->next) {
@@ -222,20 +202,17 @@ XMLElement XMLElement::firstElementForName(const std::string& name) const
     return {};
 }
 
-void XMLElement::addChild(const XMLNode& child)
-{
+void XMLElement::addChild(const XMLNode& child) {
     insertChildBefore(child, nullptr);
 }
 
-void XMLElement::insertChild(const XMLNode& child, size_t index)
-{
+void XMLElement::insertChild(const XMLNode& child, size_t index) {
     PLATFORM_PARAMETER_ASSERT(index <= childCount());
     XMLNode next = childAtIndex(index);
     insertChildBefore(child, next.xmlNode());
 }
 
-void XMLElement::insertChildBefore(const XMLNode& child, _xmlNode* before)
-{
+void XMLElement::insertChildBefore(const XMLNode& child, _xmlNode* before) {
     PLATFORM_PARAMETER_ASSERT(m_ref && child.m_ref);
     xmlNodePtr node = child.m_ref->node;
     const auto& childStorage = child.m_ref->storage;
@@ -256,15 +233,13 @@ void XMLElement::insertChildBefore(const XMLNode& child, _xmlNode* before)
     detail::linkChild(m_ref->node, m_ref->storage, node, childStorage, before);
 }
 
-void XMLElement::removeChildAtIndex(size_t index)
-{
+void XMLElement::removeChildAtIndex(size_t index) {
     PLATFORM_PARAMETER_ASSERT(index < childCount());
     xmlNodePtr child = childAtIndex(index).xmlNode(); // the temporary handle is gone before removal
     detail::removeNode(child, m_ref->storage);
 }
 
-void XMLElement::removeChild(const XMLNode& child)
-{
+void XMLElement::removeChild(const XMLNode& child) {
     if (m_ref && child.xmlNode() && child.xmlNode()->parent == m_ref->node)
         XMLNode(child).detach();
 }

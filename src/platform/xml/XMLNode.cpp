@@ -13,13 +13,12 @@ namespace platform {
 
 using detail::refFor;
 using detail::toString;
-using detail::xmlText;
 using detail::XMLStorage;
+using detail::xmlText;
 
 namespace {
 
-bool isListedChild(xmlNodePtr node)
-{
+bool isListedChild(xmlNodePtr node) {
     switch (node->type) {
     case XML_ELEMENT_NODE:
     case XML_TEXT_NODE:
@@ -33,8 +32,7 @@ bool isListedChild(xmlNodePtr node)
     }
 }
 
-std::vector<xmlNodePtr> listedChildren(xmlNodePtr node)
-{
+std::vector<xmlNodePtr> listedChildren(xmlNodePtr node) {
     std::vector<xmlNodePtr> result;
     if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_ENTITY_REF_NODE)
         return result;
@@ -45,14 +43,12 @@ std::vector<xmlNodePtr> listedChildren(xmlNodePtr node)
     return result;
 }
 
-bool hasName(xmlNodePtr node)
-{
+bool hasName(xmlNodePtr node) {
     return node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
 }
 
 // A standalone node made by `make` in a storage of its own.
-XMLNode standalone(xmlNodePtr (*make)(xmlDocPtr, const std::string&), const std::string& value)
-{
+XMLNode standalone(xmlNodePtr (*make)(xmlDocPtr, const std::string&), const std::string& value) {
     auto storage = XMLStorage::make();
     xmlNodePtr node = make(storage->doc(), value);
     storage->loose = node;
@@ -61,8 +57,7 @@ XMLNode standalone(xmlNodePtr (*make)(xmlDocPtr, const std::string&), const std:
 
 } // namespace
 
-XMLNode XMLNode::text(const std::string& stringValue)
-{
+XMLNode XMLNode::text(const std::string& stringValue) {
     return standalone(
         [](xmlDocPtr doc, const std::string& value) {
             return xmlNewDocTextLen(doc, xmlText(value), static_cast<int>(value.size()));
@@ -70,26 +65,22 @@ XMLNode XMLNode::text(const std::string& stringValue)
         stringValue);
 }
 
-XMLNode XMLNode::comment(const std::string& stringValue)
-{
+XMLNode XMLNode::comment(const std::string& stringValue) {
     return standalone([](xmlDocPtr doc, const std::string& value) { return xmlNewDocComment(doc, xmlText(value)); },
                       stringValue);
 }
 
-_xmlNode* XMLNode::xmlNode() const
-{
+_xmlNode* XMLNode::xmlNode() const {
     return m_ref ? m_ref->node : nullptr;
 }
 
-XMLNode XMLNode::wrap(_xmlNode* node) const
-{
+XMLNode XMLNode::wrap(_xmlNode* node) const {
     if (!node)
         return {};
     return XMLNode(refFor(node, m_ref->storage));
 }
 
-XMLNode::Kind XMLNode::kind() const
-{
+XMLNode::Kind XMLNode::kind() const {
     if (!m_ref)
         return Kind::Invalid;
     switch (m_ref->node->type) {
@@ -112,13 +103,11 @@ XMLNode::Kind XMLNode::kind() const
     }
 }
 
-XMLElement XMLNode::asElement() const
-{
+XMLElement XMLNode::asElement() const {
     return isElement() ? XMLElement(m_ref) : XMLElement();
 }
 
-std::string XMLNode::name() const
-{
+std::string XMLNode::name() const {
     xmlNodePtr node = xmlNode();
     if (!node || (!hasName(node) && node->type != XML_PI_NODE))
         return {};
@@ -128,8 +117,7 @@ std::string XMLNode::name() const
     return local;
 }
 
-void XMLNode::setName(const std::string& name)
-{
+void XMLNode::setName(const std::string& name) {
     xmlNodePtr node = xmlNode();
     if (!node || (!hasName(node) && node->type != XML_PI_NODE) || name.empty())
         return;
@@ -142,8 +130,7 @@ void XMLNode::setName(const std::string& name)
     }
 }
 
-std::string XMLNode::localName() const
-{
+std::string XMLNode::localName() const {
     xmlNodePtr node = xmlNode();
     if (!node || !hasName(node))
         return name();
@@ -152,8 +139,7 @@ std::string XMLNode::localName() const
     return colon == std::string::npos ? local : local.substr(colon + 1);
 }
 
-std::string XMLNode::prefix() const
-{
+std::string XMLNode::prefix() const {
     xmlNodePtr node = xmlNode();
     if (!node || !hasName(node))
         return {};
@@ -164,20 +150,17 @@ std::string XMLNode::prefix() const
     return colon == std::string::npos ? std::string() : local.substr(0, colon);
 }
 
-std::string XMLNode::URI() const
-{
+std::string XMLNode::URI() const {
     xmlNodePtr node = xmlNode();
     return node && hasName(node) && node->ns ? toString(node->ns->href) : std::string();
 }
 
-std::string XMLNode::stringValue() const
-{
+std::string XMLNode::stringValue() const {
     xmlNodePtr node = xmlNode();
     return node ? detail::takeString(xmlNodeGetContent(node)) : std::string();
 }
 
-void XMLNode::setStringValue(const std::string& text)
-{
+void XMLNode::setStringValue(const std::string& text) {
     xmlNodePtr node = xmlNode();
     if (!node)
         return;
@@ -212,14 +195,12 @@ void XMLNode::setStringValue(const std::string& text)
     }
 }
 
-XMLNode XMLNode::parent() const
-{
+XMLNode XMLNode::parent() const {
     xmlNodePtr node = xmlNode();
     return node ? wrap(node->parent) : XMLNode();
 }
 
-XMLDocument XMLNode::rootDocument() const
-{
+XMLDocument XMLNode::rootDocument() const {
     xmlNodePtr node = xmlNode();
     if (!node)
         return {};
@@ -230,8 +211,7 @@ XMLDocument XMLNode::rootDocument() const
     return XMLDocument(refFor(node, m_ref->storage));
 }
 
-std::vector<XMLNode> XMLNode::children() const
-{
+std::vector<XMLNode> XMLNode::children() const {
     std::vector<XMLNode> result;
     if (!m_ref)
         return result;
@@ -240,21 +220,18 @@ std::vector<XMLNode> XMLNode::children() const
     return result;
 }
 
-size_t XMLNode::childCount() const
-{
+size_t XMLNode::childCount() const {
     return m_ref ? listedChildren(m_ref->node).size() : 0;
 }
 
-XMLNode XMLNode::childAtIndex(size_t index) const
-{
+XMLNode XMLNode::childAtIndex(size_t index) const {
     if (!m_ref)
         return {};
     auto nodes = listedChildren(m_ref->node);
     return index < nodes.size() ? wrap(nodes[index]) : XMLNode();
 }
 
-size_t XMLNode::index() const
-{
+size_t XMLNode::index() const {
     xmlNodePtr node = xmlNode();
     if (!node || !node->parent || node->type == XML_ATTRIBUTE_NODE)
         return 0;
@@ -266,16 +243,14 @@ size_t XMLNode::index() const
     return index;
 }
 
-void XMLNode::detach()
-{
+void XMLNode::detach() {
     xmlNodePtr node = xmlNode();
     if (!node || !node->parent)
         return;
     detail::removeNode(node, m_ref->storage);
 }
 
-XMLNode XMLNode::copy() const
-{
+XMLNode XMLNode::copy() const {
     xmlNodePtr node = xmlNode();
     if (!node)
         return {};
@@ -296,15 +271,13 @@ XMLNode XMLNode::copy() const
     return XMLNode(refFor(copied, storage));
 }
 
-std::optional<std::vector<XMLNode>> XMLNode::nodesForXPath(const std::string& xpath, Error* error) const
-{
+std::optional<std::vector<XMLNode>> XMLNode::nodesForXPath(const std::string& xpath, Error* error) const {
     return nodesForXPath(xpath, {}, error);
 }
 
 std::optional<std::vector<XMLNode>> XMLNode::nodesForXPath(const std::string& xpath,
                                                            const std::map<std::string, std::string>& namespaces,
-                                                           Error* error) const
-{
+                                                           Error* error) const {
     xmlNodePtr node = xmlNode();
     if (!node) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The XPath query has no context node."));
@@ -346,8 +319,8 @@ std::optional<std::vector<XMLNode>> XMLNode::nodesForXPath(const std::string& xp
     }
     std::unique_ptr<xmlXPathObject, decltype(&xmlXPathFreeObject)> owned(result, xmlXPathFreeObject);
     if (result->type != XPATH_NODESET) {
-        setError(error, Error(detail::XMLErrorDomain, 1,
-                              "The XPath expression \"" + xpath + "\" does not select nodes."));
+        setError(error,
+                 Error(detail::XMLErrorDomain, 1, "The XPath expression \"" + xpath + "\" does not select nodes."));
         return std::nullopt;
     }
     std::vector<XMLNode> nodes;
@@ -361,8 +334,7 @@ std::optional<std::vector<XMLNode>> XMLNode::nodesForXPath(const std::string& xp
     return nodes;
 }
 
-std::string XMLNode::XMLString(unsigned options) const
-{
+std::string XMLNode::XMLString(unsigned options) const {
     xmlNodePtr node = xmlNode();
     if (!node)
         return {};

@@ -13,47 +13,42 @@
 
 #include <cstdarg>
 #include <mutex>
+#include <vector>
 
 namespace platform::detail {
 
-XMLStorage::~XMLStorage()
-{
+XMLStorage::~XMLStorage() {
     if (loose)
         xmlFreeNode(loose);
     xmlFreeDoc(m_doc);
 }
 
-std::shared_ptr<XMLStorage> XMLStorage::make()
-{
+std::shared_ptr<XMLStorage> XMLStorage::make() {
     initializeXML();
     xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
     doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
     return std::make_shared<XMLStorage>(doc);
 }
 
-XMLNodeRef::XMLNodeRef(std::shared_ptr<XMLStorage> storage, xmlNodePtr node) : storage(std::move(storage)), node(node)
-{
+XMLNodeRef::XMLNodeRef(std::shared_ptr<XMLStorage> storage, xmlNodePtr node) : storage(std::move(storage)), node(node) {
     node->_private = this;
 }
 
-XMLNodeRef::~XMLNodeRef()
-{
+XMLNodeRef::~XMLNodeRef() {
     if (node->_private == this)
         node->_private = nullptr;
 }
 
 namespace {
 
-XMLNodeRef* existingRef(xmlNodePtr node)
-{
+XMLNodeRef* existingRef(xmlNodePtr node) {
     auto* ref = static_cast<XMLNodeRef*>(node->_private);
     return ref && ref->node == node ? ref : nullptr;
 }
 
 // Visits the node, its attributes and its descendants; an entity reference's content belongs to its
 // declaration and is not visited.
-template <typename Visit> void forEachNode(xmlNodePtr node, Visit&& visit)
-{
+template <typename Visit> void forEachNode(xmlNodePtr node, Visit&& visit) {
     visit(node);
     if (node->type == XML_ELEMENT_NODE) {
         for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
@@ -65,8 +60,7 @@ template <typename Visit> void forEachNode(xmlNodePtr node, Visit&& visit)
         forEachNode(child, visit);
 }
 
-bool isMember(xmlNsPtr ns, xmlNsPtr list)
-{
+bool isMember(xmlNsPtr ns, xmlNsPtr list) {
     for (; list; list = list->next) {
         if (list == ns)
             return true;
@@ -76,13 +70,16 @@ bool isMember(xmlNsPtr ns, xmlNsPtr list)
 
 // Moves a loose or unlinked tree from its document into `to`'s document and points its handle records
 // at `to`. Namespace references must already lie inside the tree, except the document-wide "xml" one.
-void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to)
-{
+void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
     xmlDocPtr from = tree->doc;
     xmlDocPtr doc = to->doc();
+    // The old storages (and the old document) must outlive the walk.
+    std::vector<std::shared_ptr<XMLStorage>> previous;
     forEachNode(tree, [&](xmlNodePtr node) {
-        if (XMLNodeRef* ref = existingRef(node))
+        if (XMLNodeRef* ref = existingRef(node)) {
+            previous.push_back(std::move(ref->storage));
             ref->storage = to;
+        }
         if (from == doc)
             return;
         if (node->type == XML_ATTRIBUTE_NODE) {
@@ -101,8 +98,7 @@ void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to)
 
 } // namespace
 
-std::shared_ptr<XMLNodeRef> refFor(xmlNodePtr node, const std::shared_ptr<XMLStorage>& storage)
-{
+std::shared_ptr<XMLNodeRef> refFor(xmlNodePtr node, const std::shared_ptr<XMLStorage>& storage) {
     if (XMLNodeRef* ref = existingRef(node)) {
         if (auto shared = ref->weak_from_this().lock())
             return shared;
@@ -110,20 +106,17 @@ std::shared_ptr<XMLNodeRef> refFor(xmlNodePtr node, const std::shared_ptr<XMLSto
     return std::make_shared<XMLNodeRef>(storage, node);
 }
 
-bool subtreeHasRefs(xmlNodePtr node)
-{
+bool subtreeHasRefs(xmlNodePtr node) {
     bool found = false;
     forEachNode(node, [&](xmlNodePtr n) { found = found || existingRef(n); });
     return found;
 }
 
-void clearPrivate(xmlNodePtr node)
-{
+void clearPrivate(xmlNodePtr node) {
     forEachNode(node, [](xmlNodePtr n) { n->_private = nullptr; });
 }
 
-void releaseUnlinked(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from)
-{
+void releaseUnlinked(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from) {
     if (!subtreeHasRefs(node)) {
         xmlFreeNode(node);
         return;
@@ -146,8 +139,7 @@ void releaseUnlinked(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from)
     storage->loose = node;
 }
 
-void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from)
-{
+void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from) {
     xmlUnlinkNode(node);
     releaseUnlinked(node, from);
 }
@@ -156,8 +148,7 @@ void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from)
 constexpr int removeRedundantDeclarations = 1 << 0;
 
 void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStorage, xmlNodePtr child,
-               const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before)
-{
+               const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before) {
     childStorage->loose = nullptr;
     moveTree(child, parentStorage);
     // Linked by hand: libxml2's own insertion merges adjacent text nodes and frees the one added.
@@ -185,8 +176,7 @@ void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStora
     }
 }
 
-void resolvePrefixes(xmlNodePtr tree)
-{
+void resolvePrefixes(xmlNodePtr tree) {
     forEachNode(tree, [](xmlNodePtr node) {
         if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns)
             return;
@@ -209,13 +199,12 @@ void resolvePrefixes(xmlNodePtr tree)
 namespace {
 
 // Options for documents that a stylesheet loads with document(): outside input, read like any other.
-constexpr int unsafeLoadOptions = XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID |
-                                  XML_PARSE_XINCLUDE;
+constexpr int unsafeLoadOptions =
+    XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE;
 
 // libxslt's loader for stylesheets (xsl:include, xsl:import) and document(): local files only, never
 // the network; documents are read without loading DTDs or expanding entities.
-xmlDocPtr localDocumentLoader(const xmlChar* uri, xmlDictPtr dict, int options, void*, xsltLoadType type)
-{
+xmlDocPtr localDocumentLoader(const xmlChar* uri, xmlDictPtr dict, int options, void*, xsltLoadType type) {
     if (!uri)
         return nullptr;
     if (xmlURIPtr parsed = xmlParseURI(reinterpret_cast<const char*>(uri))) {
@@ -247,8 +236,7 @@ xmlDocPtr localDocumentLoader(const xmlChar* uri, xmlDictPtr dict, int options, 
 
 } // namespace
 
-void initializeXML()
-{
+void initializeXML() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
@@ -263,8 +251,7 @@ void initializeXML()
     });
 }
 
-void XMLErrorLog::add(const xmlError* error)
-{
+void XMLErrorLog::add(const xmlError* error) {
     if (!error || error->level < XML_ERR_ERROR)
         return;
     std::string message = toString(reinterpret_cast<const xmlChar*>(error->message));
@@ -278,8 +265,7 @@ void XMLErrorLog::add(const xmlError* error)
     }
 }
 
-void XMLErrorLog::addText(const std::string& text)
-{
+void XMLErrorLog::addText(const std::string& text) {
     // libxslt reports a message in several pieces; a line ends one.
     m_pending += text;
     size_t newline;
@@ -291,27 +277,23 @@ void XMLErrorLog::addText(const std::string& text)
     }
 }
 
-Error XMLErrorLog::makeError(const std::string& description) const
-{
+Error XMLErrorLog::makeError(const std::string& description) const {
     std::string reason = m_first.empty() ? m_pending : m_first;
     return Error(XMLErrorDomain, m_code ? m_code : 1, description, reason);
 }
 
-void XMLErrorLog::structured(void* data, xmlErrorPtr error)
-{
+void XMLErrorLog::structured(void* data, xmlErrorPtr error) {
     static_cast<XMLErrorLog*>(data)->add(error);
 }
 
-void XMLErrorLog::generic(void* data, const char* fmt, ...)
-{
+void XMLErrorLog::generic(void* data, const char* fmt, ...) {
     va_list args;
     va_start(args, fmt);
     static_cast<XMLErrorLog*>(data)->addText(vformat(fmt, args));
     va_end(args);
 }
 
-std::string takeString(xmlChar* text)
-{
+std::string takeString(xmlChar* text) {
     std::string result = toString(text);
     xmlFree(text);
     return result;

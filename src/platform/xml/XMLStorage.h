@@ -99,12 +99,10 @@ inline constexpr const char* XMLErrorDomain = "NSXMLParserErrorDomain";
 
 // The text of a string that libxml2 allocated, which is freed.
 std::string takeString(xmlChar* text);
-inline std::string toString(const xmlChar* text)
-{
+inline std::string toString(const xmlChar* text) {
     return text ? std::string(reinterpret_cast<const char*>(text)) : std::string();
 }
-inline const xmlChar* xmlText(const std::string& text)
-{
+inline const xmlChar* xmlText(const std::string& text) {
     return reinterpret_cast<const xmlChar*>(text.c_str());
 }
 

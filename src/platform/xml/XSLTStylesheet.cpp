@@ -26,14 +26,12 @@ public:
     explicit ErrorCapture(XMLErrorLog& log)
         : m_xsltFunc(xsltGenericError), m_xsltContext(xsltGenericErrorContext), m_xmlFunc(xmlGenericError),
           m_xmlContext(xmlGenericErrorContext), m_structured(xmlStructuredError),
-          m_structuredContext(xmlStructuredErrorContext)
-    {
+          m_structuredContext(xmlStructuredErrorContext) {
         xsltSetGenericErrorFunc(&log, XMLErrorLog::generic);
         xmlSetGenericErrorFunc(&log, XMLErrorLog::generic);
         xmlSetStructuredErrorFunc(&log, XMLErrorLog::structured);
     }
-    ~ErrorCapture()
-    {
+    ~ErrorCapture() {
         xsltSetGenericErrorFunc(m_xsltContext, m_xsltFunc);
         xmlSetGenericErrorFunc(m_xmlContext, m_xmlFunc);
         xmlSetStructuredErrorFunc(m_structuredContext, m_structured);
@@ -59,8 +57,7 @@ using ResultDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
 // Runs the stylesheet over a private copy of the document.
 ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLTStylesheet::Parameters& parameters,
-                Error* error)
-{
+                Error* error) {
     ResultDoc none(nullptr, xmlFreeDoc);
     auto* source = reinterpret_cast<xmlDocPtr>(document.xmlNode());
     if (!source || !style) {
@@ -90,8 +87,7 @@ ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLT
         setError(error, log.makeError("The stylesheet parameters cannot be set."));
         return none;
     }
-    ResultDoc result(xsltApplyStylesheetUser(style, input.get(), nullptr, nullptr, nullptr, context.get()),
-                     xmlFreeDoc);
+    ResultDoc result(xsltApplyStylesheetUser(style, input.get(), nullptr, nullptr, nullptr, context.get()), xmlFreeDoc);
     if (!result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED) {
         setError(error, log.makeError("The stylesheet cannot be applied."));
         return none;
@@ -101,8 +97,7 @@ ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLT
 
 } // namespace
 
-XSLTStylesheet XSLTStylesheet::compile(xmlDocPtr doc, Error* error)
-{
+XSLTStylesheet XSLTStylesheet::compile(xmlDocPtr doc, Error* error) {
     XMLErrorLog log;
     ErrorCapture capture(log);
     xsltStylesheetPtr style = xsltParseStylesheetDoc(doc);
@@ -121,8 +116,7 @@ XSLTStylesheet XSLTStylesheet::compile(xmlDocPtr doc, Error* error)
     return stylesheet;
 }
 
-XSLTStylesheet XSLTStylesheet::withDocument(const XMLDocument& stylesheet, Error* error)
-{
+XSLTStylesheet XSLTStylesheet::withDocument(const XMLDocument& stylesheet, Error* error) {
     detail::initializeXML();
     auto* source = reinterpret_cast<xmlDocPtr>(stylesheet.xmlNode());
     if (!source) {
@@ -132,8 +126,7 @@ XSLTStylesheet XSLTStylesheet::withDocument(const XMLDocument& stylesheet, Error
     return compile(xmlCopyDoc(source, 1), error);
 }
 
-XSLTStylesheet XSLTStylesheet::withData(const Data& stylesheet, const std::string& baseURL, Error* error)
-{
+XSLTStylesheet XSLTStylesheet::withData(const Data& stylesheet, const std::string& baseURL, Error* error) {
     detail::initializeXML();
     if (stylesheet.length() > INT_MAX) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The stylesheet is too large."));
@@ -141,9 +134,9 @@ XSLTStylesheet XSLTStylesheet::withData(const Data& stylesheet, const std::strin
     }
     XMLErrorLog log;
     ErrorCapture capture(log);
-    xmlDocPtr doc = xmlReadMemory(reinterpret_cast<const char*>(stylesheet.bytes()),
-                                  static_cast<int>(stylesheet.length()), baseURL.empty() ? nullptr : baseURL.c_str(),
-                                  nullptr, stylesheetOptions);
+    xmlDocPtr doc =
+        xmlReadMemory(reinterpret_cast<const char*>(stylesheet.bytes()), static_cast<int>(stylesheet.length()),
+                      baseURL.empty() ? nullptr : baseURL.c_str(), nullptr, stylesheetOptions);
     if (!doc) {
         setError(error, log.makeError("The stylesheet cannot be read."));
         return {};
@@ -151,16 +144,14 @@ XSLTStylesheet XSLTStylesheet::withData(const Data& stylesheet, const std::strin
     return compile(doc, error);
 }
 
-XSLTStylesheet XSLTStylesheet::withContentsOfFile(const std::string& path, Error* error)
-{
+XSLTStylesheet XSLTStylesheet::withContentsOfFile(const std::string& path, Error* error) {
     Data data;
     if (!Data::readFile(path, data, false, error))
         return {};
     return withData(data, path, error);
 }
 
-XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Parameters& parameters, Error* error) const
-{
+XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Parameters& parameters, Error* error) const {
     ResultDoc result = apply(m_stylesheet.get(), document, parameters, error);
     if (!result)
         return {};
@@ -175,9 +166,8 @@ XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Paramet
     return XMLDocument(detail::refFor(reinterpret_cast<xmlNodePtr>(copy), storage));
 }
 
-std::optional<std::string> XSLTStylesheet::transformToString(const XMLDocument& document,
-                                                             const Parameters& parameters, Error* error) const
-{
+std::optional<std::string> XSLTStylesheet::transformToString(const XMLDocument& document, const Parameters& parameters,
+                                                             Error* error) const {
     ResultDoc result = apply(m_stylesheet.get(), document, parameters, error);
     if (!result)
         return std::nullopt;

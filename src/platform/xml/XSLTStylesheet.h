@@ -32,8 +32,7 @@ public:
     explicit operator bool() const { return m_stylesheet != nullptr; }
 
     // The result tree as a document; null with the error when the transformation fails.
-    XMLDocument transform(const XMLDocument& document, const Parameters& parameters = {},
-                          Error* error = nullptr) const;
+    XMLDocument transform(const XMLDocument& document, const Parameters& parameters = {}, Error* error = nullptr) const;
     // The output as xsl:output describes it (method, encoding, indentation); nullopt with the error when
     // the transformation fails.
     std::optional<std::string> transformToString(const XMLDocument& document, const Parameters& parameters = {},
