@@ -137,6 +137,16 @@ float byteComponent(unsigned long long value, int shift) {
     return static_cast<float>((value >> shift) & 0xFF) / 255.0f;
 }
 
+// The first two numbers of a non-empty attribute.
+std::optional<std::array<float, 2>> floatPair(const XMLElement& element, const std::string& name) {
+    auto text = nonEmptyValue(element, name);
+    if (!text)
+        return std::nullopt;
+    std::array<float, 2> values{};
+    _parseFloats(*text, values.data(), values.size());
+    return values;
+}
+
 } // namespace
 
 std::string stringValueForAttributeValue(const XMLElement& element, const std::string& name, const std::string& value) {
@@ -204,21 +214,13 @@ float doubleValueForAttributeValue(const XMLElement& element, const std::string&
 }
 
 platform::Point pointValueForAttributeValue(const XMLElement& element, const std::string& name, platform::Point value) {
-    auto text = nonEmptyValue(element, name);
-    if (!text)
-        return value;
-    float v[2];
-    _parseFloats(*text, v, 2);
-    return {v[0], v[1]};
+    auto pair = floatPair(element, name);
+    return pair ? platform::Point{(*pair)[0], (*pair)[1]} : value;
 }
 
 platform::Size sizeValueForAttributeValue(const XMLElement& element, const std::string& name, platform::Size value) {
-    auto text = nonEmptyValue(element, name);
-    if (!text)
-        return value;
-    float v[2];
-    _parseFloats(*text, v, 2);
-    return {v[0], v[1]};
+    auto pair = floatPair(element, name);
+    return pair ? platform::Size{(*pair)[0], (*pair)[1]} : value;
 }
 
 platform::Rect rectValueForAttributeValue(const XMLElement& element, const std::string& name,

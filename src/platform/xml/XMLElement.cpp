@@ -6,24 +6,14 @@
 
 namespace platform {
 
+using detail::qualifiedName;
 using detail::refFor;
+using detail::splitName;
 using detail::toString;
 using detail::XMLStorage;
 using detail::xmlText;
 
 namespace {
-
-std::pair<std::string, std::string> splitName(const std::string& name) {
-    size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
-        return {std::string(), name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
-}
-
-std::string qualifiedName(xmlNodePtr node) {
-    std::string local = toString(node->name);
-    return node->ns && node->ns->prefix ? toString(node->ns->prefix) + ":" + local : local;
-}
 
 xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& name) {
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
@@ -220,16 +210,8 @@ void XMLElement::insertChildBefore(const XMLNode& child, _xmlNode* before) {
         assertionFailure("Cannot add a child that has a parent; detach or copy first");
     if (childStorage == m_ref->storage)
         assertionFailure("Cannot add an element to itself or to one of its descendants");
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-        break;
-    default:
+    if (!detail::isChildNode(node) || node->type == XML_ENTITY_REF_NODE)
         assertionFailure("Cannot add a node of this kind as a child of an element");
-    }
     detail::linkChild(m_ref->node, m_ref->storage, node, childStorage, before);
 }
 

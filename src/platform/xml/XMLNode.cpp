@@ -18,26 +18,12 @@ using detail::xmlText;
 
 namespace {
 
-bool isListedChild(xmlNodePtr node) {
-    switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_TEXT_NODE:
-    case XML_CDATA_SECTION_NODE:
-    case XML_COMMENT_NODE:
-    case XML_PI_NODE:
-    case XML_ENTITY_REF_NODE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 std::vector<xmlNodePtr> listedChildren(xmlNodePtr node) {
     std::vector<xmlNodePtr> result;
     if (node->type == XML_ATTRIBUTE_NODE || node->type == XML_ENTITY_REF_NODE)
         return result;
     for (xmlNodePtr child = node->children; child; child = child->next) {
-        if (isListedChild(child))
+        if (detail::isChildNode(child))
             result.push_back(child);
     }
     return result;
@@ -111,10 +97,7 @@ std::string XMLNode::name() const {
     xmlNodePtr node = xmlNode();
     if (!node || (!hasName(node) && node->type != XML_PI_NODE))
         return {};
-    std::string local = toString(node->name);
-    if (node->ns && node->ns->prefix)
-        return toString(node->ns->prefix) + ":" + local;
-    return local;
+    return detail::qualifiedName(node);
 }
 
 void XMLNode::setName(const std::string& name) {
@@ -134,20 +117,14 @@ std::string XMLNode::localName() const {
     xmlNodePtr node = xmlNode();
     if (!node || !hasName(node))
         return name();
-    std::string local = toString(node->name);
-    size_t colon = node->ns ? std::string::npos : local.find(':');
-    return colon == std::string::npos ? local : local.substr(colon + 1);
+    return node->ns ? toString(node->name) : detail::splitName(toString(node->name)).second;
 }
 
 std::string XMLNode::prefix() const {
     xmlNodePtr node = xmlNode();
     if (!node || !hasName(node))
         return {};
-    if (node->ns)
-        return toString(node->ns->prefix);
-    std::string local = toString(node->name);
-    size_t colon = local.find(':');
-    return colon == std::string::npos ? std::string() : local.substr(0, colon);
+    return node->ns ? toString(node->ns->prefix) : detail::splitName(toString(node->name)).first;
 }
 
 std::string XMLNode::URI() const {
@@ -237,7 +214,7 @@ size_t XMLNode::index() const {
         return 0;
     size_t index = 0;
     for (xmlNodePtr sibling = node->prev; sibling; sibling = sibling->prev) {
-        if (isListedChild(sibling))
+        if (detail::isChildNode(sibling))
             ++index;
     }
     return index;

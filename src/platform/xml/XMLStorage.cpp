@@ -180,20 +180,42 @@ void resolvePrefixes(xmlNodePtr tree) {
     forEachNode(tree, [](xmlNodePtr node) {
         if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns)
             return;
-        std::string name = toString(node->name);
-        size_t colon = name.find(':');
-        if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
-            return;
-        std::string prefix = name.substr(0, colon);
+        auto [prefix, local] = splitName(toString(node->name));
         xmlNodePtr scope = node->type == XML_ATTRIBUTE_NODE ? node->parent : node;
-        if (!scope)
+        if (prefix.empty() || !scope)
             return;
         xmlNsPtr ns = xmlSearchNs(node->doc, scope, xmlText(prefix));
         if (!ns)
             return;
         node->ns = ns;
-        xmlNodeSetName(node, xmlText(name.substr(colon + 1)));
+        xmlNodeSetName(node, xmlText(local));
     });
+}
+
+bool isChildNode(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+    case XML_ENTITY_REF_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::pair<std::string, std::string> splitName(const std::string& name) {
+    size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
+        return {std::string(), name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+std::string qualifiedName(xmlNodePtr node) {
+    std::string local = toString(node->name);
+    return node->ns && node->ns->prefix ? toString(node->ns->prefix) + ":" + local : local;
 }
 
 namespace {

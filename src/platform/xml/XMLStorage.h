@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 // Ownership of libxml2 trees behind the XML handles.
 //
@@ -68,6 +69,13 @@ void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStora
 // Gives elements and attributes named "prefix:local" without a namespace the namespace that the prefix
 // names in scope, where there is one.
 void resolvePrefixes(xmlNodePtr node);
+
+// Kinds of node listed as children: elements, text, comments, processing instructions, entity references.
+bool isChildNode(xmlNodePtr node);
+// "prefix:local" split at its colon; no prefix when there is none (or either side would be empty).
+std::pair<std::string, std::string> splitName(const std::string& name);
+// The name of an element or attribute with its namespace prefix.
+std::string qualifiedName(xmlNodePtr node);
 
 // libxml2 and libxslt set up once: parser, EXSLT, XSLT security preferences and a document loader that
 // reads local files only.
