@@ -123,6 +123,27 @@ TEST(XMLNode, DetachedNodesLiveOnAndMoveBetweenDocuments) {
     EXPECT_EQ(target.XMLString(platform::XMLNodeOmitDeclaration), "<target><branch>replaced</branch></target>\n");
 }
 
+TEST(XMLNode, MovedTreesKeepTheirNamespaces) {
+    XMLDocument source = XMLDocument::withXMLString(
+        "<a xmlns:p=\"urn:p\" xml:lang=\"en\"><p:b xml:space=\"preserve\" p:k=\"v\"><p:c/></p:b></a>");
+    XMLElement b = source.rootElement().firstElementForName("p:b");
+    b.detach();
+    source = XMLDocument();
+    EXPECT_EQ(b.XMLString(), "<p:b xmlns:p=\"urn:p\" xml:space=\"preserve\" p:k=\"v\"><p:c/></p:b>");
+
+    XMLElement holder("q:holder", "urn:p");
+    XMLDocument target(holder);
+    holder.addChild(b);
+    holder.addChild(XMLElement("q:other", "urn:other"));
+    EXPECT_EQ(target.rootElement().XMLString(),
+              "<q:holder xmlns:q=\"urn:p\"><p:b xmlns:p=\"urn:p\" xml:space=\"preserve\" p:k=\"v\"><p:c/></p:b>"
+              "<q:other xmlns:q=\"urn:other\"/></q:holder>");
+    auto found = target.nodesForXPath("//z:c", {{"z", "urn:p"}});
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->size(), 1u);
+    EXPECT_EQ(b.attributeForLocalNameURI("space", "http://www.w3.org/XML/1998/namespace").stringValue(), "preserve");
+}
+
 TEST(XMLNode, CopiesAreIndependent) {
     XMLDocument doc = XMLDocument::withXMLString("<w:a xmlns:w=\"urn:w\"><w:b k=\"v\">t</w:b></w:a>");
     XMLNode b = doc.rootElement().childAtIndex(0);

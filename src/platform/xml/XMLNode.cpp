@@ -142,8 +142,10 @@ void XMLNode::setStringValue(const std::string& text) {
     if (!node)
         return;
     switch (node->type) {
-    case XML_ELEMENT_NODE:
-    case XML_DOCUMENT_NODE: {
+    case XML_DOCUMENT_NODE:
+    case XML_HTML_DOCUMENT_NODE:
+        return; // a document's content is its root element
+    case XML_ELEMENT_NODE: {
         for (xmlNodePtr child : listedChildren(node))
             detail::removeNode(child, m_ref->storage);
         if (text.empty())
