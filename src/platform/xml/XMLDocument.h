@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/xml/XMLNode.h"
+
+#include <string>
+
+namespace platform {
+
+class XMLElement;
+
+// A handle to an XML document. Parsing never reads the network, never loads a DTD and never expands
+// external entities: an entity reference stays a reference.
+class XMLDocument : public XMLNode {
+public:
+    XMLDocument() = default; // null
+    // A new document (version "1.0", encoding UTF-8) around a standalone root element.
+    explicit XMLDocument(const XMLElement& rootElement);
+
+    // Parse; null with the error when the text is not well-formed. With XMLDocumentTidyXML malformed
+    // markup is repaired where possible: the document is answered and the error, if any, still filled.
+    static XMLDocument withData(const Data& data, unsigned options = XMLNodeOptionsNone, Error* error = nullptr);
+    static XMLDocument withXMLString(const std::string& xml, unsigned options = XMLNodeOptionsNone,
+                                     Error* error = nullptr);
+    static XMLDocument withContentsOfFile(const std::string& path, unsigned options = XMLNodeOptionsNone,
+                                          Error* error = nullptr);
+
+    XMLElement rootElement() const;
+    // Replaces the root element with a standalone element.
+    void setRootElement(const XMLElement& root);
+    std::string version() const;
+    void setVersion(const std::string& version);
+
+    // XMLString as bytes.
+    Data XMLData(unsigned options = XMLNodeOptionsNone) const;
+
+    // For the platform's own use.
+    explicit XMLDocument(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
+
+private:
+    static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error);
+};
+
+} // namespace platform

@@ -1,0 +1,324 @@
+#include "platform/xml/XMLStorage.h"
+
+#include "platform/foundation/Format.h"
+
+#include <libexslt/exslt.h>
+#include <libxml/parser.h>
+#include <libxml/uri.h>
+#include <libxml/valid.h>
+#include <libxslt/documents.h>
+#include <libxslt/security.h>
+#include <libxslt/xslt.h>
+#include <libxslt/xsltutils.h>
+
+#include <cstdarg>
+#include <mutex>
+#include <vector>
+
+namespace platform::detail {
+
+XMLStorage::~XMLStorage() {
+    if (loose)
+        xmlFreeNode(loose);
+    xmlFreeDoc(m_doc);
+}
+
+std::shared_ptr<XMLStorage> XMLStorage::make() {
+    initializeXML();
+    xmlDocPtr doc = xmlNewDoc(BAD_CAST "1.0");
+    doc->encoding = xmlStrdup(BAD_CAST "UTF-8");
+    return std::make_shared<XMLStorage>(doc);
+}
+
+XMLNodeRef::XMLNodeRef(std::shared_ptr<XMLStorage> storage, xmlNodePtr node) : storage(std::move(storage)), node(node) {
+    node->_private = this;
+}
+
+XMLNodeRef::~XMLNodeRef() {
+    if (node->_private == this)
+        node->_private = nullptr;
+}
+
+namespace {
+
+XMLNodeRef* existingRef(xmlNodePtr node) {
+    auto* ref = static_cast<XMLNodeRef*>(node->_private);
+    return ref && ref->node == node ? ref : nullptr;
+}
+
+// Visits the node, its attributes and its descendants; an entity reference's content belongs to its
+// declaration and is not visited.
+template <typename Visit> void forEachNode(xmlNodePtr node, Visit&& visit) {
+    visit(node);
+    if (node->type == XML_ELEMENT_NODE) {
+        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
+            forEachNode(reinterpret_cast<xmlNodePtr>(attr), visit);
+    }
+    if (node->type == XML_ENTITY_REF_NODE)
+        return;
+    for (xmlNodePtr child = node->children; child; child = child->next)
+        forEachNode(child, visit);
+}
+
+bool isMember(xmlNsPtr ns, xmlNsPtr list) {
+    for (; list; list = list->next) {
+        if (list == ns)
+            return true;
+    }
+    return false;
+}
+
+// Moves a loose or unlinked tree from its document into `to`'s document and points its handle records
+// at `to`. Namespace references must already lie inside the tree, except the document-wide "xml" one.
+void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
+    xmlDocPtr from = tree->doc;
+    xmlDocPtr doc = to->doc();
+    // The old storages (and the old document) must outlive the walk.
+    std::vector<std::shared_ptr<XMLStorage>> previous;
+    forEachNode(tree, [&](xmlNodePtr node) {
+        if (XMLNodeRef* ref = existingRef(node)) {
+            previous.push_back(std::move(ref->storage));
+            ref->storage = to;
+        }
+        if (from == doc)
+            return;
+        if (node->type == XML_ATTRIBUTE_NODE) {
+            auto* attr = reinterpret_cast<xmlAttrPtr>(node);
+            if (attr->atype == XML_ATTRIBUTE_ID && from)
+                xmlRemoveID(from, attr);
+        }
+        if (node->type == XML_ENTITY_REF_NODE)
+            node->children = node->last = nullptr; // pointed at the old document's declaration
+        if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns && from &&
+            isMember(node->ns, from->oldNs))
+            node->ns = xmlSearchNs(doc, node, BAD_CAST "xml");
+        node->doc = doc;
+    });
+}
+
+} // namespace
+
+std::shared_ptr<XMLNodeRef> refFor(xmlNodePtr node, const std::shared_ptr<XMLStorage>& storage) {
+    if (XMLNodeRef* ref = existingRef(node)) {
+        if (auto shared = ref->weak_from_this().lock())
+            return shared;
+    }
+    return std::make_shared<XMLNodeRef>(storage, node);
+}
+
+bool subtreeHasRefs(xmlNodePtr node) {
+    bool found = false;
+    forEachNode(node, [&](xmlNodePtr n) { found = found || existingRef(n); });
+    return found;
+}
+
+void clearPrivate(xmlNodePtr node) {
+    forEachNode(node, [](xmlNodePtr n) { n->_private = nullptr; });
+}
+
+void releaseUnlinked(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from) {
+    if (!subtreeHasRefs(node)) {
+        xmlFreeNode(node);
+        return;
+    }
+    auto storage = XMLStorage::make();
+    if (node->type == XML_ATTRIBUTE_NODE) {
+        // An attribute cannot carry a declaration: keep its namespace in the new document.
+        auto* attr = reinterpret_cast<xmlAttrPtr>(node);
+        if (attr->ns && !xmlStrEqual(attr->ns->prefix, BAD_CAST "xml")) {
+            xmlNsPtr ns = xmlNewNs(nullptr, attr->ns->href, attr->ns->prefix);
+            ns->next = storage->doc()->oldNs;
+            storage->doc()->oldNs = ns;
+            attr->ns = ns;
+        }
+    } else if (node->type == XML_ELEMENT_NODE) {
+        // Declares on the tree itself every namespace it used from its former ancestors.
+        xmlReconciliateNs(from->doc(), node);
+    }
+    moveTree(node, storage);
+    storage->loose = node;
+}
+
+void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from) {
+    xmlUnlinkNode(node);
+    releaseUnlinked(node, from);
+}
+
+// libxml2's XML_DOM_RECONNS_REMOVEREDUND, which its headers do not export.
+constexpr int removeRedundantDeclarations = 1 << 0;
+
+void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStorage, xmlNodePtr child,
+               const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before) {
+    childStorage->loose = nullptr;
+    moveTree(child, parentStorage);
+    // Linked by hand: libxml2's own insertion merges adjacent text nodes and frees the one added.
+    child->parent = parent;
+    if (before) {
+        child->next = before;
+        child->prev = before->prev;
+        if (before->prev)
+            before->prev->next = child;
+        else
+            parent->children = child;
+        before->prev = child;
+    } else {
+        child->next = nullptr;
+        child->prev = parent->last;
+        if (parent->last)
+            parent->last->next = child;
+        else
+            parent->children = child;
+        parent->last = child;
+    }
+    if (child->type == XML_ELEMENT_NODE) {
+        resolvePrefixes(child);
+        xmlDOMWrapReconcileNamespaces(nullptr, child, removeRedundantDeclarations);
+    }
+}
+
+void resolvePrefixes(xmlNodePtr tree) {
+    forEachNode(tree, [](xmlNodePtr node) {
+        if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns)
+            return;
+        auto [prefix, local] = splitName(toString(node->name));
+        xmlNodePtr scope = node->type == XML_ATTRIBUTE_NODE ? node->parent : node;
+        if (prefix.empty() || !scope)
+            return;
+        xmlNsPtr ns = xmlSearchNs(node->doc, scope, xmlText(prefix));
+        if (!ns)
+            return;
+        node->ns = ns;
+        xmlNodeSetName(node, xmlText(local));
+    });
+}
+
+bool isChildNode(xmlNodePtr node) {
+    switch (node->type) {
+    case XML_ELEMENT_NODE:
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+    case XML_COMMENT_NODE:
+    case XML_PI_NODE:
+    case XML_ENTITY_REF_NODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::pair<std::string, std::string> splitName(const std::string& name) {
+    size_t colon = name.find(':');
+    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
+        return {std::string(), name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+std::string qualifiedName(xmlNodePtr node) {
+    std::string local = toString(node->name);
+    return node->ns && node->ns->prefix ? toString(node->ns->prefix) + ":" + local : local;
+}
+
+namespace {
+
+// Options for documents that a stylesheet loads with document(): outside input, read like any other.
+constexpr int unsafeLoadOptions =
+    XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID | XML_PARSE_XINCLUDE;
+
+// libxslt's loader for stylesheets (xsl:include, xsl:import) and document(): local files only, never
+// the network; documents are read without loading DTDs or expanding entities.
+xmlDocPtr localDocumentLoader(const xmlChar* uri, xmlDictPtr dict, int options, void*, xsltLoadType type) {
+    if (!uri)
+        return nullptr;
+    if (xmlURIPtr parsed = xmlParseURI(reinterpret_cast<const char*>(uri))) {
+        bool local = !parsed->scheme || xmlStrEqual(BAD_CAST parsed->scheme, BAD_CAST "file");
+        xmlFreeURI(parsed);
+        if (!local) {
+            xsltGenericError(xsltGenericErrorContext, "refusing to load %s: only local files are read\n", uri);
+            return nullptr;
+        }
+    }
+    options |= XML_PARSE_NONET;
+    if (type == XSLT_LOAD_DOCUMENT)
+        options &= ~unsafeLoadOptions;
+    else
+        options &= ~(XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | XML_PARSE_DTDVALID);
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context)
+        return nullptr;
+    if (dict) {
+        if (context->dict)
+            xmlDictFree(context->dict);
+        context->dict = dict;
+        xmlDictReference(dict);
+    }
+    xmlDocPtr doc = xmlCtxtReadFile(context, reinterpret_cast<const char*>(uri), nullptr, options);
+    xmlFreeParserCtxt(context);
+    return doc;
+}
+
+} // namespace
+
+void initializeXML() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        xmlInitParser();
+        exsltRegisterAll();
+        xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_CREATE_DIRECTORY, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_NETWORK, xsltSecurityForbid);
+        xsltSetSecurityPrefs(prefs, XSLT_SECPREF_READ_NETWORK, xsltSecurityForbid);
+        xsltSetDefaultSecurityPrefs(prefs);
+        xsltSetLoaderFunc(localDocumentLoader);
+    });
+}
+
+void XMLErrorLog::add(const xmlError* error) {
+    if (!error || error->level < XML_ERR_ERROR)
+        return;
+    std::string message = toString(reinterpret_cast<const xmlChar*>(error->message));
+    while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+        message.pop_back();
+    if (error->line > 0)
+        message = format("line %d: ", error->line) + message;
+    if (m_first.empty()) {
+        m_first = message;
+        m_code = error->code;
+    }
+}
+
+void XMLErrorLog::addText(const std::string& text) {
+    // libxslt reports a message in several pieces; a line ends one.
+    m_pending += text;
+    size_t newline;
+    while ((newline = m_pending.find('\n')) != std::string::npos) {
+        std::string line = m_pending.substr(0, newline);
+        m_pending.erase(0, newline + 1);
+        if (m_first.empty() && !line.empty())
+            m_first = line;
+    }
+}
+
+Error XMLErrorLog::makeError(const std::string& description) const {
+    std::string reason = m_first.empty() ? m_pending : m_first;
+    return Error(XMLErrorDomain, m_code ? m_code : 1, description, reason);
+}
+
+void XMLErrorLog::structured(void* data, xmlErrorPtr error) {
+    static_cast<XMLErrorLog*>(data)->add(error);
+}
+
+void XMLErrorLog::generic(void* data, const char* fmt, ...) {
+    va_list args;
+    va_start(args, fmt);
+    static_cast<XMLErrorLog*>(data)->addText(vformat(fmt, args));
+    va_end(args);
+}
+
+std::string takeString(xmlChar* text) {
+    std::string result = toString(text);
+    xmlFree(text);
+    return result;
+}
+
+} // namespace platform::detail
