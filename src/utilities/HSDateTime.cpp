@@ -4,6 +4,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <ctime>
