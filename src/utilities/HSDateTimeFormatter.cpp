@@ -54,8 +54,7 @@ std::string nameAt(const std::vector<std::string>& names, int64_t index) {
 }
 
 // A name as the scanner can meet it in a word: up to its first separator ("So." matches "Sonntag").
-std::string matchableName(const platform::Locale& locale, const std::string& name)
-{
+std::string matchableName(const platform::Locale& locale, const std::string& name) {
     return locale.uppercase(name.substr(0, name.find_first_of(DateSeparators)));
 }
 
@@ -342,52 +341,31 @@ HSDateTimeFormatter HSDateTimeFormatter::copy() const {
 
 // Object values
 
-std::string HSDateTimeFormatter::stringForObjectValue(const HSFormatterValue& value) const {
+std::string HSDateTimeFormatter::textForObjectValue(const HSFormatterValue& value, const Writer (&writers)[6]) const {
     if (const auto* text = std::get_if<std::string>(&value))
         return *text;
     const auto* date = std::get_if<HSDateTime>(&value);
-    if (!date)
+    if (!date || m_type < 0 || m_type > 5)
         return {};
-    switch (m_type) {
-    case 0:
-        return stringForCommonEraDate(*date);
-    case 1:
-        return stringForHistoricDate(*date);
-    case 2:
-        return stringForGeologicalDate(*date);
-    case 3:
-        return stringForWeeklyDate(*date);
-    case 4:
-        return stringForDailyDate(*date);
-    case 5:
-        return stringForTaskDate(*date);
-    default:
-        return {};
-    }
+    return (this->*writers[m_type])(*date);
+}
+
+std::string HSDateTimeFormatter::stringForObjectValue(const HSFormatterValue& value) const {
+    static const Writer writers[6] = {
+        &HSDateTimeFormatter::stringForCommonEraDate,  &HSDateTimeFormatter::stringForHistoricDate,
+        &HSDateTimeFormatter::stringForGeologicalDate, &HSDateTimeFormatter::stringForWeeklyDate,
+        &HSDateTimeFormatter::stringForDailyDate,      &HSDateTimeFormatter::stringForTaskDate,
+    };
+    return textForObjectValue(value, writers);
 }
 
 std::string HSDateTimeFormatter::editingStringForObjectValue(const HSFormatterValue& value) const {
-    if (const auto* text = std::get_if<std::string>(&value))
-        return *text;
-    const auto* date = std::get_if<HSDateTime>(&value);
-    if (!date)
-        return {};
-    switch (m_type) {
-    case 0:
-        return editingStringForCommonEraDate(*date);
-    case 1:
-        return editingStringForHistoricDate(*date);
-    case 2:
-        return editingStringForGeologicalDate(*date);
-    case 3:
-        return editingStringForWeeklyDate(*date);
-    case 4:
-        return editingStringForDailyDate(*date);
-    case 5:
-        return editingStringForTaskDate(*date);
-    default:
-        return {};
-    }
+    static const Writer writers[6] = {
+        &HSDateTimeFormatter::editingStringForCommonEraDate,  &HSDateTimeFormatter::editingStringForHistoricDate,
+        &HSDateTimeFormatter::editingStringForGeologicalDate, &HSDateTimeFormatter::editingStringForWeeklyDate,
+        &HSDateTimeFormatter::editingStringForDailyDate,      &HSDateTimeFormatter::editingStringForTaskDate,
+    };
+    return textForObjectValue(value, writers);
 }
 
 bool HSDateTimeFormatter::getObjectValueForString(HSFormatterValue* value, const std::string& text,

@@ -62,6 +62,10 @@ public:
     std::optional<HSDateTime> parseTaskDate(const std::string& text, std::string* error = nullptr) const;
 
 private:
+    using Writer = std::string (HSDateTimeFormatter::*)(const HSDateTime&) const;
+    // A text is returned as it is, a date goes to the writer of the current type, anything else is empty.
+    std::string textForObjectValue(const HSFormatterValue& value, const Writer (&writers)[6]) const;
+
     int32_t m_type = 0;
     int32_t m_yearScale = 0;
     std::optional<std::string> m_yearSuffix;
