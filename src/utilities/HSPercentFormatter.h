@@ -1,0 +1,17 @@
+#pragma once
+
+#include "utilities/HSFormatterValue.h"
+
+#include <string>
+
+// Percentages of completion: integers as "25%", other numbers with two decimals ("12.50%").
+class HSPercentFormatter {
+public:
+    // "0%" for anything that is not a number.
+    std::string stringForObjectValue(const HSFormatterValue& value) const;
+    // A text with "." reads as a floating number, any other as an integer; text that does not start with
+    // a number reads 0. Never refuses a text; false only without a value to fill.
+    bool getObjectValueForString(HSFormatterValue* value, const std::string& text,
+                                 std::string* errorDescription = nullptr) const;
+    bool isPartialStringValid(const std::string&, std::string* = nullptr) const { return true; }
+};
