@@ -15,7 +15,7 @@ CLCalendar* CLCalendar::autorelease() { return static_cast<CLCalendar*>(CLObject
 
 CLCalendar* CLCalendar::initWithCalendarIdentifier(CLString* identifier)
 {
-    CL_PARAMETER_ASSERT(identifier, "ident");
+    CL_INIT_PARAMETER_ASSERT(identifier, "ident");
     init();
     CLRelease(_identifier);
     _identifier = identifier->copy();

@@ -95,7 +95,7 @@ CLDate* CLDate::initWithTimeIntervalSinceReferenceDate(double seconds)
 
 CLDate* CLDate::initWithTimeIntervalSinceDate(double seconds, CLDate* other)
 {
-    CL_PARAMETER_ASSERT(other, "anotherDate");
+    CL_INIT_PARAMETER_ASSERT(other, "anotherDate");
     return initWithTimeIntervalSinceReferenceDate(seconds + other->timeIntervalSinceReferenceDate());
 }
 

@@ -37,7 +37,7 @@ CLError* CLError::autorelease() { return static_cast<CLError*>(CLObject::autorel
 
 CLError* CLError::initWithDomainCodeUserInfo(CLString* domain, int code, CLDictionary* userInfo)
 {
-    CL_PARAMETER_ASSERT(domain, "domain");
+    CL_INIT_PARAMETER_ASSERT(domain, "domain");
     init();
     _domain = domain->retain();
     _code = code;

@@ -44,3 +44,13 @@ private:
         if (!(condition))                                                                                              \
             CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);       \
     } while (0)
+
+// Argument check of an initialiser: a failed check gives up the new receiver, so nothing leaks.
+#define CL_INIT_PARAMETER_ASSERT(condition, text)                                                                      \
+    do {                                                                                                               \
+        if (!(condition)) {                                                                                            \
+            release();                                                                                                 \
+            CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);       \
+            return nullptr;                                                                                            \
+        }                                                                                                              \
+    } while (0)

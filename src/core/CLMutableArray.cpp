@@ -49,7 +49,7 @@ CLMutableArray* CLMutableArray::initWithArray(CLArray* array) { return initWithA
 
 CLMutableArray* CLMutableArray::initWithArrayCopyItems(CLArray* array, bool copyItems)
 {
-    CL_PARAMETER_ASSERT(array != nullptr, "array!=NULL");
+    CL_INIT_PARAMETER_ASSERT(array != nullptr, "array!=NULL");
     init();
     if (!copyItems) {
         setArray(array);
@@ -95,7 +95,7 @@ void CLMutableArray::_addObjectsFromArgumentList(CLObject* firstObj, va_list arg
 
 CLMutableArray* CLMutableArray::initWithObjects(CLObject* firstObj, ...)
 {
-    CL_PARAMETER_ASSERT(firstObj != nullptr, "firstObj!=NULL");
+    CL_INIT_PARAMETER_ASSERT(firstObj != nullptr, "firstObj!=NULL");
     init();
     va_list arguments;
     va_start(arguments, firstObj);

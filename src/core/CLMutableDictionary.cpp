@@ -48,7 +48,7 @@ CLMutableDictionary* CLMutableDictionary::initWithContentsOfFile(cl_string path)
 
 CLMutableDictionary* CLMutableDictionary::initWithObjectsForKeys(CLArray* objects, CLArray* keys)
 {
-    CL_PARAMETER_ASSERT(objects != nullptr && keys != nullptr && objects->count() == keys->count(),
+    CL_INIT_PARAMETER_ASSERT(objects != nullptr && keys != nullptr && objects->count() == keys->count(),
                         "objects!=NULL && keys!=NULL && objects->count()==keys->count()");
     init();
     for (size_t i = 0; i < objects->count(); ++i)
@@ -87,7 +87,7 @@ void CLMutableDictionary::_setObjectsAndKeys(CLObject* firstObject, va_list argu
 
 CLMutableDictionary* CLMutableDictionary::initWithObjectsAndKeys(CLObject* firstObject, ...)
 {
-    CL_PARAMETER_ASSERT(firstObject != nullptr, "firstObject!=NULL");
+    CL_INIT_PARAMETER_ASSERT(firstObject != nullptr, "firstObject!=NULL");
     init();
     va_list arguments;
     va_start(arguments, firstObject);

@@ -4,6 +4,20 @@
 #include "core/CLException.h"
 #include "core/CLUTF8Utilities.h"
 
+namespace {
+
+// A path result in this class's type: a mutable copy when the operation gave an immutable string.
+CLMutableString* _mutable(CLString* string)
+{
+    if (!string)
+        return nullptr;
+    if (auto* result = dynamic_cast<CLMutableString*>(string))
+        return result;
+    return CLMutableString::stringWithString(string);
+}
+
+} // namespace
+
 CLMutableString* CLMutableString::alloc()
 {
     // The mutable placeholder, made once and never released.
@@ -150,22 +164,22 @@ CLMutableString* CLMutableString::initWithCapacity(uint64_t) { return init(); }
 
 CLMutableString* CLMutableString::stringByExpandingTildeInPath()
 {
-    return static_cast<CLMutableString*>(CLString::stringByExpandingTildeInPath());
+    return _mutable(CLString::stringByExpandingTildeInPath());
 }
 
 CLMutableString* CLMutableString::stringByStandardizingPath()
 {
-    return static_cast<CLMutableString*>(CLString::stringByStandardizingPath());
+    return _mutable(CLString::stringByStandardizingPath());
 }
 
 CLMutableString* CLMutableString::absolutePathWithLocation(cl_string location)
 {
-    return static_cast<CLMutableString*>(CLString::absolutePathWithLocation(location));
+    return _mutable(CLString::absolutePathWithLocation(location));
 }
 
 CLMutableString* CLMutableString::relativePathWithLocation(cl_string location)
 {
-    return static_cast<CLMutableString*>(CLString::relativePathWithLocation(location));
+    return _mutable(CLString::relativePathWithLocation(location));
 }
 
 void CLMutableString::replaceCharactersInRangeWithString(CLRange, cl_string) { CL_NOT_IMPLEMENTED(); }

@@ -121,8 +121,8 @@ CLThread* CLThread::initWithFunction(CLThreadFunction function, void* argument)
 
 CLThread* CLThread::initWithTargetSelector(CLObject* target, CLSelector selector, CLObject* argument)
 {
-    CL_PARAMETER_ASSERT(target, "target");
-    CL_PARAMETER_ASSERT(selector, "selector");
+    CL_INIT_PARAMETER_ASSERT(target, "target");
+    CL_INIT_PARAMETER_ASSERT(selector, "selector");
     init();
     _start.thread = this;
     _start.target = target->retain();
