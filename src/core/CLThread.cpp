@@ -146,6 +146,8 @@ void CLThread::start()
         return;
     }
     _handle = handle;
+    // Nobody joins a library thread: its resources go back when it ends.
+    pthread_detach(handle);
 }
 
 void* CLThread::_body(void* record)
