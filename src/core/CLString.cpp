@@ -393,18 +393,6 @@ CLString* CLString::initWithCString(const char* text)
     return new CLConstString(text, strlen(text));
 }
 
-CLObject* CLString::propertyList()
-{
-    CL_NOT_IMPLEMENTED();
-    return nullptr;
-}
-
-CLObject* CLString::propertyListFromStringsFileFormat()
-{
-    CL_NOT_IMPLEMENTED();
-    return nullptr;
-}
-
 bool CLString::getFileSystemRepresentationMaxLength(char*, uint64_t)
 {
     CL_NOT_IMPLEMENTED();

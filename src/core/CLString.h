@@ -147,6 +147,7 @@ public:
     virtual CLString* stringByReplacingPercentEscapesUsingEncoding(CLStringEncoding encoding);
     virtual CLString* absolutePathWithLocation(cl_string location);
     virtual CLString* relativePathWithLocation(cl_string location);
+    // The text property list this string holds, or null when it does not read as one.
     virtual CLObject* propertyList();
     virtual CLObject* propertyListFromStringsFileFormat();
     virtual bool isMutable();

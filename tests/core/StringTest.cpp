@@ -325,3 +325,32 @@ TEST_F(StringTest, Identifiers)
     EXPECT_EQ(std::string(unique->UTF8String()).find_first_not_of("0123456789ABCDEF"), std::string::npos);
     EXPECT_FALSE(CLString::UUID()->isEqualToString(uuid));
 }
+
+TEST_F(StringTest, TextPropertyLists)
+{
+    struct Case {
+        const char* text;
+        const char* description;
+    };
+    const Case cases[] = {
+        {"\"a\" = \"1\";\n\"b\" = \"2\";\n", "{a = \"1\"; b = \"2\"}"},
+        {"\"a\" = \"1\";\n\"b\" = \"2\"", "{a = \"1\"; b = \"2\"}"},
+        {"{ a = 1; b = { c = x; }; }", "{a = \"1\"; b = \"{c = \"x\"}\"}"},
+        {"(x, y", "(\"x\", \"y\")"},
+        {"(x; y)", nullptr},
+        {"x", "(\"x\")"},
+        {"", "(\"0\")"},
+        {"{ a = 1 }", nullptr},
+        {"{} trailing", nullptr},
+        {"\"q\\\"uote\\n\" = v; // comment", "{q\"uoten = \"v\"}"},
+    };
+    for (const Case& c : cases) {
+        CLObject* plist = CLString::stringWithUTF8String(c.text)->propertyList();
+        if (!c.description) {
+            EXPECT_EQ(plist, nullptr) << c.text;
+            continue;
+        }
+        ASSERT_NE(plist, nullptr) << c.text;
+        EXPECT_STREQ(plist->description()->UTF8String(), c.description) << c.text;
+    }
+}
