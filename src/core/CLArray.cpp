@@ -7,12 +7,15 @@
 #include "core/CLMutableString.h"
 #include "core/CLSTLArray.h"
 
-CLArray* CLArray::alloc() { return new CLSTLArray(); }
+CLArray* CLArray::alloc() {
+    return new CLSTLArray();
+}
 
-CLMutableArray* CLArray::arrayWithObject(CLObject* object) { return arrayWithObjects(object, nullptr); }
+CLMutableArray* CLArray::arrayWithObject(CLObject* object) {
+    return arrayWithObjects(object, nullptr);
+}
 
-CLMutableArray* CLArray::arrayWithObjects(CLObject* firstObj, ...)
-{
+CLMutableArray* CLArray::arrayWithObjects(CLObject* firstObj, ...) {
     CL_PARAMETER_ASSERT(firstObj != nullptr, "firstObj!=NULL");
     CLMutableArray* array = CLMutableArray::alloc()->init()->autorelease();
     va_list arguments;
@@ -24,32 +27,29 @@ CLMutableArray* CLArray::arrayWithObjects(CLObject* firstObj, ...)
     return array;
 }
 
-CLMutableArray* CLArray::arrayWithArray(CLArray* array)
-{
+CLMutableArray* CLArray::arrayWithArray(CLArray* array) {
     return CLMutableArray::alloc()->initWithArray(array)->autorelease();
 }
 
-CLMutableArray* CLArray::arrayWithObjectsCount(CLObject* const* objects, size_t count)
-{
+CLMutableArray* CLArray::arrayWithObjectsCount(CLObject* const* objects, size_t count) {
     return CLMutableArray::alloc()->initWithObjectsCount(objects, count)->autorelease();
 }
 
-CLMutableArray* CLArray::arrayWithContentsOfFile(cl_string path)
-{
+CLMutableArray* CLArray::arrayWithContentsOfFile(cl_string path) {
     CLMutableArray* array = CLMutableArray::alloc()->initWithContentsOfFile(path);
     return array ? array->autorelease() : nullptr;
 }
 
-CLArray* CLArray::init()
-{
+CLArray* CLArray::init() {
     CLObject::init();
     return this;
 }
 
-void CLArray::dealloc() { CLObject::dealloc(); }
+void CLArray::dealloc() {
+    CLObject::dealloc();
+}
 
-CLString* CLArray::description()
-{
+CLString* CLArray::description() {
     CLMutableString* text = CLMutableString::stringWithCString("(");
     for (size_t i = 0; i < count(); ++i) {
         if (i > 0)
@@ -63,95 +63,87 @@ CLString* CLArray::description()
     return text;
 }
 
-CLArray* CLArray::copy()
-{
+CLArray* CLArray::copy() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::retain() { return static_cast<CLArray*>(CLObject::retain()); }
+CLArray* CLArray::retain() {
+    return static_cast<CLArray*>(CLObject::retain());
+}
 
-CLArray* CLArray::autorelease() { return static_cast<CLArray*>(CLObject::autorelease()); }
+CLArray* CLArray::autorelease() {
+    return static_cast<CLArray*>(CLObject::autorelease());
+}
 
-size_t CLArray::count()
-{
+size_t CLArray::count() {
     CL_NOT_IMPLEMENTED();
     return 0;
 }
 
-CLObject* CLArray::objectAtIndex(size_t)
-{
+CLObject* CLArray::objectAtIndex(size_t) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::arrayByAddingObject(CLObject*)
-{
+CLArray* CLArray::arrayByAddingObject(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::arrayByAddingObjectsFromArray(CLArray*)
-{
+CLArray* CLArray::arrayByAddingObjectsFromArray(CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLArray::componentsJoinedByString(cl_string)
-{
+CLString* CLArray::componentsJoinedByString(cl_string) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-bool CLArray::containsObject(CLObject*)
-{
+bool CLArray::containsObject(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return false;
 }
 
-CLString* CLArray::descriptionWithLocale(CLDictionary*)
-{
+CLString* CLArray::descriptionWithLocale(CLDictionary*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLArray::descriptionWithLocaleIndent(CLDictionary*, unsigned)
-{
+CLString* CLArray::descriptionWithLocaleIndent(CLDictionary*, unsigned) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLObject* CLArray::firstObjectCommonWithArray(CLArray*)
-{
+CLObject* CLArray::firstObjectCommonWithArray(CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-void CLArray::_checkRange(CLRange range)
-{
+void CLArray::_checkRange(CLRange range) {
     size_t cnt = range.location + range.length;
     CL_PARAMETER_ASSERT(count() > range.location && cnt <= count() && cnt >= range.location,
                         "(count()>range.location && cnt<=count())");
 }
 
-void CLArray::getObjects(CLObject** objects) { getObjectsRange(objects, CLRange{0, count()}); }
+void CLArray::getObjects(CLObject** objects) {
+    getObjectsRange(objects, CLRange{0, count()});
+}
 
-void CLArray::getObjectsRange(CLObject** objects, CLRange range)
-{
+void CLArray::getObjectsRange(CLObject** objects, CLRange range) {
     _checkRange(range);
     for (size_t i = 0; i < range.length; ++i)
         objects[i] = objectAtIndex(range.location + i);
 }
 
-size_t CLArray::indexOfObject(CLObject* object)
-{
+size_t CLArray::indexOfObject(CLObject* object) {
     if (count() == 0)
         return CLNotFound;
     return indexOfObjectInRange(object, CLRange{0, count()});
 }
 
-size_t CLArray::indexOfObjectInRange(CLObject* object, CLRange range)
-{
+size_t CLArray::indexOfObjectInRange(CLObject* object, CLRange range) {
     _checkRange(range);
     for (size_t i = range.location; i < range.end(); ++i) {
         if (objectAtIndex(i)->isEqual(object))
@@ -160,13 +152,11 @@ size_t CLArray::indexOfObjectInRange(CLObject* object, CLRange range)
     return CLNotFound;
 }
 
-size_t CLArray::indexOfObjectIdenticalTo(CLObject* object)
-{
+size_t CLArray::indexOfObjectIdenticalTo(CLObject* object) {
     return indexOfObjectIdenticalToInRange(object, CLRange{0, count()});
 }
 
-size_t CLArray::indexOfObjectIdenticalToInRange(CLObject* object, CLRange range)
-{
+size_t CLArray::indexOfObjectIdenticalToInRange(CLObject* object, CLRange range) {
     if (count() == 0)
         return CLNotFound;
     _checkRange(range);
@@ -177,8 +167,7 @@ size_t CLArray::indexOfObjectIdenticalToInRange(CLObject* object, CLRange range)
     return CLNotFound;
 }
 
-bool CLArray::isEqualToArray(CLArray* array)
-{
+bool CLArray::isEqualToArray(CLArray* array) {
     if (isEqual(array))
         return true;
     if (!array || array->count() != count())
@@ -190,45 +179,40 @@ bool CLArray::isEqualToArray(CLArray* array)
     return true;
 }
 
-CLObject* CLArray::lastObject() { return count() == 0 ? nullptr : objectAtIndex(count() - 1); }
+CLObject* CLArray::lastObject() {
+    return count() == 0 ? nullptr : objectAtIndex(count() - 1);
+}
 
-CLEnumerator* CLArray::objectEnumerator()
-{
+CLEnumerator* CLArray::objectEnumerator() {
     return static_cast<CLEnumerator*>(CLArrayEnumerator::alloc()->initWithArray(this)->autorelease());
 }
 
-CLEnumerator* CLArray::reverseObjectEnumerator()
-{
+CLEnumerator* CLArray::reverseObjectEnumerator() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::sortedArrayHint(CLObject*)
-{
+CLArray* CLArray::sortedArrayHint(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::sortedArrayUsingFunctionContext(CLObjectComparatorFunction, void*)
-{
+CLArray* CLArray::sortedArrayUsingFunctionContext(CLObjectComparatorFunction, void*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::sortedArrayUsingFunctionContextHint(CLObjectComparatorFunction, void*, CLObject*)
-{
+CLArray* CLArray::sortedArrayUsingFunctionContextHint(CLObjectComparatorFunction, void*, CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::sortedArrayUsingSelector(CLSelector)
-{
+CLArray* CLArray::sortedArrayUsingSelector(CLSelector) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::subarrayWithRange(CLRange range)
-{
+CLArray* CLArray::subarrayWithRange(CLRange range) {
     _checkRange(range);
     CLMutableArray* array = CLMutableArray::arrayWithCapacity(range.length);
     for (size_t i = range.location; i < range.end(); ++i)
@@ -236,62 +220,52 @@ CLArray* CLArray::subarrayWithRange(CLRange range)
     return array;
 }
 
-bool CLArray::writeToFileAtomically(cl_string, bool)
-{
+bool CLArray::writeToFileAtomically(cl_string, bool) {
     CL_NOT_IMPLEMENTED();
     return false;
 }
 
-void CLArray::makeObjectsPerformSelector(CLSelector selector)
-{
+void CLArray::makeObjectsPerformSelector(CLSelector selector) {
     for (size_t i = 0; i < count(); ++i)
         objectAtIndex(i)->performSelector(selector);
 }
 
-void CLArray::makeObjectsPerformSelectorWithObject(CLSelector selector, CLObject* object)
-{
+void CLArray::makeObjectsPerformSelectorWithObject(CLSelector selector, CLObject* object) {
     for (size_t i = 0; i < count(); ++i)
         objectAtIndex(i)->performSelectorWithObject(selector, object);
 }
 
-CLArray* CLArray::sortedArray()
-{
+CLArray* CLArray::sortedArray() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::initWithArray(CLArray*)
-{
+CLArray* CLArray::initWithArray(CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::initWithArrayCopyItems(CLArray*, bool)
-{
+CLArray* CLArray::initWithArrayCopyItems(CLArray*, bool) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::initWithContentsOfFile(cl_string)
-{
+CLArray* CLArray::initWithContentsOfFile(cl_string) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::initWithObjectsCount(CLObject* const*, size_t)
-{
+CLArray* CLArray::initWithObjectsCount(CLObject* const*, size_t) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::initWithObjects(CLObject*, ...)
-{
+CLArray* CLArray::initWithObjects(CLObject*, ...) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLArray::pathsMatchingExtensions(CLArray*)
-{
+CLArray* CLArray::pathsMatchingExtensions(CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }

@@ -2,24 +2,23 @@
 
 #include "core/CLArray.h"
 
-CLArrayEnumerator* CLArrayEnumerator::alloc() { return new CLArrayEnumerator(); }
+CLArrayEnumerator* CLArrayEnumerator::alloc() {
+    return new CLArrayEnumerator();
+}
 
-void CLArrayEnumerator::dealloc()
-{
+void CLArrayEnumerator::dealloc() {
     CLRelease(_array);
     CLEnumerator::dealloc();
 }
 
-CLArrayEnumerator* CLArrayEnumerator::initWithArray(CLArray* array)
-{
+CLArrayEnumerator* CLArrayEnumerator::initWithArray(CLArray* array) {
     init();
     _array = array->retain();
     _index = 0;
     return this;
 }
 
-CLObject* CLArrayEnumerator::nextObject()
-{
+CLObject* CLArrayEnumerator::nextObject() {
     if (_index >= _array->count())
         return nullptr;
     return _array->objectAtIndex(_index++);

@@ -13,18 +13,18 @@ thread_local bool _assertionGuard = false;
 
 } // namespace
 
-CLAssertionHandler* CLAssertionHandler::alloc() { return new CLAssertionHandler(); }
+CLAssertionHandler* CLAssertionHandler::alloc() {
+    return new CLAssertionHandler();
+}
 
-CLAssertionHandler* CLAssertionHandler::currentHandler()
-{
+CLAssertionHandler* CLAssertionHandler::currentHandler() {
     // Made once for the process and never released.
     static CLAssertionHandler* handler = static_cast<CLAssertionHandler*>(CLAssertionHandler::alloc()->init());
     return handler;
 }
 
 int CLAssertionHandler::handleFailureInFunctionFileLineNumberDescription(const char* function, const char* file,
-                                                                         int line, cl_string description, ...)
-{
+                                                                         int line, cl_string description, ...) {
     if (_assertionGuard) {
         fputs("ANOTHER ASSERTION FAILURE DURING handleFailure IN AssertionHandler\n", stderr);
         return 0;
@@ -39,8 +39,8 @@ int CLAssertionHandler::handleFailureInFunctionFileLineNumberDescription(const c
         CLString* message = CLString::alloc()->initWithFormat("Assertion failure in %s (%s:%i) %s", function, file,
                                                               line, text->UTF8String());
         text->release();
-        exception = CLException::alloc()->initWithNameReasonUserInfo(CLInternalInconsistencyException, message,
-                                                                     nullptr);
+        exception =
+            CLException::alloc()->initWithNameReasonUserInfo(CLInternalInconsistencyException, message, nullptr);
         message->release();
     } catch (...) {
         fputs("EXCEPTION THROWN DURING handleFailure IN AssertionHandler\n", stderr);

@@ -14,7 +14,6 @@ public:
 };
 
 #define CL_ASSERTION_FAILURE(...)                                                                                      \
-    CLAssertionHandler::currentHandler()->handleFailureInFunctionFileLineNumberDescription(__PRETTY_FUNCTION__,        \
-                                                                                           __FILE__, __LINE__,         \
-                                                                                           __VA_ARGS__)
+    CLAssertionHandler::currentHandler()->handleFailureInFunctionFileLineNumberDescription(                            \
+        __PRETTY_FUNCTION__, __FILE__, __LINE__, __VA_ARGS__)
 #define CL_NOT_IMPLEMENTED() CL_ASSERTION_FAILURE("Not implemented")

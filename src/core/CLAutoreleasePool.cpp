@@ -12,8 +12,7 @@
 namespace {
 
 // The calling thread's pool stack, or null when the thread is not running.
-CLMutableArray* _poolsStack()
-{
+CLMutableArray* _poolsStack() {
     CLThread* thread = CLThread::currentThread();
     if (!thread || !thread->isRunning())
         return nullptr;
@@ -21,14 +20,17 @@ CLMutableArray* _poolsStack()
 }
 
 // The diagnostics print addresses with "%x".
-unsigned _shortAddress(const void* pointer) { return static_cast<unsigned>(reinterpret_cast<uintptr_t>(pointer)); }
+unsigned _shortAddress(const void* pointer) {
+    return static_cast<unsigned>(reinterpret_cast<uintptr_t>(pointer));
+}
 
 } // namespace
 
-CLAutoreleasePool* CLAutoreleasePool::alloc() { return new CLAutoreleasePool(); }
+CLAutoreleasePool* CLAutoreleasePool::alloc() {
+    return new CLAutoreleasePool();
+}
 
-CLAutoreleasePool* CLAutoreleasePool::init()
-{
+CLAutoreleasePool* CLAutoreleasePool::init() {
     CLObject::init();
     CLMutableArray* pools = _poolsStack();
     CL_PARAMETER_ASSERT(pools, "pools");
@@ -36,8 +38,7 @@ CLAutoreleasePool* CLAutoreleasePool::init()
     return this;
 }
 
-void CLAutoreleasePool::addObject(CLObject* object)
-{
+void CLAutoreleasePool::addObject(CLObject* object) {
     CLMutableArray* pools = _poolsStack();
     CL_PARAMETER_ASSERT(pools, "pools");
     auto* pool = static_cast<CLAutoreleasePool*>(pools->lastObject());
@@ -48,16 +49,14 @@ void CLAutoreleasePool::addObject(CLObject* object)
     pool->_addObject(object);
 }
 
-void CLAutoreleasePool::_addObject(CLObject* object)
-{
+void CLAutoreleasePool::_addObject(CLObject* object) {
     if (!_pending)
         _pending = CLMutableData::alloc()->init();
     object->_arcount.fetch_add(1, std::memory_order_relaxed);
     _pending->appendBytesLength(&object, sizeof(object));
 }
 
-void CLAutoreleasePool::release()
-{
+void CLAutoreleasePool::release() {
     int32_t countBefore = retainCount();
     CLObject::release();
     if (countBefore != 2)
@@ -76,14 +75,12 @@ void CLAutoreleasePool::release()
     pools->removeLastObject();
 }
 
-CLAutoreleasePool* CLAutoreleasePool::autorelease()
-{
+CLAutoreleasePool* CLAutoreleasePool::autorelease() {
     CL_ASSERTION_FAILURE("Could not autorelease CLAuroreleasePool");
     return this;
 }
 
-void CLAutoreleasePool::dealloc()
-{
+void CLAutoreleasePool::dealloc() {
     // Newest first; entries added by a dealloc during the drain are drained too.
     while (_pending && _pending->length() >= sizeof(CLObject*)) {
         uint64_t last = _pending->length() - sizeof(CLObject*);

@@ -14,8 +14,8 @@ public:
     static CLCalendarDate* alloc();
     static CLCalendarDate* calendarDate();
     static CLCalendarDate* dateWithYearMonthDayHourMinuteSecondTimeZone(int year, unsigned month, unsigned day,
-                                                                        unsigned hour, unsigned minute,
-                                                                        unsigned second, CLTimeZone* timeZone);
+                                                                        unsigned hour, unsigned minute, unsigned second,
+                                                                        CLTimeZone* timeZone);
     static CLCalendarDate* dateWithStringCalendarFormat(CLString* description, CLString* format);
     static CLCalendarDate* dateWithStringCalendarFormatLocale(CLString* description, CLString* format,
                                                               CLDictionary* locale);

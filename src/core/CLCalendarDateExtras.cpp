@@ -14,28 +14,24 @@ const char* const _defaultCalendarFormat = "%Y-%m-%d %H:%M:%S +0000";
 
 } // namespace
 
-CLCalendarDate* CLCalendarDateExtras::dateWithString(CLString* description)
-{
+CLCalendarDate* CLCalendarDateExtras::dateWithString(CLString* description) {
     CLCalendarDate* date = CLCalendarDate::alloc()->initWithString(description);
     return date ? date->autorelease() : nullptr;
 }
 
-CLCalendarDate* CLCalendarDateExtras::dateWithCalendarFormatTimeZone(CLString*, CLTimeZone* timeZone)
-{
+CLCalendarDate* CLCalendarDateExtras::dateWithCalendarFormatTimeZone(CLString*, CLTimeZone* timeZone) {
     CLCalendarDate* date = CLCalendarDate::calendarDate();
     date->setTimeZone(timeZone);
     return date;
 }
 
-CLDate* CLCalendarDateExtras::obj()
-{
+CLDate* CLCalendarDateExtras::obj() {
     CL_PARAMETER_ASSERT(_instance, "_instance");
     return _instance;
 }
 
 CLString* CLCalendarDateExtras::descriptionWithCalendarFormatTimeZoneLocale(cl_string format, CLTimeZone*,
-                                                                            CLDictionary*)
-{
+                                                                            CLDictionary*) {
     CLDate* date = obj();
     auto seconds = static_cast<time_t>(date->timeIntervalSince1970());
     struct tm fields {};
@@ -47,7 +43,6 @@ CLString* CLCalendarDateExtras::descriptionWithCalendarFormatTimeZoneLocale(cl_s
     return CLString::stringWithCString(buffer);
 }
 
-CLString* CLCalendarDateExtras::descriptionWithLocale(CLDictionary* locale)
-{
+CLString* CLCalendarDateExtras::descriptionWithLocale(CLDictionary* locale) {
     return descriptionWithCalendarFormatTimeZoneLocale(nullptr, nullptr, locale);
 }

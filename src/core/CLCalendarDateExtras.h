@@ -17,8 +17,7 @@ public:
     static CLCalendarDate* dateWithCalendarFormatTimeZone(CLString* format, CLTimeZone* timeZone);
 
     CLDate* obj();
-    CLString* descriptionWithCalendarFormatTimeZoneLocale(cl_string format, CLTimeZone* timeZone,
-                                                          CLDictionary* locale);
+    CLString* descriptionWithCalendarFormatTimeZoneLocale(cl_string format, CLTimeZone* timeZone, CLDictionary* locale);
     CLString* descriptionWithLocale(CLDictionary* locale);
 
 private:

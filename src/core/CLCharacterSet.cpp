@@ -2,140 +2,124 @@
 
 #include "core/CLAssertionHandler.h"
 
-CLCharacterSet* CLCharacterSet::controlCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::controlCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::whitespaceCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::whitespaceCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::whitespaceAndNewlineCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::whitespaceAndNewlineCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::decimalDigitCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::decimalDigitCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::letterCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::letterCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::lowercaseLetterCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::lowercaseLetterCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::uppercaseLetterCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::uppercaseLetterCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::nonBaseCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::nonBaseCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::alphanumericCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::alphanumericCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::decomposableCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::decomposableCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::illegalCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::illegalCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::punctuationCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::punctuationCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::capitalizedLetterCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::capitalizedLetterCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::symbolCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::symbolCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::newlineCharacterSet()
-{
+CLCharacterSet* CLCharacterSet::newlineCharacterSet() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::characterSetWithRange(CLRange)
-{
+CLCharacterSet* CLCharacterSet::characterSetWithRange(CLRange) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::characterSetWithCharactersInString(CLString*)
-{
+CLCharacterSet* CLCharacterSet::characterSetWithCharactersInString(CLString*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::characterSetWithBitmapRepresentation(CLData*)
-{
+CLCharacterSet* CLCharacterSet::characterSetWithBitmapRepresentation(CLData*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::characterSetWithContentsOfFile(CLString*)
-{
+CLCharacterSet* CLCharacterSet::characterSetWithContentsOfFile(CLString*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLCharacterSet* CLCharacterSet::init()
-{
+CLCharacterSet* CLCharacterSet::init() {
     CLObject::init();
     return this;
 }
 
-void CLCharacterSet::dealloc() { CLObject::dealloc(); }
+void CLCharacterSet::dealloc() {
+    CLObject::dealloc();
+}
 
-bool CLCharacterSet::isEqual(CLObject*)
-{
+bool CLCharacterSet::isEqual(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return false;
 }
 
-CLComparisonResult CLCharacterSet::compare(CLObject*)
-{
+CLComparisonResult CLCharacterSet::compare(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return CLOrderedSame;
 }
 
-CLCharacterSet* CLCharacterSet::retain() { return static_cast<CLCharacterSet*>(CLObject::retain()); }
+CLCharacterSet* CLCharacterSet::retain() {
+    return static_cast<CLCharacterSet*>(CLObject::retain());
+}
 
-CLCharacterSet* CLCharacterSet::autorelease() { return static_cast<CLCharacterSet*>(CLObject::autorelease()); }
+CLCharacterSet* CLCharacterSet::autorelease() {
+    return static_cast<CLCharacterSet*>(CLObject::autorelease());
+}

@@ -5,10 +5,11 @@
 #include "core/CLThread.h"
 #include "core/StLock.h"
 
-CLCondition* CLCondition::alloc() { return new CLCondition(); }
+CLCondition* CLCondition::alloc() {
+    return new CLCondition();
+}
 
-CLCondition* CLCondition::init()
-{
+CLCondition* CLCondition::init() {
     CLObject::init();
     _condition = CLConditionCreate();
     _mutex = CLMutexCreate();
@@ -17,8 +18,7 @@ CLCondition* CLCondition::init()
     return this;
 }
 
-void CLCondition::dealloc()
-{
+void CLCondition::dealloc() {
     if (_lockCounter > 0)
         CL_ASSERTION_FAILURE("Deallocating CLCondition with lockCounter > 0");
     if (_waitCounter > 0)
@@ -30,20 +30,17 @@ void CLCondition::dealloc()
     CLObject::dealloc();
 }
 
-void CLCondition::lock()
-{
+void CLCondition::lock() {
     StLock guard(_counterLock);
     ++_lockCounter;
 }
 
-void CLCondition::unlock()
-{
+void CLCondition::unlock() {
     StLock guard(_counterLock);
     --_lockCounter;
 }
 
-void CLCondition::broadcast()
-{
+void CLCondition::broadcast() {
     _counterLock->lock();
     while (_lockCounter != 0) {
         _counterLock->unlock();
@@ -65,8 +62,7 @@ void CLCondition::broadcast()
     _counterLock->unlock();
 }
 
-void CLCondition::wait(bool releaseLock)
-{
+void CLCondition::wait(bool releaseLock) {
     _counterLock->lock();
     _waitLock->lock();
     ++_waitCounter;

@@ -15,8 +15,7 @@ namespace {
 
 const CLStringConst CLFileHandleOperationException{"CLFileHandleOperationException"};
 
-FILE* _open(const char* path, const char* mode)
-{
+FILE* _open(const char* path, const char* mode) {
     CL_PARAMETER_ASSERT(path, "path");
     FILE* file = fopen(path, mode);
     if (!file)
@@ -24,32 +23,29 @@ FILE* _open(const char* path, const char* mode)
     return file;
 }
 
-bool _writeAll(FILE* file, const void* bytes, uint64_t length)
-{
+bool _writeAll(FILE* file, const void* bytes, uint64_t length) {
     return length == 0 || fwrite(bytes, 1, length, file) == length;
 }
 
 } // namespace
 
-CLData* CLData::alloc() { return new CLData(); }
+CLData* CLData::alloc() {
+    return new CLData();
+}
 
-CLData* CLData::dataWithBytesLength(const void* bytes, uint64_t length)
-{
+CLData* CLData::dataWithBytesLength(const void* bytes, uint64_t length) {
     return CLData::alloc()->initWithBytesLength(bytes, length)->autorelease();
 }
 
-CLData* CLData::dataWithBytesNoCopyLength(void* bytes, uint64_t length)
-{
+CLData* CLData::dataWithBytesNoCopyLength(void* bytes, uint64_t length) {
     return CLData::alloc()->initWithBytesNoCopyLength(bytes, length)->autorelease();
 }
 
-CLData* CLData::dataWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t length, bool freeWhenDone)
-{
+CLData* CLData::dataWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t length, bool freeWhenDone) {
     return CLData::alloc()->initWithBytesNoCopyLengthFreeWhenDone(bytes, length, freeWhenDone)->autorelease();
 }
 
-CLMutableData* CLData::dataWithContentsOfFile(cl_string path)
-{
+CLMutableData* CLData::dataWithContentsOfFile(cl_string path) {
     FILE* file = _open(path.cstr(), "rb");
     CLMutableData* data = CLMutableData::dataWithCapacity(0);
     char buffer[65536];
@@ -63,16 +59,16 @@ CLMutableData* CLData::dataWithContentsOfFile(cl_string path)
     return data;
 }
 
-CLData* CLData::dataWithData(CLData* data) { return CLData::alloc()->initWithData(data)->autorelease(); }
+CLData* CLData::dataWithData(CLData* data) {
+    return CLData::alloc()->initWithData(data)->autorelease();
+}
 
-CLData* CLData::init()
-{
+CLData* CLData::init() {
     CLObject::init();
     return this;
 }
 
-void CLData::dealloc()
-{
+void CLData::dealloc() {
     if (!_noFree)
         free(_bytes);
     _bytes = nullptr;
@@ -80,49 +76,58 @@ void CLData::dealloc()
     CLObject::dealloc();
 }
 
-CLString* CLData::description() { return CLString::stringWithCString("CLData"); }
+CLString* CLData::description() {
+    return CLString::stringWithCString("CLData");
+}
 
-bool CLData::isEqual(CLObject* object)
-{
+bool CLData::isEqual(CLObject* object) {
     auto* data = dynamic_cast<CLData*>(object);
     return data && isEqualToData(data);
 }
 
-CLData* CLData::copy() { return CLData::alloc()->initWithBytesLength(bytes(), length()); }
+CLData* CLData::copy() {
+    return CLData::alloc()->initWithBytesLength(bytes(), length());
+}
 
-CLData* CLData::retain() { return static_cast<CLData*>(CLObject::retain()); }
+CLData* CLData::retain() {
+    return static_cast<CLData*>(CLObject::retain());
+}
 
-CLData* CLData::autorelease() { return static_cast<CLData*>(CLObject::autorelease()); }
+CLData* CLData::autorelease() {
+    return static_cast<CLData*>(CLObject::autorelease());
+}
 
-CLMutableData* CLData::mutableCopy() { return CLMutableData::alloc()->initWithBytesLength(bytes(), length()); }
+CLMutableData* CLData::mutableCopy() {
+    return CLMutableData::alloc()->initWithBytesLength(bytes(), length());
+}
 
-void CLData::getBytes(void* buffer) { getBytesRange(buffer, CLRange{0, length()}); }
+void CLData::getBytes(void* buffer) {
+    getBytesRange(buffer, CLRange{0, length()});
+}
 
-void CLData::getBytesLength(void* buffer, uint64_t length) { getBytesRange(buffer, CLRange{0, length}); }
+void CLData::getBytesLength(void* buffer, uint64_t length) {
+    getBytesRange(buffer, CLRange{0, length});
+}
 
-void CLData::getBytesRange(void* buffer, CLRange range)
-{
+void CLData::getBytesRange(void* buffer, CLRange range) {
     if (range.location > length() || range.length > length() - range.location || range.length == 0)
         return;
     memcpy(buffer, static_cast<const uint8_t*>(bytes()) + range.location, range.length);
 }
 
-bool CLData::isEqualToData(CLData* other)
-{
+bool CLData::isEqualToData(CLData* other) {
     if (!other || other->length() != length())
         return false;
     return length() == 0 || memcmp(bytes(), other->bytes(), length()) == 0;
 }
 
-CLData* CLData::subdataWithRange(CLRange range)
-{
+CLData* CLData::subdataWithRange(CLRange range) {
     if (range.end() > length() || range.end() < range.location)
         return nullptr;
     return CLData::dataWithBytesLength(static_cast<const uint8_t*>(bytes()) + range.location, range.length);
 }
 
-bool CLData::writeToFileAtomically(cl_string path, bool atomically)
-{
+bool CLData::writeToFileAtomically(cl_string path, bool atomically) {
     CL_PARAMETER_ASSERT(!path.isNull(), "path");
     std::string target = path.cstr();
     // Atomically: a temporary file beside the target, renamed over it once complete.
@@ -152,8 +157,7 @@ bool CLData::writeToFileAtomically(cl_string path, bool atomically)
     return true;
 }
 
-CLData* CLData::initWithBytesLength(const void* bytes, uint64_t length)
-{
+CLData* CLData::initWithBytesLength(const void* bytes, uint64_t length) {
     init();
     if (length == 0)
         return this;
@@ -167,13 +171,11 @@ CLData* CLData::initWithBytesLength(const void* bytes, uint64_t length)
     return this;
 }
 
-CLData* CLData::initWithBytesNoCopyLength(void* bytes, uint64_t length)
-{
+CLData* CLData::initWithBytesNoCopyLength(void* bytes, uint64_t length) {
     return initWithBytesNoCopyLengthFreeWhenDone(bytes, length, true);
 }
 
-CLData* CLData::initWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t length, bool freeWhenDone)
-{
+CLData* CLData::initWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t length, bool freeWhenDone) {
     CL_PARAMETER_ASSERT(_bytes == nullptr && _length == 0, "_bytes == NULL && _length == 0");
     init();
     _bytes = static_cast<uint8_t*>(bytes);
@@ -182,12 +184,15 @@ CLData* CLData::initWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t leng
     return this;
 }
 
-CLData* CLData::initWithContentsOfFile(cl_string path)
-{
+CLData* CLData::initWithContentsOfFile(cl_string path) {
     release();
     return dataWithContentsOfFile(path)->retain();
 }
 
-CLData* CLData::initWithContentsOfMappedFile(cl_string path) { return initWithContentsOfFile(path); }
+CLData* CLData::initWithContentsOfMappedFile(cl_string path) {
+    return initWithContentsOfFile(path);
+}
 
-CLData* CLData::initWithData(CLData* data) { return initWithBytesLength(data->bytes(), data->length()); }
+CLData* CLData::initWithData(CLData* data) {
+    return initWithBytesLength(data->bytes(), data->length());
+}

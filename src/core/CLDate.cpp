@@ -5,74 +5,92 @@
 
 #include <ctime>
 
-CLDate* CLDate::alloc() { return new CLDate(); }
+CLDate* CLDate::alloc() {
+    return new CLDate();
+}
 
-CLDate* CLDate::date() { return CLDate::alloc()->init()->autorelease(); }
+CLDate* CLDate::date() {
+    return CLDate::alloc()->init()->autorelease();
+}
 
-CLDate* CLDate::dateWithTimeIntervalSinceReferenceDate(double seconds)
-{
+CLDate* CLDate::dateWithTimeIntervalSinceReferenceDate(double seconds) {
     return CLDate::alloc()->initWithTimeIntervalSinceReferenceDate(seconds)->autorelease();
 }
 
-CLDate* CLDate::dateWithTimeIntervalSinceNow(double seconds)
-{
+CLDate* CLDate::dateWithTimeIntervalSinceNow(double seconds) {
     return CLDate::alloc()->initWithTimeIntervalSinceNow(seconds)->autorelease();
 }
 
-CLDate* CLDate::dateWithTimeIntervalSince1970(double seconds)
-{
+CLDate* CLDate::dateWithTimeIntervalSince1970(double seconds) {
     return dateWithTimeIntervalSinceReferenceDate(seconds - CLTimeIntervalSince1970);
 }
 
-CLDate* CLDate::distantFuture() { return dateWithTimeIntervalSinceReferenceDate(1e12); }
+CLDate* CLDate::distantFuture() {
+    return dateWithTimeIntervalSinceReferenceDate(1e12);
+}
 
-CLDate* CLDate::distantPast() { return dateWithTimeIntervalSinceReferenceDate(-1e12); }
+CLDate* CLDate::distantPast() {
+    return dateWithTimeIntervalSinceReferenceDate(-1e12);
+}
 
-double CLDate::currentTimeIntervalSinceReferenceDate()
-{
+double CLDate::currentTimeIntervalSinceReferenceDate() {
     time_t t = time(nullptr);
     CL_PARAMETER_ASSERT(t != -1, "t != -1");
     return static_cast<double>(t) - CLTimeIntervalSince1970;
 }
 
-CLDate* CLDate::init() { return initWithTimeIntervalSinceReferenceDate(currentTimeIntervalSinceReferenceDate()); }
+CLDate* CLDate::init() {
+    return initWithTimeIntervalSinceReferenceDate(currentTimeIntervalSinceReferenceDate());
+}
 
-CLString* CLDate::description() { return CLString::stringWithFormat("%lf", _interval); }
+CLString* CLDate::description() {
+    return CLString::stringWithFormat("%lf", _interval);
+}
 
-bool CLDate::isEqual(CLObject* object) { return isEqualToDate(dynamic_cast<CLDate*>(object)); }
+bool CLDate::isEqual(CLObject* object) {
+    return isEqualToDate(dynamic_cast<CLDate*>(object));
+}
 
-CLComparisonResult CLDate::compare(CLObject* object) { return compare(dynamic_cast<CLDate*>(object)); }
+CLComparisonResult CLDate::compare(CLObject* object) {
+    return compare(dynamic_cast<CLDate*>(object));
+}
 
-CLDate* CLDate::retain() { return static_cast<CLDate*>(CLObject::retain()); }
+CLDate* CLDate::retain() {
+    return static_cast<CLDate*>(CLObject::retain());
+}
 
-CLDate* CLDate::autorelease() { return static_cast<CLDate*>(CLObject::autorelease()); }
+CLDate* CLDate::autorelease() {
+    return static_cast<CLDate*>(CLObject::autorelease());
+}
 
-double CLDate::timeIntervalSinceDate(CLDate* other)
-{
+double CLDate::timeIntervalSinceDate(CLDate* other) {
     CL_PARAMETER_ASSERT(other, "anotherDate");
     return _interval - other->timeIntervalSinceReferenceDate();
 }
 
-double CLDate::timeIntervalSinceNow() { return _interval - currentTimeIntervalSinceReferenceDate(); }
+double CLDate::timeIntervalSinceNow() {
+    return _interval - currentTimeIntervalSinceReferenceDate();
+}
 
-double CLDate::timeIntervalSince1970() { return _interval + CLTimeIntervalSince1970; }
+double CLDate::timeIntervalSince1970() {
+    return _interval + CLTimeIntervalSince1970;
+}
 
-CLDate* CLDate::addTimeInterval(double seconds) { return dateWithTimeIntervalSinceReferenceDate(_interval + seconds); }
+CLDate* CLDate::addTimeInterval(double seconds) {
+    return dateWithTimeIntervalSinceReferenceDate(_interval + seconds);
+}
 
-CLDate* CLDate::earlierDate(CLDate* other)
-{
+CLDate* CLDate::earlierDate(CLDate* other) {
     CL_PARAMETER_ASSERT(other, "anotherDate");
     return _interval > other->timeIntervalSinceReferenceDate() ? other : this;
 }
 
-CLDate* CLDate::laterDate(CLDate* other)
-{
+CLDate* CLDate::laterDate(CLDate* other) {
     CL_PARAMETER_ASSERT(other, "anotherDate");
     return other->timeIntervalSinceReferenceDate() > _interval ? other : this;
 }
 
-CLComparisonResult CLDate::compare(CLDate* other)
-{
+CLComparisonResult CLDate::compare(CLDate* other) {
     CL_PARAMETER_ASSERT(other, "other");
     double theirs = other->timeIntervalSinceReferenceDate();
     if (_interval < theirs)
@@ -80,26 +98,22 @@ CLComparisonResult CLDate::compare(CLDate* other)
     return _interval > theirs ? CLOrderedDescending : CLOrderedSame;
 }
 
-bool CLDate::isEqualToDate(CLDate* other)
-{
+bool CLDate::isEqualToDate(CLDate* other) {
     CL_PARAMETER_ASSERT(other, "otherDate");
     return _interval == other->timeIntervalSinceReferenceDate();
 }
 
-CLDate* CLDate::initWithTimeIntervalSinceReferenceDate(double seconds)
-{
+CLDate* CLDate::initWithTimeIntervalSinceReferenceDate(double seconds) {
     CLObject::init();
     _interval = seconds;
     return this;
 }
 
-CLDate* CLDate::initWithTimeIntervalSinceDate(double seconds, CLDate* other)
-{
+CLDate* CLDate::initWithTimeIntervalSinceDate(double seconds, CLDate* other) {
     CL_INIT_PARAMETER_ASSERT(other, "anotherDate");
     return initWithTimeIntervalSinceReferenceDate(seconds + other->timeIntervalSinceReferenceDate());
 }
 
-CLDate* CLDate::initWithTimeIntervalSinceNow(double seconds)
-{
+CLDate* CLDate::initWithTimeIntervalSinceNow(double seconds) {
     return initWithTimeIntervalSinceReferenceDate(currentTimeIntervalSinceReferenceDate() + seconds);
 }

@@ -21,40 +21,36 @@ const CLStringConst CLFileGroupOwnerAccountID{"CLFileGroupOwnerAccountID"};
 
 namespace {
 
-template <typename T> T* _attribute(CLDictionary* attributes, const CLStringConst& key)
-{
+template <typename T> T* _attribute(CLDictionary* attributes, const CLStringConst& key) {
     return dynamic_cast<T*>(attributes->objectForKey(key.clString()));
 }
 
-bool _flag(CLDictionary* attributes, const CLStringConst& key)
-{
+bool _flag(CLDictionary* attributes, const CLStringConst& key) {
     CLNumber* number = _attribute<CLNumber>(attributes, key);
     return number && number->boolValue();
 }
 
 } // namespace
 
-CLDictionary* CLDictionary::alloc() { return new CLSTLDictionary(); }
+CLDictionary* CLDictionary::alloc() {
+    return new CLSTLDictionary();
+}
 
-CLMutableDictionary* CLDictionary::dictionaryWithContentsOfFile(cl_string path)
-{
+CLMutableDictionary* CLDictionary::dictionaryWithContentsOfFile(cl_string path) {
     CLMutableDictionary* dictionary = CLMutableDictionary::alloc()->initWithContentsOfFile(path);
     return dictionary ? dictionary->autorelease() : nullptr;
 }
 
-CLMutableDictionary* CLDictionary::dictionaryWithObjectsForKeys(CLArray* objects, CLArray* keys)
-{
+CLMutableDictionary* CLDictionary::dictionaryWithObjectsForKeys(CLArray* objects, CLArray* keys) {
     return CLMutableDictionary::alloc()->initWithObjectsForKeys(objects, keys)->autorelease();
 }
 
 CLMutableDictionary* CLDictionary::dictionaryWithObjectsForKeysCount(CLObject* const* objects, CLObject* const* keys,
-                                                                     size_t count)
-{
+                                                                     size_t count) {
     return CLMutableDictionary::alloc()->initWithObjectsForKeysCount(objects, keys, count)->autorelease();
 }
 
-CLMutableDictionary* CLDictionary::dictionaryWithObjectsAndKeys(CLObject* firstObject, ...)
-{
+CLMutableDictionary* CLDictionary::dictionaryWithObjectsAndKeys(CLObject* firstObject, ...) {
     CL_PARAMETER_ASSERT(firstObject != nullptr, "firstObject!=NULL");
     auto* dictionary = static_cast<CLMutableDictionary*>(CLMutableDictionary::alloc()->init()->autorelease());
     va_list arguments;
@@ -69,28 +65,26 @@ CLMutableDictionary* CLDictionary::dictionaryWithObjectsAndKeys(CLObject* firstO
     return dictionary;
 }
 
-CLMutableDictionary* CLDictionary::dictionaryWithDictionary(CLDictionary* dictionary)
-{
+CLMutableDictionary* CLDictionary::dictionaryWithDictionary(CLDictionary* dictionary) {
     return CLMutableDictionary::alloc()->initWithDictionary(dictionary)->autorelease();
 }
 
-CLMutableDictionary* CLDictionary::dictionaryWithObjectForKey(CLObject* object, CLObject* key)
-{
+CLMutableDictionary* CLDictionary::dictionaryWithObjectForKey(CLObject* object, CLObject* key) {
     CLMutableDictionary* dictionary = CLMutableDictionary::alloc()->init()->autorelease();
     dictionary->setObjectForKey(object, key);
     return dictionary;
 }
 
-CLDictionary* CLDictionary::init()
-{
+CLDictionary* CLDictionary::init() {
     CLObject::init();
     return this;
 }
 
-void CLDictionary::dealloc() { CLObject::dealloc(); }
+void CLDictionary::dealloc() {
+    CLObject::dealloc();
+}
 
-CLString* CLDictionary::description()
-{
+CLString* CLDictionary::description() {
     CLMutableString* text = CLMutableString::stringWithCString("{");
     CLArray* keys = allKeys();
     for (size_t i = 0; i < keys->count(); ++i) {
@@ -107,38 +101,39 @@ CLString* CLDictionary::description()
     return text;
 }
 
-CLDictionary* CLDictionary::copy() { return CLMutableDictionary::alloc()->initWithDictionary(this); }
+CLDictionary* CLDictionary::copy() {
+    return CLMutableDictionary::alloc()->initWithDictionary(this);
+}
 
-CLDictionary* CLDictionary::autorelease() { return static_cast<CLDictionary*>(CLObject::autorelease()); }
+CLDictionary* CLDictionary::autorelease() {
+    return static_cast<CLDictionary*>(CLObject::autorelease());
+}
 
-CLMutableDictionary* CLDictionary::mutableCopy() { return CLMutableDictionary::alloc()->initWithDictionary(this); }
+CLMutableDictionary* CLDictionary::mutableCopy() {
+    return CLMutableDictionary::alloc()->initWithDictionary(this);
+}
 
-uint32_t CLDictionary::count()
-{
+uint32_t CLDictionary::count() {
     CL_NOT_IMPLEMENTED();
     return 0;
 }
 
-CLEnumerator* CLDictionary::keyEnumerator()
-{
+CLEnumerator* CLDictionary::keyEnumerator() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLObject* CLDictionary::objectForKey(CLObject*)
-{
+CLObject* CLDictionary::objectForKey(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLMutableArray* CLDictionary::allKeys()
-{
+CLMutableArray* CLDictionary::allKeys() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLMutableArray* CLDictionary::allKeysForObject(CLObject* object)
-{
+CLMutableArray* CLDictionary::allKeysForObject(CLObject* object) {
     CLMutableArray* keys = CLMutableArray::arrayWithCapacity(count());
     CLArray* all = allKeys();
     for (size_t i = 0; i < all->count(); ++i) {
@@ -148,32 +143,27 @@ CLMutableArray* CLDictionary::allKeysForObject(CLObject* object)
     return keys;
 }
 
-CLMutableArray* CLDictionary::allValues()
-{
+CLMutableArray* CLDictionary::allValues() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLDictionary::descriptionInStringsFileFormat()
-{
+CLString* CLDictionary::descriptionInStringsFileFormat() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLDictionary::descriptionWithLocale(CLDictionary*)
-{
+CLString* CLDictionary::descriptionWithLocale(CLDictionary*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLDictionary::descriptionWithLocaleIndent(CLDictionary*, unsigned)
-{
+CLString* CLDictionary::descriptionWithLocaleIndent(CLDictionary*, unsigned) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-bool CLDictionary::isEqualToDictionary(CLDictionary* other)
-{
+bool CLDictionary::isEqualToDictionary(CLDictionary* other) {
     if (isEqual(other))
         return true;
     if (!other || count() != other->count())
@@ -181,84 +171,89 @@ bool CLDictionary::isEqualToDictionary(CLDictionary* other)
     return allKeys()->isEqualToArray(other->allKeys()) && allValues()->isEqualToArray(other->allValues());
 }
 
-CLEnumerator* CLDictionary::objectEnumerator()
-{
+CLEnumerator* CLDictionary::objectEnumerator() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLDictionary::objectsForKeysNotFoundMarker(CLArray*, CLObject*)
-{
+CLArray* CLDictionary::objectsForKeysNotFoundMarker(CLArray*, CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-bool CLDictionary::writeToFileAtomically(cl_string, bool)
-{
+bool CLDictionary::writeToFileAtomically(cl_string, bool) {
     CL_NOT_IMPLEMENTED();
     return false;
 }
 
-CLDictionary* CLDictionary::initWithContentsOfFile(cl_string)
-{
+CLDictionary* CLDictionary::initWithContentsOfFile(cl_string) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLDictionary* CLDictionary::initWithObjectsForKeys(CLArray*, CLArray*)
-{
+CLDictionary* CLDictionary::initWithObjectsForKeys(CLArray*, CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLDictionary* CLDictionary::initWithObjectsForKeysCount(CLObject* const*, CLObject* const*, size_t)
-{
+CLDictionary* CLDictionary::initWithObjectsForKeysCount(CLObject* const*, CLObject* const*, size_t) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLDictionary* CLDictionary::initWithObjectsAndKeys(CLObject*, ...)
-{
+CLDictionary* CLDictionary::initWithObjectsAndKeys(CLObject*, ...) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLDictionary* CLDictionary::initWithDictionary(CLDictionary*)
-{
+CLDictionary* CLDictionary::initWithDictionary(CLDictionary*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLDictionary* CLDictionary::initWithDictionaryCopyItems(CLDictionary*, bool)
-{
+CLDictionary* CLDictionary::initWithDictionaryCopyItems(CLDictionary*, bool) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-unsigned long long CLDictionary::fileSize()
-{
+unsigned long long CLDictionary::fileSize() {
     CLNumber* size = _attribute<CLNumber>(this, CLFileSize);
     return size ? static_cast<unsigned long long>(size->longLongValue()) : ~0ULL;
 }
 
-CLString* CLDictionary::fileType() { return _attribute<CLString>(this, CLFileType); }
+CLString* CLDictionary::fileType() {
+    return _attribute<CLString>(this, CLFileType);
+}
 
-unsigned long CLDictionary::filePosixPermissions()
-{
+unsigned long CLDictionary::filePosixPermissions() {
     CL_NOT_IMPLEMENTED();
     return 0;
 }
 
-CLString* CLDictionary::fileOwnerAccountName() { return _attribute<CLString>(this, CLFileOwnerAccountName); }
+CLString* CLDictionary::fileOwnerAccountName() {
+    return _attribute<CLString>(this, CLFileOwnerAccountName);
+}
 
-CLString* CLDictionary::fileGroupOwnerAccountName() { return _attribute<CLString>(this, CLFileGroupOwnerAccountName); }
+CLString* CLDictionary::fileGroupOwnerAccountName() {
+    return _attribute<CLString>(this, CLFileGroupOwnerAccountName);
+}
 
-bool CLDictionary::fileExtensionHidden() { return _flag(this, CLFileExtensionHidden); }
+bool CLDictionary::fileExtensionHidden() {
+    return _flag(this, CLFileExtensionHidden);
+}
 
-bool CLDictionary::fileIsImmutable() { return _flag(this, CLFileImmutable); }
+bool CLDictionary::fileIsImmutable() {
+    return _flag(this, CLFileImmutable);
+}
 
-bool CLDictionary::fileIsAppendOnly() { return _flag(this, CLFileAppendOnly); }
+bool CLDictionary::fileIsAppendOnly() {
+    return _flag(this, CLFileAppendOnly);
+}
 
-CLNumber* CLDictionary::fileOwnerAccountID() { return _attribute<CLNumber>(this, CLFileOwnerAccountID); }
+CLNumber* CLDictionary::fileOwnerAccountID() {
+    return _attribute<CLNumber>(this, CLFileOwnerAccountID);
+}
 
-CLNumber* CLDictionary::fileGroupOwnerAccountID() { return _attribute<CLNumber>(this, CLFileGroupOwnerAccountID); }
+CLNumber* CLDictionary::fileGroupOwnerAccountID() {
+    return _attribute<CLNumber>(this, CLFileGroupOwnerAccountID);
+}

@@ -4,14 +4,19 @@
 
 #include <cstring>
 
-void CLDoubleNumber::dealloc() { CLNumber::dealloc(); }
+void CLDoubleNumber::dealloc() {
+    CLNumber::dealloc();
+}
 
-CLDoubleNumber* CLDoubleNumber::copy() { return static_cast<CLDoubleNumber*>(retain()); }
+CLDoubleNumber* CLDoubleNumber::copy() {
+    return static_cast<CLDoubleNumber*>(retain());
+}
 
-CLDoubleNumber* CLDoubleNumber::autorelease() { return static_cast<CLDoubleNumber*>(CLObject::autorelease()); }
+CLDoubleNumber* CLDoubleNumber::autorelease() {
+    return static_cast<CLDoubleNumber*>(CLObject::autorelease());
+}
 
-CLDoubleNumber* CLDoubleNumber::initWithBytesObjCType(const void* bytes, const char* type)
-{
+CLDoubleNumber* CLDoubleNumber::initWithBytesObjCType(const void* bytes, const char* type) {
     CLObject::init();
     _type = type;
     if (*type == 'd') {
@@ -26,8 +31,7 @@ CLDoubleNumber* CLDoubleNumber::initWithBytesObjCType(const void* bytes, const c
     return this;
 }
 
-void CLDoubleNumber::getValue(void* destination)
-{
+void CLDoubleNumber::getValue(void* destination) {
     if (*objCType() == 'd') {
         memcpy(destination, &_value, sizeof(double));
     } else if (*objCType() == 'f') {
@@ -38,8 +42,7 @@ void CLDoubleNumber::getValue(void* destination)
     }
 }
 
-CLString* CLDoubleNumber::descriptionWithLocale(CLDictionary*)
-{
+CLString* CLDoubleNumber::descriptionWithLocale(CLDictionary*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }

@@ -11,32 +11,34 @@ const CLStringConst CLLocalizedRecoverySuggestionErrorKey{"suggestion"};
 const CLStringConst CLLocalizedRecoveryOptionsErrorKey{"options"};
 const CLStringConst CLRecoveryAttempterErrorKey{"attemper"};
 
-CLError* CLError::alloc() { return new CLError(); }
+CLError* CLError::alloc() {
+    return new CLError();
+}
 
-CLError* CLError::errorWithDomainCodeUserInfo(CLString* domain, int code, CLDictionary* userInfo)
-{
+CLError* CLError::errorWithDomainCodeUserInfo(CLString* domain, int code, CLDictionary* userInfo) {
     return CLError::alloc()->initWithDomainCodeUserInfo(domain, code, userInfo)->autorelease();
 }
 
-CLError* CLError::init()
-{
+CLError* CLError::init() {
     CLObject::init();
     return this;
 }
 
-void CLError::dealloc()
-{
+void CLError::dealloc() {
     CLRelease(_domain);
     CLRelease(_userInfo);
     CLObject::dealloc();
 }
 
-CLError* CLError::retain() { return static_cast<CLError*>(CLObject::retain()); }
+CLError* CLError::retain() {
+    return static_cast<CLError*>(CLObject::retain());
+}
 
-CLError* CLError::autorelease() { return static_cast<CLError*>(CLObject::autorelease()); }
+CLError* CLError::autorelease() {
+    return static_cast<CLError*>(CLObject::autorelease());
+}
 
-CLError* CLError::initWithDomainCodeUserInfo(CLString* domain, int code, CLDictionary* userInfo)
-{
+CLError* CLError::initWithDomainCodeUserInfo(CLString* domain, int code, CLDictionary* userInfo) {
     CL_INIT_PARAMETER_ASSERT(domain, "domain");
     init();
     _domain = domain->retain();
@@ -46,38 +48,39 @@ CLError* CLError::initWithDomainCodeUserInfo(CLString* domain, int code, CLDicti
     return this;
 }
 
-CLString* CLError::domain() { return _domain; }
+CLString* CLError::domain() {
+    return _domain;
+}
 
-int CLError::code() { return _code; }
+int CLError::code() {
+    return _code;
+}
 
-CLDictionary* CLError::userInfo() { return _userInfo; }
+CLDictionary* CLError::userInfo() {
+    return _userInfo;
+}
 
-CLString* CLError::localizedDescription()
-{
+CLString* CLError::localizedDescription() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLError::localizedFailureReason()
-{
+CLString* CLError::localizedFailureReason() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLError::localizedRecoverySuggestion()
-{
+CLString* CLError::localizedRecoverySuggestion() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLError::localizedRecoveryOptions()
-{
+CLArray* CLError::localizedRecoveryOptions() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLObject* CLError::recoveryAttempter()
-{
+CLObject* CLError::recoveryAttempter() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }

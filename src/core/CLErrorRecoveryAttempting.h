@@ -8,8 +8,7 @@ class CLError;
 
 class CLErrorRecoveryAttempting {
 public:
-    void attemptRecoveryFromErrorOptionIndexDelegateDidRecoverSelectorContextInfo(CLError* error, uint64_t recoveryOptionIndex,
-                                                                                  CLObject* delegate, CLSelector selector,
-                                                                                  void* contextInfo);
+    void attemptRecoveryFromErrorOptionIndexDelegateDidRecoverSelectorContextInfo(
+        CLError* error, uint64_t recoveryOptionIndex, CLObject* delegate, CLSelector selector, void* contextInfo);
     bool attemptRecoveryFromErrorOptionIndex(CLError* error, uint64_t recoveryOptionIndex);
 };

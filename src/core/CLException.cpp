@@ -18,34 +18,34 @@ namespace {
 thread_local bool _raiseGuard = false;
 
 // An own copy of a string value, or none for the null string.
-CLString* _copyOf(cl_string string)
-{
+CLString* _copyOf(cl_string string) {
     CLString* object = string.clString();
     return object ? object->copy() : nullptr;
 }
 
 } // namespace
 
-CLException* CLException::alloc() { return new CLException(); }
+CLException* CLException::alloc() {
+    return new CLException();
+}
 
-CLException* CLException::init()
-{
+CLException* CLException::init() {
     CLObject::init();
     return this;
 }
 
-void CLException::dealloc()
-{
+void CLException::dealloc() {
     CLRelease(_name);
     CLRelease(_reason);
     CLRelease(_userInfo);
     CLObject::dealloc();
 }
 
-CLException* CLException::retain() { return static_cast<CLException*>(CLObject::retain()); }
+CLException* CLException::retain() {
+    return static_cast<CLException*>(CLObject::retain());
+}
 
-CLException* CLException::initWithNameReasonUserInfo(cl_string name, cl_string reason, CLDictionary* userInfo)
-{
+CLException* CLException::initWithNameReasonUserInfo(cl_string name, cl_string reason, CLDictionary* userInfo) {
     init();
     _name = _copyOf(name);
     _reason = _copyOf(reason);
@@ -54,16 +54,23 @@ CLException* CLException::initWithNameReasonUserInfo(cl_string name, cl_string r
     return this;
 }
 
-CLString* CLException::name() { return _name; }
+CLString* CLException::name() {
+    return _name;
+}
 
-CLString* CLException::reason() { return _reason; }
+CLString* CLException::reason() {
+    return _reason;
+}
 
-CLDictionary* CLException::userInfo() { return _userInfo; }
+CLDictionary* CLException::userInfo() {
+    return _userInfo;
+}
 
-void CLException::raise() { throw cl_exception(this); }
+void CLException::raise() {
+    throw cl_exception(this);
+}
 
-void CLException::raiseFormat(cl_string name, cl_string format, ...)
-{
+void CLException::raiseFormat(cl_string name, cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     try {
@@ -75,8 +82,7 @@ void CLException::raiseFormat(cl_string name, cl_string format, ...)
     va_end(arguments);
 }
 
-void CLException::raiseFormatArguments(cl_string name, cl_string format, va_list arguments)
-{
+void CLException::raiseFormatArguments(cl_string name, cl_string format, va_list arguments) {
     if (_raiseGuard) {
         fputs("ANOTHER EXCEPTION DURING raiseFormat IN CLException\n", stderr);
         return;

@@ -42,7 +42,7 @@ private:
 #define CL_PARAMETER_ASSERT(condition, text)                                                                           \
     do {                                                                                                               \
         if (!(condition))                                                                                              \
-            CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);       \
+            CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);        \
     } while (0)
 
 // Argument check of an initialiser: a failed check gives up the new receiver, so nothing leaks.
@@ -50,7 +50,7 @@ private:
     do {                                                                                                               \
         if (!(condition)) {                                                                                            \
             release();                                                                                                 \
-            CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);       \
+            CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", text);        \
             return nullptr;                                                                                            \
         }                                                                                                              \
     } while (0)

@@ -2,17 +2,17 @@
 
 #include "core/CLAssertionHandler.h"
 
-CLLock* CLLock::alloc() { return new CLLock(); }
+CLLock* CLLock::alloc() {
+    return new CLLock();
+}
 
-CLLock* CLLock::init()
-{
+CLLock* CLLock::init() {
     CLObject::init();
     _mutex = CLMutexCreate();
     return this;
 }
 
-void CLLock::dealloc()
-{
+void CLLock::dealloc() {
     if (_depth != 0)
         CL_ASSERTION_FAILURE("CLLock deallocated while locked");
     CLMutexDestroy(_mutex);
@@ -20,8 +20,7 @@ void CLLock::dealloc()
     CLObject::dealloc();
 }
 
-void CLLock::lock()
-{
+void CLLock::lock() {
     pthread_t self = pthread_self();
     if (pthread_equal(_owner.load(std::memory_order_relaxed), self)) {
         ++_depth;
@@ -40,8 +39,7 @@ void CLLock::lock()
     ++_depth;
 }
 
-void CLLock::unlock()
-{
+void CLLock::unlock() {
     pthread_t owner = _owner.load(std::memory_order_relaxed);
     if (!owner) {
         CL_ASSERTION_FAILURE("Unlocking CLLock which is not locked");

@@ -5,8 +5,7 @@
 #include <ctime>
 #include <mutex>
 
-void CLLog(cl_string format, ...)
-{
+void CLLog(cl_string format, ...) {
     time_t now = time(nullptr);
     struct tm local {};
     localtime_r(&now, &local);

@@ -7,31 +7,36 @@
 
 namespace {
 
-template <typename T> int64_t _read(const void* bytes)
-{
+template <typename T> int64_t _read(const void* bytes) {
     T value;
     memcpy(&value, bytes, sizeof(value));
     return static_cast<int64_t>(value);
 }
 
-template <typename T> void _write(void* destination, T value) { memcpy(destination, &value, sizeof(value)); }
+template <typename T> void _write(void* destination, T value) {
+    memcpy(destination, &value, sizeof(value));
+}
 
 } // namespace
 
-void CLLongLongNumber::dealloc() { CLNumber::dealloc(); }
+void CLLongLongNumber::dealloc() {
+    CLNumber::dealloc();
+}
 
-CLLongLongNumber* CLLongLongNumber::copy() { return static_cast<CLLongLongNumber*>(retain()); }
+CLLongLongNumber* CLLongLongNumber::copy() {
+    return static_cast<CLLongLongNumber*>(retain());
+}
 
-CLLongLongNumber* CLLongLongNumber::autorelease() { return static_cast<CLLongLongNumber*>(CLObject::autorelease()); }
+CLLongLongNumber* CLLongLongNumber::autorelease() {
+    return static_cast<CLLongLongNumber*>(CLObject::autorelease());
+}
 
-bool CLLongLongNumber::isSigned()
-{
+bool CLLongLongNumber::isSigned() {
     char type = *objCType();
     return type == 'c' || type == 'i' || type == 'l' || type == 'q' || type == 's';
 }
 
-CLLongLongNumber* CLLongLongNumber::initWithBytesObjCType(const void* bytes, const char* type)
-{
+CLLongLongNumber* CLLongLongNumber::initWithBytesObjCType(const void* bytes, const char* type) {
     CLObject::init();
     _type = type;
     switch (*type) {
@@ -66,13 +71,11 @@ CLLongLongNumber* CLLongLongNumber::initWithBytesObjCType(const void* bytes, con
     return this;
 }
 
-double CLLongLongNumber::doubleValue()
-{
+double CLLongLongNumber::doubleValue() {
     return isSigned() ? static_cast<double>(_value) : static_cast<double>(static_cast<uint64_t>(_value));
 }
 
-void CLLongLongNumber::getValue(void* destination)
-{
+void CLLongLongNumber::getValue(void* destination) {
     switch (*objCType()) {
     case 'B':
         _write<uint8_t>(destination, _value != 0 ? 1 : 0);
@@ -104,8 +107,7 @@ void CLLongLongNumber::getValue(void* destination)
     }
 }
 
-CLString* CLLongLongNumber::stringValue()
-{
+CLString* CLLongLongNumber::stringValue() {
     char letter = printFormatForCType(*objCType());
     if (letter == 'c')
         return CLString::stringWithFormat("%c", static_cast<int>(static_cast<char>(_value)));
@@ -114,8 +116,7 @@ CLString* CLLongLongNumber::stringValue()
     return CLString::stringWithFormat("%lld", static_cast<long long>(_value));
 }
 
-CLString* CLLongLongNumber::descriptionWithLocale(CLDictionary*)
-{
+CLString* CLLongLongNumber::descriptionWithLocale(CLDictionary*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }

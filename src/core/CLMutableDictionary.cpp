@@ -1,55 +1,50 @@
 #include "core/CLMutableDictionary.h"
 
-#include "core/CLMutableArray.h"
 #include "core/CLAssertionHandler.h"
 #include "core/CLException.h"
-#include "core/CLLog.h"
+#include "core/CLMutableArray.h"
+#include "core/CLPropertyListFile.h"
 #include "core/CLSTLDictionary.h"
 #include "core/CLString.h"
 
-CLMutableDictionary* CLMutableDictionary::alloc() { return new CLSTLDictionary(); }
+CLMutableDictionary* CLMutableDictionary::alloc() {
+    return new CLSTLDictionary();
+}
 
-CLMutableDictionary* CLMutableDictionary::dictionaryWithCapacity(size_t capacity)
-{
+CLMutableDictionary* CLMutableDictionary::dictionaryWithCapacity(size_t capacity) {
     return CLMutableDictionary::alloc()->initWithCapacity(capacity)->autorelease();
 }
 
-CLMutableDictionary* CLMutableDictionary::init()
-{
+CLMutableDictionary* CLMutableDictionary::init() {
     CLDictionary::init();
     return this;
 }
 
-void CLMutableDictionary::dealloc() { CLDictionary::dealloc(); }
+void CLMutableDictionary::dealloc() {
+    CLDictionary::dealloc();
+}
 
-CLMutableDictionary* CLMutableDictionary::copy() { return CLMutableDictionary::alloc()->initWithDictionary(this); }
+CLMutableDictionary* CLMutableDictionary::copy() {
+    return CLMutableDictionary::alloc()->initWithDictionary(this);
+}
 
-CLMutableDictionary* CLMutableDictionary::retain() { return static_cast<CLMutableDictionary*>(CLObject::retain()); }
+CLMutableDictionary* CLMutableDictionary::retain() {
+    return static_cast<CLMutableDictionary*>(CLObject::retain());
+}
 
-CLMutableDictionary* CLMutableDictionary::autorelease()
-{
+CLMutableDictionary* CLMutableDictionary::autorelease() {
     return static_cast<CLMutableDictionary*>(CLObject::autorelease());
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithContentsOfFile(cl_string path)
-{
+CLMutableDictionary* CLMutableDictionary::initWithContentsOfFile(cl_string path) {
     autorelease();
-    CLString* text = CLString::stringWithContentsOfFile(path);
-    if (!text)
-        return nullptr;
-    CLObject* plist = text->propertyList();
-    if (!plist)
-        return nullptr;
-    if (auto* dictionary = dynamic_cast<CLDictionary*>(plist))
-        return CLMutableDictionary::alloc()->initWithDictionary(dictionary);
-    CLLog("Contents of file '%s' does not contain a dictionary", path.cstr());
-    return nullptr;
+    CLDictionary* dictionary = CLPropertyListOfClassFromFile<CLDictionary>(path, "dictionary");
+    return dictionary ? CLMutableDictionary::alloc()->initWithDictionary(dictionary) : nullptr;
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithObjectsForKeys(CLArray* objects, CLArray* keys)
-{
+CLMutableDictionary* CLMutableDictionary::initWithObjectsForKeys(CLArray* objects, CLArray* keys) {
     CL_INIT_PARAMETER_ASSERT(objects != nullptr && keys != nullptr && objects->count() == keys->count(),
-                        "objects!=NULL && keys!=NULL && objects->count()==keys->count()");
+                             "objects!=NULL && keys!=NULL && objects->count()==keys->count()");
     init();
     for (size_t i = 0; i < objects->count(); ++i)
         setObjectForKey(objects->objectAtIndex(i), keys->objectAtIndex(i));
@@ -57,16 +52,14 @@ CLMutableDictionary* CLMutableDictionary::initWithObjectsForKeys(CLArray* object
 }
 
 CLMutableDictionary* CLMutableDictionary::initWithObjectsForKeysCount(CLObject* const* objects, CLObject* const* keys,
-                                                                      size_t count)
-{
+                                                                      size_t count) {
     init();
     for (size_t i = 0; i < count; ++i)
         setObjectForKey(objects[i], keys[i]);
     return this;
 }
 
-void CLMutableDictionary::_setObjectsAndKeys(CLObject* firstObject, va_list arguments)
-{
+void CLMutableDictionary::_setObjectsAndKeys(CLObject* firstObject, va_list arguments) {
     CL_PARAMETER_ASSERT(firstObject != nullptr, "firstObject!=NULL");
     CLObject* object = firstObject;
     CLObject* key = va_arg(arguments, CLObject*);
@@ -85,8 +78,7 @@ void CLMutableDictionary::_setObjectsAndKeys(CLObject* firstObject, va_list argu
     }
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithObjectsAndKeys(CLObject* firstObject, ...)
-{
+CLMutableDictionary* CLMutableDictionary::initWithObjectsAndKeys(CLObject* firstObject, ...) {
     CL_INIT_PARAMETER_ASSERT(firstObject != nullptr, "firstObject!=NULL");
     init();
     va_list arguments;
@@ -101,15 +93,13 @@ CLMutableDictionary* CLMutableDictionary::initWithObjectsAndKeys(CLObject* first
     return this;
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithDictionary(CLDictionary* dictionary)
-{
+CLMutableDictionary* CLMutableDictionary::initWithDictionary(CLDictionary* dictionary) {
     init();
     setDictionary(dictionary);
     return this;
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithDictionaryCopyItems(CLDictionary* dictionary, bool copyItems)
-{
+CLMutableDictionary* CLMutableDictionary::initWithDictionaryCopyItems(CLDictionary* dictionary, bool copyItems) {
     if (!copyItems)
         return initWithDictionary(dictionary);
     init();
@@ -126,14 +116,19 @@ CLMutableDictionary* CLMutableDictionary::initWithDictionaryCopyItems(CLDictiona
     return this;
 }
 
-CLMutableDictionary* CLMutableDictionary::initWithCapacity(size_t) { return init(); }
+CLMutableDictionary* CLMutableDictionary::initWithCapacity(size_t) {
+    return init();
+}
 
-void CLMutableDictionary::removeObjectForKey(CLObject*) { CL_NOT_IMPLEMENTED(); }
+void CLMutableDictionary::removeObjectForKey(CLObject*) {
+    CL_NOT_IMPLEMENTED();
+}
 
-void CLMutableDictionary::setObjectForKey(CLObject*, CLObject*) { CL_NOT_IMPLEMENTED(); }
+void CLMutableDictionary::setObjectForKey(CLObject*, CLObject*) {
+    CL_NOT_IMPLEMENTED();
+}
 
-void CLMutableDictionary::addEntriesFromDictionary(CLDictionary* dictionary)
-{
+void CLMutableDictionary::addEntriesFromDictionary(CLDictionary* dictionary) {
     if (!dictionary)
         return;
     CLArray* keys = dictionary->allKeys();
@@ -141,10 +136,11 @@ void CLMutableDictionary::addEntriesFromDictionary(CLDictionary* dictionary)
         setObjectForKey(dictionary->objectForKey(keys->objectAtIndex(i)), keys->objectAtIndex(i));
 }
 
-void CLMutableDictionary::removeAllObjects() { CL_NOT_IMPLEMENTED(); }
+void CLMutableDictionary::removeAllObjects() {
+    CL_NOT_IMPLEMENTED();
+}
 
-void CLMutableDictionary::removeObjectsForKeys(CLArray* keys)
-{
+void CLMutableDictionary::removeObjectsForKeys(CLArray* keys) {
     for (size_t i = 0; i < keys->count(); ++i) {
         if (count() == 0)
             return;
@@ -152,8 +148,7 @@ void CLMutableDictionary::removeObjectsForKeys(CLArray* keys)
     }
 }
 
-void CLMutableDictionary::setDictionary(CLDictionary* dictionary)
-{
+void CLMutableDictionary::setDictionary(CLDictionary* dictionary) {
     removeAllObjects();
     addEntriesFromDictionary(dictionary);
 }

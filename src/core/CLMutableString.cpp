@@ -7,8 +7,7 @@
 namespace {
 
 // A path result in this class's type: a mutable copy when the operation gave an immutable string.
-CLMutableString* _mutable(CLString* string)
-{
+CLMutableString* _mutable(CLString* string) {
     if (!string)
         return nullptr;
     if (auto* result = dynamic_cast<CLMutableString*>(string))
@@ -18,46 +17,38 @@ CLMutableString* _mutable(CLString* string)
 
 } // namespace
 
-CLMutableString* CLMutableString::alloc()
-{
+CLMutableString* CLMutableString::alloc() {
     // The mutable placeholder, made once and never released.
     static CLMutableString* placeholder = new CLMutableString();
     return placeholder;
 }
 
-CLMutableString* CLMutableString::stringWithCapacity(uint64_t capacity)
-{
+CLMutableString* CLMutableString::stringWithCapacity(uint64_t capacity) {
     return CLMutableString::alloc()->initWithCapacity(capacity)->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithString(cl_string string)
-{
+CLMutableString* CLMutableString::stringWithString(cl_string string) {
     CL_PARAMETER_ASSERT(!string.isNull(), "string");
     return string.clString()->mutableCopy()->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithCharactersLength(const CLUnichar* characters, uint64_t length)
-{
+CLMutableString* CLMutableString::stringWithCharactersLength(const CLUnichar* characters, uint64_t length) {
     return CLMutableString::alloc()->initWithCharactersLength(characters, length)->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithCStringLength(const char* bytes, uint64_t length)
-{
+CLMutableString* CLMutableString::stringWithCStringLength(const char* bytes, uint64_t length) {
     return CLMutableString::alloc()->initWithCStringLength(bytes, length)->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithCString(const char* text)
-{
+CLMutableString* CLMutableString::stringWithCString(const char* text) {
     return CLMutableString::alloc()->initWithCString(text)->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithUTF8String(const char* text)
-{
+CLMutableString* CLMutableString::stringWithUTF8String(const char* text) {
     return CLMutableString::alloc()->initWithUTF8String(text)->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithFormat(cl_string format, ...)
-{
+CLMutableString* CLMutableString::stringWithFormat(cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     CLMutableString* string = CLMutableString::alloc()->initWithFormatArguments(format, arguments);
@@ -65,63 +56,62 @@ CLMutableString* CLMutableString::stringWithFormat(cl_string format, ...)
     return string->autorelease();
 }
 
-CLMutableString* CLMutableString::stringWithContentsOfFile(cl_string path)
-{
+CLMutableString* CLMutableString::stringWithContentsOfFile(cl_string path) {
     CLMutableString* string = CLMutableString::alloc()->initWithContentsOfFile(path);
     return string ? string->autorelease() : nullptr;
 }
 
-CLMutableString* CLMutableString::init() { return static_cast<CLMutableString*>(CLString::init()); }
+CLMutableString* CLMutableString::init() {
+    return static_cast<CLMutableString*>(CLString::init());
+}
 
-void CLMutableString::dealloc() { CLString::dealloc(); }
+void CLMutableString::dealloc() {
+    CLString::dealloc();
+}
 
-CLMutableString* CLMutableString::retain() { return static_cast<CLMutableString*>(CLObject::retain()); }
+CLMutableString* CLMutableString::retain() {
+    return static_cast<CLMutableString*>(CLObject::retain());
+}
 
-CLMutableString* CLMutableString::autorelease() { return static_cast<CLMutableString*>(CLObject::autorelease()); }
+CLMutableString* CLMutableString::autorelease() {
+    return static_cast<CLMutableString*>(CLObject::autorelease());
+}
 
 CLMutableString* CLMutableString::initWithCharactersNoCopyLengthFreeWhenDone(CLUnichar* characters, uint64_t length,
-                                                                             bool freeWhenDone)
-{
+                                                                             bool freeWhenDone) {
     return static_cast<CLMutableString*>(
         CLString::initWithCharactersNoCopyLengthFreeWhenDone(characters, length, freeWhenDone));
 }
 
-CLMutableString* CLMutableString::initWithCharactersLength(const CLUnichar* characters, uint64_t length)
-{
+CLMutableString* CLMutableString::initWithCharactersLength(const CLUnichar* characters, uint64_t length) {
     return static_cast<CLMutableString*>(CLString::initWithCharactersLength(characters, length));
 }
 
 CLMutableString* CLMutableString::initWithBytesLengthEncoding(const void* bytes, uint64_t length,
-                                                              CLStringEncoding encoding)
-{
+                                                              CLStringEncoding encoding) {
     return static_cast<CLMutableString*>(CLString::initWithBytesLengthEncoding(bytes, length, encoding));
 }
 
 CLMutableString* CLMutableString::initWithBytesNoCopyLengthEncodingFreeWhenDone(void* bytes, uint64_t length,
-                                                                               CLStringEncoding encoding,
-                                                                               bool freeBuffer)
-{
+                                                                                CLStringEncoding encoding,
+                                                                                bool freeBuffer) {
     return static_cast<CLMutableString*>(
         CLString::initWithBytesNoCopyLengthEncodingFreeWhenDone(bytes, length, encoding, freeBuffer));
 }
 
-CLMutableString* CLMutableString::initWithUTF8String(const char* bytes)
-{
+CLMutableString* CLMutableString::initWithUTF8String(const char* bytes) {
     return static_cast<CLMutableString*>(CLString::initWithUTF8String(bytes));
 }
 
-CLMutableString* CLMutableString::initWithUTF8StringLength(const char* bytes, uint64_t length)
-{
+CLMutableString* CLMutableString::initWithUTF8StringLength(const char* bytes, uint64_t length) {
     return static_cast<CLMutableString*>(CLString::initWithUTF8StringLength(bytes, length));
 }
 
-CLMutableString* CLMutableString::initWithString(cl_string string)
-{
+CLMutableString* CLMutableString::initWithString(cl_string string) {
     return static_cast<CLMutableString*>(CLString::initWithString(string));
 }
 
-CLMutableString* CLMutableString::initWithFormat(cl_string format, ...)
-{
+CLMutableString* CLMutableString::initWithFormat(cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     CLMutableString* string = initWithFormatArguments(format, arguments);
@@ -129,72 +119,69 @@ CLMutableString* CLMutableString::initWithFormat(cl_string format, ...)
     return string;
 }
 
-CLMutableString* CLMutableString::initWithFormatArguments(cl_string format, va_list arguments)
-{
+CLMutableString* CLMutableString::initWithFormatArguments(cl_string format, va_list arguments) {
     return static_cast<CLMutableString*>(CLString::initWithFormatArguments(format, arguments));
 }
 
-CLMutableString* CLMutableString::initWithDataEncoding(CLData* data, CLStringEncoding encoding)
-{
+CLMutableString* CLMutableString::initWithDataEncoding(CLData* data, CLStringEncoding encoding) {
     return static_cast<CLMutableString*>(CLString::initWithDataEncoding(data, encoding));
 }
 
-CLMutableString* CLMutableString::initWithContentsOfFile(cl_string path)
-{
+CLMutableString* CLMutableString::initWithContentsOfFile(cl_string path) {
     return static_cast<CLMutableString*>(CLString::initWithContentsOfFile(path));
 }
 
 CLMutableString* CLMutableString::initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_t length,
-                                                                          bool freeWhenDone)
-{
-    return static_cast<CLMutableString*>(CLString::initWithCStringNoCopyLengthFreeWhenDone(bytes, length, freeWhenDone));
+                                                                          bool freeWhenDone) {
+    return static_cast<CLMutableString*>(
+        CLString::initWithCStringNoCopyLengthFreeWhenDone(bytes, length, freeWhenDone));
 }
 
-CLMutableString* CLMutableString::initWithCStringLength(const char* bytes, uint64_t length)
-{
+CLMutableString* CLMutableString::initWithCStringLength(const char* bytes, uint64_t length) {
     return static_cast<CLMutableString*>(CLString::initWithCStringLength(bytes, length));
 }
 
-CLMutableString* CLMutableString::initWithCString(const char* text)
-{
+CLMutableString* CLMutableString::initWithCString(const char* text) {
     return static_cast<CLMutableString*>(CLString::initWithCString(text));
 }
 
-CLMutableString* CLMutableString::initWithCapacity(uint64_t) { return init(); }
+CLMutableString* CLMutableString::initWithCapacity(uint64_t) {
+    return init();
+}
 
-CLMutableString* CLMutableString::stringByExpandingTildeInPath()
-{
+CLMutableString* CLMutableString::stringByExpandingTildeInPath() {
     return _mutable(CLString::stringByExpandingTildeInPath());
 }
 
-CLMutableString* CLMutableString::stringByStandardizingPath()
-{
+CLMutableString* CLMutableString::stringByStandardizingPath() {
     return _mutable(CLString::stringByStandardizingPath());
 }
 
-CLMutableString* CLMutableString::absolutePathWithLocation(cl_string location)
-{
+CLMutableString* CLMutableString::absolutePathWithLocation(cl_string location) {
     return _mutable(CLString::absolutePathWithLocation(location));
 }
 
-CLMutableString* CLMutableString::relativePathWithLocation(cl_string location)
-{
+CLMutableString* CLMutableString::relativePathWithLocation(cl_string location) {
     return _mutable(CLString::relativePathWithLocation(location));
 }
 
-void CLMutableString::replaceCharactersInRangeWithString(CLRange, cl_string) { CL_NOT_IMPLEMENTED(); }
+void CLMutableString::replaceCharactersInRangeWithString(CLRange, cl_string) {
+    CL_NOT_IMPLEMENTED();
+}
 
-void CLMutableString::insertStringAtIndex(cl_string string, uint64_t index)
-{
+void CLMutableString::insertStringAtIndex(cl_string string, uint64_t index) {
     replaceCharactersInRangeWithString(CLRange{index, 0}, string);
 }
 
-void CLMutableString::deleteCharactersInRange(CLRange range) { replaceCharactersInRangeWithString(range, ""); }
+void CLMutableString::deleteCharactersInRange(CLRange range) {
+    replaceCharactersInRangeWithString(range, "");
+}
 
-void CLMutableString::appendString(cl_string string) { replaceCharactersInRangeWithString(CLRange{length(), 0}, string); }
+void CLMutableString::appendString(cl_string string) {
+    replaceCharactersInRangeWithString(CLRange{length(), 0}, string);
+}
 
-void CLMutableString::appendFormat(cl_string format, ...)
-{
+void CLMutableString::appendFormat(cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     CLMutableString* text = CLMutableString::alloc()->initWithFormatArguments(format, arguments);
@@ -203,23 +190,22 @@ void CLMutableString::appendFormat(cl_string format, ...)
     text->release();
 }
 
-void CLMutableString::setString(cl_string string) { replaceCharactersInRangeWithString(CLRange{0, length()}, string); }
+void CLMutableString::setString(cl_string string) {
+    replaceCharactersInRangeWithString(CLRange{0, length()}, string);
+}
 
-uint32_t CLMutableString::replaceOccurrencesOfStringWithString(cl_string target, cl_string replacement)
-{
+uint32_t CLMutableString::replaceOccurrencesOfStringWithString(cl_string target, cl_string replacement) {
     return replaceOccurrencesOfStringWithStringOptionsRange(target, replacement, 0, CLRange{0, length()});
 }
 
 uint32_t CLMutableString::replaceOccurrencesOfStringWithStringOptions(cl_string target, cl_string replacement,
-                                                                      CLStringCompareOptions options)
-{
+                                                                      CLStringCompareOptions options) {
     return replaceOccurrencesOfStringWithStringOptionsRange(target, replacement, options, CLRange{0, length()});
 }
 
 uint32_t CLMutableString::replaceOccurrencesOfStringWithStringOptionsRange(cl_string target, cl_string replacement,
                                                                            CLStringCompareOptions options,
-                                                                           CLRange range)
-{
+                                                                           CLRange range) {
     if (range.end() > length() || range.end() < range.location) {
         CLException::raiseFormat(CLRangeException, "Range (%d,%d) overlaps range (%d, %d)",
                                  static_cast<int>(range.location), static_cast<int>(range.length), 0,

@@ -26,7 +26,7 @@ public:
     CLMutableString* initWithBytesLengthEncoding(const void* bytes, uint64_t length,
                                                  CLStringEncoding encoding) override;
     CLMutableString* initWithBytesNoCopyLengthEncodingFreeWhenDone(void* bytes, uint64_t length,
-                                                                  CLStringEncoding encoding, bool freeBuffer) override;
+                                                                   CLStringEncoding encoding, bool freeBuffer) override;
     CLMutableString* initWithUTF8String(const char* bytes) override;
     CLMutableString* initWithUTF8StringLength(const char* bytes, uint64_t length) override;
     CLMutableString* initWithString(cl_string string) override;
@@ -34,8 +34,7 @@ public:
     CLMutableString* initWithFormatArguments(cl_string format, va_list arguments) override;
     CLMutableString* initWithDataEncoding(CLData* data, CLStringEncoding encoding) override;
     CLMutableString* initWithContentsOfFile(cl_string path) override;
-    CLMutableString* initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_t length,
-                                                             bool freeWhenDone) override;
+    CLMutableString* initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_t length, bool freeWhenDone) override;
     CLMutableString* initWithCStringLength(const char* bytes, uint64_t length) override;
     CLMutableString* initWithCString(const char* text) override;
 

@@ -4,11 +4,12 @@
 #include "core/CLException.h"
 #include "core/CLString.h"
 
-CLNotification* CLNotification::alloc() { return new CLNotification(); }
+CLNotification* CLNotification::alloc() {
+    return new CLNotification();
+}
 
 CLNotification* CLNotification::notificationWithNameObjectUserInfo(cl_string name, CLObject* object,
-                                                                   CLDictionary* userInfo)
-{
+                                                                   CLDictionary* userInfo) {
     CL_PARAMETER_ASSERT(name.length() > 0, "name");
     CLNotification* notification = CLNotification::alloc()->init();
     notification->_name = name.clString()->copy();
@@ -17,20 +18,22 @@ CLNotification* CLNotification::notificationWithNameObjectUserInfo(cl_string nam
     return notification->autorelease();
 }
 
-CLNotification* CLNotification::init()
-{
+CLNotification* CLNotification::init() {
     CLObject::init();
     return this;
 }
 
-void CLNotification::dealloc()
-{
+void CLNotification::dealloc() {
     CLRelease(_name);
     CLRelease(_object);
     CLRelease(_userInfo);
     CLObject::dealloc();
 }
 
-CLNotification* CLNotification::retain() { return static_cast<CLNotification*>(CLObject::retain()); }
+CLNotification* CLNotification::retain() {
+    return static_cast<CLNotification*>(CLObject::retain());
+}
 
-CLNotification* CLNotification::autorelease() { return static_cast<CLNotification*>(CLObject::autorelease()); }
+CLNotification* CLNotification::autorelease() {
+    return static_cast<CLNotification*>(CLObject::autorelease());
+}

@@ -21,10 +21,11 @@ struct ObserverRecord {
     bool operator==(const ObserverRecord&) const = default;
 };
 
-size_t _recordCount(CLData* records) { return records->length() / sizeof(ObserverRecord); }
+size_t _recordCount(CLData* records) {
+    return records->length() / sizeof(ObserverRecord);
+}
 
-ObserverRecord _record(CLData* records, size_t index)
-{
+ObserverRecord _record(CLData* records, size_t index) {
     ObserverRecord record;
     memcpy(&record, static_cast<const uint8_t*>(records->bytes()) + index * sizeof(ObserverRecord), sizeof(record));
     return record;
@@ -32,32 +33,34 @@ ObserverRecord _record(CLData* records, size_t index)
 
 } // namespace
 
-CLNotificationCenter* CLNotificationCenter::alloc() { return new CLNotificationCenter(); }
+CLNotificationCenter* CLNotificationCenter::alloc() {
+    return new CLNotificationCenter();
+}
 
-CLNotificationCenter* CLNotificationCenter::defaultCenter() { return CLThread::currentThread()->notificationCenter(); }
+CLNotificationCenter* CLNotificationCenter::defaultCenter() {
+    return CLThread::currentThread()->notificationCenter();
+}
 
-CLNotificationCenter* CLNotificationCenter::init()
-{
+CLNotificationCenter* CLNotificationCenter::init() {
     CLObject::init();
     return this;
 }
 
-void CLNotificationCenter::dealloc()
-{
+void CLNotificationCenter::dealloc() {
     CLRelease(_observers);
     CLObject::dealloc();
 }
 
-CLNotificationCenter* CLNotificationCenter::retain() { return static_cast<CLNotificationCenter*>(CLObject::retain()); }
+CLNotificationCenter* CLNotificationCenter::retain() {
+    return static_cast<CLNotificationCenter*>(CLObject::retain());
+}
 
-CLNotificationCenter* CLNotificationCenter::autorelease()
-{
+CLNotificationCenter* CLNotificationCenter::autorelease() {
     return static_cast<CLNotificationCenter*>(CLObject::autorelease());
 }
 
 void CLNotificationCenter::addObserverSelectorNameObject(CLObject* observer, CLSelector selector, cl_string name,
-                                                         CLObject* object)
-{
+                                                         CLObject* object) {
     CL_PARAMETER_ASSERT(observer, "observer");
     CL_PARAMETER_ASSERT(name.length() > 0, "name");
     if (!_observers)
@@ -76,8 +79,7 @@ void CLNotificationCenter::addObserverSelectorNameObject(CLObject* observer, CLS
     records->appendBytesLength(&added, sizeof(added));
 }
 
-void CLNotificationCenter::postNotification(CLNotification* notification)
-{
+void CLNotificationCenter::postNotification(CLNotification* notification) {
     CL_PARAMETER_ASSERT(notification, "notification");
     if (!_observers)
         return;
@@ -95,20 +97,20 @@ void CLNotificationCenter::postNotification(CLNotification* notification)
     }
 }
 
-void CLNotificationCenter::postNotificationNameObject(cl_string name, CLObject* object)
-{
+void CLNotificationCenter::postNotificationNameObject(cl_string name, CLObject* object) {
     postNotification(CLNotification::notificationWithNameObjectUserInfo(name, object, nullptr));
 }
 
-void CLNotificationCenter::postNotificationNameObjectUserInfo(cl_string name, CLObject* object, CLDictionary* userInfo)
-{
+void CLNotificationCenter::postNotificationNameObjectUserInfo(cl_string name, CLObject* object,
+                                                              CLDictionary* userInfo) {
     postNotification(CLNotification::notificationWithNameObjectUserInfo(name, object, userInfo));
 }
 
-void CLNotificationCenter::removeObserver(CLObject* observer) { removeObserverNameObject(observer, nullptr, nullptr); }
+void CLNotificationCenter::removeObserver(CLObject* observer) {
+    removeObserverNameObject(observer, nullptr, nullptr);
+}
 
-void CLNotificationCenter::removeObserverNameObject(CLObject* observer, cl_string name, CLObject* object)
-{
+void CLNotificationCenter::removeObserverNameObject(CLObject* observer, cl_string name, CLObject* object) {
     CL_PARAMETER_ASSERT(observer, "observer");
     if (!_observers)
         return;

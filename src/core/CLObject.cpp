@@ -10,48 +10,62 @@
 
 CLObject::CLObject() : _retainCount(1), _arcount(0) {}
 
-CLObject::~CLObject() noexcept(false)
-{
+CLObject::~CLObject() noexcept(false) {
     if (_retainCount.load(std::memory_order_relaxed) != 0)
         CL_ASSERTION_FAILURE("Deallocating retained CLObject");
     if (_arcount.load(std::memory_order_relaxed) != 0)
         CL_ASSERTION_FAILURE("Deallocating retained CLObject");
 }
 
-void* CLObject::operator new(size_t size)
-{
+void* CLObject::operator new(size_t size) {
     void* memory = calloc(1, size);
     if (!memory)
         throw std::bad_alloc();
     return memory;
 }
 
-void CLObject::operator delete(void* memory) noexcept { free(memory); }
+void CLObject::operator delete(void* memory) noexcept {
+    free(memory);
+}
 
-CLObject* CLObject::alloc() { return new CLObject(); }
+CLObject* CLObject::alloc() {
+    return new CLObject();
+}
 
-CLObject* CLObject::init() { return this; }
+CLObject* CLObject::init() {
+    return this;
+}
 
-void CLObject::dealloc() { delete this; }
+void CLObject::dealloc() {
+    delete this;
+}
 
-CLString* CLObject::description() { return CLString::stringWithFormat("%s (%p)", typeid(*this).name(), this); }
+CLString* CLObject::description() {
+    return CLString::stringWithFormat("%s (%p)", typeid(*this).name(), this);
+}
 
-bool CLObject::isEqual(CLObject* object) { return object == this; }
+bool CLObject::isEqual(CLObject* object) {
+    return object == this;
+}
 
-CLComparisonResult CLObject::compare(CLObject*) { return CLOrderedSame; }
+CLComparisonResult CLObject::compare(CLObject*) {
+    return CLOrderedSame;
+}
 
-CLObject* CLObject::copy() { return new CLObject(); }
+CLObject* CLObject::copy() {
+    return new CLObject();
+}
 
-int32_t CLObject::retainCount() const { return _retainCount.load(std::memory_order_relaxed); }
+int32_t CLObject::retainCount() const {
+    return _retainCount.load(std::memory_order_relaxed);
+}
 
-CLObject* CLObject::retain()
-{
+CLObject* CLObject::retain() {
     _retainCount.fetch_add(1, std::memory_order_relaxed);
     return this;
 }
 
-void CLObject::release()
-{
+void CLObject::release() {
     if (_retainCount.load(std::memory_order_relaxed) <= _arcount.load(std::memory_order_relaxed)) {
         CL_ASSERTION_FAILURE("BAD OBJECT RELEASE");
         return;
@@ -60,12 +74,15 @@ void CLObject::release()
         dealloc();
 }
 
-CLObject* CLObject::autorelease()
-{
+CLObject* CLObject::autorelease() {
     CLAutoreleasePool::addObject(this);
     return this;
 }
 
-long CLObject::performSelector(CLSelector selector) { return (this->*selector)(nullptr); }
+long CLObject::performSelector(CLSelector selector) {
+    return (this->*selector)(nullptr);
+}
 
-long CLObject::performSelectorWithObject(CLSelector selector, CLObject* object) { return (this->*selector)(object); }
+long CLObject::performSelectorWithObject(CLSelector selector, CLObject* object) {
+    return (this->*selector)(object);
+}

@@ -57,8 +57,7 @@ private:
 };
 
 // Retains `value` into `slot`, releasing what was there.
-template <typename T> void CLAssign(T*& slot, T* value)
-{
+template <typename T> void CLAssign(T*& slot, T* value) {
     if (slot == value)
         return;
     if (value)
@@ -68,8 +67,7 @@ template <typename T> void CLAssign(T*& slot, T* value)
     slot = value;
 }
 
-template <typename T> void CLRelease(T*& slot)
-{
+template <typename T> void CLRelease(T*& slot) {
     if (slot)
         slot->release();
     slot = nullptr;

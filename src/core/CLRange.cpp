@@ -3,15 +3,13 @@
 #include "core/CLMutableArray.h"
 #include "core/CLString.h"
 
-CLRange CLUnionRange(CLRange a, CLRange b)
-{
+CLRange CLUnionRange(CLRange a, CLRange b) {
     uint64_t location = a.location < b.location ? a.location : b.location;
     uint64_t end = a.end() > b.end() ? a.end() : b.end();
     return CLRange{location, end - location};
 }
 
-CLRange CLIntersectionRange(CLRange a, CLRange b)
-{
+CLRange CLIntersectionRange(CLRange a, CLRange b) {
     if (a.end() < b.location || b.end() < a.location)
         return CLRange{0, 0};
     uint64_t location = a.location > b.location ? a.location : b.location;
@@ -19,14 +17,12 @@ CLRange CLIntersectionRange(CLRange a, CLRange b)
     return CLRange{location, end - location};
 }
 
-CLString* CLStringFromRange(CLRange range)
-{
+CLString* CLStringFromRange(CLRange range) {
     return CLString::stringWithFormat("{location=%ld, length=%ld}", static_cast<long>(range.location),
                                       static_cast<long>(range.length));
 }
 
-CLRange CLRangeFromString(CLString* string)
-{
+CLRange CLRangeFromString(CLString* string) {
     CLArray* parts = string->componentsSeparatedByString(", ");
     if (parts->count() != 2)
         return CLRange{0, 0};

@@ -14,7 +14,9 @@ struct CLRange {
 
 constexpr uint64_t CLNotFound = UINT64_MAX;
 
-inline CLRange CLMakeRange(uint64_t location, uint64_t length) { return CLRange{location, length}; }
+inline CLRange CLMakeRange(uint64_t location, uint64_t length) {
+    return CLRange{location, length};
+}
 CLRange CLUnionRange(CLRange a, CLRange b);
 CLRange CLIntersectionRange(CLRange a, CLRange b);
 CLString* CLStringFromRange(CLRange range);

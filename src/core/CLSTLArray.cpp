@@ -6,20 +6,22 @@
 
 namespace {
 
-void _raiseIndex(size_t index, size_t bound)
-{
+void _raiseIndex(size_t index, size_t bound) {
     CLException::raiseFormat(CLRangeException, "Index %d is out of range (%d, %d)", static_cast<int>(index), 0,
                              static_cast<int>(bound));
 }
 
-bool CLObjectCompare(CLObject* a, CLObject* b) { return a->compare(b) == CLOrderedAscending; }
+bool CLObjectCompare(CLObject* a, CLObject* b) {
+    return a->compare(b) == CLOrderedAscending;
+}
 
 } // namespace
 
-CLObject* CLSTLArray::objectAtIndex(size_t index) { return _items.at(index); }
+CLObject* CLSTLArray::objectAtIndex(size_t index) {
+    return _items.at(index);
+}
 
-void CLSTLArray::insertObjectAtIndex(CLObject* object, size_t index)
-{
+void CLSTLArray::insertObjectAtIndex(CLObject* object, size_t index) {
     CL_PARAMETER_ASSERT(object != nullptr, "anObject!=NULL");
     if (index > _items.size())
         return _raiseIndex(index, _items.size() + 1);
@@ -27,8 +29,7 @@ void CLSTLArray::insertObjectAtIndex(CLObject* object, size_t index)
     object->retain();
 }
 
-void CLSTLArray::removeObjectAtIndex(size_t index)
-{
+void CLSTLArray::removeObjectAtIndex(size_t index) {
     if (index >= _items.size())
         return _raiseIndex(index, _items.size());
     CLObject* object = _items[index];
@@ -36,14 +37,12 @@ void CLSTLArray::removeObjectAtIndex(size_t index)
     object->release();
 }
 
-void CLSTLArray::addObject(CLObject* object)
-{
+void CLSTLArray::addObject(CLObject* object) {
     CL_PARAMETER_ASSERT(object != nullptr, "anObject!=NULL");
     _items.push_back(object->retain());
 }
 
-void CLSTLArray::removeLastObject()
-{
+void CLSTLArray::removeLastObject() {
     if (_items.empty())
         return;
     // Released while still in place: a pool stays the top of its stack while it drains.
@@ -51,8 +50,7 @@ void CLSTLArray::removeLastObject()
     _items.pop_back();
 }
 
-void CLSTLArray::replaceObjectAtIndexWithObject(size_t index, CLObject* object)
-{
+void CLSTLArray::replaceObjectAtIndexWithObject(size_t index, CLObject* object) {
     CL_PARAMETER_ASSERT(object != nullptr, "anObject!=NULL");
     if (index >= _items.size())
         return _raiseIndex(index, _items.size());
@@ -62,16 +60,14 @@ void CLSTLArray::replaceObjectAtIndexWithObject(size_t index, CLObject* object)
     old->release();
 }
 
-void CLSTLArray::removeAllObjects()
-{
+void CLSTLArray::removeAllObjects() {
     std::vector<CLObject*> items;
     items.swap(_items);
     for (CLObject* object : items)
         object->release();
 }
 
-void CLSTLArray::setArray(CLArray* array)
-{
+void CLSTLArray::setArray(CLArray* array) {
     removeAllObjects();
     if (!array || array->count() == 0)
         return;
@@ -84,8 +80,7 @@ void CLSTLArray::setArray(CLArray* array)
         object->retain();
 }
 
-CLArray* CLSTLArray::sortedArray()
-{
+CLArray* CLSTLArray::sortedArray() {
     auto* sorted = static_cast<CLSTLArray*>(CLMutableArray::alloc()->initWithArray(this)->autorelease());
     std::sort(sorted->_items.begin(), sorted->_items.end(), CLObjectCompare);
     return sorted;

@@ -18,23 +18,22 @@
 namespace {
 
 // Both sides are byte strings: the receiver and an argument that carries no UTF-8 string object.
-bool _byteForm(CLString* receiver, const cl_string& other)
-{
+bool _byteForm(CLString* receiver, const cl_string& other) {
     return !receiver->isUnicode() && !(other.stringObject() && other.stringObject()->isUnicode());
 }
 
 // Characters of an argument as the code-point form counts them.
-uint64_t _codePoints(const cl_string& string)
-{
+uint64_t _codePoints(const cl_string& string) {
     if (string.stringObject() && string.stringObject()->isUnicode())
         return string.length();
     return clutf8::count(string.cstr());
 }
 
-CLComparisonResult _sign(int64_t value) { return value < 0 ? CLOrderedAscending : value > 0 ? CLOrderedDescending : CLOrderedSame; }
+CLComparisonResult _sign(int64_t value) {
+    return value < 0 ? CLOrderedAscending : value > 0 ? CLOrderedDescending : CLOrderedSame;
+}
 
-void _checkRange(CLString* string, CLRange range)
-{
+void _checkRange(CLString* string, CLRange range) {
     uint64_t length = string->length();
     if (range.end() > length || range.end() < range.location)
         CLException::raiseFormat(CLRangeException, "Range (%d,%d) overlaps range (%d, %d)",
@@ -42,15 +41,20 @@ void _checkRange(CLString* string, CLRange range)
                                  static_cast<int>(length));
 }
 
-bool _isHexDigit(uint8_t c) { return isxdigit(c) != 0; }
+bool _isHexDigit(uint8_t c) {
+    return isxdigit(c) != 0;
+}
 
-int _hexValue(uint8_t c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; }
+int _hexValue(uint8_t c) {
+    return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+}
 
 // ASCII case mapping of one code point; others stay as they are.
-CLUnichar _mapCase(CLUnichar c, int (*map)(int)) { return c >= 0 && c <= 255 ? static_cast<CLUnichar>(map(c)) : c; }
+CLUnichar _mapCase(CLUnichar c, int (*map)(int)) {
+    return c >= 0 && c <= 255 ? static_cast<CLUnichar>(map(c)) : c;
+}
 
-CLString* _stringByMappingCase(CLString* string, int (*map)(int))
-{
+CLString* _stringByMappingCase(CLString* string, int (*map)(int)) {
     if (string->isUnicode()) {
         std::vector<CLUnichar> characters;
         const char* text = string->UTF8String();
@@ -64,8 +68,7 @@ CLString* _stringByMappingCase(CLString* string, int (*map)(int))
     return CLString::stringWithCString(text.c_str());
 }
 
-CLRange _rangeOfFirstTerminator(CLString* string, CLRange range, const std::vector<const char*>& terminators)
-{
+CLRange _rangeOfFirstTerminator(CLString* string, CLRange range, const std::vector<const char*>& terminators) {
     _checkRange(string, range);
     for (const char* terminator : terminators) {
         CLRange found = string->rangeOfStringOptionsRange(terminator, 0, range);
@@ -77,8 +80,7 @@ CLRange _rangeOfFirstTerminator(CLString* string, CLRange range, const std::vect
 
 } // namespace
 
-CLComparisonResult CLString::compareToString(cl_string string)
-{
+CLComparisonResult CLString::compareToString(cl_string string) {
     CL_PARAMETER_ASSERT(!string.isNull(), "str");
     if (_byteForm(this, string))
         return _sign(strcmp(cString(), string.cstr()));
@@ -86,8 +88,7 @@ CLComparisonResult CLString::compareToString(cl_string string)
     return _sign(clutf8::strncmp(UTF8String(), string.cstr(), count));
 }
 
-bool CLString::isEqualToString(cl_string string)
-{
+bool CLString::isEqualToString(cl_string string) {
     if (string.isNull())
         return false;
     const char* mine = _byteForm(this, string) ? cString() : UTF8String();
@@ -98,8 +99,7 @@ bool CLString::isEqualToString(cl_string string)
     return bytes == strlen(theirs) && clutf8::strncmp(mine, theirs, bytes) == 0;
 }
 
-bool CLString::hasPrefix(cl_string prefix)
-{
+bool CLString::hasPrefix(cl_string prefix) {
     CL_PARAMETER_ASSERT(!prefix.isNull(), "str");
     if (_byteForm(this, prefix)) {
         uint64_t count = prefix.length();
@@ -109,8 +109,7 @@ bool CLString::hasPrefix(cl_string prefix)
     return length() >= count && clutf8::strncmp(UTF8String(), prefix.cstr(), count) == 0;
 }
 
-bool CLString::hasSuffix(cl_string suffix)
-{
+bool CLString::hasSuffix(cl_string suffix) {
     CL_PARAMETER_ASSERT(!suffix.isNull(), "str");
     if (_byteForm(this, suffix)) {
         uint64_t count = suffix.length();
@@ -122,22 +121,21 @@ bool CLString::hasSuffix(cl_string suffix)
     return clutf8::strncmp(clutf8::skip(UTF8String(), length() - count), suffix.cstr(), count) == 0;
 }
 
-CLString* CLString::commonPrefixWithStringOptions(cl_string string, CLStringCompareOptions)
-{
+CLString* CLString::commonPrefixWithStringOptions(cl_string string, CLStringCompareOptions) {
     CL_PARAMETER_ASSERT(!string.isNull(), "aString");
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLRange CLString::rangeOfString(cl_string string) { return rangeOfStringOptionsRange(string, 0, CLRange{0, length()}); }
+CLRange CLString::rangeOfString(cl_string string) {
+    return rangeOfStringOptionsRange(string, 0, CLRange{0, length()});
+}
 
-CLRange CLString::rangeOfStringOptions(cl_string string, CLStringCompareOptions options)
-{
+CLRange CLString::rangeOfStringOptions(cl_string string, CLStringCompareOptions options) {
     return rangeOfStringOptionsRange(string, options, CLRange{0, length()});
 }
 
-CLRange CLString::rangeOfStringOptionsRange(cl_string string, CLStringCompareOptions options, CLRange range)
-{
+CLRange CLString::rangeOfStringOptionsRange(cl_string string, CLStringCompareOptions options, CLRange range) {
     const CLRange notFound{CLNotFound, 0};
     CL_PARAMETER_ASSERT(!string.isNull(), "str");
     _checkRange(this, range);
@@ -177,12 +175,15 @@ CLRange CLString::rangeOfStringOptionsRange(cl_string string, CLStringCompareOpt
     return found;
 }
 
-CLString* CLString::substringFromIndex(uint64_t index) { return substringWithRange(CLRange{index, length() - index}); }
+CLString* CLString::substringFromIndex(uint64_t index) {
+    return substringWithRange(CLRange{index, length() - index});
+}
 
-CLString* CLString::substringToIndex(uint64_t index) { return substringWithRange(CLRange{0, index}); }
+CLString* CLString::substringToIndex(uint64_t index) {
+    return substringWithRange(CLRange{0, index});
+}
 
-CLString* CLString::substringWithRange(CLRange range)
-{
+CLString* CLString::substringWithRange(CLRange range) {
     _checkRange(this, range);
     if (range.length == 0)
         return CLString::string();
@@ -196,8 +197,7 @@ CLString* CLString::substringWithRange(CLRange range)
         ->autorelease();
 }
 
-CLString* CLString::stringByAppendingString(cl_string string)
-{
+CLString* CLString::stringByAppendingString(cl_string string) {
     CL_PARAMETER_ASSERT(!string.isNull(), "aString");
     if (_byteForm(this, string))
         return CLString::stringWithFormat("%s%s", cString(), string.cstr());
@@ -206,8 +206,7 @@ CLString* CLString::stringByAppendingString(cl_string string)
     return result;
 }
 
-CLString* CLString::stringByAppendingFormat(cl_string format, ...)
-{
+CLString* CLString::stringByAppendingFormat(cl_string format, ...) {
     CL_PARAMETER_ASSERT(!format.isNull(), "format");
     va_list arguments;
     va_start(arguments, format);
@@ -218,8 +217,7 @@ CLString* CLString::stringByAppendingFormat(cl_string format, ...)
     return result;
 }
 
-CLMutableArray* CLString::componentsSeparatedByString(cl_string separator)
-{
+CLMutableArray* CLString::componentsSeparatedByString(cl_string separator) {
     CL_PARAMETER_ASSERT(!separator.isNull() && separator.length() > 0, "separator && separator->length() > 0");
     CLMutableArray* components = CLMutableArray::arrayWithCapacity(4);
     const char* needle = separator.cstr();
@@ -252,36 +250,44 @@ CLMutableArray* CLString::componentsSeparatedByString(cl_string separator)
     return components;
 }
 
-double CLString::doubleValue() { return atof(cString()); }
+double CLString::doubleValue() {
+    return atof(cString());
+}
 
-float CLString::floatValue() { return static_cast<float>(atof(cString())); }
+float CLString::floatValue() {
+    return static_cast<float>(atof(cString()));
+}
 
-int CLString::intValue() { return atoi(cString()); }
+int CLString::intValue() {
+    return atoi(cString());
+}
 
-long long CLString::longLongValue() { return atoll(cString()); }
+long long CLString::longLongValue() {
+    return atoll(cString());
+}
 
-CLString* CLString::uppercaseString() { return _stringByMappingCase(this, toupper); }
+CLString* CLString::uppercaseString() {
+    return _stringByMappingCase(this, toupper);
+}
 
-CLString* CLString::lowercaseString() { return _stringByMappingCase(this, tolower); }
+CLString* CLString::lowercaseString() {
+    return _stringByMappingCase(this, tolower);
+}
 
-CLString* CLString::capitalizedString()
-{
+CLString* CLString::capitalizedString() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLRange CLString::lineRangeForRange(CLRange range)
-{
+CLRange CLString::lineRangeForRange(CLRange range) {
     return _rangeOfFirstTerminator(this, range, {"\r\n", "\r", "\xE2\x80\xA8", "\n", "\xE2\x80\xA9"});
 }
 
-CLRange CLString::paragraphRangeForRange(CLRange range)
-{
+CLRange CLString::paragraphRangeForRange(CLRange range) {
     return _rangeOfFirstTerminator(this, range, {"\n", "\xE2\x80\xA9"});
 }
 
-CLString* CLString::stringByReplacingLineEndingsWithSpace()
-{
+CLString* CLString::stringByReplacingLineEndingsWithSpace() {
     CLMutableString* copy = CLMutableString::stringWithString(this);
     uint32_t replaced = copy->replaceOccurrencesOfStringWithString("\r\n", " ");
     replaced += copy->replaceOccurrencesOfStringWithString("\r", " ");
@@ -291,8 +297,7 @@ CLString* CLString::stringByReplacingLineEndingsWithSpace()
     return retain()->autorelease();
 }
 
-CLString* CLString::stringByXMLEscapingEntities()
-{
+CLString* CLString::stringByXMLEscapingEntities() {
     CLMutableString* copy = CLMutableString::stringWithString(this);
     static const char* const entities[][2] = {
         {"&", "&amp;"}, {"\"", "&quot;"}, {"'", "&apos;"}, {"<", "&lt;"}, {">", "&gt;"}};
@@ -301,8 +306,7 @@ CLString* CLString::stringByXMLEscapingEntities()
     return copy;
 }
 
-CLString* CLString::stringByAddingPercentEscapesUsingEncoding(CLStringEncoding encoding)
-{
+CLString* CLString::stringByAddingPercentEscapesUsingEncoding(CLStringEncoding encoding) {
     CLData* data = dataUsingEncoding(encoding);
     if (!data)
         return nullptr;
@@ -319,11 +323,12 @@ CLString* CLString::stringByAddingPercentEscapesUsingEncoding(CLStringEncoding e
             text += static_cast<char>(byte);
         }
     }
-    return CLString::alloc()->initWithBytesLengthEncoding(text.data(), text.size(), CLISOLatin1StringEncoding)->autorelease();
+    return CLString::alloc()
+        ->initWithBytesLengthEncoding(text.data(), text.size(), CLISOLatin1StringEncoding)
+        ->autorelease();
 }
 
-CLString* CLString::stringByReplacingPercentEscapesUsingEncoding(CLStringEncoding encoding)
-{
+CLString* CLString::stringByReplacingPercentEscapesUsingEncoding(CLStringEncoding encoding) {
     if (length() == 0)
         return this;
     CLData* data = dataUsingEncoding(encoding);
@@ -357,8 +362,7 @@ CLString* CLString::stringByReplacingPercentEscapesUsingEncoding(CLStringEncodin
     return result ? result->autorelease() : nullptr;
 }
 
-CLString* CLString::UUID()
-{
+CLString* CLString::UUID() {
     uuid_t uuid;
     uuid_generate_random(uuid);
     return CLString::stringWithFormat("%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X", uuid[0],
@@ -366,10 +370,11 @@ CLString* CLString::UUID()
                                       uuid[10], uuid[11], uuid[12], uuid[13], uuid[14], uuid[15]);
 }
 
-CLString* CLString::bracketedUUID() { return CLString::stringWithFormat("{%s}", UUID()->cString()); }
+CLString* CLString::bracketedUUID() {
+    return CLString::stringWithFormat("{%s}", UUID()->cString());
+}
 
-CLMutableString* CLString::uniqueId()
-{
+CLMutableString* CLString::uniqueId() {
     CLMutableString* identifier = CLMutableString::stringWithString(UUID());
     identifier->replaceOccurrencesOfStringWithString("-", "");
     return identifier;

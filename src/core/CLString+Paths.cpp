@@ -13,14 +13,12 @@ const CLStringConst kPathSeparator{"/"};
 namespace {
 
 // Position (in characters) of the last occurrence, or CLNotFound.
-uint64_t _lastIndexOf(CLString* string, const char* text)
-{
+uint64_t _lastIndexOf(CLString* string, const char* text) {
     return string->rangeOfStringOptions(text, CLBackwardsSearch).location;
 }
 
 // The position of the extension's "." in the forward-slash form, or CLNotFound.
-uint64_t _extensionDot(CLString* path)
-{
+uint64_t _extensionDot(CLString* path) {
     uint64_t slash = _lastIndexOf(path, "/");
     uint64_t dot = _lastIndexOf(path, ".");
     if (dot == CLNotFound || (slash != CLNotFound && dot < slash))
@@ -29,15 +27,13 @@ uint64_t _extensionDot(CLString* path)
 }
 
 // A byte string is looked at through a UTF-8 copy.
-CLString* _unicodeForm(CLString* string)
-{
+CLString* _unicodeForm(CLString* string) {
     return string->isUnicode() ? string : CLMutableString::stringWithString(string);
 }
 
 } // namespace
 
-CLString* CLString::stringWithForwardSlashPathSepartor()
-{
+CLString* CLString::stringWithForwardSlashPathSepartor() {
     if (rangeOfString("\\").location == CLNotFound)
         return this;
     CLMutableString* copy = CLMutableString::stringWithString(this);
@@ -45,8 +41,7 @@ CLString* CLString::stringWithForwardSlashPathSepartor()
     return copy;
 }
 
-CLMutableArray* CLString::pathComponents()
-{
+CLMutableArray* CLString::pathComponents() {
     CLString* path = stringWithForwardSlashPathSepartor();
     if (!path->hasPrefix("/"))
         return path->componentsSeparatedByString("/");
@@ -55,8 +50,7 @@ CLMutableArray* CLString::pathComponents()
     return components;
 }
 
-CLString* CLString::pathWithComponents(CLArray* components)
-{
+CLString* CLString::pathWithComponents(CLArray* components) {
     CL_PARAMETER_ASSERT(components, "components");
     CLMutableString* path = CLMutableString::stringWithCapacity(0);
     for (size_t i = 0; i < components->count(); ++i) {
@@ -72,8 +66,7 @@ CLString* CLString::pathWithComponents(CLArray* components)
     return path;
 }
 
-CLString* CLString::lastPathComponent()
-{
+CLString* CLString::lastPathComponent() {
     CLString* path = stringWithForwardSlashPathSepartor();
     uint64_t slash = _lastIndexOf(path, "/");
     if (slash == CLNotFound)
@@ -81,8 +74,7 @@ CLString* CLString::lastPathComponent()
     return path->substringFromIndex(slash + 1);
 }
 
-CLString* CLString::stringByDeletingLastPathComponent()
-{
+CLString* CLString::stringByDeletingLastPathComponent() {
     CLString* path = stringWithForwardSlashPathSepartor();
     uint64_t slash = _lastIndexOf(path, "/");
     if (slash == CLNotFound)
@@ -90,8 +82,7 @@ CLString* CLString::stringByDeletingLastPathComponent()
     return path->substringToIndex(slash);
 }
 
-CLString* CLString::stringByAppendingPathComponent(cl_string component)
-{
+CLString* CLString::stringByAppendingPathComponent(cl_string component) {
     CL_PARAMETER_ASSERT(!component.isNull(), "str");
     CLString* addition = component.clString()->stringWithForwardSlashPathSepartor();
     CLString* path = this;
@@ -100,8 +91,7 @@ CLString* CLString::stringByAppendingPathComponent(cl_string component)
     return path->stringByAppendingString(addition);
 }
 
-CLString* CLString::pathExtension()
-{
+CLString* CLString::pathExtension() {
     CLString* path = _unicodeForm(this)->stringWithForwardSlashPathSepartor();
     uint64_t dot = _extensionDot(path);
     if (dot == CLNotFound)
@@ -109,8 +99,7 @@ CLString* CLString::pathExtension()
     return path->substringFromIndex(dot + 1);
 }
 
-CLString* CLString::stringByDeletingPathExtension()
-{
+CLString* CLString::stringByDeletingPathExtension() {
     CLString* copy = _unicodeForm(this);
     uint64_t dot = _extensionDot(copy->stringWithForwardSlashPathSepartor());
     if (dot == CLNotFound)
@@ -118,8 +107,7 @@ CLString* CLString::stringByDeletingPathExtension()
     return copy->substringToIndex(dot);
 }
 
-CLString* CLString::stringByAppendingPathExtension(cl_string extension)
-{
+CLString* CLString::stringByAppendingPathExtension(cl_string extension) {
     CL_PARAMETER_ASSERT(!extension.isNull(), "str");
     CLString* path = this;
     if (!extension.clString()->hasPrefix(".") && !hasSuffix("."))
@@ -127,8 +115,7 @@ CLString* CLString::stringByAppendingPathExtension(cl_string extension)
     return path->stringByAppendingString(extension);
 }
 
-bool CLString::isAbsolutePath()
-{
+bool CLString::isAbsolutePath() {
     if (hasPrefix("/"))
         return true;
     uint64_t colonBackslash = rangeOfString(":\\").location;
@@ -138,8 +125,7 @@ bool CLString::isAbsolutePath()
     return rangeOfString("\\\\").location == 0;
 }
 
-CLString* CLString::stringByStandardizingPath()
-{
+CLString* CLString::stringByStandardizingPath() {
     if (length() == 0)
         return CLString::string();
     CLString* path = this;
@@ -156,8 +142,7 @@ CLString* CLString::stringByStandardizingPath()
     return copy;
 }
 
-CLString* CLString::absolutePathWithLocation(cl_string location)
-{
+CLString* CLString::absolutePathWithLocation(cl_string location) {
     CLString* base = location.clString();
     if (isAbsolutePath() || !base || !base->isAbsolutePath())
         return this;
@@ -176,8 +161,7 @@ CLString* CLString::absolutePathWithLocation(cl_string location)
     return pathWithComponents(result);
 }
 
-CLString* CLString::relativePathWithLocation(cl_string location)
-{
+CLString* CLString::relativePathWithLocation(cl_string location) {
     CLString* base = location.clString();
     if (!isAbsolutePath() || !base || !base->isAbsolutePath())
         return this;
@@ -185,9 +169,8 @@ CLString* CLString::relativePathWithLocation(cl_string location)
     CLArray* parts = stringByStandardizingPath()->pathComponents();
     size_t shorter = baseParts->count() < parts->count() ? baseParts->count() : parts->count();
     size_t common = 0;
-    while (common < shorter &&
-           static_cast<CLString*>(baseParts->objectAtIndex(common))->isEqualToString(
-               static_cast<CLString*>(parts->objectAtIndex(common))))
+    while (common < shorter && static_cast<CLString*>(baseParts->objectAtIndex(common))
+                                   ->isEqualToString(static_cast<CLString*>(parts->objectAtIndex(common))))
         ++common;
     CLMutableArray* result = CLMutableArray::arrayWithCapacity(baseParts->count() + parts->count());
     for (size_t i = common; i < baseParts->count(); ++i)
@@ -197,32 +180,28 @@ CLString* CLString::relativePathWithLocation(cl_string location)
     return pathWithComponents(result);
 }
 
-CLString* CLString::stringByExpandingTildeInPath()
-{
+CLString* CLString::stringByExpandingTildeInPath() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLString::stringByAbbreviatingWithTildeInPath()
-{
+CLString* CLString::stringByAbbreviatingWithTildeInPath() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLString::stringByResolvingSymlinksInPath()
-{
+CLString* CLString::stringByResolvingSymlinksInPath() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLArray* CLString::stringsByAppendingPaths(CLArray*)
-{
+CLArray* CLString::stringsByAppendingPaths(CLArray*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-uint64_t CLString::completePathIntoStringCaseSensitiveMatchesIntoArrayFilterTypes(CLString**, bool, CLArray**, CLArray*)
-{
+uint64_t CLString::completePathIntoStringCaseSensitiveMatchesIntoArrayFilterTypes(CLString**, bool, CLArray**,
+                                                                                  CLArray*) {
     CL_NOT_IMPLEMENTED();
     return 0;
 }

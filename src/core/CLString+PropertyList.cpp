@@ -17,8 +17,7 @@ class TextPlistParser {
 public:
     explicit TextPlistParser(const char* text) : _position(text) {}
 
-    CLObject* parseTopLevel()
-    {
+    CLObject* parseTopLevel() {
         skip();
         CLObject* first = value();
         if (!first)
@@ -36,8 +35,7 @@ public:
 private:
     bool atEnd() const { return *_position == '\0'; }
 
-    void skip()
-    {
+    void skip() {
         for (;;) {
             char c = *_position;
             if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
@@ -53,8 +51,7 @@ private:
         }
     }
 
-    bool expect(char c)
-    {
+    bool expect(char c) {
         skip();
         if (*_position != c)
             return false;
@@ -63,8 +60,7 @@ private:
         return true;
     }
 
-    CLObject* value()
-    {
+    CLObject* value() {
         switch (*_position) {
         case '"':
             return quoted();
@@ -77,8 +73,7 @@ private:
         }
     }
 
-    CLObject* quoted()
-    {
+    CLObject* quoted() {
         ++_position;
         std::string text;
         while (!atEnd() && *_position != '"') {
@@ -94,8 +89,7 @@ private:
         return CLString::stringWithCString(text.c_str());
     }
 
-    CLObject* token()
-    {
+    CLObject* token() {
         size_t length = strcspn(_position, " \t\r\n;,)}/=");
         std::string text(_position, length);
         _position += length;
@@ -105,8 +99,7 @@ private:
     }
 
     // One entry "key = value;" into the dictionary; false when it does not read.
-    bool entry(CLMutableDictionary* dictionary, CLObject* key)
-    {
+    bool entry(CLMutableDictionary* dictionary, CLObject* key) {
         if (!key || !expect('='))
             return false;
         CLObject* object = value();
@@ -117,8 +110,7 @@ private:
         return true;
     }
 
-    CLObject* dictionary()
-    {
+    CLObject* dictionary() {
         ++_position;
         CLMutableDictionary* dictionary = CLMutableDictionary::dictionaryWithCapacity(0);
         skip();
@@ -132,8 +124,7 @@ private:
         return dictionary;
     }
 
-    CLObject* array()
-    {
+    CLObject* array() {
         ++_position;
         CLMutableArray* array = CLMutableArray::arrayWithCapacity(0);
         skip();
@@ -156,8 +147,7 @@ private:
         return array;
     }
 
-    CLObject* stringsFile(CLObject* firstKey)
-    {
+    CLObject* stringsFile(CLObject* firstKey) {
         CLMutableDictionary* dictionary = CLMutableDictionary::dictionaryWithCapacity(0);
         if (!entry(dictionary, firstKey))
             return nullptr;
@@ -172,8 +162,7 @@ private:
         return atEnd() ? dictionary : nullptr;
     }
 
-    CLObject* bareList(CLObject* first)
-    {
+    CLObject* bareList(CLObject* first) {
         CLMutableArray* array = CLMutableArray::arrayWithObject(first);
         while (*_position == ',') {
             ++_position;
@@ -192,16 +181,14 @@ private:
 
 } // namespace
 
-CLObject* CLString::propertyList()
-{
+CLObject* CLString::propertyList() {
     const char* text = UTF8String();
     if (strncmp(text, "\xEF\xBB\xBF", 3) == 0)
         text += 3;
     return TextPlistParser(text).parseTopLevel();
 }
 
-CLObject* CLString::propertyListFromStringsFileFormat()
-{
+CLObject* CLString::propertyListFromStringsFileFormat() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }

@@ -17,8 +17,7 @@
 namespace {
 
 // printf-style formatting without a length limit.
-std::string _format(const char* format, va_list arguments)
-{
+std::string _format(const char* format, va_list arguments) {
     va_list copy;
     va_copy(copy, arguments);
     char small[256];
@@ -33,8 +32,7 @@ std::string _format(const char* format, va_list arguments)
     return text;
 }
 
-const char* _iconvName(CLStringEncoding encoding)
-{
+const char* _iconvName(CLStringEncoding encoding) {
     switch (encoding) {
     case CLUTF32LEStringEncoding:
         return "UTF-32LE";
@@ -49,45 +47,49 @@ const char* _iconvName(CLStringEncoding encoding)
 
 } // namespace
 
-CLString* CLString::alloc()
-{
+CLString* CLString::alloc() {
     // The immutable placeholder, made once and never released.
     static CLString* placeholder = new CLString();
     return placeholder;
 }
 
-CLStringEncoding CLString::defaultCStringEncoding() { return CLISOLatin1StringEncoding; }
+CLStringEncoding CLString::defaultCStringEncoding() {
+    return CLISOLatin1StringEncoding;
+}
 
-bool CLString::_isPlaceholderString() { return this == CLString::alloc() || this == CLMutableString::alloc(); }
+bool CLString::_isPlaceholderString() {
+    return this == CLString::alloc() || this == CLMutableString::alloc();
+}
 
-bool CLString::_makesMutable() { return this == CLMutableString::alloc(); }
+bool CLString::_makesMutable() {
+    return this == CLMutableString::alloc();
+}
 
-CLString* CLString::string() { return CLString::alloc()->init()->autorelease(); }
+CLString* CLString::string() {
+    return CLString::alloc()->init()->autorelease();
+}
 
-CLString* CLString::stringWithCharactersLength(const CLUnichar* characters, uint64_t length)
-{
+CLString* CLString::stringWithCharactersLength(const CLUnichar* characters, uint64_t length) {
     return CLString::alloc()->initWithCharactersLength(characters, length)->autorelease();
 }
 
-CLString* CLString::stringWithCStringLength(const char* bytes, uint64_t length)
-{
+CLString* CLString::stringWithCStringLength(const char* bytes, uint64_t length) {
     return CLString::alloc()->initWithCStringLength(bytes, length)->autorelease();
 }
 
-CLString* CLString::stringWithCString(const char* text) { return CLString::alloc()->initWithCString(text)->autorelease(); }
+CLString* CLString::stringWithCString(const char* text) {
+    return CLString::alloc()->initWithCString(text)->autorelease();
+}
 
-CLString* CLString::stringWithUTF8String(const char* text)
-{
+CLString* CLString::stringWithUTF8String(const char* text) {
     return CLString::alloc()->initWithUTF8String(text)->autorelease();
 }
 
-CLString* CLString::stringWithUTF8StringLength(const char* bytes, uint64_t length)
-{
+CLString* CLString::stringWithUTF8StringLength(const char* bytes, uint64_t length) {
     return CLString::alloc()->initWithUTF8StringLength(bytes, length)->autorelease();
 }
 
-CLString* CLString::stringWithFormat(cl_string format, ...)
-{
+CLString* CLString::stringWithFormat(cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     CLString* string = CLString::alloc()->initWithFormatArguments(format, arguments);
@@ -95,21 +97,18 @@ CLString* CLString::stringWithFormat(cl_string format, ...)
     return string->autorelease();
 }
 
-CLString* CLString::stringWithContentsOfFile(cl_string path)
-{
+CLString* CLString::stringWithContentsOfFile(cl_string path) {
     CLString* string = CLString::alloc()->initWithContentsOfFile(path);
     return string ? string->autorelease() : nullptr;
 }
 
-CLString* CLString::stringWithString(cl_string string)
-{
+CLString* CLString::stringWithString(cl_string string) {
     CL_PARAMETER_ASSERT(!string.isNull(), "string");
     return string.clString()->copy()->autorelease();
 }
 
 CLMutableData* CLString::_convertBytesLengthEncodingToEncoding(const void* bytes, uint64_t length, const char* encoding,
-                                                               const char* target)
-{
+                                                               const char* target) {
     CL_PARAMETER_ASSERT(bytes, "bytes");
     CL_PARAMETER_ASSERT(encoding, "encoding");
     CL_PARAMETER_ASSERT(target, "target");
@@ -146,55 +145,61 @@ CLMutableData* CLString::_convertBytesLengthEncodingToEncoding(const void* bytes
     return failed ? nullptr : output;
 }
 
-CLString* CLString::init()
-{
+CLString* CLString::init() {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     if (_makesMutable())
         return new CLUTF8String("");
     return new CLConstString("", 0);
 }
 
-void CLString::dealloc() { CLObject::dealloc(); }
+void CLString::dealloc() {
+    CLObject::dealloc();
+}
 
-CLString* CLString::description() { return this; }
+CLString* CLString::description() {
+    return this;
+}
 
-bool CLString::isEqual(CLObject* object)
-{
+bool CLString::isEqual(CLObject* object) {
     auto* string = dynamic_cast<CLString*>(object);
     CL_PARAMETER_ASSERT(string, "s");
     return isEqualToString(string);
 }
 
-CLComparisonResult CLString::compare(CLObject* object)
-{
+CLComparisonResult CLString::compare(CLObject* object) {
     auto* string = dynamic_cast<CLString*>(object);
     CL_PARAMETER_ASSERT(string, "s");
     return compareToString(string);
 }
 
-CLString* CLString::copy()
-{
+CLString* CLString::copy() {
     if (!isMutable())
         return retain();
     return CLString::alloc()->initWithString(this);
 }
 
-CLString* CLString::retain() { return static_cast<CLString*>(CLObject::retain()); }
+CLString* CLString::retain() {
+    return static_cast<CLString*>(CLObject::retain());
+}
 
-CLString* CLString::autorelease() { return static_cast<CLString*>(CLObject::autorelease()); }
+CLString* CLString::autorelease() {
+    return static_cast<CLString*>(CLObject::autorelease());
+}
 
-CLMutableString* CLString::mutableCopy() { return CLMutableString::alloc()->initWithString(this); }
+CLMutableString* CLString::mutableCopy() {
+    return CLMutableString::alloc()->initWithString(this);
+}
 
-uint64_t CLString::length() { return 0; }
+uint64_t CLString::length() {
+    return 0;
+}
 
-CLUnichar CLString::characterAtIndex(uint64_t index)
-{
+CLUnichar CLString::characterAtIndex(uint64_t index) {
     CLException::raiseFormat(CLRangeException, "Index %d is out of range (%d, %d)", static_cast<int>(index), 0, 0);
     return 0;
 }
 
-const CLUnichar* CLString::characters()
-{
+const CLUnichar* CLString::characters() {
     CLData* data = dataUsingEncoding(CLUTF32LEStringEncoding);
     if (!data)
         return nullptr;
@@ -203,10 +208,11 @@ const CLUnichar* CLString::characters()
     return static_cast<const CLUnichar*>(terminated->bytes());
 }
 
-void CLString::getCharacters(CLUnichar* buffer) { getCharactersRange(buffer, CLRange{0, length()}); }
+void CLString::getCharacters(CLUnichar* buffer) {
+    getCharactersRange(buffer, CLRange{0, length()});
+}
 
-void CLString::getCharactersRange(CLUnichar* buffer, CLRange range)
-{
+void CLString::getCharactersRange(CLUnichar* buffer, CLRange range) {
     CLData* data = dataUsingEncoding(CLUTF32LEStringEncoding);
     CL_PARAMETER_ASSERT(data, "data");
     uint64_t available = data->length() / sizeof(CLUnichar);
@@ -216,14 +222,12 @@ void CLString::getCharactersRange(CLUnichar* buffer, CLRange range)
     memcpy(buffer, static_cast<const CLUnichar*>(data->bytes()) + range.location, count * sizeof(CLUnichar));
 }
 
-uint64_t CLString::hash()
-{
+uint64_t CLString::hash() {
     CL_NOT_IMPLEMENTED();
     return 0;
 }
 
-CLData* CLString::dataUsingEncoding(CLStringEncoding encoding)
-{
+CLData* CLString::dataUsingEncoding(CLStringEncoding encoding) {
     switch (encoding) {
     case CLASCIIStringEncoding:
     case CLISOLatin1StringEncoding:
@@ -233,28 +237,38 @@ CLData* CLString::dataUsingEncoding(CLStringEncoding encoding)
     case CLUTF32LEStringEncoding:
     case CLWindowsCP1252StringEncoding:
     case CLMacOSRomanStringEncoding:
-        return _convertBytesLengthEncodingToEncoding(UTF8String(), strlen(UTF8String()), "UTF-8",
-                                                     _iconvName(encoding));
+        return _convertBytesLengthEncodingToEncoding(UTF8String(), strlen(UTF8String()), "UTF-8", _iconvName(encoding));
     default:
         CL_ASSERTION_FAILURE("Unsupported string encoding");
         return nullptr;
     }
 }
 
-const char* CLString::UTF8String() { return ""; }
+const char* CLString::UTF8String() {
+    return "";
+}
 
-const char* CLString::cString() { return ""; }
+const char* CLString::cString() {
+    return "";
+}
 
-const char* CLString::lossyCString() { return cString(); }
+const char* CLString::lossyCString() {
+    return cString();
+}
 
-uint32_t CLString::cStringLength() { return static_cast<uint32_t>(strlen(cString())); }
+uint32_t CLString::cStringLength() {
+    return static_cast<uint32_t>(strlen(cString()));
+}
 
-void CLString::getCString(char* buffer) { strcpy(buffer, cString()); }
+void CLString::getCString(char* buffer) {
+    strcpy(buffer, cString());
+}
 
-void CLString::getCStringMaxLength(char* buffer, uint64_t maxLength) { strncpy(buffer, cString(), maxLength); }
+void CLString::getCStringMaxLength(char* buffer, uint64_t maxLength) {
+    strncpy(buffer, cString(), maxLength);
+}
 
-const char* CLString::cStringUsingEncoding(CLStringEncoding encoding)
-{
+const char* CLString::cStringUsingEncoding(CLStringEncoding encoding) {
     CLData* data = dataUsingEncoding(encoding);
     if (!data)
         return nullptr;
@@ -263,8 +277,7 @@ const char* CLString::cStringUsingEncoding(CLStringEncoding encoding)
     return static_cast<const char*>(terminated->bytes());
 }
 
-bool CLString::writeToFileAtomically(cl_string path, bool atomically)
-{
+bool CLString::writeToFileAtomically(cl_string path, bool atomically) {
     CL_PARAMETER_ASSERT(!path.isNull(), "path");
     const char* text = isUnicode() ? UTF8String() : cString();
     CLData* data = CLData::alloc()->initWithBytesNoCopyLengthFreeWhenDone(const_cast<char*>(text), strlen(text), false);
@@ -274,20 +287,17 @@ bool CLString::writeToFileAtomically(cl_string path, bool atomically)
     return data->writeToFileAtomically(path, atomically);
 }
 
-CLString* CLString::initWithCharactersNoCopyLengthFreeWhenDone(CLUnichar*, uint64_t, bool)
-{
+CLString* CLString::initWithCharactersNoCopyLengthFreeWhenDone(CLUnichar*, uint64_t, bool) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLString* CLString::initWithCharactersLength(const CLUnichar* characters, uint64_t length)
-{
+CLString* CLString::initWithCharactersLength(const CLUnichar* characters, uint64_t length) {
     return initWithBytesLengthEncoding(characters, length * sizeof(CLUnichar), CLUTF32LEStringEncoding);
 }
 
-CLString* CLString::initWithBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding)
-{
+CLString* CLString::initWithBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     if (!_makesMutable() && encoding == CLISOLatin1StringEncoding)
         return new CLConstString(static_cast<const char*>(bytes), length);
@@ -299,26 +309,22 @@ CLString* CLString::initWithBytesLengthEncoding(const void* bytes, uint64_t leng
 }
 
 CLString* CLString::initWithBytesNoCopyLengthEncodingFreeWhenDone(void* bytes, uint64_t length,
-                                                                  CLStringEncoding encoding, bool freeBuffer)
-{
+                                                                  CLStringEncoding encoding, bool freeBuffer) {
     CL_PARAMETER_ASSERT(freeBuffer == false, "freeBuffer == false");
     return initWithBytesLengthEncoding(bytes, length, encoding);
 }
 
-CLString* CLString::initWithUTF8String(const char* bytes)
-{
+CLString* CLString::initWithUTF8String(const char* bytes) {
     CL_PARAMETER_ASSERT(_isPlaceholderString() && bytes, "_isPlaceholderString() && bytes");
     return new CLUTF8String(bytes);
 }
 
-CLString* CLString::initWithUTF8StringLength(const char* bytes, uint64_t length)
-{
+CLString* CLString::initWithUTF8StringLength(const char* bytes, uint64_t length) {
     CL_PARAMETER_ASSERT(_isPlaceholderString() && bytes, "_isPlaceholderString() && bytes");
     return new CLUTF8String(bytes, length);
 }
 
-CLString* CLString::initWithString(cl_string string)
-{
+CLString* CLString::initWithString(cl_string string) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CLString* object = string.clString();
     CL_PARAMETER_ASSERT(object, "string");
@@ -327,8 +333,7 @@ CLString* CLString::initWithString(cl_string string)
     return new CLUTF8String(object->UTF8String());
 }
 
-CLString* CLString::initWithFormat(cl_string format, ...)
-{
+CLString* CLString::initWithFormat(cl_string format, ...) {
     va_list arguments;
     va_start(arguments, format);
     CLString* string = initWithFormatArguments(format, arguments);
@@ -336,22 +341,19 @@ CLString* CLString::initWithFormat(cl_string format, ...)
     return string;
 }
 
-CLString* CLString::initWithFormatArguments(cl_string format, va_list arguments)
-{
+CLString* CLString::initWithFormatArguments(cl_string format, va_list arguments) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CL_PARAMETER_ASSERT(!format.isNull(), "format");
     std::string text = _format(format.cstr(), arguments);
     return initWithCString(text.c_str());
 }
 
-CLString* CLString::initWithDataEncoding(CLData* data, CLStringEncoding encoding)
-{
+CLString* CLString::initWithDataEncoding(CLData* data, CLStringEncoding encoding) {
     CL_PARAMETER_ASSERT(data, "data");
     return initWithBytesLengthEncoding(data->bytes(), data->length(), encoding);
 }
 
-CLString* CLString::initWithContentsOfFile(cl_string path)
-{
+CLString* CLString::initWithContentsOfFile(cl_string path) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CLData* data = nullptr;
     try {
@@ -362,8 +364,7 @@ CLString* CLString::initWithContentsOfFile(cl_string path)
     return initWithDataEncoding(data, CLUTF8StringEncoding);
 }
 
-CLString* CLString::initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_t length, bool freeWhenDone)
-{
+CLString* CLString::initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_t length, bool freeWhenDone) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CL_PARAMETER_ASSERT(bytes, "bytes");
     if (!_makesMutable() && length == strlen(bytes))
@@ -374,8 +375,7 @@ CLString* CLString::initWithCStringNoCopyLengthFreeWhenDone(char* bytes, uint64_
     return string;
 }
 
-CLString* CLString::initWithCStringLength(const char* bytes, uint64_t length)
-{
+CLString* CLString::initWithCStringLength(const char* bytes, uint64_t length) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     if (_makesMutable()) {
         CL_PARAMETER_ASSERT(bytes, "bytes");
@@ -384,8 +384,7 @@ CLString* CLString::initWithCStringLength(const char* bytes, uint64_t length)
     return new CLConstString(bytes, length);
 }
 
-CLString* CLString::initWithCString(const char* text)
-{
+CLString* CLString::initWithCString(const char* text) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CL_PARAMETER_ASSERT(text, "ptr");
     if (_makesMutable())
@@ -393,14 +392,19 @@ CLString* CLString::initWithCString(const char* text)
     return new CLConstString(text, strlen(text));
 }
 
-bool CLString::getFileSystemRepresentationMaxLength(char*, uint64_t)
-{
+bool CLString::getFileSystemRepresentationMaxLength(char*, uint64_t) {
     CL_NOT_IMPLEMENTED();
     return false;
 }
 
-const char* CLString::fileSystemRepresentation() { return UTF8String(); }
+const char* CLString::fileSystemRepresentation() {
+    return UTF8String();
+}
 
-bool CLString::isMutable() { return false; }
+bool CLString::isMutable() {
+    return false;
+}
 
-bool CLString::isUnicode() { return false; }
+bool CLString::isUnicode() {
+    return false;
+}

@@ -51,8 +51,8 @@ public:
     static CLMutableString* uniqueId();
     static CLString* pathWithComponents(CLArray* components);
     // Converts bytes between two iconv encodings; null when the input does not convert.
-    static CLMutableData* _convertBytesLengthEncodingToEncoding(const void* bytes, uint64_t length, const char* encoding,
-                                                                const char* target);
+    static CLMutableData* _convertBytesLengthEncodingToEncoding(const void* bytes, uint64_t length,
+                                                                const char* encoding, const char* target);
 
     CLString* init() override;
     void dealloc() override;
@@ -109,7 +109,7 @@ public:
     virtual CLString* initWithCharactersLength(const CLUnichar* characters, uint64_t length);
     virtual CLString* initWithBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding);
     virtual CLString* initWithBytesNoCopyLengthEncodingFreeWhenDone(void* bytes, uint64_t length,
-                                                                   CLStringEncoding encoding, bool freeBuffer);
+                                                                    CLStringEncoding encoding, bool freeBuffer);
     virtual CLString* initWithUTF8String(const char* bytes);
     virtual CLString* initWithUTF8StringLength(const char* bytes, uint64_t length);
     virtual CLString* initWithString(cl_string string);

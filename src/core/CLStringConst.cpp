@@ -19,8 +19,7 @@ struct cstr_t {
 
 } // namespace
 
-CLString* _stringWithPtr(const char* literal, int32_t encoding)
-{
+CLString* _stringWithPtr(const char* literal, int32_t encoding) {
     CL_PARAMETER_ASSERT(literal, "cptr");
     // Shared by every thread; never destroyed, so its strings stay reachable for the process.
     static std::recursive_mutex tableLock;
@@ -29,17 +28,15 @@ CLString* _stringWithPtr(const char* literal, int32_t encoding)
     auto found = strings->lower_bound(cstr_t{literal, nullptr});
     if (found != strings->end() && found->address == literal)
         return found->string;
-    CLString* string =
-        encoding == 0
-            ? CLString::alloc()->initWithCStringNoCopyLengthFreeWhenDone(const_cast<char*>(literal), strlen(literal),
-                                                                         false)
-            : CLString::alloc()->initWithBytesLengthEncoding(literal, strlen(literal), encoding);
+    CLString* string = encoding == 0
+                           ? CLString::alloc()->initWithCStringNoCopyLengthFreeWhenDone(const_cast<char*>(literal),
+                                                                                        strlen(literal), false)
+                           : CLString::alloc()->initWithBytesLengthEncoding(literal, strlen(literal), encoding);
     strings->insert(cstr_t{literal, string});
     return string;
 }
 
-CLString* CLStringConst::clString() const
-{
+CLString* CLStringConst::clString() const {
     CLString* string = cached.load(std::memory_order_acquire);
     if (!string) {
         string = _stringWithPtr(literal, encoding);

@@ -25,8 +25,7 @@ thread_local CLThread* _context = nullptr;
 // Releases the object adopted for a thread the library did not start when that thread ends.
 struct AdoptedThread {
     CLThread* thread = nullptr;
-    ~AdoptedThread()
-    {
+    ~AdoptedThread() {
         if (thread)
             thread->release();
     }
@@ -37,21 +36,25 @@ CLThread* _mainThreadObject = nullptr;
 
 } // namespace
 
-void CLSleep(int32_t milliseconds)
-{
+void CLSleep(int32_t milliseconds) {
     if (milliseconds > 999)
         sleep(static_cast<unsigned>(milliseconds / 1000));
     usleep(static_cast<useconds_t>(milliseconds % 1000) * 1000);
 }
 
-pthread_t CLThreadSelf() { return pthread_self(); }
+pthread_t CLThreadSelf() {
+    return pthread_self();
+}
 
-pthread_t CLThreadMain() { return _main_thread_id; }
+pthread_t CLThreadMain() {
+    return _main_thread_id;
+}
 
-CLThread* CLThread::alloc() { return new CLThread(); }
+CLThread* CLThread::alloc() {
+    return new CLThread();
+}
 
-CLThread* CLThread::currentThread()
-{
+CLThread* CLThread::currentThread() {
     if (pthread_equal(pthread_self(), _main_thread_id))
         return mainThread();
     if (_context)
@@ -59,8 +62,7 @@ CLThread* CLThread::currentThread()
     return _adoptCallingThread(false);
 }
 
-CLThread* CLThread::mainThread()
-{
+CLThread* CLThread::mainThread() {
     if (_context)
         return _context;
     if (!pthread_equal(pthread_self(), _main_thread_id))
@@ -71,8 +73,7 @@ CLThread* CLThread::mainThread()
     return _mainThreadObject;
 }
 
-CLThread* CLThread::_adoptCallingThread(bool running)
-{
+CLThread* CLThread::_adoptCallingThread(bool running) {
     CLThread* thread = static_cast<CLThread*>(CLThread::alloc()->init());
     thread->_handle = pthread_self();
     thread->_running = running;
@@ -82,15 +83,13 @@ CLThread* CLThread::_adoptCallingThread(bool running)
     return thread;
 }
 
-CLThread* CLThread::detachNewThreadWithTargetSelector(CLObject* target, CLSelector selector, CLObject* argument)
-{
+CLThread* CLThread::detachNewThreadWithTargetSelector(CLObject* target, CLSelector selector, CLObject* argument) {
     CLThread* thread = CLThread::alloc()->initWithTargetSelector(target, selector, argument);
     thread->start();
     return static_cast<CLThread*>(thread->autorelease());
 }
 
-CLThread* CLThread::detachNewThreadWithFunction(CLThreadFunction function, void* argument)
-{
+CLThread* CLThread::detachNewThreadWithFunction(CLThreadFunction function, void* argument) {
     CLThread* thread = CLThread::alloc()->initWithFunction(function, argument);
     thread->start();
     return static_cast<CLThread*>(thread->autorelease());
@@ -98,8 +97,7 @@ CLThread* CLThread::detachNewThreadWithFunction(CLThreadFunction function, void*
 
 CLThread::~CLThread() = default;
 
-void CLThread::dealloc()
-{
+void CLThread::dealloc() {
     CLRelease(_start.target);
     CLRelease(_start.argument);
     CLRelease(_dictionary);
@@ -110,8 +108,7 @@ void CLThread::dealloc()
     CLObject::dealloc();
 }
 
-CLThread* CLThread::initWithFunction(CLThreadFunction function, void* argument)
-{
+CLThread* CLThread::initWithFunction(CLThreadFunction function, void* argument) {
     init();
     _start.thread = this;
     _start.function = function;
@@ -119,8 +116,7 @@ CLThread* CLThread::initWithFunction(CLThreadFunction function, void* argument)
     return this;
 }
 
-CLThread* CLThread::initWithTargetSelector(CLObject* target, CLSelector selector, CLObject* argument)
-{
+CLThread* CLThread::initWithTargetSelector(CLObject* target, CLSelector selector, CLObject* argument) {
     CL_INIT_PARAMETER_ASSERT(target, "target");
     CL_INIT_PARAMETER_ASSERT(selector, "selector");
     init();
@@ -131,8 +127,7 @@ CLThread* CLThread::initWithTargetSelector(CLObject* target, CLSelector selector
     return this;
 }
 
-void CLThread::start()
-{
+void CLThread::start() {
     std::lock_guard<std::mutex> guard(_handleLock);
     if (_handle)
         return;
@@ -150,8 +145,7 @@ void CLThread::start()
     pthread_detach(handle);
 }
 
-void* CLThread::_body(void* record)
-{
+void* CLThread::_body(void* record) {
     auto* start = static_cast<StartRecord*>(record);
     CLThread* thread = start->thread;
     CLSleep(1);
@@ -185,40 +179,39 @@ void* CLThread::_body(void* record)
     return reinterpret_cast<void*>(static_cast<intptr_t>(result));
 }
 
-bool CLThread::isRunning() { return _running.load(std::memory_order_acquire); }
+bool CLThread::isRunning() {
+    return _running.load(std::memory_order_acquire);
+}
 
-CLMutableArray* CLThread::autoreleasePools()
-{
+CLMutableArray* CLThread::autoreleasePools() {
     if (!_pools)
         _pools = CLMutableArray::alloc()->init();
     return _pools;
 }
 
-CLNotificationCenter* CLThread::notificationCenter()
-{
+CLNotificationCenter* CLThread::notificationCenter() {
     if (!_notificationCenter)
         _notificationCenter = CLNotificationCenter::alloc()->init();
     return _notificationCenter;
 }
 
-CLNotificationQueue* CLThread::notificationQueue()
-{
+CLNotificationQueue* CLThread::notificationQueue() {
     if (!_notificationQueue)
         _notificationQueue = CLNotificationQueue::alloc()->init();
     return _notificationQueue;
 }
 
-CLMutableDictionary* CLThread::threadDictionary()
-{
+CLMutableDictionary* CLThread::threadDictionary() {
     if (!_dictionary)
         _dictionary = CLMutableDictionary::alloc()->init();
     return _dictionary;
 }
 
-CLString* CLThread::name() { return _name; }
+CLString* CLThread::name() {
+    return _name;
+}
 
-void CLThread::setName(cl_string name)
-{
+void CLThread::setName(cl_string name) {
     CLString* object = name.clString();
     if (object && object == _name)
         return;

@@ -11,26 +11,25 @@
 
 CLUTF8String::CLUTF8String(const char* text) : CLUTF8String(text, strlen(text)) {}
 
-CLUTF8String::CLUTF8String(const char* bytes, uint64_t length)
-{
+CLUTF8String::CLUTF8String(const char* bytes, uint64_t length) {
     char* text = static_cast<char*>(malloc(length + 1));
     memcpy(text, bytes, length);
     text[length] = '\0';
     adopt(text);
 }
 
-CLUTF8String::~CLUTF8String() { free(_text); }
+CLUTF8String::~CLUTF8String() {
+    free(_text);
+}
 
-void CLUTF8String::adopt(char* text)
-{
+void CLUTF8String::adopt(char* text) {
     if (_text != text)
         free(_text);
     _text = text;
     _length = clutf8::count(_text);
 }
 
-CLUTF8String* CLUTF8String::withBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding)
-{
+CLUTF8String* CLUTF8String::withBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding) {
     CL_PARAMETER_ASSERT(bytes, "bytes");
     CLData* converted = nullptr;
     if (static_cast<uint32_t>(encoding) > CLMacOSRomanStringEncoding) {
@@ -51,8 +50,7 @@ CLUTF8String* CLUTF8String::withBytesLengthEncoding(const void* bytes, uint64_t 
     return new CLUTF8String(static_cast<const char*>(bytes), length);
 }
 
-CLUnichar CLUTF8String::characterAtIndex(uint64_t index)
-{
+CLUnichar CLUTF8String::characterAtIndex(uint64_t index) {
     if (index >= _length) {
         CLException::raiseFormat(CLRangeException, "Index %d is out of range (%d, %d)", static_cast<int>(index), 0,
                                  static_cast<int>(_length));
@@ -62,8 +60,7 @@ CLUnichar CLUTF8String::characterAtIndex(uint64_t index)
     return clutf8::nextUnichar(position);
 }
 
-void CLUTF8String::replaceCharactersInRangeWithString(CLRange range, cl_string string)
-{
+void CLUTF8String::replaceCharactersInRangeWithString(CLRange range, cl_string string) {
     CL_PARAMETER_ASSERT(!string.isNull(), "aString");
     if (range.end() > _length || range.end() < range.location) {
         CLException::raiseFormat(CLRangeException, "Range (%d,%d) overlaps range (%d, %d)",

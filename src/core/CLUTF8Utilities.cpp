@@ -4,8 +4,7 @@
 
 namespace clutf8 {
 
-uint32_t count(const char* text)
-{
+uint32_t count(const char* text) {
     uint32_t characters = 0;
     while (*text) {
         const char* following = next(text);
@@ -17,8 +16,7 @@ uint32_t count(const char* text)
     return characters;
 }
 
-uint64_t countBytes(const char* text, uint64_t length)
-{
+uint64_t countBytes(const char* text, uint64_t length) {
     uint64_t characters = 0;
     const char* end = text + length;
     while (text < end && *text) {
@@ -28,8 +26,7 @@ uint64_t countBytes(const char* text, uint64_t length)
     return characters;
 }
 
-const char* skip(const char* text, uint64_t index)
-{
+const char* skip(const char* text, uint64_t index) {
     for (uint64_t i = 0; i < index; ++i) {
         if (*text == '\0')
             return nullptr;
@@ -38,8 +35,7 @@ const char* skip(const char* text, uint64_t index)
     return text;
 }
 
-CLUnichar nextUnichar(const char*& text)
-{
+CLUnichar nextUnichar(const char*& text) {
     auto lead = static_cast<unsigned char>(*text);
     if (lead == 0)
         return 0;
@@ -62,8 +58,7 @@ CLUnichar nextUnichar(const char*& text)
     }
 }
 
-int64_t strncmp(const char* a, const char* b, uint64_t count)
-{
+int64_t strncmp(const char* a, const char* b, uint64_t count) {
     CL_PARAMETER_ASSERT(a && b, "p1 && p2");
     for (uint64_t i = 0; i < count; ++i) {
         if (*a == '\0')

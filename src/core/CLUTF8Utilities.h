@@ -8,8 +8,7 @@
 namespace clutf8 {
 
 // Byte length of the character that starts with `lead` (1 for anything that is no lead byte).
-inline int charLength(unsigned char lead)
-{
+inline int charLength(unsigned char lead) {
     if (lead < 0x80)
         return 1;
     if ((lead & 0xE0) == 0xC0)
@@ -22,8 +21,7 @@ inline int charLength(unsigned char lead)
 }
 
 // Past the character at `text`, stopping at a terminating zero inside a cut-short sequence.
-inline const char* next(const char* text)
-{
+inline const char* next(const char* text) {
     int length = charLength(static_cast<unsigned char>(*text));
     for (int i = 0; i < length; ++i) {
         if (text[i] == '\0')

@@ -17,8 +17,7 @@ const char _C_BOOL = 'B';
 const char _C_FLT = 'f';
 const char _C_DBL = 'd';
 
-char printFormatForCType(char type)
-{
+char printFormatForCType(char type) {
     switch (type) {
     case 'B':
     case 'i':
@@ -42,62 +41,66 @@ char printFormatForCType(char type)
     }
 }
 
-CLValue* CLValue::alloc() { return new CLValue(); }
+CLValue* CLValue::alloc() {
+    return new CLValue();
+}
 
-CLValue* CLValue::valueWithBytesObjCType(const void* bytes, const char* type)
-{
+CLValue* CLValue::valueWithBytesObjCType(const void* bytes, const char* type) {
     return CLValue::alloc()->initWithBytesObjCType(bytes, type)->autorelease();
 }
 
-CLValue* CLValue::valueWithObjCType(const void* bytes, const char* type) { return valueWithBytesObjCType(bytes, type); }
+CLValue* CLValue::valueWithObjCType(const void* bytes, const char* type) {
+    return valueWithBytesObjCType(bytes, type);
+}
 
-CLValue* CLValue::valueWithNonretainedObject(CLObject*)
-{
+CLValue* CLValue::valueWithNonretainedObject(CLObject*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLValue* CLValue::valueWithPointer(const void*)
-{
+CLValue* CLValue::valueWithPointer(const void*) {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-CLValue* CLValue::init()
-{
+CLValue* CLValue::init() {
     CLObject::init();
     return this;
 }
 
-void CLValue::dealloc() { CLObject::dealloc(); }
+void CLValue::dealloc() {
+    CLObject::dealloc();
+}
 
-CLString* CLValue::description() { return CLString::stringWithFormat("%s", _type ? _type : ""); }
+CLString* CLValue::description() {
+    return CLString::stringWithFormat("%s", _type ? _type : "");
+}
 
-CLValue* CLValue::autorelease() { return static_cast<CLValue*>(CLObject::autorelease()); }
+CLValue* CLValue::autorelease() {
+    return static_cast<CLValue*>(CLObject::autorelease());
+}
 
-void CLValue::getValue(void*) { CL_NOT_IMPLEMENTED(); }
+void CLValue::getValue(void*) {
+    CL_NOT_IMPLEMENTED();
+}
 
-CLValue* CLValue::initWithBytesObjCType(const void*, const char* type)
-{
+CLValue* CLValue::initWithBytesObjCType(const void*, const char* type) {
     init();
     _type = type;
     return this;
 }
 
-CLObject* CLValue::nonretainedObjectValue()
-{
+CLObject* CLValue::nonretainedObjectValue() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-void* CLValue::pointerValue()
-{
+void* CLValue::pointerValue() {
     CL_NOT_IMPLEMENTED();
     return nullptr;
 }
 
-bool CLValue::isEqualToValue(CLValue*)
-{
+bool CLValue::isEqualToValue(CLValue*) {
     CL_NOT_IMPLEMENTED();
     return false;
 }

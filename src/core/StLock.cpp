@@ -2,14 +2,12 @@
 
 #include "core/CLLock.h"
 
-StLock::StLock(CLLock* lock) : _lock(lock)
-{
+StLock::StLock(CLLock* lock) : _lock(lock) {
     if (_lock)
         _lock->lock();
 }
 
-StLock::~StLock()
-{
+StLock::~StLock() {
     if (_lock)
         _lock->unlock();
     if (_mutex)

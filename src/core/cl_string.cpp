@@ -7,12 +7,9 @@
 
 cl_string::cl_string(const CLStringConst& constant)
     : _literal(constant.literal),
-      _string(constant.encoding != 0 ? constant.clString() : constant.cached.load(std::memory_order_acquire))
-{
-}
+      _string(constant.encoding != 0 ? constant.clString() : constant.cached.load(std::memory_order_acquire)) {}
 
-CLString* cl_string::clString() const
-{
+CLString* cl_string::clString() const {
     if (_string)
         return _string;
     if (_literal)
@@ -22,8 +19,7 @@ CLString* cl_string::clString() const
     return _string;
 }
 
-const char* cl_string::cstr() const
-{
+const char* cl_string::cstr() const {
     if (_cstr)
         return _cstr;
     if (_literal)
@@ -33,8 +29,7 @@ const char* cl_string::cstr() const
     return _cstr;
 }
 
-uint64_t cl_string::length() const
-{
+uint64_t cl_string::length() const {
     if (_string)
         return _string->length();
     if (_cstr)

@@ -18,10 +18,7 @@ public:
     template <size_t N> cl_string(const char (&literal)[N]) : _literal(literal) {}
     template <size_t N> cl_string(char (&buffer)[N]) : _cstr(buffer) {}
     template <typename T>
-        requires std::same_as<T, const char*> || std::same_as<T, char*>
-    cl_string(T text) : _cstr(text)
-    {
-    }
+    requires std::same_as<T, const char*> || std::same_as<T, char*> cl_string(T text) : _cstr(text) {}
     cl_string(const std::string& text) : _cstr(text.c_str()) {}
     cl_string(CLString* string) : _string(string) {}
     cl_string(const CLStringConst& constant);

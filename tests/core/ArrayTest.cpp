@@ -14,20 +14,9 @@ namespace {
 
 class ArrayTest : public CoreTest {};
 
-CLString* str(const char* text) { return CLString::stringWithCString(text); }
-
-std::vector<std::string> texts(CLArray* array)
-{
-    std::vector<std::string> result;
-    for (size_t i = 0; i < array->count(); ++i)
-        result.push_back(static_cast<CLString*>(array->objectAtIndex(i))->UTF8String());
-    return result;
-}
-
 } // namespace
 
-TEST_F(ArrayTest, AddInsertAndRemove)
-{
+TEST_F(ArrayTest, AddInsertAndRemove) {
     CLMutableArray* array = CLMutableArray::arrayWithCapacity(4);
     EXPECT_EQ(array->lastObject(), nullptr);
     array->removeLastObject();
@@ -50,8 +39,7 @@ TEST_F(ArrayTest, AddInsertAndRemove)
     EXPECT_STREQ(static_cast<CLString*>(array->lastObject())->UTF8String(), "b");
 }
 
-TEST_F(ArrayTest, RemovingEqualObjects)
-{
+TEST_F(ArrayTest, RemovingEqualObjects) {
     CLString* x = str("x");
     CLMutableArray* array = CLArray::arrayWithObjects(x, str("y"), CLMutableString::stringWithCString("x"), nullptr);
     array->removeObject(str("x"));
@@ -65,8 +53,7 @@ TEST_F(ArrayTest, RemovingEqualObjects)
     EXPECT_EQ(raisedText([] { CLArray::arrayWithObjects(nullptr); }), invalidArgument("firstObj!=NULL"));
 }
 
-TEST_F(ArrayTest, SearchesRangesAndEquality)
-{
+TEST_F(ArrayTest, SearchesRangesAndEquality) {
     CLString* a = str("a");
     CLString* b = str("b");
     CLMutableArray* array = CLArray::arrayWithObjects(a, b, nullptr);
@@ -90,8 +77,7 @@ TEST_F(ArrayTest, SearchesRangesAndEquality)
     EXPECT_EQ(objects[1], b);
 }
 
-TEST_F(ArrayTest, DescriptionSortingAndCopies)
-{
+TEST_F(ArrayTest, DescriptionSortingAndCopies) {
     CLMutableArray* nested = CLArray::arrayWithObjects(str("x"), CLArray::arrayWithObject(str("y")), nullptr);
     EXPECT_STREQ(nested->description()->UTF8String(), "(\"x\", \"(\"y\")\")");
     EXPECT_STREQ(CLMutableArray::arrayWithCapacity(0)->description()->UTF8String(), "()");
@@ -109,8 +95,7 @@ TEST_F(ArrayTest, DescriptionSortingAndCopies)
     copy->release();
 }
 
-TEST_F(ArrayTest, EnumeratorSeesAppendedObjects)
-{
+TEST_F(ArrayTest, EnumeratorSeesAppendedObjects) {
     CLMutableArray* array = CLArray::arrayWithObject(str("a"));
     CLEnumerator* enumerator = array->objectEnumerator();
     EXPECT_STREQ(static_cast<CLString*>(enumerator->nextObject())->UTF8String(), "a");
@@ -124,8 +109,7 @@ TEST_F(ArrayTest, EnumeratorSeesAppendedObjects)
     rest->release();
 }
 
-TEST_F(ArrayTest, ContentsOfFile)
-{
+TEST_F(ArrayTest, ContentsOfFile) {
     testsupport::TemporaryFolder folder;
     std::ofstream(folder.file("list.plist")) << "(\n  \"one\",\n  two, /* comment */ 3\n)\n";
     std::ofstream(folder.file("dict.plist")) << "\"key\" = \"value\";\n";

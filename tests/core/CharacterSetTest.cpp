@@ -6,12 +6,13 @@
 #include <functional>
 #include <vector>
 
-TEST(CharacterSet, EveryOperationReportsNotImplemented)
-{
+TEST(CharacterSet, EveryOperationReportsNotImplemented) {
     const std::vector<std::function<void()>> operations = {
         [] { CLCharacterSet::whitespaceCharacterSet(); },
         [] { CLCharacterSet::decimalDigitCharacterSet(); },
-        [] { CLCharacterSet::characterSetWithRange(CLRange{0, 10}); },
+        [] {
+            CLCharacterSet::characterSetWithRange(CLRange{0, 10});
+        },
         [] { CLCharacterSet::characterSetWithCharactersInString(nullptr); },
     };
     for (const auto& operation : operations)

@@ -13,18 +13,18 @@ namespace {
 
 class DataTest : public CoreTest {};
 
-std::vector<uint8_t> bytesOf(CLData* data)
-{
+std::vector<uint8_t> bytesOf(CLData* data) {
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());
     return std::vector<uint8_t>(bytes, bytes + data->length());
 }
 
-CLMutableData* dataOf(std::vector<uint8_t> bytes) { return CLMutableData::dataWithBytesLength(bytes.data(), bytes.size()); }
+CLMutableData* dataOf(std::vector<uint8_t> bytes) {
+    return CLMutableData::dataWithBytesLength(bytes.data(), bytes.size());
+}
 
 } // namespace
 
-TEST_F(DataTest, EmptyBuffersAndRanges)
-{
+TEST_F(DataTest, EmptyBuffersAndRanges) {
     CLData* empty = CLData::dataWithBytesLength("x", 0);
     EXPECT_EQ(empty->bytes(), nullptr);
     EXPECT_TRUE(empty->isEqual(CLMutableData::dataWithCapacity(0)));
@@ -41,8 +41,7 @@ TEST_F(DataTest, EmptyBuffersAndRanges)
     EXPECT_STREQ(CLMutableData::dataWithLength(3)->description()->UTF8String(), "CLMutableData");
 }
 
-TEST_F(DataTest, LengthChangesZeroFill)
-{
+TEST_F(DataTest, LengthChangesZeroFill) {
     CLMutableData* data = CLMutableData::dataWithLength(16);
     EXPECT_EQ(bytesOf(data), std::vector<uint8_t>(16, 0));
     memset(data->mutableBytes(), 7, 16);
@@ -55,8 +54,7 @@ TEST_F(DataTest, LengthChangesZeroFill)
     EXPECT_EQ(bytesOf(grown), (std::vector<uint8_t>{'x', 'y', 'z'}));
 }
 
-TEST_F(DataTest, ReplacingRanges)
-{
+TEST_F(DataTest, ReplacingRanges) {
     struct Case {
         std::vector<uint8_t> bytes;
         CLRange range;
@@ -81,8 +79,7 @@ TEST_F(DataTest, ReplacingRanges)
     EXPECT_EQ(bytesOf(reset), (std::vector<uint8_t>{1, 0, 0, 4}));
 }
 
-TEST_F(DataTest, AdoptedBytes)
-{
+TEST_F(DataTest, AdoptedBytes) {
     char* owned = static_cast<char*>(malloc(3));
     memcpy(owned, "abc", 3);
     CLData* adopted = CLData::dataWithBytesNoCopyLength(owned, 3);
@@ -100,8 +97,7 @@ TEST_F(DataTest, AdoptedBytes)
     EXPECT_TRUE(isAssertion(raisedText([&] { twice->initWithCapacity(4); }), "Repeated initializing"));
 }
 
-TEST_F(DataTest, Files)
-{
+TEST_F(DataTest, Files) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("bytes.bin");
     std::vector<uint8_t> content(100000);

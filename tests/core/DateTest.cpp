@@ -16,18 +16,17 @@ namespace {
 // Runs the date tests in a time zone far from UTC.
 class DateTest : public CoreTest {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         CoreTest::SetUp();
         const char* zone = getenv("TZ");
         _hadZone = zone != nullptr;
         if (zone)
             _zone = zone;
-        setenv("TZ", "Pacific/Auckland", 1);
+        // POSIX form: thirteen hours east of UTC, without needing the zone database.
+        setenv("TZ", "XST-13", 1);
         tzset();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         if (_hadZone)
             setenv("TZ", _zone.c_str(), 1);
         else
@@ -48,8 +47,7 @@ public:
 
 } // namespace
 
-TEST_F(DateTest, IntervalsAndComparison)
-{
+TEST_F(DateTest, IntervalsAndComparison) {
     CLDate* reference = CLDate::dateWithTimeIntervalSinceReferenceDate(0);
     EXPECT_EQ(reference->timeIntervalSince1970(), 978307200.0);
     EXPECT_STREQ(reference->description()->UTF8String(), "0.000000");
@@ -71,14 +69,19 @@ TEST_F(DateTest, IntervalsAndComparison)
     EXPECT_EQ(dates->sortedArray()->objectAtIndex(0), reference);
 }
 
-TEST_F(DateTest, CalendarFieldsAreUTC)
-{
+TEST_F(DateTest, CalendarFieldsAreUTC) {
+    time_t referenceSeconds = 978307200;
+    struct tm local {};
+    localtime_r(&referenceSeconds, &local);
+    ASSERT_EQ(local.tm_hour, 13);
+
     CLCalendarDate* leap = CLCalendarDate::dateWithYearMonthDayHourMinuteSecondTimeZone(2004, 2, 29, 12, 0, 0, nullptr);
     EXPECT_EQ(leap->dayOfWeek(), 0);
     EXPECT_EQ(leap->dayOfYear(), 59);
     EXPECT_EQ(leap->monthOfYear(), 2);
     EXPECT_EQ(leap->hourOfDay(), 12);
-    CLCalendarDate* normalised = CLCalendarDate::dateWithYearMonthDayHourMinuteSecondTimeZone(2004, 14, 1, 0, 0, 0, nullptr);
+    CLCalendarDate* normalised =
+        CLCalendarDate::dateWithYearMonthDayHourMinuteSecondTimeZone(2004, 14, 1, 0, 0, 0, nullptr);
     EXPECT_EQ(normalised->yearOfCommonEra(), 2005);
     EXPECT_EQ(normalised->monthOfYear(), 2);
     EXPECT_EQ(normalised->dayOfMonth(), 1);
@@ -99,12 +102,11 @@ TEST_F(DateTest, CalendarFieldsAreUTC)
     EXPECT_STREQ(CLCalendarDateExtras(reference).descriptionWithLocale(nullptr)->UTF8String(),
                  "2001-01-01 00:00:00 +0000");
     reference->release();
-    EXPECT_TRUE(isAssertion(raisedText([] { CLCalendarDate::dateWithNaturalLanguageString(nullptr); }),
-                            "Not implemented"));
+    EXPECT_TRUE(
+        isAssertion(raisedText([] { CLCalendarDate::dateWithNaturalLanguageString(nullptr); }), "Not implemented"));
 }
 
-TEST_F(DateTest, CalendarsAndComponents)
-{
+TEST_F(DateTest, CalendarsAndComponents) {
     CLMutableString* identifier = CLMutableString::stringWithCString("gregorian");
     CLCalendar* calendar = TestCalendar::alloc()->initWithCalendarIdentifier(identifier);
     identifier->appendString("!");

@@ -14,20 +14,9 @@ namespace {
 
 class DictionaryTest : public CoreTest {};
 
-CLString* str(const char* text) { return CLString::stringWithCString(text); }
-
-std::vector<std::string> texts(CLArray* array)
-{
-    std::vector<std::string> result;
-    for (size_t i = 0; i < array->count(); ++i)
-        result.push_back(static_cast<CLString*>(array->objectAtIndex(i))->UTF8String());
-    return result;
-}
-
 } // namespace
 
-TEST_F(DictionaryTest, KeysInByteOrder)
-{
+TEST_F(DictionaryTest, KeysInByteOrder) {
     CLMutableDictionary* dictionary = CLMutableDictionary::dictionaryWithCapacity(3);
     dictionary->setObjectForKey(str("1"), str("b"));
     dictionary->setObjectForKey(str("2"), str("a"));
@@ -43,8 +32,7 @@ TEST_F(DictionaryTest, KeysInByteOrder)
     EXPECT_EQ(raisedText([&] { dictionary->objectForKey(nullptr); }), invalidArgument("aKey"));
 }
 
-TEST_F(DictionaryTest, ReplacingKeepsTheKeyAndReleasesTheOldObject)
-{
+TEST_F(DictionaryTest, ReplacingKeepsTheKeyAndReleasesTheOldObject) {
     CLMutableDictionary* dictionary = CLMutableDictionary::dictionaryWithCapacity(1);
     CLString* first = str("first");
     dictionary->setObjectForKey(first, str("k"));
@@ -59,13 +47,13 @@ TEST_F(DictionaryTest, ReplacingKeepsTheKeyAndReleasesTheOldObject)
     EXPECT_EQ(dictionary->objectForKey(key), nullptr);
 }
 
-TEST_F(DictionaryTest, ObjectsAndKeysArgumentLists)
-{
+TEST_F(DictionaryTest, ObjectsAndKeysArgumentLists) {
     CLString* object = str("o");
     EXPECT_EQ(CLDictionary::dictionaryWithObjectsAndKeys(object, nullptr)->count(), 0u);
     EXPECT_EQ(raisedText([] { CLDictionary::dictionaryWithObjectsAndKeys(nullptr); }),
               invalidArgument("firstObject!=NULL"));
-    std::string text = raisedText([&] { CLDictionary::dictionaryWithObjectsAndKeys(object, str("k"), object, nullptr); });
+    std::string text =
+        raisedText([&] { CLDictionary::dictionaryWithObjectsAndKeys(object, str("k"), object, nullptr); });
     EXPECT_TRUE(isAssertion(text, "Dictionary Key can not be nil")) << text;
     CLMutableDictionary* pairs =
         CLDictionary::dictionaryWithObjectsAndKeys(str("1"), str("a"), str("2"), str("b"), nullptr);
@@ -73,8 +61,7 @@ TEST_F(DictionaryTest, ObjectsAndKeysArgumentLists)
     EXPECT_STREQ(CLMutableDictionary::dictionaryWithCapacity(0)->description()->UTF8String(), "{}");
 }
 
-TEST_F(DictionaryTest, IdentityQueriesAndEquality)
-{
+TEST_F(DictionaryTest, IdentityQueriesAndEquality) {
     CLString* shared = str("shared");
     CLString* a = str("a");
     CLString* b = str("b");
@@ -92,8 +79,7 @@ TEST_F(DictionaryTest, IdentityQueriesAndEquality)
     copies->release();
 }
 
-TEST_F(DictionaryTest, FileAttributes)
-{
+TEST_F(DictionaryTest, FileAttributes) {
     CLMutableDictionary* attributes = CLMutableDictionary::dictionaryWithCapacity(2);
     EXPECT_EQ(attributes->fileSize(), ~0ULL);
     EXPECT_FALSE(attributes->fileExtensionHidden());
@@ -106,15 +92,16 @@ TEST_F(DictionaryTest, FileAttributes)
     EXPECT_EQ(attributes->fileOwnerAccountName(), nullptr);
 }
 
-TEST_F(DictionaryTest, ContentsOfFile)
-{
+TEST_F(DictionaryTest, ContentsOfFile) {
     testsupport::TemporaryFolder folder;
-    std::ofstream(folder.file("strings")) << "\xEF\xBB\xBF/* note */\n\"hello\" = \"gr\xC3\xBC\xC3\x9F" "e\";\n\"n\" = 5\n";
+    std::ofstream(folder.file("strings")) << "\xEF\xBB\xBF/* note */\n\"hello\" = \"gr\xC3\xBC\xC3\x9F"
+                                             "e\";\n\"n\" = 5\n";
     std::ofstream(folder.file("braced")) << "{ a = 1; b = { c = x; }; }";
     std::ofstream(folder.file("list")) << "(a, b)";
     CLMutableDictionary* strings = CLDictionary::dictionaryWithContentsOfFile(folder.file("strings"));
     ASSERT_NE(strings, nullptr);
-    EXPECT_STREQ(static_cast<CLString*>(strings->objectForKey(str("hello")))->UTF8String(), "gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_STREQ(static_cast<CLString*>(strings->objectForKey(str("hello")))->UTF8String(), "gr\xC3\xBC\xC3\x9F"
+                                                                                            "e");
     EXPECT_EQ(static_cast<CLNumber*>(strings->objectForKey(str("n")))->intValue(), 5);
     CLMutableDictionary* braced = CLDictionary::dictionaryWithContentsOfFile(folder.file("braced"));
     ASSERT_NE(braced, nullptr);

@@ -17,8 +17,7 @@ class ExceptionTest : public CoreTest {};
 
 } // namespace
 
-TEST_F(ExceptionTest, RaiseFormatCarriesNameAndFormattedReason)
-{
+TEST_F(ExceptionTest, RaiseFormatCarriesNameAndFormattedReason) {
     try {
         CLException::raiseFormat(CLInvalidArgumentException, "Invalid parameter not satisfying: %s", "bytes");
         FAIL() << "no exception";
@@ -30,8 +29,7 @@ TEST_F(ExceptionTest, RaiseFormatCarriesNameAndFormattedReason)
     }
 }
 
-TEST_F(ExceptionTest, WhatTexts)
-{
+TEST_F(ExceptionTest, WhatTexts) {
     struct Case {
         cl_string name;
         cl_string reason;
@@ -50,8 +48,7 @@ TEST_F(ExceptionTest, WhatTexts)
     }
 }
 
-TEST_F(ExceptionTest, AssertionFailureNamesFunctionFileAndLine)
-{
+TEST_F(ExceptionTest, AssertionFailureNamesFunctionFileAndLine) {
     const char* function = "virtual CLString *CLError::localizedDescription()";
     std::string text = raisedText([&] {
         CLAssertionHandler::currentHandler()->handleFailureInFunctionFileLineNumberDescription(function, "CLError.cpp",
@@ -62,8 +59,7 @@ TEST_F(ExceptionTest, AssertionFailureNamesFunctionFileAndLine)
     EXPECT_EQ(CLAssertionHandler::currentHandler(), CLAssertionHandler::currentHandler());
 }
 
-TEST_F(ExceptionTest, NameIsTheExceptionsOwnCopy)
-{
+TEST_F(ExceptionTest, NameIsTheExceptionsOwnCopy) {
     CLMutableString* name = CLMutableString::stringWithCString("Mine");
     CLException* exception = CLException::alloc()->initWithNameReasonUserInfo(name, "r", nullptr);
     name->appendString("Changed");
@@ -71,8 +67,7 @@ TEST_F(ExceptionTest, NameIsTheExceptionsOwnCopy)
     exception->release();
 }
 
-TEST_F(ExceptionTest, ErrorChecksDomainAndCopiesUserInfo)
-{
+TEST_F(ExceptionTest, ErrorChecksDomainAndCopiesUserInfo) {
     EXPECT_EQ(raisedText([] { CLError::errorWithDomainCodeUserInfo(nullptr, 1, nullptr); }), invalidArgument("domain"));
     CLMutableDictionary* info = CLMutableDictionary::dictionaryWithCapacity(1);
     info->setObjectForKey(cl_string("x").clString(), CLLocalizedDescriptionKey.clString());
@@ -87,8 +82,7 @@ TEST_F(ExceptionTest, ErrorChecksDomainAndCopiesUserInfo)
 }
 
 // A raise on one thread never silences a raise on another.
-TEST(ExceptionThreads, ConcurrentRaisesAllThrow)
-{
+TEST(ExceptionThreads, ConcurrentRaisesAllThrow) {
     constexpr int kThreads = 4;
     constexpr int kRaises = 500;
     std::atomic<int> thrown = 0;

@@ -18,14 +18,12 @@ public:
     int calls = 0;
     CLObject* lastObject = nullptr;
 
-    long observe(CLObject* argument)
-    {
+    long observe(CLObject* argument) {
         ++calls;
         lastObject = static_cast<CLNotification*>(argument)->object();
         return 0;
     }
-    long other(CLObject*)
-    {
+    long other(CLObject*) {
         ++calls;
         return 0;
     }
@@ -33,8 +31,7 @@ public:
 
 } // namespace
 
-TEST_F(NotificationTest, DuplicateRegistrationsAreOne)
-{
+TEST_F(NotificationTest, DuplicateRegistrationsAreOne) {
     CLNotificationCenter* center = CLNotificationCenter::alloc()->init();
     Observer* observer = Observer::make();
     center->addObserverSelectorNameObject(observer, CL_SELECTOR(Observer::observe), "Changed", nullptr);
@@ -53,8 +50,7 @@ TEST_F(NotificationTest, DuplicateRegistrationsAreOne)
     center->release();
 }
 
-TEST_F(NotificationTest, ObjectFiltersAndRemoval)
-{
+TEST_F(NotificationTest, ObjectFiltersAndRemoval) {
     CLNotificationCenter* center = CLNotificationCenter::defaultCenter();
     EXPECT_EQ(center, CLThread::currentThread()->notificationCenter());
     Observer* filtered = Observer::make();
@@ -85,8 +81,7 @@ TEST_F(NotificationTest, ObjectFiltersAndRemoval)
     any->release();
 }
 
-TEST_F(NotificationTest, RemovingTheMiddleRecordKeepsTheLast)
-{
+TEST_F(NotificationTest, RemovingTheMiddleRecordKeepsTheLast) {
     CLNotificationCenter* center = CLNotificationCenter::alloc()->init();
     Observer* a = Observer::make();
     Observer* b = Observer::make();
@@ -103,8 +98,7 @@ TEST_F(NotificationTest, RemovingTheMiddleRecordKeepsTheLast)
     center->release();
 }
 
-TEST_F(NotificationTest, CentresArePerThread)
-{
+TEST_F(NotificationTest, CentresArePerThread) {
     Observer* observer = Observer::make();
     CLNotificationCenter::defaultCenter()->addObserverSelectorNameObject(observer, CL_SELECTOR(Observer::observe),
                                                                          "Threaded", nullptr);
@@ -125,9 +119,7 @@ TEST_F(NotificationTest, CentresArePerThread)
     EXPECT_EQ(observer->calls, 0);
     CLNotificationCenter::defaultCenter()->removeObserver(observer);
     observer->release();
-    EXPECT_TRUE(isAssertion(raisedText([] {
-                                CLNotificationQueue::defaultQueue()->enqueueNotificationPostingStyle(nullptr,
-                                                                                                     CLPostNow);
-                            }),
-                            "Not implemented"));
+    EXPECT_TRUE(isAssertion(
+        raisedText([] { CLNotificationQueue::defaultQueue()->enqueueNotificationPostingStyle(nullptr, CLPostNow); }),
+        "Not implemented"));
 }

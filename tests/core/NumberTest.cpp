@@ -11,12 +11,13 @@ namespace {
 
 class NumberTest : public CoreTest {};
 
-std::string text(CLString* string) { return string->UTF8String(); }
+std::string text(CLString* string) {
+    return string->UTF8String();
+}
 
 } // namespace
 
-TEST_F(NumberTest, AccessorsAcrossTypes)
-{
+TEST_F(NumberTest, AccessorsAcrossTypes) {
     struct Case {
         CLNumber* number;
         char type;
@@ -61,8 +62,7 @@ TEST_F(NumberTest, AccessorsAcrossTypes)
     EXPECT_NEAR(CLNumber::numberWithUnsignedLongLong(UINT64_MAX)->doubleValue(), 1.8446744073709552e19, 1e5);
 }
 
-TEST_F(NumberTest, GetValueWritesTheTypesWidth)
-{
+TEST_F(NumberTest, GetValueWritesTheTypesWidth) {
     uint8_t bytes[8];
     memset(bytes, 0xAA, sizeof(bytes));
     CLNumber::numberWithBool(true)->getValue(bytes);
@@ -79,8 +79,7 @@ TEST_F(NumberTest, GetValueWritesTheTypesWidth)
     EXPECT_EQ(wide, -3);
 }
 
-TEST_F(NumberTest, ComparisonIsNumericButIdentityStays)
-{
+TEST_F(NumberTest, ComparisonIsNumericButIdentityStays) {
     CLNumber* three = CLNumber::numberWithInt(3);
     CLNumber* threePointZero = CLNumber::numberWithDouble(3.0);
     EXPECT_EQ(three->compare(threePointZero), CLOrderedSame);
@@ -92,8 +91,7 @@ TEST_F(NumberTest, ComparisonIsNumericButIdentityStays)
     three->release();
 }
 
-TEST_F(NumberTest, PlaceholderAndValues)
-{
+TEST_F(NumberTest, PlaceholderAndValues) {
     EXPECT_EQ(CLNumber::alloc(), CLNumber::alloc());
     EXPECT_EQ(CLNumber::alloc()->init(), nullptr);
     CLNumber* number = CLNumber::numberWithInt(1);

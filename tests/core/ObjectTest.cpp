@@ -16,14 +16,12 @@ std::vector<int>* g_deallocOrder = nullptr;
 // Records its tag when it goes away.
 class Tracked : public CLObject {
 public:
-    static Tracked* make(int tag)
-    {
+    static Tracked* make(int tag) {
         auto* object = new Tracked();
         object->_tag = tag;
         return object;
     }
-    void dealloc() override
-    {
+    void dealloc() override {
         if (g_deallocOrder)
             g_deallocOrder->push_back(_tag);
         CLObject::dealloc();
@@ -37,8 +35,7 @@ class ObjectTest : public CoreTest {};
 
 } // namespace
 
-TEST_F(ObjectTest, DrainReleasesNewestFirstAndOncePerAutorelease)
-{
+TEST_F(ObjectTest, DrainReleasesNewestFirstAndOncePerAutorelease) {
     std::vector<int> order;
     g_deallocOrder = &order;
     CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
@@ -55,8 +52,7 @@ TEST_F(ObjectTest, DrainReleasesNewestFirstAndOncePerAutorelease)
     g_deallocOrder = nullptr;
 }
 
-TEST_F(ObjectTest, ObjectDyingMidDrainGoesBeforeEarlierEntries)
-{
+TEST_F(ObjectTest, ObjectDyingMidDrainGoesBeforeEarlierEntries) {
     std::vector<int> order;
     g_deallocOrder = &order;
     CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
@@ -67,8 +63,7 @@ TEST_F(ObjectTest, ObjectDyingMidDrainGoesBeforeEarlierEntries)
     g_deallocOrder = nullptr;
 }
 
-TEST_F(ObjectTest, ReleasingAnAutoreleasedObjectIsABadRelease)
-{
+TEST_F(ObjectTest, ReleasingAnAutoreleasedObjectIsABadRelease) {
     CLObject* object = CLObject::alloc()->init()->autorelease();
     std::string text = raisedText([&] { object->release(); });
     EXPECT_TRUE(isAssertion(text, "BAD OBJECT RELEASE")) << text;
@@ -78,8 +73,7 @@ TEST_F(ObjectTest, ReleasingAnAutoreleasedObjectIsABadRelease)
     EXPECT_EQ(object->retainCount(), 1);
 }
 
-TEST_F(ObjectTest, ReleasingAMiddlePoolReportsAndKeepsIt)
-{
+TEST_F(ObjectTest, ReleasingAMiddlePoolReportsAndKeepsIt) {
     CLAutoreleasePool* outer = CLAutoreleasePool::alloc()->init();
     CLAutoreleasePool* inner = CLAutoreleasePool::alloc()->init();
     CLMutableArray* pools = CLThread::currentThread()->autoreleasePools();
@@ -97,8 +91,7 @@ TEST_F(ObjectTest, ReleasingAMiddlePoolReportsAndKeepsIt)
     pools->removeLastObject();
 }
 
-TEST_F(ObjectTest, AnExtraRetainKeepsThePoolOnItsStack)
-{
+TEST_F(ObjectTest, AnExtraRetainKeepsThePoolOnItsStack) {
     CLMutableArray* pools = CLThread::currentThread()->autoreleasePools();
     size_t depth = pools->count();
     CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
@@ -109,15 +102,13 @@ TEST_F(ObjectTest, AnExtraRetainKeepsThePoolOnItsStack)
     EXPECT_EQ(pools->count(), depth);
 }
 
-TEST_F(ObjectTest, PoolsCannotBeAutoreleased)
-{
+TEST_F(ObjectTest, PoolsCannotBeAutoreleased) {
     CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
     EXPECT_TRUE(isAssertion(raisedText([&] { pool->autorelease(); }), "Could not autorelease CLAuroreleasePool"));
     pool->release();
 }
 
-TEST_F(ObjectTest, DescriptionCopyAndEquality)
-{
+TEST_F(ObjectTest, DescriptionCopyAndEquality) {
     CLObject* object = CLObject::alloc()->init();
     char expected[64];
     snprintf(expected, sizeof(expected), "8CLObject (%p)", static_cast<void*>(object));
@@ -131,12 +122,10 @@ TEST_F(ObjectTest, DescriptionCopyAndEquality)
     object->release();
 }
 
-TEST_F(ObjectTest, PerformSelectorPassesTheArgumentOrNone)
-{
+TEST_F(ObjectTest, PerformSelectorPassesTheArgumentOrNone) {
     struct Target : public CLObject {
         CLObject* seen = reinterpret_cast<CLObject*>(1);
-        long take(CLObject* argument)
-        {
+        long take(CLObject* argument) {
             seen = argument;
             return 42;
         }
@@ -150,8 +139,7 @@ TEST_F(ObjectTest, PerformSelectorPassesTheArgumentOrNone)
     target->release();
 }
 
-TEST(ObjectPools, AutoreleaseOnAForeignThreadRaises)
-{
+TEST(ObjectPools, AutoreleaseOnAForeignThreadRaises) {
     std::string text;
     std::thread thread([&] {
         CLObject* object = CLObject::alloc()->init();

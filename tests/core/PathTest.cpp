@@ -10,20 +10,9 @@ namespace {
 
 class PathTest : public CoreTest {};
 
-std::vector<std::string> texts(CLArray* array)
-{
-    std::vector<std::string> result;
-    for (size_t i = 0; i < array->count(); ++i)
-        result.push_back(static_cast<CLString*>(array->objectAtIndex(i))->UTF8String());
-    return result;
-}
-
-CLString* str(const char* text) { return CLString::stringWithUTF8String(text); }
-
 } // namespace
 
-TEST_F(PathTest, ComponentsAndJoining)
-{
+TEST_F(PathTest, ComponentsAndJoining) {
     EXPECT_EQ(texts(str("/a/b")->pathComponents()), (std::vector<std::string>{"", "a", "b"}));
     EXPECT_STREQ(CLString::pathWithComponents(str("/a/b")->pathComponents())->UTF8String(), "/a/b");
     EXPECT_EQ(texts(str("a\\b")->pathComponents()), (std::vector<std::string>{"a", "b"}));
@@ -31,8 +20,7 @@ TEST_F(PathTest, ComponentsAndJoining)
     EXPECT_EQ(raisedText([] { CLString::pathWithComponents(nullptr); }), invalidArgument("components"));
 }
 
-TEST_F(PathTest, DerivedPaths)
-{
+TEST_F(PathTest, DerivedPaths) {
     struct Case {
         const char* path;
         const char* last;
@@ -51,11 +39,13 @@ TEST_F(PathTest, DerivedPaths)
         {"C:\\dir\\f\xC3\xA4.doc", "f\xC3\xA4.doc", "doc", "C:/dir", "C:\\dir\\f\xC3\xA4"},
     };
     for (const Case& c : cases) {
-        CLString* path = str(c.path);
-        EXPECT_STREQ(path->lastPathComponent()->UTF8String(), c.last) << c.path;
-        EXPECT_STREQ(path->pathExtension()->UTF8String(), c.extension) << c.path;
-        EXPECT_STREQ(path->stringByDeletingLastPathComponent()->UTF8String(), c.withoutLast) << c.path;
-        EXPECT_STREQ(path->stringByDeletingPathExtension()->UTF8String(), c.withoutExtension) << c.path;
+        // The same answers for byte strings and UTF-8 strings.
+        for (CLString* path : {str(c.path), CLString::stringWithUTF8String(c.path)}) {
+            EXPECT_STREQ(path->lastPathComponent()->UTF8String(), c.last) << c.path;
+            EXPECT_STREQ(path->pathExtension()->UTF8String(), c.extension) << c.path;
+            EXPECT_STREQ(path->stringByDeletingLastPathComponent()->UTF8String(), c.withoutLast) << c.path;
+            EXPECT_STREQ(path->stringByDeletingPathExtension()->UTF8String(), c.withoutExtension) << c.path;
+        }
     }
     CLString* name = CLString::stringWithCString("b.txt");
     EXPECT_EQ(name->lastPathComponent(), name);
@@ -67,20 +57,18 @@ TEST_F(PathTest, DerivedPaths)
     EXPECT_STREQ(str("")->stringByAppendingPathComponent("b")->UTF8String(), "b");
 }
 
-TEST_F(PathTest, AbsolutePaths)
-{
+TEST_F(PathTest, AbsolutePaths) {
     struct Case {
         const char* path;
         bool absolute;
     };
-    const Case cases[] = {{"/x", true},     {"C:\\x", true}, {"C:/x", true}, {"\\\\server", true},
-                          {"x/y", false},   {":/x", false},  {"", false},    {"ab:/x", false}};
+    const Case cases[] = {{"/x", true},   {"C:\\x", true}, {"C:/x", true}, {"\\\\server", true},
+                          {"x/y", false}, {":/x", false},  {"", false},    {"ab:/x", false}};
     for (const Case& c : cases)
         EXPECT_EQ(str(c.path)->isAbsolutePath(), c.absolute) << c.path;
 }
 
-TEST_F(PathTest, StandardizingAndResolving)
-{
+TEST_F(PathTest, StandardizingAndResolving) {
     EXPECT_STREQ(str("a\\b//./c")->stringByStandardizingPath()->UTF8String(), "a/b/c");
     EXPECT_STREQ(str("a///b")->stringByStandardizingPath()->UTF8String(), "a//b");
     EXPECT_STREQ(str("")->stringByStandardizingPath()->UTF8String(), "");

@@ -19,25 +19,15 @@ namespace {
 
 class StringTest : public CoreTest {};
 
-std::string bytesOf(CLData* data)
-{
+std::string bytesOf(CLData* data) {
     return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string("<none>");
-}
-
-std::vector<std::string> texts(CLArray* array)
-{
-    std::vector<std::string> result;
-    for (size_t i = 0; i < array->count(); ++i)
-        result.push_back(static_cast<CLString*>(array->objectAtIndex(i))->UTF8String());
-    return result;
 }
 
 const CLStringConst kUTF8Constant{"\xC3\xA4", CLUTF8StringEncoding};
 
 } // namespace
 
-TEST_F(StringTest, StringValuesTurnIntoTheFormCalledFor)
-{
+TEST_F(StringTest, StringValuesTurnIntoTheFormCalledFor) {
     static const char kLiteral[] = "abc";
     EXPECT_EQ(cl_string(kLiteral).clString(), cl_string(kLiteral).clString());
     const char* literalText = "abc";
@@ -58,8 +48,7 @@ TEST_F(StringTest, StringValuesTurnIntoTheFormCalledFor)
     EXPECT_EQ(kUTF8Constant.clString(), kUTF8Constant.clString());
 }
 
-TEST_F(StringTest, Ranges)
-{
+TEST_F(StringTest, Ranges) {
     EXPECT_EQ(CLUnionRange({2, 3}, {10, 1}), (CLRange{2, 9}));
     EXPECT_EQ(CLIntersectionRange({2, 3}, {5, 4}), (CLRange{5, 0}));
     EXPECT_EQ(CLIntersectionRange({2, 3}, {6, 1}), (CLRange{0, 0}));
@@ -69,8 +58,7 @@ TEST_F(StringTest, Ranges)
     EXPECT_EQ(CLRangeFromString(CLString::stringWithCString("5")), (CLRange{0, 0}));
 }
 
-TEST_F(StringTest, LogLineStartsWithATimeStamp)
-{
+TEST_F(StringTest, LogLineStartsWithATimeStamp) {
     testing::internal::CaptureStdout();
     CLLog("value %d", 42);
     std::string line = testing::internal::GetCapturedStdout();
@@ -80,8 +68,7 @@ TEST_F(StringTest, LogLineStartsWithATimeStamp)
     EXPECT_EQ(line.substr(17), "value 42\n");
 }
 
-TEST_F(StringTest, PlaceholdersMakeByteAndUTF8Strings)
-{
+TEST_F(StringTest, PlaceholdersMakeByteAndUTF8Strings) {
     EXPECT_EQ(CLString::alloc(), CLString::alloc());
     CLString* a = CLString::alloc()->initWithCString("abc");
     CLString* b = CLString::alloc()->initWithCString("abc");
@@ -111,8 +98,7 @@ TEST_F(StringTest, PlaceholdersMakeByteAndUTF8Strings)
     EXPECT_STREQ(chinese->cString(), "\xE4\xB8\xAD");
 }
 
-TEST_F(StringTest, EncodingsBothWays)
-{
+TEST_F(StringTest, EncodingsBothWays) {
     struct Case {
         CLStringEncoding encoding;
         std::string bytes;
@@ -167,13 +153,12 @@ TEST_F(StringTest, EncodingsBothWays)
     EXPECT_EQ(raisedText([] {
                   char bytes[] = "x";
                   CLString::alloc()->initWithBytesNoCopyLengthEncodingFreeWhenDone(bytes, 1, CLUTF8StringEncoding,
-                                                                                  true);
+                                                                                   true);
               }),
               invalidArgument("freeBuffer == false"));
 }
 
-TEST_F(StringTest, FormattingHasNoLengthLimit)
-{
+TEST_F(StringTest, FormattingHasNoLengthLimit) {
     std::string big(10000, 'y');
     CLString* formatted = CLString::stringWithFormat("<%s>", big.c_str());
     EXPECT_EQ(formatted->length(), 10002u);
@@ -183,25 +168,27 @@ TEST_F(StringTest, FormattingHasNoLengthLimit)
     EXPECT_EQ(std::string(appended->UTF8String()).substr(10000), "y7");
 }
 
-TEST_F(StringTest, ContentsOfFileReadAsUTF8)
-{
+TEST_F(StringTest, ContentsOfFileReadAsUTF8) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("text.txt");
-    std::ofstream(path) << "gr\xC3\xBC\xC3\x9F" "e";
+    std::ofstream(path) << "gr\xC3\xBC\xC3\x9F"
+                           "e";
     CLString* string = CLString::stringWithContentsOfFile(path);
     ASSERT_NE(string, nullptr);
     EXPECT_EQ(string->length(), 5u);
-    EXPECT_STREQ(string->UTF8String(), "gr\xC3\xBC\xC3\x9F" "e");
+    EXPECT_STREQ(string->UTF8String(), "gr\xC3\xBC\xC3\x9F"
+                                       "e");
     EXPECT_EQ(CLMutableString::stringWithContentsOfFile(path)->length(), 5u);
     EXPECT_EQ(CLString::stringWithContentsOfFile(folder.file("missing.txt")), nullptr);
-    EXPECT_TRUE(CLString::stringWithUTF8String("\xC3\xA9t\xC3\xA9")->writeToFileAtomically(folder.file("out.txt"), true));
+    EXPECT_TRUE(
+        CLString::stringWithUTF8String("\xC3\xA9t\xC3\xA9")->writeToFileAtomically(folder.file("out.txt"), true));
     EXPECT_STREQ(CLString::stringWithContentsOfFile(folder.file("out.txt"))->UTF8String(), "\xC3\xA9t\xC3\xA9");
 }
 
-TEST_F(StringTest, ComparisonAndPrefixes)
-{
+TEST_F(StringTest, ComparisonAndPrefixes) {
     CLString* bytes = CLString::stringWithCString("abc");
-    CLString* utf8 = CLString::stringWithUTF8String("\xC3\xA4" "bc");
+    CLString* utf8 = CLString::stringWithUTF8String("\xC3\xA4"
+                                                    "bc");
     EXPECT_EQ(bytes->compareToString("abd"), CLOrderedAscending);
     EXPECT_EQ(bytes->compareToString("abc"), CLOrderedSame);
     EXPECT_EQ(utf8->compareToString(CLString::stringWithUTF8String("a")), CLOrderedDescending);
@@ -219,14 +206,15 @@ TEST_F(StringTest, ComparisonAndPrefixes)
     EXPECT_DOUBLE_EQ(CLString::stringWithCString("2.5x")->doubleValue(), 2.5);
 }
 
-TEST_F(StringTest, SearchCountsBytesOrCharacters)
-{
+TEST_F(StringTest, SearchCountsBytesOrCharacters) {
     CLString* bytes = CLString::stringWithCString("abcb");
     EXPECT_EQ(bytes->rangeOfString("b"), (CLRange{1, 1}));
     EXPECT_EQ(bytes->rangeOfStringOptions("b", CLBackwardsSearch), (CLRange{3, 1}));
     EXPECT_EQ(bytes->rangeOfString("").location, CLNotFound);
     EXPECT_EQ(bytes->rangeOfStringOptionsRange("cb", 0, CLRange{0, 1}).location, CLNotFound);
-    EXPECT_EQ(raisedText([&] { bytes->rangeOfStringOptionsRange("b", 0, CLRange{2, 5}); }),
+    EXPECT_EQ(raisedText([&] {
+                  bytes->rangeOfStringOptionsRange("b", 0, CLRange{2, 5});
+              }),
               "RangeException: Range (2,5) overlaps range (0, 4)");
     CLString* utf8 = CLString::stringWithUTF8String("\xC3\xA4xy\xC3\xA4xy");
     EXPECT_EQ(utf8->rangeOfString("xy"), (CLRange{1, 2}));
@@ -241,8 +229,7 @@ TEST_F(StringTest, SearchCountsBytesOrCharacters)
     EXPECT_STREQ(bytes->substringToIndex(2)->UTF8String(), "ab");
 }
 
-TEST_F(StringTest, SplitsByteAndUTF8Strings)
-{
+TEST_F(StringTest, SplitsByteAndUTF8Strings) {
     struct Case {
         CLString* string;
         std::vector<std::string> parts;
@@ -263,8 +250,7 @@ TEST_F(StringTest, SplitsByteAndUTF8Strings)
               invalidArgument("separator && separator->length() > 0"));
 }
 
-TEST_F(StringTest, DerivedStrings)
-{
+TEST_F(StringTest, DerivedStrings) {
     EXPECT_EQ(CLString::stringWithCString("a\nb\r\nc")->lineRangeForRange(CLRange{0, 6}), (CLRange{0, 5}));
     EXPECT_EQ(CLString::stringWithCString("abc")->lineRangeForRange(CLRange{1, 1}), (CLRange{1, 1}));
     EXPECT_EQ(CLString::stringWithCString("a\nb\nc")->paragraphRangeForRange(CLRange{2, 3}), (CLRange{2, 2}));
@@ -277,12 +263,11 @@ TEST_F(StringTest, DerivedStrings)
     CLString* plain = CLString::stringWithCString("abc");
     EXPECT_EQ(plain->stringByReplacingLineEndingsWithSpace(), plain);
     EXPECT_STREQ(CLString::stringWithCString("ab")->stringByAppendingString("cd")->UTF8String(), "abcd");
-    EXPECT_STREQ(CLString::stringWithUTF8String("\xC3\xA4")->stringByAppendingFormat("%d", 5)->UTF8String(),
-                 "\xC3\xA4" "5");
+    EXPECT_STREQ(CLString::stringWithUTF8String("\xC3\xA4")->stringByAppendingFormat("%d", 5)->UTF8String(), "\xC3\xA4"
+                                                                                                             "5");
 }
 
-TEST_F(StringTest, PercentEscapes)
-{
+TEST_F(StringTest, PercentEscapes) {
     EXPECT_STREQ(CLString::stringWithCString("a b/c")->stringByAddingPercentEscapesUsingEncoding(2)->UTF8String(),
                  "a%20b/c");
     EXPECT_STREQ(
@@ -293,7 +278,8 @@ TEST_F(StringTest, PercentEscapes)
         const char* decoded;
     };
     const Case cases[] = {
-        {"%41%zz", "Azz"}, {"100%%", "100%"}, {"%4", "%4"}, {"a%", "a%"}, {"%4z", "z"}, {"%c3%a4", "\xC3\xA4"}, {"", ""},
+        {"%41%zz", "Azz"}, {"100%%", "100%"},      {"%4", "%4"}, {"a%", "a%"},
+        {"%4z", "z"},      {"%c3%a4", "\xC3\xA4"}, {"", ""},
     };
     for (const Case& c : cases) {
         CLString* decoded =
@@ -302,8 +288,7 @@ TEST_F(StringTest, PercentEscapes)
     }
 }
 
-TEST_F(StringTest, CaseMappingLeavesWideCodePointsAlone)
-{
+TEST_F(StringTest, CaseMappingLeavesWideCodePointsAlone) {
     EXPECT_STREQ(CLString::stringWithCString("aBc1")->uppercaseString()->UTF8String(), "ABC1");
     EXPECT_STREQ(CLString::stringWithCString("aBc1")->lowercaseString()->UTF8String(), "abc1");
     CLString* mixed = CLString::stringWithUTF8String("x\xE4\xB8\xAD\xC4\x80y\xF0\x9F\x98\x80");
@@ -312,8 +297,7 @@ TEST_F(StringTest, CaseMappingLeavesWideCodePointsAlone)
     EXPECT_TRUE(mixed->uppercaseString()->isUnicode());
 }
 
-TEST_F(StringTest, Identifiers)
-{
+TEST_F(StringTest, Identifiers) {
     CLString* uuid = CLString::UUID();
     EXPECT_EQ(uuid->length(), 36u);
     EXPECT_EQ(uuid->characterAtIndex(8), '-');
@@ -326,8 +310,7 @@ TEST_F(StringTest, Identifiers)
     EXPECT_FALSE(CLString::UUID()->isEqualToString(uuid));
 }
 
-TEST_F(StringTest, TextPropertyLists)
-{
+TEST_F(StringTest, TextPropertyLists) {
     struct Case {
         const char* text;
         const char* description;

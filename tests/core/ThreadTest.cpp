@@ -17,8 +17,7 @@ namespace {
 
 class ThreadTest : public CoreTest {};
 
-void waitUntilFinished(CLThread* thread)
-{
+void waitUntilFinished(CLThread* thread) {
     while (thread->isRunning())
         CLSleep(1);
 }
@@ -28,13 +27,11 @@ public:
     std::atomic<bool> sawArgument = false;
     std::atomic<bool> called = false;
 
-    long fail(CLObject*)
-    {
+    long fail(CLObject*) {
         CLException::raiseFormat(CLGenericException, "worker %s", "failed");
         return 0;
     }
-    long record(CLObject* argument)
-    {
+    long record(CLObject* argument) {
         sawArgument = argument != nullptr;
         called = true;
         return 7;
@@ -42,8 +39,7 @@ public:
 };
 
 // Autoreleases objects in nested pools on its own thread.
-int64_t churnPools(void*)
-{
+int64_t churnPools(void*) {
     for (int round = 0; round < 50; ++round) {
         CLAutoreleasePool* outer = CLAutoreleasePool::alloc()->init();
         CLMutableArray* array = CLMutableArray::arrayWithCapacity(8);
@@ -63,8 +59,7 @@ int64_t churnPools(void*)
 
 } // namespace
 
-TEST_F(ThreadTest, TheMainThreadIsKnownAndRunning)
-{
+TEST_F(ThreadTest, TheMainThreadIsKnownAndRunning) {
     CLThread* main = CLThread::mainThread();
     EXPECT_EQ(CLThread::currentThread(), main);
     EXPECT_TRUE(main->isRunning());
@@ -73,8 +68,7 @@ TEST_F(ThreadTest, TheMainThreadIsKnownAndRunning)
     EXPECT_EQ(main->threadDictionary(), main->threadDictionary());
 }
 
-TEST_F(ThreadTest, RaisingWorkerGivesMinusOneAndOneLogLine)
-{
+TEST_F(ThreadTest, RaisingWorkerGivesMinusOneAndOneLogLine) {
     auto* worker = new Worker();
     testing::internal::CaptureStdout();
     CLThread* thread = CLThread::detachNewThreadWithTargetSelector(worker, CL_SELECTOR(Worker::fail), nullptr);
@@ -86,8 +80,7 @@ TEST_F(ThreadTest, RaisingWorkerGivesMinusOneAndOneLogLine)
     worker->release();
 }
 
-TEST_F(ThreadTest, SelectorWithAndWithoutArgument)
-{
+TEST_F(ThreadTest, SelectorWithAndWithoutArgument) {
     auto* worker = new Worker();
     CLThread* thread = CLThread::alloc()->initWithTargetSelector(worker, CL_SELECTOR(Worker::record), nullptr);
     thread->start();
@@ -107,8 +100,7 @@ TEST_F(ThreadTest, SelectorWithAndWithoutArgument)
               invalidArgument("target"));
 }
 
-TEST_F(ThreadTest, NamesAreCopied)
-{
+TEST_F(ThreadTest, NamesAreCopied) {
     CLThread* thread = CLThread::alloc()->initWithFunction(churnPools, nullptr);
     CLMutableString* name = CLMutableString::stringWithCString("worker");
     thread->setName(name);
@@ -119,8 +111,7 @@ TEST_F(ThreadTest, NamesAreCopied)
     thread->release();
 }
 
-TEST_F(ThreadTest, PoolsAcrossThreads)
-{
+TEST_F(ThreadTest, PoolsAcrossThreads) {
     constexpr int kThreads = 6;
     CLThread* threads[kThreads];
     for (CLThread*& thread : threads)
@@ -131,8 +122,7 @@ TEST_F(ThreadTest, PoolsAcrossThreads)
     }
 }
 
-TEST_F(ThreadTest, RecursiveLockAndItsMisuse)
-{
+TEST_F(ThreadTest, RecursiveLockAndItsMisuse) {
     CLLock* lock = CLLock::alloc()->init();
     lock->lock();
     lock->lock();
@@ -151,8 +141,7 @@ TEST_F(ThreadTest, RecursiveLockAndItsMisuse)
     lock->dealloc();
 }
 
-TEST_F(ThreadTest, ScopedLockReleasesOnException)
-{
+TEST_F(ThreadTest, ScopedLockReleasesOnException) {
     CLLock* lock = CLLock::alloc()->init();
     raisedText([&] {
         StLock guard(lock);
@@ -169,8 +158,7 @@ TEST_F(ThreadTest, ScopedLockReleasesOnException)
     lock->release();
 }
 
-TEST_F(ThreadTest, LockSerialisesThreads)
-{
+TEST_F(ThreadTest, LockSerialisesThreads) {
     CLLock* lock = CLLock::alloc()->init();
     int counter = 0;
     std::vector<std::thread> threads;
@@ -189,8 +177,7 @@ TEST_F(ThreadTest, LockSerialisesThreads)
     lock->release();
 }
 
-TEST_F(ThreadTest, ConditionBroadcastWakesAWaiter)
-{
+TEST_F(ThreadTest, ConditionBroadcastWakesAWaiter) {
     CLCondition* condition = CLCondition::alloc()->init();
     std::atomic<bool> woken = false;
     std::atomic<bool> waiting = false;
@@ -210,8 +197,7 @@ TEST_F(ThreadTest, ConditionBroadcastWakesAWaiter)
     condition->release();
 }
 
-TEST_F(ThreadTest, SleepWaitsAtLeastTheGivenTime)
-{
+TEST_F(ThreadTest, SleepWaitsAtLeastTheGivenTime) {
     auto start = std::chrono::steady_clock::now();
     CLSleep(10);
     EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
