@@ -92,7 +92,8 @@ void CLException::raiseFormatArguments(cl_string name, cl_string format, va_list
     try {
         CLString* reason = CLString::alloc()->initWithFormatArguments(format, arguments);
         exception = CLException::alloc()->initWithNameReasonUserInfo(name, reason, nullptr);
-        reason->release();
+        if (reason)
+            reason->release();
     } catch (...) {
         fputs("EXCEPTION THROWN DURING raiseFormat IN CLException\n", stderr);
     }

@@ -344,6 +344,9 @@ CLString* CLString::initWithFormat(cl_string format, ...) {
 CLString* CLString::initWithFormatArguments(cl_string format, va_list arguments) {
     CL_PARAMETER_ASSERT(_isPlaceholderString(), "_isPlaceholderString()");
     CL_PARAMETER_ASSERT(!format.isNull(), "format");
+    // A check refused while an exception is being built returns here instead of raising.
+    if (format.isNull())
+        return nullptr;
     std::string text = _format(format.cstr(), arguments);
     return initWithCString(text.c_str());
 }

@@ -81,6 +81,14 @@ TEST_F(ExceptionTest, ErrorChecksDomainAndCopiesUserInfo) {
     EXPECT_FALSE(attempting.attemptRecoveryFromErrorOptionIndex(error, 0));
 }
 
+TEST_F(ExceptionTest, ARaiseWhileBuildingAReasonOnlyWritesALine) {
+    testing::internal::CaptureStderr();
+    std::string text = raisedText([] { CLException::raiseFormat("Outer", nullptr); });
+    std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "ANOTHER EXCEPTION DURING raiseFormat IN CLException\n");
+    EXPECT_EQ(text, "Outer: <unknown>");
+}
+
 // A raise on one thread never silences a raise on another.
 TEST(ExceptionThreads, ConcurrentRaisesAllThrow) {
     constexpr int kThreads = 4;

@@ -98,6 +98,31 @@ TEST_F(NotificationTest, RemovingTheMiddleRecordKeepsTheLast) {
     center->release();
 }
 
+TEST_F(NotificationTest, ObserversMayRemoveThemselvesWhilePosted) {
+    struct Leaving : public CLObject {
+        CLNotificationCenter* center = nullptr;
+        int calls = 0;
+        long leave(CLObject*) {
+            ++calls;
+            center->removeObserver(this);
+            return 0;
+        }
+    };
+    CLNotificationCenter* center = CLNotificationCenter::alloc()->init();
+    auto* leaving = new Leaving();
+    leaving->center = center;
+    Observer* staying = Observer::make();
+    center->addObserverSelectorNameObject(leaving, CL_SELECTOR(Leaving::leave), "N", nullptr);
+    center->addObserverSelectorNameObject(staying, CL_SELECTOR(Observer::observe), "N", nullptr);
+    center->postNotificationNameObject("N", nullptr);
+    center->postNotificationNameObject("N", nullptr);
+    EXPECT_EQ(leaving->calls, 1);
+    EXPECT_EQ(staying->calls, 2);
+    leaving->release();
+    staying->release();
+    center->release();
+}
+
 TEST_F(NotificationTest, CentresArePerThread) {
     Observer* observer = Observer::make();
     CLNotificationCenter::defaultCenter()->addObserverSelectorNameObject(observer, CL_SELECTOR(Observer::observe),

@@ -126,6 +126,10 @@ TEST_F(StringTest, EncodingsBothWays) {
     EXPECT_EQ(bytesOf(latin->dataUsingEncoding(CLISOLatin1StringEncoding)), "\xE9");
     latin->release();
 
+    // A byte without a character in the code page gives an empty string, not a failure.
+    CLString* unmapped = CLString::alloc()->initWithBytesLengthEncoding("a\x81", 2, CLWindowsCP1252StringEncoding);
+    EXPECT_EQ(unmapped->length(), 0u);
+    unmapped->release();
     CLString* unsupported = CLString::alloc()->initWithBytesLengthEncoding("x", 1, 9);
     EXPECT_EQ(unsupported->length(), 0u);
     unsupported->release();
