@@ -1,0 +1,75 @@
+#include "core/CLSTLDictionary.h"
+
+#include "core/CLAssertionHandler.h"
+#include "core/CLException.h"
+#include "core/CLMutableArray.h"
+
+bool dictobj_t::operator<(const dictobj_t& other) const {
+    CL_PARAMETER_ASSERT(_key, "a._key");
+    CL_PARAMETER_ASSERT(other._key, "b._key");
+    return _key->compare(other._key) == CLOrderedAscending;
+}
+
+CLSTLDictionary::~CLSTLDictionary() {
+    removeAllObjects();
+}
+
+CLEnumerator* CLSTLDictionary::keyEnumerator() {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
+}
+
+CLObject* CLSTLDictionary::objectForKey(CLObject* key) {
+    CL_PARAMETER_ASSERT(key, "aKey");
+    auto found = _entries.find(dictobj_t{key, nullptr});
+    return found == _entries.end() ? nullptr : found->_object;
+}
+
+CLMutableArray* CLSTLDictionary::allKeys() {
+    CLMutableArray* keys = CLMutableArray::arrayWithCapacity(_entries.size());
+    for (const dictobj_t& entry : _entries)
+        keys->addObject(entry._key);
+    return keys;
+}
+
+CLMutableArray* CLSTLDictionary::allValues() {
+    CLMutableArray* values = CLMutableArray::arrayWithCapacity(_entries.size());
+    for (const dictobj_t& entry : _entries)
+        values->addObject(entry._object);
+    return values;
+}
+
+void CLSTLDictionary::removeObjectForKey(CLObject* key) {
+    CL_PARAMETER_ASSERT(key, "aKey");
+    auto found = _entries.find(dictobj_t{key, nullptr});
+    if (found == _entries.end())
+        return;
+    dictobj_t entry = *found;
+    _entries.erase(found);
+    entry._key->release();
+    entry._object->release();
+}
+
+void CLSTLDictionary::setObjectForKey(CLObject* object, CLObject* key) {
+    CL_PARAMETER_ASSERT(key, "aKey");
+    CL_PARAMETER_ASSERT(object, "anObject");
+    auto found = _entries.find(dictobj_t{key, nullptr});
+    if (found != _entries.end()) {
+        // The stored key stays; the object is retained before the old one goes.
+        CLObject* old = found->_object;
+        const_cast<dictobj_t&>(*found)._object = object->retain();
+        old->release();
+        return;
+    }
+    CLObject* ownKey = key->copy();
+    _entries.insert(dictobj_t{ownKey, object->retain()});
+}
+
+void CLSTLDictionary::removeAllObjects() {
+    std::set<dictobj_t> entries;
+    entries.swap(_entries);
+    for (const dictobj_t& entry : entries) {
+        entry._key->release();
+        entry._object->release();
+    }
+}

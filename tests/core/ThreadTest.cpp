@@ -1,0 +1,204 @@
+#include "CoreTestSupport.h"
+
+#include "core/CLCondition.h"
+#include "core/CLException.h"
+#include "core/CLLock.h"
+#include "core/CLMutableArray.h"
+#include "core/CLMutableDictionary.h"
+#include "core/CLMutableString.h"
+#include "core/CLThread.h"
+#include "core/StLock.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+class ThreadTest : public CoreTest {};
+
+void waitUntilFinished(CLThread* thread) {
+    while (thread->isRunning())
+        CLSleep(1);
+}
+
+class Worker : public CLObject {
+public:
+    std::atomic<bool> sawArgument = false;
+    std::atomic<bool> called = false;
+
+    long fail(CLObject*) {
+        CLException::raiseFormat(CLGenericException, "worker %s", "failed");
+        return 0;
+    }
+    long record(CLObject* argument) {
+        sawArgument = argument != nullptr;
+        called = true;
+        return 7;
+    }
+};
+
+// Autoreleases objects in nested pools on its own thread.
+int64_t churnPools(void*) {
+    for (int round = 0; round < 50; ++round) {
+        CLAutoreleasePool* outer = CLAutoreleasePool::alloc()->init();
+        CLMutableArray* array = CLMutableArray::arrayWithCapacity(8);
+        for (int i = 0; i < 20; ++i) {
+            CLAutoreleasePool* inner = CLAutoreleasePool::alloc()->init();
+            CLString* text = CLString::stringWithFormat("item %d", i);
+            array->addObject(text->stringByAppendingString("!"));
+            CLMutableString::stringWithString(text)->appendString("x");
+            inner->release();
+        }
+        if (array->count() != 20)
+            return 1;
+        outer->release();
+    }
+    return CLThread::currentThread()->isRunning() ? 0 : 2;
+}
+
+} // namespace
+
+TEST_F(ThreadTest, TheMainThreadIsKnownAndRunning) {
+    CLThread* main = CLThread::mainThread();
+    EXPECT_EQ(CLThread::currentThread(), main);
+    EXPECT_TRUE(main->isRunning());
+    EXPECT_STREQ(main->name()->UTF8String(), "MainThread");
+    EXPECT_TRUE(pthread_equal(CLThreadMain(), CLThreadSelf()));
+    EXPECT_EQ(main->threadDictionary(), main->threadDictionary());
+}
+
+TEST_F(ThreadTest, RaisingWorkerGivesMinusOneAndOneLogLine) {
+    auto* worker = new Worker();
+    testing::internal::CaptureStdout();
+    CLThread* thread = CLThread::detachNewThreadWithTargetSelector(worker, CL_SELECTOR(Worker::fail), nullptr);
+    waitUntilFinished(thread);
+    std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(thread->result(), -1);
+    ASSERT_GE(log.size(), 17u);
+    EXPECT_EQ(log.substr(15), ": exception during thread execution: GenericException: worker failed\n");
+    worker->release();
+}
+
+TEST_F(ThreadTest, SelectorWithAndWithoutArgument) {
+    auto* worker = new Worker();
+    CLThread* thread = CLThread::alloc()->initWithTargetSelector(worker, CL_SELECTOR(Worker::record), nullptr);
+    thread->start();
+    thread->start();
+    waitUntilFinished(thread);
+    EXPECT_EQ(thread->result(), 7);
+    EXPECT_TRUE(worker->called);
+    EXPECT_FALSE(worker->sawArgument);
+    thread->release();
+
+    CLString* argument = CLString::stringWithCString("x");
+    thread = CLThread::detachNewThreadWithTargetSelector(worker, CL_SELECTOR(Worker::record), argument);
+    waitUntilFinished(thread);
+    EXPECT_TRUE(worker->sawArgument);
+    worker->release();
+    EXPECT_EQ(raisedText([] { CLThread::alloc()->initWithTargetSelector(nullptr, nullptr, nullptr); }),
+              invalidArgument("target"));
+}
+
+TEST_F(ThreadTest, NamesAreCopied) {
+    CLThread* thread = CLThread::alloc()->initWithFunction(churnPools, nullptr);
+    CLMutableString* name = CLMutableString::stringWithCString("worker");
+    thread->setName(name);
+    name->appendString("!");
+    EXPECT_STREQ(thread->name()->UTF8String(), "worker");
+    thread->setName(nullptr);
+    EXPECT_EQ(thread->name(), nullptr);
+    thread->release();
+}
+
+TEST_F(ThreadTest, PoolsAcrossThreads) {
+    constexpr int kThreads = 6;
+    CLThread* threads[kThreads];
+    for (CLThread*& thread : threads)
+        thread = CLThread::detachNewThreadWithFunction(churnPools, nullptr);
+    for (CLThread* thread : threads) {
+        waitUntilFinished(thread);
+        EXPECT_EQ(thread->result(), 0);
+    }
+}
+
+TEST_F(ThreadTest, RecursiveLockAndItsMisuse) {
+    CLLock* lock = CLLock::alloc()->init();
+    lock->lock();
+    lock->lock();
+    lock->unlock();
+    lock->unlock();
+    EXPECT_TRUE(isAssertion(raisedText([&] { lock->unlock(); }), "Unlocking CLLock which is not locked"));
+
+    lock->lock();
+    std::string fromOtherThread;
+    std::thread other([&] { fromOtherThread = raisedText([&] { lock->unlock(); }); });
+    other.join();
+    EXPECT_TRUE(isAssertion(fromOtherThread, "Unlocking CLLock which is locked by another thread")) << fromOtherThread;
+    EXPECT_TRUE(isAssertion(raisedText([&] { lock->release(); }), "CLLock deallocated while locked"));
+    // The refused deallocation left the lock unowned by anyone: finish it by hand.
+    lock->unlock();
+    lock->dealloc();
+}
+
+TEST_F(ThreadTest, ScopedLockReleasesOnException) {
+    CLLock* lock = CLLock::alloc()->init();
+    raisedText([&] {
+        StLock guard(lock);
+        CLException::raiseFormat(CLGenericException, "inside");
+    });
+    std::atomic<bool> acquired = false;
+    std::thread other([&] {
+        StLock guard(lock);
+        acquired = true;
+    });
+    other.join();
+    EXPECT_TRUE(acquired);
+    StLock none(nullptr);
+    lock->release();
+}
+
+TEST_F(ThreadTest, LockSerialisesThreads) {
+    CLLock* lock = CLLock::alloc()->init();
+    int counter = 0;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                StLock guard(lock);
+                StLock again(lock);
+                ++counter;
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(counter, 4000);
+    lock->release();
+}
+
+TEST_F(ThreadTest, ConditionBroadcastWakesAWaiter) {
+    CLCondition* condition = CLCondition::alloc()->init();
+    std::atomic<bool> woken = false;
+    std::atomic<bool> waiting = false;
+    std::thread waiter([&] {
+        waiting = true;
+        condition->wait(false);
+        woken = true;
+    });
+    while (!waiting)
+        CLSleep(1);
+    // The waiter may not have reached its wait yet; broadcast until it has woken.
+    while (!woken) {
+        condition->broadcast();
+        CLSleep(1);
+    }
+    waiter.join();
+    condition->release();
+}
+
+TEST_F(ThreadTest, SleepWaitsAtLeastTheGivenTime) {
+    auto start = std::chrono::steady_clock::now();
+    CLSleep(10);
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(10));
+}
