@@ -115,7 +115,7 @@ double length(const BezierPath& path) {
     return lengthWithMaximumError(path, kBezierDefaultMaximumError);
 }
 
-BezierPath bezierPathByTrimmingToLength(const BezierPath& path, double trimLength, double maxError) {
+BezierPath bezierPathByTrimmingToLengthWithMaximumError(const BezierPath& path, double trimLength, double maxError) {
     maxError = boundedError(maxError);
     BezierPath out = emptyLike(path);
     double acc = 0;
@@ -167,7 +167,7 @@ BezierPath bezierPathByTrimmingToLength(const BezierPath& path, double trimLengt
     return out;
 }
 
-BezierPath bezierPathByTrimmingFromLength(const BezierPath& path, double trimLength, double maxError) {
+BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath& path, double trimLength, double maxError) {
     maxError = boundedError(maxError);
     BezierPath out = emptyLike(path);
     double acc = 0;
@@ -276,9 +276,9 @@ void appendBezierPathRemovingInitialMoveToPoint(BezierPath& path, const BezierPa
     }
 }
 
-BezierPath bezierPathWithArrowHeadForStartOfLength(const BezierPath& path, double headLength, double angle,
-                                                   double shift) {
-    BezierPath piece = bezierPathByTrimmingToLength(path, headLength, kBezierDefaultMaximumError);
+BezierPath bezierPathWithArrowHeadForStartOfLengthAngleShift(const BezierPath& path, double headLength, double angle,
+                                                             double shift) {
+    BezierPath piece = bezierPathByTrimmingToLength(path, headLength);
     BezierPath back = piece.reversed();
     Point tip = firstPoint(path);
     auto rotation = [&](double degrees) {
@@ -295,14 +295,30 @@ BezierPath bezierPathWithArrowHeadForStartOfLength(const BezierPath& path, doubl
     if (shift == 0)
         return head;
     if (shift != 1)
-        head.lineTo(lastPoint(bezierPathByTrimmingToLength(path, headLength * shift, kBezierDefaultMaximumError)));
+        head.lineTo(lastPoint(bezierPathByTrimmingToLength(path, headLength * shift)));
     head.closePath();
     return head;
 }
 
-BezierPath bezierPathWithArrowHeadForEndOfLength(const BezierPath& path, double headLength, double angle,
-                                                 double shift) {
-    return bezierPathWithArrowHeadForStartOfLength(path.reversed(), headLength, angle, shift);
+BezierPath bezierPathWithArrowHeadForEndOfLengthAngleShift(const BezierPath& path, double headLength, double angle,
+                                                           double shift) {
+    return bezierPathWithArrowHeadForStartOfLengthAngleShift(path.reversed(), headLength, angle, shift);
+}
+
+BezierPath bezierPathByTrimmingToLength(const BezierPath& path, double trimLength) {
+    return bezierPathByTrimmingToLengthWithMaximumError(path, trimLength, kBezierDefaultMaximumError);
+}
+
+BezierPath bezierPathByTrimmingFromLength(const BezierPath& path, double trimLength) {
+    return bezierPathByTrimmingFromLengthWithMaximumError(path, trimLength, kBezierDefaultMaximumError);
+}
+
+BezierPath bezierPathWithArrowHeadForStartOfLengthAngle(const BezierPath& path, double headLength, double angle) {
+    return bezierPathWithArrowHeadForStartOfLengthAngleShift(path, headLength, angle, 0);
+}
+
+BezierPath bezierPathWithArrowHeadForEndOfLengthAngle(const BezierPath& path, double headLength, double angle) {
+    return bezierPathWithArrowHeadForEndOfLengthAngleShift(path, headLength, angle, 0);
 }
 
 float RadiantoDegree(float radians) {

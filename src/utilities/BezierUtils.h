@@ -15,10 +15,12 @@ using BezierSegment = std::array<platform::Point, 4>; // start, control 1, contr
 
 double lengthWithMaximumError(const platform::BezierPath& path, double maxError);
 double length(const platform::BezierPath& path);
-platform::BezierPath bezierPathByTrimmingToLength(const platform::BezierPath& path, double trimLength,
-                                                  double maxError = kBezierDefaultMaximumError);
-platform::BezierPath bezierPathByTrimmingFromLength(const platform::BezierPath& path, double trimLength,
-                                                    double maxError = kBezierDefaultMaximumError);
+platform::BezierPath bezierPathByTrimmingToLengthWithMaximumError(const platform::BezierPath& path, double trimLength,
+                                                                  double maxError);
+platform::BezierPath bezierPathByTrimmingToLength(const platform::BezierPath& path, double trimLength);
+platform::BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const platform::BezierPath& path, double trimLength,
+                                                                    double maxError);
+platform::BezierPath bezierPathByTrimmingFromLength(const platform::BezierPath& path, double trimLength);
 // True when an element at the index or after it is a close.
 bool subpathContainingElementIsClosed(const platform::BezierPath& path, int64_t elementIndex);
 bool isPathClosed(const platform::BezierPath& path);
@@ -28,10 +30,14 @@ platform::Point lastPoint(const platform::BezierPath& path);
 void appendBezierPathRemovingInitialMoveToPoint(platform::BezierPath& path, const platform::BezierPath& other);
 // An arrow head shaped like the path's first (last) `headLength` units, its arms turned by
 // `angle` degrees either way; shift 0 leaves it open, 1 closes it, other values notch its base.
-platform::BezierPath bezierPathWithArrowHeadForStartOfLength(const platform::BezierPath& path, double headLength,
-                                                             double angle, double shift = 0);
-platform::BezierPath bezierPathWithArrowHeadForEndOfLength(const platform::BezierPath& path, double headLength,
-                                                           double angle, double shift = 0);
+platform::BezierPath bezierPathWithArrowHeadForStartOfLengthAngleShift(const platform::BezierPath& path,
+                                                                       double headLength, double angle, double shift);
+platform::BezierPath bezierPathWithArrowHeadForEndOfLengthAngleShift(const platform::BezierPath& path,
+                                                                     double headLength, double angle, double shift);
+platform::BezierPath bezierPathWithArrowHeadForStartOfLengthAngle(const platform::BezierPath& path, double headLength,
+                                                                  double angle);
+platform::BezierPath bezierPathWithArrowHeadForEndOfLengthAngle(const platform::BezierPath& path, double headLength,
+                                                                double angle);
 
 double lengthOfBezier(const BezierSegment& bez, double maxError);
 void subdivideBezierAtLength(const BezierSegment& bez, BezierSegment& bez1, BezierSegment& bez2, double length,

@@ -146,7 +146,7 @@ TEST(BezierUtils, TrimmingToAndFromALength) {
 
 TEST(BezierUtils, ArrowHeads) {
     BezierPath shaft = line({0, 0}, {100, 0});
-    BezierPath open = bezierPathWithArrowHeadForStartOfLength(shaft, 10, 30);
+    BezierPath open = bezierPathWithArrowHeadForStartOfLengthAngle(shaft, 10, 30);
     EXPECT_FALSE(isPathClosed(open));
     ASSERT_EQ(open.elementCount(), 3u);
     expectPoint(open.elementAt(1).points[0], {0, 0}); // the tip
@@ -154,15 +154,15 @@ TEST(BezierUtils, ArrowHeads) {
     expectPoint(open.elementAt(0).points[0], {c, -s});
     expectPoint(open.elementAt(2).points[0], {c, s});
 
-    BezierPath closed = bezierPathWithArrowHeadForStartOfLength(shaft, 10, 30, 1);
+    BezierPath closed = bezierPathWithArrowHeadForStartOfLengthAngleShift(shaft, 10, 30, 1);
     EXPECT_EQ(closed.elements().back().type, Type::ClosePath);
     EXPECT_EQ(closed.elementCount(), 4u);
 
-    BezierPath notched = bezierPathWithArrowHeadForStartOfLength(shaft, 10, 30, 0.5);
+    BezierPath notched = bezierPathWithArrowHeadForStartOfLengthAngleShift(shaft, 10, 30, 0.5);
     ASSERT_EQ(notched.elementCount(), 5u);
     expectPoint(notched.elementAt(3).points[0], {5, 0});
 
-    BezierPath end = bezierPathWithArrowHeadForEndOfLength(shaft, 10, 30);
+    BezierPath end = bezierPathWithArrowHeadForEndOfLengthAngle(shaft, 10, 30);
     expectPoint(end.elementAt(1).points[0], {100, 0});
     expectPoint(end.elementAt(0).points[0], {100 - c, s});
 }
