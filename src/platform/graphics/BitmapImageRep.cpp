@@ -39,6 +39,10 @@ const uint8_t* BitmapImageRep::bitmapData() const {
     return cairo_image_surface_get_data(m_surface);
 }
 
+void BitmapImageRep::didChangeBitmapData() {
+    cairo_surface_mark_dirty(m_surface);
+}
+
 uint32_t BitmapImageRep::pixelValue(int x, int y) const {
     if (x < 0 || y < 0 || x >= m_pixelsWide || y >= m_pixelsHigh)
         return 0;

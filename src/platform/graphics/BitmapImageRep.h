@@ -32,6 +32,8 @@ public:
     int bytesPerRow() const;
     uint8_t* bitmapData();
     const uint8_t* bitmapData() const;
+    // Call after writing through bitmapData().
+    void didChangeBitmapData();
 
     // The premultiplied ARGB word at a pixel (row 0 at the top).
     uint32_t pixelValue(int x, int y) const;

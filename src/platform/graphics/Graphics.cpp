@@ -411,10 +411,29 @@ void Graphics::setSourceForColor(cairo_t* cr, const Color& color) const {
     cairo_set_source(cr, pattern.get());
 }
 
-void Graphics::perform(const std::function<void(cairo_t*)>& draw) {
+namespace {
+// Aliased drawing covers a pixel whose centre lies on a shape's right or top edge (y-up), so a
+// one-point line on whole coordinates lights the pixels on its positive side; cairo's own rule
+// would take the left and device-top edges. A shift of a few fixed-point units decides the ties.
+void drawAliased(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
+    constexpr double kTie = 1.0 / 64;
+    cairo_matrix_t m;
+    cairo_get_matrix(cr, &m);
+    cairo_matrix_t shifted = m;
+    shifted.x0 += kTie;
+    shifted.y0 -= kTie;
+    cairo_set_matrix(cr, &shifted);
+    draw(cr);
+    cairo_set_matrix(cr, &m);
+}
+} // namespace
+
+void Graphics::perform(const std::function<void(cairo_t*)>& userDraw) {
     if (m_finished)
         return;
     const State& s = state();
+    std::function<void(cairo_t*)> aliased = [&](cairo_t* cr) { drawAliased(cr, userDraw); };
+    const std::function<void(cairo_t*)>& draw = s.antialias ? userDraw : aliased;
     cairo_antialias_t antialias = s.antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE;
     if (s.shadow && s.alpha > 0)
         drawShadow(draw, *s.shadow);
