@@ -120,23 +120,28 @@ BezierPath bezierPathByTrimmingToLengthWithMaximumError(const BezierPath& path, 
     BezierPath out = emptyLike(path);
     double acc = 0;
     Point current, start;
+    // A line or the closing line: kept whole when it fits, else cut; true when the path ends here.
+    auto straightTo = [&](Point target, bool close) {
+        double d = distance(current, target);
+        if (trimLength >= acc + d) {
+            close ? out.closePath() : out.lineTo(target);
+            acc += d;
+            current = target;
+            return false;
+        }
+        out.lineTo(along(current, target, d > 0 ? std::max(0.0, (trimLength - acc) / d) : 0));
+        return true;
+    };
     for (const auto& e : path.elements()) {
         switch (e.type) {
         case Type::MoveTo:
             out.moveTo(e.points[0]);
             current = start = e.points[0];
             break;
-        case Type::LineTo: {
-            double d = distance(current, e.points[0]);
-            if (trimLength >= acc + d) {
-                out.lineTo(e.points[0]);
-                acc += d;
-                current = e.points[0];
-                break;
-            }
-            out.lineTo(along(current, e.points[0], d > 0 ? std::max(0.0, (trimLength - acc) / d) : 0));
-            return out;
-        }
+        case Type::LineTo:
+            if (straightTo(e.points[0], false))
+                return out;
+            break;
         case Type::CurveTo: {
             BezierSegment segment{current, e.points[0], e.points[1], e.points[2]};
             double s = lengthOfBezier(segment, maxError);
@@ -151,17 +156,10 @@ BezierPath bezierPathByTrimmingToLengthWithMaximumError(const BezierPath& path, 
             out.curveTo(left[3], left[1], left[2]);
             return out;
         }
-        case Type::ClosePath: {
-            double d = distance(current, start);
-            if (trimLength >= acc + d) {
-                out.closePath();
-                acc += d;
-                current = start;
-                break;
-            }
-            out.lineTo(along(current, start, d > 0 ? std::max(0.0, (trimLength - acc) / d) : 0));
-            return out;
-        }
+        case Type::ClosePath:
+            if (straightTo(start, true))
+                return out;
+            break;
         }
     }
     return out;
@@ -172,6 +170,18 @@ BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath& path
     BezierPath out = emptyLike(path);
     double acc = 0;
     Point current, start;
+    // A line or the closing line: kept whole past the length, its remainder where the length falls in it.
+    auto straightFrom = [&](Point target, bool close) {
+        double before = acc, d = distance(current, target);
+        acc += d;
+        if (before > trimLength)
+            close ? out.closePath() : out.lineTo(target);
+        else if (acc > trimLength) {
+            out.moveTo(along(current, target, (trimLength - before) / d));
+            out.lineTo(target);
+        }
+        current = target;
+    };
     for (const auto& e : path.elements()) {
         double before = acc;
         switch (e.type) {
@@ -179,21 +189,9 @@ BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath& path
             out.moveTo(e.points[0]);
             current = start = e.points[0];
             break;
-        case Type::LineTo: {
-            double d = distance(current, e.points[0]);
-            if (acc > trimLength) {
-                out.lineTo(e.points[0]);
-                acc += d;
-            } else {
-                acc += d;
-                if (acc > trimLength) {
-                    out.moveTo(along(current, e.points[0], (trimLength - before) / d));
-                    out.lineTo(e.points[0]);
-                }
-            }
-            current = e.points[0];
+        case Type::LineTo:
+            straightFrom(e.points[0], false);
             break;
-        }
         case Type::CurveTo: {
             BezierSegment segment{current, e.points[0], e.points[1], e.points[2]};
             double s = lengthOfBezier(segment, maxError);
@@ -212,21 +210,9 @@ BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath& path
             current = e.points[2];
             break;
         }
-        case Type::ClosePath: {
-            double d = distance(current, start);
-            if (acc > trimLength) {
-                out.closePath();
-                acc += d;
-            } else {
-                acc += d;
-                if (acc > trimLength) {
-                    out.moveTo(along(current, start, (trimLength - before) / d));
-                    out.lineTo(start);
-                }
-            }
-            current = start;
+        case Type::ClosePath:
+            straightFrom(start, true);
             break;
-        }
         }
     }
     return out;

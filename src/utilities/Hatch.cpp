@@ -58,31 +58,30 @@ struct Strokes {
     void stroke() const { path.stroke(); }
 };
 
-void background(const Color& color, double width, double height) {
-    drawBackgroundColorWidthHeight(color, width, height);
+enum class Extent { Square, Tile };
+
+// Common start of a family: antialiasing, the background over the tile (or its w x w square), and
+// the colour drawn with.
+HatchSize setUp(int32_t hatch, bool antialias, const Color& background, Extent extent, const Color& pen) {
+    HatchSize s = kSizes[hatch];
+    setAntialias(antialias);
+    drawBackgroundColorWidthHeight(background, s.width, extent == Extent::Square ? s.width : s.height);
+    pen.set();
+    return s;
 }
 
 void hatchHorizontal(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, w);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Square, fore);
     Strokes(lw).add({0, 0}, {w, 0}).stroke();
 }
 
 void hatchVertical(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, w);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Square, fore);
     Strokes(lw).add({0, 0}, {0, w}).stroke();
 }
 
 void hatchUpwardDiagonal(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(hatch == 2 || hatch == 3);
-    background(back, w, w);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, hatch == 2 || hatch == 3, back, Extent::Square, fore);
     Strokes s(1);
     s.add({0, 0}, {w, w});
     for (int i = 0; i < lw; ++i)
@@ -92,10 +91,7 @@ void hatchUpwardDiagonal(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchGrid(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, w);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Square, fore);
     double e = w - 0.5, s = hatch == 43 ? 1 : 0;
     Strokes strokes(lw);
     if (hatch == 43)
@@ -105,21 +101,15 @@ void hatchGrid(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchDiagonalCross(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(true);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, true, back, Extent::Tile, fore);
     Strokes s(lw);
     s.add({0, 0}, {w, h}).stroke();
     s.add({w, 0}, {0, h}).stroke();
 }
 
 void hatchPercentage(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
     bool inverse = hatch >= 11;
-    background(inverse ? fore : back, w, w);
-    (inverse ? back : fore).set();
+    auto [w, h, lw] = setUp(hatch, false, inverse ? fore : back, Extent::Square, inverse ? back : fore);
     switch (hatch) {
     case 10:
     case 13:
@@ -145,18 +135,12 @@ void hatchPercentage(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchDashedDiagonal(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     Strokes(lw).add({0, half(h)}, {w, h}).stroke();
 }
 
 void hatchDashedHorizontal(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(h) - 1.0f;
     Strokes s(lw);
     s.add({m + 1, m}, {w - 1, m}).stroke();
@@ -164,10 +148,7 @@ void hatchDashedHorizontal(int32_t hatch, const Color& fore, const Color& back) 
 }
 
 void hatchConfetti(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    setUp(hatch, false, back, Extent::Tile, fore);
     if (hatch == 35) {
         for (auto [x, y] : {std::pair{0, 0}, {2, 2}, {5, 1}, {6, 4}, {4, 6}, {1, 5}})
             drawPixelsRect({double(x), double(y), 2, 2});
@@ -178,10 +159,7 @@ void hatchConfetti(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchZigZag(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(w);
     Strokes s(lw);
     s.add({0, 0}, {m - 1, h - 1}).stroke();
@@ -189,39 +167,27 @@ void hatchZigZag(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchWave(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    setUp(hatch, false, back, Extent::Tile, fore);
     for (auto [x, y] : {std::pair{1, 0}, {2, 0}, {0, 1}, {3, 1}, {6, 1}, {4, 2}, {5, 2}})
         drawPixelsXY(x, y);
 }
 
 void hatchDiagonalBrick(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     Strokes s(lw);
     s.add({0, 0}, {w - 1, h - 1}).stroke();
     s.add({0, h - 1}, {(w - 1) / 2, (h - 1) / 2}).stroke();
 }
 
 void hatchHorizontalBrick(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     Strokes s(lw);
     s.path.appendRect({0, 3, w, h - 4});
     s.add({w / 2, 0}, {w / 2, 3}).stroke();
 }
 
 void hatchWeave(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     Strokes s(lw);
     BezierPath& p = s.path;
     p.moveTo({0, 7.5});
@@ -238,10 +204,7 @@ void hatchWeave(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchPlaid(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     float g = half(w);
     for (int y = 0; y < g; ++y)
         for (int x = (y % 2 == 0) ? 1 : 0; x < w; x += 2)
@@ -250,20 +213,14 @@ void hatchPlaid(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchDivot(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(w);
     for (Point p : {Point{0, 0}, Point{1, 1}, Point{0, 2}, Point{m, m}, Point{m - 1, m + 1}, Point{m, m + 2}})
         drawPixelsXY(p.x, p.y);
 }
 
 void hatchDottedDiamond(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(w);
     for (Point p :
          {Point{0, 0}, Point{0, m}, Point{m, m}, Point{m, 0}, Point{m / 2, m / 2}, Point{m / 2 + m, m / 2 + m}})
@@ -271,10 +228,7 @@ void hatchDottedDiamond(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchShingle(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(w);
     Strokes s(lw);
     s.path.moveTo({0, 0});
@@ -287,19 +241,13 @@ void hatchShingle(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchTrellis(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(fore, w, h);
-    back.set();
+    auto [w, h, lw] = setUp(hatch, false, fore, Extent::Tile, back);
     drawPixelsRect({0, 0, 2, 1});
     drawPixelsRect({w / 2, h / 2, 2, 1});
 }
 
 void hatchSphere(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(fore, w, w);
-    back.set();
+    setUp(hatch, false, fore, Extent::Square, back);
     drawPixelsRect({1, 1, 3, 3});
     drawPixelsRect({5, 5, 3, 3});
     Strokes s(1);
@@ -311,29 +259,20 @@ void hatchSphere(int32_t hatch, const Color& fore, const Color& back) {
 }
 
 void hatchCheckered(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     drawPixelsRect({0, 0, w / 2, h / 2});
     drawPixelsRect({w / 2, h / 2, w / 2, h / 2});
 }
 
 void hatchOutlinedDiamond(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     Strokes s(lw);
     s.add({0, 0}, {w, h}).stroke();
     s.add({1, h}, {w, 1}).stroke();
 }
 
 void hatchSolidDiamond(int32_t hatch, const Color& fore, const Color& back) {
-    auto [w, h, lw] = kSizes[hatch];
-    setAntialias(false);
-    background(back, w, h);
-    fore.set();
+    auto [w, h, lw] = setUp(hatch, false, back, Extent::Tile, fore);
     double m = half(w);
     BezierPath p;
     p.moveTo({-0.5, 0.5});

@@ -218,18 +218,20 @@ constexpr std::pair<uint64_t, uint64_t> kModifierPairs[] = {
 };
 } // namespace
 
-uint64_t carbonModifiersFromCocoa(uint64_t flags) {
+namespace {
+uint64_t mapModifiers(uint64_t flags, bool toCarbon) {
     uint64_t out = 0;
     for (auto [cocoa, carbon] : kModifierPairs)
-        if (flags & cocoa)
-            out |= carbon;
+        if (flags & (toCarbon ? cocoa : carbon))
+            out |= toCarbon ? carbon : cocoa;
     return out;
+}
+} // namespace
+
+uint64_t carbonModifiersFromCocoa(uint64_t flags) {
+    return mapModifiers(flags, true);
 }
 
 uint64_t modifiersFromCarbon(uint64_t flags) {
-    uint64_t out = 0;
-    for (auto [cocoa, carbon] : kModifierPairs)
-        if (flags & carbon)
-            out |= cocoa;
-    return out;
+    return mapModifiers(flags, false);
 }

@@ -1,5 +1,7 @@
 #include "utilities/RoundedPolygons.h"
 
+#include "utilities/Length.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,6 @@ using platform::Rect;
 using Type = BezierPath::ElementType;
 
 namespace {
-
-float singleDistance(Point a, Point b) {
-    float dx = float(b.x - a.x), dy = float(b.y - a.y);
-    return std::sqrt(dx * dx + dy * dy);
-}
 
 float squaredSingleDistance(Point a, Point b) {
     float dx = float(b.x - a.x), dy = float(b.y - a.y);
@@ -95,7 +92,7 @@ void appendBezierPathWithRoundedPolygonPointsCountCornerRadius(BezierPath& path,
     path.moveTo(start);
     Point current = path.currentPoint();
     auto cornerRadius = [&](Point corner, Point next) {
-        float limit = std::min({radius, singleDistance(corner, current) / 2, singleDistance(next, corner) / 2});
+        float limit = std::min({radius, linearLineLength(corner, current) / 2, linearLineLength(next, corner) / 2});
         return double(std::ceil(limit));
     };
     for (int32_t i = 0; i + 1 < n; ++i) {
@@ -122,7 +119,7 @@ bool point_is_in_line_cap(int cap, Point e, Point n, Point p, float width) {
         return squaredSingleDistance(e, p) <= h * h;
     if (cap != 2)
         return false;
-    float length = singleDistance(n, e);
+    float length = linearLineLength(n, e);
     if (length == 0)
         return false;
     float scale = h / length;

@@ -95,6 +95,20 @@ TEST(Graphics, GradientEndsAndShadingCallback) {
     EXPECT_EQ(s.at(80, 5), kClear);
 }
 
+TEST(Graphics, RadialGradientAndOneSidedExtension) {
+    Canvas c(100, 100);
+    Graphics::CurrentScope scope(*c.graphics);
+    c.graphics->drawRadialGradient({50, 50}, 0, {50, 50}, 40, Color::rgb(1, 0, 0), Color::rgb(0, 0, 1), false, true);
+    Color centre = c.bitmap->colorAtPixel(50, 50), outside = c.bitmap->colorAtPixel(2, 2);
+    EXPECT_GT(centre.redComponent(), 0.95);
+    EXPECT_GT(outside.blueComponent(), 0.97); // extended past the end circle
+    Canvas axial(100, 10);
+    Graphics::CurrentScope scope2(*axial.graphics);
+    axial.graphics->drawLinearGradient({20, 0}, {80, 0}, Color::rgb(1, 0, 0), Color::rgb(0, 0, 1), true, false);
+    EXPECT_EQ(axial.at(5, 5), kRed);    // the start extended
+    EXPECT_EQ(axial.at(95, 5), kClear); // the end not
+}
+
 TEST(Graphics, ShadowFallsAtItsOffset) {
     Canvas c(60, 60);
     Graphics::CurrentScope scope(*c.graphics);

@@ -157,38 +157,31 @@ bool checkWritable(const std::string& path, Error* error) {
 }
 } // namespace
 
-std::unique_ptr<Graphics> Graphics::pdfWithData(Size pageSize) {
+std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const std::string& path) {
     auto output = std::make_shared<std::vector<uint8_t>>();
     cairo_surface_t* surface =
-        cairo_pdf_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height);
+        svg ? cairo_svg_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height)
+            : cairo_pdf_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height);
     std::unique_ptr<Graphics> g(new Graphics(surface, pageSize, 1, 1, false));
     g->m_output = std::move(output);
+    g->m_outputPath = path;
     return g;
+}
+
+std::unique_ptr<Graphics> Graphics::pdfWithData(Size pageSize) {
+    return withStream(pageSize, false, {});
 }
 
 std::unique_ptr<Graphics> Graphics::pdfWithFile(const std::string& path, Size pageSize, Error* error) {
-    if (!checkWritable(path, error))
-        return nullptr;
-    auto g = pdfWithData(pageSize);
-    g->m_outputPath = path;
-    return g;
+    return checkWritable(path, error) ? withStream(pageSize, false, path) : nullptr;
 }
 
 std::unique_ptr<Graphics> Graphics::svgWithData(Size pageSize) {
-    auto output = std::make_shared<std::vector<uint8_t>>();
-    cairo_surface_t* surface =
-        cairo_svg_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height);
-    std::unique_ptr<Graphics> g(new Graphics(surface, pageSize, 1, 1, false));
-    g->m_output = std::move(output);
-    return g;
+    return withStream(pageSize, true, {});
 }
 
 std::unique_ptr<Graphics> Graphics::svgWithFile(const std::string& path, Size pageSize, Error* error) {
-    if (!checkWritable(path, error))
-        return nullptr;
-    auto g = svgWithData(pageSize);
-    g->m_outputPath = path;
-    return g;
+    return checkWritable(path, error) ? withStream(pageSize, true, path) : nullptr;
 }
 
 void Graphics::showPage() {
@@ -628,8 +621,11 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
     CompositingOperation saved = s.operation;
     if (operation == CompositingOperation::Copy && fraction * s.alpha < 1) {
         // Copy replaces the rect: cairo's masked source would blend with what is there.
-        s.operation = CompositingOperation::Clear;
-        fillRect(dst);
+        cairo_save(m_cr);
+        cairo_rectangle(m_cr, dst.minX(), dst.minY(), dst.width(), dst.height());
+        cairo_set_operator(m_cr, CAIRO_OPERATOR_CLEAR);
+        cairo_fill(m_cr);
+        cairo_restore(m_cr);
         operation = CompositingOperation::SourceOver;
     }
     s.operation = operation;

@@ -167,6 +167,7 @@ public:
 private:
     struct State;
     Graphics(cairo_surface_t* surface, Size deviceSize, double scaleX, double scaleY, bool flipped);
+    static std::unique_ptr<Graphics> withStream(Size pageSize, bool svg, const std::string& path);
     State& state();
     const State& state() const;
     void setSourceForColor(cairo_t* cr, const Color& color) const;
