@@ -228,3 +228,17 @@ TEST(Graphics, VectorOutput) {
     EXPECT_EQ(Graphics::pdfWithFile("/nonexistent-folder/x.pdf", {10, 10}, &error), nullptr);
     EXPECT_FALSE(error.description.empty());
 }
+
+TEST(Graphics, ColourBlending) {
+    Color mixed = Color::rgb(1, 0, 0).blendedWithFraction(0.25, Color::gray(1, 0));
+    EXPECT_DOUBLE_EQ(mixed.redComponent(), 1);
+    EXPECT_DOUBLE_EQ(mixed.greenComponent(), 0.25);
+    EXPECT_DOUBLE_EQ(mixed.alphaComponent(), 0.75);
+    EXPECT_EQ(Color::rgb(0, 0, 1).blendedWithFraction(2, Color::rgb(1, 0, 0)), Color::rgb(1, 0, 0));
+    Image tile({1, 1});
+    tile.addRepresentation(BitmapImageRep::make(1, 1));
+    Color pattern = Color::withPatternImage(tile);
+    EXPECT_TRUE(pattern.isPattern());
+    EXPECT_EQ(pattern.blendedWithFraction(0.5, Color::whiteColor()), pattern);
+    EXPECT_NE(pattern, Color::blackColor());
+}

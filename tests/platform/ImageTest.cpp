@@ -88,3 +88,20 @@ TEST(Image, ChoosesTheRepresentationForTheDeviceAndDrawsIt) {
     EXPECT_EQ(target->pixelValue(4, 0), 0xffff0000u);
     EXPECT_EQ(target->pixelValue(0, 0), 0u);
 }
+
+TEST(Image, DecodesBMPAndGIF) {
+    struct Case {
+        const char* file;
+        int width, height;
+        uint32_t topLeft;
+    } cases[] = {{"tiny.bmp", 3, 2, 0xff0000ffu}, {"tiny.gif", 2, 1, 0xffff0000u}};
+    for (const auto& c : cases) {
+        Error error;
+        auto image = Image::withContentsOfFile(testsupport::fixturePath(c.file), &error);
+        ASSERT_TRUE(image) << c.file << ": " << error.localizedDescription();
+        const auto& rep = *image->representations()[0];
+        EXPECT_EQ(rep.pixelsWide(), c.width) << c.file;
+        EXPECT_EQ(rep.pixelsHigh(), c.height) << c.file;
+        EXPECT_EQ(rep.pixelValue(0, 0), c.topLeft) << c.file;
+    }
+}
