@@ -6,7 +6,7 @@ using platform::Image;
 namespace {
 bool save(const Data& data, const std::string& path, platform::Error* error) {
     if (data.empty()) {
-        platform::setError(error, platform::Error("NSCocoaErrorDomain", 512, "The image could not be saved.",
+        platform::setError(error, platform::Error(platform::GraphicsErrorDomain, 512, "The image could not be saved.",
                                                   "The image has no bitmap."));
         return false;
     }

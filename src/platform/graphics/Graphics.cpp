@@ -152,7 +152,7 @@ bool checkWritable(const std::string& path, Error* error) {
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     if (probe)
         return true;
-    setError(error, Error("NSCocoaErrorDomain", 513, "The file could not be written.", path));
+    setError(error, Error(GraphicsErrorDomain, 513, "The file could not be written.", path));
     return false;
 }
 } // namespace

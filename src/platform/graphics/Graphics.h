@@ -23,6 +23,9 @@ namespace platform {
 class BitmapImageRep;
 class Image;
 
+// The domain of the errors of drawing outputs, picture reading and saving.
+inline constexpr const char* GraphicsErrorDomain = "PlatformGraphicsErrorDomain";
+
 enum class CompositingOperation {
     Clear,
     Copy,

@@ -110,7 +110,7 @@ std::optional<Image> Image::withData(const Data& data, Error* error) {
             reps.push_back(std::move(rep));
     }
     if (reps.empty()) {
-        setError(error, Error("NSCocoaErrorDomain", 259, "The picture could not be read.", message));
+        setError(error, Error(GraphicsErrorDomain, 259, "The picture could not be read.", message));
         return std::nullopt;
     }
     Image image;
