@@ -3,6 +3,7 @@
 #include "utilities/NSProcessInfoEx.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/graphics/Screen.h"
 
 #include <sys/utsname.h>
 
@@ -29,4 +30,9 @@ std::string platformModel() {
         return ::uname(&names) == 0 ? std::string(names.machine) : std::string();
     }();
     return model;
+}
+
+double mainScreenScale() {
+    double scale = platform::Screen::mainScreen().backingScaleFactor();
+    return scale > 0 ? scale : 1;
 }

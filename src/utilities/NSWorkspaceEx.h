@@ -10,3 +10,6 @@ std::string versionOSMinorBugFix(int64_t* major = nullptr, int64_t* minor = null
 // The machine's hardware model: the firmware's product name, or the processor architecture when the firmware
 // does not tell; read once.
 std::string platformModel();
+
+// The main screen's backing scale factor; 1 when it cannot tell.
+double mainScreenScale();

@@ -129,7 +129,7 @@ Color Color::withAlpha(double newAlpha) const {
 }
 
 bool operator==(const Color& a, const Color& b) {
-    return a.m_space == b.m_space && a.m_c == b.m_c;
+    return a.m_space == b.m_space && a.m_c == b.m_c && a.m_pattern == b.m_pattern;
 }
 
 } // namespace platform

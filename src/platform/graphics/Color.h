@@ -2,8 +2,11 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace platform {
+
+class Image;
 
 // A colour value in one of three device-independent spaces, with alpha. Components are 0..1.
 class Color {
@@ -41,9 +44,24 @@ public:
 
     friend bool operator==(const Color& a, const Color& b);
 
+    // A pattern colour: the image repeated from the origin of the device's base space. Its
+    // components are those of opaque black; drawing code asks isPattern() first.
+    static Color withPatternImage(const Image& image);
+    bool isPattern() const { return m_pattern != nullptr; }
+    const Image* patternImage() const { return m_pattern.get(); }
+
+    // This colour mixed with `fraction` of `other`, in RGB; pattern colours give this colour unchanged.
+    Color blendedWithFraction(double fraction, const Color& other) const;
+
+    // Set as the fill and stroke colour (or one of them) of the current graphics state.
+    void set() const;
+    void setFill() const;
+    void setStroke() const;
+
 private:
     Space m_space = Space::RGB;
     std::array<double, 5> m_c{0, 0, 0, 1, 0};
+    std::shared_ptr<const Image> m_pattern;
 };
 
 } // namespace platform

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GeometryTypes.h"
+#include "platform/graphics/Shadow.h"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+typedef struct _cairo_surface cairo_surface_t;
+
+namespace platform {
+
+class BitmapImageRep;
+class Image;
+
+// The domain of the errors of drawing outputs, picture reading and saving.
+inline constexpr const char* GraphicsErrorDomain = "PlatformGraphicsErrorDomain";
+
+enum class CompositingOperation {
+    Clear,
+    Copy,
+    SourceOver,
+    SourceIn,
+    SourceOut,
+    SourceAtop,
+    DestinationOver,
+    DestinationIn,
+    DestinationOut,
+    DestinationAtop,
+    XOR,
+    PlusLighter,
+};
+
+enum class ImageInterpolation { Default, None, Low, Medium, High };
+
+// A drawing context over cairo: a bitmap, a PDF or an SVG surface. User space starts y-up with its
+// origin at the bottom-left (or y-down from the top-left when flipped), one unit per point.
+// One context per thread is current; the drawing methods of paths, colours and images use it.
+class Graphics {
+public:
+    ~Graphics();
+    Graphics(const Graphics&) = delete;
+    Graphics& operator=(const Graphics&) = delete;
+
+    // A context drawing into the bitmap, scaled from its point size to its pixel size.
+    static std::unique_ptr<Graphics> withBitmap(std::shared_ptr<BitmapImageRep> bitmap, bool flipped = false);
+    // Vector output of pages of `pageSize` points; finish() completes the file or the data.
+    static std::unique_ptr<Graphics> pdfWithFile(const std::string& path, Size pageSize, Error* error = nullptr);
+    static std::unique_ptr<Graphics> pdfWithData(Size pageSize);
+    static std::unique_ptr<Graphics> svgWithFile(const std::string& path, Size pageSize, Error* error = nullptr);
+    static std::unique_ptr<Graphics> svgWithData(Size pageSize);
+    // Ends the current page and starts the next (PDF).
+    void showPage();
+    // Completes the output; the data of a data-backed context afterwards. Drawing stops.
+    Data finish(Error* error = nullptr);
+
+    // The current context of this thread; null when there is none.
+    static Graphics* current();
+    static void setCurrent(Graphics* graphics);
+    // Saves (restores) the current context's state together with which context is current.
+    static void saveGraphicsState();
+    static void restoreGraphicsState();
+
+    // Makes a context current for a scope, saving its state, and restores both afterwards.
+    class CurrentScope {
+    public:
+        explicit CurrentScope(Graphics& graphics);
+        ~CurrentScope();
+        CurrentScope(const CurrentScope&) = delete;
+        CurrentScope& operator=(const CurrentScope&) = delete;
+
+    private:
+        Graphics* m_previous;
+        Graphics& m_graphics;
+    };
+
+    // Saves the state of a context (the current one by default) and restores it at scope end.
+    class StateGuard {
+    public:
+        StateGuard();
+        explicit StateGuard(Graphics& graphics);
+        ~StateGuard();
+        StateGuard(const StateGuard&) = delete;
+        StateGuard& operator=(const StateGuard&) = delete;
+
+    private:
+        Graphics* m_graphics;
+    };
+
+    void saveState();
+    void restoreState();
+
+    bool isFlipped() const { return m_flipped; }
+    bool isDrawingToScreen() const { return m_drawingToScreen; }
+    void setDrawingToScreen(bool screen) { m_drawingToScreen = screen; }
+    // The size of the output in device pixels (bitmap) or points (PDF, SVG).
+    Size deviceSize() const { return m_deviceSize; }
+
+    // User space to the device's y-up pixel space (a 2x bitmap gives a scale of 2).
+    AffineTransform currentTransform() const;
+    void setCurrentTransform(const AffineTransform& transform);
+    void concat(const AffineTransform& transform);
+    void translate(double x, double y);
+    void scale(double sx, double sy);
+    void rotateByDegrees(double degrees);
+
+    void clipToPath(const BezierPath& path);
+    void clipToRect(const Rect& rect);
+    // The clip's bounds in user space.
+    Rect clipBoundingBox() const;
+
+    void setFillColor(const Color& color);
+    void setStrokeColor(const Color& color);
+    const Color& fillColor() const;
+    const Color& strokeColor() const;
+    void setShouldAntialias(bool antialias);
+    bool shouldAntialias() const;
+    void setImageInterpolation(ImageInterpolation interpolation);
+    ImageInterpolation imageInterpolation() const;
+    void setCompositingOperation(CompositingOperation operation);
+    CompositingOperation compositingOperation() const;
+    // Global alpha applied to everything drawn.
+    void setAlpha(double alpha);
+    double alpha() const;
+    void setShadow(const std::optional<Shadow>& shadow);
+    const std::optional<Shadow>& shadow() const;
+
+    void fillPath(const BezierPath& path);
+    void strokePath(const BezierPath& path);
+    void fillRect(const Rect& rect);
+
+    // RGBA (0..1) of the shading at parameter t in [0, 1].
+    using ShadingFunction = std::function<std::array<double, 4>(double t)>;
+    void drawAxialShading(Point start, Point end, const ShadingFunction& function, bool extendStart = false,
+                          bool extendEnd = false);
+    void drawRadialShading(Point startCenter, double startRadius, Point endCenter, double endRadius,
+                           const ShadingFunction& function, bool extendStart = false, bool extendEnd = false);
+    void drawLinearGradient(Point start, Point end, const Color& startColor, const Color& endColor,
+                            bool extendStart = false, bool extendEnd = false);
+    void drawRadialGradient(Point startCenter, double startRadius, Point endCenter, double endRadius,
+                            const Color& startColor, const Color& endColor, bool extendStart = false,
+                            bool extendEnd = false);
+
+    // Draws the part `fromRect` of the bitmap (in its points, y-up from its bottom; an empty rect
+    // is the whole bitmap) into `rect`. Unless `respectFlipped`, the bitmap's bottom row lies at
+    // the rect's minimum y whatever the flipping, as the platform always drew.
+    void drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const Rect& fromRect,
+                    CompositingOperation operation, double fraction, bool respectFlipped = false);
+
+    // Everything drawn until the end is composited as one picture, with the alpha and shadow set
+    // when the layer began.
+    void beginTransparencyLayer();
+    void endTransparencyLayer();
+
+    // For the platform's own text and image code.
+    cairo_t* cairo() const { return m_cr; }
+    // Runs a drawing operation with the state's alpha and shadow (the operation sets its source).
+    void perform(const std::function<void(cairo_t*)>& draw);
+
+private:
+    struct State;
+    Graphics(cairo_surface_t* surface, Size deviceSize, double scaleX, double scaleY, bool flipped);
+    static std::unique_ptr<Graphics> withStream(Size pageSize, bool svg, const std::string& path);
+    State& state();
+    const State& state() const;
+    void setSourceForColor(cairo_t* cr, const Color& color) const;
+    void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow);
+    void drawShading(cairo_t* cr, void* pattern, const ShadingFunction& function);
+
+    cairo_surface_t* m_surface = nullptr;
+    cairo_t* m_cr = nullptr;
+    std::shared_ptr<BitmapImageRep> m_bitmap;
+    std::shared_ptr<std::vector<uint8_t>> m_output;
+    std::string m_outputPath;
+    double m_baseScaleX = 1;
+    double m_baseScaleY = 1;
+    std::vector<size_t> m_layers; // state-stack sizes at which open transparency layers began
+    Size m_deviceSize;
+    bool m_flipped = false;
+    bool m_drawingToScreen = false;
+    bool m_finished = false;
+    std::vector<State> m_states;
+};
+
+} // namespace platform

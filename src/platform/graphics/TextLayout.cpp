@@ -1,0 +1,180 @@
+#include "platform/graphics/TextLayout.h"
+
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/PangoSupport.h"
+
+#include <pango/pangocairo.h>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+guint16 channel(double v) {
+    return guint16(std::lround(v * 65535));
+}
+
+void insert(PangoAttrList* list, PangoAttribute* attribute, size_t start, size_t end) {
+    attribute->start_index = guint(start);
+    attribute->end_index = guint(end);
+    pango_attr_list_insert(list, attribute);
+}
+
+} // namespace
+
+TextLayout::TextLayout(std::string text, TextAttributes attributes, ParagraphStyle paragraph) : m_paragraph(paragraph) {
+    appendRun(text, attributes);
+}
+
+void TextLayout::appendRun(const std::string& text, const TextAttributes& attributes) {
+    size_t start = m_text.size();
+    m_text += text;
+    m_runs.push_back({start, m_text.size(), attributes});
+}
+
+void* TextLayout::createLayout(double width) const {
+    PangoLayout* layout = pango_layout_new(pango_support::sharedContext());
+    pango_layout_set_text(layout, m_text.c_str(), int(m_text.size()));
+    PangoAttrList* list = pango_attr_list_new();
+    for (const Run& run : m_runs) {
+        const TextAttributes& a = run.attributes;
+        Font font = a.font ? *a.font : Font::systemFont();
+        PangoFontDescription* d = font.newPangoDescription();
+        insert(list, pango_attr_font_desc_new(d), run.start, run.end);
+        pango_font_description_free(d);
+        const Color& fg = a.foregroundColor;
+        insert(list,
+               pango_attr_foreground_new(channel(fg.redComponent()), channel(fg.greenComponent()),
+                                         channel(fg.blueComponent())),
+               run.start, run.end);
+        if (fg.alphaComponent() < 1)
+            insert(list, pango_attr_foreground_alpha_new(std::max<guint16>(1, channel(fg.alphaComponent()))), run.start,
+                   run.end);
+        if (a.backgroundColor) {
+            const Color& bg = *a.backgroundColor;
+            insert(list,
+                   pango_attr_background_new(channel(bg.redComponent()), channel(bg.greenComponent()),
+                                             channel(bg.blueComponent())),
+                   run.start, run.end);
+        }
+        if (a.underline != UnderlineStyle::None)
+            insert(list,
+                   pango_attr_underline_new(a.underline == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE
+                                                                                  : PANGO_UNDERLINE_SINGLE),
+                   run.start, run.end);
+        if (a.strikethrough)
+            insert(list, pango_attr_strikethrough_new(TRUE), run.start, run.end);
+        if (a.baselineOffset != 0)
+            insert(list, pango_attr_rise_new(int(std::lround(a.baselineOffset * PANGO_SCALE))), run.start, run.end);
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+
+    switch (m_paragraph.alignment) {
+    case TextAlignment::Right:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_RIGHT);
+        break;
+    case TextAlignment::Center:
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+        break;
+    case TextAlignment::Justified:
+        pango_layout_set_justify(layout, TRUE);
+        break;
+    case TextAlignment::Left:
+        pango_layout_set_auto_dir(layout, FALSE);
+        break;
+    case TextAlignment::Natural:
+        break;
+    }
+    if (m_paragraph.lineSpacing > 0)
+        pango_layout_set_spacing(layout, int(std::lround(m_paragraph.lineSpacing * PANGO_SCALE)));
+    if (m_paragraph.firstLineHeadIndent != 0)
+        pango_layout_set_indent(layout, int(std::lround(m_paragraph.firstLineHeadIndent * PANGO_SCALE)));
+    if (width > 0)
+        pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
+    switch (m_paragraph.lineBreakMode) {
+    case LineBreakMode::WordWrapping:
+        pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+        break;
+    case LineBreakMode::CharWrapping:
+        pango_layout_set_wrap(layout, PANGO_WRAP_CHAR);
+        break;
+    case LineBreakMode::Clipping:
+        // One line per paragraph: no width, so nothing wraps.
+        pango_layout_set_width(layout, -1);
+        break;
+    case LineBreakMode::TruncatingHead:
+    case LineBreakMode::TruncatingTail:
+    case LineBreakMode::TruncatingMiddle:
+        pango_layout_set_height(layout, -1);
+        pango_layout_set_ellipsize(
+            layout, m_paragraph.lineBreakMode == LineBreakMode::TruncatingHead   ? PANGO_ELLIPSIZE_START
+                    : m_paragraph.lineBreakMode == LineBreakMode::TruncatingTail ? PANGO_ELLIPSIZE_END
+                                                                                 : PANGO_ELLIPSIZE_MIDDLE);
+        break;
+    }
+    return layout;
+}
+
+Size TextLayout::exactSizeWithWidth(double width) const {
+    auto* layout = static_cast<PangoLayout*>(createLayout(width));
+    PangoRectangle logical;
+    pango_layout_get_extents(layout, nullptr, &logical);
+    g_object_unref(layout);
+    return {logical.width / double(PANGO_SCALE), logical.height / double(PANGO_SCALE)};
+}
+
+Size TextLayout::sizeWithWidth(double width) const {
+    Size s = exactSizeWithWidth(width);
+    return {std::ceil(s.width - 1e-6), std::ceil(s.height - 1e-6)};
+}
+
+double TextLayout::firstBaselineOffset(double width) const {
+    auto* layout = static_cast<PangoLayout*>(createLayout(width));
+    double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+    g_object_unref(layout);
+    return baseline;
+}
+
+void TextLayout::drawInRect(const Rect& r) const {
+    Graphics* g = Graphics::current();
+    if (!g || m_text.empty())
+        return;
+    Rect rect = r.standardized();
+    auto* layout = static_cast<PangoLayout*>(createLayout(rect.width()));
+    g->perform([&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
+        cairo_clip(cr);
+        if (g->isFlipped()) {
+            cairo_translate(cr, rect.minX(), rect.minY());
+        } else {
+            cairo_translate(cr, rect.minX(), rect.maxY());
+            cairo_scale(cr, 1, -1);
+        }
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    });
+    g_object_unref(layout);
+}
+
+void TextLayout::drawAtPoint(Point point) const {
+    Graphics* g = Graphics::current();
+    if (!g || m_text.empty())
+        return;
+    auto* layout = static_cast<PangoLayout*>(createLayout(0));
+    g->perform([&](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, point.x, point.y);
+        if (!g->isFlipped())
+            cairo_scale(cr, 1, -1);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    });
+    g_object_unref(layout);
+}
+
+} // namespace platform

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/GeometryTypes.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+enum class TextAlignment { Left, Right, Center, Justified, Natural };
+enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
+enum class UnderlineStyle { None, Single, Double };
+
+// What a run of text is drawn with.
+struct TextAttributes {
+    std::optional<Font> font; // the system font when none
+    Color foregroundColor = Color::blackColor();
+    std::optional<Color> backgroundColor;
+    UnderlineStyle underline = UnderlineStyle::None;
+    bool strikethrough = false;
+    double baselineOffset = 0; // points, upward
+};
+
+struct ParagraphStyle {
+    TextAlignment alignment = TextAlignment::Natural;
+    LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
+    double lineSpacing = 0; // extra points between lines
+    double firstLineHeadIndent = 0;
+};
+
+// Text of UTF-8 runs laid out by pango: measured and drawn in a width with alignment, wrapping and
+// truncation. The truncating and clipping modes keep each paragraph on one line.
+class TextLayout {
+public:
+    TextLayout() = default;
+    TextLayout(std::string text, TextAttributes attributes, ParagraphStyle paragraph = {});
+
+    void appendRun(const std::string& text, const TextAttributes& attributes);
+    void setParagraphStyle(const ParagraphStyle& paragraph) { m_paragraph = paragraph; }
+    const std::string& text() const { return m_text; }
+
+    // The size the text takes when laid out in `width` (0: no limit), rounded up to whole points.
+    Size sizeWithWidth(double width = 0) const;
+    // The unrounded logical size in `width`.
+    Size exactSizeWithWidth(double width = 0) const;
+    // Draws into the current context with the top of the first line at the rect's top edge
+    // (maxY, or minY when flipped), laid out in the rect's width and clipped to the rect.
+    void drawInRect(const Rect& rect) const;
+    // Draws one layout without a width limit whose top-left corner is at the point.
+    void drawAtPoint(Point point) const;
+    // Ascent of the first line, in points.
+    double firstBaselineOffset(double width = 0) const;
+
+private:
+    struct Run {
+        size_t start;
+        size_t end;
+        TextAttributes attributes;
+    };
+    void* createLayout(double width) const;
+
+    std::string m_text;
+    std::vector<Run> m_runs;
+    ParagraphStyle m_paragraph;
+};
+
+} // namespace platform

@@ -1,0 +1,39 @@
+#include "utilities/ConvenientSaving.h"
+
+using platform::Data;
+using platform::Image;
+
+namespace {
+bool save(const Data& data, const std::string& path, platform::Error* error) {
+    if (data.empty()) {
+        platform::setError(error, platform::Error(platform::GraphicsErrorDomain, 512, "The image could not be saved.",
+                                                  "The image has no bitmap."));
+        return false;
+    }
+    return data.writeToFile(path, false, error);
+}
+} // namespace
+
+Data PNGRepresentation(const Image& image) {
+    return image.pngRepresentation();
+}
+
+Data JPGRepresentation(const Image& image) {
+    return image.jpegRepresentation();
+}
+
+bool saveAsPNGToFileError(const Image& image, const std::string& path, platform::Error* error) {
+    return save(PNGRepresentation(image), path, error);
+}
+
+bool saveAsJPGToFileError(const Image& image, const std::string& path, platform::Error* error) {
+    return save(JPGRepresentation(image), path, error);
+}
+
+bool saveAsTIFFToFileError(const Image& image, const std::string& path, platform::Error* error) {
+    return save(image.tiffRepresentation(), path, error);
+}
+
+std::optional<Image> posterImageFromMovieError(const std::string&, platform::Error*) {
+    return std::nullopt;
+}

@@ -1,0 +1,35 @@
+#include "utilities/Extension.h"
+
+#include "platform/graphics/Screen.h"
+
+using platform::Point;
+using platform::Rect;
+using platform::Screen;
+
+double zeroScreenHeight() {
+    auto screens = Screen::screens();
+    return screens.empty() ? 0 : screens.front().frame().height();
+}
+
+Rect allScreensFrame() {
+    Rect all;
+    for (const Screen& screen : Screen::screens())
+        all = all.united(screen.frame());
+    return all;
+}
+
+Point convertFromCGCoordinatePoint(Point point) {
+    return {point.x, zeroScreenHeight() - point.y};
+}
+
+Point convertToCGCoordinatePoint(Point point) {
+    return convertFromCGCoordinatePoint(point);
+}
+
+Rect convertFromCGCoordinateRect(const Rect& rect) {
+    return {rect.origin.x, zeroScreenHeight() - rect.origin.y - rect.size.height, rect.size.width, rect.size.height};
+}
+
+Rect convertToCGCoordinateRect(const Rect& rect) {
+    return convertFromCGCoordinateRect(rect);
+}

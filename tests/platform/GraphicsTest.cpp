@@ -1,0 +1,244 @@
+#include "platform/graphics/Graphics.h"
+
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Image.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct Canvas {
+    std::shared_ptr<BitmapImageRep> bitmap;
+    std::unique_ptr<Graphics> graphics;
+    Canvas(int w, int h, bool flipped = false, Size points = {})
+        : bitmap(BitmapImageRep::make(w, h, points)), graphics(Graphics::withBitmap(bitmap, flipped)) {}
+    // Pixel at (x, y) counted from the top-left.
+    uint32_t at(int x, int y) const { return bitmap->pixelValue(x, y); }
+};
+
+constexpr uint32_t kRed = 0xffff0000, kBlue = 0xff0000ff, kClear = 0;
+
+} // namespace
+
+TEST(Graphics, FillsInYUpAndFlippedSpaces) {
+    for (bool flipped : {false, true}) {
+        Canvas c(20, 20, flipped);
+        Graphics::CurrentScope scope(*c.graphics);
+        Color::rgb(1, 0, 0).set();
+        BezierPath::fillRect({0, 0, 10, 5});
+        EXPECT_EQ(c.graphics->isFlipped(), flipped);
+        int inside = flipped ? 0 : 19, outside = flipped ? 19 : 0;
+        EXPECT_EQ(c.at(0, inside), kRed) << flipped;
+        EXPECT_EQ(c.at(9, inside), kRed) << flipped;
+        EXPECT_EQ(c.at(10, inside), kClear) << flipped;
+        EXPECT_EQ(c.at(0, outside), kClear) << flipped;
+    }
+}
+
+TEST(Graphics, CurrentContextAndStateAreRestored) {
+    EXPECT_EQ(Graphics::current(), nullptr);
+    Canvas c(4, 4);
+    {
+        Graphics::CurrentScope scope(*c.graphics);
+        EXPECT_EQ(Graphics::current(), c.graphics.get());
+        Color::rgb(0, 0, 1).set();
+        {
+            Graphics::StateGuard guard;
+            Color::rgb(1, 0, 0).set();
+            c.graphics->translate(2, 2);
+            c.graphics->setShouldAntialias(false);
+        }
+        EXPECT_EQ(c.graphics->fillColor(), Color::rgb(0, 0, 1));
+        EXPECT_TRUE(c.graphics->currentTransform().isIdentity());
+        EXPECT_TRUE(c.graphics->shouldAntialias());
+    }
+    EXPECT_EQ(Graphics::current(), nullptr);
+}
+
+TEST(Graphics, ClippedStroke) {
+    Canvas c(20, 20);
+    Graphics::CurrentScope scope(*c.graphics);
+    c.graphics->clipToRect({0, 0, 10, 20});
+    Color::rgb(0, 0, 1).set();
+    BezierPath line;
+    line.moveTo({0, 10});
+    line.lineTo({20, 10});
+    line.setLineWidth(4);
+    line.stroke();
+    EXPECT_EQ(c.at(5, 9), kBlue);
+    EXPECT_EQ(c.at(5, 11), kBlue);
+    EXPECT_EQ(c.at(15, 9), kClear); // clipped away
+    EXPECT_EQ(c.at(5, 4), kClear);  // outside the line's width
+    EXPECT_EQ(c.graphics->clipBoundingBox(), Rect(0, 0, 10, 20));
+}
+
+TEST(Graphics, GradientEndsAndShadingCallback) {
+    Canvas c(100, 10);
+    Graphics::CurrentScope scope(*c.graphics);
+    c.graphics->drawLinearGradient({0, 0}, {100, 0}, Color::rgb(1, 0, 0), Color::rgb(0, 0, 1));
+    Color left = c.bitmap->colorAtPixel(0, 5), right = c.bitmap->colorAtPixel(99, 5);
+    EXPECT_GT(left.redComponent(), 0.97);
+    EXPECT_LT(left.blueComponent(), 0.03);
+    EXPECT_GT(right.blueComponent(), 0.97);
+    EXPECT_LT(right.redComponent(), 0.03);
+
+    // A shading that is green in its first half and white after; not extended past its end.
+    Canvas s(100, 10);
+    Graphics::CurrentScope scope2(*s.graphics);
+    s.graphics->drawAxialShading({0, 0}, {50, 0}, [](double t) {
+        return t < 0.5 ? std::array<double, 4>{0, 1, 0, 1} : std::array<double, 4>{1, 1, 1, 1};
+    });
+    EXPECT_EQ(s.at(10, 5), 0xff00ff00u);
+    EXPECT_EQ(s.at(40, 5), 0xffffffffu);
+    EXPECT_EQ(s.at(80, 5), kClear);
+}
+
+TEST(Graphics, RadialGradientAndOneSidedExtension) {
+    Canvas c(100, 100);
+    Graphics::CurrentScope scope(*c.graphics);
+    c.graphics->drawRadialGradient({50, 50}, 0, {50, 50}, 40, Color::rgb(1, 0, 0), Color::rgb(0, 0, 1), false, true);
+    Color centre = c.bitmap->colorAtPixel(50, 50), outside = c.bitmap->colorAtPixel(2, 2);
+    EXPECT_GT(centre.redComponent(), 0.95);
+    EXPECT_GT(outside.blueComponent(), 0.97); // extended past the end circle
+    Canvas axial(100, 10);
+    Graphics::CurrentScope scope2(*axial.graphics);
+    axial.graphics->drawLinearGradient({20, 0}, {80, 0}, Color::rgb(1, 0, 0), Color::rgb(0, 0, 1), true, false);
+    EXPECT_EQ(axial.at(5, 5), kRed);    // the start extended
+    EXPECT_EQ(axial.at(95, 5), kClear); // the end not
+}
+
+TEST(Graphics, ShadowFallsAtItsOffset) {
+    Canvas c(60, 60);
+    Graphics::CurrentScope scope(*c.graphics);
+    Shadow shadow;
+    shadow.setShadowOffset({10, -10}); // right and down
+    shadow.setShadowColor(Color::rgb(0, 0, 1));
+    shadow.set();
+    Color::rgb(1, 0, 0).set();
+    BezierPath::fillRect({10, 30, 20, 20}); // top-left rows 10..29, columns 10..29
+    EXPECT_EQ(c.at(15, 15), kRed);
+    EXPECT_EQ(c.at(35, 35), kBlue); // shadow only
+    EXPECT_EQ(c.at(25, 25), kRed);  // the shape covers its shadow
+    EXPECT_EQ(c.at(45, 45), kClear);
+
+    // A blurred shadow fades across its edge.
+    Canvas b(60, 60);
+    Graphics::CurrentScope scope2(*b.graphics);
+    Shadow blurred;
+    blurred.setShadowOffset({0, -30});
+    blurred.setShadowBlurRadius(6);
+    blurred.setShadowColor(Color::gray(0));
+    blurred.set();
+    BezierPath::fillRect({20, 40, 20, 10});
+    double mid = b.bitmap->colorAtPixel(30, 45).alphaComponent();
+    double edge = b.bitmap->colorAtPixel(30, 50).alphaComponent();
+    EXPECT_GT(mid, 0.8);
+    EXPECT_GT(edge, 0.1);
+    EXPECT_LT(edge, 0.9);
+}
+
+TEST(Graphics, CompositingAlphaAndLayers) {
+    Canvas c(10, 10);
+    Graphics::CurrentScope scope(*c.graphics);
+    Color::rgb(1, 0, 0).set();
+    BezierPath::fillRect({0, 0, 10, 10});
+    c.graphics->setCompositingOperation(CompositingOperation::Clear);
+    BezierPath::fillRect({0, 0, 5, 10});
+    EXPECT_EQ(c.at(2, 2), kClear);
+    EXPECT_EQ(c.at(7, 2), kRed);
+    c.graphics->setCompositingOperation(CompositingOperation::DestinationOver);
+    Color::rgb(0, 0, 1).set();
+    BezierPath::fillRect({0, 0, 10, 10});
+    EXPECT_EQ(c.at(2, 2), kBlue);
+    EXPECT_EQ(c.at(7, 2), kRed);
+
+    // Two overlapping fills in a half-transparent layer composite once at half opacity.
+    Canvas l(10, 10);
+    Graphics::CurrentScope scope2(*l.graphics);
+    l.graphics->setAlpha(0.5);
+    l.graphics->beginTransparencyLayer();
+    Color::rgb(1, 0, 0).set();
+    BezierPath::fillRect({0, 0, 10, 10});
+    BezierPath::fillRect({0, 0, 10, 10});
+    l.graphics->endTransparencyLayer();
+    EXPECT_NEAR(l.bitmap->colorAtPixel(5, 5).alphaComponent(), 0.5, 0.01);
+}
+
+TEST(Graphics, PatternColourTilesFromTheOrigin) {
+    auto tile = BitmapImageRep::make(2, 2);
+    tile->setColorAtPixel(0, 1, Color::rgb(1, 0, 0)); // bottom-left of the tile
+    Image image;
+    image.addRepresentation(tile);
+    Canvas c(8, 8);
+    Graphics::CurrentScope scope(*c.graphics);
+    Color::withPatternImage(image).set();
+    BezierPath::fillRect({0, 0, 8, 8});
+    EXPECT_EQ(c.at(0, 7), kRed);
+    EXPECT_EQ(c.at(2, 5), kRed);
+    EXPECT_EQ(c.at(1, 7), kClear);
+    EXPECT_EQ(c.at(0, 6), kClear);
+}
+
+TEST(Graphics, ScaledBitmapReportsItsScale) {
+    Canvas c(20, 20, false, {10, 10});
+    Graphics::CurrentScope scope(*c.graphics);
+    EXPECT_EQ(c.graphics->currentTransform(), AffineTransform::scaling(2, 2));
+    Color::rgb(1, 0, 0).set();
+    BezierPath::fillRect({0, 0, 1, 1});
+    EXPECT_EQ(c.at(1, 18), kRed);
+    EXPECT_EQ(c.at(2, 18), kClear);
+}
+
+TEST(Graphics, DrawsBitmapsWithOperationAndFraction) {
+    auto source = BitmapImageRep::make(2, 2);
+    source->setColorAtPixel(0, 0, Color::rgb(1, 0, 0)); // top-left
+    Canvas c(4, 4);
+    Graphics::CurrentScope scope(*c.graphics);
+    c.graphics->setImageInterpolation(ImageInterpolation::None);
+    c.graphics->drawBitmap(*source, {0, 0, 4, 4}, {}, CompositingOperation::SourceOver, 1);
+    EXPECT_EQ(c.at(0, 0), kRed);
+    EXPECT_EQ(c.at(1, 1), kRed);
+    EXPECT_EQ(c.at(3, 3), kClear);
+    c.graphics->drawBitmap(*source, {0, 0, 4, 4}, {}, CompositingOperation::Copy, 0.5);
+    EXPECT_NEAR(c.bitmap->colorAtPixel(0, 0).alphaComponent(), 0.5, 0.01);
+}
+
+TEST(Graphics, VectorOutput) {
+    auto pdf = Graphics::pdfWithData({100, 50});
+    {
+        Graphics::CurrentScope scope(*pdf);
+        Color::rgb(1, 0, 0).set();
+        BezierPath::fillRect({10, 10, 20, 20});
+    }
+    Data data = pdf->finish();
+    ASSERT_GT(data.length(), 100u);
+    EXPECT_EQ(data.string().substr(0, 5), "%PDF-");
+
+    auto svg = Graphics::svgWithData({100, 50});
+    {
+        Graphics::CurrentScope scope(*svg);
+        BezierPath::fillRect({10, 10, 20, 20});
+    }
+    std::string text = svg->finish().string();
+    EXPECT_NE(text.find("<svg"), std::string::npos);
+
+    Error error;
+    EXPECT_EQ(Graphics::pdfWithFile("/nonexistent-folder/x.pdf", {10, 10}, &error), nullptr);
+    EXPECT_FALSE(error.description.empty());
+}
+
+TEST(Graphics, ColourBlending) {
+    Color mixed = Color::rgb(1, 0, 0).blendedWithFraction(0.25, Color::gray(1, 0));
+    EXPECT_DOUBLE_EQ(mixed.redComponent(), 1);
+    EXPECT_DOUBLE_EQ(mixed.greenComponent(), 0.25);
+    EXPECT_DOUBLE_EQ(mixed.alphaComponent(), 0.75);
+    EXPECT_EQ(Color::rgb(0, 0, 1).blendedWithFraction(2, Color::rgb(1, 0, 0)), Color::rgb(1, 0, 0));
+    Image tile({1, 1});
+    tile.addRepresentation(BitmapImageRep::make(1, 1));
+    Color pattern = Color::withPatternImage(tile);
+    EXPECT_TRUE(pattern.isPattern());
+    EXPECT_EQ(pattern.blendedWithFraction(0.5, Color::whiteColor()), pattern);
+    EXPECT_NE(pattern, Color::blackColor());
+}

@@ -1,0 +1,107 @@
+#include "platform/graphics/Image.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+Image redSquareWithHole(int size) {
+    return Image::withSize({double(size), double(size)}, false, [&](const Rect& r) {
+        Color::rgb(1, 0, 0).set();
+        BezierPath::fillRect(r);
+        Graphics::current()->setCompositingOperation(CompositingOperation::Clear);
+        BezierPath::fillRect({0, 0, 1, 1});
+    });
+}
+} // namespace
+
+TEST(Image, EncodedFormsDecodeToTheSamePixelSize) {
+    Image image = Image::withSize({37, 21}, false, [](const Rect& r) {
+        Color::rgb(0, 0.5, 1).set();
+        BezierPath::fillRect(r);
+    });
+    struct Case {
+        Image::FileType type;
+        const char* magic;
+    } cases[] = {
+        {Image::FileType::PNG, "\x89PNG"}, {Image::FileType::JPEG, "\xff\xd8\xff"}, {Image::FileType::TIFF, "II*"}};
+    for (const auto& c : cases) {
+        Data data = image.representationUsingType(c.type);
+        ASSERT_FALSE(data.empty());
+        EXPECT_EQ(data.string().substr(0, std::string(c.magic).size()), c.magic);
+        Error error;
+        auto decoded = Image::withData(data, &error);
+        ASSERT_TRUE(decoded) << error.localizedDescription();
+        ASSERT_EQ(decoded->representations().size(), 1u);
+        EXPECT_EQ(decoded->representations()[0]->pixelsWide(), 37);
+        EXPECT_EQ(decoded->representations()[0]->pixelsHigh(), 21);
+        EXPECT_EQ(decoded->size(), (Size{37, 21}));
+        Color c0 = decoded->representations()[0]->colorAtPixel(10, 10);
+        EXPECT_NEAR(c0.greenComponent(), 0.5, 0.03);
+        EXPECT_NEAR(c0.blueComponent(), 1, 0.03);
+    }
+}
+
+TEST(Image, AlphaSurvivesPNGAndTIFFAndBecomesWhiteInJPEG) {
+    Image image = redSquareWithHole(8);
+    // The cleared pixel is the bottom-left one: row 7 from the top.
+    for (auto type : {Image::FileType::PNG, Image::FileType::TIFF}) {
+        auto decoded = Image::withData(image.representationUsingType(type));
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->representations()[0]->pixelValue(0, 7), 0u);
+        EXPECT_EQ(decoded->representations()[0]->pixelValue(1, 7), 0xffff0000u);
+    }
+    auto jpeg = Image::withData(image.jpegRepresentation(1.0));
+    ASSERT_TRUE(jpeg);
+    EXPECT_GT(jpeg->representations()[0]->colorAtPixel(0, 7).greenComponent(), 0.5);
+}
+
+TEST(Image, BadDataAndMissingFilesFail) {
+    Error error;
+    EXPECT_FALSE(Image::withData(Data(std::string_view("not a picture")), &error));
+    EXPECT_EQ(error.code, 259);
+    EXPECT_FALSE(Image::withData(Data()));
+    EXPECT_FALSE(Image::withContentsOfFile("/nonexistent/picture.png", &error));
+    EXPECT_TRUE(Image().representationUsingType(Image::FileType::PNG).empty());
+}
+
+TEST(Image, ChoosesTheRepresentationForTheDeviceAndDrawsIt) {
+    Image image({10, 10});
+    auto one = BitmapImageRep::make(10, 10, {10, 10});
+    auto two = BitmapImageRep::make(20, 20, {10, 10});
+    image.addRepresentation(one);
+    image.addRepresentation(two);
+    EXPECT_EQ(image.bestRepresentationForScale(1), one);
+    EXPECT_EQ(image.bestRepresentationForScale(2), two);
+    EXPECT_EQ(image.bestRepresentationForScale(3), two);
+
+    Image picture = redSquareWithHole(4);
+    auto target = BitmapImageRep::make(8, 8);
+    auto g = Graphics::withBitmap(target);
+    Graphics::CurrentScope scope(*g);
+    picture.drawAtPoint({4, 4});
+    EXPECT_EQ(target->pixelValue(4, 3), 0u); // the image's cleared bottom-left pixel
+    EXPECT_EQ(target->pixelValue(5, 3), 0xffff0000u);
+    EXPECT_EQ(target->pixelValue(4, 4), 0u);
+    EXPECT_EQ(target->pixelValue(4, 0), 0xffff0000u);
+    EXPECT_EQ(target->pixelValue(0, 0), 0u);
+}
+
+TEST(Image, DecodesBMPAndGIF) {
+    struct Case {
+        const char* file;
+        int width, height;
+        uint32_t topLeft;
+    } cases[] = {{"tiny.bmp", 3, 2, 0xff0000ffu}, {"tiny.gif", 2, 1, 0xffff0000u}};
+    for (const auto& c : cases) {
+        Error error;
+        auto image = Image::withContentsOfFile(testsupport::fixturePath(c.file), &error);
+        ASSERT_TRUE(image) << c.file << ": " << error.localizedDescription();
+        const auto& rep = *image->representations()[0];
+        EXPECT_EQ(rep.pixelsWide(), c.width) << c.file;
+        EXPECT_EQ(rep.pixelsHigh(), c.height) << c.file;
+        EXPECT_EQ(rep.pixelValue(0, 0), c.topLeft) << c.file;
+    }
+}

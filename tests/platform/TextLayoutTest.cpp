@@ -1,0 +1,69 @@
+#include "platform/graphics/TextLayout.h"
+
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+TextAttributes helvetica(double size) {
+    TextAttributes a;
+    a.font = Font::withName("Helvetica", size);
+    return a;
+}
+} // namespace
+
+TEST(TextLayout, WrapsTruncatesAndAppendsRuns) {
+    std::string text = "one two three four five six seven eight nine ten";
+    TextLayout layout(text, helvetica(12));
+    Size line = layout.sizeWithWidth();
+    Size wrapped = layout.sizeWithWidth(80);
+    EXPECT_LE(wrapped.width, 80);
+    EXPECT_GT(wrapped.height, 2 * line.height - 1);
+
+    for (auto mode : {LineBreakMode::TruncatingTail, LineBreakMode::TruncatingMiddle, LineBreakMode::TruncatingHead}) {
+        TextLayout truncated(text, helvetica(12), {TextAlignment::Natural, mode});
+        Size s = truncated.sizeWithWidth(80);
+        EXPECT_LE(s.width, 80);
+        EXPECT_EQ(s.height, line.height);
+    }
+    TextLayout clipped(text, helvetica(12), {TextAlignment::Natural, LineBreakMode::Clipping});
+    EXPECT_EQ(clipped.sizeWithWidth(80), line);
+
+    // A bigger run makes the line taller; the widths add up.
+    TextLayout runs("ab", helvetica(12));
+    double narrow = runs.exactSizeWithWidth().width;
+    runs.appendRun("ab", helvetica(24));
+    EXPECT_NEAR(runs.exactSizeWithWidth().width, 3 * narrow, 0.01);
+    EXPECT_GT(runs.sizeWithWidth().height, line.height);
+    EXPECT_EQ(TextLayout().sizeWithWidth().width, 0);
+}
+
+TEST(TextLayout, DrawsInsideTheRectFromItsTop) {
+    auto bitmap = BitmapImageRep::make(100, 60);
+    auto g = Graphics::withBitmap(bitmap);
+    Graphics::CurrentScope scope(*g);
+    TextAttributes red = helvetica(20);
+    red.foregroundColor = Color::rgb(1, 0, 0);
+    TextLayout("MMMM", red).drawInRect({10, 10, 80, 40}); // top edge at pixel row 10
+    int inkTop = -1, inkBottom = -1, outside = 0;
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 100; ++x) {
+            uint32_t v = bitmap->pixelValue(x, y);
+            if (v == 0)
+                continue;
+            if (x < 10 || x >= 90 || y < 10 || y >= 50)
+                ++outside;
+            EXPECT_EQ(v & 0x0000ffffu, 0u); // red only
+            if (inkTop < 0)
+                inkTop = y;
+            inkBottom = y;
+        }
+    }
+    EXPECT_EQ(outside, 0);
+    EXPECT_GE(inkTop, 10);
+    EXPECT_LT(inkTop, 16);    // cap height below the ascent
+    EXPECT_LT(inkBottom, 30); // the baseline at about 10 + 18
+}
