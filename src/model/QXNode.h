@@ -144,13 +144,18 @@ public:
     // manager). A name that does not begin with "_" names the undo group being recorded unless it has a name.
     virtual platform::UndoManager* undoAction(const std::string& name);
     // Records `step(node)` as the inverse of a change, with this node as the step's target; does nothing when
-    // undoAction gives null. Pass `this` as `node`:
+    // undoAction gives null. The target is held weakly (the document's own steps would otherwise keep it alive
+    // through its undo manager); values the step captures, such as an old list of nodes, are held strongly.
+    // Pass `this` as `node`:
     //     registerUndo("Branch Title", this, [old](QXBranchNode& node) { node.setTitle(old); });
     template <class Node, class Step> void registerUndo(const std::string& name, Node* node, Step step) {
         if (auto* undo = undoAction(name))
             undo->registerUndo(static_cast<const QXNode*>(node),
-                               [self = std::static_pointer_cast<Node>(node->shared_from_this()),
-                                step = std::move(step)] { step(*self); });
+                               [target = std::weak_ptr<Node>(std::static_pointer_cast<Node>(node->shared_from_this())),
+                                step = std::move(step)] {
+                                   if (auto self = target.lock())
+                                       step(*self);
+                               });
     }
 
     // The document's broadcaster, or null for a detached node.

@@ -209,3 +209,17 @@ TEST(QXWarningTest, InfoAndOwnerDoNotKeepNodesAlive) {
     EXPECT_EQ(warning->owner(), nullptr);
     EXPECT_TRUE(warning->info().at("referenceNode").expired());
 }
+
+TEST(QXDocumentNodeLifetimeTest, UndoStepsDoNotKeepTheDocumentAlive) {
+    auto undo = std::make_shared<platform::UndoManager>();
+    std::weak_ptr<QXDocumentNode> weak;
+    {
+        auto document = std::make_shared<QXDocumentNode>();
+        document->setUndoManager(undo);
+        document->setDocumentSubject("kept only by the undo step");
+        weak = document;
+    }
+    EXPECT_TRUE(weak.expired());
+    undo->undo(); // the step's target is gone: nothing happens
+    EXPECT_FALSE(undo->canUndo());
+}
