@@ -1,0 +1,191 @@
+#pragma once
+
+#include "model/QXNode.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/PropertyValue.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class HSBroadcaster;
+class HSDateTimeFormatter;
+class HSZipArchive;
+class QXBibliographySourceNode;
+class QXBranchNode;
+class QXCitationNode;
+class QXCommentNode;
+class QXDocumentIconsStorage;
+class QXFilterSetNode;
+class QXIconNode;
+class QXLayoutNode;
+class QXLegendNode;
+class QXPictureNode;
+class QXPMEngine;
+class QXProjectNode;
+class QXStyleSheetNode;
+class QXTaskResourceNode;
+
+// The root of one document in memory. It owns the top-level collections, is the document every attached node
+// points to (itself included), owns the broadcaster through which every model change is announced, decides
+// whether undo steps are recorded and keeps the descriptive properties. It keeps no registry of its nodes:
+// lookups by identifier walk the collections.
+class QXDocumentNode : public QXNode {
+public:
+    // Save options.
+    static constexpr uint32_t SavePackLinkedFiles = 1;
+    static constexpr uint32_t SaveWriteOutPackedFiles = 4;
+
+    QXDocumentNode();
+    QXDocumentNode(const QXDocumentNode&) = delete;
+    ~QXDocumentNode() override;
+
+    // Copying a document node is not supported: a programming error.
+    std::shared_ptr<QXNode> copy() const override;
+    // A document node has no parent: a non-null parent is a programming error, null changes nothing.
+    void setParentNode(QXNode* parent) override;
+    bool isDocument() const override { return true; }
+    int64_t length() const { return 0; }
+    std::string narrationString() const { return documentName(); }
+
+    // A fresh identifier of 32 hexadecimal digits.
+    static std::string generateUniqueId();
+
+    // Change fan-out. Null while the node is being freed or viewing; made on first use, with the document
+    // node as its first observer.
+    HSBroadcaster* observers() const override;
+    // Registers or removes an observer of every message, whatever node sends it.
+    void addToObservers(const std::shared_ptr<HSObserver>& observer);
+    void removeFromObservers(const HSObserver* observer);
+    void notifyPropertyChange(const std::string& key);
+    bool viewing() const { return m_viewing; }
+    void setViewing(bool viewing) { m_viewing = viewing; }
+    bool loading() const { return m_loading; }
+    // Also disables or enables the broadcaster when it exists.
+    void setLoading(bool loading);
+
+    // The document's own reactions to its broadcaster.
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
+    void notifiedOfCommentNodeDidChangeProperty(QXCommentNode* node, const std::string& property) override;
+    void notifiedOfReferenceNodeDidChangeProperty(QXReferenceNode* node, const std::string& property) override;
+
+    // Undo. undoManager is null while the node is being freed or while a disableUndo is unmatched.
+    void setUndoManager(std::shared_ptr<platform::UndoManager> undo) { m_undo = std::move(undo); }
+    platform::UndoManager* undoManager() const;
+    void disableUndo() { ++m_undoDisabled; }
+    // More enableUndo than disableUndo calls is a programming error.
+    void enableUndo();
+
+    // Descriptive properties. The getters give a default while unset; the setters record undo under "_" names
+    // and notify the property's key.
+    std::string userName() const;
+    void setUserName(const std::string& value);
+    std::string documentTitle() const;
+    void setDocumentTitle(const std::string& value);
+    std::string documentSubject() const;
+    void setDocumentSubject(const std::string& value);
+    std::string documentCompany() const;
+    void setDocumentCompany(const std::string& value);
+    std::string documentManager() const;
+    void setDocumentManager(const std::string& value);
+    std::string documentCategory() const;
+    void setDocumentCategory(const std::string& value);
+    std::string documentKeywords() const;
+    void setDocumentKeywords(const std::string& value);
+    std::string documentComments() const;
+    void setDocumentComments(const std::string& value);
+
+    // The working file's name without extension; else the first root branch's title on one line; else "".
+    std::string documentName() const;
+    // The stored date; else the working file's date, which is then kept; else now.
+    platform::Date modificationDate() const;
+    void setModificationDate(std::optional<platform::Date> date) { m_modificationDate = date; }
+    const std::string& workingPath() const { return m_workingPath; }
+    void setWorkingPath(const std::string& path) { m_workingPath = path; }
+    bool isDocumentPacked() const { return m_packed; }
+    void setDocumentPacked(bool packed) { m_packed = packed; }
+    uint32_t saveOptions() const { return m_saveOptions; }
+    void setSaveOptions(uint32_t options) { m_saveOptions = options; }
+    bool isBaseTemplate() const { return m_isBaseTemplate; }
+    bool isStyleTemplate() const { return m_isStyleTemplate; }
+    // A process-unique tag for the spelling checker, made on first call.
+    int64_t spellDocumentTag() const;
+
+    // The root collections as they are.
+    const std::vector<std::shared_ptr<QXBranchNode>>& rootBranches() const { return m_branches; }
+    const std::vector<std::shared_ptr<QXPictureNode>>& pictures() const { return m_pictures; }
+    const std::vector<std::shared_ptr<QXCommentNode>>& comments() const { return m_comments; }
+    const std::vector<std::shared_ptr<QXIconNode>>& iconItems() const { return m_iconItems; }
+    const std::vector<std::shared_ptr<QXTaskResourceNode>>& taskResources() const { return m_taskResources; }
+
+private:
+    friend class QXNode;
+
+    enum Property { UserName, Title, Subject, Company, Manager, Category, Keywords, Comments, PropertyCount };
+    void setProperty(Property property, std::optional<std::string> value);
+    std::string propertyOr(Property property, const std::string& fallback) const;
+
+    // Called by a node that attaches: its warnings move to the document's list.
+    void addNode(QXNode* node);
+    // Called by a node that detaches: the document's warnings about it move back to it.
+    void removeNode(QXNode* node);
+    // Called for a node freed while attached: drops the document's warnings about it and its registrations.
+    void forgetNode(QXNode* node);
+    // Names the undo group being recorded with a shown name unless it has one (see undoAction).
+    void noteUndoAction(platform::UndoManager& undo, const std::string& name, const QXNode* target);
+    // Sets the parent of every owned node to null, in the order: root branches, pictures, comments, icon items,
+    // task resources, layouts, document style sheet, shared style sheets, filter set, legend items,
+    // bibliography sources, citations, project node. Each collection's owner adds its list.
+    void detachOwnedNodes();
+    // The first root branch's title, "" without one (for documentName).
+    std::string firstRootBranchTitle() const;
+
+    bool m_deallocating = false;
+    bool m_loading = false;
+    bool m_viewing = false;
+    std::shared_ptr<HSZipArchive> m_zipArchive;
+    std::string m_workingPath;
+    std::array<std::optional<std::string>, PropertyCount> m_properties;
+    mutable std::optional<platform::Date> m_modificationDate;
+    mutable int64_t m_spellDocumentTag = 0;
+    uint32_t m_saveOptions = 0;
+    std::shared_ptr<platform::UndoManager> m_undo;
+    int32_t m_undoDisabled = 0;
+    // Whether the undo group this document saw opened in the current run-loop pass has been named.
+    enum class UndoGroupNaming { Unknown, Unnamed, Named };
+    UndoGroupNaming m_undoGroupNaming = UndoGroupNaming::Unknown;
+    mutable std::unique_ptr<HSBroadcaster> m_observers;
+
+    std::vector<std::shared_ptr<QXBranchNode>> m_branches;
+    std::vector<std::shared_ptr<QXPictureNode>> m_pictures;
+    std::vector<std::shared_ptr<QXCommentNode>> m_comments;
+    std::vector<std::shared_ptr<QXIconNode>> m_iconItems;
+    // Every branch in document order; none until asked for, dropped when branches come or go.
+    std::optional<std::vector<std::shared_ptr<QXBranchNode>>> m_allBranches;
+    std::vector<std::shared_ptr<QXTaskResourceNode>> m_taskResources;
+    // Read on first use.
+    std::optional<std::vector<std::shared_ptr<QXLegendNode>>> m_legendItems;
+    std::optional<std::vector<std::shared_ptr<QXCitationNode>>> m_citationItems;
+    std::optional<std::vector<std::shared_ptr<QXBibliographySourceNode>>> m_bibliographyItems;
+    int32_t m_timeScaleType = 0;
+    std::shared_ptr<HSDateTimeFormatter> m_timeScaleFormatter;
+    std::shared_ptr<QXProjectNode> m_project;
+    std::shared_ptr<QXPMEngine> m_pmEngine;
+    std::shared_ptr<QXStyleSheetNode> m_styleSheet;
+    std::map<std::string, std::shared_ptr<QXStyleSheetNode>> m_sharedStyleSheets;
+    std::map<std::string, std::shared_ptr<QXLayoutNode>> m_layouts;
+    std::shared_ptr<QXFilterSetNode> m_filters;
+    // Option dictionaries by name, written as property lists.
+    platform::PropertyValue::Dictionary m_plists;
+    std::optional<std::vector<std::string>> m_ignoredWords;
+    std::shared_ptr<QXBranchNode> m_focusedBranch;
+    std::shared_ptr<QXDocumentIconsStorage> m_documentIconStorage;
+    bool m_isBaseTemplate = false;
+    bool m_isStyleTemplate = false;
+    bool m_packed = false;
+    std::string m_extractingPath;
+};

@@ -1,0 +1,161 @@
+#include "model/QXNode.h"
+
+#include "model/QXDocumentNode.h"
+#include "model/QXWarning.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
+#include "utilities/HSBroadcaster.h"
+#include "utilities/NSStingUUID.h"
+
+#include <algorithm>
+#include <functional>
+
+QXSavedData deepCopySavedData(const QXSavedData& data) {
+    QXSavedData copy = data;
+    for (auto& [key, value] : copy)
+        if (auto* nodes = std::get_if<QXSavedNodes>(&value))
+            for (auto& [identifier, node] : *nodes)
+                if (node)
+                    node = node->copy();
+    return copy;
+}
+
+QXNode::QXNode() = default;
+
+QXNode::QXNode(const QXNode& /*other*/) : std::enable_shared_from_this<QXNode>(), HSObserver() {}
+
+QXNode::~QXNode() {
+    if (m_documentNode && m_documentNode != static_cast<QXNode*>(this))
+        detachWhileFreed();
+}
+
+void QXNode::detachWhileFreed() {
+    platform::log("Assertion failure in QXNode: _documentNode == nil");
+    QXDocumentNode* document = m_documentNode;
+    m_documentNode = nullptr;
+    document->forgetNode(this);
+}
+
+std::shared_ptr<QXNode> QXNode::copy() const {
+    return std::make_shared<QXNode>(*this);
+}
+
+bool QXNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* /*error*/) {
+    m_uid = element.attributeValue("uid").value_or(std::string());
+    setParentNode(parent);
+    return true;
+}
+
+platform::XMLElement QXNode::XMLElement() const {
+    platform::XMLElement element("node");
+    if (!m_uid.empty())
+        element.setAttribute("uid", m_uid);
+    return element;
+}
+
+const std::string& QXNode::uniqueId() const {
+    if (m_uid.empty())
+        m_uid = bracketedUUID();
+    return m_uid;
+}
+
+bool QXNode::isEqual(const QXNode& other) const {
+    return &other == this || (!m_uid.empty() && m_uid == other.m_uid);
+}
+
+bool QXNode::isEqual(const std::string& identifier) const {
+    return !m_uid.empty() && m_uid == identifier;
+}
+
+size_t QXNode::hash() const {
+    return m_uid.empty() ? 0 : std::hash<std::string>()(m_uid);
+}
+
+void QXNode::setParentNode(QXNode* parent) {
+    // A node whose parent went away without detaching it still detaches when it is given no parent.
+    if (parent == parentNode() && (parent || !m_documentNode))
+        return;
+    PLATFORM_PARAMETER_ASSERT(!parent || !parent->weak_from_this().expired());
+    if (QXNode* old = parentNode())
+        old->detachChildNode(this);
+    QXDocumentNode* document = parent ? parent->documentNode() : nullptr;
+    if (m_documentNode && m_documentNode != document)
+        detachFromDocumentNode();
+    m_parent = parent ? parent->weak_from_this() : std::weak_ptr<QXNode>();
+    if (document && document != m_documentNode)
+        attachToDocumentNode(document);
+}
+
+void QXNode::attachToDocumentNode(QXDocumentNode* document) {
+    if (m_documentNode)
+        detachFromDocumentNode();
+    m_documentNode = document;
+    if (!document)
+        return;
+    document->addNode(this);
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfNodeAttach, this);
+}
+
+void QXNode::detachFromDocumentNode() {
+    if (!m_documentNode)
+        return;
+    if (auto* broadcaster = observers()) {
+        broadcaster->send(&HSObserver::notifiedOfNodeDetach, this);
+        broadcaster->removeObserver(this);
+        broadcaster->removeAnyObserversWithTarget(this);
+    }
+    m_documentNode->removeNode(this);
+    m_documentNode = nullptr;
+}
+
+void QXNode::addWarning(const std::shared_ptr<QXWarning>& warning) {
+    if (!warning || std::find(m_warnings.begin(), m_warnings.end(), warning) != m_warnings.end())
+        return;
+    m_warnings.push_back(warning);
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, warning.get());
+}
+
+void QXNode::removeWarning(const QXWarning* warning) {
+    std::erase_if(m_warnings, [warning](const auto& item) { return item.get() == warning; });
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, static_cast<QXWarning*>(nullptr));
+}
+
+void QXNode::removeAllWarnings() {
+    m_warnings.clear();
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, static_cast<QXWarning*>(nullptr));
+}
+
+void QXNode::warningInfo(const std::string& message, QXWarningInfo info) {
+    auto warning = QXWarning::warningWithMessageOwnerInfo(message, this, std::move(info));
+    if (m_documentNode)
+        m_documentNode->addWarning(warning);
+    else
+        addWarning(warning);
+}
+
+platform::UndoManager* QXNode::undoAction(const std::string& name) {
+    if (!m_documentNode)
+        return nullptr;
+    platform::UndoManager* undo = m_documentNode->undoManager();
+    if (undo)
+        m_documentNode->noteUndoAction(*undo, name, this);
+    return undo;
+}
+
+HSBroadcaster* QXNode::observers() const {
+    return m_documentNode ? m_documentNode->observers() : nullptr;
+}
+
+void QXNode::addObserver(const std::shared_ptr<HSObserver>& observer) {
+    if (auto* broadcaster = observers())
+        broadcaster->addObserverTarget(observer, this);
+}
+
+void QXNode::removeObserver(const HSObserver* observer) {
+    if (auto* broadcaster = observers())
+        broadcaster->removeObserverTarget(observer, this);
+}
