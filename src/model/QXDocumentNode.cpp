@@ -152,27 +152,16 @@ void QXDocumentNode::enableUndo() {
     --m_undoDisabled;
 }
 
-// The undo manager reads back only the names of closed groups, so the document follows the group it sees
-// opened: a change outside any group starts a new, unnamed group (opened here at once with an empty step when
-// it is to be named, so that the name cannot reach the last closed group); later names in the same run-loop
-// pass go to it until one sticks. A group opened by someone else keeps whatever name its opener gives it, and
-// the steps that undo or redo a group record under that group's name.
-void QXDocumentNode::noteUndoAction(platform::UndoManager& undo, const std::string& name, const QXNode* target) {
+// A visible name becomes the action name of the group being recorded when that group has none yet; outside any
+// group it names the group this pass's change opens. Steps recorded while undoing or redoing keep the replayed
+// group's name.
+void QXDocumentNode::noteUndoAction(platform::UndoManager& undo, const std::string& name, const QXNode*) {
     if (!undo.isUndoRegistrationEnabled() || undo.isUndoing() || undo.isRedoing())
         return;
-    const bool shown = !name.empty() && name[0] != '_';
-    if (undo.groupingLevel() == 0) {
-        m_undoGroupNaming = UndoGroupNaming::Unnamed;
-        platform::RunLoop::main().cancelPreviousPerformRequests(this);
-        platform::RunLoop::main().performAtEndOfPass(this, [this] { m_undoGroupNaming = UndoGroupNaming::Unknown; });
-        if (!shown)
-            return; // the caller's step opens the group
-        undo.registerUndo(target, [] {});
-    }
-    if (!shown || m_undoGroupNaming != UndoGroupNaming::Unnamed)
+    if (name.empty() || name[0] == '_')
         return;
-    undo.setActionName(name);
-    m_undoGroupNaming = UndoGroupNaming::Named;
+    if (undo.groupingLevel() == 0 || undo.undoActionName().empty())
+        undo.setActionName(name);
 }
 
 void QXDocumentNode::setProperty(Property property, std::optional<std::string> value) {

@@ -156,8 +156,6 @@ private:
     std::shared_ptr<platform::UndoManager> m_undo;
     int32_t m_undoDisabled = 0;
     // Whether the undo group this document saw opened in the current run-loop pass has been named.
-    enum class UndoGroupNaming { Unknown, Unnamed, Named };
-    UndoGroupNaming m_undoGroupNaming = UndoGroupNaming::Unknown;
     mutable std::unique_ptr<HSBroadcaster> m_observers;
 
     std::vector<std::shared_ptr<QXBranchNode>> m_branches;

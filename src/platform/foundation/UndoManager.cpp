@@ -15,15 +15,19 @@ UndoManager::~UndoManager() {
     m_loop.cancelPreviousPerformRequests(this);
 }
 
+void UndoManager::openAutomaticGroup() {
+    beginUndoGrouping();
+    m_automaticGroupOpen = true;
+    m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+}
+
 void UndoManager::registerUndo(const void* target, Action action) {
     if (!isUndoRegistrationEnabled())
         return;
     if (m_openGroups.empty()) {
         if (!m_groupsByEvent)
             assertionFailure("registerUndo: must begin a group before registering undo");
-        beginUndoGrouping();
-        m_automaticGroupOpen = true;
-        m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+        openAutomaticGroup();
     }
     // A new change makes what was undone unreachable.
     if (!m_undoing && !m_redoing)
@@ -32,6 +36,9 @@ void UndoManager::registerUndo(const void* target, Action action) {
 }
 
 void UndoManager::setActionName(const std::string& name) {
+    // Naming outside any group names the group that this pass's next change will open.
+    if (m_openGroups.empty() && m_groupsByEvent && isUndoRegistrationEnabled())
+        openAutomaticGroup();
     if (!m_openGroups.empty())
         m_openGroups.front().name = name;
     else if (!m_undoStack.empty())
@@ -39,6 +46,8 @@ void UndoManager::setActionName(const std::string& name) {
 }
 
 std::string UndoManager::undoActionName() const {
+    if (!m_openGroups.empty())
+        return m_openGroups.front().name;
     return m_undoStack.empty() ? std::string() : m_undoStack.back().name;
 }
 

@@ -27,8 +27,10 @@ public:
     // `target` only identifies the object the step belongs to (see removeAllActionsWithTarget).
     void registerUndo(const void* target, Action action);
 
-    // Names the group being recorded, or the last one recorded when none is open.
+    // Names the group being recorded. Outside any group (grouping by event) it opens this pass's
+    // automatic group, so the name goes to the next change rather than to one already recorded.
     void setActionName(const std::string& name);
+    // The open group's name while one is open, else the name of the group that undo would revert.
     std::string undoActionName() const;
     std::string redoActionName() const;
 
@@ -65,6 +67,7 @@ private:
         std::vector<Step> steps;
     };
 
+    void openAutomaticGroup();
     void closeAutomaticGroup();
     void closeOutermostGroup(Group group);
     void replay(std::vector<Group>& from, bool undoing);
