@@ -74,10 +74,8 @@ QXDocumentNode::~QXDocumentNode() {
     setDocumentPointer(nullptr);
 }
 
-void QXDocumentNode::detachOwnedNodes() {}
-
-std::string QXDocumentNode::firstRootBranchTitle() const {
-    return {};
+void QXDocumentNode::detachOwnedNodes() {
+    detachBranchCollections();
 }
 
 std::shared_ptr<QXNode> QXDocumentNode::copy() const {

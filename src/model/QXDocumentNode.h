@@ -20,6 +20,7 @@ class QXBranchNode;
 class QXCitationNode;
 class QXCommentNode;
 class QXDocumentIconsStorage;
+class QXDocumentServices;
 class QXFilterSetNode;
 class QXIconNode;
 class QXLayoutNode;
@@ -122,6 +123,66 @@ public:
     const std::vector<std::shared_ptr<QXIconNode>>& iconItems() const { return m_iconItems; }
     const std::vector<std::shared_ptr<QXTaskResourceNode>>& taskResources() const { return m_taskResources; }
 
+    // --- Branches and references: root collections, icon items and lookups (QXDocumentNode+Branches.cpp) ---
+    // What other parts of the application provide to nodes; the neutral services while none are installed.
+    QXDocumentServices& services() const;
+    void setServices(std::shared_ptr<QXDocumentServices> services) { m_services = std::move(services); }
+    static QXDocumentServices& neutralServices();
+    // Drops a root branch, floating picture or comment, or icon item that moves away.
+    void detachChildNode(QXNode* child) override;
+
+    // The root-branch list; undo steps restore the whole old list.
+    void setBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
+    void addRootBranch(const std::shared_ptr<QXBranchNode>& branch);
+    // Nothing for null, a branch that is already a root branch or an index below -1; -1 or past the end appends.
+    void insertRootBranchAtIndex(const std::shared_ptr<QXBranchNode>& branch, int64_t index);
+    void removeRootBranch(const std::shared_ptr<QXBranchNode>& branch);
+    void setPictures(const std::vector<std::shared_ptr<QXPictureNode>>& pictures);
+    void addPicture(const std::shared_ptr<QXPictureNode>& picture);
+    void removePicture(const std::shared_ptr<QXPictureNode>& picture);
+    void setComments(const std::vector<std::shared_ptr<QXCommentNode>>& comments);
+    // The comment is made plain text.
+    void addComment(const std::shared_ptr<QXCommentNode>& comment);
+    void removeComment(const std::shared_ptr<QXCommentNode>& comment);
+    void setIconItems(const std::vector<std::shared_ptr<QXIconNode>>& items);
+    void addIconItem(const std::shared_ptr<QXIconNode>& item);
+    void removeIconItem(const std::shared_ptr<QXIconNode>& item);
+    // Pictures and comments; nothing for other nodes.
+    void addFloatingNode(const std::shared_ptr<QXNode>& node);
+    void removeFloatingNode(const std::shared_ptr<QXNode>& node);
+
+    // Lookups by identifier; the first match in list order.
+    std::shared_ptr<QXNode> nodeForId(const std::string& identifier);
+    std::shared_ptr<QXBranchNode> branchForId(const std::string& identifier) const;
+    std::shared_ptr<QXPictureNode> pictureForId(const std::string& identifier) const;
+    std::shared_ptr<QXCommentNode> commentForId(const std::string& identifier) const;
+    std::shared_ptr<QXIconNode> iconItemForId(const std::string& identifier) const;
+    void removeIconItemForId(const std::string& identifier);
+    // Every branch in document order (root branch, then its descendants in pre-order); cached.
+    const std::vector<std::shared_ptr<QXBranchNode>>& allBranches();
+    // 1-based position in allBranches; 0 for a branch that is not there.
+    int64_t entryForBranch(const QXBranchNode* branch);
+    // Null outside 1 to the count.
+    std::shared_ptr<QXBranchNode> branchAtEntry(int64_t entry);
+    std::vector<std::shared_ptr<QXPictureNode>> picturesLinkedTo(const QXNode* node) const;
+    std::vector<std::shared_ptr<QXCommentNode>> commentsLinkedTo(const QXNode* node) const;
+    // The pictures, then the comments.
+    std::vector<std::shared_ptr<QXNode>> nodesLinkedTo(const QXNode* node) const;
+
+    // Icon names shown by branches, in order of first appearance.
+    std::vector<std::string> allIcons();
+    static std::vector<std::string> supportedIconTypes() { return {"ico"}; }
+    // A new icon item for the image, packed as a new entry (converted to ICO when its type is not supported);
+    // null without name, data or type.
+    std::shared_ptr<QXIconNode> addIconNameImageDataTypeInfo(const std::string& name, const platform::Data& data,
+                                                             const std::string& type);
+
+    int64_t countOfBranches() const override;
+    int64_t countOfWords() const override;
+    int64_t countOfChars() const override;
+    int64_t countOfCharsNoSpaces() const override;
+    // --- end of branches and references ---
+
 private:
     friend class QXNode;
 
@@ -186,4 +247,7 @@ private:
     bool m_isStyleTemplate = false;
     bool m_packed = false;
     std::string m_extractingPath;
+    // Branches and references.
+    std::shared_ptr<QXDocumentServices> m_services;
+    void detachBranchCollections();
 };

@@ -1,0 +1,857 @@
+#include "model/QXBranchNode.h"
+
+#include "model/QXCommentNode.h"
+#include "model/QXConnectionNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXDocumentServices.h"
+#include "model/QXIconNode.h"
+#include "model/QXPictureNode.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+#include "utilities/HSBroadcaster.h"
+#include "utilities/QXCustomXMLAttributes.h"
+#include "utilities/Statistic.h"
+
+#include <algorithm>
+
+namespace {
+
+template <class T> std::vector<std::shared_ptr<T>> copies(const std::vector<std::shared_ptr<T>>& nodes) {
+    std::vector<std::shared_ptr<T>> result;
+    result.reserve(nodes.size());
+    for (const auto& node : nodes)
+        result.push_back(std::static_pointer_cast<T>(node->copy()));
+    return result;
+}
+
+template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& node) {
+    return node ? std::static_pointer_cast<T>(node->copy()) : nullptr;
+}
+
+template <class T> void adopt(const std::vector<std::shared_ptr<T>>& nodes, QXNode* parent) {
+    for (const auto& node : nodes)
+        node->setParentNode(parent);
+}
+
+template <class List> auto findNode(const List& list, const QXNode* node) {
+    return std::find_if(list.begin(), list.end(), [node](const auto& item) { return item.get() == node; });
+}
+
+template <class List> bool eraseNode(List& list, const QXNode* node) {
+    auto it = findNode(list, node);
+    if (it == list.end())
+        return false;
+    list.erase(it);
+    return true;
+}
+
+template <class List> void attachAll(const List& list, QXDocumentNode* document) {
+    for (const auto& node : list)
+        node->attachToDocumentNode(document);
+}
+
+template <class List> void detachAll(const List& list) {
+    for (const auto& node : list)
+        node->detachFromDocumentNode();
+}
+
+// The child element of that name written by a node, renamed.
+void addNamedChild(platform::XMLElement& element, const QXNode& node, const std::string& name) {
+    auto child = node.XMLElement();
+    if (!child)
+        return;
+    child.setName(name);
+    element.addChild(child);
+}
+
+platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
+    auto elements = element.elementsForName(name);
+    return elements.empty() ? platform::XMLElement() : elements.back();
+}
+
+// A 32-bit signed sum, as levels below a detached branch count on.
+int64_t levelBelow(int64_t level) {
+    return static_cast<int32_t>(static_cast<uint32_t>(level) + 1u);
+}
+
+} // namespace
+
+QXBranchNode::QXBranchNode() = default;
+
+QXBranchNode::QXBranchNode(const QXBranchNode& other)
+    : QXNode(other), m_title(other.m_title), m_includeInExport(other.m_includeInExport),
+      m_picture(copyOf(other.m_picture)), m_comment(copyOf(other.m_comment)), m_textnotes(copies(other.m_textnotes)),
+      m_connections(copies(other.m_connections)), m_attachments(copies(other.m_attachments)), m_icons(other.m_icons),
+      m_branches(copies(other.m_branches)), m_beginDate(other.m_beginDate), m_endDate(other.m_endDate),
+      m_endDate2(other.m_endDate2), m_complete(other.m_complete), m_priority(other.m_priority),
+      m_resources(copies(other.m_resources)) {
+    if (other.m_taskElement)
+        m_taskElement = other.m_taskElement.copy().asElement();
+    if (auto resources = other.dependedResources(); !resources.empty())
+        savedData() = deepCopySavedData(resources);
+    if (QXDocumentNode* document = other.documentNode())
+        m_linkedNodes = copies(document->nodesLinkedTo(&other));
+    else
+        m_linkedNodes = copies(other.m_linkedNodes);
+    if (QXDocumentNode* document = other.documentNode())
+        setStyleAttributes(document->services().styleAttributesForNode(other));
+    else
+        setStyleAttributes(other.styleAttributes());
+}
+
+std::shared_ptr<QXNode> QXBranchNode::copy() const {
+    auto node = std::make_shared<QXBranchNode>(*this);
+    node->adoptCopiedChildren();
+    return node;
+}
+
+void QXBranchNode::adoptCopiedChildren() {
+    if (m_picture)
+        m_picture->setParentNode(this);
+    if (m_comment)
+        m_comment->setParentNode(this);
+    adopt(m_textnotes, this);
+    adopt(m_connections, this);
+    adopt(m_attachments, this);
+    adopt(m_branches, this);
+    adopt(m_resources, this);
+}
+
+std::optional<HSDateTime> QXBranchNode::readDate(const platform::XMLElement& element, const std::string& name) {
+    auto text = element.attributeValue(name);
+    if (!text)
+        return std::nullopt;
+    std::optional<HSDateTime> date;
+    try {
+        date = HSDateTime::dateWithString(*text);
+    } catch (const platform::Exception&) {
+        date.reset();
+    }
+    if (!date)
+        warningInfo(
+            QXWarningMessage("Unreadable Date") + ": " +
+            platform::format(QXWarningMessage("The date \"%s\" of \"%s\" cannot be read and is left out.").c_str(),
+                             text->c_str(), name.c_str()));
+    return date;
+}
+
+bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    platform::Error localError;
+    platform::Error* childError = error ? error : &localError;
+    // The level is computed here rather than by the parent change, which would announce it.
+    m_level = parent && parent->isBranch() ? levelBelow(static_cast<QXBranchNode*>(parent)->m_level) : 0;
+    if (!QXNode::readFromXMLElement(parent, element, error))
+        return false;
+    if (auto title = lastElementForName(element, "title"))
+        m_title = title.stringValue();
+    else
+        m_title = element.attributeValue("title").value_or(std::string());
+    m_beginDate = readDate(element, "start");
+    m_endDate = readDate(element, "end");
+    m_endDate2 = readDate(element, "end2");
+    m_includeInExport =
+        parent && parent->isBranch() && m_level > 0 ? boolValueForAttributeValue(element, "export", true) : true;
+    if (auto picture = lastElementForName(element, "picture")) {
+        m_picture = QXPictureNode::withParentXMLElement(this, picture, childError);
+        if (!m_picture)
+            return false;
+    }
+    if (auto comment = lastElementForName(element, "comment")) {
+        m_comment = QXCommentNode::withParentXMLElement(this, comment, childError);
+        if (!m_comment)
+            return false;
+    }
+    m_complete = integerValueForAttributeValue(element, "percentcomplete", 0);
+    m_priority = integerValueForAttributeValue(element, "priority", 500);
+    if (auto task = lastElementForName(element, "task"))
+        m_taskElement = task.copy().asElement();
+
+    auto readList = [&](const char* name, auto read, auto& list) {
+        for (const auto& child : element.elementsForName(name)) {
+            auto node = read(this, child, childError);
+            if (node)
+                list.push_back(node);
+            else if (!childError->domain.empty())
+                return false;
+        }
+        return true;
+    };
+    if (!readList("taskresource", &QXReferenceNode::withParentXMLElement, m_resources) ||
+        !readList("note", &QXCommentNode::withParentXMLElement, m_textnotes) ||
+        !readList("connection", &QXConnectionNode::withParentXMLElement, m_connections) ||
+        !readList("reference", &QXReferenceNode::withParentXMLElement, m_attachments) ||
+        !readList("branch", &QXBranchNode::withParentXMLElement, m_branches))
+        return false;
+
+    auto& services = documentNode() ? documentNode()->services() : QXDocumentNode::neutralServices();
+    for (const auto& icon : element.elementsForName("icon"))
+        if (auto name = icon.attributeValue("name"))
+            m_icons.push_back(services.iconSynonymForName(*name).value_or(*name));
+    observeParts(true);
+    return true;
+}
+
+platform::XMLElement QXBranchNode::XMLElement() const {
+    auto element = QXNode::XMLElement();
+    element.setName("branch");
+    setIntegerValueForAttribute(element, m_level, "level");
+    setBoolValueForAttribute(element, m_level < 1 || m_includeInExport, "export");
+    if (m_beginDate)
+        setStringValueForAttribute(element, m_beginDate->stringRepresentation(), "start");
+    if (m_endDate)
+        setStringValueForAttribute(element, m_endDate->stringRepresentation(), "end");
+    if (m_endDate2)
+        setStringValueForAttribute(element, m_endDate2->stringRepresentation(), "end2");
+    if (m_complete != 0)
+        setIntegerValueForAttribute(element, m_complete, "percentcomplete");
+    if (m_priority != 500)
+        setIntegerValueForAttribute(element, m_priority, "priority");
+    if (!m_title.empty()) {
+        platform::XMLElement title("title");
+        title.setAttribute("xml:space", "preserve");
+        setStringValue(title, m_title);
+        element.addChild(title);
+    }
+    if (m_comment)
+        addNamedChild(element, *m_comment, "comment");
+    for (const auto& name : m_icons) {
+        platform::XMLElement icon("icon");
+        setStringValueForAttribute(icon, name, "name");
+        element.addChild(icon);
+    }
+    if (m_picture)
+        addNamedChild(element, *m_picture, "picture");
+    for (const auto& note : m_textnotes) {
+        note->uniqueId();
+        addNamedChild(element, *note, "note");
+    }
+    for (const auto& connection : m_connections) {
+        connection->uniqueId();
+        addNamedChild(element, *connection, "connection");
+    }
+    for (const auto& attachment : m_attachments)
+        addNamedChild(element, *attachment, "reference");
+    for (const auto& resource : m_resources)
+        addNamedChild(element, *resource, "taskresource");
+    if (m_taskElement && (!documentNode() || documentNode()->services().writesTasks()))
+        element.addChild(m_taskElement.copy());
+    for (const auto& branch : m_branches)
+        element.addChild(branch->XMLElement());
+    return element;
+}
+
+void QXBranchNode::notifyPropertyChange(const std::string& key) {
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfBranchNodeDidChangeProperty, this, key);
+}
+
+// --- Subbranches ---
+
+bool QXBranchNode::insertBranchAtIndex(const std::shared_ptr<QXBranchNode>& node, int64_t index) {
+    PLATFORM_PARAMETER_ASSERT(node);
+    // A branch under itself or one of its descendants would make a cycle; one already here would be listed twice.
+    if (node.get() == this || isSubbranchOf(node.get()) || node->parentNode() == this)
+        return false;
+    registerUndo("_insertBranch", this, [old = m_branches](QXBranchNode& branch) { branch.setBranches(old); });
+    if (index < 0 || index > static_cast<int64_t>(m_branches.size()))
+        index = static_cast<int64_t>(m_branches.size());
+    m_branches.insert(m_branches.begin() + index, node);
+    node->setParentNode(this);
+    invalidateLeftRightAssignments();
+    notifyPropertyChange("branches");
+    return true;
+}
+
+void QXBranchNode::removeBranch(const std::shared_ptr<QXBranchNode>& node) {
+    if (findNode(m_branches, node.get()) == m_branches.end())
+        platform::assertionFailure("Invalid parameter not satisfying: index != NSNotFound");
+    auto old = m_branches;
+    node->setParentNode(nullptr);
+    registerUndo("_removeBranch", this, [old](QXBranchNode& branch) { branch.setBranches(old); });
+    eraseNode(m_branches, node.get());
+    invalidateLeftRightAssignments();
+    notifyPropertyChange("branches");
+}
+
+void QXBranchNode::moveBranchAtIndexToIndex(int64_t oldIndex, int64_t newIndex) {
+    const auto count = static_cast<int64_t>(m_branches.size());
+    if (!(oldIndex >= 0 && oldIndex < count))
+        platform::assertionFailure("Invalid parameter not satisfying: oldIndex >= 0 && oldIndex < [_branches count]");
+    if (oldIndex == newIndex)
+        return;
+    if (newIndex < 0 || newIndex >= count)
+        newIndex = count;
+    registerUndo("_moveBranch", this, [old = m_branches](QXBranchNode& branch) { branch.setBranches(old); });
+    auto node = m_branches[oldIndex];
+    m_branches.erase(m_branches.begin() + oldIndex);
+    m_branches.insert(m_branches.begin() + (oldIndex < newIndex ? newIndex - 1 : newIndex), node);
+    notifyPropertyChange("branches");
+}
+
+void QXBranchNode::setBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches) {
+    if (isEqualNodeList(branches, m_branches))
+        return;
+    auto old = m_branches;
+    for (const auto& node : old)
+        if (findNode(branches, node.get()) == branches.end())
+            node->setParentNode(nullptr);
+    registerUndo("_setBranches", this, [old](QXBranchNode& branch) { branch.setBranches(old); });
+    m_branches = branches;
+    for (const auto& node : branches)
+        node->setParentNode(this);
+    notifyPropertyChange("branches");
+}
+
+void QXBranchNode::invalidateLeftRightAssignments() {
+    QXDocumentNode* document = documentNode();
+    if (m_level != 0 || m_branches.empty() || !document)
+        return;
+    platform::UndoManager* undo = document->undoManager();
+    const bool disable = undo && undo->isUndoRegistrationEnabled();
+    if (disable)
+        undo->disableUndoRegistration();
+    for (const auto& node : m_branches)
+        document->services().resetBranchLayoutType(*node);
+    if (disable)
+        undo->enableUndoRegistration();
+}
+
+// --- Navigation ---
+
+QXBranchNode* QXBranchNode::parentBranch() const {
+    QXNode* parent = parentNode();
+    return parent && parent->isBranch() ? static_cast<QXBranchNode*>(parent) : nullptr;
+}
+
+QXBranchNode* QXBranchNode::rootBranch() {
+    QXBranchNode* branch = this;
+    while (QXBranchNode* parent = branch->parentBranch())
+        branch = parent;
+    return branch;
+}
+
+bool QXBranchNode::isSubbranchOf(const QXBranchNode* branch) const {
+    for (QXBranchNode* parent = parentBranch(); parent; parent = parent->parentBranch())
+        if (parent == branch)
+            return true;
+    return false;
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::firstSubbranch() const {
+    return m_branches.empty() ? nullptr : m_branches.front();
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::lastSubbranch() const {
+    return m_branches.empty() ? nullptr : m_branches.back();
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::nextSubling() const {
+    QXBranchNode* parent = parentBranch();
+    if (!parent)
+        return nullptr;
+    auto it = findNode(parent->m_branches, this);
+    if (it == parent->m_branches.end() || ++it == parent->m_branches.end())
+        return nullptr;
+    return *it;
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::previousSubling() const {
+    QXBranchNode* parent = parentBranch();
+    if (!parent)
+        return nullptr;
+    auto it = findNode(parent->m_branches, this);
+    if (it == parent->m_branches.end() || it == parent->m_branches.begin())
+        return nullptr;
+    return *(it - 1);
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::nextBranch() const {
+    if (!m_branches.empty())
+        return m_branches.front();
+    for (const QXBranchNode* branch = this; branch; branch = branch->parentBranch())
+        if (auto next = branch->nextSubling())
+            return next;
+    return nullptr;
+}
+
+std::shared_ptr<QXBranchNode> QXBranchNode::previousBranch() const {
+    auto previous = previousSubling();
+    if (!previous) {
+        QXBranchNode* parent = parentBranch();
+        return parent ? std::static_pointer_cast<QXBranchNode>(parent->shared_from_this()) : nullptr;
+    }
+    while (!previous->m_branches.empty())
+        previous = previous->m_branches.back();
+    return previous;
+}
+
+std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::allSubbranches() const {
+    std::vector<std::shared_ptr<QXBranchNode>> result;
+    for (const auto& branch : m_branches) {
+        result.push_back(branch);
+        auto below = branch->allSubbranches();
+        result.insert(result.end(), below.begin(), below.end());
+    }
+    return result;
+}
+
+// --- Lookups ---
+
+std::shared_ptr<QXBranchNode> QXBranchNode::branchForId(const std::string& identifier) {
+    if (uniqueId() == identifier)
+        return std::static_pointer_cast<QXBranchNode>(shared_from_this());
+    for (const auto& branch : m_branches)
+        if (auto found = branch->branchForId(identifier))
+            return found;
+    return nullptr;
+}
+
+std::shared_ptr<QXNode> QXBranchNode::nodeForId(const std::string& identifier) {
+    if (uniqueId() == identifier)
+        return shared_from_this();
+    if (m_picture && m_picture->uniqueId() == identifier)
+        return m_picture;
+    if (m_comment && m_comment->uniqueId() == identifier)
+        return m_comment;
+    for (const auto& branch : m_branches)
+        if (auto found = branch->nodeForId(identifier))
+            return found;
+    for (const auto& reference : allReferences())
+        if (reference->uniqueId() == identifier)
+            return reference;
+    for (const auto& resource : m_resources)
+        if (resource->uniqueId() == identifier)
+            return resource;
+    return nullptr;
+}
+
+std::shared_ptr<QXReferenceNode> QXBranchNode::referenceForId(const std::string& identifier) {
+    for (const auto& reference : allReferences())
+        if (reference->uniqueId() == identifier)
+            return reference;
+    for (const auto& branch : m_branches)
+        if (auto found = branch->referenceForId(identifier))
+            return found;
+    return nullptr;
+}
+
+std::vector<std::shared_ptr<QXReferenceNode>> QXBranchNode::allReferences() const {
+    std::vector<std::shared_ptr<QXReferenceNode>> result(m_textnotes.begin(), m_textnotes.end());
+    result.insert(result.end(), m_connections.begin(), m_connections.end());
+    result.insert(result.end(), m_attachments.begin(), m_attachments.end());
+    return result;
+}
+
+// --- Title ---
+
+std::string QXBranchNode::defaultTitle() const {
+    return platform::localizedString(m_level == 0 ? "Subject" : "Idea");
+}
+
+std::string QXBranchNode::title() {
+    if (m_title.empty())
+        m_title = defaultTitle();
+    return m_title;
+}
+
+void QXBranchNode::setTitle(const std::string& title) {
+    const std::string value = title.empty() ? defaultTitle() : title;
+    if (value == m_title)
+        return;
+    registerUndo("Branch Title", this, [old = m_title](QXBranchNode& branch) { branch.setTitle(old); });
+    m_title = value;
+    notifyPropertyChange("title");
+}
+
+void QXBranchNode::setIncludeInExport(bool flag) {
+    if (flag == m_includeInExport)
+        return;
+    registerUndo("Include In Export", this,
+                 [old = m_includeInExport](QXBranchNode& branch) { branch.setIncludeInExport(old); });
+    m_includeInExport = flag;
+    notifyPropertyChange("includeInExport");
+}
+
+// --- Picture and comment ---
+
+void QXBranchNode::observeParts(bool observe) {
+    auto self = std::static_pointer_cast<QXNode>(shared_from_this());
+    for (QXNode* part : {static_cast<QXNode*>(m_picture.get()), static_cast<QXNode*>(m_comment.get())})
+        if (part) {
+            if (observe)
+                part->addObserver(self);
+            else
+                part->removeObserver(this);
+        }
+}
+
+void QXBranchNode::setPicture(const std::shared_ptr<QXPictureNode>& picture) {
+    if (picture == m_picture)
+        return;
+    registerUndo("Branch Picture", this, [old = m_picture](QXBranchNode& branch) { branch.setPicture(old); });
+    if (auto old = std::exchange(m_picture, picture)) {
+        old->removeObserver(this);
+        old->setParentNode(nullptr);
+    }
+    if (picture) {
+        picture->setParentNode(this);
+        picture->addObserver(shared_from_this());
+    }
+    notifyPropertyChange("picture");
+}
+
+std::shared_ptr<QXPictureNode> QXBranchNode::addPicture() {
+    auto picture = std::make_shared<QXPictureNode>();
+    setPicture(picture);
+    return picture;
+}
+
+void QXBranchNode::setComment(const std::shared_ptr<QXCommentNode>& comment) {
+    if (comment == m_comment)
+        return;
+    if (comment)
+        comment->setPlainText(true);
+    registerUndo("Comment", this, [old = m_comment](QXBranchNode& branch) { branch.setComment(old); });
+    if (auto old = std::exchange(m_comment, comment)) {
+        old->removeObserver(this);
+        old->setParentNode(nullptr);
+    }
+    if (comment) {
+        comment->setParentNode(this);
+        comment->addObserver(shared_from_this());
+    }
+    notifyPropertyChange("comment");
+}
+
+std::shared_ptr<QXCommentNode> QXBranchNode::addComment() {
+    auto comment = std::make_shared<QXCommentNode>();
+    comment->setPlainText(true);
+    setComment(comment);
+    return comment;
+}
+
+std::optional<std::string> QXBranchNode::commentText() const {
+    if (!m_comment)
+        return std::nullopt;
+    if (auto text = m_comment->textString())
+        return text;
+    return m_comment->storedTitle();
+}
+
+void QXBranchNode::setCommentText(const std::string& text) {
+    if (!m_comment)
+        addComment();
+    m_comment->setTitle(text);
+}
+
+void QXBranchNode::notifiedOfPictureNodeDidChangeProperty(QXPictureNode* node, const std::string& /*property*/) {
+    if (node && node == m_picture.get())
+        notifyPropertyChange("picture");
+}
+
+void QXBranchNode::notifiedOfCommentNodeDidChangeProperty(QXCommentNode* node, const std::string& /*property*/) {
+    if (node && node == m_comment.get())
+        notifyPropertyChange("comment");
+}
+
+// --- References ---
+
+void QXBranchNode::addReference(const std::shared_ptr<QXReferenceNode>& reference) {
+    insertReferenceAtIndex(reference, SIZE_MAX);
+}
+
+void QXBranchNode::insertReferenceAtIndex(const std::shared_ptr<QXReferenceNode>& reference, size_t index) {
+    if (!reference)
+        return;
+    const int32_t type = reference->type();
+    registerUndo(type == QXReferenceTextNote ? "Text Note" : "_reference", this,
+                 [reference](QXBranchNode& branch) { branch.removeReference(reference); });
+    auto insert = [index](auto& list, const auto& node) {
+        list.insert(list.begin() + static_cast<std::ptrdiff_t>(std::min(index, list.size())), node);
+    };
+    auto note = std::dynamic_pointer_cast<QXCommentNode>(reference);
+    auto connection = std::dynamic_pointer_cast<QXConnectionNode>(reference);
+    if (type == QXReferenceTextNote && note)
+        insert(m_textnotes, note);
+    else if (type == QXReferenceConnection && connection)
+        insert(m_connections, connection);
+    else
+        insert(m_attachments, reference);
+    reference->setParentNode(this);
+    notifyPropertyChange("references");
+    if (type == QXReferenceConnection)
+        notifyPropertyChange("connections");
+}
+
+void QXBranchNode::removeReference(const std::shared_ptr<QXReferenceNode>& reference) {
+    if (!reference)
+        return;
+    auto indexIn = [&](const auto& list) -> std::optional<size_t> {
+        auto it = findNode(list, reference.get());
+        return it == list.end() ? std::nullopt : std::optional<size_t>(it - list.begin());
+    };
+    std::optional<size_t> index = indexIn(m_textnotes);
+    if (!index)
+        index = indexIn(m_connections);
+    if (!index)
+        index = indexIn(m_attachments);
+    if (!index)
+        return;
+    const int32_t type = reference->type();
+    // Undoing puts the reference back at its old place.
+    registerUndo(type == QXReferenceTextNote ? "Text Note" : "_reference", this,
+                 [reference, at = *index](QXBranchNode& branch) { branch.insertReferenceAtIndex(reference, at); });
+    reference->setParentNode(nullptr);
+    eraseNode(m_textnotes, reference.get()) || eraseNode(m_connections, reference.get()) ||
+        eraseNode(m_attachments, reference.get());
+    notifyPropertyChange("references");
+    if (type == QXReferenceConnection)
+        notifyPropertyChange("connections");
+}
+
+std::shared_ptr<QXCommentNode> QXBranchNode::addTextnote() {
+    auto note = std::make_shared<QXCommentNode>();
+    note->setTargetRef(*QXReferenceNode::targetRefWithLocationReference(QXTargetLocal, note->uniqueId()));
+    addReference(note);
+    return note;
+}
+
+std::shared_ptr<QXConnectionNode> QXBranchNode::addConnection() {
+    auto connection = std::make_shared<QXConnectionNode>();
+    addReference(connection);
+    return connection;
+}
+
+std::shared_ptr<QXReferenceNode> QXBranchNode::addAttachment() {
+    return addAttachmentWithType(QXAttachmentNone);
+}
+
+std::shared_ptr<QXReferenceNode> QXBranchNode::addAttachmentWithType(int32_t subtype) {
+    auto attachment = std::make_shared<QXReferenceNode>();
+    attachment->setSubtype(subtype);
+    addReference(attachment);
+    return attachment;
+}
+
+bool QXBranchNode::ownsReference(const QXNode* node) const {
+    return findNode(m_textnotes, node) != m_textnotes.end() || findNode(m_connections, node) != m_connections.end() ||
+           findNode(m_attachments, node) != m_attachments.end();
+}
+
+// --- Icons ---
+
+bool QXBranchNode::hasIcon(const std::string& name) const {
+    return std::find(m_icons.begin(), m_icons.end(), name) != m_icons.end();
+}
+
+void QXBranchNode::setIcons(const std::vector<std::string>& icons) {
+    registerUndo("Branch Icons", this, [old = m_icons](QXBranchNode& branch) { branch.setIcons(old); });
+    m_icons = icons;
+    notifyPropertyChange("icons");
+}
+
+void QXBranchNode::appendIcon(const std::string& name) {
+    registerUndo("Branch Icons", this, [old = m_icons](QXBranchNode& branch) { branch.setIcons(old); });
+    m_icons.push_back(name);
+    notifyPropertyChange("icons");
+}
+
+void QXBranchNode::removeIcon(const std::string& name) {
+    registerUndo("Branch Icons", this, [old = m_icons](QXBranchNode& branch) { branch.setIcons(old); });
+    std::erase(m_icons, name);
+    notifyPropertyChange("icons");
+}
+
+// --- Membership ---
+
+void QXBranchNode::setParentNode(QXNode* parent) {
+    auto keep = std::static_pointer_cast<QXBranchNode>(shared_from_this());
+    QXNode* old = parentNode();
+    if (old && parent && old != parent) {
+        if (old->isDocument())
+            static_cast<QXDocumentNode*>(old)->removeRootBranch(keep);
+        else if (old->isBranch())
+            static_cast<QXBranchNode*>(old)->removeBranch(keep);
+    }
+    QXNode::setParentNode(parent);
+    updateLevel();
+}
+
+void QXBranchNode::updateLevel() {
+    QXNode* parent = parentNode();
+    int64_t level = DetachedLevel;
+    if (parent && parent->isDocument())
+        level = 0;
+    else if (parent && parent->isBranch())
+        level = levelBelow(static_cast<QXBranchNode*>(parent)->m_level);
+    if (level == m_level)
+        return;
+    m_level = level;
+    notifyPropertyChange("level");
+    for (const auto& branch : m_branches)
+        branch->updateLevel();
+}
+
+void QXBranchNode::detachChildNode(QXNode* child) {
+    if (m_picture.get() == child)
+        m_picture.reset();
+    else if (m_comment.get() == child)
+        m_comment.reset();
+    else
+        eraseNode(m_branches, child) || eraseNode(m_textnotes, child) || eraseNode(m_connections, child) ||
+            eraseNode(m_attachments, child) || eraseNode(m_resources, child);
+}
+
+void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
+    QXNode::attachToDocumentNode(document);
+    if (!document)
+        return;
+    for (const auto& node : m_linkedNodes) {
+        QXNode* parent = node->parentNode();
+        if (parent && parent->isDocument() && parent != document) {
+            document->addFloatingNode(node);
+            if (auto* reference = dynamic_cast<QXReferenceNode*>(node.get()))
+                reference->setFloatingTargetNode(this);
+        }
+    }
+    if (!styleAttributes().empty()) {
+        document->services().setStyleAttributesForNode(styleAttributes(), *this);
+        QXNode::clearSavedStyles();
+    }
+    if (!m_icons.empty())
+        if (auto it = savedData().find(QXSavedIconNodesKey); it != savedData().end())
+            if (auto* items = std::get_if<QXSavedNodes>(&it->second))
+                for (const auto& name : m_icons)
+                    if (auto item = items->find(name); item != items->end() && !document->iconItemForId(name))
+                        if (auto icon = std::dynamic_pointer_cast<QXIconNode>(item->second))
+                            document->addIconItem(icon);
+    if (m_picture)
+        m_picture->attachToDocumentNode(document);
+    if (m_comment)
+        m_comment->attachToDocumentNode(document);
+    attachAll(m_branches, document);
+    attachAll(m_textnotes, document);
+    attachAll(m_connections, document);
+    attachAll(m_attachments, document);
+    std::erase_if(m_resources, [document](const auto& resource) {
+        if (!document->services().hasTaskResourceForId(resource->targetReferenceId()))
+            return true;
+        resource->attachToDocumentNode(document);
+        return false;
+    });
+    observeParts(true);
+}
+
+void QXBranchNode::detachFromDocumentNode() {
+    QXDocumentNode* document = documentNode();
+    if (!document)
+        return;
+    m_linkedNodes = document->nodesLinkedTo(this);
+    for (const auto& node : m_linkedNodes)
+        if (QXNode* parent = node->parentNode(); parent && parent->isDocument())
+            static_cast<QXDocumentNode*>(parent)->removeFloatingNode(node);
+    setStyleAttributes(document->services().styleAttributesForNode(*this));
+    observeParts(false);
+    if (m_picture)
+        m_picture->detachFromDocumentNode();
+    if (m_comment)
+        m_comment->detachFromDocumentNode();
+    detachAll(m_textnotes);
+    detachAll(m_connections);
+    detachAll(m_attachments);
+    detachAll(m_resources);
+    detachAll(m_branches);
+    savedData() = dependedResources();
+    QXNode::detachFromDocumentNode();
+}
+
+QXSavedData QXBranchNode::dependedResources() const {
+    QXDocumentNode* document = documentNode();
+    if (!document)
+        return QXNode::dependedResources();
+    QXSavedNodes items;
+    for (const auto& name : m_icons)
+        if (auto item = document->iconItemForId(name))
+            items[name] = item->copy();
+    QXSavedData resources;
+    if (!items.empty())
+        resources[QXSavedIconNodesKey] = std::move(items);
+    return resources;
+}
+
+void QXBranchNode::validateContent() {
+    for (const auto& branch : m_branches)
+        branch->validateContent();
+    for (const auto& reference : allReferences())
+        reference->validateContent();
+    if (m_picture)
+        m_picture->validateContent();
+    if (m_comment)
+        m_comment->validateContent();
+}
+
+void QXBranchNode::clearSavedStyles() {
+    QXNode::clearSavedStyles();
+    for (const auto& branch : m_branches)
+        branch->clearSavedStyles();
+}
+
+// --- Statistics ---
+
+std::vector<std::shared_ptr<QXCommentNode>> QXBranchNode::allSources() const {
+    std::vector<std::shared_ptr<QXCommentNode>> sources;
+    if (QXDocumentNode* document = documentNode())
+        sources = document->commentsLinkedTo(this);
+    if (m_comment)
+        sources.push_back(m_comment);
+    sources.insert(sources.end(), m_textnotes.begin(), m_textnotes.end());
+    return sources;
+}
+
+template <class Count> int64_t QXBranchNode::countOver(Count count) const {
+    int64_t total = count(m_title.empty() ? defaultTitle() : m_title);
+    for (const auto& source : allSources())
+        total += (source.get()->*count.member)();
+    return total;
+}
+
+namespace {
+
+// A text count paired with the node statistic of the same name.
+struct StatisticCount {
+    int64_t (*text)(const std::string&);
+    int64_t (QXNode::*member)() const;
+    int64_t operator()(const std::string& value) const { return text(value); }
+};
+
+} // namespace
+
+int64_t QXBranchNode::countOfWords() const {
+    return countOver(StatisticCount{&::countOfWords, &QXNode::countOfWords});
+}
+
+int64_t QXBranchNode::countOfChars() const {
+    return countOver(StatisticCount{&::countOfChars, &QXNode::countOfChars});
+}
+
+int64_t QXBranchNode::countOfCharsNoSpaces() const {
+    return countOver(StatisticCount{&::countOfCharsNoSpaces, &QXNode::countOfCharsNoSpaces});
+}
+
+// --- Warnings ---
+
+std::optional<std::string> QXBranchNode::warningSolveTitle(const QXWarning& warning) const {
+    auto it = warning.info().find("referenceNode");
+    if (it == warning.info().end())
+        return std::nullopt;
+    auto node = it->second.lock();
+    if (!node || !ownsReference(node.get()))
+        return std::nullopt;
+    return platform::localizedString("Locate");
+}
+
+// Locating the file is the attachments tool's work, which the window provides.
+bool QXBranchNode::warningSolve(const QXWarning& /*warning*/) {
+    return false;
+}

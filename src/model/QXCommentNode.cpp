@@ -1,0 +1,373 @@
+#include "model/QXCommentNode.h"
+
+#include "model/QXConnectionNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXDocumentServices.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/text/TextUtilities.h"
+#include "utilities/HSBroadcaster.h"
+#include "utilities/QXCustomXMLAttributes.h"
+#include "utilities/QXStringPathExtension.h"
+#include "utilities/Statistic.h"
+
+#include <filesystem>
+
+namespace {
+
+platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
+    auto elements = element.elementsForName(name);
+    return elements.empty() ? platform::XMLElement() : elements.back();
+}
+
+// Trims the characters for which `trim` answers true from both ends.
+template <class Trim> std::string trimmed(const std::string& text, Trim trim) {
+    std::u32string characters;
+    for (size_t offset = 0; offset < text.size();)
+        characters.push_back(platform::decodeUtf8(text, offset));
+    size_t first = 0, last = characters.size();
+    while (first < last && trim(characters[first]))
+        ++first;
+    while (last > first && trim(characters[last - 1]))
+        --last;
+    std::string result;
+    for (size_t i = first; i < last; ++i)
+        platform::appendUtf8(result, characters[i]);
+    return result;
+}
+
+bool isSpaceOrTab(char32_t c) {
+    return c == ' ' || c == '\t';
+}
+
+bool isTextPadding(char32_t c) {
+    return c == '\r' || c == '\n' || c == '\t' || c == ' ' || c == 0xFFFC;
+}
+
+} // namespace
+
+QXCommentNode::QXCommentNode() {
+    setStoredType(QXReferenceTextNote);
+    setStoredSubtype(QXCommentRichText);
+}
+
+QXCommentNode::QXCommentNode(const QXCommentNode& other)
+    : QXReferenceNode(other), m_text(other.m_text), m_attributes(other.m_attributes), m_textCache(other.m_textCache) {
+    if (other.m_connection)
+        m_connection = std::static_pointer_cast<QXConnectionNode>(other.m_connection->copy());
+    setStyleAttributes(styleAttributesOf(other));
+    if (other.isPlainText())
+        return;
+    // The copy writes entries of its own; a source never loaded hands over its stored bytes.
+    if (!m_text && !other.targetRef().empty())
+        if (auto bytes = other.targetData(); bytes && isReadableRichText(*bytes))
+            m_text = *bytes;
+    m_isDataDirty = m_text.has_value();
+    if (!other.targetRef().empty())
+        setStoredTargetRef(
+            targetRefWithLocationReference(other.targetLocation(), QXDocumentNode::generateUniqueId()).value_or(""));
+}
+
+std::shared_ptr<QXNode> QXCommentNode::copy() const {
+    auto node = std::make_shared<QXCommentNode>(*this);
+    node->adoptCopiedChildren();
+    return node;
+}
+
+void QXCommentNode::adoptCopiedChildren() {
+    QXReferenceNode::adoptCopiedChildren();
+    if (m_connection)
+        m_connection->setParentNode(this);
+}
+
+bool QXCommentNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    if (!QXReferenceNode::readFromXMLElement(parent, element, error))
+        return false;
+    setStoredType(QXReferenceTextNote);
+    setStoredSubtype(element.name() == "comment" ? QXCommentPlainText : QXCommentRichText);
+    if (storedTitle().empty() && targetRef().empty()) {
+        setStoredTitle(element.stringValue());
+        setStoredSubtype(QXCommentPlainText);
+    }
+    if (auto connection = lastElementForName(element, "connection"))
+        m_connection = QXConnectionNode::withParentXMLElement(this, connection, error);
+    return true;
+}
+
+platform::XMLElement QXCommentNode::XMLElement() const {
+    if (!isPlainText() && m_text && targetRef().empty()) {
+        auto* self = const_cast<QXCommentNode*>(this);
+        QXDocumentNode* document = documentNode();
+        if (document)
+            document->disableUndo();
+        self->setTargetRef(*targetRefWithLocationReference(QXTargetLocal, uniqueId()));
+        if (document)
+            document->enableUndo();
+    }
+    auto element = referenceElement(isPlainText() ? "comment" : "note");
+    element.removeAttributeForName("title");
+    if (!storedTitle().empty()) {
+        platform::XMLElement title("title");
+        title.setAttribute("xml:space", "preserve");
+        setStringValue(title, storedTitle());
+        element.addChild(title);
+    }
+    if (m_connection)
+        element.addChild(m_connection->XMLElement());
+    return element;
+}
+
+bool QXCommentNode::isFloating() const {
+    QXNode* parent = parentNode();
+    return parent && parent->isDocument();
+}
+
+std::string QXCommentNode::titleFromString(const std::string& text) {
+    const std::string untitled = platform::localizedString("untitled");
+    const std::string content = trimmed(text, isSpaceOrTab);
+    if (content.empty())
+        return untitled;
+    // The whole lines holding the first ten characters.
+    const size_t headEnd = platform::utf8OffsetFromUtf16Offset(content, 10);
+    size_t lineEnd = headEnd;
+    if (headEnd > 0 && headEnd < content.size() && content[headEnd - 1] != '\n' && content[headEnd - 1] != '\r')
+        lineEnd = content.find_first_of("\r\n", headEnd);
+    std::string lines = content.substr(0, lineEnd == std::string::npos ? content.size() : lineEnd);
+    lines = platform::substringWithRange(lines, {0, 30});
+    const std::string title = trimmed(stringByReplacingLineEndingsWithSpace(lines), isSpaceOrTab);
+    return title.empty() ? untitled : title;
+}
+
+// --- Text ---
+
+bool QXCommentNode::loadText() {
+    auto bytes = targetData();
+    if (!bytes || bytes->empty()) {
+        installText(platform::Data());
+        return true;
+    }
+    m_attributes.clear();
+    if (!isReadableRichText(*bytes)) {
+        platform::log("The text of note \"" + storedTitle() + "\" cannot be read.");
+        return false;
+    }
+    installText(*bytes);
+    return true;
+}
+
+void QXCommentNode::installText(const platform::Data& text) {
+    m_text = text;
+    const std::string plain = trimmed(plainStringFromRichText(text), isTextPadding);
+    m_textCache = plain.empty() ? std::nullopt : std::optional<std::string>(plain);
+}
+
+platform::Data QXCommentNode::text() {
+    if (isPlainText())
+        return richTextFromPlainString(storedTitle());
+    if (!m_text && !loadText())
+        return {};
+    return *m_text;
+}
+
+void QXCommentNode::setText(const platform::Data& text) {
+    if (isPlainText()) {
+        setTitle(plainStringFromRichText(text));
+        return;
+    }
+    // The stored text is read first, so that undo gives it back rather than an empty note.
+    if (!m_text && !loadText())
+        m_text = platform::Data();
+    if (*m_text == text)
+        return;
+    registerUndo("Text Note", this, [old = *m_text](QXCommentNode& node) { node.setText(old); });
+    installText(text);
+    setStoredTitle(titleFromString(m_textCache.value_or(std::string())));
+    m_isDataDirty = true;
+    notifyPropertyChange("text");
+}
+
+std::optional<std::string> QXCommentNode::textString() const {
+    if (isPlainText() || !m_text)
+        return std::nullopt;
+    return plainStringFromRichText(*m_text);
+}
+
+void QXCommentNode::setTextString(const std::string& text) {
+    setText(richTextFromPlainString(text));
+}
+
+// A title made from the text is stored without an undo step: reading a note changes nothing.
+std::string QXCommentNode::title() {
+    if (isPlainText() || !storedTitle().empty())
+        return storedTitle();
+    std::string plain = plainStringFromRichText(text());
+    if (trimmed(plain, isTextPadding).empty())
+        plain = platform::localizedString("Text Note");
+    setStoredTitle(titleFromString(plain));
+    return storedTitle();
+}
+
+// --- Connection ---
+
+void QXCommentNode::setConnection(const std::shared_ptr<QXConnectionNode>& connection) {
+    if (connection == m_connection)
+        return;
+    registerUndo("_commentConnection", this,
+                 [old = m_connection](QXCommentNode& comment) { comment.setConnection(old); });
+    if (auto old = std::exchange(m_connection, connection))
+        old->setParentNode(nullptr);
+    if (connection)
+        connection->setParentNode(this);
+    notifyPropertyChange("connection");
+}
+
+std::shared_ptr<QXConnectionNode> QXCommentNode::addConnection() {
+    if (!m_connection)
+        setConnection(std::make_shared<QXConnectionNode>());
+    return m_connection;
+}
+
+void QXCommentNode::detachChildNode(QXNode* child) {
+    if (m_connection && m_connection.get() == child)
+        m_connection.reset();
+    else
+        QXReferenceNode::detachChildNode(child);
+}
+
+QXNode* QXCommentNode::floatingTargetNode() {
+    return m_connection ? m_connection->targetNode().get() : nullptr;
+}
+
+void QXCommentNode::setFloatingTargetNode(QXNode* node) {
+    addConnection()->setTargetNode(node);
+}
+
+// --- Package entries ---
+
+std::string QXCommentNode::RTFRepresentationName() const {
+    // Only "local:" targets name entries: a note never writes over a path outside its package.
+    if (targetLocation() != QXTargetLocal)
+        return {};
+    return targetRef().substr(std::string("local:").size());
+}
+
+std::string QXCommentNode::HTMLRepresentationName() const {
+    const std::string name = RTFRepresentationName();
+    if (name.empty())
+        return {};
+    return std::filesystem::path(name).replace_extension("html").string();
+}
+
+std::optional<platform::Data> QXCommentNode::HTMLRepresentation() const {
+    const std::string name = HTMLRepresentationName();
+    if (name.empty() || !documentNode())
+        return std::nullopt;
+    return services().dataNamed(name);
+}
+
+void QXCommentNode::updateHTMLRepresentation() {
+    const std::string name = HTMLRepresentationName();
+    if (name.empty() || !documentNode())
+        return;
+    auto html = m_text ? HTMLFromRichText(*m_text) : std::nullopt;
+    if (html)
+        services().setDataNamed(platform::Data(*html), name);
+    else
+        services().removeDataNamed(name);
+}
+
+void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, platform::Error* error) {
+    if (isPlainText() || document != documentNode() || (error && !error->domain.empty()))
+        return;
+    if (!m_isDataDirty) {
+        auto html = HTMLRepresentation();
+        if (!html || html->empty()) {
+            if (!m_text)
+                loadText();
+            m_isDataDirty = m_text.has_value();
+        }
+    }
+    if (!m_isDataDirty)
+        return;
+    validateCitations();
+    if (const std::string name = RTFRepresentationName(); !name.empty()) {
+        if (m_text && !m_text->empty())
+            services().setDataNamed(*m_text, name);
+        else
+            services().removeDataNamed(name);
+        updateHTMLRepresentation();
+    }
+    m_isDataDirty = false;
+}
+
+// --- Citations ---
+
+// Merging citations into the text belongs to the bibliography; until it is there the text stays as it is.
+void QXCommentNode::validateCitationsWithInsertPositionForce(int64_t /*position*/, bool force) {
+    if (!force && !m_isRefDirty)
+        return;
+    m_isRefDirty = false;
+}
+
+void QXCommentNode::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* /*document*/, const std::string& key) {
+    if (!isPlainText() && m_textCache && targetLocation() == QXTargetLocal &&
+        (key == "citations" || key == "bibliographySources"))
+        m_isRefDirty = true;
+}
+
+void QXCommentNode::notifiedOfBibliographySourceNodeDidChangeProperty(QXBibliographySourceNode* source,
+                                                                      const std::string& /*key*/) {
+    if (source)
+        m_isRefDirty = true;
+}
+
+void QXCommentNode::notifiedOfCitationNodeDidChangeProperty(QXCitationNode* citation, const std::string& /*key*/) {
+    if (citation)
+        m_isRefDirty = true;
+}
+
+// --- Membership and announcements ---
+
+void QXCommentNode::notifyPropertyChange(const std::string& key) {
+    QXReferenceNode::notifyPropertyChange(key);
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfCommentNodeDidChangeProperty, this, key);
+}
+
+void QXCommentNode::attachToDocumentNode(QXDocumentNode* document) {
+    QXReferenceNode::attachToDocumentNode(document);
+    if (m_connection)
+        m_connection->attachToDocumentNode(document);
+    restoreStyleAttributes();
+}
+
+void QXCommentNode::detachFromDocumentNode() {
+    if (!documentNode())
+        return;
+    saveStyleAttributes();
+    if (m_connection)
+        m_connection->detachFromDocumentNode();
+    QXReferenceNode::detachFromDocumentNode();
+}
+
+// --- Statistics ---
+
+std::string QXCommentNode::countedString() const {
+    if (isPlainText())
+        return storedTitle();
+    if (m_textCache)
+        return *m_textCache;
+    return plainStringFromRichText(const_cast<QXCommentNode*>(this)->text());
+}
+
+int64_t QXCommentNode::countOfWords() const {
+    return ::countOfWords(countedString());
+}
+
+int64_t QXCommentNode::countOfChars() const {
+    return ::countOfChars(countedString());
+}
+
+int64_t QXCommentNode::countOfCharsNoSpaces() const {
+    return ::countOfCharsNoSpaces(countedString());
+}

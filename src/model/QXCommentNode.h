@@ -1,0 +1,113 @@
+#pragma once
+
+#include "model/QXReferenceNode.h"
+#include "platform/foundation/Data.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QXConnectionNode;
+
+// Text on the map: a branch's plain comment (its text is its title, kept in the XML), a branch's rich text note
+// or a floating comment tied to its node. A rich note keeps its text in two package entries of its own, RTF
+// under the target's name and HTML beside it, and reads them only when first needed.
+//
+// Rich text is held as its RTF (or RTFD) bytes; the conversions to plain text and HTML are the functions of
+// QXCommentNode+RichText.cpp.
+class QXCommentNode : public QXReferenceNode {
+public:
+    QXCommentNode();
+    // A rich note copy gets a target of its own; a never-loaded note carries its stored bytes along.
+    QXCommentNode(const QXCommentNode& other);
+    std::shared_ptr<QXNode> copy() const override;
+
+    static std::shared_ptr<QXCommentNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
+                                                               platform::Error* error = nullptr) {
+        return readNode<QXCommentNode>(parent, element, error);
+    }
+    bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    // "comment" for a plain comment, "note" otherwise; the title as a "title" child.
+    platform::XMLElement XMLElement() const override;
+
+    bool isComment() const override { return true; }
+    bool isFloating() const override;
+    bool isPlainText() const { return subtype() == QXCommentPlainText; }
+    void setPlainText(bool flag) { setSubtype(flag ? QXCommentPlainText : QXCommentRichText); }
+
+    // A short title for a text: the lines holding its first ten characters, at most 30 characters, on one line;
+    // the localized "untitled" for an empty text.
+    static std::string titleFromString(const std::string& text);
+
+    // The rich text as RTF bytes. A plain comment answers its title as RTF; a rich note loads its text on first
+    // request, which records no undo step and marks nothing changed.
+    platform::Data text();
+    // Records "Text Note" and marks the text to be written at the next save.
+    void setText(const platform::Data& text);
+    // The plain text in memory; none for a plain comment and for a rich text not loaded yet.
+    std::optional<std::string> textString() const;
+    void setTextString(const std::string& text);
+    bool isLoaded() const { return m_text.has_value(); }
+    // A rich note without a title takes one made from its text.
+    std::string title() override;
+
+    // Document attributes of the rich text (as read from RTFD).
+    const std::map<std::string, std::string>& attributes() const { return m_attributes; }
+    void setAttributes(std::map<std::string, std::string> attributes) { m_attributes = std::move(attributes); }
+
+    const std::shared_ptr<QXConnectionNode>& connection() const { return m_connection; }
+    void setConnection(const std::shared_ptr<QXConnectionNode>& connection);
+    std::shared_ptr<QXConnectionNode> addConnection();
+    QXNode* floatingTargetNode() override;
+    void setFloatingTargetNode(QXNode* node) override;
+
+    // Package entries of a rich note.
+    std::string RTFRepresentationName() const;
+    std::string HTMLRepresentationName() const;
+    std::optional<platform::Data> HTMLRepresentation() const;
+    void updateHTMLRepresentation();
+
+    // Citations: the text is merged with them again before it is used or saved.
+    void validateCitationsWithInsertPositionForce(int64_t position, bool force);
+    void validateCitations() { validateCitationsWithInsertPositionForce(-1, false); }
+    bool citationsDirty() const { return m_isRefDirty; }
+    bool dataDirty() const { return m_isDataDirty; }
+
+    void notifyPropertyChange(const std::string& key) override;
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* document, const std::string& key) override;
+    void notifiedOfBibliographySourceNodeDidChangeProperty(QXBibliographySourceNode* source,
+                                                           const std::string& key) override;
+    void notifiedOfCitationNodeDidChangeProperty(QXCitationNode* citation, const std::string& key) override;
+    // Writes the RTF and HTML entries of a changed rich note.
+    void notifiedOfDocumentNodeSaveError(QXDocumentNode* document, platform::Error* error) override;
+    void attachToDocumentNode(QXDocumentNode* document) override;
+    void detachFromDocumentNode() override;
+    void detachChildNode(QXNode* child) override;
+
+    int64_t countOfWords() const override;
+    int64_t countOfChars() const override;
+    int64_t countOfCharsNoSpaces() const override;
+
+    // Rich text conversions (QXCommentNode+RichText.cpp).
+    static std::string plainStringFromRichText(const platform::Data& text);
+    static platform::Data richTextFromPlainString(const std::string& text);
+    static std::optional<std::string> HTMLFromRichText(const platform::Data& text);
+    // Whether the bytes can be read as RTF or RTFD.
+    static bool isReadableRichText(const platform::Data& text);
+
+protected:
+    void adoptCopiedChildren() override;
+
+private:
+    // Reads the stored text without recording or announcing anything; false for unreadable bytes.
+    bool loadText();
+    void installText(const platform::Data& text);
+    std::string countedString() const;
+
+    std::optional<platform::Data> m_text;
+    std::map<std::string, std::string> m_attributes;
+    std::shared_ptr<QXConnectionNode> m_connection;
+    bool m_isRefDirty = false;
+    bool m_isDataDirty = false;
+    std::optional<std::string> m_textCache;
+};

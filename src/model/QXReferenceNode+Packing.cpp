@@ -1,0 +1,85 @@
+#include "model/QXReferenceNode.h"
+
+#include "model/QXDocumentNode.h"
+#include "model/QXDocumentServices.h"
+#include "platform/foundation/FileManager.h"
+
+#include <filesystem>
+
+namespace {
+
+const std::string PackedPrefix = "local:Resources/";
+
+std::optional<platform::Data> mappedFile(const std::string& path) {
+    bool isDirectory = false;
+    if (path.empty() || !platform::FileManager::defaultManager().fileExists(path, &isDirectory) || isDirectory)
+        return std::nullopt;
+    platform::Data data;
+    if (!platform::Data::readFile(path, data, true))
+        return std::nullopt;
+    return data;
+}
+
+} // namespace
+
+std::optional<platform::Data> QXReferenceNode::targetData() const {
+    const std::string target = targetRef();
+    const std::string value = target.substr(target.find(':') == std::string::npos ? 0 : target.find(':') + 1);
+    switch (targetLocation()) {
+    case QXTargetMMC:
+        if (auto path = services().mediaItemFilePath(value))
+            return mappedFile(*path);
+        return std::nullopt;
+    case QXTargetLocal:
+        if (documentNode())
+            return services().dataNamed(value);
+        if (auto it = QXNode::dependedResources().find(QXSavedResourceDataKey); it != QXNode::dependedResources().end())
+            if (auto* bytes = std::get_if<platform::Data>(&it->second))
+                return *bytes;
+        return std::nullopt;
+    case QXTargetFile:
+        return mappedFile(locateFileWithPath(value));
+    default:
+        return std::nullopt;
+    }
+}
+
+std::string QXReferenceNode::locateFileWithPath(const std::string& path) const {
+    auto& files = platform::FileManager::defaultManager();
+    if (path.empty() || files.fileExists(path) || !documentNode())
+        return path;
+    const std::filesystem::path folder = std::filesystem::path(documentNode()->workingPath()).parent_path();
+    if (folder.empty())
+        return path;
+    if (!path.starts_with("/"))
+        if (auto joined = (folder / path).string(); files.fileExists(joined))
+            return joined;
+    const std::filesystem::path given(path);
+    std::vector<std::string> components;
+    for (const auto& component : given.relative_path())
+        components.push_back(component.string());
+    for (size_t first = 0; first < components.size(); ++first) {
+        std::filesystem::path tail = folder;
+        for (size_t i = first; i < components.size(); ++i)
+            tail /= components[i];
+        if (files.fileExists(tail.string()))
+            return tail.string();
+    }
+    return path;
+}
+
+// Moving files into the package and out of it needs the package's resource entries; until the package
+// reader provides them, references stay links.
+void QXReferenceNode::packResource() {}
+
+void QXReferenceNode::unpackResource() {}
+
+QXSavedData QXReferenceNode::dependedResources() const {
+    if (!documentNode())
+        return QXNode::dependedResources();
+    QXSavedData resources;
+    if (targetRef().starts_with(PackedPrefix))
+        if (auto bytes = services().dataNamed(targetRef().substr(std::string("local:").size())))
+            resources[QXSavedResourceDataKey] = *bytes;
+    return resources;
+}
