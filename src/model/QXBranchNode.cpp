@@ -668,6 +668,9 @@ void QXBranchNode::removeIcon(const std::string& name) {
 void QXBranchNode::setParentNode(QXNode* parent) {
     auto keep = std::static_pointer_cast<QXBranchNode>(shared_from_this());
     QXNode* old = parentNode();
+    // No parent before and none after is no change of level (a branch read or made without a parent).
+    if (!old && !parent && !documentNode())
+        return;
     if (old && parent && old != parent) {
         if (old->isDocument())
             static_cast<QXDocumentNode*>(old)->removeRootBranch(keep);
