@@ -348,8 +348,9 @@ int64_t documentCount(QXDocumentNode& document, int64_t (QXNode::*count)() const
     int64_t total = 0;
     for (const auto& branch : document.allBranches())
         total += ((*branch).*count)();
+    // Free comments: tied to the document itself, or to nothing that resolves.
     for (const auto& comment : document.comments())
-        if (comment->floatingTargetNode() == &document)
+        if (QXNode* target = comment->floatingTargetNode(); !target || target == &document)
             total += ((*comment).*count)();
     return total;
 }
