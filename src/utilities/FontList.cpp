@@ -2,14 +2,15 @@
 
 #include <algorithm>
 #include <cctype>
+#include <mutex>
 
 using platform::Font;
 using platform::FontManager;
 
 namespace {
 
-const std::map<std::string, FontFamilyEntry>& store() {
-    static const std::map<std::string, FontFamilyEntry> families = [] {
+std::map<std::string, FontFamilyEntry>& mutableStore() {
+    static std::map<std::string, FontFamilyEntry> families = [] {
         std::map<std::string, FontFamilyEntry> out;
         const double size = Font::systemFontSize();
         FontManager& manager = FontManager::shared();
@@ -19,7 +20,7 @@ const std::map<std::string, FontFamilyEntry>& store() {
             auto font = Font::withFamily(family, 0, 5, size);
             if (!font)
                 continue;
-            FontFamilyEntry entry{{family, *font}, {}, {}};
+            FontFamilyEntry entry{{family, *font}, {}, {}, nullptr};
             for (const auto& member : manager.availableMembersOfFontFamily(family)) {
                 auto face = Font::withFamily(family, member.traits, member.weight, size);
                 if (member.faceName.empty() || !face)
@@ -32,6 +33,27 @@ const std::map<std::string, FontFamilyEntry>& store() {
         return out;
     }();
     return families;
+}
+
+const std::map<std::string, FontFamilyEntry>& store() {
+    return mutableStore();
+}
+
+std::shared_ptr<platform::MenuItem> attributedItem(const FontAttributedText& title) {
+    auto item = std::make_shared<platform::MenuItem>();
+    item->setAttributedTitle(title.text, title.font);
+    item->setRepresentedObject(title.text);
+    return item;
+}
+
+const platform::Menu& familyMenu() {
+    static const std::shared_ptr<const platform::Menu> menu = [] {
+        auto out = std::make_shared<platform::Menu>("");
+        for (const auto& [family, entry] : store())
+            out->addItem(attributedItem(entry.attributedName));
+        return out;
+    }();
+    return *menu;
 }
 
 // How many characters of `text` a scanner reads when it scans `word` at the start: leading white
@@ -51,7 +73,27 @@ size_t scannedLength(const std::string& text, const std::string& word) {
 } // namespace
 
 void loadFonts() {
-    store();
+    familyMenu();
+}
+
+std::shared_ptr<platform::Menu> fontsAttributedMenu() {
+    return familyMenu().copy();
+}
+
+std::shared_ptr<platform::Menu> facesAttributedMenuForFamily(const std::string& family) {
+    static std::mutex mutex;
+    auto it = mutableStore().find(family);
+    if (it == mutableStore().end())
+        return nullptr;
+    FontFamilyEntry& entry = it->second;
+    std::lock_guard lock(mutex);
+    if (!entry.faceMenu) {
+        auto menu = std::make_shared<platform::Menu>(family);
+        for (const FontAttributedText& face : entry.faceAttributedNames)
+            menu->addItem(attributedItem(face));
+        entry.faceMenu = std::move(menu);
+    }
+    return entry.faceMenu->copy();
 }
 
 std::vector<FontFamilyEntry> availableAttributedFontFamilies() {

@@ -69,3 +69,48 @@ TEST(FontList, FacesTextFormsAndWeights) {
     for (const auto& c : toMac)
         EXPECT_EQ(macFontWieghtFromWindows(c.in), c.out) << c.in;
 }
+
+TEST(FontList, FamilyAndFaceMenus) {
+    loadFonts();
+    auto menu = fontsAttributedMenu();
+    ASSERT_TRUE(menu);
+    EXPECT_EQ(menu->title(), "");
+    auto names = availableAttributedFontFamilyNames();
+    ASSERT_EQ(menu->numberOfItems(), static_cast<int64_t>(names.size()));
+    for (int64_t i = 1; i < menu->numberOfItems(); ++i)
+        EXPECT_LT(menu->itemAtIndex(i - 1)->title(), menu->itemAtIndex(i)->title());
+    auto sans = menu->itemWithTitle("Liberation Sans");
+    ASSERT_TRUE(sans);
+    EXPECT_EQ(sans->representedObject(), platform::PropertyValue("Liberation Sans"));
+    ASSERT_TRUE(sans->attributedTitleFont());
+    EXPECT_EQ(sans->attributedTitleFont()->familyName(), "Liberation Sans");
+    EXPECT_EQ(sans->attributedTitleFont()->pointSize(), Font::systemFontSize());
+
+    // Every call hands out a copy of its own.
+    menu->removeAllItems();
+    EXPECT_EQ(fontsAttributedMenu()->numberOfItems(), static_cast<int64_t>(names.size()));
+
+    EXPECT_EQ(facesAttributedMenuForFamily("Nothing"), nullptr);
+    EXPECT_FALSE(attributedFontFamilyName("Liberation Sans")->faceMenu);
+    auto faces = facesAttributedMenuForFamily("Liberation Sans");
+    ASSERT_TRUE(faces);
+    EXPECT_TRUE(attributedFontFamilyName("Liberation Sans")->faceMenu);
+    EXPECT_EQ(faces->title(), "Liberation Sans");
+    struct Face {
+        const char* name;
+        const char* postScriptName;
+    } expected[] = {{"Regular", "LiberationSans"},
+                    {"Italic", "LiberationSans-Italic"},
+                    {"Bold", "LiberationSans-Bold"},
+                    {"Bold Italic", "LiberationSans-BoldItalic"}};
+    ASSERT_EQ(faces->numberOfItems(), 4);
+    for (int64_t i = 0; i < 4; ++i) {
+        auto item = faces->itemAtIndex(i);
+        EXPECT_EQ(item->title(), expected[i].name);
+        EXPECT_EQ(item->representedObject(), platform::PropertyValue(expected[i].name));
+        ASSERT_TRUE(item->attributedTitleFont());
+        EXPECT_EQ(item->attributedTitleFont()->fontName(), expected[i].postScriptName);
+    }
+    faces->removeItemAtIndex(0);
+    EXPECT_EQ(facesAttributedMenuForFamily("Liberation Sans")->numberOfItems(), 4);
+}

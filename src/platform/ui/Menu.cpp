@@ -1,0 +1,106 @@
+#include "platform/ui/Menu.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+
+#include <algorithm>
+
+namespace platform {
+
+Menu::~Menu() {
+    for (const auto& item : m_items)
+        item->m_menu = nullptr;
+}
+
+void Menu::checkIndex(int64_t index, int64_t limit) const {
+    if (index < 0 || index > limit)
+        assertionFailure(format("Menu index %lld out of range (%lld items)", static_cast<long long>(index),
+                                static_cast<long long>(m_items.size())));
+}
+
+std::shared_ptr<MenuItem> Menu::itemAtIndex(int64_t index) const {
+    checkIndex(index, numberOfItems() - 1);
+    return m_items[static_cast<size_t>(index)];
+}
+
+void Menu::addItem(std::shared_ptr<MenuItem> item) {
+    insertItemAtIndex(std::move(item), numberOfItems());
+}
+
+std::shared_ptr<MenuItem> Menu::addItemWithTitle(std::string title, std::string action) {
+    auto item = std::make_shared<MenuItem>(std::move(title), std::move(action));
+    addItem(item);
+    return item;
+}
+
+void Menu::insertItemAtIndex(std::shared_ptr<MenuItem> item, int64_t index) {
+    PLATFORM_PARAMETER_ASSERT(item != nullptr);
+    if (item->m_menu)
+        assertionFailure("Item to be inserted into menu already is in another menu");
+    checkIndex(index, numberOfItems());
+    item->m_menu = this;
+    m_items.insert(m_items.begin() + index, std::move(item));
+}
+
+void Menu::removeItem(const std::shared_ptr<MenuItem>& item) {
+    int64_t index = indexOfItem(item);
+    if (index >= 0)
+        removeItemAtIndex(index);
+}
+
+void Menu::removeItemAtIndex(int64_t index) {
+    checkIndex(index, numberOfItems() - 1);
+    m_items[static_cast<size_t>(index)]->m_menu = nullptr;
+    m_items.erase(m_items.begin() + index);
+}
+
+void Menu::removeAllItems() {
+    for (const auto& item : m_items)
+        item->m_menu = nullptr;
+    m_items.clear();
+}
+
+namespace {
+
+template <typename Predicate>
+int64_t indexWhere(const std::vector<std::shared_ptr<MenuItem>>& items, Predicate predicate) {
+    auto it = std::find_if(items.begin(), items.end(), [&](const auto& item) { return predicate(*item); });
+    return it == items.end() ? -1 : static_cast<int64_t>(it - items.begin());
+}
+
+} // namespace
+
+int64_t Menu::indexOfItem(const std::shared_ptr<MenuItem>& item) const {
+    return indexWhere(m_items, [&](const MenuItem& candidate) { return &candidate == item.get(); });
+}
+
+int64_t Menu::indexOfItemWithTitle(const std::string& title) const {
+    return indexWhere(m_items, [&](const MenuItem& item) { return item.title() == title; });
+}
+
+int64_t Menu::indexOfItemWithTag(int64_t tag) const {
+    return indexWhere(m_items, [&](const MenuItem& item) { return item.tag() == tag; });
+}
+
+int64_t Menu::indexOfItemWithRepresentedObject(const PropertyValue& object) const {
+    return indexWhere(m_items, [&](const MenuItem& item) { return item.representedObject() == object; });
+}
+
+std::shared_ptr<MenuItem> Menu::itemWithTitle(const std::string& title) const {
+    int64_t index = indexOfItemWithTitle(title);
+    return index < 0 ? nullptr : m_items[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<MenuItem> Menu::itemWithTag(int64_t tag) const {
+    int64_t index = indexOfItemWithTag(tag);
+    return index < 0 ? nullptr : m_items[static_cast<size_t>(index)];
+}
+
+std::shared_ptr<Menu> Menu::copy() const {
+    auto menu = std::make_shared<Menu>(m_title);
+    for (const auto& item : m_items)
+        menu->addItem(item->copy());
+    return menu;
+}
+
+} // namespace platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "platform/foundation/PropertyValue.h"
+#include "platform/graphics/Font.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Menu;
+class Responder;
+
+// The state a menu item or button shows.
+enum class ControlStateValue : int { Mixed = -1, Off = 0, On = 1 };
+
+// One entry of a menu: a title (plain, or set in a font of its own), an action name sent to a target (none
+// means the responder chain), a tag, a represented object, a state, and an optional submenu. Separators
+// are items of their own kind. An item belongs to at most one menu.
+class MenuItem {
+public:
+    MenuItem() = default;
+    explicit MenuItem(std::string title, std::string action = {});
+    MenuItem(const MenuItem&) = delete;
+    MenuItem& operator=(const MenuItem&) = delete;
+    ~MenuItem();
+
+    static std::shared_ptr<MenuItem> separatorItem();
+    bool isSeparatorItem() const { return m_separator; }
+
+    const std::string& title() const { return m_title; }
+    // Makes the title plain again.
+    void setTitle(std::string title);
+    // The font of an attributed title; none for a plain title.
+    const std::optional<Font>& attributedTitleFont() const { return m_titleFont; }
+    void setAttributedTitle(std::string title, Font font);
+
+    const std::string& action() const { return m_action; }
+    void setAction(std::string action) { m_action = std::move(action); }
+    std::shared_ptr<Responder> target() const { return m_target.lock(); }
+    void setTarget(std::weak_ptr<Responder> target) { m_target = std::move(target); }
+
+    int64_t tag() const { return m_tag; }
+    void setTag(int64_t tag) { m_tag = tag; }
+    const PropertyValue& representedObject() const { return m_representedObject; }
+    void setRepresentedObject(PropertyValue object) { m_representedObject = std::move(object); }
+    ControlStateValue state() const { return m_state; }
+    void setState(ControlStateValue state) { m_state = state; }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    const std::shared_ptr<Menu>& submenu() const { return m_submenu; }
+    bool hasSubmenu() const { return m_submenu != nullptr; }
+    void setSubmenu(std::shared_ptr<Menu> submenu);
+
+    // The menu that holds the item; null when it is in none.
+    Menu* menu() const { return m_menu; }
+
+    // A copy that is in no menu; a submenu is copied with it. The target stays shared.
+    std::shared_ptr<MenuItem> copy() const;
+
+private:
+    friend class Menu;
+
+    std::string m_title;
+    std::optional<Font> m_titleFont;
+    std::string m_action;
+    std::weak_ptr<Responder> m_target;
+    int64_t m_tag = 0;
+    PropertyValue m_representedObject;
+    ControlStateValue m_state = ControlStateValue::Off;
+    bool m_enabled = true;
+    bool m_separator = false;
+    std::shared_ptr<Menu> m_submenu;
+    Menu* m_menu = nullptr; // set and cleared by the holding menu
+};
+
+} // namespace platform

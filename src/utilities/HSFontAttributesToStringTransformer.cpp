@@ -1,0 +1,32 @@
+#include "utilities/HSFontAttributesToStringTransformer.h"
+
+#include "platform/foundation/Format.h"
+#include "platform/graphics/Font.h"
+
+#include <array>
+#include <charconv>
+
+namespace {
+
+// A number as its shortest text ("12", "12.5"); a text stays as it is.
+std::string numberText(const platform::PropertyValue& number) {
+    if (number.isString())
+        return number.stringValue();
+    if (!number.isReal())
+        return platform::format("%lld", static_cast<long long>(number.integerValue()));
+    std::array<char, 32> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number.realValue());
+    return std::string(buffer.data(), result.ptr);
+}
+
+} // namespace
+
+platform::PropertyValue
+HSFontAttributesToStringTransformer::transformedValue(const platform::PropertyValue& value) const {
+    const platform::PropertyValue* name = value.find(NSFontNameAttribute);
+    if (!name || !name->isString())
+        return {};
+    auto font = platform::Font::withName(name->stringValue(), 12);
+    std::string displayName = font ? font->displayName() : name->stringValue();
+    return displayName + " - " + numberText(value[NSFontSizeAttribute]);
+}

@@ -1,0 +1,109 @@
+#include "platform/ui/Menu.h"
+
+#include "platform/foundation/Exception.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+std::vector<std::string> titles(const Menu& menu) {
+    std::vector<std::string> out;
+    for (const auto& item : menu.itemArray())
+        out.push_back(item->title());
+    return out;
+}
+
+} // namespace
+
+TEST(Menu, AddInsertRemoveAndFind) {
+    Menu menu("Edit");
+    auto copy = menu.addItemWithTitle("Copy", "copy:");
+    auto paste = std::make_shared<MenuItem>("Paste", "paste:");
+    paste->setTag(7);
+    paste->setRepresentedObject("p");
+    menu.addItem(paste);
+    menu.insertItemAtIndex(std::make_shared<MenuItem>("Cut", "cut:"), 0);
+    menu.insertItemAtIndex(MenuItem::separatorItem(), 3);
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Cut", "Copy", "Paste", ""}));
+    EXPECT_TRUE(menu.itemAtIndex(3)->isSeparatorItem());
+    EXPECT_EQ(copy->menu(), &menu);
+    EXPECT_EQ(copy->action(), "copy:");
+
+    EXPECT_EQ(menu.indexOfItem(paste), 2);
+    EXPECT_EQ(menu.indexOfItemWithTitle("Copy"), 1);
+    EXPECT_EQ(menu.indexOfItemWithTitle("Undo"), -1);
+    EXPECT_EQ(menu.indexOfItemWithTag(7), 2);
+    EXPECT_EQ(menu.indexOfItemWithRepresentedObject("p"), 2);
+    EXPECT_EQ(menu.itemWithTitle("Paste"), paste);
+    EXPECT_EQ(menu.itemWithTitle("Undo"), nullptr);
+    EXPECT_EQ(menu.itemWithTag(7), paste);
+
+    // An item lives in one menu at a time; indices are checked.
+    Menu other;
+    EXPECT_THROW(other.addItem(paste), InternalInconsistencyException);
+    EXPECT_THROW(menu.insertItemAtIndex(std::make_shared<MenuItem>("Late"), 6), InternalInconsistencyException);
+    EXPECT_THROW(menu.itemAtIndex(4), InternalInconsistencyException);
+    EXPECT_THROW(menu.removeItemAtIndex(-1), InternalInconsistencyException);
+
+    menu.removeItem(paste);
+    EXPECT_EQ(paste->menu(), nullptr);
+    EXPECT_EQ(menu.indexOfItem(paste), -1);
+    other.addItem(paste);
+    EXPECT_EQ(paste->menu(), &other);
+    menu.removeItemAtIndex(0);
+    EXPECT_EQ(titles(menu), (std::vector<std::string>{"Copy", ""}));
+    menu.removeAllItems();
+    EXPECT_EQ(menu.numberOfItems(), 0);
+    EXPECT_EQ(copy->menu(), nullptr);
+}
+
+TEST(Menu, ItemsAndDeepCopies) {
+    auto item = std::make_shared<MenuItem>("Plain");
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->state(), ControlStateValue::Off);
+    EXPECT_FALSE(item->attributedTitleFont());
+    Font font = *Font::withName("Liberation Serif", 13);
+    item->setAttributedTitle("Serif", font);
+    EXPECT_EQ(item->title(), "Serif");
+    EXPECT_EQ(item->attributedTitleFont(), font);
+    item->setState(ControlStateValue::Mixed);
+    item->setEnabled(false);
+    auto submenu = std::make_shared<Menu>("Faces");
+    submenu->addItemWithTitle("Bold");
+    item->setSubmenu(submenu);
+
+    Menu menu("Fonts");
+    menu.addItem(item);
+    auto copy = menu.copy();
+    EXPECT_EQ(copy->title(), "Fonts");
+    ASSERT_EQ(copy->numberOfItems(), 1);
+    auto copied = copy->itemAtIndex(0);
+    EXPECT_NE(copied, item);
+    EXPECT_EQ(copied->menu(), copy.get());
+    EXPECT_EQ(copied->title(), "Serif");
+    EXPECT_EQ(copied->attributedTitleFont(), font);
+    EXPECT_EQ(copied->state(), ControlStateValue::Mixed);
+    EXPECT_FALSE(copied->isEnabled());
+    ASSERT_TRUE(copied->hasSubmenu());
+    EXPECT_NE(copied->submenu(), submenu);
+    EXPECT_EQ(titles(*copied->submenu()), std::vector<std::string>{"Bold"});
+
+    // Changing the copy leaves the original alone.
+    copied->submenu()->removeAllItems();
+    copied->setTitle("Other");
+    EXPECT_FALSE(copied->attributedTitleFont());
+    EXPECT_EQ(submenu->numberOfItems(), 1);
+    EXPECT_EQ(item->title(), "Serif");
+
+    // A freed menu leaves its items free to join another.
+    auto loose = std::make_shared<MenuItem>("Loose");
+    {
+        Menu temporary;
+        temporary.addItem(loose);
+    }
+    EXPECT_EQ(loose->menu(), nullptr);
+    menu.addItem(loose);
+    EXPECT_EQ(menu.indexOfItem(loose), 1);
+}
