@@ -57,6 +57,7 @@ std::string plainTextOfRTF(std::string_view rtf) {
     };
     std::vector<Group> groups{{false, 1}};
     int pendingSkip = 0;
+    char32_t highSurrogate = 0;
     size_t i = 0;
     auto emit = [&](char32_t c) {
         if (groups.back().skip)
@@ -145,7 +146,15 @@ std::string plainTextOfRTF(std::string_view rtf) {
         else if (word == "uc")
             groups.back().unicodeSkip = static_cast<int>(number);
         else if (word == "u" && hasNumber) {
-            emit(static_cast<char32_t>(number < 0 ? number + 65536 : number));
+            const auto unit = static_cast<char32_t>(number < 0 ? number + 65536 : number);
+            if (unit >= 0xD800 && unit < 0xDC00)
+                highSurrogate = unit;
+            else if (unit >= 0xDC00 && unit < 0xE000 && highSurrogate)
+                emit(0x10000 + ((highSurrogate - 0xD800) << 10) + (unit - 0xDC00));
+            else
+                emit(unit);
+            if (unit < 0xD800 || unit >= 0xDC00)
+                highSurrogate = 0;
             pendingSkip = groups.back().unicodeSkip;
         } else if (word == "emdash")
             emit(0x2014);

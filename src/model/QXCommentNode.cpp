@@ -291,7 +291,7 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
         return;
     validateCitations();
     if (const std::string name = RTFRepresentationName(); !name.empty()) {
-        if (m_text && !m_text->empty())
+        if (m_text && !plainStringFromRichText(*m_text).empty())
             services().setDataNamed(*m_text, name);
         else
             services().removeDataNamed(name);

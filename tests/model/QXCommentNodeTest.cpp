@@ -1,0 +1,187 @@
+#include "model/QXCommentNode.h"
+
+#include "model/BranchTestSupport.h"
+#include "model/QXConnectionNode.h"
+
+#include "utilities/HSBroadcaster.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const std::string NoteName = "5F2C9E0A1B3D4C6E8F7A9B0C1D2E3F40";
+const std::string NoteRTF = "{\\rtf1\\ansi{\\fonttbl{\\f0 Helvetica;}}\\f0 Meeting at nine\\par Bring the \\'e9clairs}";
+
+struct QXCommentNodeTest : ::testing::Test, DocumentFixture {
+    std::shared_ptr<QXBranchNode> branch = std::make_shared<QXBranchNode>();
+    QXCommentNodeTest() {
+        document->addRootBranch(branch);
+        services->entries[NoteName] = platform::Data(NoteRTF);
+        endPass();
+        undo->removeAllActions();
+    }
+    ~QXCommentNodeTest() override { endPass(); }
+
+    // The sample's stored note, read into the branch.
+    std::shared_ptr<QXCommentNode> storedNote() {
+        auto note = QXCommentNode::withParentXMLElement(
+            branch.get(), elementOf("<note uid=\"{D}\" export=\"1\" target=\"local:" + NoteName +
+                                    "\"><title xml:space=\"preserve\">Meeting notes</title></note>"));
+        branch->addReference(note);
+        endPass();
+        undo->removeAllActions();
+        return note;
+    }
+    void save() {
+        platform::Error error;
+        document->observers()->send(&HSObserver::notifiedOfDocumentNodeSaveError, document.get(), &error);
+    }
+};
+
+} // namespace
+
+TEST(QXCommentNodeTitles, TitlesFromText) {
+    struct Case {
+        std::string text, title;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"Short\nsecond line\nthird", "Short second line"},
+             {std::string(80, 'a'), std::string(30, 'a')},
+             {"   \t ", "untitled"},
+             {"", "untitled"},
+             {"  Exactly ten and more on the line\nnext", "Exactly ten and more on the li"},
+         })
+        EXPECT_EQ(QXCommentNode::titleFromString(c.text), c.title) << c.text;
+}
+
+TEST(QXCommentNodeElements, PlainAndRichElements) {
+    struct Case {
+        std::string xml;
+        bool plain;
+        std::string title;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"<comment>An older comment</comment>", true, "An older comment"},
+             {"<comment target=\"local:X\"><title>T</title></comment>", true, "T"},
+             {"<note target=\"local:X\"><title>T</title></note>", false, "T"},
+             {"<note>Element text</note>", true, "Element text"},
+         }) {
+        auto comment = QXCommentNode::withParentXMLElement(nullptr, elementOf(c.xml));
+        EXPECT_EQ(comment->isPlainText(), c.plain) << c.xml;
+        EXPECT_EQ(comment->storedTitle(), c.title) << c.xml;
+    }
+}
+
+TEST_F(QXCommentNodeTest, ElementsWriteBackAndValidate) {
+    auto contents = sampleContents();
+    std::string written;
+    auto first = contents.elementsForName("branch")[0];
+    for (const auto& element : {first.elementsForName("comment")[0], first.elementsForName("note")[0],
+                                contents.elementsForName("comment")[0]}) {
+        auto comment = QXCommentNode::withParentXMLElement(nullptr, element);
+        auto out = comment->XMLElement();
+        EXPECT_EQ(out.name(), element.name());
+        for (const auto& attribute : element.attributes())
+            EXPECT_EQ(out.attributeValue(attribute.name()), attribute.stringValue()) << attribute.name();
+        EXPECT_EQ(out.elementsForName("title")[0].stringValue(), element.elementsForName("title")[0].stringValue());
+        EXPECT_EQ(out.elementsForName("connection").size(), element.elementsForName("connection").size());
+        written += out.XMLString();
+    }
+    std::string log;
+    EXPECT_TRUE(validatesAgainstContentsSchema("<branch>" + written + "</branch>", &log)) << log;
+}
+
+TEST_F(QXCommentNodeTest, LoadingLazilyRecordsNothing) {
+    auto note = storedNote();
+    EXPECT_FALSE(note->isLoaded());
+    EXPECT_EQ(note->title(), "Meeting notes");
+    EXPECT_EQ(note->countOfWords(), 6);
+    EXPECT_TRUE(note->isLoaded());
+    EXPECT_EQ(note->textString(), "Meeting at nine\nBring the \xC3\xA9"
+                                  "clairs");
+    endPass();
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_FALSE(note->dataDirty());
+    EXPECT_EQ(note->storedTitle(), "Meeting notes");
+}
+
+TEST_F(QXCommentNodeTest, UndoNeverEmptiesAViewedNote) {
+    auto note = storedNote();
+    note->setTextString("Rewritten");
+    EXPECT_EQ(note->storedTitle(), "Rewritten");
+    endPass();
+    EXPECT_EQ(undo->undoActionName(), "Text Note");
+    undo->undo();
+    EXPECT_EQ(note->textString(), "Meeting at nine\nBring the \xC3\xA9"
+                                  "clairs");
+    undo->redo();
+    EXPECT_EQ(note->textString(), "Rewritten");
+    save();
+    EXPECT_EQ(QXCommentNode::plainStringFromRichText(services->entries[NoteName]), "Rewritten");
+    EXPECT_NE(services->entries[NoteName + ".html"].string().find("<p>Rewritten</p>"), std::string::npos);
+}
+
+TEST_F(QXCommentNodeTest, CopiesOfUnloadedNotesCarryTheirText) {
+    auto note = storedNote();
+    auto copy = std::static_pointer_cast<QXCommentNode>(note->copy());
+    EXPECT_FALSE(note->isLoaded());
+    EXPECT_NE(copy->targetRef(), note->targetRef());
+    EXPECT_TRUE(copy->targetRef().starts_with("local:"));
+    EXPECT_EQ(copy->RTFRepresentationName().size(), 32u);
+    branch->addReference(copy);
+    save();
+    EXPECT_EQ(services->entries[copy->RTFRepresentationName()].string(), NoteRTF);
+    EXPECT_EQ(services->entries[NoteName].string(), NoteRTF);
+    EXPECT_TRUE(services->entries.count(copy->HTMLRepresentationName()));
+}
+
+TEST_F(QXCommentNodeTest, SavingWritesChangedAndMissingEntriesOnly) {
+    auto note = storedNote();
+    save();
+    // The HTML entry was missing: the text is loaded and both entries written.
+    EXPECT_TRUE(services->entries.count(NoteName + ".html"));
+    services->entries[NoteName] = platform::Data(std::string_view("{\\rtf1 changed behind our back}"));
+    save();
+    EXPECT_EQ(services->entries[NoteName].string(), "{\\rtf1 changed behind our back}");
+    note->setTextString("");
+    save();
+    EXPECT_TRUE(services->entries[NoteName].empty());
+}
+
+TEST_F(QXCommentNodeTest, NewNotesGetTargetsAndTitles) {
+    auto note = branch->addTextnote();
+    EXPECT_EQ(note->targetRef(), "local:" + note->uniqueId());
+    EXPECT_EQ(note->title(), "Text Note");
+    note->setTextString("  First words of a note\nand more");
+    EXPECT_EQ(note->storedTitle(), "First words of a note");
+    auto loose = std::make_shared<QXCommentNode>();
+    loose->setTextString("x");
+    auto element = loose->XMLElement();
+    EXPECT_EQ(element.attributeValue("target"), "local:" + loose->uniqueId());
+    EXPECT_EQ(element.name(), "note");
+}
+
+TEST_F(QXCommentNodeTest, FloatingCommentsAndCitations) {
+    auto comment = std::make_shared<QXCommentNode>();
+    document->addComment(comment);
+    comment->setFloatingTargetNode(branch.get());
+    EXPECT_EQ(comment->floatingTargetNode(), branch.get());
+    EXPECT_EQ(document->commentsLinkedTo(branch.get()).size(), 1u);
+    EXPECT_EQ(branch->allSources().size(), 1u);
+
+    auto note = storedNote();
+    note->text();
+    document->notifyPropertyChange("citations");
+    EXPECT_TRUE(note->citationsDirty());
+    note->validateCitations();
+    EXPECT_FALSE(note->citationsDirty());
+}
+
+TEST(QXCommentNodeRichText, ConversionsRoundTrip) {
+    for (const std::string text :
+         {"plain", "braces {} and \\ back", "tab\there", "line\nbreak", "\xE2\x82\xAC uro", "\xF0\x9F\x98\x80 face"})
+        EXPECT_EQ(QXCommentNode::plainStringFromRichText(QXCommentNode::richTextFromPlainString(text)), text);
+    EXPECT_TRUE(QXCommentNode::isReadableRichText(platform::Data(std::string_view("rtfd....{\\rtf1 x}"))));
+    EXPECT_EQ(QXCommentNode::plainStringFromRichText(platform::Data(std::string_view("rtfd....{\\rtf1 x}"))), "x");
+    EXPECT_FALSE(QXCommentNode::isReadableRichText(platform::Data(std::string_view("\xFF\xFE bad"))));
+}
