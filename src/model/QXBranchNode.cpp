@@ -5,6 +5,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
 #include "model/QXIconNode.h"
+#include "model/QXNodeProperty.h"
 #include "model/QXPictureNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
@@ -94,10 +95,7 @@ QXBranchNode::QXBranchNode(const QXBranchNode& other)
         m_linkedNodes = copies(document->nodesLinkedTo(&other));
     else
         m_linkedNodes = copies(other.m_linkedNodes);
-    if (QXDocumentNode* document = other.documentNode())
-        setStyleAttributes(document->services().styleAttributesForNode(other));
-    else
-        setStyleAttributes(other.styleAttributes());
+    setStyleAttributes(QXReferenceNode::styleAttributesOf(other));
 }
 
 std::shared_ptr<QXNode> QXBranchNode::copy() const {
@@ -456,21 +454,13 @@ std::string QXBranchNode::title() {
 }
 
 void QXBranchNode::setTitle(const std::string& title) {
-    const std::string value = title.empty() ? defaultTitle() : title;
-    if (value == m_title)
-        return;
-    registerUndo("Branch Title", this, [old = m_title](QXBranchNode& branch) { branch.setTitle(old); });
-    m_title = value;
-    notifyPropertyChange("title");
+    setNodeProperty(*this, m_title, title.empty() ? defaultTitle() : title, "Branch Title", "title",
+                    &QXBranchNode::setTitle);
 }
 
 void QXBranchNode::setIncludeInExport(bool flag) {
-    if (flag == m_includeInExport)
-        return;
-    registerUndo("Include In Export", this,
-                 [old = m_includeInExport](QXBranchNode& branch) { branch.setIncludeInExport(old); });
-    m_includeInExport = flag;
-    notifyPropertyChange("includeInExport");
+    setNodeProperty(*this, m_includeInExport, flag, "Include In Export", "includeInExport",
+                    &QXBranchNode::setIncludeInExport);
 }
 
 // --- Picture and comment ---

@@ -15,11 +15,6 @@
 
 namespace {
 
-platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
-    auto elements = element.elementsForName(name);
-    return elements.empty() ? platform::XMLElement() : elements.back();
-}
-
 // Trims the characters for which `trim` answers true from both ends.
 template <class Trim> std::string trimmed(const std::string& text, Trim trim) {
     std::u32string characters;
@@ -52,10 +47,8 @@ QXCommentNode::QXCommentNode() {
 }
 
 QXCommentNode::QXCommentNode(const QXCommentNode& other)
-    : QXReferenceNode(other), m_text(other.m_text), m_attributes(other.m_attributes), m_textCache(other.m_textCache) {
-    if (other.m_connection)
-        m_connection = std::static_pointer_cast<QXConnectionNode>(other.m_connection->copy());
-    setStyleAttributes(styleAttributesOf(other));
+    : QXFloatingReferenceNode(other), m_text(other.m_text), m_attributes(other.m_attributes),
+      m_textCache(other.m_textCache) {
     if (other.isPlainText())
         return;
     // The copy writes entries of its own; a source never loaded hands over its stored bytes.
@@ -74,12 +67,6 @@ std::shared_ptr<QXNode> QXCommentNode::copy() const {
     return node;
 }
 
-void QXCommentNode::adoptCopiedChildren() {
-    QXReferenceNode::adoptCopiedChildren();
-    if (m_connection)
-        m_connection->setParentNode(this);
-}
-
 bool QXCommentNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
     if (!QXReferenceNode::readFromXMLElement(parent, element, error))
         return false;
@@ -89,8 +76,7 @@ bool QXCommentNode::readFromXMLElement(QXNode* parent, const platform::XMLElemen
         setStoredTitle(element.stringValue());
         setStoredSubtype(QXCommentPlainText);
     }
-    if (auto connection = lastElementForName(element, "connection"))
-        m_connection = QXConnectionNode::withParentXMLElement(this, connection, error);
+    readConnection(element, error);
     return true;
 }
 
@@ -112,14 +98,9 @@ platform::XMLElement QXCommentNode::XMLElement() const {
         setStringValue(title, storedTitle());
         element.addChild(title);
     }
-    if (m_connection)
-        element.addChild(m_connection->XMLElement());
+    if (connection())
+        element.addChild(connection()->XMLElement());
     return element;
-}
-
-bool QXCommentNode::isFloating() const {
-    QXNode* parent = parentNode();
-    return parent && parent->isDocument();
 }
 
 std::string QXCommentNode::titleFromString(const std::string& text) {
@@ -208,35 +189,6 @@ std::string QXCommentNode::title() {
 }
 
 // --- Connection ---
-
-void QXCommentNode::setConnection(const std::shared_ptr<QXConnectionNode>& connection) {
-    if (connection == m_connection)
-        return;
-    registerUndo("_commentConnection", this,
-                 [old = m_connection](QXCommentNode& comment) { comment.setConnection(old); });
-    if (auto old = std::exchange(m_connection, connection))
-        old->setParentNode(nullptr);
-    if (connection)
-        connection->setParentNode(this);
-    notifyPropertyChange("connection");
-}
-
-std::shared_ptr<QXConnectionNode> QXCommentNode::addConnection() {
-    if (!m_connection)
-        setConnection(std::make_shared<QXConnectionNode>());
-    return m_connection;
-}
-
-void QXCommentNode::detachChildNode(QXNode* child) {
-    if (m_connection && m_connection.get() == child)
-        m_connection.reset();
-    else
-        QXReferenceNode::detachChildNode(child);
-}
-
-QXNode* QXCommentNode::floatingTargetNode() {
-    return m_connection ? m_connection->targetNode().get() : nullptr;
-}
 
 void QXCommentNode::setFloatingTargetNode(QXNode* node) {
     addConnection()->setTargetNode(node);
@@ -332,22 +284,6 @@ void QXCommentNode::notifyPropertyChange(const std::string& key) {
     QXReferenceNode::notifyPropertyChange(key);
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfCommentNodeDidChangeProperty, this, key);
-}
-
-void QXCommentNode::attachToDocumentNode(QXDocumentNode* document) {
-    QXReferenceNode::attachToDocumentNode(document);
-    if (m_connection)
-        m_connection->attachToDocumentNode(document);
-    restoreStyleAttributes();
-}
-
-void QXCommentNode::detachFromDocumentNode() {
-    if (!documentNode())
-        return;
-    saveStyleAttributes();
-    if (m_connection)
-        m_connection->detachFromDocumentNode();
-    QXReferenceNode::detachFromDocumentNode();
 }
 
 // --- Statistics ---

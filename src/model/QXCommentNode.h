@@ -1,13 +1,11 @@
 #pragma once
 
-#include "model/QXReferenceNode.h"
+#include "model/QXFloatingReferenceNode.h"
 #include "platform/foundation/Data.h"
 
 #include <memory>
 #include <optional>
 #include <string>
-
-class QXConnectionNode;
 
 // Text on the map: a branch's plain comment (its text is its title, kept in the XML), a branch's rich text note
 // or a floating comment tied to its node. A rich note keeps its text in two package entries of its own, RTF
@@ -15,7 +13,7 @@ class QXConnectionNode;
 //
 // Rich text is held as its RTF (or RTFD) bytes; the conversions to plain text and HTML are the functions of
 // QXCommentNode+RichText.cpp.
-class QXCommentNode : public QXReferenceNode {
+class QXCommentNode : public QXFloatingReferenceNode {
 public:
     QXCommentNode();
     // A rich note copy gets a target of its own; a never-loaded note carries its stored bytes along.
@@ -31,7 +29,6 @@ public:
     platform::XMLElement XMLElement() const override;
 
     bool isComment() const override { return true; }
-    bool isFloating() const override;
     bool isPlainText() const { return subtype() == QXCommentPlainText; }
     void setPlainText(bool flag) { setSubtype(flag ? QXCommentPlainText : QXCommentRichText); }
 
@@ -55,10 +52,7 @@ public:
     const std::map<std::string, std::string>& attributes() const { return m_attributes; }
     void setAttributes(std::map<std::string, std::string> attributes) { m_attributes = std::move(attributes); }
 
-    const std::shared_ptr<QXConnectionNode>& connection() const { return m_connection; }
-    void setConnection(const std::shared_ptr<QXConnectionNode>& connection);
-    std::shared_ptr<QXConnectionNode> addConnection();
-    QXNode* floatingTargetNode() override;
+    // Makes the connection also for no node.
     void setFloatingTargetNode(QXNode* node) override;
 
     // Package entries of a rich note.
@@ -80,9 +74,6 @@ public:
     void notifiedOfCitationNodeDidChangeProperty(QXCitationNode* citation, const std::string& key) override;
     // Writes the RTF and HTML entries of a changed rich note.
     void notifiedOfDocumentNodeSaveError(QXDocumentNode* document, platform::Error* error) override;
-    void attachToDocumentNode(QXDocumentNode* document) override;
-    void detachFromDocumentNode() override;
-    void detachChildNode(QXNode* child) override;
 
     int64_t countOfWords() const override;
     int64_t countOfChars() const override;
@@ -96,7 +87,7 @@ public:
     static bool isReadableRichText(const platform::Data& text);
 
 protected:
-    void adoptCopiedChildren() override;
+    const char* connectionUndoName() const override { return "_commentConnection"; }
 
 private:
     // Reads the stored text without recording or announcing anything; false for unreadable bytes.
@@ -106,7 +97,6 @@ private:
 
     std::optional<platform::Data> m_text;
     std::map<std::string, std::string> m_attributes;
-    std::shared_ptr<QXConnectionNode> m_connection;
     bool m_isRefDirty = false;
     bool m_isDataDirty = false;
     std::optional<std::string> m_textCache;

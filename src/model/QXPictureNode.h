@@ -1,17 +1,15 @@
 #pragma once
 
-#include "model/QXReferenceNode.h"
+#include "model/QXFloatingReferenceNode.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"
 
 #include <memory>
 #include <optional>
 
-class QXConnectionNode;
-
 // The picture of a branch, or a floating picture of the document tied to its node by a connection. The image
 // comes from the target and is decoded once.
-class QXPictureNode : public QXReferenceNode {
+class QXPictureNode : public QXFloatingReferenceNode {
 public:
     QXPictureNode();
     QXPictureNode(const QXPictureNode& other);
@@ -26,12 +24,7 @@ public:
     platform::XMLElement XMLElement() const override;
 
     bool isPicture() const override { return true; }
-    bool isFloating() const override;
-
-    const std::shared_ptr<QXConnectionNode>& connection() const { return m_connection; }
-    void setConnection(const std::shared_ptr<QXConnectionNode>& connection);
-    std::shared_ptr<QXConnectionNode> addConnection();
-    QXNode* floatingTargetNode() override;
+    // Makes the connection only for a node.
     void setFloatingTargetNode(QXNode* node) override;
 
     // The decoded image; the "notfound" image (not kept) when the target gives no image; none without a target.
@@ -44,14 +37,10 @@ public:
     void addPictureDataWithPictureName(const platform::Data& data, const std::string& name);
 
     void notifyPropertyChange(const std::string& key) override;
-    void attachToDocumentNode(QXDocumentNode* document) override;
-    void detachFromDocumentNode() override;
-    void detachChildNode(QXNode* child) override;
 
 protected:
-    void adoptCopiedChildren() override;
+    const char* connectionUndoName() const override { return "_pictureConnection"; }
 
 private:
     std::optional<platform::Image> m_image;
-    std::shared_ptr<QXConnectionNode> m_connection;
 };

@@ -3,6 +3,7 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
+#include "model/QXNodeProperty.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "utilities/HSBroadcaster.h"
@@ -205,54 +206,30 @@ std::string QXReferenceNode::defaultTitle() {
 }
 
 void QXReferenceNode::setTitle(const std::string& title) {
-    if (title == m_title)
-        return;
-    registerUndo("Title", this, [old = m_title](QXReferenceNode& node) { node.setTitle(old); });
-    m_title = title;
-    notifyPropertyChange("title");
+    setNodeProperty(*this, m_title, title, "Title", "title", &QXReferenceNode::setTitle);
 }
 
 void QXReferenceNode::setType(int32_t type) {
-    if (type == m_type)
-        return;
-    registerUndo("_reference_type", this, [old = m_type](QXReferenceNode& node) { node.setType(old); });
-    m_type = type;
-    notifyPropertyChange("type");
+    setNodeProperty(*this, m_type, type, "_reference_type", "type", &QXReferenceNode::setType);
 }
 
 void QXReferenceNode::setSubtype(int32_t subtype) {
-    if (subtype == m_subtype)
-        return;
-    registerUndo("_reference_subtype", this, [old = m_subtype](QXReferenceNode& node) { node.setSubtype(old); });
-    m_subtype = subtype;
-    notifyPropertyChange("subtype");
+    setNodeProperty(*this, m_subtype, subtype, "_reference_subtype", "subtype", &QXReferenceNode::setSubtype);
 }
 
 void QXReferenceNode::setIncludeInExport(bool flag) {
-    if (flag == m_includeInExport)
-        return;
-    registerUndo("Include In Export", this,
-                 [old = m_includeInExport](QXReferenceNode& node) { node.setIncludeInExport(old); });
-    m_includeInExport = flag;
-    notifyPropertyChange("includeInExport");
+    setNodeProperty(*this, m_includeInExport, flag, "Include In Export", "includeInExport",
+                    &QXReferenceNode::setIncludeInExport);
 }
 
 void QXReferenceNode::setHtmlOpenInNewWindow(bool flag) {
-    if (flag == m_htmlOpenInNewWindow)
-        return;
-    registerUndo("Open In New Window", this,
-                 [old = m_htmlOpenInNewWindow](QXReferenceNode& node) { node.setHtmlOpenInNewWindow(old); });
-    m_htmlOpenInNewWindow = flag;
-    notifyPropertyChange("htmlOpenInNewWindow");
+    setNodeProperty(*this, m_htmlOpenInNewWindow, flag, "Open In New Window", "htmlOpenInNewWindow",
+                    &QXReferenceNode::setHtmlOpenInNewWindow);
 }
 
 void QXReferenceNode::setHtmlShowAsButton(bool flag) {
-    if (flag == m_htmlShowAsButton)
-        return;
-    registerUndo("Open In New Window", this,
-                 [old = m_htmlShowAsButton](QXReferenceNode& node) { node.setHtmlShowAsButton(old); });
-    m_htmlShowAsButton = flag;
-    notifyPropertyChange("htmlShowAsButton");
+    setNodeProperty(*this, m_htmlShowAsButton, flag, "Open In New Window", "htmlShowAsButton",
+                    &QXReferenceNode::setHtmlShowAsButton);
 }
 
 void QXReferenceNode::setTargetRef(const std::string& target) {

@@ -123,6 +123,9 @@ public:
     virtual QXNode* floatingTargetNode() { return nullptr; }
     virtual void setFloatingTargetNode(QXNode* /*node*/) {}
 
+    // The style attributes a copy takes from its source: those its document keeps for it, else its saved ones.
+    static QXSavedStyleAttributes styleAttributesOf(const QXNode& source);
+
     // Names of the application images for a kind and an attachment subtype; empty for others.
     static std::string iconForType(int32_t type);
     static std::string iconForAttachmentType(int32_t subtype);
@@ -162,8 +165,6 @@ protected:
     // The saved style attributes are handed to the document and dropped; the document's are kept again.
     void restoreStyleAttributes();
     void saveStyleAttributes();
-    // The style attributes a copy takes from its source.
-    static QXSavedStyleAttributes styleAttributesOf(const QXNode& source);
     // Pictures and icon items: the image decoded from the target into `cache`, else the "notfound" image
     // (not kept) when there is a target or target data, else none.
     std::optional<platform::Image> imageFromTarget(std::optional<platform::Image>& cache) const;
