@@ -33,8 +33,8 @@ std::optional<platform::Data> QXReferenceNode::targetData() const {
     case QXTargetLocal:
         if (documentNode())
             return services().dataNamed(value);
-        if (auto it = QXNode::dependedResources().find(QXSavedResourceDataKey); it != QXNode::dependedResources().end())
-            if (auto* bytes = std::get_if<platform::Data>(&it->second))
+        if (const auto saved = QXNode::dependedResources(); saved.count(QXSavedResourceDataKey))
+            if (auto* bytes = std::get_if<platform::Data>(&saved.at(QXSavedResourceDataKey)))
                 return *bytes;
         return std::nullopt;
     case QXTargetFile:
