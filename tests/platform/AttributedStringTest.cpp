@@ -3,6 +3,8 @@
 #include "platform/foundation/Exception.h"
 #include "platform/text/MutableAttributedString.h"
 
+#include "AttributedStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;

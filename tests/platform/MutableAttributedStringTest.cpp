@@ -1,5 +1,7 @@
 #include "platform/text/MutableAttributedString.h"
 
+#include "AttributedStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;

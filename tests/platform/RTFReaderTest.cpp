@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include "AttributedStringPrinter.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;

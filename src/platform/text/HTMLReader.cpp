@@ -5,6 +5,7 @@
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 #include <algorithm>
 #include <cmath>
@@ -17,6 +18,8 @@ namespace platform {
 namespace {
 
 constexpr size_t maximumDepth = 512;
+
+void ignoreMessage(void*, const char*, ...) {}
 
 std::string lower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -586,9 +589,21 @@ std::optional<MutableAttributedString> HTMLReader::read(const Data& data, const 
                  Error("PlatformTextErrorDomain", 2, "The document could not be read.", "The HTML is too large."));
         return std::nullopt;
     }
+    if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) {
+        if (documentAttributes) {
+            *documentAttributes = DocumentAttributes();
+            documentAttributes->documentType = DocumentType::HTML;
+        }
+        return MutableAttributedString();
+    }
     int parseOptions = HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_RECOVER;
+    // Input errors are recovered from; keep libxml2 from printing them (its handlers are per thread).
+    xmlGenericErrorFunc savedHandler = xmlGenericError;
+    void* savedContext = xmlGenericErrorContext;
+    xmlSetGenericErrorFunc(nullptr, ignoreMessage);
     std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> document(
         htmlReadMemory(bytes.data(), static_cast<int>(bytes.size()), nullptr, encoding, parseOptions), xmlFreeDoc);
+    xmlSetGenericErrorFunc(savedContext, savedHandler);
     if (!document) {
         setError(error, Error("PlatformTextErrorDomain", 2, "The document could not be read.",
                               "The HTML could not be parsed."));
