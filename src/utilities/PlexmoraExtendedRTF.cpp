@@ -70,9 +70,7 @@ bool getUIDGetInfoGetText(const std::string& text, std::string* uid, std::string
         return false;
     std::u16string utf16 = platform::unicode::toUTF16(text);
     std::string matched = platform::unicode::toUTF8(std::u16string_view(utf16).substr(word.location, word.length));
-    size_t first = matched.find_first_not_of(" \t\r\n");
-    size_t last = matched.find_last_not_of(" \t\r\n");
-    std::string trimmed = first == std::string::npos ? std::string() : matched.substr(first, last - first + 1);
+    std::string trimmed = platform::unicode::trimmedWhitespace(matched);
     if (uid)
         *uid = trimmed.substr(trimmed.rfind(' ') == std::string::npos ? 0 : trimmed.rfind(' ') + 1);
 

@@ -3,7 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/text/MutableAttributedString.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

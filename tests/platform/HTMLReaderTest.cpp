@@ -1,6 +1,6 @@
 #include "platform/text/HTMLReader.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

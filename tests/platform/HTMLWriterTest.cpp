@@ -3,21 +3,17 @@
 #include "platform/text/HTMLReader.h"
 #include "platform/text/RTFReader.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using texttest::pngBytes;
+using texttest::with;
 
 namespace {
-
-TextAttributes with(Attribute attribute, const AttributeValue& value) {
-    TextAttributes a;
-    a.setValue(attribute, value);
-    return a;
-}
 
 std::string html(const AttributedString& text, const DocumentAttributes& document = {}) {
     DocumentAttributes attributes = document;
@@ -43,14 +39,6 @@ MutableAttributedString withPlainNewlines(const std::string& text, const TextAtt
         if (out.utf16()[i] == u'\n')
             out.setAttributes(newline, {i, 1});
     return out;
-}
-
-Data pngBytes() {
-    static const uint8_t bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d,
-                                    0x49, 0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03,
-                                    0x08, 0x02, 0x00, 0x00, 0x00, 0x3b, 0x96, 0x39, 0x91, 0x00, 0x00, 0x00,
-                                    0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
-    return Data(bytes, sizeof bytes);
 }
 
 } // namespace

@@ -1,22 +1,18 @@
 #include "platform/text/MutableAttributedString.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
 using namespace platform;
+using texttest::pngBytes;
+using texttest::with;
 
 namespace {
 
 TextAttributes colour(double red) {
     TextAttributes a;
     a.foregroundColor = Color::rgb(red, 0, 0);
-    return a;
-}
-
-TextAttributes with(Attribute attribute, const AttributeValue& value) {
-    TextAttributes a;
-    a.setValue(attribute, value);
     return a;
 }
 

@@ -2,7 +2,7 @@
 
 #include "platform/text/MutableAttributedString.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include "support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 
 #include "support/TestSupport.h"
 
-#include "AttributedStringPrinter.h"
+#include "AttributedStringTestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -26,14 +26,6 @@ std::string lower(std::string text) {
     return text;
 }
 
-std::string trim(std::string_view text) {
-    size_t b = text.find_first_not_of(" \t\r\n\f");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = text.find_last_not_of(" \t\r\n\f");
-    return std::string(text.substr(b, e - b + 1));
-}
-
 std::string attribute(xmlNodePtr node, const char* name) {
     xmlChar* value = xmlGetProp(node, reinterpret_cast<const xmlChar*>(name));
     if (!value)
@@ -48,7 +40,7 @@ bool hasAttribute(xmlNodePtr node, const char* name) {
 }
 
 std::optional<Color> parseColor(std::string value) {
-    value = lower(trim(value));
+    value = lower(unicode::trimmedWhitespace(value));
     static const std::map<std::string, uint32_t> named{
         {"black", 0x000000},  {"white", 0xffffff},   {"red", 0xff0000},   {"green", 0x008000},  {"blue", 0x0000ff},
         {"yellow", 0xffff00}, {"gray", 0x808080},    {"grey", 0x808080},  {"silver", 0xc0c0c0}, {"maroon", 0x800000},
@@ -81,12 +73,12 @@ std::optional<Color> parseColor(std::string value) {
 
 // A CSS length in points (px taken as points); em relative to the given font size.
 std::optional<double> parseLength(const std::string& text, double fontSize) {
-    std::string value = lower(trim(text));
+    std::string value = lower(unicode::trimmedWhitespace(text));
     char* end = nullptr;
     double number = std::strtod(value.c_str(), &end);
     if (end == value.c_str())
         return std::nullopt;
-    std::string unit = trim(end);
+    std::string unit = unicode::trimmedWhitespace(end);
     if (unit.empty() || unit == "pt" || unit == "px")
         return number;
     if (unit == "em")
@@ -266,12 +258,12 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
         size_t colon = declaration.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string name = lower(trim(declaration.substr(0, colon)));
-        std::string value = trim(declaration.substr(colon + 1));
+        std::string name = lower(unicode::trimmedWhitespace(declaration.substr(0, colon)));
+        std::string value = unicode::trimmedWhitespace(declaration.substr(colon + 1));
         std::string lowered = lower(value);
         double fontSize = style.size.value_or(FontDescriptor::defaultSize);
         if (name == "font-family") {
-            std::string family = trim(value.substr(0, value.find(',')));
+            std::string family = unicode::trimmedWhitespace(value.substr(0, value.find(',')));
             if (family.size() >= 2 && (family.front() == '\'' || family.front() == '"'))
                 family = family.substr(1, family.size() - 2);
             if (!family.empty())
@@ -345,7 +337,7 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
             } else if (name == "line-height") {
                 char* end = nullptr;
                 double number = std::strtod(lowered.c_str(), &end);
-                if (end != lowered.c_str() && trim(end).empty() && number > 0) {
+                if (end != lowered.c_str() && unicode::trimmedWhitespace(end).empty() && number > 0) {
                     paragraph->present = true;
                     p.lineHeightMultiple = number;
                 } else if (length && *length > 0) {
@@ -358,7 +350,7 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
 }
 
 void Reader::image(xmlNodePtr node, const Style& style) {
-    std::string source = trim(attribute(node, "src"));
+    std::string source = unicode::trimmedWhitespace(attribute(node, "src"));
     auto attachment = std::make_shared<TextAttachment>();
     std::string alt = attribute(node, "alt");
     if (source.rfind("data:", 0) == 0) {
@@ -413,7 +405,7 @@ xmlNodePtr lastSignificantChild(xmlNodePtr node) {
         if (child->type == XML_ELEMENT_NODE)
             return child;
         if (child->type == XML_TEXT_NODE && child->content &&
-            !trim(reinterpret_cast<const char*>(child->content)).empty())
+            !unicode::trimmedWhitespace(reinterpret_cast<const char*>(child->content)).empty())
             return child;
     }
     return nullptr;
@@ -426,7 +418,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
             if (child->type == XML_ELEMENT_NODE && lower(reinterpret_cast<const char*>(child->name)) == "title") {
                 xmlChar* content = xmlNodeGetContent(child);
                 if (content) {
-                    m_document.title = trim(reinterpret_cast<const char*>(content));
+                    m_document.title = unicode::trimmedWhitespace(reinterpret_cast<const char*>(content));
                     xmlFree(content);
                 }
             }
@@ -457,13 +449,14 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
         style.bold = true;
         style.size = sizes[name[1] - '1'];
     } else if (name == "a" && hasAttribute(node, "href")) {
-        style.attributes.link = TextLink{trim(attribute(node, "href")), true};
+        style.attributes.link = TextLink{unicode::trimmedWhitespace(attribute(node, "href")), true};
     } else if (name == "font") {
         if (hasAttribute(node, "face"))
-            style.family = trim(attribute(node, "face").substr(0, attribute(node, "face").find(',')));
+            style.family =
+                unicode::trimmedWhitespace(attribute(node, "face").substr(0, attribute(node, "face").find(',')));
         if (auto color = parseColor(attribute(node, "color")))
             style.attributes.foregroundColor = color;
-        std::string size = trim(attribute(node, "size"));
+        std::string size = unicode::trimmedWhitespace(attribute(node, "size"));
         if (!size.empty()) {
             static const double sizes[] = {8, 10, 12, 14, 18, 24, 36};
             int n = std::atoi(size.c_str());

@@ -153,14 +153,6 @@ std::string markerOfNumberFormat(int format) {
     return {};
 }
 
-std::string trim(std::string_view text) {
-    size_t b = text.find_first_not_of(" \t\r\n");
-    if (b == std::string_view::npos)
-        return {};
-    size_t e = text.find_last_not_of(" \t\r\n");
-    return std::string(text.substr(b, e - b + 1));
-}
-
 // Bytes in a code page to UTF-16; bytes the code page cannot read become U+FFFD, one by one.
 std::u16string decodeBytes(std::string_view bytes, int codePage) {
     const char* name = iconvNameOfCodePage(codePage);
@@ -671,7 +663,7 @@ void Reader::finishField() {
     if (!field.hasResult || field.resultStart >= m_out.length())
         return;
     Range range{field.resultStart, m_out.length() - field.resultStart};
-    std::string instruction = trim(field.instruction);
+    std::string instruction = unicode::trimmedWhitespace(field.instruction);
     if (instruction.rfind("HYPERLINK", 0) == 0) {
         std::string target = hyperlinkTarget(instruction);
         if (!target.empty())
@@ -719,7 +711,7 @@ void Reader::finishPicture() {
 }
 
 void Reader::finishNeXTGraphic(GroupState&) {
-    std::string name = trim(m_nextGraphicBytes);
+    std::string name = unicode::trimmedWhitespace(m_nextGraphicBytes);
     m_nextGraphicBytes.clear();
     AttachmentRef found = m_resolver && !name.empty() ? m_resolver(name) : nullptr;
     auto attachment = std::make_shared<TextAttachment>();
@@ -759,8 +751,8 @@ void Reader::controlSymbol(char symbol) {
         if (s.destination == Destination::FontTable) {
             if (m_fontInTable >= 0) {
                 FontEntry& entry = m_fonts[m_fontInTable];
-                entry.name =
-                    unicode::toUTF8(decodeBytes(trim(m_fontNameBytes), entry.codePage ? entry.codePage : m_codePage));
+                entry.name = unicode::toUTF8(decodeBytes(unicode::trimmedWhitespace(m_fontNameBytes),
+                                                         entry.codePage ? entry.codePage : m_codePage));
             }
             m_fontNameBytes.clear();
             m_fontInTable = -1;

@@ -207,22 +207,8 @@ void Writer::writeHeader(const DocumentAttributes& document) {
 }
 
 void Writer::writeParagraphStyle(const ParagraphStyle& style) {
-    switch (style.alignment) {
-    case TextAlignment::Left:
-        m_out += "\\ql";
-        break;
-    case TextAlignment::Right:
-        m_out += "\\qr";
-        break;
-    case TextAlignment::Center:
-        m_out += "\\qc";
-        break;
-    case TextAlignment::Justified:
-        m_out += "\\qj";
-        break;
-    case TextAlignment::Natural:
-        break;
-    }
+    static const char* alignments[] = {"\\ql", "\\qr", "\\qc", "\\qj", ""};
+    m_out += alignments[static_cast<int>(style.alignment)];
     m_out += "\\pardirnatural";
     for (const TextTab& tab : style.tabStops) {
         if (tab.alignment == TextAlignment::Right)

@@ -84,4 +84,12 @@ std::string toUTF8(std::u16string_view s) {
     return out;
 }
 
+std::string trimmedWhitespace(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t\r\n\f");
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = text.find_last_not_of(" \t\r\n\f");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 } // namespace platform::unicode

@@ -16,6 +16,9 @@ void appendUTF8(std::string& out, char32_t codePoint);
 // Appends the UTF-16 form of one code point.
 void appendUTF16(std::u16string& out, char32_t codePoint);
 
+// The text without spaces, tabs, line feeds, carriage returns and form feeds at either end.
+std::string trimmedWhitespace(std::string_view text);
+
 constexpr char16_t objectReplacementCharacter = 0xFFFC;
 constexpr char16_t lineSeparator = 0x2028;
 constexpr char16_t paragraphSeparator = 0x2029;

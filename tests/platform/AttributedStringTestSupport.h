@@ -1,6 +1,7 @@
 #pragma once
 
-// Readable test failures for attributed strings: the text and each run's attributes.
+// Helpers of the text tests: readable failures for attributed strings (the text and each run's
+// attributes), attributes of one value, and small pictures.
 
 #include "platform/text/MutableAttributedString.h"
 
@@ -53,3 +54,24 @@ inline void PrintTo(const MutableAttributedString& text, std::ostream* out) {
 }
 
 } // namespace platform
+
+namespace texttest {
+
+inline platform::TextAttributes with(platform::Attribute attribute, const platform::AttributeValue& value) {
+    platform::TextAttributes a;
+    a.setValue(attribute, value);
+    return a;
+}
+
+// A 4 x 3 PNG.
+inline platform::Data pngBytes() {
+    static const uint8_t bytes[] = {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49,
+                                    0x48, 0x44, 0x52, 0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x03, 0x08, 0x02,
+                                    0x00, 0x00, 0x00, 0x3b, 0x96, 0x39, 0x91, 0x00, 0x00, 0x00, 0x10, 0x49, 0x44,
+                                    0x41, 0x54, 0x78, 0x9c, 0x63, 0xf8, 0xcf, 0xc0, 0x00, 0x47, 0x0c, 0x38, 0x39,
+                                    0x00, 0xf5, 0x31, 0x0b, 0xf5, 0x35, 0x7b, 0xfb, 0x82, 0x00, 0x00, 0x00, 0x00,
+                                    0x49, 0x45, 0x4e, 0x44, 0xae, 0x42, 0x60, 0x82};
+    return platform::Data(bytes, sizeof bytes);
+}
+
+} // namespace texttest
