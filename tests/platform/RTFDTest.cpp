@@ -104,6 +104,26 @@ TEST(RTFD, ReadsFoldersWrittenByHand) {
     EXPECT_TRUE(missing->contents.empty());
 }
 
+TEST(RTFD, FilesInMemory) {
+    MutableAttributedString text = sample();
+    std::map<std::string, Data> files = text.RTFDFilesFromRange(text.fullRange());
+    std::vector<std::string> names;
+    for (auto& [name, contents] : files)
+        names.push_back(name);
+    EXPECT_EQ(names, (std::vector<std::string>{"TXT.rtf", "notes.txt", "photo 2.png", "photo.png"}));
+    auto back = AttributedString::fromRTFDFiles(files);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->string(), text.string());
+    files.erase("photo.png");
+    back = AttributedString::fromRTFDFiles(files);
+    ASSERT_TRUE(back); // a missing file keeps its name
+    EXPECT_EQ(back->attributesAtIndex(10).attachment->fileName, "photo.png");
+    files.erase("TXT.rtf");
+    Error error;
+    EXPECT_FALSE(AttributedString::fromRTFDFiles(files, nullptr, &error));
+    EXPECT_EQ(error.failureReason, "The RTFD document has no TXT.rtf.");
+}
+
 TEST(RTFD, DamagedDocumentsFailClearly) {
     std::string header = std::string("rtfd\x01\0\0\0", 8);
     const std::string cases[] = {

@@ -92,25 +92,6 @@ std::optional<std::map<std::string, Data>> readFlatFiles(const Data& data) {
     return files;
 }
 
-std::optional<MutableAttributedString> readRTFDFiles(const std::map<std::string, Data>& files,
-                                                     DocumentAttributes* documentAttributes, Error* error) {
-    auto rtf = files.find("TXT.rtf");
-    if (rtf == files.end()) {
-        setError(error, readError("The RTFD document has no TXT.rtf."));
-        return std::nullopt;
-    }
-    auto resolver = [&files](const std::string& name) -> AttachmentRef {
-        auto it = files.find(name);
-        if (it == files.end())
-            return nullptr;
-        return std::make_shared<TextAttachment>(TextAttachment::withContents(name, it->second));
-    };
-    auto result = RTFReader::read(rtf->second, documentAttributes, error, resolver);
-    if (result && documentAttributes)
-        documentAttributes->documentType = DocumentType::RTFD;
-    return result;
-}
-
 } // namespace
 
 std::optional<MutableAttributedString> AttributedString::fromData(const Data& data,
@@ -144,7 +125,7 @@ std::optional<MutableAttributedString> AttributedString::fromData(const Data& da
             setError(error, readError("The RTFD document is damaged."));
             return std::nullopt;
         }
-        result = readRTFDFiles(*files, &attributes, error);
+        result = fromRTFDFiles(*files, &attributes, error);
         break;
     }
     case DocumentType::HTML:
@@ -157,6 +138,26 @@ std::optional<MutableAttributedString> AttributedString::fromData(const Data& da
     }
     if (result && documentAttributes)
         *documentAttributes = std::move(attributes);
+    return result;
+}
+
+std::optional<MutableAttributedString> AttributedString::fromRTFDFiles(const std::map<std::string, Data>& files,
+                                                                       DocumentAttributes* documentAttributes,
+                                                                       Error* error) {
+    auto rtf = files.find("TXT.rtf");
+    if (rtf == files.end()) {
+        setError(error, readError("The RTFD document has no TXT.rtf."));
+        return std::nullopt;
+    }
+    auto resolver = [&files](const std::string& name) -> AttachmentRef {
+        auto it = files.find(name);
+        if (it == files.end())
+            return nullptr;
+        return std::make_shared<TextAttachment>(TextAttachment::withContents(name, it->second));
+    };
+    auto result = RTFReader::read(rtf->second, documentAttributes, error, resolver);
+    if (result && documentAttributes)
+        documentAttributes->documentType = DocumentType::RTFD;
     return result;
 }
 
@@ -181,7 +182,7 @@ AttributedString::fromRTFDFolder(const std::string& path, DocumentAttributes* do
         setError(error, readError(ec.message()));
         return std::nullopt;
     }
-    return readRTFDFiles(files, documentAttributes, error);
+    return fromRTFDFiles(files, documentAttributes, error);
 }
 
 std::optional<Data> AttributedString::dataFromRange(Range range, const DocumentAttributes& documentAttributes,
@@ -213,40 +214,43 @@ Data AttributedString::RTFFromRange(Range range, const DocumentAttributes& docum
     return RTFWriter::write(*this, range, documentAttributes).rtf;
 }
 
-Data AttributedString::RTFDFromRange(Range range, const DocumentAttributes& documentAttributes) const {
+std::map<std::string, Data> AttributedString::RTFDFilesFromRange(Range range,
+                                                                 const DocumentAttributes& documentAttributes) const {
     checkRange(range);
     RTFWriter::Output output = RTFWriter::write(*this, range, documentAttributes, true);
+    std::map<std::string, Data> files{{"TXT.rtf", output.rtf}};
+    for (auto& [name, attachment] : output.files)
+        files[name] = attachment->contents;
+    return files;
+}
+
+Data AttributedString::RTFDFromRange(Range range, const DocumentAttributes& documentAttributes) const {
+    std::map<std::string, Data> files = RTFDFilesFromRange(range, documentAttributes);
     MutableData out;
     out.append(std::string_view(flatMagic, 4));
     out.appendUInt32LE(flatVersion);
-    out.appendUInt32LE(static_cast<uint32_t>(output.files.size() + 1));
-    auto file = [&](const std::string& name, const Data& contents) {
+    out.appendUInt32LE(static_cast<uint32_t>(files.size()));
+    for (auto& [name, contents] : files) {
         out.appendUInt32LE(static_cast<uint32_t>(name.size()));
         out.append(name);
         out.appendUInt32LE(static_cast<uint32_t>(contents.length()));
         out.append(contents);
-    };
-    file("TXT.rtf", output.rtf);
-    for (auto& [name, attachment] : output.files)
-        file(name, attachment->contents);
+    }
     return out.take();
 }
 
 bool AttributedString::writeRTFDFolder(const std::string& path, Range range,
                                        const DocumentAttributes& documentAttributes, Error* error) const {
     namespace fs = std::filesystem;
-    checkRange(range);
-    RTFWriter::Output output = RTFWriter::write(*this, range, documentAttributes, true);
+    std::map<std::string, Data> files = RTFDFilesFromRange(range, documentAttributes);
     std::error_code ec;
     fs::create_directories(path, ec);
     if (ec) {
         setError(error, Error(errorDomain, 3, "The document could not be saved.", ec.message()));
         return false;
     }
-    if (!output.rtf.writeToFile((fs::path(path) / "TXT.rtf").string(), true, error))
-        return false;
-    for (auto& [name, attachment] : output.files)
-        if (!attachment->contents.writeToFile((fs::path(path) / name).string(), true, error))
+    for (auto& [name, contents] : files)
+        if (!contents.writeToFile((fs::path(path) / name).string(), true, error))
             return false;
     return true;
 }

@@ -7,6 +7,7 @@
 #include "platform/text/TextAttributes.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,6 +53,10 @@ public:
     static std::optional<MutableAttributedString> fromData(const Data& data, const DocumentReadingOptions& options = {},
                                                            DocumentAttributes* documentAttributes = nullptr,
                                                            Error* error = nullptr);
+    // RTFD held in memory: file names to contents, TXT.rtf among them.
+    static std::optional<MutableAttributedString> fromRTFDFiles(const std::map<std::string, Data>& files,
+                                                                DocumentAttributes* documentAttributes = nullptr,
+                                                                Error* error = nullptr);
     static std::optional<MutableAttributedString>
     fromRTFDFolder(const std::string& path, DocumentAttributes* documentAttributes = nullptr, Error* error = nullptr);
 
@@ -59,6 +64,9 @@ public:
     std::optional<Data> dataFromRange(Range range, const DocumentAttributes& documentAttributes,
                                       Error* error = nullptr) const;
     Data RTFFromRange(Range range, const DocumentAttributes& documentAttributes = {}) const;
+    // The files of RTFD: TXT.rtf and one file for each attachment, under unique names.
+    std::map<std::string, Data> RTFDFilesFromRange(Range range,
+                                                   const DocumentAttributes& documentAttributes = {}) const;
     // The single-file form of RTFD.
     Data RTFDFromRange(Range range, const DocumentAttributes& documentAttributes = {}) const;
     // The folder form of RTFD: TXT.rtf beside the attachments' files.
