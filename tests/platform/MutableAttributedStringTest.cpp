@@ -3,6 +3,7 @@
 #include "AttributedStringTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 using namespace platform;
 using texttest::pngBytes;
@@ -86,4 +87,56 @@ TEST(MutableAttributedString, EachAttachmentIsItsOwnRun) {
     EXPECT_EQ(run, (Range{1, 2})); // one attachment object over two characters
     // Equal contents compare equal even though the objects differ.
     EXPECT_EQ(text.attributedSubstringFromRange({0, 1}), text.attributedSubstringFromRange({1, 1}));
+}
+
+TEST(MutableAttributedString, RunsAgreeWithAPerCharacterModelAfterManyEdits) {
+    // Random edits on the string and on a plain per-character model; every index must agree afterwards.
+    std::mt19937 random(7);
+    MutableAttributedString text;
+    std::u16string chars;
+    std::vector<double> reds; // -1 where there is no colour
+    for (int step = 0; step < 2000; ++step) {
+        size_t location = chars.empty() ? 0 : random() % (chars.size() + 1);
+        size_t length = location == chars.size() ? 0 : random() % std::min<size_t>(5, chars.size() - location + 1);
+        double red = (random() % 3) / 2.0;
+        switch (random() % 4) {
+        case 0: {
+            std::u16string inserted(random() % 4, static_cast<char16_t>(u'a' + random() % 26));
+            text.replaceCharactersInRange({location, length}, AttributedString(inserted, colour(red)));
+            chars.replace(location, length, inserted);
+            reds.erase(reds.begin() + location, reds.begin() + location + length);
+            reds.insert(reds.begin() + location, inserted.size(), red);
+            break;
+        }
+        case 1:
+            text.addAttribute(Attribute::ForegroundColor, Color::rgb(red, 0, 0), {location, length});
+            std::fill(reds.begin() + location, reds.begin() + location + length, red);
+            break;
+        case 2:
+            text.removeAttribute(Attribute::ForegroundColor, {location, length});
+            std::fill(reds.begin() + location, reds.begin() + location + length, -1);
+            break;
+        default:
+            text.deleteCharactersInRange({location, length});
+            chars.erase(location, length);
+            reds.erase(reds.begin() + location, reds.begin() + location + length);
+            break;
+        }
+    }
+    ASSERT_EQ(text.utf16(), chars);
+    for (size_t i = 0; i < chars.size(); ++i) {
+        Range run;
+        const TextAttributes& a = text.attributesAtIndex(i, &run);
+        EXPECT_EQ(a.foregroundColor ? a.foregroundColor->redComponent() : -1, reds[i]) << i;
+        ASSERT_TRUE(run.contains(i));
+        for (size_t k = run.location; k < run.end(); ++k)
+            EXPECT_EQ(reds[k], reds[i]) << i;
+        // Runs are as long as they can be.
+        if (run.location > 0) {
+            EXPECT_NE(reds[run.location - 1], reds[i]);
+        }
+        if (run.end() < chars.size()) {
+            EXPECT_NE(reds[run.end()], reds[i]);
+        }
+    }
 }

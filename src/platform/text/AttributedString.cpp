@@ -4,6 +4,8 @@
 #include "platform/text/MutableAttributedString.h"
 #include "platform/text/UnicodeText.h"
 
+#include <algorithm>
+
 namespace platform {
 
 AttributedString::AttributedString(std::string_view text, const TextAttributes& attributes)
@@ -11,7 +13,7 @@ AttributedString::AttributedString(std::string_view text, const TextAttributes& 
 
 AttributedString::AttributedString(std::u16string text, const TextAttributes& attributes) : m_text(std::move(text)) {
     if (!m_text.empty())
-        m_runs.push_back({m_text.size(), attributes});
+        m_runs.push_back({0, m_text.size(), attributes});
 }
 
 std::string AttributedString::string() const {
@@ -33,15 +35,11 @@ size_t AttributedString::runIndexAt(size_t index, size_t& runStart) const {
     if (index >= m_text.size())
         assertionFailure("Index " + std::to_string(index) + " out of bounds; string length " +
                          std::to_string(m_text.size()));
-    size_t start = 0;
-    for (size_t i = 0; i < m_runs.size(); ++i) {
-        if (index < start + m_runs[i].length) {
-            runStart = start;
-            return i;
-        }
-        start += m_runs[i].length;
-    }
-    assertionFailure("Attribute runs do not cover the text");
+    auto after = std::upper_bound(m_runs.begin(), m_runs.end(), index,
+                                  [](size_t position, const Run& run) { return position < run.start; });
+    size_t i = static_cast<size_t>(after - m_runs.begin()) - 1;
+    runStart = m_runs[i].start;
+    return i;
 }
 
 const TextAttributes& AttributedString::attributesAtIndex(size_t index, Range* effectiveRange) const {
@@ -75,34 +73,37 @@ AttributeValue AttributedString::attributeAtIndex(Attribute attribute, size_t in
 
 void AttributedString::enumerateAttributes(Range range, const RunVisitor& visitor) const {
     checkRange(range);
+    if (range.length == 0)
+        return;
     size_t start = 0;
     bool stop = false;
-    for (const Run& run : m_runs) {
-        size_t end = start + run.length;
-        size_t from = std::max(start, range.location), to = std::min(end, range.end());
-        if (from < to) {
-            visitor(run.attributes, {from, to - from}, stop);
-            if (stop)
-                return;
-        }
-        if (end >= range.end())
+    for (size_t i = runIndexAt(range.location, start); i < m_runs.size() && m_runs[i].start < range.end(); ++i) {
+        size_t from = std::max(m_runs[i].start, range.location), to = std::min(m_runs[i].end(), range.end());
+        visitor(m_runs[i].attributes, {from, to - from}, stop);
+        if (stop)
             return;
-        start = end;
     }
 }
 
 void AttributedString::enumerateAttribute(Attribute attribute, Range range, const AttributeVisitor& visitor) const {
     checkRange(range);
-    size_t index = range.location;
+    if (range.length == 0)
+        return;
+    size_t start = 0;
+    size_t i = runIndexAt(range.location, start);
     bool stop = false;
-    while (index < range.end()) {
-        Range effective;
-        AttributeValue value = attributeAtIndex(attribute, index, &effective);
-        size_t end = std::min(effective.end(), range.end());
-        visitor(value, {index, end - index}, stop);
+    while (i < m_runs.size() && m_runs[i].start < range.end()) {
+        AttributeValue value = m_runs[i].attributes.value(attribute);
+        size_t from = std::max(m_runs[i].start, range.location);
+        size_t j = i + 1;
+        while (j < m_runs.size() && m_runs[j].start < range.end() &&
+               attributeValuesEqual(m_runs[j].attributes.value(attribute), value))
+            ++j;
+        size_t to = std::min(m_runs[j - 1].end(), range.end());
+        visitor(value, {from, to - from}, stop);
         if (stop)
             return;
-        index = end;
+        i = j;
     }
 }
 
@@ -111,7 +112,7 @@ AttributedString AttributedString::attributedSubstringFromRange(Range range) con
     AttributedString out;
     out.m_text = m_text.substr(range.location, range.length);
     enumerateAttributes(range, [&](const TextAttributes& attributes, Range r, bool&) {
-        out.m_runs.push_back({r.length, attributes});
+        out.m_runs.push_back({r.location - range.location, r.length, attributes});
     });
     return out;
 }

@@ -75,16 +75,18 @@ public:
 
 protected:
     struct Run {
+        size_t start;
         size_t length;
         TextAttributes attributes;
+        size_t end() const { return start + length; }
     };
 
     void checkRange(Range range) const;
-    // Index of the run holding `index` and the run's start.
+    // Index of the run holding `index` (a binary search) and the run's start.
     size_t runIndexAt(size_t index, size_t& runStart) const;
 
     std::u16string m_text;
-    std::vector<Run> m_runs; // lengths sum to the text length; no empty runs; neighbours differ
+    std::vector<Run> m_runs; // in order, covering the text; no empty runs; neighbours differ
 };
 
 } // namespace platform

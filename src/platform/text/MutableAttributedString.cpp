@@ -5,33 +5,36 @@
 namespace platform {
 
 size_t MutableAttributedString::splitAt(size_t index) {
+    if (index >= m_text.size())
+        return m_runs.size();
     size_t start = 0;
-    for (size_t i = 0; i < m_runs.size(); ++i) {
-        if (index == start)
-            return i;
-        if (index < start + m_runs[i].length) {
-            Run tail{start + m_runs[i].length - index, m_runs[i].attributes};
-            m_runs[i].length = index - start;
-            m_runs.insert(m_runs.begin() + static_cast<ptrdiff_t>(i) + 1, std::move(tail));
-            return i + 1;
-        }
-        start += m_runs[i].length;
-    }
-    return m_runs.size();
+    size_t i = runIndexAt(index, start);
+    if (start == index)
+        return i;
+    Run tail{index, m_runs[i].end() - index, m_runs[i].attributes};
+    m_runs[i].length = index - start;
+    m_runs.insert(m_runs.begin() + static_cast<ptrdiff_t>(i) + 1, std::move(tail));
+    return i + 1;
 }
 
-void MutableAttributedString::mergeRuns() {
-    std::vector<Run> merged;
-    merged.reserve(m_runs.size());
-    for (Run& run : m_runs) {
-        if (run.length == 0)
+void MutableAttributedString::mergeRuns(size_t from, size_t to) {
+    from = from > 0 ? from - 1 : 0;
+    to = std::min(to + 1, m_runs.size());
+    size_t kept = from;
+    for (size_t i = from; i < to; ++i) {
+        if (m_runs[i].length == 0)
             continue;
-        if (!merged.empty() && merged.back().attributes.sameRunAs(run.attributes))
-            merged.back().length += run.length;
-        else
-            merged.push_back(std::move(run));
+        if (kept > from && m_runs[kept - 1].attributes.sameRunAs(m_runs[i].attributes)) {
+            m_runs[kept - 1].length += m_runs[i].length;
+            continue;
+        }
+        if (kept != i)
+            m_runs[kept] = std::move(m_runs[i]);
+        ++kept;
     }
-    m_runs = std::move(merged);
+    m_runs.erase(m_runs.begin() + static_cast<ptrdiff_t>(kept), m_runs.begin() + static_cast<ptrdiff_t>(to));
+    for (size_t i = from; i < m_runs.size(); ++i)
+        m_runs[i].start = i == 0 ? 0 : m_runs[i - 1].end();
 }
 
 void MutableAttributedString::replaceCharactersInRange(Range range, std::string_view text) {
@@ -58,7 +61,7 @@ void MutableAttributedString::replaceCharactersInRange(Range range, const Attrib
     m_runs.erase(m_runs.begin() + static_cast<ptrdiff_t>(first), m_runs.begin() + static_cast<ptrdiff_t>(last));
     m_runs.insert(m_runs.begin() + static_cast<ptrdiff_t>(first), copy.m_runs.begin(), copy.m_runs.end());
     m_text.replace(range.location, range.length, copy.m_text);
-    mergeRuns();
+    mergeRuns(first, first + copy.m_runs.size());
 }
 
 void MutableAttributedString::appendString(std::string_view text, const TextAttributes& attributes) {
@@ -72,7 +75,7 @@ void MutableAttributedString::appendString(std::u16string_view text, const TextA
     if (!m_runs.empty() && m_runs.back().attributes.sameRunAs(attributes))
         m_runs.back().length += text.size();
     else
-        m_runs.push_back({text.size(), attributes});
+        m_runs.push_back({m_text.size() - text.size(), text.size(), attributes});
 }
 
 template <typename Change> void MutableAttributedString::changeAttributes(Range range, Change change) {
@@ -83,7 +86,7 @@ template <typename Change> void MutableAttributedString::changeAttributes(Range 
     size_t last = splitAt(range.end());
     for (size_t i = first; i < last; ++i)
         change(m_runs[i].attributes);
-    mergeRuns();
+    mergeRuns(first, last);
 }
 
 void MutableAttributedString::setAttributes(const TextAttributes& attributes, Range range) {

@@ -33,7 +33,8 @@ public:
 private:
     // Splits runs so that one begins at `index`; answers that run's index (the run count at the end).
     size_t splitAt(size_t index);
-    void mergeRuns();
+    // Joins equal neighbours among the runs [from, to) and the runs beside them; sets the starts from there on.
+    void mergeRuns(size_t from, size_t to);
     template <typename Change> void changeAttributes(Range range, Change change);
 };
 

@@ -155,6 +155,10 @@ std::string markerOfNumberFormat(int format) {
 
 // Bytes in a code page to UTF-16; bytes the code page cannot read become U+FFFD, one by one.
 std::u16string decodeBytes(std::string_view bytes, int codePage) {
+    if (std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; }) &&
+        codePage != 65001 && codePage < 10000 && codePage != 932 && codePage != 936 && codePage != 949 &&
+        codePage != 950)
+        return std::u16string(bytes.begin(), bytes.end()); // ASCII reads the same in these code pages
     const char* name = iconvNameOfCodePage(codePage);
     if (!name)
         name = "CP1252";
