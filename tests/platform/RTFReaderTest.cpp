@@ -46,6 +46,7 @@ TEST(RTFReader, LibreOfficeFormatting) {
     EXPECT_FALSE(attributesOf(formatting, "bold").font->italic);
     EXPECT_TRUE(attributesOf(formatting, "italic").font->italic);
     EXPECT_EQ(attributesOf(formatting, "bold").font->family, "Liberation Serif");
+    EXPECT_EQ(attributesOf(formatting, "Plain").font->family, "Liberation Serif"); // from the style sheet
     EXPECT_EQ(attributesOf(formatting, "under").underlineStyle, UnderlineStyle::Single);
     EXPECT_EQ(attributesOf(formatting, "struck").strikethroughStyle, UnderlineStyle::Single);
     EXPECT_EQ(attributesOf(formatting, "2\n").baselineOffset, 4.0);
@@ -199,6 +200,27 @@ TEST(RTFReader, ParagraphsListsAndDocumentAttributes) {
     EXPECT_EQ(document.paperWidth, 595);
     EXPECT_EQ(document.paperHeight, 842);
     EXPECT_EQ(document.leftMargin, 72);
+}
+
+TEST(RTFReader, StyleSheetFormattingApplies) {
+    MutableAttributedString text =
+        readRTF("{\\rtf1{\\fonttbl\\f0 Times;\\f1 Arial;}"
+                "{\\stylesheet{\\f0\\fs20 Normal;}{\\s1\\sbasedon0\\snext1\\qc\\b Heading;}"
+                "{\\*\\cs5\\additive\\i\\f1 Emphasis;}{\\s2\\sbasedon3 Loop;}{\\s3\\sbasedon2\\i Loop;}}"
+                "\\pard\\plain\\s1 Head\\par\\pard\\plain\\s0 body {\\cs5 stress}\\par\\pard\\plain\\s2 loop\\par}");
+    EXPECT_EQ(text.string(), "Head\nbody stress\nloop\n");
+    EXPECT_EQ(text.attributesAtIndex(0).font, (FontDescriptor{"Times", "", 10, true, false}));
+    EXPECT_EQ(text.attributesAtIndex(0).paragraphStyle->alignment, TextAlignment::Center);
+    EXPECT_EQ(text.attributesAtIndex(5).font, (FontDescriptor{"Times", "", 10, false, false}));
+    EXPECT_FALSE(text.attributesAtIndex(5).paragraphStyle);
+    EXPECT_EQ(attributesOf(text, "stress").font, (FontDescriptor{"Arial", "", 10, false, true}));
+    EXPECT_TRUE(attributesOf(text, "loop").font->italic); // styles based on each other stop
+
+    // A style holds formatting only: other words in its definition neither replay nor swallow the text.
+    MutableAttributedString odd = readRTF("{\\rtf1{\\stylesheet{\\s1\\stylesheet\\fonttbl\\par\\b A;}}"
+                                          "\\s1 text\\s1 more\\par}");
+    EXPECT_EQ(odd.string(), "textmore\n");
+    EXPECT_TRUE(odd.attributesAtIndex(0).font->bold);
 }
 
 TEST(RTFReader, MalformedInputGivesAResultOrAnError) {

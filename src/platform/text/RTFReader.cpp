@@ -28,6 +28,7 @@ enum class Destination {
     LevelMarker,
     NeXTGraphic,
     Object, // skipped except for its \result
+    StyleSheet,
 };
 
 enum class InfoField { None, Title, Author, Subject, Keywords, Comment, Company, Copyright };
@@ -76,6 +77,17 @@ struct ListLevel {
     std::string marker;
     int numberFormat = -1;
     int64_t start = 1;
+};
+
+// A style of the style sheet: its formatting words, replayed where a paragraph or text names it.
+struct Style {
+    struct Word {
+        std::string word;
+        bool hasParameter;
+        int parameter;
+    };
+    int basedOn = -1;
+    std::vector<Word> words;
 };
 
 struct Field {
@@ -227,8 +239,7 @@ std::string hyperlinkTarget(std::string_view instruction) {
 }
 
 bool isDestinationToSkip(std::string_view word) {
-    static const std::unordered_set<std::string_view> words{"stylesheet",
-                                                            "header",
+    static const std::unordered_set<std::string_view> words{"header",
                                                             "headerl",
                                                             "headerr",
                                                             "headerf",
@@ -291,6 +302,22 @@ bool isDestinationToSkip(std::string_view word) {
     return words.count(word) > 0;
 }
 
+// The character and paragraph formatting words a style may hold.
+bool isFormattingWord(std::string_view word) {
+    static const std::unordered_set<std::string_view> words{
+        "plain",      "f",          "fs",       "b",       "i",         "v",
+        "ul",         "ulnone",     "uldb",     "ulth",    "ulw",       "uld",
+        "uldash",     "uldashd",    "uldashdd", "ulthd",   "ulthdash",  "ulthdashd",
+        "ulthdashdd", "ulwave",     "ulldash",  "ulhwave", "uloldash",  "strike",
+        "striked",    "cf",         "cb",       "chcbpat", "highlight", "super",
+        "sub",        "nosupersub", "up",       "dn",      "pard",      "pardirnatural",
+        "ql",         "qr",         "qc",       "qj",      "li",        "lin",
+        "fi",         "ri",         "rin",      "tqr",     "tqc",       "tqdec",
+        "tx",         "tb",         "sl",       "slmult",  "slleading", "slminimum",
+        "slmaximum",  "sa",         "sb",       "ls",      "ilvl"};
+    return words.count(word) > 0;
+}
+
 class Reader {
 public:
     Reader(const Data& data, const RTFReader::AttachmentResolver& resolver)
@@ -318,6 +345,7 @@ private:
     void finishPicture();
     void finishNeXTGraphic(GroupState& closing);
     void readBinary(int length);
+    void applyStyle(int index);
     std::string* infoTarget(InfoField field);
 
     std::string_view m_data;
@@ -344,6 +372,9 @@ private:
     std::map<int, int> m_listOverrides;
     int m_currentList = 0;
     std::string m_nextGraphicBytes;
+    std::map<int, Style> m_styles;
+    int m_styleInSheet = 0;
+    int m_replayDepth = 0;
     int m_graphicWidth = 0, m_graphicHeight = 0;
 };
 
@@ -735,6 +766,20 @@ void Reader::finishNeXTGraphic(GroupState&) {
     state().destination = Destination::Skip;
 }
 
+void Reader::applyStyle(int index) {
+    auto style = m_styles.find(index);
+    // Styles based on themselves, directly or not, stop at a fixed depth.
+    if (style == m_styles.end() || m_replayDepth > 8)
+        return;
+    ++m_replayDepth;
+    if (style->second.basedOn >= 0 && style->second.basedOn != index)
+        applyStyle(style->second.basedOn + (index >= 1000000 ? 1000000 : 0));
+    std::vector<Style::Word> words = style->second.words;
+    for (const Style::Word& w : words)
+        controlWord(w.word, w.hasParameter, w.parameter);
+    --m_replayDepth;
+}
+
 void Reader::readBinary(int length) {
     size_t n = std::min(static_cast<size_t>(std::max(length, 0)), m_data.size() - m_pos);
     if (state().destination == Destination::Picture && m_picture)
@@ -846,13 +891,30 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
     if (first && s.starred) {
         static const std::unordered_set<std::string_view> known{"fldinst", "shppict",   "levelmarker",
                                                                 "company", "listtable", "listoverridetable"};
-        if (!known.count(word)) {
+        bool characterStyle = word == "cs" && s.destination == Destination::StyleSheet;
+        if (!known.count(word) && !characterStyle) {
             s.destination = Destination::Skip;
             return;
         }
     }
     if (isDestinationToSkip(word)) {
         s.destination = Destination::Skip;
+        return;
+    }
+    if (s.destination == Destination::StyleSheet) {
+        static const std::unordered_set<std::string_view> ignored{
+            "snext",   "additive",  "sautoupd", "sqformat", "spriority", "ssemihidden", "sunhideused", "slink",
+            "slocked", "spersonal", "scompose", "sreply",   "styrsid",   "shidden",     "ts",          "tsrowd"};
+        if (first && (word == "s" || word == "cs" || word == "ds"))
+            m_styleInSheet = parameter + (word == "s" ? 0 : 1000000);
+        else if (first)
+            m_styleInSheet = 0; // an entry without a number is style 0
+        if (word == "s" || word == "cs" || word == "ds" || ignored.count(word))
+            return;
+        if (word == "sbasedon")
+            m_styles[m_styleInSheet].basedOn = parameter;
+        else if (isFormattingWord(word))
+            m_styles[m_styleInSheet].words.push_back({std::string(word), hasParameter, parameter});
         return;
     }
     if (s.destination == Destination::FontTable) {
@@ -999,6 +1061,12 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
         s.destination = Destination::ListTable;
     else if (word == "listoverridetable")
         s.destination = Destination::ListOverrideTable;
+    else if (word == "stylesheet")
+        s.destination = Destination::StyleSheet;
+    else if (word == "s")
+        applyStyle(parameter);
+    else if (word == "cs")
+        applyStyle(parameter + 1000000);
     // Character formatting.
     else if (word == "plain")
         c = CharacterState{};
