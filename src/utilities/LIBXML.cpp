@@ -11,6 +11,7 @@
 
 #include <climits>
 #include <memory>
+#include <mutex>
 
 namespace {
 
@@ -72,6 +73,10 @@ std::optional<platform::Data> xmlLibDataByApplyingXSLT(const platform::Data& xml
                                                        const std::map<std::string, std::string>& arguments) {
     PLATFORM_PARAMETER_ASSERT(xsltData);
     (void)arguments; // no stylesheet of the system takes parameters
+    // libxslt's globals are cleaned after every call; calls from several threads take turns so that no
+    // transformation runs while another cleans up.
+    static std::mutex libxsltGlobals;
+    std::lock_guard<std::mutex> lock(libxsltGlobals);
     std::optional<platform::Data> result = transform(xml, *xsltData);
     xsltCleanupGlobals();
     return result;

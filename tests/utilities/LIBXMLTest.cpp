@@ -4,7 +4,9 @@
 
 #include "support/TestSupport.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <thread>
 
 using platform::Data;
 
@@ -60,4 +62,18 @@ TEST(LIBXML, StylesheetsCannotWriteFiles) {
                          target + "\"><x/></xsl:document><done/></xsl:template></xsl:stylesheet>";
     EXPECT_FALSE(xmlLibDataByApplyingXSLTString(map, writer));
     EXPECT_FALSE(std::filesystem::exists(target));
+}
+
+TEST(LIBXML, CallsFromSeveralThreadsTakeTurns) {
+    std::vector<std::thread> threads;
+    std::atomic<int> good{0};
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i)
+                if (xmlLibDataByApplyingXSLTString(map, stylesheet))
+                    ++good;
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(good, 100);
 }
