@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/text/StringEncoding.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <regex.h>
 
@@ -49,13 +49,13 @@ platform::Range firstRangeOfPattern(const std::string& text, const std::string& 
     size_t byte = found.empty() ? std::string::npos : text.find(found);
     if (byte == std::string::npos)
         return platform::Range();
-    return {platform::unicode::toUTF16(std::string_view(text).substr(0, byte)).size(),
-            platform::unicode::toUTF16(found).size()};
+    return {platform::utf8ToUtf16(std::string_view(text).substr(0, byte)).size(),
+            platform::utf8ToUtf16(found).size()};
 }
 
 platform::Range firstRangeOfRTFCitationTag(const std::string& text) {
     platform::Range start = firstRangeOfPattern(text, citationStart);
-    std::u16string utf16 = platform::unicode::toUTF16(text);
+    std::u16string utf16 = platform::utf8ToUtf16(text);
     if (start.location == platform::Range::NotFound || start.end() >= utf16.size())
         return platform::Range();
     size_t end = closingBrace(utf16, start.end(), 2);
@@ -68,13 +68,13 @@ bool getUIDGetInfoGetText(const std::string& text, std::string* uid, std::string
     platform::Range word = firstRangeOfPattern(text, citationWord);
     if (word.location == platform::Range::NotFound)
         return false;
-    std::u16string utf16 = platform::unicode::toUTF16(text);
-    std::string matched = platform::unicode::toUTF8(std::u16string_view(utf16).substr(word.location, word.length));
-    std::string trimmed = platform::unicode::trimmedWhitespace(matched);
+    std::u16string utf16 = platform::utf8ToUtf16(text);
+    std::string matched = platform::utf16ToUtf8(std::u16string_view(utf16).substr(word.location, word.length));
+    std::string trimmed = platform::trimmedWhitespace(matched);
     if (uid)
         *uid = trimmed.substr(trimmed.rfind(' ') == std::string::npos ? 0 : trimmed.rfind(' ') + 1);
 
-    std::string after = platform::unicode::toUTF8(std::u16string_view(utf16).substr(word.end()));
+    std::string after = platform::utf16ToUtf8(std::u16string_view(utf16).substr(word.end()));
     size_t switchAt = after.find("\\\\p ");
     if (switchAt == std::string::npos)
         return false;
@@ -90,11 +90,11 @@ bool getUIDGetInfoGetText(const std::string& text, std::string* uid, std::string
     size_t open = rest.find('{', result);
     if (open == std::string::npos || open + 1 >= rest.size())
         return false;
-    std::u16string group = platform::unicode::toUTF16(rest.substr(open));
+    std::u16string group = platform::utf8ToUtf16(rest.substr(open));
     size_t end = closingBrace(group, 1, 1);
     if (end == std::u16string::npos)
         return false;
     if (shownText)
-        *shownText = platform::unicode::toUTF8(std::u16string_view(group).substr(0, end));
+        *shownText = platform::utf16ToUtf8(std::u16string_view(group).substr(0, end));
     return true;
 }

@@ -5,7 +5,7 @@
 #include "platform/text/MutableAttributedString.h"
 #include "platform/text/RTFReader.h"
 #include "platform/text/RTFWriter.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <cstring>
 #include <filesystem>

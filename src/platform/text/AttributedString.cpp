@@ -2,14 +2,14 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/text/MutableAttributedString.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <algorithm>
 
 namespace platform {
 
 AttributedString::AttributedString(std::string_view text, const TextAttributes& attributes)
-    : AttributedString(unicode::toUTF16(text), attributes) {}
+    : AttributedString(utf8ToUtf16(text), attributes) {}
 
 AttributedString::AttributedString(std::u16string text, const TextAttributes& attributes) : m_text(std::move(text)) {
     if (!m_text.empty())
@@ -17,12 +17,12 @@ AttributedString::AttributedString(std::u16string text, const TextAttributes& at
 }
 
 std::string AttributedString::string() const {
-    return unicode::toUTF8(m_text);
+    return utf16ToUtf8(m_text);
 }
 
 std::string AttributedString::substring(Range range) const {
     checkRange(range);
-    return unicode::toUTF8(std::u16string_view(m_text).substr(range.location, range.length));
+    return utf16ToUtf8(std::u16string_view(m_text).substr(range.location, range.length));
 }
 
 void AttributedString::checkRange(Range range) const {

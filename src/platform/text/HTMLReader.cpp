@@ -1,7 +1,7 @@
 #include "platform/text/HTMLReader.h"
 
 #include "platform/text/StringEncoding.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/tree.h>
@@ -40,7 +40,7 @@ bool hasAttribute(xmlNodePtr node, const char* name) {
 }
 
 std::optional<Color> parseColor(std::string value) {
-    value = lower(unicode::trimmedWhitespace(value));
+    value = lower(trimmedWhitespace(value));
     static const std::map<std::string, uint32_t> named{
         {"black", 0x000000},  {"white", 0xffffff},   {"red", 0xff0000},   {"green", 0x008000},  {"blue", 0x0000ff},
         {"yellow", 0xffff00}, {"gray", 0x808080},    {"grey", 0x808080},  {"silver", 0xc0c0c0}, {"maroon", 0x800000},
@@ -73,12 +73,12 @@ std::optional<Color> parseColor(std::string value) {
 
 // A CSS length in points (px taken as points); em relative to the given font size.
 std::optional<double> parseLength(const std::string& text, double fontSize) {
-    std::string value = lower(unicode::trimmedWhitespace(text));
+    std::string value = lower(trimmedWhitespace(text));
     char* end = nullptr;
     double number = std::strtod(value.c_str(), &end);
     if (end == value.c_str())
         return std::nullopt;
-    std::string unit = unicode::trimmedWhitespace(end);
+    std::string unit = trimmedWhitespace(end);
     if (unit.empty() || unit == "pt" || unit == "px")
         return number;
     if (unit == "em")
@@ -170,7 +170,7 @@ private:
     void applyCSS(const std::string& css, Style& style, ParagraphCSS* paragraph);
     void image(xmlNodePtr node, const Style& style);
     bool atLineStart() const {
-        return m_out.empty() || m_out.utf16().back() == u'\n' || m_out.utf16().back() == unicode::lineSeparator;
+        return m_out.empty() || m_out.utf16().back() == u'\n' || m_out.utf16().back() == lineSeparator;
     }
 
     MutableAttributedString m_out;
@@ -221,7 +221,7 @@ void Reader::endLine(const Style& style) {
 }
 
 void Reader::text(std::string_view utf8, const Style& style) {
-    std::u16string text = unicode::toUTF16(utf8);
+    std::u16string text = utf8ToUtf16(utf8);
     if (style.preserveSpaces) {
         std::u16string piece;
         for (char16_t c : text)
@@ -258,12 +258,12 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
         size_t colon = declaration.find(':');
         if (colon == std::string::npos)
             continue;
-        std::string name = lower(unicode::trimmedWhitespace(declaration.substr(0, colon)));
-        std::string value = unicode::trimmedWhitespace(declaration.substr(colon + 1));
+        std::string name = lower(trimmedWhitespace(declaration.substr(0, colon)));
+        std::string value = trimmedWhitespace(declaration.substr(colon + 1));
         std::string lowered = lower(value);
         double fontSize = style.size.value_or(FontDescriptor::defaultSize);
         if (name == "font-family") {
-            std::string family = unicode::trimmedWhitespace(value.substr(0, value.find(',')));
+            std::string family = trimmedWhitespace(value.substr(0, value.find(',')));
             if (family.size() >= 2 && (family.front() == '\'' || family.front() == '"'))
                 family = family.substr(1, family.size() - 2);
             if (!family.empty())
@@ -337,7 +337,7 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
             } else if (name == "line-height") {
                 char* end = nullptr;
                 double number = std::strtod(lowered.c_str(), &end);
-                if (end != lowered.c_str() && unicode::trimmedWhitespace(end).empty() && number > 0) {
+                if (end != lowered.c_str() && trimmedWhitespace(end).empty() && number > 0) {
                     paragraph->present = true;
                     p.lineHeightMultiple = number;
                 } else if (length && *length > 0) {
@@ -350,7 +350,7 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
 }
 
 void Reader::image(xmlNodePtr node, const Style& style) {
-    std::string source = unicode::trimmedWhitespace(attribute(node, "src"));
+    std::string source = trimmedWhitespace(attribute(node, "src"));
     auto attachment = std::make_shared<TextAttachment>();
     std::string alt = attribute(node, "alt");
     if (source.rfind("data:", 0) == 0) {
@@ -386,7 +386,7 @@ void Reader::image(xmlNodePtr node, const Style& style) {
     }
     Style withAttachment = style;
     withAttachment.attributes.attachment = std::move(attachment);
-    emit(std::u16string(1, unicode::objectReplacementCharacter), withAttachment);
+    emit(std::u16string(1, objectReplacementCharacter), withAttachment);
 }
 
 bool isBlock(const std::string& name) {
@@ -405,7 +405,7 @@ xmlNodePtr lastSignificantChild(xmlNodePtr node) {
         if (child->type == XML_ELEMENT_NODE)
             return child;
         if (child->type == XML_TEXT_NODE && child->content &&
-            !unicode::trimmedWhitespace(reinterpret_cast<const char*>(child->content)).empty())
+            !trimmedWhitespace(reinterpret_cast<const char*>(child->content)).empty())
             return child;
     }
     return nullptr;
@@ -418,7 +418,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
             if (child->type == XML_ELEMENT_NODE && lower(reinterpret_cast<const char*>(child->name)) == "title") {
                 xmlChar* content = xmlNodeGetContent(child);
                 if (content) {
-                    m_document.title = unicode::trimmedWhitespace(reinterpret_cast<const char*>(content));
+                    m_document.title = trimmedWhitespace(reinterpret_cast<const char*>(content));
                     xmlFree(content);
                 }
             }
@@ -449,14 +449,14 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
         style.bold = true;
         style.size = sizes[name[1] - '1'];
     } else if (name == "a" && hasAttribute(node, "href")) {
-        style.attributes.link = TextLink{unicode::trimmedWhitespace(attribute(node, "href")), true};
+        style.attributes.link = TextLink{trimmedWhitespace(attribute(node, "href")), true};
     } else if (name == "font") {
         if (hasAttribute(node, "face"))
             style.family =
-                unicode::trimmedWhitespace(attribute(node, "face").substr(0, attribute(node, "face").find(',')));
+                trimmedWhitespace(attribute(node, "face").substr(0, attribute(node, "face").find(',')));
         if (auto color = parseColor(attribute(node, "color")))
             style.attributes.foregroundColor = color;
-        std::string size = unicode::trimmedWhitespace(attribute(node, "size"));
+        std::string size = trimmedWhitespace(attribute(node, "size"));
         if (!size.empty()) {
             static const double sizes[] = {8, 10, 12, 14, 18, 24, 36};
             int n = std::atoi(size.c_str());
@@ -497,7 +497,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
         if (trailing)
             m_blockHasContent = true;
         else
-            emit(std::u16string(1, unicode::lineSeparator), style);
+            emit(std::u16string(1, lineSeparator), style);
         return;
     }
     if (name == "img") {
@@ -521,7 +521,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
         Style markerStyle = style;
         markerStyle.preserveSpaces = true;
         std::string marker = list.markerForItemNumber(list.startingItemNumber + m_listItemCounts[node->parent]++);
-        emit(unicode::toUTF16("\t" + marker + "\t"), markerStyle);
+        emit(utf8ToUtf16("\t" + marker + "\t"), markerStyle);
     }
     if (depth < maximumDepth)
         walk(node->children, style, depth + 1);

@@ -1,6 +1,6 @@
 #include "platform/text/HTMLWriter.h"
 
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <algorithm>
 #include <cmath>
@@ -153,7 +153,7 @@ std::string Writer::escape(std::u16string_view text, bool attribute) const {
         if (code >= 0x80 && !m_unicode)
             out += "&#" + std::to_string(code) + ";";
         else
-            unicode::appendUTF8(out, code);
+            appendUtf8(out, code);
     }
     return out;
 }
@@ -180,7 +180,7 @@ std::string Writer::paragraphStyle(const ParagraphStyle& style, bool preserveSpa
 
 std::string Writer::image(const TextAttachment& attachment) const {
     std::string tag = "<img src=\"data:" + attachment.type + ";base64," + base64(attachment.contents) + "\" alt=\"" +
-                      escape(unicode::toUTF16(attachment.fileName), true) + "\"";
+                      escape(utf8ToUtf16(attachment.fileName), true) + "\"";
     if (attachment.width > 0 && attachment.height > 0)
         tag += " width=\"" + cssNumber(attachment.width) + "\" height=\"" + cssNumber(attachment.height) + "\"";
     return tag + (m_xhtml ? " />" : ">");
@@ -191,7 +191,7 @@ std::string Writer::run(const TextAttributes& a, std::u16string_view text) const
     auto add = [&css](const std::string& declaration) { css += (css.empty() ? "" : "; ") + declaration; };
     std::vector<std::string> elements;
     if (a.font) {
-        add("font-family: '" + escape(unicode::toUTF16(a.font->family), true) + "'");
+        add("font-family: '" + escape(utf8ToUtf16(a.font->family), true) + "'");
         add("font-size: " + cssNumber(a.font->size) + "pt");
         if (a.font->bold) {
             if (excluded("B"))
@@ -246,11 +246,11 @@ std::string Writer::run(const TextAttributes& a, std::u16string_view text) const
     std::string body;
     size_t start = 0;
     for (size_t i = 0; i <= text.size(); ++i) {
-        if (i < text.size() && text[i] != unicode::lineSeparator && text[i] != unicode::objectReplacementCharacter)
+        if (i < text.size() && text[i] != lineSeparator && text[i] != objectReplacementCharacter)
             continue;
         body += escape(text.substr(start, i - start), false);
         if (i < text.size()) {
-            if (text[i] == unicode::lineSeparator)
+            if (text[i] == lineSeparator)
                 body += m_xhtml ? "<br />" : "<br>";
             else if (a.attachment && a.attachment->isImage() && !excluded("IMG"))
                 body += image(*a.attachment);
@@ -284,7 +284,7 @@ std::string Writer::write(Range range) {
     line(2, std::string("<meta http-equiv=\"Content-Type\" content=\"text/html; charset=") + charsetName(m_encoding) +
                 (m_xhtml ? "\" />" : "\">"));
     if (!m_document.title.empty())
-        line(2, "<title>" + escape(unicode::toUTF16(m_document.title), false) + "</title>");
+        line(2, "<title>" + escape(utf8ToUtf16(m_document.title), false) + "</title>");
     line(1, "</head>");
     line(1, "<body>");
     const std::u16string& text = m_text.utf16();
@@ -322,14 +322,14 @@ std::string Writer::write(Range range) {
                     bool opens = i == 0 || runs[i - 1].first.link != a.link;
                     bool closes = i + 1 == runs.size() || runs[i + 1].first.link != a.link;
                     if (opens)
-                        piece = "<a href=\"" + escape(unicode::toUTF16(a.link->target), true) + "\">" + piece;
+                        piece = "<a href=\"" + escape(utf8ToUtf16(a.link->target), true) + "\">" + piece;
                     if (closes)
                         piece += "</a>";
                 }
                 content += piece;
             }
         }
-        if (paragraph.empty() || paragraph.back() == unicode::lineSeparator)
+        if (paragraph.empty() || paragraph.back() == lineSeparator)
             content += m_xhtml ? "<br />" : "<br>";
         line(2, open + content + "</p>");
         position = end + 1;

@@ -1,6 +1,6 @@
 #include "platform/text/MutableAttributedString.h"
 
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 namespace platform {
 
@@ -38,7 +38,7 @@ void MutableAttributedString::mergeRuns(size_t from, size_t to) {
 }
 
 void MutableAttributedString::replaceCharactersInRange(Range range, std::string_view text) {
-    replaceCharactersInRange(range, std::u16string_view(unicode::toUTF16(text)));
+    replaceCharactersInRange(range, std::u16string_view(utf8ToUtf16(text)));
 }
 
 void MutableAttributedString::replaceCharactersInRange(Range range, std::u16string_view text) {
@@ -65,7 +65,7 @@ void MutableAttributedString::replaceCharactersInRange(Range range, const Attrib
 }
 
 void MutableAttributedString::appendString(std::string_view text, const TextAttributes& attributes) {
-    appendString(std::u16string_view(unicode::toUTF16(text)), attributes);
+    appendString(std::u16string_view(utf8ToUtf16(text)), attributes);
 }
 
 void MutableAttributedString::appendString(std::u16string_view text, const TextAttributes& attributes) {

@@ -1,7 +1,7 @@
 #include "platform/text/RTFReader.h"
 
 #include "platform/text/StringEncoding.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <algorithm>
 #include <cstring>
@@ -175,14 +175,14 @@ std::u16string decodeBytes(std::string_view bytes, int codePage) {
     if (!name)
         name = "CP1252";
     if (auto text = decodeText(bytes, name))
-        return unicode::toUTF16(*text);
+        return utf8ToUtf16(*text);
     std::u16string out;
     size_t i = 0;
     while (i < bytes.size()) {
         bool done = false;
         for (size_t n = 1; n <= 2 && i + n <= bytes.size() && !done; ++n) {
             if (auto piece = decodeText(bytes.substr(i, n), name)) {
-                out += unicode::toUTF16(*piece);
+                out += utf8ToUtf16(*piece);
                 i += n;
                 done = true;
             }
@@ -604,18 +604,18 @@ void Reader::flushBytes() {
         break;
     case Destination::FieldInstruction:
         if (!m_fields.empty())
-            m_fields.back().instruction += unicode::toUTF8(text);
+            m_fields.back().instruction += utf16ToUtf8(text);
         break;
     case Destination::Info:
         if (std::string* target = infoTarget(state().info))
-            *target += unicode::toUTF8(text);
+            *target += utf16ToUtf8(text);
         break;
     case Destination::LevelMarker:
         if (!m_lists[m_currentList].empty())
-            m_lists[m_currentList].back().marker += unicode::toUTF8(text);
+            m_lists[m_currentList].back().marker += utf16ToUtf8(text);
         break;
     case Destination::NeXTGraphic:
-        m_nextGraphicBytes += unicode::toUTF8(text);
+        m_nextGraphicBytes += utf16ToUtf8(text);
         break;
     default:
         break;
@@ -698,7 +698,7 @@ void Reader::finishField() {
     if (!field.hasResult || field.resultStart >= m_out.length())
         return;
     Range range{field.resultStart, m_out.length() - field.resultStart};
-    std::string instruction = unicode::trimmedWhitespace(field.instruction);
+    std::string instruction = trimmedWhitespace(field.instruction);
     if (instruction.rfind("HYPERLINK", 0) == 0) {
         std::string target = hyperlinkTarget(instruction);
         if (!target.empty())
@@ -742,11 +742,11 @@ void Reader::finishPicture() {
     TextAttributes attributes = currentAttributes();
     attributes.attachment = std::move(attachment);
     if (state().destination == Destination::Text)
-        m_out.appendString(std::u16string(1, unicode::objectReplacementCharacter), attributes);
+        m_out.appendString(std::u16string(1, objectReplacementCharacter), attributes);
 }
 
 void Reader::finishNeXTGraphic(GroupState&) {
-    std::string name = unicode::trimmedWhitespace(m_nextGraphicBytes);
+    std::string name = trimmedWhitespace(m_nextGraphicBytes);
     m_nextGraphicBytes.clear();
     AttachmentRef found = m_resolver && !name.empty() ? m_resolver(name) : nullptr;
     auto attachment = std::make_shared<TextAttachment>();
@@ -761,7 +761,7 @@ void Reader::finishNeXTGraphic(GroupState&) {
     TextAttributes attributes = currentAttributes();
     attributes.attachment = std::move(attachment);
     if (state().destination == Destination::Text)
-        m_out.appendString(std::u16string(1, unicode::objectReplacementCharacter), attributes);
+        m_out.appendString(std::u16string(1, objectReplacementCharacter), attributes);
     // The outer group's placeholder character follows; it is not text.
     state().destination = Destination::Skip;
 }
@@ -800,7 +800,7 @@ void Reader::controlSymbol(char symbol) {
         if (s.destination == Destination::FontTable) {
             if (m_fontInTable >= 0) {
                 FontEntry& entry = m_fonts[m_fontInTable];
-                entry.name = unicode::toUTF8(decodeBytes(unicode::trimmedWhitespace(m_fontNameBytes),
+                entry.name = utf16ToUtf8(decodeBytes(trimmedWhitespace(m_fontNameBytes),
                                                          entry.codePage ? entry.codePage : m_codePage));
             }
             m_fontNameBytes.clear();
@@ -870,7 +870,7 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
         } else if (s.destination != Destination::Picture && s.destination != Destination::FontTable &&
                    s.destination != Destination::ColorTable) {
             std::string utf8;
-            unicode::appendUTF8(utf8, static_cast<char32_t>(code));
+            appendUtf8(utf8, static_cast<char32_t>(code));
             if (s.destination == Destination::FieldInstruction && !m_fields.empty())
                 m_fields.back().instruction += utf8;
             else if (s.destination == Destination::Info) {

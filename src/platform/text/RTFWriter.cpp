@@ -1,7 +1,7 @@
 #include "platform/text/RTFWriter.h"
 
 #include "platform/text/StringEncoding.h"
-#include "platform/text/UnicodeText.h"
+#include "platform/text/TextUtilities.h"
 
 #include <cmath>
 #include <map>
@@ -151,7 +151,7 @@ void Writer::writeHeader(const DocumentAttributes& document) {
     m_out += "{\\rtf1\\ansi\\ansicpg1252\\uc1\\deff0\n{\\fonttbl";
     for (size_t i = 0; i < m_fontOrder.size(); ++i)
         m_out += "{\\f" + std::to_string(i) + "\\fnil\\fcharset0 " +
-                 RTFWriter::escapedText(unicode::toUTF16(m_fontOrder[i])) + ";}";
+                 RTFWriter::escapedText(utf8ToUtf16(m_fontOrder[i])) + ";}";
     m_out += "}\n{\\colortbl;";
     for (uint32_t key : m_colorOrder)
         m_out += "\\red" + std::to_string(key >> 16) + "\\green" + std::to_string((key >> 8) & 0xFF) + "\\blue" +
@@ -167,7 +167,7 @@ void Writer::writeHeader(const DocumentAttributes& document) {
                 m_out += "{\\listlevel\\levelnfc" + format + "\\levelnfcn" + format +
                          "\\leveljc0\\leveljcn0\\levelfollow0\\levelstartat" + std::to_string(list.startingItemNumber) +
                          "\\levelspace360\\levelindent0{\\*\\levelmarker " +
-                         RTFWriter::escapedText(unicode::toUTF16(list.markerFormat)) +
+                         RTFWriter::escapedText(utf8ToUtf16(list.markerFormat)) +
                          "}{\\leveltext\\'01\\'00;}{\\levelnumbers;}\\fi-360\\li" + std::to_string(720 * (level + 1)) +
                          "\\lin" + std::to_string(720 * (level + 1)) + " }";
             }
@@ -182,7 +182,7 @@ void Writer::writeHeader(const DocumentAttributes& document) {
     std::string info;
     auto infoItem = [&](const char* word, const std::string& value) {
         if (!value.empty())
-            info += std::string("{") + word + " " + RTFWriter::escapedText(unicode::toUTF16(value)) + "}";
+            info += std::string("{") + word + " " + RTFWriter::escapedText(utf8ToUtf16(value)) + "}";
     };
     infoItem("\\title", document.title);
     infoItem("\\author", document.author);
@@ -291,7 +291,7 @@ std::string Writer::uniqueFileName(const AttachmentRef& attachment) {
 void Writer::writeAttachment(const AttachmentRef& attachment) {
     if (m_rtfd) {
         std::string name = uniqueFileName(attachment);
-        m_out += "{{\\NeXTGraphic " + RTFWriter::escapedText(unicode::toUTF16(name));
+        m_out += "{{\\NeXTGraphic " + RTFWriter::escapedText(utf8ToUtf16(name));
         if (attachment->width > 0 && attachment->height > 0)
             m_out += " \\width" + twips(attachment->width) + " \\height" + twips(attachment->height);
         m_out += "\n}\xAC}";
@@ -344,7 +344,7 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
                     instruction += "\"";
                 }
                 m_out +=
-                    "{\\field{\\*\\fldinst{" + RTFWriter::escapedText(unicode::toUTF16(instruction)) + "}}{\\fldrslt ";
+                    "{\\field{\\*\\fldinst{" + RTFWriter::escapedText(utf8ToUtf16(instruction)) + "}}{\\fldrslt ";
             }
             for (size_t k = i; k < j; ++k) {
                 std::string formatting = characterFormatting(runs[k].first);
@@ -353,7 +353,7 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
                     std::u16string_view(text).substr(runs[k].second.location, runs[k].second.length);
                 size_t start = 0;
                 for (size_t p = 0; p < piece.size(); ++p) {
-                    bool special = piece[p] == u'\n' || piece[p] == unicode::objectReplacementCharacter;
+                    bool special = piece[p] == u'\n' || piece[p] == objectReplacementCharacter;
                     if (!special)
                         continue;
                     m_out += RTFWriter::escapedText(piece.substr(start, p - start));
@@ -409,7 +409,7 @@ std::string RTFWriter::escapedText(std::u16string_view text) {
         default:
             break;
         }
-        if (c < 0x20 || c == unicode::objectReplacementCharacter)
+        if (c < 0x20 || c == objectReplacementCharacter)
             continue;
         if (c < 0x80) {
             out += static_cast<char>(c);
@@ -418,7 +418,7 @@ std::string RTFWriter::escapedText(std::u16string_view text) {
         std::string fallback = "?";
         if (c < 0xD800 || c > 0xDFFF) {
             std::string utf8;
-            unicode::appendUTF8(utf8, c);
+            appendUtf8(utf8, c);
             if (auto encoded = encodeText(utf8, "CP1252"); encoded && encoded->size() == 1) {
                 static const char digits[] = "0123456789abcdef";
                 unsigned char b = static_cast<unsigned char>((*encoded)[0]);
