@@ -3,6 +3,7 @@
 #include "core/CLAssertionHandler.h"
 #include "core/CLConstString.h"
 #include "core/CLException.h"
+#include "core/CLFileManager.h"
 #include "core/CLMutableData.h"
 #include "core/CLUTF8String.h"
 #include "core/cl_exception.h"
@@ -401,7 +402,11 @@ bool CLString::getFileSystemRepresentationMaxLength(char*, uint64_t) {
 }
 
 const char* CLString::fileSystemRepresentation() {
-    return UTF8String();
+    return CLFileManager::defaultManager()->fileSystemRepresentationWithPath(this);
+}
+
+const wchar_t* CLString::fileSystemRepresentationUnicode() {
+    return CLFileManager::defaultManager()->fileSystemRepresentationWithPathUnicode(this);
 }
 
 bool CLString::isMutable() {
