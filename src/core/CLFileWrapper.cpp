@@ -195,8 +195,8 @@ bool CLFileWrapper::updateFromPath(cl_string path) {
             _docs = CLMutableDictionary::alloc()->init();
             CLArray* names = manager->directoryContentsAtPath(source);
             for (size_t i = 0; names && i < names->count(); ++i) {
-                CLString* childPath = source->stringByAppendingPathComponent(
-                    static_cast<CLString*>(names->objectAtIndex(i)));
+                CLString* childPath =
+                    source->stringByAppendingPathComponent(static_cast<CLString*>(names->objectAtIndex(i)));
                 CLFileWrapper* child = CLFileWrapper::alloc()->initWithPathDeferLoading(childPath, lazily);
                 addFileWrapper(child);
                 child->release();
@@ -246,8 +246,8 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     CLString* stem = name->stringByDeletingPathExtension();
     CLString* extension = name->pathExtension();
     for (int n = 1;; ++n) {
-        CLString* candidate = CLString::stringWithFormat("%s%d", stem->UTF8String(), n)
-                                  ->stringByAppendingPathExtension(extension);
+        CLString* candidate =
+            CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
         holder = _docs->objectForKey(candidate);
         if (!holder || holder == child)
             return candidate;
@@ -314,8 +314,7 @@ CLFileWrapper* CLFileWrapper::lookupFileWrapperAtPath(cl_string path) {
         if (!current || !current->isDirectory())
             return nullptr;
     }
-    return current->isDirectory() ? current->lookupFilename(static_cast<CLString*>(components->lastObject()))
-                                   : nullptr;
+    return current->isDirectory() ? current->lookupFilename(static_cast<CLString*>(components->lastObject())) : nullptr;
 }
 
 CLMutableArray* CLFileWrapper::lookupUsingMask(cl_string mask) {

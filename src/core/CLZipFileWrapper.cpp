@@ -195,8 +195,7 @@ CLZipFileWrapper* CLZipFileWrapper::initWithData(CLData* data) {
     return _initWithFileHandle(handle, "invalid zip data", nullptr);
 }
 
-CLZipFileWrapper* CLZipFileWrapper::_initWithFileHandle(CLFileHandle* handle, cl_string failureFormat,
-                                                        cl_string path) {
+CLZipFileWrapper* CLZipFileWrapper::_initWithFileHandle(CLFileHandle* handle, cl_string failureFormat, cl_string path) {
     CL_INIT_PARAMETER_ASSERT(handle, "fh");
     try {
         if (!_canReadCatalogFromFileHandle(handle))
@@ -214,8 +213,8 @@ CLZipFileWrapper* CLZipFileWrapper::_initWithFileHandle(CLFileHandle* handle, cl
 bool CLZipFileWrapper::writeToFileAtomicallyUpdateFilenames(cl_string path, bool atomically, bool updateFilenames) {
     if (_zipInfo)
         return CLFileWrapper::writeToFileAtomicallyUpdateFilenames(path, atomically, updateFilenames);
-    CLFileManager::defaultManager()->_writeFileAtomically(path,
-                                                          [this](CLFileHandle* handle) { writeZipToFileHandle(handle); });
+    CLFileManager::defaultManager()->_writeFileAtomically(
+        path, [this](CLFileHandle* handle) { writeZipToFileHandle(handle); });
     return true;
 }
 
@@ -379,8 +378,8 @@ CLData* CLZipFileWrapper::_decompressZipInfoFromFileHandle(CLZipFileInfo* info, 
         CLException::raiseFormat(CLZipFileException, "invalid file header");
     if (_get16(header + 6) & 1)
         CLException::raiseFormat(CLZipFileException, "file is encrypted");
-    uint64_t dataOffset = static_cast<uint64_t>(info->localHeaderOffset) + kLocalHeaderLength +
-                          _get16(header + 26) + _get16(header + 28);
+    uint64_t dataOffset =
+        static_cast<uint64_t>(info->localHeaderOffset) + kLocalHeaderLength + _get16(header + 26) + _get16(header + 28);
     if (dataOffset > size || size - dataOffset < info->compressedSize)
         CLException::raiseFormat(CLZipFileException, "file data is truncated");
     fileHandle->seekToFileOffset(dataOffset);

@@ -5,9 +5,9 @@
 #include "core/CLString.h"
 #include "core/cl_exception.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 

@@ -128,8 +128,9 @@ TEST_F(FileWrapperTest, NamesThatLeaveTheFolderAreNotWritten) {
         escape->setFilename(name);
         escape->addFileWrapper(regularFile("evil.txt", "x"));
         root->fileWrappers()->setObjectForKey(escape, str("k"));
-        EXPECT_FALSE(raisedText([&] { root->writeToFileAtomicallyUpdateFilenames(folder.file("out/a"), false, false); })
-                         .empty());
+        EXPECT_FALSE(raisedText([&] {
+                         root->writeToFileAtomicallyUpdateFilenames(folder.file("out/a"), false, false);
+                     }).empty());
     }
     EXPECT_FALSE(fs::exists(folder.path() / "out" / "evil.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "evil.txt"));
