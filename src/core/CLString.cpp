@@ -5,6 +5,7 @@
 #include "core/CLException.h"
 #include "core/CLFileManager.h"
 #include "core/CLMutableData.h"
+#include "core/CLPropertyListSerialization.h"
 #include "core/CLUTF8String.h"
 #include "core/cl_exception.h"
 
@@ -415,4 +416,13 @@ bool CLString::isMutable() {
 
 bool CLString::isUnicode() {
     return false;
+}
+
+CLObject* CLString::propertyList() {
+    return CLPropertyListSerialization::_parsePlist(UTF8String());
+}
+
+CLObject* CLString::propertyListFromStringsFileFormat() {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
 }
