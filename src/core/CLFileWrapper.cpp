@@ -45,6 +45,21 @@ CLMutableArray* _relativeComponents(cl_string path) {
     return components;
 }
 
+// The children whose file name passes `matches`, in order; null when none does.
+template <typename Matches> CLMutableArray* _childrenMatching(CLMutableArray* children, Matches matches) {
+    CLMutableArray* result = nullptr;
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
+        CLString* name = child->filename();
+        if (!name || !matches(name))
+            continue;
+        if (!result)
+            result = CLMutableArray::arrayWithCapacity(0);
+        result->addObject(child);
+    }
+    return result;
+}
+
 } // namespace
 
 CLFileWrapper* CLFileWrapper::alloc() {
@@ -323,17 +338,9 @@ CLMutableArray* CLFileWrapper::lookupUsingMask(cl_string mask) {
     regex_t expression;
     if (!_docs || regcomp(&expression, mask.cstr(), REG_EXTENDED | REG_NOSUB) != 0)
         return nullptr;
-    CLMutableArray* result = nullptr;
-    CLMutableArray* children = _children();
-    for (size_t i = 0; i < children->count(); ++i) {
-        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
-        CLString* name = child->filename();
-        if (name && regexec(&expression, name->UTF8String(), 0, nullptr, 0) == 0) {
-            if (!result)
-                result = CLMutableArray::arrayWithCapacity(0);
-            result->addObject(child);
-        }
-    }
+    CLMutableArray* result = _childrenMatching(_children(), [&expression](CLString* name) {
+        return regexec(&expression, name->UTF8String(), 0, nullptr, 0) == 0;
+    });
     regfree(&expression);
     return result;
 }
@@ -343,17 +350,7 @@ CLMutableArray* CLFileWrapper::lookupUsingSuffix(cl_string suffix) {
     CL_PARAMETER_ASSERT(!suffix.isNull(), "suffix");
     if (!_docs)
         return nullptr;
-    CLMutableArray* result = nullptr;
-    CLMutableArray* children = _children();
-    for (size_t i = 0; i < children->count(); ++i) {
-        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
-        if (child->filename() && child->filename()->hasSuffix(suffix)) {
-            if (!result)
-                result = CLMutableArray::arrayWithCapacity(0);
-            result->addObject(child);
-        }
-    }
-    return result;
+    return _childrenMatching(_children(), [&suffix](CLString* name) { return name->hasSuffix(suffix); });
 }
 
 CLFileWrapper* CLFileWrapper::addDirectoryWrapperAtPath(cl_string path) {

@@ -147,6 +147,16 @@ uint32_t _offset32(CLFileHandle* handle) {
     return static_cast<uint32_t>(offset);
 }
 
+// The central record of an entry into the catalog and its local header into the archive.
+void _writeEntryHeaders(CLFileHandle* handle, CLMutableData* catalog, CLZipFileInfo* info, const char* name,
+                        uint16_t version) {
+    info->versionMadeBy = info->versionNeeded = version;
+    info->fileNameLength = _nameLength(name);
+    info->localHeaderOffset = _offset32(handle);
+    _appendCatalogRecord(catalog, info, name);
+    _writeLocalHeader(handle, info, name, info->fileNameLength);
+}
+
 } // namespace
 
 CLZipFileWrapper* CLZipFileWrapper::alloc() {
@@ -470,24 +480,14 @@ int CLZipFileWrapper::_zipPathFilesHandleCatalog(CLString* path, CLArray* files,
         auto* info = static_cast<CLZipFileInfo*>(CLZipFileInfo::alloc()->init()->autorelease());
         if (child->isDirectory()) {
             CLString* directoryName = entryName->stringByAppendingString("/");
-            const char* cname = directoryName->cString();
-            info->versionMadeBy = info->versionNeeded = 10;
-            info->fileNameLength = _nameLength(cname);
-            info->localHeaderOffset = _offset32(fileHandle);
-            _appendCatalogRecord(catalog, info, cname);
-            _writeLocalHeader(fileHandle, info, cname, info->fileNameLength);
+            _writeEntryHeaders(fileHandle, catalog, info, directoryName->cString(), 10);
             count += 1 + _zipPathFilesHandleCatalog(entryName, child->fileWrappers()->allValues(), fileHandle, catalog);
             continue;
         }
         CLData* contents = child->regularFileContents();
         CL_PARAMETER_ASSERT(contents, "data");
         CLData* stored = _compressZipInfoData(info, contents);
-        const char* cname = entryName->cString();
-        info->versionMadeBy = info->versionNeeded = 20;
-        info->fileNameLength = _nameLength(cname);
-        info->localHeaderOffset = _offset32(fileHandle);
-        _appendCatalogRecord(catalog, info, cname);
-        _writeLocalHeader(fileHandle, info, cname, info->fileNameLength);
+        _writeEntryHeaders(fileHandle, catalog, info, entryName->cString(), 20);
         fileHandle->writeData(stored);
         ++count;
     }
