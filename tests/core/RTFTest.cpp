@@ -207,7 +207,7 @@ TEST_F(RTFTest, ReaderTextAndProperties) {
     EXPECT_STREQ(substituted->string()->UTF8String(), "Hello World!\n");
 }
 
-TEST_F(RTFTest, FilesWrittenByOtherPrograms) {
+TEST_F(RTFTest, FileWrittenByAnOfficeSuite) {
     std::string libreOffice = plain(fileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf")));
     EXPECT_EQ(libreOffice,
               "Plain bold italic under x2 y3\nCaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 end\n");
@@ -217,7 +217,9 @@ TEST_F(RTFTest, FilesWrittenByOtherPrograms) {
     EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{6, 4, true, false, 0, 0}), runs.end());
     EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{11, 6, false, true, 0, 0}), runs.end());
     EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{18, 5, false, false, 1, 0}), runs.end());
+}
 
+TEST_F(RTFTest, SharedSampleFiles) {
     if (testsupport::sharedDataPath("rtf/rtfparserkit").empty())
         GTEST_SKIP() << "the shared RTF samples are not present";
     struct Case {
