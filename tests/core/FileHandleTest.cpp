@@ -6,6 +6,7 @@
 #include "core/CLStdFileHandle.h"
 #include "support/TestSupport.h"
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -101,4 +102,15 @@ TEST_F(FileHandleTest, NullDevice) {
     EXPECT_EQ(null->seekToEndOfFile(), 0u);
     EXPECT_TRUE(isAssertion(raisedText([&] { null->readInBackgroundAndNotify(); }), "Not implemented"));
     EXPECT_GE(static_cast<CLStdFileHandle*>(CLFileHandle::fileHandleWithStandardError())->fileDescriptor(), 0);
+}
+
+TEST_F(FileHandleTest, FilesTooBigForMemory) {
+    testsupport::TemporaryFolder folder;
+    std::string path = folder.file("sparse.bin");
+    std::ofstream(path).close();
+    std::filesystem::resize_file(path, 0x7ffffffe);
+    EXPECT_TRUE(isAssertion(raisedText([&] { CLFileHandle::fileHandleForReadingAtPath(path)->readDataToEndOfFile(); }),
+                            "File too big to read in memory"));
+    EXPECT_TRUE(
+        isAssertion(raisedText([&] { CLData::dataWithContentsOfFile(path); }), "File too big to read in memory"));
 }

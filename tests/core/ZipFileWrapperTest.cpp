@@ -225,6 +225,10 @@ TEST_F(ZipFileWrapperTest, OpeningFailures) {
     EXPECT_EQ(raisedText([&] { openArchive(folder.file("text.zip")); }),
               "CLZipFileException: invalid zip file at path '" + folder.file("text.zip") + "'");
     EXPECT_EQ(readError("plain text"), "CLZipFileException: invalid zip data");
+    std::string huge = folder.file("huge.zip");
+    writeFile(huge, smallArchive());
+    fs::resize_file(huge, 0x80000000);
+    EXPECT_EQ(raisedText([&] { openArchive(huge); }), "CLZipFileException: invalid zip file at path '" + huge + "'");
     std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
     EXPECT_EQ(readError(empty), "CLZipFileException: archive is empty");
 
