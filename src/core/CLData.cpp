@@ -2,32 +2,13 @@
 
 #include "core/CLAssertionHandler.h"
 #include "core/CLException.h"
+#include "core/CLFileHandle.h"
+#include "core/CLFileManager.h"
 #include "core/CLMutableData.h"
 #include "core/CLString.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
-#include <unistd.h>
-
-namespace {
-
-const CLStringConst CLFileHandleOperationException{"CLFileHandleOperationException"};
-
-FILE* _open(const char* path, const char* mode) {
-    CL_PARAMETER_ASSERT(path, "path");
-    FILE* file = fopen(path, mode);
-    if (!file)
-        CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s", path);
-    return file;
-}
-
-bool _writeAll(FILE* file, const void* bytes, uint64_t length) {
-    return length == 0 || fwrite(bytes, 1, length, file) == length;
-}
-
-} // namespace
 
 CLData* CLData::alloc() {
     return new CLData();
@@ -46,16 +27,9 @@ CLData* CLData::dataWithBytesNoCopyLengthFreeWhenDone(void* bytes, uint64_t leng
 }
 
 CLMutableData* CLData::dataWithContentsOfFile(cl_string path) {
-    FILE* file = _open(path.cstr(), "rb");
-    CLMutableData* data = CLMutableData::dataWithCapacity(0);
-    char buffer[65536];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), file)) > 0)
-        data->appendBytesLength(buffer, count);
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed)
-        CLException::raiseFormat(CLFileHandleOperationException, "read file failed");
+    CLFileHandle* handle = CLFileHandle::fileHandleForReadingAtPath(path);
+    CLMutableData* data = handle->readDataToEndOfFile();
+    handle->closeFile();
     return data;
 }
 
@@ -127,33 +101,11 @@ CLData* CLData::subdataWithRange(CLRange range) {
     return CLData::dataWithBytesLength(static_cast<const uint8_t*>(bytes()) + range.location, range.length);
 }
 
-bool CLData::writeToFileAtomically(cl_string path, bool atomically) {
+// Always through a temporary file renamed over the target, so a failed write never leaves a broken file.
+bool CLData::writeToFileAtomically(cl_string path, bool) {
     CL_PARAMETER_ASSERT(!path.isNull(), "path");
-    std::string target = path.cstr();
-    // Atomically: a temporary file beside the target, renamed over it once complete.
-    std::string written = atomically ? target + ".XXXXXX" : target;
-    FILE* file = nullptr;
-    if (atomically) {
-        int descriptor = mkstemp(written.data());
-        if (descriptor < 0)
-            CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s", target.c_str());
-        file = fdopen(descriptor, "wb");
-        if (!file)
-            close(descriptor);
-    } else {
-        file = _open(written.c_str(), "wb");
-    }
-    bool ok = file && _writeAll(file, bytes(), length());
-    if (file && fclose(file) != 0)
-        ok = false;
-    if (ok && atomically && rename(written.c_str(), target.c_str()) != 0)
-        ok = false;
-    if (!ok) {
-        if (atomically)
-            unlink(written.c_str());
-        CLException::raiseFormat(CLFileHandleOperationException, "write file failed");
-        return false;
-    }
+    CLFileManager::defaultManager()->_writeFileAtomically(path,
+                                                          [this](CLFileHandle* handle) { handle->writeData(this); });
     return true;
 }
 

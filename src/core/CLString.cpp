@@ -3,7 +3,9 @@
 #include "core/CLAssertionHandler.h"
 #include "core/CLConstString.h"
 #include "core/CLException.h"
+#include "core/CLFileManager.h"
 #include "core/CLMutableData.h"
+#include "core/CLPropertyListSerialization.h"
 #include "core/CLUTF8String.h"
 #include "core/cl_exception.h"
 
@@ -401,7 +403,11 @@ bool CLString::getFileSystemRepresentationMaxLength(char*, uint64_t) {
 }
 
 const char* CLString::fileSystemRepresentation() {
-    return UTF8String();
+    return CLFileManager::defaultManager()->fileSystemRepresentationWithPath(this);
+}
+
+const wchar_t* CLString::fileSystemRepresentationUnicode() {
+    return CLFileManager::defaultManager()->fileSystemRepresentationWithPathUnicode(this);
 }
 
 bool CLString::isMutable() {
@@ -410,4 +416,13 @@ bool CLString::isMutable() {
 
 bool CLString::isUnicode() {
     return false;
+}
+
+CLObject* CLString::propertyList() {
+    return CLPropertyListSerialization::_parsePlist(UTF8String());
+}
+
+CLObject* CLString::propertyListFromStringsFileFormat() {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
 }

@@ -140,6 +140,7 @@ public:
                                                                                     CLArray** outputArray,
                                                                                     CLArray* filterTypes);
     virtual const char* fileSystemRepresentation();
+    virtual const wchar_t* fileSystemRepresentationUnicode();
     virtual bool getFileSystemRepresentationMaxLength(char* buffer, uint64_t maxLength);
     virtual CLString* stringWithForwardSlashPathSepartor();
     virtual CLString* stringByXMLEscapingEntities();

@@ -5,8 +5,10 @@
 #include "model/QXDocumentServices.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/HSBroadcaster.h"
+#include "utilities/HTMLConverter.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QXStringPathExtension.h"
 #include "utilities/Statistic.h"
@@ -39,6 +41,25 @@ bool isTextPadding(char32_t c) {
     return c == '\r' || c == '\n' || c == '\t' || c == ' ' || c == 0xFFFC;
 }
 
+// Reads a note's stored bytes: RTFD with its document attributes, else RTF (without any); bytes that this gives
+// nothing for, or RTFD that fails, are read once more as whatever type the platform detects.
+std::optional<platform::MutableAttributedString>
+readStoredText(const platform::Data& bytes, platform::DocumentAttributes& attributes, platform::Error* error) {
+    const bool rtfd = bytes.view().starts_with("rtfd");
+    platform::DocumentAttributes read;
+    platform::Error readError;
+    auto text = platform::AttributedString::fromData(
+        bytes, {rtfd ? platform::DocumentType::RTFD : platform::DocumentType::RTF, std::nullopt}, &read, &readError);
+    attributes = rtfd ? read : platform::DocumentAttributes();
+    if (!text || (rtfd && !readError.domain.empty())) {
+        read = {};
+        text = platform::AttributedString::fromData(bytes, {}, &read, error);
+        if (text)
+            attributes = read;
+    }
+    return text;
+}
+
 } // namespace
 
 QXCommentNode::QXCommentNode() {
@@ -53,8 +74,8 @@ QXCommentNode::QXCommentNode(const QXCommentNode& other)
         return;
     // The copy writes entries of its own; a source never loaded hands over its stored bytes.
     if (!m_text && !other.targetRef().empty())
-        if (auto bytes = other.targetData(); bytes && isReadableRichText(*bytes))
-            m_text = *bytes;
+        if (auto bytes = other.targetData(); bytes && !bytes->empty())
+            m_text = readStoredText(*bytes, m_attributes, nullptr);
     m_isDataDirty = m_text.has_value();
     if (!other.targetRef().empty())
         setStoredTargetRef(
@@ -124,43 +145,45 @@ std::string QXCommentNode::titleFromString(const std::string& text) {
 bool QXCommentNode::loadText() {
     auto bytes = targetData();
     if (!bytes || bytes->empty()) {
-        installText(platform::Data());
+        installText(platform::AttributedString());
         return true;
     }
-    m_attributes.clear();
-    if (!isReadableRichText(*bytes)) {
-        platform::log("The text of note \"" + storedTitle() + "\" cannot be read.");
+    platform::Error error;
+    auto text = readStoredText(*bytes, m_attributes, &error);
+    if (!text) {
+        platform::log("The text of note \"" + storedTitle() + "\" cannot be read: " + error.localizedDescription());
         return false;
     }
-    installText(*bytes);
+    installText(*text);
     return true;
 }
 
-void QXCommentNode::installText(const platform::Data& text) {
-    m_text = text;
-    const std::string plain = trimmed(plainStringFromRichText(text), isTextPadding);
+void QXCommentNode::installText(const platform::AttributedString& text) {
+    m_text = platform::MutableAttributedString(text);
+    const std::string plain = trimmed(text.string(), isTextPadding);
     m_textCache = plain.empty() ? std::nullopt : std::optional<std::string>(plain);
 }
 
-platform::Data QXCommentNode::text() {
+platform::AttributedString QXCommentNode::text() {
     if (isPlainText())
-        return richTextFromPlainString(storedTitle());
+        return platform::AttributedString(storedTitle());
     if (!m_text && !loadText())
         return {};
     return *m_text;
 }
 
-void QXCommentNode::setText(const platform::Data& text) {
+void QXCommentNode::setText(const platform::AttributedString& text) {
     if (isPlainText()) {
-        setTitle(plainStringFromRichText(text));
+        setTitle(text.string());
         return;
     }
     // The stored text is read first, so that undo gives it back rather than an empty note.
     if (!m_text && !loadText())
-        m_text = platform::Data();
+        m_text.emplace();
     if (*m_text == text)
         return;
-    registerUndo("Text Note", this, [old = *m_text](QXCommentNode& node) { node.setText(old); });
+    registerUndo("Text Note", this,
+                 [old = platform::AttributedString(*m_text)](QXCommentNode& node) { node.setText(old); });
     installText(text);
     setStoredTitle(titleFromString(m_textCache.value_or(std::string())));
     m_isDataDirty = true;
@@ -170,18 +193,18 @@ void QXCommentNode::setText(const platform::Data& text) {
 std::optional<std::string> QXCommentNode::textString() const {
     if (isPlainText() || !m_text)
         return std::nullopt;
-    return plainStringFromRichText(*m_text);
+    return m_text->string();
 }
 
 void QXCommentNode::setTextString(const std::string& text) {
-    setText(richTextFromPlainString(text));
+    setText(platform::AttributedString(text));
 }
 
 // A title made from the text is stored without an undo step: reading a note changes nothing.
 std::string QXCommentNode::title() {
     if (isPlainText() || !storedTitle().empty())
         return storedTitle();
-    std::string plain = plainStringFromRichText(text());
+    std::string plain = text().string();
     if (trimmed(plain, isTextPadding).empty())
         plain = platform::localizedString("Text Note");
     setStoredTitle(titleFromString(plain));
@@ -221,9 +244,9 @@ void QXCommentNode::updateHTMLRepresentation() {
     const std::string name = HTMLRepresentationName();
     if (name.empty() || !documentNode())
         return;
-    auto html = m_text ? HTMLFromRichText(*m_text) : std::nullopt;
+    auto html = m_text ? htmlWithEncoding(*m_text, platform::StringEncoding::UTF8, false, true) : std::nullopt;
     if (html)
-        services().setDataNamed(platform::Data(*html), name);
+        services().setDataNamed(*html, name);
     else
         services().removeDataNamed(name);
 }
@@ -243,10 +266,13 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
         return;
     validateCitations();
     if (const std::string name = RTFRepresentationName(); !name.empty()) {
-        if (m_text && !plainStringFromRichText(*m_text).empty())
-            services().setDataNamed(*m_text, name);
-        else
+        if (m_text && !m_text->empty()) {
+            // A failed conversion leaves the previous entry.
+            if (auto rtf = m_text->RTFFromRange(m_text->fullRange(), m_attributes); !rtf.empty())
+                services().setDataNamed(rtf, name);
+        } else {
             services().removeDataNamed(name);
+        }
         updateHTMLRepresentation();
     }
     m_isDataDirty = false;
@@ -293,7 +319,7 @@ std::string QXCommentNode::countedString() const {
         return storedTitle();
     if (m_textCache)
         return *m_textCache;
-    return plainStringFromRichText(const_cast<QXCommentNode*>(this)->text());
+    return const_cast<QXCommentNode*>(this)->text().string();
 }
 
 int64_t QXCommentNode::countOfWords() const {

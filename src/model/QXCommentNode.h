@@ -2,6 +2,8 @@
 
 #include "model/QXFloatingReferenceNode.h"
 #include "platform/foundation/Data.h"
+#include "platform/text/DocumentAttributes.h"
+#include "platform/text/MutableAttributedString.h"
 
 #include <memory>
 #include <optional>
@@ -10,9 +12,6 @@
 // Text on the map: a branch's plain comment (its text is its title, kept in the XML), a branch's rich text note
 // or a floating comment tied to its node. A rich note keeps its text in two package entries of its own, RTF
 // under the target's name and HTML beside it, and reads them only when first needed.
-//
-// Rich text is held as its RTF (or RTFD) bytes; the conversions to plain text and HTML are the functions of
-// QXCommentNode+RichText.cpp.
 class QXCommentNode : public QXFloatingReferenceNode {
 public:
     QXCommentNode();
@@ -36,11 +35,11 @@ public:
     // the localized "untitled" for an empty text.
     static std::string titleFromString(const std::string& text);
 
-    // The rich text as RTF bytes. A plain comment answers its title as RTF; a rich note loads its text on first
-    // request, which records no undo step and marks nothing changed.
-    platform::Data text();
+    // The rich text. A plain comment answers its title; a rich note loads its text on first request, which
+    // records no undo step and marks nothing changed.
+    platform::AttributedString text();
     // Records "Text Note" and marks the text to be written at the next save.
-    void setText(const platform::Data& text);
+    void setText(const platform::AttributedString& text);
     // The plain text in memory; none for a plain comment and for a rich text not loaded yet.
     std::optional<std::string> textString() const;
     void setTextString(const std::string& text);
@@ -48,9 +47,9 @@ public:
     // A rich note without a title takes one made from its text.
     std::string title() override;
 
-    // Document attributes of the rich text (as read from RTFD).
-    const std::map<std::string, std::string>& attributes() const { return m_attributes; }
-    void setAttributes(std::map<std::string, std::string> attributes) { m_attributes = std::move(attributes); }
+    // Document attributes of the rich text (as read from RTFD), used when it is written as RTF.
+    const platform::DocumentAttributes& attributes() const { return m_attributes; }
+    void setAttributes(const platform::DocumentAttributes& attributes) { m_attributes = attributes; }
 
     // Makes the connection also for no node.
     void setFloatingTargetNode(QXNode* node) override;
@@ -79,24 +78,17 @@ public:
     int64_t countOfChars() const override;
     int64_t countOfCharsNoSpaces() const override;
 
-    // Rich text conversions (QXCommentNode+RichText.cpp).
-    static std::string plainStringFromRichText(const platform::Data& text);
-    static platform::Data richTextFromPlainString(const std::string& text);
-    static std::optional<std::string> HTMLFromRichText(const platform::Data& text);
-    // Whether the bytes can be read as RTF or RTFD.
-    static bool isReadableRichText(const platform::Data& text);
-
 protected:
     const char* connectionUndoName() const override { return "_commentConnection"; }
 
 private:
     // Reads the stored text without recording or announcing anything; false for unreadable bytes.
     bool loadText();
-    void installText(const platform::Data& text);
+    void installText(const platform::AttributedString& text);
     std::string countedString() const;
 
-    std::optional<platform::Data> m_text;
-    std::map<std::string, std::string> m_attributes;
+    std::optional<platform::MutableAttributedString> m_text;
+    platform::DocumentAttributes m_attributes;
     bool m_isRefDirty = false;
     bool m_isDataDirty = false;
     std::optional<std::string> m_textCache;

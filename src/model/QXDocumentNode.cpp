@@ -76,6 +76,7 @@ QXDocumentNode::~QXDocumentNode() {
 
 void QXDocumentNode::detachOwnedNodes() {
     detachBranchCollections();
+    detachStyleNodes();
 }
 
 std::shared_ptr<QXNode> QXDocumentNode::copy() const {

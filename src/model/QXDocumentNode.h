@@ -3,6 +3,7 @@
 #include "model/QXNode.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/PropertyValue.h"
+#include "platform/xml/XMLDocument.h"
 
 #include <array>
 #include <cstdint>
@@ -183,8 +184,50 @@ public:
     int64_t countOfCharsNoSpaces() const override;
     // --- end of branches and references ---
 
+    // --- Styles: style sheets, layouts, numbering, shown branch data, custom styles of nodes, view state
+    // (QXDocumentNode+Styles.cpp).
+    // The document sheet ("document.styles.xml"), made on first call.
+    const std::shared_ptr<QXStyleSheetNode>& styleSheet();
+    // The sheet shared by the five map layouts ("shared.styles.xml"); null for other layouts.
+    std::shared_ptr<QXStyleSheetNode> sharedStyleSheetForLayoutName(const std::string& layoutName);
+    // "shared" for the five map layout names and "shared" itself; none otherwise.
+    static std::optional<std::string> nameOfSharedStyleSheetForLayoutName(const std::string& layoutName);
+    std::shared_ptr<QXLayoutNode> layoutForName(const std::string& layoutName);
+    const std::map<std::string, std::shared_ptr<QXLayoutNode>>& layouts() const { return m_layouts; }
+    // Tags 0 to 7: "mindmap", "topdown", "leftright", "outline", "timeline", "topdownright", "rightleft", "gantt".
+    static const std::string& layoutNameForLayout(int64_t tag);
+    int32_t documentNumbering();
+    void setDocumentNumbering(int64_t numbering);
+    int64_t documentNumberingStartLevel();
+    void setDocumentNumberingStartLevel(int64_t level);
+    void setShowAllBranchData(bool show);
+    void resetShowBranchData();
+    // A node's own values per sheet: layout names, ".document" and ".shared".
+    QXSavedStyleAttributes styleAttributesForNode(QXNode* node);
+    void setStyleAttributesForNode(const QXSavedStyleAttributes& attributes, QXNode* node);
+    void clearStyleAttributesForNode(QXNode* node);
+    void clearAllCastomStyleAttributes();
+    // The "view" tag of the "ui-state" options, else the document style's layout.
+    int64_t documentLayout();
+    void setDocumentLayout(int64_t tag);
+    // The branch named by "focusUID" of the "ui-state" options.
+    QXNode* focusedBranch() const;
+    void setFocusedBranch(QXNode* branch);
+    void setStyleTemplate(bool styleTemplate) { m_isStyleTemplate = styleTemplate; }
+    // What styles need of the branch tree and the package; until those land, the bodies find only the document
+    // node itself, know no branches and use the kept archive when there is one.
+    virtual QXNode* nodeForStyleRefId(const std::string& identifier) const;
+    virtual std::vector<QXNode*> branchNodesForStyles() const;
+    virtual platform::Data styleSheetEntryData(const std::string& entryName) const;
+    virtual bool storeStyleSheetXMLNamed(const platform::XMLDocument& xml, const std::string& name,
+                                         platform::Error* error);
+    // --- end of styles
+
 private:
     friend class QXNode;
+
+    // Styles: detaches the layouts, the document sheet and the shared sheets.
+    void detachStyleNodes();
 
     enum Property { UserName, Title, Subject, Company, Manager, Category, Keywords, Comments, PropertyCount };
     void setProperty(Property property, std::optional<std::string> value);

@@ -136,8 +136,7 @@ std::optional<std::string> QXDocumentSearchEnumerator::currentObject() {
     if (node->isBranch())
         return static_cast<QXBranchNode&>(*node).title();
     if (currentObjectType() == Kind::TextNoteText) {
-        auto& note = static_cast<QXCommentNode&>(*node);
-        return QXCommentNode::plainStringFromRichText(note.text());
+        return static_cast<QXCommentNode&>(*node).text().string();
     }
     if (auto* reference = dynamic_cast<QXReferenceNode*>(node.get()))
         return reference->title();
@@ -272,9 +271,12 @@ std::optional<std::string> QXDocumentSearchEnumerator::replaceRangeString(platfo
     };
     if (currentObjectType() == Kind::TextNoteText) {
         auto& note = static_cast<QXCommentNode&>(*node);
-        const std::string text = replaced(QXCommentNode::plainStringFromRichText(note.text()));
-        note.setText(QXCommentNode::richTextFromPlainString(text));
-        return text;
+        platform::MutableAttributedString text(note.text());
+        const size_t start = std::min(range.location, text.length());
+        text.replaceCharactersInRange({start, std::min(range.length, text.length() - start)},
+                                      platform::AttributedString(replacement));
+        note.setText(text);
+        return text.string();
     }
     if (node->isBranch()) {
         auto& branch = static_cast<QXBranchNode&>(*node);

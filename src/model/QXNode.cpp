@@ -1,6 +1,8 @@
 #include "model/QXNode.h"
 
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
@@ -158,4 +160,8 @@ void QXNode::addObserver(const std::shared_ptr<HSObserver>& observer) {
 void QXNode::removeObserver(const HSObserver* observer) {
     if (auto* broadcaster = observers())
         broadcaster->removeObserverTarget(observer, this);
+}
+
+std::shared_ptr<QXStyleNode> QXNode::style() {
+    return m_documentNode ? m_documentNode->styleSheet()->styleForNode(this) : nullptr;
 }

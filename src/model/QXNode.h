@@ -158,6 +158,9 @@ public:
                                });
     }
 
+    // The node's custom style in its document's style sheet (made on first call); null while detached.
+    virtual std::shared_ptr<QXStyleNode> style();
+
     // The document's broadcaster, or null for a detached node.
     virtual HSBroadcaster* observers() const;
     // Registers the observer for the messages whose sender is this node.

@@ -2,6 +2,7 @@
 
 #include "model/BranchTestSupport.h"
 #include "model/QXConnectionNode.h"
+#include "platform/text/AttributedString.h"
 
 #include "utilities/HSBroadcaster.h"
 
@@ -117,7 +118,7 @@ TEST_F(QXCommentNodeTest, UndoNeverEmptiesAViewedNote) {
     undo->redo();
     EXPECT_EQ(note->textString(), "Rewritten");
     save();
-    EXPECT_EQ(QXCommentNode::plainStringFromRichText(services->entries[NoteName]), "Rewritten");
+    EXPECT_EQ(platform::AttributedString::fromData(services->entries[NoteName])->string(), "Rewritten");
     EXPECT_NE(services->entries[NoteName + ".html"].string().find("<p>Rewritten</p>"), std::string::npos);
 }
 
@@ -130,8 +131,12 @@ TEST_F(QXCommentNodeTest, CopiesOfUnloadedNotesCarryTheirText) {
     EXPECT_EQ(copy->RTFRepresentationName().size(), 32u);
     branch->addReference(copy);
     save();
-    EXPECT_EQ(services->entries[copy->RTFRepresentationName()].string(), NoteRTF);
-    EXPECT_EQ(services->entries[NoteName].string(), NoteRTF);
+    auto plain = [&](const std::string& name) {
+        return platform::AttributedString::fromData(services->entries[name])->string();
+    };
+    EXPECT_EQ(plain(copy->RTFRepresentationName()), "Meeting at nine\nBring the \xC3\xA9"
+                                                    "clairs");
+    EXPECT_EQ(plain(NoteName), plain(copy->RTFRepresentationName()));
     EXPECT_TRUE(services->entries.count(copy->HTMLRepresentationName()));
 }
 
@@ -177,11 +182,21 @@ TEST_F(QXCommentNodeTest, FloatingCommentsAndCitations) {
     EXPECT_FALSE(note->citationsDirty());
 }
 
-TEST(QXCommentNodeRichText, ConversionsRoundTrip) {
-    for (const std::string text :
-         {"plain", "braces {} and \\ back", "tab\there", "line\nbreak", "\xE2\x82\xAC uro", "\xF0\x9F\x98\x80 face"})
-        EXPECT_EQ(QXCommentNode::plainStringFromRichText(QXCommentNode::richTextFromPlainString(text)), text);
-    EXPECT_TRUE(QXCommentNode::isReadableRichText(platform::Data(std::string_view("rtfd....{\\rtf1 x}"))));
-    EXPECT_EQ(QXCommentNode::plainStringFromRichText(platform::Data(std::string_view("rtfd....{\\rtf1 x}"))), "x");
-    EXPECT_FALSE(QXCommentNode::isReadableRichText(platform::Data(std::string_view("\xFF\xFE bad"))));
+TEST_F(QXCommentNodeTest, RTFDDocumentAttributesAreKeptForSaving) {
+    platform::DocumentAttributes attributes;
+    attributes.paperWidth = 500;
+    platform::AttributedString stored("From a flat file");
+    services->entries[NoteName] = stored.RTFDFromRange(stored.fullRange(), attributes);
+    auto note = storedNote();
+    EXPECT_EQ(note->textString(), std::nullopt);
+    EXPECT_EQ(note->text().string(), "From a flat file");
+    EXPECT_EQ(note->attributes().paperWidth, 500);
+    note->setTextString("Changed");
+    save();
+    platform::DocumentAttributes read;
+    auto saved = platform::AttributedString::fromData(services->entries[NoteName], {}, &read);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->string(), "Changed");
+    EXPECT_EQ(read.documentType, platform::DocumentType::RTF);
+    EXPECT_EQ(read.paperWidth, 500);
 }

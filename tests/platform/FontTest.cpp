@@ -63,7 +63,7 @@ TEST(Font, MeasuresTheSameEverywhere) {
     // Widths come from the font files alone: unhinted metrics at 72 dpi.
     auto helvetica = Font::withName("Helvetica", 12);
     ASSERT_TRUE(helvetica);
-    TextAttributes attributes;
+    TextRunAttributes attributes;
     attributes.font = *helvetica;
     Size size = TextLayout("The quick brown fox", attributes).exactSizeWithWidth();
     // Helvetica's own advances give 107.38 for this text at 12 points.

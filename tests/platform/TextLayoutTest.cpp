@@ -8,8 +8,8 @@
 using namespace platform;
 
 namespace {
-TextAttributes helvetica(double size) {
-    TextAttributes a;
+TextRunAttributes helvetica(double size) {
+    TextRunAttributes a;
     a.font = Font::withName("Helvetica", size);
     return a;
 }
@@ -45,7 +45,7 @@ TEST(TextLayout, DrawsInsideTheRectFromItsTop) {
     auto bitmap = BitmapImageRep::make(100, 60);
     auto g = Graphics::withBitmap(bitmap);
     Graphics::CurrentScope scope(*g);
-    TextAttributes red = helvetica(20);
+    TextRunAttributes red = helvetica(20);
     red.foregroundColor = Color::rgb(1, 0, 0);
     TextLayout("MMMM", red).drawInRect({10, 10, 80, 40}); // top edge at pixel row 10
     int inkTop = -1, inkBottom = -1, outside = 0;

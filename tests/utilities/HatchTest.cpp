@@ -162,7 +162,7 @@ TEST(Hatch, WritesTheHatchSheet) {
         Graphics::CurrentScope scope(*g);
         Color::whiteColor().set();
         BezierPath::fillRect({0, 0, double(width), double(height)});
-        TextAttributes attributes;
+        TextRunAttributes attributes;
         attributes.font = Font::withName("Helvetica", 11);
         for (size_t i = 0; i < ids.size(); ++i) {
             double x = 8 + double(i % columns) * (cell + 8), y = 8 + double(i / columns) * (cell + label + 8);

@@ -23,11 +23,11 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, size_t start, size_t
 
 } // namespace
 
-TextLayout::TextLayout(std::string text, TextAttributes attributes, ParagraphStyle paragraph) : m_paragraph(paragraph) {
+TextLayout::TextLayout(std::string text, TextRunAttributes attributes, LayoutParagraphStyle paragraph) : m_paragraph(paragraph) {
     appendRun(text, attributes);
 }
 
-void TextLayout::appendRun(const std::string& text, const TextAttributes& attributes) {
+void TextLayout::appendRun(const std::string& text, const TextRunAttributes& attributes) {
     size_t start = m_text.size();
     m_text += text;
     m_runs.push_back({start, m_text.size(), attributes});
@@ -38,7 +38,7 @@ void* TextLayout::createLayout(double width) const {
     pango_layout_set_text(layout, m_text.c_str(), int(m_text.size()));
     PangoAttrList* list = pango_attr_list_new();
     for (const Run& run : m_runs) {
-        const TextAttributes& a = run.attributes;
+        const TextRunAttributes& a = run.attributes;
         Font font = a.font ? *a.font : Font::systemFont();
         PangoFontDescription* d = font.newPangoDescription();
         insert(list, pango_attr_font_desc_new(d), run.start, run.end);
@@ -58,9 +58,9 @@ void* TextLayout::createLayout(double width) const {
                                              channel(bg.blueComponent())),
                    run.start, run.end);
         }
-        if (a.underline != UnderlineStyle::None)
+        if (a.underline != LayoutUnderline::None)
             insert(list,
-                   pango_attr_underline_new(a.underline == UnderlineStyle::Double ? PANGO_UNDERLINE_DOUBLE
+                   pango_attr_underline_new(a.underline == LayoutUnderline::Double ? PANGO_UNDERLINE_DOUBLE
                                                                                   : PANGO_UNDERLINE_SINGLE),
                    run.start, run.end);
         if (a.strikethrough)

@@ -3,6 +3,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/GeometryTypes.h"
+#include "platform/text/ParagraphStyle.h"
 
 #include <optional>
 #include <string>
@@ -10,21 +11,20 @@
 
 namespace platform {
 
-enum class TextAlignment { Left, Right, Center, Justified, Natural };
 enum class LineBreakMode { WordWrapping, CharWrapping, Clipping, TruncatingHead, TruncatingTail, TruncatingMiddle };
-enum class UnderlineStyle { None, Single, Double };
+enum class LayoutUnderline { None, Single, Double };
 
 // What a run of text is drawn with.
-struct TextAttributes {
+struct TextRunAttributes {
     std::optional<Font> font; // the system font when none
     Color foregroundColor = Color::blackColor();
     std::optional<Color> backgroundColor;
-    UnderlineStyle underline = UnderlineStyle::None;
+    LayoutUnderline underline = LayoutUnderline::None;
     bool strikethrough = false;
     double baselineOffset = 0; // points, upward
 };
 
-struct ParagraphStyle {
+struct LayoutParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
     double lineSpacing = 0; // extra points between lines
@@ -36,10 +36,10 @@ struct ParagraphStyle {
 class TextLayout {
 public:
     TextLayout() = default;
-    TextLayout(std::string text, TextAttributes attributes, ParagraphStyle paragraph = {});
+    TextLayout(std::string text, TextRunAttributes attributes, LayoutParagraphStyle paragraph = {});
 
-    void appendRun(const std::string& text, const TextAttributes& attributes);
-    void setParagraphStyle(const ParagraphStyle& paragraph) { m_paragraph = paragraph; }
+    void appendRun(const std::string& text, const TextRunAttributes& attributes);
+    void setParagraphStyle(const LayoutParagraphStyle& paragraph) { m_paragraph = paragraph; }
     const std::string& text() const { return m_text; }
 
     // The size the text takes when laid out in `width` (0: no limit), rounded up to whole points.
@@ -58,13 +58,13 @@ private:
     struct Run {
         size_t start;
         size_t end;
-        TextAttributes attributes;
+        TextRunAttributes attributes;
     };
     void* createLayout(double width) const;
 
     std::string m_text;
     std::vector<Run> m_runs;
-    ParagraphStyle m_paragraph;
+    LayoutParagraphStyle m_paragraph;
 };
 
 } // namespace platform

@@ -240,4 +240,22 @@ std::vector<Range> lineRanges(std::string_view utf8) {
     return lines;
 }
 
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c >= 0x10000 && c <= 0x10FFFF) {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    } else {
+        out += static_cast<char16_t>(c > 0x10FFFF ? 0xFFFD : c);
+    }
+}
+
+std::string trimmedWhitespace(std::string_view text) {
+    size_t first = text.find_first_not_of(" \t\r\n\f");
+    if (first == std::string_view::npos)
+        return {};
+    size_t last = text.find_last_not_of(" \t\r\n\f");
+    return std::string(text.substr(first, last - first + 1));
+}
+
 } // namespace platform

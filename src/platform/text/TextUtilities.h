@@ -9,12 +9,20 @@
 
 namespace platform {
 
+constexpr char16_t objectReplacementCharacter = 0xFFFC; // stands for an attachment
+constexpr char16_t lineSeparator = 0x2028;
+constexpr char16_t paragraphSeparator = 0x2029;
+
 // Text is UTF-8 in std::string; lengths, offsets and ranges that callers see count UTF-16 code units, so a
 // character outside the Basic Multilingual Plane counts 2. Malformed UTF-8 bytes count as one U+FFFD each.
 
 // The code point at byte `offset`, advancing `offset` past it; U+FFFD for a malformed sequence.
 char32_t decodeUtf8(std::string_view utf8, size_t& offset);
 void appendUtf8(std::string& out, char32_t codePoint);
+// Appends a code point as UTF-16 (a surrogate pair above U+FFFF; U+FFFD beyond U+10FFFF).
+void appendUtf16(std::u16string& out, char32_t codePoint);
+// The text without leading and trailing ASCII white space.
+std::string trimmedWhitespace(std::string_view text);
 
 size_t utf16Length(std::string_view utf8);
 // The UTF-16 offset of a byte offset; a byte offset inside a character counts from that character's start.

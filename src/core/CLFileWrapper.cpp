@@ -1,0 +1,456 @@
+#include "core/CLFileWrapper.h"
+
+#include "core/CLAssertionHandler.h"
+#include "core/CLException.h"
+#include "core/CLFileHandle.h"
+#include "core/CLFileManager.h"
+#include "core/CLMutableArray.h"
+#include "core/CLMutableData.h"
+#include "core/CLMutableDictionary.h"
+#include "core/CLNumber.h"
+#include "core/CLString.h"
+
+#include <cstdlib>
+#include <regex.h>
+
+namespace {
+
+// A copy of the name, none for an empty value.
+CLString* _copyName(cl_string name) {
+    if (name.isNull() || name.length() == 0)
+        return nullptr;
+    return name.clString()->copy();
+}
+
+void _setName(CLString*& slot, cl_string name) {
+    if (name.stringObject() && name.stringObject() == slot)
+        return;
+    CLString* copy = _copyName(name);
+    CLRelease(slot);
+    slot = copy;
+}
+
+bool _isPlainName(CLString* name) {
+    return name && name->length() > 0 && !name->isEqualToString(".") && !name->isEqualToString("..") &&
+           name->rangeOfString("/").length == 0;
+}
+
+// The components of a relative path, without the leading empty one of an absolute path.
+CLMutableArray* _relativeComponents(cl_string path) {
+    CLMutableArray* components = path.clString()->pathComponents();
+    if (components->count() > 0 && static_cast<CLString*>(components->objectAtIndex(0))->length() == 0)
+        components->removeObjectAtIndex(0);
+    if (components->count() > 0 && static_cast<CLString*>(components->lastObject())->isEqualToString("/"))
+        components->removeLastObject();
+    return components;
+}
+
+// The children whose file name passes `matches`, in order; null when none does.
+template <typename Matches> CLMutableArray* _childrenMatching(CLMutableArray* children, Matches matches) {
+    CLMutableArray* result = nullptr;
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
+        CLString* name = child->filename();
+        if (!name || !matches(name))
+            continue;
+        if (!result)
+            result = CLMutableArray::arrayWithCapacity(0);
+        result->addObject(child);
+    }
+    return result;
+}
+
+} // namespace
+
+CLFileWrapper* CLFileWrapper::alloc() {
+    return new CLFileWrapper();
+}
+
+void CLFileWrapper::dealloc() {
+    CLRelease(_preferredFilename);
+    CLRelease(_filename);
+    CLRelease(_metadata);
+    CLRelease(_deferredPath);
+    CLRelease(_contents);
+    CLRelease(_docs);
+    CLObject::dealloc();
+}
+
+CLFileWrapper* CLFileWrapper::retain() {
+    return static_cast<CLFileWrapper*>(CLObject::retain());
+}
+
+CLFileWrapper* CLFileWrapper::autorelease() {
+    return static_cast<CLFileWrapper*>(CLObject::autorelease());
+}
+
+CLFileWrapper* CLFileWrapper::initDirectoryWithFileWrappers(CLDictionary* wrappers) {
+    init();
+    _docs = wrappers ? wrappers->mutableCopy() : CLMutableDictionary::alloc()->init();
+    return this;
+}
+
+CLFileWrapper* CLFileWrapper::initRegularFileWithContents(CLData* contents) {
+    init();
+    _contents = contents ? contents->copy() : nullptr;
+    return this;
+}
+
+CLFileWrapper* CLFileWrapper::initWithPath(cl_string path) {
+    return initWithPathDeferLoading(path, false);
+}
+
+CLFileWrapper* CLFileWrapper::initWithPathDeferLoading(cl_string path, bool defer) {
+    CL_INIT_PARAMETER_ASSERT(!path.isNull() && path.length() > 0, "path");
+    init();
+    CLString* name = path.clString();
+    setPreferredFilename(name->lastPathComponent());
+    if (!CLFileManager::defaultManager()->fileExistsAtPathIsDirectory(name, nullptr))
+        return initRegularFileWithContents(nullptr);
+    if (defer)
+        _deferredPath = name->copy();
+    else
+        updateFromPath(name);
+    return this;
+}
+
+CLFileWrapper* CLFileWrapper::initWithSerializedRepresentation(CLData*) {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
+}
+
+bool CLFileWrapper::writeToFileAtomicallyUpdateFilenames(cl_string path, bool atomically, bool updateFilenames) {
+    _updateIfNeeded();
+    CLString* target = path.clString();
+    if (updateFilenames)
+        setFilename(target->lastPathComponent());
+    if (!_docs) {
+        CLData* contents = regularFileContents();
+        CLFileManager::defaultManager()->_writeFileAtomically(target, [contents](CLFileHandle* handle) {
+            if (contents)
+                handle->writeData(contents);
+        });
+        return true;
+    }
+    if (updateFilenames)
+        this->updateFilenames();
+    CLFileManager::defaultManager()->createDirectoryAtPathAttributes(target, nullptr);
+    CLMutableArray* children = _children();
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
+        CLString* name = child->filename();
+        if (!_isPlainName(name))
+            CLException::raiseFormat(CLInvalidArgumentException, "refused to write '%s' outside its folder",
+                                     name ? name->UTF8String() : "");
+        child->writeToFileAtomicallyUpdateFilenames(target->stringByAppendingPathComponent(name), atomically,
+                                                    updateFilenames);
+    }
+    return true;
+}
+
+CLData* CLFileWrapper::serializedRepresentation() {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
+}
+
+void CLFileWrapper::setFilename(cl_string name) {
+    _setName(_filename, name);
+}
+
+CLString* CLFileWrapper::filename() {
+    return _filename ? _filename : _preferredFilename;
+}
+
+void CLFileWrapper::setPreferredFilename(cl_string name) {
+    _setName(_preferredFilename, name);
+}
+
+CLString* CLFileWrapper::preferredFilename() {
+    return _preferredFilename ? _preferredFilename : _filename;
+}
+
+void CLFileWrapper::setFileAttributes(CLDictionary*) {
+    CL_NOT_IMPLEMENTED();
+}
+
+CLDictionary* CLFileWrapper::fileAttributes() {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
+}
+
+bool CLFileWrapper::isRegularFile() {
+    _updateIfNeeded();
+    return !_docs;
+}
+
+bool CLFileWrapper::isDirectory() {
+    _updateIfNeeded();
+    return _docs != nullptr;
+}
+
+bool CLFileWrapper::needsToBeUpdatedFromPath(cl_string) {
+    CL_NOT_IMPLEMENTED();
+    return false;
+}
+
+bool CLFileWrapper::updateFromPath(cl_string path) {
+    CLFileManager* manager = CLFileManager::defaultManager();
+    bool isDirectory = false;
+    if (!manager->fileExistsAtPathIsDirectory(path, &isDirectory))
+        return false;
+    bool lazily = _deferredPath != nullptr;
+    CLString* source = path.clString()->retain();
+    CLRelease(_deferredPath);
+    CLRelease(_contents);
+    CLRelease(_docs);
+    CLRelease(_filename);
+    _filename = source->lastPathComponent()->copy();
+    try {
+        if (isDirectory) {
+            _docs = CLMutableDictionary::alloc()->init();
+            CLArray* names = manager->directoryContentsAtPath(source);
+            for (size_t i = 0; names && i < names->count(); ++i) {
+                CLString* childPath =
+                    source->stringByAppendingPathComponent(static_cast<CLString*>(names->objectAtIndex(i)));
+                CLFileWrapper* child = CLFileWrapper::alloc()->initWithPathDeferLoading(childPath, lazily);
+                addFileWrapper(child);
+                child->release();
+            }
+        } else {
+            _contents = CLData::alloc()->initWithContentsOfFile(source);
+        }
+    } catch (...) {
+        source->release();
+        throw;
+    }
+    source->release();
+    return true;
+}
+
+CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(child, "doc");
+    CL_PARAMETER_ASSERT(_docs, "_docs");
+    CLString* key = keyForFileWrapper(child);
+    _docs->setObjectForKey(child, key);
+    return key;
+}
+
+void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(child, "doc");
+    CL_PARAMETER_ASSERT(_docs, "_docs");
+    _docs->removeObjectForKey(keyForFileWrapper(child));
+}
+
+CLMutableDictionary* CLFileWrapper::fileWrappers() {
+    _updateIfNeeded();
+    return _docs;
+}
+
+CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(child, "doc");
+    CL_PARAMETER_ASSERT(_docs, "_docs");
+    CLString* name = child->preferredFilename();
+    if (!name)
+        name = CLString::string();
+    CLObject* holder = _docs->objectForKey(name);
+    if (!holder || holder == child)
+        return name;
+    CLString* stem = name->stringByDeletingPathExtension();
+    CLString* extension = name->pathExtension();
+    for (int n = 1;; ++n) {
+        CLString* candidate =
+            CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
+        holder = _docs->objectForKey(candidate);
+        if (!holder || holder == child)
+            return candidate;
+    }
+}
+
+CLString* CLFileWrapper::addFileWithPath(cl_string) {
+    CL_NOT_IMPLEMENTED();
+    return nullptr;
+}
+
+CLString* CLFileWrapper::addRegularFileWithContentsPreferredFilename(CLData* data, cl_string name) {
+    CL_PARAMETER_ASSERT(data, "data");
+    CLFileWrapper* child = CLFileWrapper::alloc()->initRegularFileWithContents(data)->autorelease();
+    child->setPreferredFilename(name);
+    return addFileWrapper(child);
+}
+
+void CLFileWrapper::removeAllFileWrappers() {
+    CLRelease(_deferredPath);
+    CL_PARAMETER_ASSERT(_docs, "_docs");
+    _docs->removeAllObjects();
+}
+
+void CLFileWrapper::addFileWrappersFromArray(CLArray* files) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(files, "files");
+    for (size_t i = 0; i < files->count(); ++i) {
+        if (auto* child = dynamic_cast<CLFileWrapper*>(files->objectAtIndex(i)))
+            addFileWrapper(child);
+    }
+}
+
+CLFileWrapper* CLFileWrapper::lookupFilename(cl_string name) {
+    return lookupFilenameRecursively(name, false);
+}
+
+CLFileWrapper* CLFileWrapper::lookupFilenameRecursively(cl_string name, bool recursive) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(!name.isNull(), "filename");
+    if (!_docs)
+        return nullptr;
+    CLMutableArray* children = _children();
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
+        CLString* childName = child->filename();
+        if (childName && childName->isEqualToString(name))
+            return child;
+        if (recursive && child->isDirectory()) {
+            if (CLFileWrapper* found = child->lookupFilenameRecursively(name, true))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
+CLFileWrapper* CLFileWrapper::lookupFileWrapperAtPath(cl_string path) {
+    CLMutableArray* components = _relativeComponents(path);
+    if (components->count() == 0)
+        return nullptr;
+    CLFileWrapper* current = this;
+    for (size_t i = 0; i + 1 < components->count(); ++i) {
+        current = current->lookupFilename(static_cast<CLString*>(components->objectAtIndex(i)));
+        if (!current || !current->isDirectory())
+            return nullptr;
+    }
+    return current->isDirectory() ? current->lookupFilename(static_cast<CLString*>(components->lastObject())) : nullptr;
+}
+
+CLMutableArray* CLFileWrapper::lookupUsingMask(cl_string mask) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(!mask.isNull(), "mask");
+    regex_t expression;
+    if (!_docs || regcomp(&expression, mask.cstr(), REG_EXTENDED | REG_NOSUB) != 0)
+        return nullptr;
+    CLMutableArray* result = _childrenMatching(_children(), [&expression](CLString* name) {
+        return regexec(&expression, name->UTF8String(), 0, nullptr, 0) == 0;
+    });
+    regfree(&expression);
+    return result;
+}
+
+CLMutableArray* CLFileWrapper::lookupUsingSuffix(cl_string suffix) {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(!suffix.isNull(), "suffix");
+    if (!_docs)
+        return nullptr;
+    return _childrenMatching(_children(), [&suffix](CLString* name) { return name->hasSuffix(suffix); });
+}
+
+CLFileWrapper* CLFileWrapper::addDirectoryWrapperAtPath(cl_string path) {
+    if (!isDirectory())
+        return this;
+    CLMutableArray* components = _relativeComponents(path);
+    CLFileWrapper* current = this;
+    for (size_t i = 0; i < components->count(); ++i) {
+        auto* component = static_cast<CLString*>(components->objectAtIndex(i));
+        CLFileWrapper* child = current->lookupFilename(component);
+        if (!child) {
+            child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+            child->setPreferredFilename(component);
+            current->addFileWrapper(child);
+        }
+        if (!child->isDirectory())
+            return nullptr;
+        current = child;
+    }
+    return current;
+}
+
+CLFileWrapper* CLFileWrapper::addFileWrapperAtPath(cl_string path) {
+    CL_PARAMETER_ASSERT(!path.isNull() && path.length() > 0, "filepath && !filepath->isEqualToString(\"\")");
+    CLString* filepath = path.clString();
+    CLString* parentPath = filepath->stringByDeletingLastPathComponent();
+    CLFileWrapper* parent = parentPath->length() > 0 ? addDirectoryWrapperAtPath(parentPath) : this;
+    CL_PARAMETER_ASSERT(parent, "parent");
+    CLString* name = filepath->lastPathComponent();
+    if (CLFileWrapper* existing = parent->lookupFilename(name))
+        return existing;
+    CLFileWrapper* child = CLFileWrapper::alloc()->initRegularFileWithContents(nullptr)->autorelease();
+    child->setPreferredFilename(name);
+    parent->addFileWrapper(child);
+    return child;
+}
+
+CLData* CLFileWrapper::regularFileContents() {
+    _updateIfNeeded();
+    return _contents;
+}
+
+void CLFileWrapper::setRegularFileContents(CLData* data) {
+    CLRelease(_deferredPath);
+    if (data == _contents)
+        return;
+    CLRelease(_contents);
+    _contents = data ? data->copy() : nullptr;
+}
+
+CLMutableDictionary* CLFileWrapper::metadata() {
+    if (!_metadata)
+        _metadata = CLMutableDictionary::alloc()->init();
+    return _metadata;
+}
+
+CLString* CLFileWrapper::metadataString(cl_string key) {
+    CLObject* value = metadata()->objectForKey(key.clString());
+    if (!value)
+        return nullptr;
+    if (auto* string = dynamic_cast<CLString*>(value))
+        return string;
+    return value->description();
+}
+
+int CLFileWrapper::metadataInt(cl_string key, int defaultValue) {
+    CLObject* value = metadata()->objectForKey(key.clString());
+    if (!value)
+        return defaultValue;
+    if (auto* number = dynamic_cast<CLNumber*>(value))
+        return number->intValue();
+    CLString* text = value->description();
+    return text ? atoi(text->cString()) : 0;
+}
+
+void CLFileWrapper::updateFilenames() {
+    _updateIfNeeded();
+    CL_PARAMETER_ASSERT(_docs, "_docs");
+    CLMutableArray* keys = _docs->allKeys();
+    for (size_t i = 0; i < keys->count(); ++i) {
+        auto* child = static_cast<CLFileWrapper*>(_docs->objectForKey(keys->objectAtIndex(i)));
+        if (!child->_filename)
+            child->setFilename(static_cast<CLString*>(keys->objectAtIndex(i)));
+    }
+}
+
+void CLFileWrapper::_updateIfNeeded() {
+    if (!_deferredPath)
+        return;
+    CLString* path = _deferredPath->retain();
+    try {
+        updateFromPath(path);
+    } catch (...) {
+        path->release();
+        throw;
+    }
+    path->release();
+    CLRelease(_deferredPath);
+}
+
+CLMutableArray* CLFileWrapper::_children() {
+    return _docs ? _docs->allValues() : CLMutableArray::arrayWithCapacity(0);
+}

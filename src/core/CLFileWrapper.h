@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/CLObject.h"
+#include "core/cl_string.h"
+
+class CLArray;
+class CLData;
+class CLDictionary;
+class CLMutableArray;
+class CLMutableDictionary;
+
+// A tree of files and folders in memory: read from disk at once or one level at a time, written back,
+// navigated by relative paths. A wrapper is a directory exactly when it has children.
+class CLFileWrapper : public CLObject {
+public:
+    static CLFileWrapper* alloc();
+
+    void dealloc() override;
+    CLFileWrapper* retain() override;
+    CLFileWrapper* autorelease() override;
+
+    virtual CLFileWrapper* initDirectoryWithFileWrappers(CLDictionary* wrappers);
+    virtual CLFileWrapper* initRegularFileWithContents(CLData* contents);
+    virtual CLFileWrapper* initWithPath(cl_string path);
+    virtual CLFileWrapper* initWithPathDeferLoading(cl_string path, bool defer);
+    virtual CLFileWrapper* initWithSerializedRepresentation(CLData* data);
+    // Regular files go to a temporary file renamed over the target; a child name that would leave the
+    // folder ("", ".", "..", or one holding "/") is refused.
+    virtual bool writeToFileAtomicallyUpdateFilenames(cl_string path, bool atomically, bool updateFilenames);
+    virtual CLData* serializedRepresentation();
+    virtual void setFilename(cl_string name);
+    virtual CLString* filename();
+    virtual void setPreferredFilename(cl_string name);
+    virtual CLString* preferredFilename();
+    virtual void setFileAttributes(CLDictionary* attributes);
+    virtual CLDictionary* fileAttributes();
+    virtual bool isRegularFile();
+    virtual bool isDirectory();
+    virtual bool needsToBeUpdatedFromPath(cl_string path);
+    virtual bool updateFromPath(cl_string path);
+    virtual CLString* addFileWrapper(CLFileWrapper* child);
+    virtual void removeFileWrapper(CLFileWrapper* child);
+    virtual CLMutableDictionary* fileWrappers();
+    virtual CLString* keyForFileWrapper(CLFileWrapper* child);
+    virtual CLString* addFileWithPath(cl_string path);
+    virtual CLString* addRegularFileWithContentsPreferredFilename(CLData* data, cl_string name);
+    virtual void removeAllFileWrappers();
+    virtual void addFileWrappersFromArray(CLArray* files);
+    virtual CLFileWrapper* lookupFilename(cl_string name);
+    virtual CLFileWrapper* lookupFilenameRecursively(cl_string name, bool recursive);
+    virtual CLFileWrapper* lookupFileWrapperAtPath(cl_string path);
+    virtual CLMutableArray* lookupUsingMask(cl_string mask);
+    virtual CLMutableArray* lookupUsingSuffix(cl_string suffix);
+    virtual CLFileWrapper* addDirectoryWrapperAtPath(cl_string path);
+    virtual CLFileWrapper* addFileWrapperAtPath(cl_string path);
+    virtual CLData* regularFileContents();
+    virtual void setRegularFileContents(CLData* data);
+    virtual CLMutableDictionary* metadata();
+    virtual CLString* metadataString(cl_string key);
+    virtual int metadataInt(cl_string key, int defaultValue);
+    virtual void updateFilenames();
+
+protected:
+    CLFileWrapper() = default;
+    void _updateIfNeeded();
+    // The children in ascending key order.
+    CLMutableArray* _children();
+
+    CLString* _preferredFilename = nullptr;
+    CLString* _filename = nullptr;
+    CLMutableDictionary* _metadata = nullptr;
+    CLString* _deferredPath = nullptr;
+    CLData* _contents = nullptr;
+    CLMutableDictionary* _docs = nullptr;
+};

@@ -1,0 +1,204 @@
+#include "model/QXDocumentNode.h"
+
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Exception.h"
+#include "utilities/HSZipArchive.h"
+
+#include <algorithm>
+
+namespace {
+
+const std::string UIStateName = "ui-state";
+const std::string ViewKey = "view";
+const std::string FocusKey = "focusUID";
+const std::string DocumentSheetKey = ".document";
+const std::string SharedSheetKey = ".shared";
+
+} // namespace
+
+void QXDocumentNode::detachStyleNodes() {
+    auto layouts = std::exchange(m_layouts, {});
+    for (const auto& [name, layout] : layouts)
+        layout->setParentNode(nullptr);
+    if (auto sheet = std::exchange(m_styleSheet, nullptr))
+        sheet->setParentNode(nullptr);
+    auto shared = std::exchange(m_sharedStyleSheets, {});
+    for (const auto& [name, sheet] : shared)
+        sheet->setParentNode(nullptr);
+}
+
+const std::shared_ptr<QXStyleSheetNode>& QXDocumentNode::styleSheet() {
+    if (m_styleSheet)
+        return m_styleSheet;
+    m_styleSheet = QXStyleSheetNode::withDocumentParentXmlName(this, this, QXStyleSheetDocumentName + ".styles");
+    if (!m_styleSheet) {
+        m_styleSheet = std::make_shared<QXStyleSheetNode>();
+        m_styleSheet->setParentNode(this);
+    }
+    return m_styleSheet;
+}
+
+std::optional<std::string> QXDocumentNode::nameOfSharedStyleSheetForLayoutName(const std::string& layoutName) {
+    const auto& shared = QXStyleNode::sharedLayouts();
+    if (layoutName == QXStyleSheetSharedName || std::find(shared.begin(), shared.end(), layoutName) != shared.end())
+        return QXStyleSheetSharedName;
+    return std::nullopt;
+}
+
+std::shared_ptr<QXStyleSheetNode> QXDocumentNode::sharedStyleSheetForLayoutName(const std::string& layoutName) {
+    auto name = nameOfSharedStyleSheetForLayoutName(layoutName);
+    if (!name)
+        return nullptr;
+    auto& sheet = m_sharedStyleSheets[*name];
+    if (!sheet) {
+        sheet = QXStyleSheetNode::withDocumentParentXmlName(this, this, *name + ".styles");
+        if (!sheet) {
+            sheet = std::make_shared<QXStyleSheetNode>();
+            sheet->setParentNode(this);
+        }
+    }
+    return sheet;
+}
+
+std::shared_ptr<QXLayoutNode> QXDocumentNode::layoutForName(const std::string& layoutName) {
+    auto& layout = m_layouts[layoutName];
+    if (!layout) {
+        layout = std::make_shared<QXLayoutNode>(layoutName);
+        layout->setParentNode(this);
+    }
+    return layout;
+}
+
+const std::string& QXDocumentNode::layoutNameForLayout(int64_t tag) {
+    static const std::string names[] = {QXLayoutMindMapName,   QXLayoutTopDownName,  QXLayoutLeftRightName,
+                                        QXLayoutOutlineName,   QXLayoutTimelineName, QXLayoutTopDownRightName,
+                                        QXLayoutRightLeftName, QXLayoutGanttName};
+    if (tag < 0 || tag > 7)
+        platform::assertionFailure("layoutTag>=QXDocumentLayoutMindMapTag && layoutTag<=QXDocumentLayoutGanttTag");
+    return names[tag];
+}
+
+int32_t QXDocumentNode::documentNumbering() {
+    return style()->documentBranchNumbering();
+}
+
+void QXDocumentNode::setDocumentNumbering(int64_t numbering) {
+    style()->setDocumentBranchNumbering(numbering);
+}
+
+int64_t QXDocumentNode::documentNumberingStartLevel() {
+    return style()->documentNumberingStartLevel();
+}
+
+void QXDocumentNode::setDocumentNumberingStartLevel(int64_t level) {
+    style()->setDocumentNumberingStartLevel(level);
+}
+
+void QXDocumentNode::setShowAllBranchData(bool show) {
+    for (QXNode* branch : branchNodesForStyles())
+        branch->style()->removeAllShowInfoProperties();
+    style()->setAllDocumentShowInfo(show ? 1 : 0);
+}
+
+void QXDocumentNode::resetShowBranchData() {
+    for (QXNode* branch : branchNodesForStyles())
+        branch->style()->removeAllShowInfoProperties();
+    style()->removeAllDocumentShowInfoProperties();
+}
+
+QXSavedStyleAttributes QXDocumentNode::styleAttributesForNode(QXNode* node) {
+    QXSavedStyleAttributes saved;
+    if (!node || node->storedId().empty())
+        return saved;
+    auto keep = [&](const std::string& key, const QXStyleSheetNode& sheet) {
+        if (auto style = sheet.existingStyleForRefId(node->storedId()); style && !style->attributes().empty())
+            saved[key] = style->attributes();
+    };
+    for (const auto& [name, layout] : m_layouts)
+        keep(name, *layout->styleSheet());
+    keep(DocumentSheetKey, *styleSheet());
+    keep(SharedSheetKey, *sharedStyleSheetForLayoutName(QXStyleSheetSharedName));
+    return saved;
+}
+
+void QXDocumentNode::setStyleAttributesForNode(const QXSavedStyleAttributes& attributes, QXNode* node) {
+    for (const auto& [key, values] : attributes) {
+        std::shared_ptr<QXStyleSheetNode> sheet;
+        if (key == DocumentSheetKey)
+            sheet = styleSheet();
+        else if (key == SharedSheetKey)
+            sheet = sharedStyleSheetForLayoutName(QXStyleSheetSharedName);
+        else
+            sheet = layoutForName(key)->styleSheet();
+        sheet->styleForNode(node)->setAttributes(values);
+    }
+}
+
+void QXDocumentNode::clearStyleAttributesForNode(QXNode* node) {
+    for (const auto& [name, layout] : m_layouts)
+        layout->styleSheet()->clearStyleForNode(node);
+    sharedStyleSheetForLayoutName(QXStyleSheetSharedName)->clearStyleForNode(node);
+    styleSheet()->clearStyleForNode(node);
+}
+
+void QXDocumentNode::clearAllCastomStyleAttributes() {
+    for (const auto& [name, layout] : m_layouts)
+        layout->styleSheet()->removeAllCustomStyles();
+    sharedStyleSheetForLayoutName(QXStyleSheetSharedName)->removeAllCustomStyles();
+    styleSheet()->removeAllCustomStyles();
+}
+
+int64_t QXDocumentNode::documentLayout() {
+    if (auto state = m_plists.find(UIStateName); state != m_plists.end())
+        if (const auto* view = state->second.find(ViewKey); view && view->isNumber())
+            return view->integerValue();
+    return style()->documentLayout();
+}
+
+void QXDocumentNode::setDocumentLayout(int64_t tag) {
+    if (documentLayout() == 9)
+        return;
+    m_plists[UIStateName].mutableDictionary()[ViewKey] = tag;
+    style()->setDocumentLayout(static_cast<int32_t>(tag));
+}
+
+QXNode* QXDocumentNode::focusedBranch() const {
+    auto found = m_plists.find(UIStateName);
+    const auto* focus = found == m_plists.end() ? nullptr : found->second.find(FocusKey);
+    if (!focus || !focus->isString())
+        return nullptr;
+    QXNode* node = nodeForStyleRefId(focus->stringValue());
+    return node && node->isBranch() ? node : nullptr;
+}
+
+void QXDocumentNode::setFocusedBranch(QXNode* branch) {
+    auto& state = m_plists[UIStateName].mutableDictionary();
+    if (branch)
+        state[FocusKey] = branch->uniqueId();
+    else
+        state.erase(FocusKey);
+    notifyPropertyChange("focus");
+}
+
+QXNode* QXDocumentNode::nodeForStyleRefId(const std::string& identifier) const {
+    return isEqual(identifier) ? const_cast<QXDocumentNode*>(this) : nullptr;
+}
+
+std::vector<QXNode*> QXDocumentNode::branchNodesForStyles() const {
+    return {};
+}
+
+platform::Data QXDocumentNode::styleSheetEntryData(const std::string& entryName) const {
+    if (!m_zipArchive)
+        return {};
+    return m_zipArchive->dataByPath(entryName).value_or(platform::Data());
+}
+
+bool QXDocumentNode::storeStyleSheetXMLNamed(const platform::XMLDocument& xml, const std::string& name,
+                                             platform::Error* /*error*/) {
+    if (m_zipArchive)
+        m_zipArchive->setDataForFilePath(xml.XMLData(), name + ".xml");
+    return true;
+}

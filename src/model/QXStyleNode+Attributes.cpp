@@ -1,0 +1,209 @@
+#include "model/QXStyleNode.h"
+
+#include "utilities/QXCustomXMLAttributes.h"
+
+namespace {
+
+template <class T> std::optional<QXStyleValue> unlessZero(T value, bool zero) {
+    return zero ? std::nullopt : std::optional<QXStyleValue>(value);
+}
+
+bool isBold(const platform::Font& font) {
+    return (font.traits() & platform::BoldFontMask) != 0;
+}
+
+bool isItalic(const platform::Font& font) {
+    return (font.traits() & platform::ItalicFontMask) != 0;
+}
+
+} // namespace
+
+bool QXStyleNode::boolValueForAttributeDefaults(const std::string& key, bool value) const {
+    auto found = attribute(key);
+    return found ? styleValueIntegerReading(*found) != 0 : value;
+}
+
+void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(true, !defaultValue));
+}
+
+int32_t QXStyleNode::intValueForAttributeDefaults(const std::string& key, int32_t value) const {
+    auto found = attribute(key);
+    return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
+}
+
+void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
+}
+
+int64_t QXStyleNode::integerValueForAttributeDefaults(const std::string& key, int64_t value) const {
+    auto found = attribute(key);
+    return found ? styleValueIntegerReading(*found) : value;
+}
+
+void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
+}
+
+float QXStyleNode::floatValueForAttributeDefaults(const std::string& key, float value) const {
+    auto found = attribute(key);
+    return found ? styleValueFloatReading(*found) : value;
+}
+
+void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0.0f));
+}
+
+// A geometry value stored as text (written without its type code) is read from its text form.
+platform::Point QXStyleNode::pointValueForAttributeDefaults(const std::string& key, platform::Point value) const {
+    auto found = attribute(key);
+    if (const auto* point = found ? std::get_if<platform::Point>(&*found) : nullptr)
+        return *point;
+    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+        return platform::pointFromString(*text);
+    return value;
+}
+
+void QXStyleNode::setPointValueForAttributeDefaults(platform::Point value, const std::string& key,
+                                                    platform::Point defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue.x == 0 && defaultValue.y == 0));
+}
+
+platform::Size QXStyleNode::sizeValueForAttributeDefaults(const std::string& key, platform::Size value) const {
+    auto found = attribute(key);
+    if (const auto* size = found ? std::get_if<platform::Size>(&*found) : nullptr)
+        return *size;
+    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+        return platform::sizeFromString(*text);
+    return value;
+}
+
+void QXStyleNode::setSizeValueForAttributeDefaults(platform::Size value, const std::string& key,
+                                                   platform::Size defaultValue) {
+    setValueForAttributeDefaults(value, key,
+                                 unlessZero(defaultValue, defaultValue.width == 0 && defaultValue.height == 0));
+}
+
+platform::Rect QXStyleNode::rectValueForAttributeDefaults(const std::string& key, const platform::Rect& value) const {
+    auto found = attribute(key);
+    if (const auto* rect = found ? std::get_if<platform::Rect>(&*found) : nullptr)
+        return *rect;
+    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+        return platform::rectFromString(*text);
+    return value;
+}
+
+void QXStyleNode::setRectValueForAttributeDefaults(const platform::Rect& value, const std::string& key,
+                                                   const platform::Rect& defaultValue) {
+    setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == platform::Rect()));
+}
+
+std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(const std::string& key,
+                                                                        const std::optional<std::string>& value) const {
+    auto found = attribute(key);
+    return found ? styleValueDescription(*found) : value;
+}
+
+void QXStyleNode::setStringValueForAttributeDefaults(const std::optional<std::string>& value, const std::string& key,
+                                                     const std::optional<std::string>& defaultValue) {
+    setValueForAttributeDefaults(value ? std::optional<QXStyleValue>(*value) : std::nullopt, key,
+                                 defaultValue ? std::optional<QXStyleValue>(*defaultValue) : std::nullopt);
+}
+
+std::optional<platform::Color>
+QXStyleNode::colorValueForAttributeDefaults(const std::string& key, const std::optional<platform::Color>& value) const {
+    auto found = attribute(key);
+    if (const auto* color = found ? std::get_if<platform::Color>(&*found) : nullptr)
+        return *color;
+    if (const auto* text = found ? std::get_if<std::string>(&*found) : nullptr)
+        return NSColorFromString(*text);
+    return value;
+}
+
+void QXStyleNode::setColorValueForAttributeDefaults(const std::optional<platform::Color>& value, const std::string& key,
+                                                    const std::optional<platform::Color>& defaultValue) {
+    setValueForAttributeDefaults(value ? std::optional<QXStyleValue>(*value) : std::nullopt, key,
+                                 defaultValue ? std::optional<QXStyleValue>(*defaultValue) : std::nullopt);
+}
+
+std::optional<platform::Font>
+QXStyleNode::fontValueForAttributeDefaults(const std::string& prefix, const std::optional<platform::Font>& font) const {
+    const float size =
+        floatValueForAttributeDefaults(prefix + ".size", font ? static_cast<float>(font->pointSize()) : 0.0f);
+    if (size < 4)
+        return font;
+    if (auto name = attribute(prefix + ".name"))
+        return platform::Font::withName(styleValueDescription(*name), size);
+    auto family = attribute(prefix + ".family");
+    if (!family)
+        return font ? font->withSize(size) : platform::Font::systemFont(size);
+    uint32_t traits = 0;
+    if (boolValueForAttributeDefaults(prefix + ".bold", false))
+        traits |= platform::BoldFontMask;
+    if (boolValueForAttributeDefaults(prefix + ".italic", false))
+        traits |= platform::ItalicFontMask;
+    return platform::FontManager::shared().fontWithFamily(styleValueDescription(*family), traits, 5, size);
+}
+
+void QXStyleNode::setFontValueForAttributeDefaults(const platform::Font& font, const std::string& prefix,
+                                                   const std::optional<platform::Font>& defaultFont) {
+    setFloatValueForAttributeDefaults(static_cast<float>(font.pointSize()), prefix + ".size",
+                                      defaultFont ? static_cast<float>(defaultFont->pointSize()) : 0.0f);
+    setStringValueForAttributeDefaults(font.fontName(), prefix + ".name",
+                                       defaultFont ? std::optional<std::string>(defaultFont->fontName())
+                                                   : std::nullopt);
+    setStringValueForAttributeDefaults(font.familyName(), prefix + ".family", std::nullopt);
+    setBoolValueForAttributeDefaults(isBold(font), prefix + ".bold", defaultFont && isBold(*defaultFont));
+    setBoolValueForAttributeDefaults(isItalic(font), prefix + ".italic", defaultFont && isItalic(*defaultFont));
+}
+
+std::optional<platform::ParagraphStyle>
+QXStyleNode::paragraphStyleValueForAttributeDefaults(const std::string& prefix,
+                                                     const std::optional<platform::ParagraphStyle>& style) const {
+    const int32_t alignment = intValueForAttributeDefaults(prefix + ".alignment", -1);
+    if (alignment < 0)
+        return style;
+    platform::ParagraphStyle result = style.value_or(platform::ParagraphStyle{});
+    result.alignment = static_cast<platform::TextAlignment>(alignment);
+    return result;
+}
+
+void QXStyleNode::setParagraphStyleValueForAttributeDefaults(
+    const platform::ParagraphStyle& style, const std::string& prefix,
+    const std::optional<platform::ParagraphStyle>& defaultStyle) {
+    setIntegerValueForAttributeDefaults(static_cast<int64_t>(style.alignment), prefix + ".alignment",
+                                        defaultStyle ? static_cast<int64_t>(defaultStyle->alignment) : -1);
+}
+
+QXTextAttributes
+QXStyleNode::textAttributesValueForAttributeDefaults(const std::string& prefix,
+                                                     const std::optional<QXTextAttributes>& value) const {
+    QXTextAttributes result;
+    result.font = fontValueForAttributeDefaults(prefix + ".font", value ? value->font : std::nullopt);
+    result.paragraphStyle =
+        paragraphStyleValueForAttributeDefaults(prefix, value ? value->paragraphStyle : std::nullopt);
+    auto visible = [](const std::optional<platform::Color>& color) {
+        return color && color->alphaComponent() > 0.1 ? color : std::nullopt;
+    };
+    result.foregroundColor =
+        visible(colorValueForAttributeDefaults(prefix + ".fgcolor", value ? value->foregroundColor : std::nullopt));
+    result.backgroundColor =
+        visible(colorValueForAttributeDefaults(prefix + ".bgcolor", value ? value->backgroundColor : std::nullopt));
+    result.underlineStyle = boolValueForAttributeDefaults(prefix + ".underline", false) ? 1 : 0;
+    result.strikethroughStyle = boolValueForAttributeDefaults(prefix + ".strike", false) ? 1 : 0;
+    return result;
+}
+
+void QXStyleNode::setTextAttributesValueForAttributeDefaults(const QXTextAttributes& value, const std::string& prefix,
+                                                             const std::optional<QXTextAttributes>& defaultValue) {
+    if (value.font)
+        setFontValueForAttributeDefaults(*value.font, prefix + ".font",
+                                         defaultValue ? defaultValue->font : std::nullopt);
+    if (value.paragraphStyle)
+        setParagraphStyleValueForAttributeDefaults(*value.paragraphStyle, prefix,
+                                                   defaultValue ? defaultValue->paragraphStyle : std::nullopt);
+    setColorValueForAttributeDefaults(value.foregroundColor, prefix + ".fgcolor",
+                                      defaultValue ? defaultValue->foregroundColor : std::nullopt);
+    setColorValueForAttributeDefaults(value.backgroundColor, prefix + ".bgcolor",
+                                      defaultValue ? defaultValue->backgroundColor : std::nullopt);
+}

@@ -1,0 +1,461 @@
+#pragma once
+
+#include "model/QXNode.h"
+#include "model/QXStyleValue.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
+
+#include <cstdint>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+class QXStyleSheetNode;
+
+// A set of text attributes as the style keys describe it: each entry is present only when the keys give one.
+struct QXTextAttributes {
+    std::optional<platform::Font> font;
+    std::optional<platform::ParagraphStyle> paragraphStyle;
+    std::optional<platform::Color> foregroundColor;
+    std::optional<platform::Color> backgroundColor;
+    int underlineStyle = 0;
+    int strikethroughStyle = 0;
+};
+
+// Value rules of styles: numbers equal by numeric value whatever their width, texts by characters, colours and
+// geometry by kind and components; values of different kinds never equal.
+bool isEqualStyleValue(const QXStyleValue& a, const QXStyleValue& b);
+// The text written for a value: decimal integers, "1"/"0" for flags, the shortest float text, the colour and
+// geometry text forms, text unchanged.
+std::string styleValueDescription(const QXStyleValue& value);
+// Readings of a stored value: numbers converted, text read from its leading number (0 without one).
+int64_t styleValueIntegerReading(const QXStyleValue& value);
+float styleValueFloatReading(const QXStyleValue& value);
+
+// One style: dotted keys ("branch.line.color") to values, placed in its sheet as a master style (type 1 to 9)
+// or as the custom style of one node (ref id = the node's identifier, master = the master it inherits from).
+// Getters answer the effective value, found through the sheets; setters store only a value that differs from
+// what the style already shows, with undo ("_style") and a change message, and send a change to a shared or
+// master style where the sheets say so.
+class QXStyleNode : public QXNode {
+public:
+    QXStyleNode() = default;
+    // A copy holding the same values; type, master index and ref id are not copied.
+    QXStyleNode(const QXStyleNode& other);
+    std::shared_ptr<QXNode> copy() const override { return std::make_shared<QXStyleNode>(*this); }
+
+    // Shared-layout and master rules.
+    static const std::vector<std::string>& sharedLayouts();
+    static const std::set<std::string>& forbiddenAttributesForMaster();
+    static const std::set<std::string>& forbiddenAttributesForSharedLayout(const std::string& layoutName);
+    static bool canApplyForMaster(const std::string& key);
+    static bool canApplyAttrubuteForSharedLayout(const std::string& key, const std::string& layoutName);
+    // False for keys holding "offset" (any case): positions survive a reset.
+    static bool isAttributeResettable(const std::string& key);
+
+    // Turns old ".filltype" keys into ".fill.type" (value + 1), directly.
+    void fixOldProperties();
+    std::string description() const;
+
+    QXStyleSheetNode* styleSheet() const;
+    void notifyPropertyChange(const std::string& key);
+    int32_t type() const { return m_type; }
+    void setType(int32_t type) { m_type = type; }
+    int32_t master() const { return m_master; }
+    void setMaster(int32_t master) { m_master = master; }
+    const std::string& refId() const { return m_refId; }
+    void setRefId(const std::string& refId) { m_refId = refId; }
+
+    static std::shared_ptr<QXStyleNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
+                                                             platform::Error* error = nullptr) {
+        return readNode<QXStyleNode>(parent, element, error);
+    }
+    bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    // A null element for a style without values; the sheet names the element and adds "ref".
+    platform::XMLElement XMLElement() const override;
+
+    // Raw access: no inheritance, undo or notification.
+    const QXStyleValue* _attribute(const std::string& key) const;
+    QXStyleValue valueForAttributeDefaults(const std::string& key, const QXStyleValue& value) const;
+    // The own values (empty while nothing was stored).
+    const QXStyleAttributes& attributes() const;
+    void removeAttributes(const std::vector<std::string>& keys);
+    bool isApplicableAttribute(const std::string& /*key*/) const { return true; }
+
+    // The effective value through the sheets; none when nothing is found.
+    std::optional<QXStyleValue> attribute(const std::string& key) const;
+    // Stores (or with none removes) an own value with undo and notification, redirected to a master style while
+    // a style template is edited, or to the shared sheet for shared keys of a map layout.
+    void setValueForAttribute(const std::optional<QXStyleValue>& value, const std::string& key);
+    // Stores nothing when the value equals the effective value, or the default when nothing is found.
+    void setValueForAttributeDefaults(const std::optional<QXStyleValue>& value, const std::string& key,
+                                      const std::optional<QXStyleValue>& defaultValue);
+    // setValueForAttribute for every entry, in key order.
+    void setAttributes(const QXStyleAttributes& attributes);
+    // Removes every own value whose key is resettable, each as one undoable change.
+    void clearAttributes();
+
+    // Typed accessors: the getters answer the default when nothing is found; the setters hand a default to the
+    // unchanged-value test (none for a zero, false or zero-geometry default).
+    bool boolValueForAttributeDefaults(const std::string& key, bool value) const;
+    void setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue);
+    int32_t intValueForAttributeDefaults(const std::string& key, int32_t value) const;
+    void setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue);
+    int64_t integerValueForAttributeDefaults(const std::string& key, int64_t value) const;
+    void setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue);
+    float floatValueForAttributeDefaults(const std::string& key, float value) const;
+    void setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue);
+    platform::Point pointValueForAttributeDefaults(const std::string& key, platform::Point value) const;
+    void setPointValueForAttributeDefaults(platform::Point value, const std::string& key, platform::Point defaultValue);
+    platform::Size sizeValueForAttributeDefaults(const std::string& key, platform::Size value) const;
+    void setSizeValueForAttributeDefaults(platform::Size value, const std::string& key, platform::Size defaultValue);
+    platform::Rect rectValueForAttributeDefaults(const std::string& key, const platform::Rect& value) const;
+    void setRectValueForAttributeDefaults(const platform::Rect& value, const std::string& key,
+                                          const platform::Rect& defaultValue);
+    std::optional<std::string> stringValueForAttributeDefaults(const std::string& key,
+                                                               const std::optional<std::string>& value) const;
+    void setStringValueForAttributeDefaults(const std::optional<std::string>& value, const std::string& key,
+                                            const std::optional<std::string>& defaultValue);
+    std::optional<platform::Color> colorValueForAttributeDefaults(const std::string& key,
+                                                                  const std::optional<platform::Color>& value) const;
+    void setColorValueForAttributeDefaults(const std::optional<platform::Color>& value, const std::string& key,
+                                           const std::optional<platform::Color>& defaultValue);
+    // Five keys under the prefix: ".size", ".name", ".family", ".bold", ".italic".
+    std::optional<platform::Font> fontValueForAttributeDefaults(const std::string& prefix,
+                                                                const std::optional<platform::Font>& font) const;
+    void setFontValueForAttributeDefaults(const platform::Font& font, const std::string& prefix,
+                                          const std::optional<platform::Font>& defaultFont);
+    // One key: prefix + ".alignment" (0 left, 1 right, 2 centre, 3 justified, 4 natural).
+    std::optional<platform::ParagraphStyle>
+    paragraphStyleValueForAttributeDefaults(const std::string& prefix,
+                                            const std::optional<platform::ParagraphStyle>& style) const;
+    void setParagraphStyleValueForAttributeDefaults(const platform::ParagraphStyle& style, const std::string& prefix,
+                                                    const std::optional<platform::ParagraphStyle>& defaultStyle);
+    // Font (".font"), alignment, ".fgcolor", ".bgcolor", ".underline" and ".strike" under the prefix. Colours
+    // with alpha 0.1 or less are left out. Underline and strike-through are never written.
+    QXTextAttributes textAttributesValueForAttributeDefaults(const std::string& prefix,
+                                                             const std::optional<QXTextAttributes>& value) const;
+    void setTextAttributesValueForAttributeDefaults(const QXTextAttributes& value, const std::string& prefix,
+                                                    const std::optional<QXTextAttributes>& defaultValue);
+
+    // Document keys.
+    std::optional<platform::Color> documentPageColor() const;
+    void setDocumentPageColor(const platform::Color& color);
+    std::optional<std::string> documentPageTile() const;
+    void setDocumentPageTile(const std::optional<std::string>& tile);
+    std::optional<std::string> documentBaseStyle() const;
+    void setDocumentBaseStyle(const std::optional<std::string>& name);
+    bool documentWordWrap() const;
+    void setDocumentWordWrap(bool value);
+    float documentGapVertical() const;
+    void setDocumentGapVertical(float value);
+    float documentGapHorizontal() const;
+    void setDocumentGapHorizontal(float value);
+    float documentBranchMinLength() const;
+    void setDocumentBranchMinLength(float value);
+    bool documentShowsBranchConnections() const;
+    void setDocumentShowsBranchConnections(bool value);
+    int32_t documentLayout() const;
+    void setDocumentLayout(int32_t value);
+    int64_t documentLayoutOrientation() const;
+    void setDocumentLayoutOrientation(int64_t value);
+    bool documentLayoutCustom() const;
+    void setDocumentLayoutCustom(bool value);
+    bool documentLayoutCompact() const;
+    void setDocumentLayoutCompact(bool value);
+    bool documentLayoutTimelineLevelDisplay() const;
+    void setDocumentLayoutTimelineLevelDisplay(bool value);
+    bool documentLayoutTimelineShowTitle() const;
+    void setDocumentLayoutTimelineShowTitle(bool value);
+    bool documentLayoutTimelineShowDurationBars() const;
+    void setDocumentLayoutTimelineShowDurationBars(bool value);
+    bool documentLayoutTimelineShowTimeBreaks() const;
+    void setDocumentLayoutTimelineShowTimeBreaks(bool value);
+    int32_t documentLayoutTimelineScale() const;
+    void setDocumentLayoutTimelineScale(int32_t value);
+    uint32_t printPageOrientation() const;
+    void setPrintPageOrientation(uint32_t value);
+    int32_t printPageSpreadVertical() const;
+    void setPrintPageSpreadVertical(int32_t value);
+    int32_t printPageSpreadHorizontal() const;
+    void setPrintPageSpreadHorizontal(int32_t value);
+    float printMapScale() const;
+    void setPrintMapScale(float value);
+    float printMapOffsetX() const;
+    void setPrintMapOffsetX(float value);
+    float printMapOffsetY() const;
+    void setPrintMapOffsetY(float value);
+    bool printShowDocInfo() const;
+    void setPrintShowDocInfo(bool value);
+    int32_t printDocInfoAlign() const;
+    void setPrintDocInfoAlign(int32_t value);
+    bool printLegendShow() const;
+    void setPrintLegendShow(bool value);
+    int32_t printLegendAlignment() const;
+    void setPrintLegendAlignment(int32_t value);
+    float printLegendScale() const;
+    void setPrintLegendScale(float value);
+    bool printLogoShow() const;
+    void setPrintLogoShow(bool value);
+    int32_t printLogoAlignment() const;
+    void setPrintLogoAlignment(int32_t value);
+    float printLogoScale() const;
+    void setPrintLogoScale(float value);
+    int32_t documentBranchNumbering() const;
+    void setDocumentBranchNumbering(int64_t value);
+    int64_t documentNumberingStartLevel() const;
+    void setDocumentNumberingStartLevel(int64_t value);
+    int64_t documentCurrencyDecimals() const;
+    void setDocumentCurrencyDecimals(int64_t value);
+    int32_t documentCurrencyMode() const;
+    void setDocumentCurrencyMode(int32_t value);
+    // The stored symbol, else the user default "QXCurrencySymbol"; none otherwise. Reading stores nothing.
+    std::optional<std::string> documentCurrencySymbols() const;
+    void setDocumentCurrencySymbols(const std::optional<std::string>& symbol);
+    // The stored flag, else the user default "QXEffortDriven"; false otherwise. Reading stores nothing.
+    bool documentDefaultTaskEffortDriven() const;
+    void setDocumentDefaultTaskEffortDriven(bool value);
+    int32_t documentDefaultTaskSchedulingMode() const;
+    void setDocumentDefaultTaskSchedulingMode(int32_t value);
+    bool documentDefaultTaskMode() const;
+    void setDocumentDefaultTaskMode(bool value);
+    // The branch's numbering label followed by a space, or none.
+    std::optional<std::string> documentBranchNumberForNode(const QXNode* branch) const;
+    // The label without the space: one part per level, each followed by ".".
+    std::optional<std::string> _numbering(const std::string& pattern, const QXNode* branch) const;
+
+    // Branch keys.
+    int32_t branchLayoutType() const;
+    void setBranchLayoutType(int32_t value);
+    int32_t branchLayout() const;
+    int32_t branchFrameType() const;
+    void setBranchFrameType(int32_t value);
+    float branchFrameLineWidth() const;
+    void setBranchFrameLineWidth(float value);
+    std::optional<platform::Color> branchFrameLineColor() const;
+    void setBranchFrameLineColor(const std::optional<platform::Color>& value);
+    float branchFrameLineRoundness() const;
+    void setBranchFrameLineRoundness(float value);
+    std::optional<platform::Color> branchFrameInnerColor() const;
+    void setBranchFrameInnerColor(const std::optional<platform::Color>& value);
+    float branchFrameInnerWidth() const;
+    void setBranchFrameInnerWidth(float value);
+    int32_t branchFillType() const;
+    void setBranchFillType(int32_t value);
+    int32_t branchFillPattern() const;
+    void setBranchFillPattern(int32_t value);
+    float branchFrameFillAngle() const;
+    void setBranchFrameFillAngle(float value);
+    std::optional<platform::Color> branchFrameFillColor() const;
+    void setBranchFrameFillColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> branchFrameFillAltColor() const;
+    void setBranchFrameFillAltColor(const std::optional<platform::Color>& value);
+    int32_t branchFrameFillColorCount() const;
+    // Stops beyond the count wrap around; none for a count of 0.
+    std::optional<platform::Color> branchFrameFillColorAtIndex(int32_t index) const;
+    int32_t branchShadowType() const;
+    void setBranchShadowType(int32_t value);
+    std::optional<platform::Color> branchFrameShadowColor() const;
+    void setBranchFrameShadowColor(const std::optional<platform::Color>& value);
+    float branchFrameShadowWidth() const;
+    void setBranchFrameShadowWidth(float value);
+    float branchFrameShadowOffset() const;
+    void setBranchFrameShadowOffset(float value);
+    float branchFrameShadowAngle() const;
+    void setBranchFrameShadowAngle(float value);
+    float branchLineWidth() const;
+    void setBranchLineWidth(float value);
+    int32_t branchLineType() const;
+    void setBranchLineType(int32_t value);
+    int32_t branchLineDash() const;
+    void setBranchLineDash(int32_t value);
+    std::optional<platform::Color> branchLineColor() const;
+    void setBranchLineColor(const std::optional<platform::Color>& value);
+    int32_t branchConnectionCap() const;
+    int32_t branchBaseline() const;
+    void setBranchBaseline(int32_t value);
+    int32_t branchPicturePosition() const;
+    void setBranchPicturePosition(int32_t value);
+    QXTextAttributes branchTextAttributes() const;
+    void setBranchTextAttributes(const QXTextAttributes& value);
+    std::optional<platform::Font> branchTextFont() const;
+    void setBranchTextFont(const platform::Font& value);
+    std::optional<platform::Color> branchTextColor() const;
+    void setBranchTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> branchTextBackgroundColor() const;
+    void setBranchTextBackgroundColor(const std::optional<platform::Color>& value);
+    uint32_t branchTextAlignment() const;
+    void setBranchTextAlignment(uint32_t value);
+    float branchTextWidth() const;
+    void setBranchTextWidth(float value);
+    bool branchCollapsed() const;
+    void setBranchCollapsed(bool value);
+    platform::Point branchParentOffset() const;
+    void setBranchParentOffset(platform::Point value);
+    int32_t branchCollapserType() const;
+    void setBranchCollapserType(int32_t value);
+    std::optional<platform::Color> branchCollapserFillColor() const;
+    void setBranchCollapserFillColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> branchCollapserFillAltColor() const;
+    void setBranchCollapserFillAltColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> branchCollapserLineColor() const;
+    void setBranchCollapserLineColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> branchCollapserColor() const;
+    void setBranchCollapserColor(const std::optional<platform::Color>& value);
+
+    // Picture keys.
+    platform::Size pictureSize() const;
+    void setPictureSize(platform::Size value);
+    float pictureSizeWidth() const;
+    void setPictureSizeWidth(float value);
+    float pictureSizeHeight() const;
+    void setPictureSizeHeight(float value);
+    bool pictureKeepAspect() const;
+    void setPictureKeepAspect(bool value);
+    float pictureOpacity() const;
+    void setPictureOpacity(float value);
+
+    // Boundary keys.
+    bool boundaryShow() const;
+    void setBoundaryShow(bool value);
+    std::optional<platform::Color> boundaryLineColor() const;
+    void setBoundaryLineColor(const std::optional<platform::Color>& value);
+    float boundaryLineWidth() const;
+    void setBoundaryLineWidth(float value);
+    float boundaryLineRoundness() const;
+    void setBoundaryLineRoundness(float value);
+    int32_t boundaryLineDash() const;
+    void setBoundaryLineDash(int32_t value);
+    int32_t boundaryFillType() const;
+    void setBoundaryFillType(int32_t value);
+    int32_t boundaryFillPattern() const;
+    void setBoundaryFillPattern(int32_t value);
+    std::optional<platform::Color> boundaryFillColor() const;
+    void setBoundaryFillColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> boundaryFillAltColor() const;
+    void setBoundaryFillAltColor(const std::optional<platform::Color>& value);
+
+    // Floating picture and comment keys.
+    std::optional<platform::Color> floatingLineColor() const;
+    void setFloatingLineColor(const std::optional<platform::Color>& value);
+    float floatingLineWidth() const;
+    void setFloatingLineWidth(float value);
+    std::optional<platform::Color> floatingFrameColor() const;
+    void setFloatingFrameColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> floatingFrameBackgroundColor() const;
+    void setFloatingFrameBackgroundColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> floatingFrameBackgroundAltColor() const;
+    void setFloatingFrameBackgroundAltColor(const std::optional<platform::Color>& value);
+    float floatingFrameWidth() const;
+    void setFloatingFrameWidth(float value);
+    int32_t floatingFillType() const;
+    void setFloatingFillType(int32_t value);
+    int32_t floatingFillPattern() const;
+    void setFloatingFillPattern(int32_t value);
+    float floatingFrameFillAngle() const;
+    void setFloatingFrameFillAngle(float value);
+    platform::Point floatingTargetOffset() const;
+    void setFloatingTargetOffset(platform::Point value);
+    float commentTextWidth() const;
+    void setCommentTextWidth(float value);
+    QXTextAttributes floatingTextAttributes() const;
+    void setFloatingTextAttributes(const QXTextAttributes& value);
+    std::optional<platform::Font> floatingTextFont() const;
+    void setFloatingTextFont(const platform::Font& value);
+    std::optional<platform::Color> floatingTextColor() const;
+    void setFloatingTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> floatingTextBackgroundColor() const;
+    void setFloatingTextBackgroundColor(const std::optional<platform::Color>& value);
+    uint32_t floatingTextAlignment() const;
+    void setFloatingTextAlignment(uint32_t value);
+    bool floatingTextIconShow() const;
+    void setFloatingTextIconShow(bool value);
+
+    // Connection keys.
+    std::optional<platform::Color> connectionColor() const;
+    void setConnectionColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> connectionHoverColor() const;
+    void setConnectionHoverColor(const std::optional<platform::Color>& value);
+    float connectionLineWidth() const;
+    void setConnectionLineWidth(float value);
+    int32_t connectionLineDash() const;
+    void setConnectionLineDash(int32_t value);
+    int32_t connectionArrowTypeStart() const;
+    void setConnectionArrowTypeStart(int32_t value);
+    int32_t connectionArrowTypeEnd() const;
+    void setConnectionArrowTypeEnd(int32_t value);
+    platform::Point connectionOffset1() const;
+    void setConnectionOffset1(platform::Point value);
+    platform::Point connectionOffset2() const;
+    void setConnectionOffset2(platform::Point value);
+    bool connectionLabelActive() const;
+    void setConnectionLabelActive(bool value);
+    QXTextAttributes connectionTextAttributes() const;
+    void setConnectionTextAttributes(const QXTextAttributes& value);
+    std::optional<platform::Font> connectionTextFont() const;
+    void setConnectionTextFont(const platform::Font& value);
+    std::optional<platform::Color> connectionTextColor() const;
+    void setConnectionTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> connectionTextBackgroundColor() const;
+    void setConnectionTextBackgroundColor(const std::optional<platform::Color>& value);
+    uint32_t connectionTextAlignment() const;
+    void setConnectionTextAlignment(uint32_t value);
+
+    // Information frame keys.
+    std::optional<platform::Color> infoFrameColor() const;
+    void setInfoFrameColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> infoFrameFillColor() const;
+    void setInfoFrameFillColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> infoFrameFillAltColor() const;
+    void setInfoFrameFillAltColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> infoFontColor() const;
+    void setInfoFontColor(const std::optional<platform::Color>& value);
+    int64_t infoFillType() const;
+    void setInfoFillType(int64_t value);
+    int64_t infoFillPattern() const;
+    void setInfoFillPattern(int64_t value);
+    static const std::vector<std::string>& allInfoProperties();
+    static std::vector<std::string> infoPropertiesForTimeScale(int32_t timeScaleType);
+    int64_t showInfoForProperty(const std::string& property) const;
+    // -1 removes the setting.
+    void setShowInfoForProperty(int64_t value, const std::string& property);
+    void removeShowInfoForProperty(const std::string& property);
+    void setAllShowInfo(int32_t value);
+    void removeAllShowInfoProperties();
+    int64_t documentShowInfoForProperty(const std::string& property) const;
+    void setDocumentShowInfoForProperty(int64_t value, const std::string& property);
+    void removeDocumentShowInfoForProperty(const std::string& property);
+    void setAllDocumentShowInfo(int32_t value);
+    void removeAllDocumentShowInfoProperties();
+
+    // Outline keys.
+    std::optional<platform::Color> outlineTitleRowColor() const;
+    void setOutlineTitleRowColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> outlineTitleRowTextColor() const;
+    void setOutlineTitleRowTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> outlineLevelColor() const;
+    void setOutlineLevelColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> outlineLevelTextColor() const;
+    void setOutlineLevelTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> outlineGridlineColor() const;
+    void setOutlineGridlineColor(const std::optional<platform::Color>& value);
+    bool outlineFontBold() const;
+    void setOutlineFontBold(bool value);
+    int64_t outlineFontSize() const;
+    void setOutlineFontSize(int64_t value);
+    double outlineHeaderHeight() const;
+    double outlineRowHeight() const;
+
+private:
+    // The fill-type rule shared by branches, boundaries, floating objects and information frames.
+    void setFillTypeWithModeKey(int64_t type, const std::string& typeKey, const std::string& modeKey);
+    void setShowInfoKey(int64_t value, const std::string& key);
+    // The layout name of this style's sheet, or empty when the sheet belongs to no layout.
+    std::string layoutName() const;
+
+    std::optional<QXStyleAttributes> m_attributes;
+    std::string m_refId;
+    int32_t m_type = 0;
+    int32_t m_master = 0;
+};

@@ -1,0 +1,465 @@
+#include "model/QXStyleSheetNode.h"
+
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyledBranch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "utilities/QXCustomXMLAttributes.h"
+
+namespace {
+
+const std::string SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+
+bool hasError(const platform::Error& error) {
+    return !error.domain.empty() || !error.description.empty();
+}
+
+// Parses a sheet's XML; a parse that repairs or reports but still gives a document is logged and used.
+platform::XMLDocument parseStyles(const platform::Data& data) {
+    platform::Error error;
+    auto document = platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
+    if (document && hasError(error))
+        platform::log(error.localizedDescription());
+    return document;
+}
+
+} // namespace
+
+QXStyleSheetNode::~QXStyleSheetNode() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+const std::array<std::string, QXStyleType_Last>& QXStyleSheetNode::masterNames() {
+    static const std::array<std::string, QXStyleType_Last> names{
+        "",        "canvas",  "rootbranch", "mainbranch", "subbranch", "subsubbranch", "subsubsubbranch",
+        "picture", "comment", "connection"};
+    return names;
+}
+
+int32_t QXStyleSheetNode::masterOfType(int32_t type) {
+    static constexpr int32_t masters[QXStyleType_Last] = {0, 0, 1, 2, 3, 4, 5, 1, 1, 1};
+    return type >= 0 && type < QXStyleType_Last ? masters[type] : 0;
+}
+
+std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::withDocumentParentXmlName(QXDocumentNode* document, QXNode* parent,
+                                                                              const std::string& xmlName) {
+    std::shared_ptr<QXStyleSheetNode> sheet;
+    platform::Data data = document ? document->styleSheetEntryData(xmlName + ".xml") : platform::Data();
+    if (!data.empty())
+        if (auto xml = parseStyles(data)) {
+            document->disableUndo();
+            sheet = withParentXMLElement(parent, xml.rootElement());
+            document->enableUndo();
+            if (!sheet)
+                return nullptr;
+        }
+    if (!sheet) {
+        sheet = std::make_shared<QXStyleSheetNode>();
+        sheet->setParentNode(parent);
+    }
+    if (!sheet->styleForMaster(QXStyleType_Canvas)->attributes().empty() ||
+        !sheet->styleForMaster(QXStyleType_RootBranch)->attributes().empty())
+        return sheet;
+    std::string path = platform::Bundle::main().pathForResource(xmlName, "xml", "Styles");
+    if (path.empty())
+        return sheet;
+    if (auto shipped = styleSheetFromData(platform::Data::contentsOfFile(path))) {
+        if (document)
+            document->disableUndo();
+        sheet->fillEmptyMasters(*shipped);
+        if (document)
+            document->enableUndo();
+    }
+    return sheet;
+}
+
+std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::styleSheetFromData(const platform::Data& data) {
+    if (data.empty())
+        return nullptr;
+    auto xml = parseStyles(data);
+    if (!xml)
+        return nullptr;
+    platform::Error error;
+    auto sheet = withParentXMLElement(nullptr, xml.rootElement(), &error);
+    if (hasError(error)) {
+        platform::log(error.localizedDescription());
+        return nullptr;
+    }
+    return sheet;
+}
+
+bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    if (!QXNode::readFromXMLElement(parent, element, error))
+        return false;
+    m_loading = true;
+    styleForMaster(QXStyleType_Canvas);
+    for (const auto& child : element.childElements()) {
+        const std::string name = child.name();
+        if (name == "style" && child.childCount() == 0)
+            continue;
+        platform::Error readError;
+        auto style = QXStyleNode::withParentXMLElement(this, child, &readError);
+        if (!style || hasError(readError)) {
+            if (style)
+                style->setParentNode(nullptr);
+            if (!hasError(readError))
+                readError =
+                    platform::Error("QXErrorDomain", 0, "unknown error on creating QXStyleNode from NSXMLElement");
+            platform::setError(error, readError);
+            m_loading = false;
+            releaseStyles();
+            return false;
+        }
+        if (name == "style") {
+            std::string ref = child.attributeValue("ref").value_or(std::string());
+            QXDocumentNode* document = documentNode();
+            QXNode* node = !ref.empty() && document ? document->nodeForStyleRefId(ref) : nullptr;
+            if (!node) {
+                style->setParentNode(nullptr);
+                continue;
+            }
+            style->setRefId(ref);
+            _resetStyleForNode(*style, node);
+            if (auto old = existingStyleForRefId(ref))
+                old->setParentNode(nullptr);
+            m_styles[ref] = style;
+            continue;
+        }
+        const auto& names = masterNames();
+        auto found = std::find(names.begin() + 1, names.end(), name);
+        if (found == names.end()) {
+            style->setParentNode(nullptr);
+            continue;
+        }
+        const auto index = static_cast<int32_t>(found - names.begin());
+        style->setType(index);
+        m_masters[index]->setParentNode(nullptr);
+        m_masters[index] = style;
+    }
+    _resetMasters();
+    m_loading = false;
+    return true;
+}
+
+platform::XMLElement QXStyleSheetNode::XMLElement() const {
+    auto element = QXNode::XMLElement();
+    element.setName("styles");
+    setIntValueForAttribute(element, 1, "version");
+    setIntValueForAttribute(element, 1, "revision");
+    for (int32_t index = QXStyleType_Canvas; index < static_cast<int32_t>(m_masters.size()); ++index)
+        if (auto child = m_masters[index]->XMLElement()) {
+            child.setName(masterNames()[index]);
+            element.addChild(child);
+        }
+    for (const auto& [ref, style] : m_styles)
+        if (auto child = style->XMLElement()) {
+            child.setName("style");
+            setStringValueForAttribute(child, ref, "ref");
+            element.addChild(child);
+        }
+    return element;
+}
+
+platform::XMLDocument QXStyleSheetNode::XMLDocument() const {
+    auto root = XMLElement();
+    setStringValueForAttribute(root, SchemaInstanceNamespace, "xmlns:xsi");
+    setStringValueForAttribute(root, "styles.xsd", "xsi:noNamespaceSchemaLocation");
+    return platform::XMLDocument(root);
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForMaster(int32_t type) {
+    if (type < 0 || type >= QXStyleType_Last)
+        platform::assertionFailure("type >= 0 && type < QXStyleType_Last");
+    if (m_masters.empty())
+        for (int32_t index = 0; index < QXStyleType_Last; ++index) {
+            auto style = std::make_shared<QXStyleNode>();
+            style->setParentNode(this);
+            style->setType(index);
+            style->setMaster(masterOfType(index));
+            m_masters.push_back(style);
+        }
+    return m_masters[type];
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::makeCustomStyle(const std::string& identifier) {
+    auto style = std::make_shared<QXStyleNode>();
+    style->setParentNode(this);
+    style->setRefId(identifier);
+    m_styles[identifier] = style;
+    return style;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForNode(QXNode* node) {
+    if (!node)
+        platform::assertionFailure("node");
+    if (node->isLayout())
+        platform::assertionFailure("![node isLayout]");
+    const std::string& identifier = node->uniqueId();
+    if (auto style = existingStyleForRefId(identifier))
+        return style;
+    auto style = makeCustomStyle(identifier);
+    _resetStyleForNode(*style, node);
+    return style;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForRefId(const std::string& identifier) {
+    if (identifier.empty())
+        platform::assertionFailure("uid");
+    if (auto style = existingStyleForRefId(identifier))
+        return style;
+    auto style = makeCustomStyle(identifier);
+    if (QXDocumentNode* document = documentNode())
+        if (QXNode* node = document->nodeForStyleRefId(identifier))
+            _resetStyleForNode(*style, node);
+    return style;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
+    auto found = m_styles.find(identifier);
+    return found == m_styles.end() ? nullptr : found->second;
+}
+
+void QXStyleSheetNode::clearStyleForNode(QXNode* node) {
+    if (node && !node->storedId().empty())
+        if (auto style = existingStyleForRefId(node->storedId()))
+            style->clearAttributes();
+    postUpdateAllCustomStyles();
+}
+
+void QXStyleSheetNode::removeAllCustomStyles() {
+    auto styles = m_styles;
+    for (const auto& [ref, style] : styles)
+        if (!style->refId().empty())
+            style->clearAttributes();
+    postUpdateAllCustomStyles();
+}
+
+void QXStyleSheetNode::setMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters) {
+    registerUndo(platform::localizedString("Apply Style"), this,
+                 [old = m_masters](QXStyleSheetNode& sheet) { sheet.setMasters(old); });
+    auto present = std::exchange(m_masters, {});
+    for (const auto& style : present)
+        style->setParentNode(nullptr);
+    if (masters.size() == QXStyleType_Last) {
+        m_masters = masters;
+        for (const auto& style : m_masters)
+            style->setParentNode(this);
+    }
+    _resetMasters();
+    postUpdateAllCustomStyles();
+}
+
+void QXStyleSheetNode::applyMasterStyle(const QXStyleSheetNode& other) {
+    if (other.m_masters.size() != QXStyleType_Last)
+        return;
+    std::vector<std::shared_ptr<QXStyleNode>> copies;
+    for (const auto& style : other.m_masters)
+        copies.push_back(std::make_shared<QXStyleNode>(*style));
+    setMasters(copies);
+}
+
+// Masters that carry values are kept, so the values a package holds are never replaced by the defaults.
+void QXStyleSheetNode::fillEmptyMasters(const QXStyleSheetNode& defaults) {
+    if (defaults.m_masters.size() != QXStyleType_Last)
+        return;
+    styleForMaster(QXStyleType_None);
+    std::vector<std::shared_ptr<QXStyleNode>> masters;
+    for (size_t index = 0; index < m_masters.size(); ++index)
+        masters.push_back(m_masters[index]->attributes().empty()
+                              ? std::make_shared<QXStyleNode>(*defaults.m_masters[index])
+                              : m_masters[index]);
+    setMasters(masters);
+}
+
+void QXStyleSheetNode::mergeMasterStyle(const QXStyleSheetNode& other) {
+    if (other.m_masters.size() != QXStyleType_Last)
+        return;
+    if (m_masters.empty()) {
+        applyMasterStyle(other);
+        return;
+    }
+    std::vector<std::shared_ptr<QXStyleNode>> copies;
+    for (size_t index = 0; index < m_masters.size(); ++index) {
+        auto copy = std::make_shared<QXStyleNode>(*m_masters[index]);
+        const auto& values = other.m_masters[index]->attributes();
+        if (!values.empty()) {
+            QXStyleAttributes merged = copy->attributes();
+            for (const auto& [key, value] : values)
+                merged[key] = value;
+            copy->setAttributes(merged);
+        }
+        copies.push_back(copy);
+    }
+    setMasters(copies);
+}
+
+std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(const std::string& key, const QXStyleNode& style) {
+    if (const QXStyleValue* own = style._attribute(key))
+        return *own;
+    QXStyleSheetNode* masterSheet = masterStyleSheet();
+    if (!style.refId().empty() && masterSheet)
+        if (auto documentStyle = masterSheet->existingStyleForRefId(style.refId()))
+            if (const QXStyleValue* value = documentStyle->_attribute(key))
+                return *value;
+    // A document style not made yet holds no value.
+    if (QXDocumentNode* document = documentNode(); document && !document->storedId().empty())
+        if (auto documentStyle = existingStyleForRefId(document->storedId()))
+            if (const QXStyleValue* value = documentStyle->_attribute(key))
+                return *value;
+    if (m_masters.empty())
+        _resetMasters();
+    for (int32_t master = style.master(); master > 0 && master < QXStyleType_Last;) {
+        if (const QXStyleValue* value = m_masters[master]->_attribute(key))
+            return *value;
+        if (masterSheet && !masterSheet->m_masters.empty())
+            if (const QXStyleValue* value = masterSheet->m_masters[master]->_attribute(key))
+                return *value;
+        master = m_masters[master]->master();
+    }
+    return std::nullopt;
+}
+
+QXLayoutNode* QXStyleSheetNode::layoutNode() const {
+    return dynamic_cast<QXLayoutNode*>(parentNode());
+}
+
+QXStyleSheetNode* QXStyleSheetNode::sharedStyleSheet() const {
+    QXLayoutNode* layout = layoutNode();
+    return layout ? layout->sharedStyleSheet() : nullptr;
+}
+
+QXStyleSheetNode* QXStyleSheetNode::sharedStyleSheetForAttribute(const std::string& key) const {
+    QXLayoutNode* layout = layoutNode();
+    if (!layout || !QXStyleNode::canApplyAttrubuteForSharedLayout(key, layout->layoutName()))
+        return nullptr;
+    return sharedStyleSheet();
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::sharedStyleForRefId(const std::string& identifier) const {
+    QXStyleSheetNode* shared = sharedStyleSheet();
+    return shared ? shared->styleForRefId(identifier) : nullptr;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::sharedStyleForRefIdAttribute(const std::string& identifier,
+                                                                            const std::string& key) const {
+    QXLayoutNode* layout = layoutNode();
+    if (!layout || !QXStyleNode::canApplyAttrubuteForSharedLayout(key, layout->layoutName()))
+        return nullptr;
+    return sharedStyleForRefId(identifier);
+}
+
+void QXStyleSheetNode::postUpdateAllCustomStyles() {
+    if (m_updateStylesPosted)
+        return;
+    m_updateStylesPosted = true;
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [self = std::weak_ptr<QXStyleSheetNode>(std::static_pointer_cast<QXStyleSheetNode>(shared_from_this()))] {
+            if (auto sheet = self.lock())
+                sheet->_updateAllCustomStyles();
+        },
+        0);
+}
+
+void QXStyleSheetNode::_updateAllCustomStyles() {
+    m_updateStylesPosted = false;
+    auto styles = m_styles;
+    for (const auto& [ref, style] : styles)
+        if (!style->refId().empty())
+            style->notifyPropertyChange("master");
+}
+
+void QXStyleSheetNode::_resetMasters() {
+    styleForMaster(QXStyleType_None);
+    for (int32_t index = 0; index < QXStyleType_Last; ++index) {
+        m_masters[index]->setType(index);
+        if (index > 0)
+            m_masters[index]->setMaster(masterOfType(index));
+    }
+}
+
+void QXStyleSheetNode::_resetStyleForNode(QXStyleNode& style, QXNode* node) {
+    static constexpr int32_t byLevel[] = {QXStyleType_RootBranch, QXStyleType_MainBranch, QXStyleType_SubBranch,
+                                          QXStyleType_SubSubBranch};
+    if (!node)
+        return;
+    if (node->isBranch()) {
+        if (const auto* branch = dynamic_cast<const QXStyledBranch*>(node)) {
+            const int64_t level = branch->level();
+            style.setMaster(level >= 0 && level < 4 ? byLevel[level] : QXStyleType_SubSubSubBranch);
+        }
+    } else if (node->isPicture()) {
+        style.setMaster(QXStyleType_Picture);
+    } else if (node->isComment()) {
+        style.setMaster(QXStyleType_Comment);
+    } else if (node->isConnection()) {
+        style.setMaster(QXStyleType_Connection);
+    } else if (node->isDocument() || node->isTask()) {
+        style.setMaster(QXStyleType_Canvas);
+    }
+}
+
+void QXStyleSheetNode::_resetStyleForNode(QXNode* node) {
+    if (node && !node->storedId().empty())
+        if (auto style = existingStyleForRefId(node->storedId()))
+            _resetStyleForNode(*style, node);
+}
+
+void QXStyleSheetNode::releaseStyles() {
+    auto masters = std::exchange(m_masters, {});
+    auto styles = std::exchange(m_styles, {});
+    for (const auto& style : masters)
+        style->setParentNode(nullptr);
+    for (const auto& [ref, style] : styles)
+        style->setParentNode(nullptr);
+}
+
+void QXStyleSheetNode::attachToDocumentNode(QXDocumentNode* document) {
+    QXNode::attachToDocumentNode(document);
+    if (!document)
+        return;
+    for (const auto& style : m_masters)
+        style->attachToDocumentNode(document);
+    for (const auto& [ref, style] : m_styles)
+        style->attachToDocumentNode(document);
+    document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
+    if (parentNode() != document)
+        m_master = document->styleSheet();
+}
+
+void QXStyleSheetNode::detachFromDocumentNode() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_updateStylesPosted = false;
+    if (QXDocumentNode* document = documentNode())
+        document->removeFromObservers(this);
+    m_master.reset();
+    releaseStyles();
+    QXNode::detachFromDocumentNode();
+}
+
+// The branch message names a branch whose node this sheet cannot reach directly: every custom style takes the
+// master index of its node again.
+void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* /*node*/, const std::string& property) {
+    QXDocumentNode* document = documentNode();
+    if (property != "level" || !document)
+        return;
+    for (const auto& [ref, style] : m_styles)
+        if (QXNode* node = document->nodeForStyleRefId(ref); node && node->isBranch())
+            _resetStyleForNode(*style, node);
+}
+
+void QXStyleSheetNode::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) {
+    if (!style)
+        return;
+    QXStyleSheetNode* sheet = style->styleSheet();
+    if (!style->refId().empty() && sheet && sheet == masterStyleSheet()) {
+        if (auto own = existingStyleForRefId(style->refId()))
+            own->notifyPropertyChange(property);
+    } else if (sheet == this && style->refId().empty()) {
+        postUpdateAllCustomStyles();
+    }
+}

@@ -1,0 +1,140 @@
+#pragma once
+
+#include "model/QXNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/xml/XMLDocument.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QXLayoutNode;
+class QXStyleNode;
+
+// Layout names: the layout nodes of a document and their sheets' package entries (name + ".styles.xml").
+inline const std::string QXLayoutMindMapName = "mindmap";
+inline const std::string QXLayoutTopDownName = "topdown";
+inline const std::string QXLayoutTopDownRightName = "topdownright";
+inline const std::string QXLayoutLeftRightName = "leftright";
+inline const std::string QXLayoutRightLeftName = "rightleft";
+inline const std::string QXLayoutOutlineName = "outline";
+inline const std::string QXLayoutTimelineName = "timeline";
+inline const std::string QXLayoutGanttName = "gantt";
+// Sheet names.
+inline const std::string QXStyleSheetDocumentName = "document";
+inline const std::string QXStyleSheetSharedName = "shared";
+inline const std::string QXStyleSheetMindMapName = QXLayoutMindMapName;
+inline const std::string QXStyleSheetTopDownName = QXLayoutTopDownName;
+inline const std::string QXStyleSheetTopDownRightName = QXLayoutTopDownRightName;
+inline const std::string QXStyleSheetLeftRightName = QXLayoutLeftRightName;
+inline const std::string QXStyleSheetRightLeftName = QXLayoutRightLeftName;
+inline const std::string QXStyleSheetOutlineName = QXLayoutOutlineName;
+inline const std::string QXStyleSheetTimelineName = QXLayoutTimelineName;
+inline const std::string QXStyleSheetGanttName = QXLayoutGanttName;
+
+// Master style indices. A style's type is its own index; its master index names the style it inherits from.
+enum QXStyleType : int32_t {
+    QXStyleType_None = 0,
+    QXStyleType_Canvas,
+    QXStyleType_RootBranch,
+    QXStyleType_MainBranch,
+    QXStyleType_SubBranch,
+    QXStyleType_SubSubBranch,
+    QXStyleType_SubSubSubBranch,
+    QXStyleType_Picture,
+    QXStyleType_Comment,
+    QXStyleType_Connection,
+    QXStyleType_Last
+};
+
+// The styles of one scope: ten master styles (index 0 ends every chain; "canvas" to "connection" are 1 to 9)
+// and one custom style per node, keyed by the node's identifier. A document has a document sheet, a sheet
+// shared by the five map layouts, and one sheet per layout node, whose master sheet is the document sheet.
+// The sheet answers which value a key has for a style, reads and writes the "styles" element, and sends one
+// pass of "master" change messages from its custom styles, on the next run-loop turn, when masters change.
+class QXStyleSheetNode : public QXNode {
+public:
+    QXStyleSheetNode() = default;
+    QXStyleSheetNode(const QXStyleSheetNode&) = delete;
+    ~QXStyleSheetNode() override;
+
+    // The element names of the masters, by index ("" for 0).
+    static const std::array<std::string, QXStyleType_Last>& masterNames();
+    // The master index each master inherits from.
+    static int32_t masterOfType(int32_t type);
+
+    // The sheet of a package entry (`xmlName` + ".xml"): read from the document's entry when it has one, else
+    // empty; when its "canvas" and "rootbranch" masters are both empty, the masters of the shipped resource
+    // `xmlName`.xml are applied. Null when the entry holds a "styles" element that cannot be read.
+    static std::shared_ptr<QXStyleSheetNode> withDocumentParentXmlName(QXDocumentNode* document, QXNode* parent,
+                                                                       const std::string& xmlName);
+    // A free sheet (masters only) read from "styles" XML bytes; null for empty or unreadable bytes.
+    static std::shared_ptr<QXStyleSheetNode> styleSheetFromData(const platform::Data& data);
+
+    static std::shared_ptr<QXStyleSheetNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
+                                                                  platform::Error* error = nullptr) {
+        return readNode<QXStyleSheetNode>(parent, element, error);
+    }
+    bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    platform::XMLElement XMLElement() const override;
+    // The element as the root of a UTF-8 document naming the schema "styles.xsd".
+    platform::XMLDocument XMLDocument() const;
+    bool isLoading() const { return m_loading; }
+
+    // Styles. Masters are made on first need; custom styles on first request for their node.
+    std::shared_ptr<QXStyleNode> styleForMaster(int32_t type);
+    std::shared_ptr<QXStyleNode> styleForNode(QXNode* node);
+    std::shared_ptr<QXStyleNode> styleForRefId(const std::string& identifier);
+    // The custom style kept for the identifier, or null; makes nothing.
+    std::shared_ptr<QXStyleNode> existingStyleForRefId(const std::string& identifier) const;
+    const std::map<std::string, std::shared_ptr<QXStyleNode>>& customStyles() const { return m_styles; }
+    const std::vector<std::shared_ptr<QXStyleNode>>& masters() const { return m_masters; }
+    void clearStyleForNode(QXNode* node);
+    void removeAllCustomStyles();
+    // Replaces the masters (exactly ten, else fresh empty ones), undoable as "Apply Style".
+    void setMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters);
+    // setMasters with copies of the other sheet's masters when it has ten.
+    void applyMasterStyle(const QXStyleSheetNode& other);
+    // setMasters with this sheet's masters that carry values and copies of the defaults' masters for the others.
+    void fillEmptyMasters(const QXStyleSheetNode& defaults);
+    // Adds the other sheet's master values to copies of this sheet's masters, the other's winning.
+    void mergeMasterStyle(const QXStyleSheetNode& other);
+    QXStyleSheetNode* masterStyleSheet() const { return m_master.lock().get(); }
+    // The value the style inherits: its own, its document-sheet style's, this sheet's document style's, then
+    // per master level this sheet's master before the master sheet's.
+    std::optional<QXStyleValue> attributeForStyle(const std::string& key, const QXStyleNode& style);
+    QXStyleSheetNode* sharedStyleSheet() const;
+    QXStyleSheetNode* sharedStyleSheetForAttribute(const std::string& key) const;
+    std::shared_ptr<QXStyleNode> sharedStyleForRefId(const std::string& identifier) const;
+    std::shared_ptr<QXStyleNode> sharedStyleForRefIdAttribute(const std::string& identifier,
+                                                              const std::string& key) const;
+    // The layout node this sheet belongs to, or null.
+    QXLayoutNode* layoutNode() const;
+
+    // Queues one pass of "master" messages from the custom styles.
+    void postUpdateAllCustomStyles();
+    void _resetStyleForNode(QXNode* node);
+
+    void attachToDocumentNode(QXDocumentNode* document) override;
+    void detachFromDocumentNode() override;
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
+    void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) override;
+
+private:
+    void _updateAllCustomStyles();
+    void _resetMasters();
+    static void _resetStyleForNode(QXStyleNode& style, QXNode* node);
+    std::shared_ptr<QXStyleNode> makeCustomStyle(const std::string& identifier);
+    // Detaches and forgets every master and custom style.
+    void releaseStyles();
+
+    std::vector<std::shared_ptr<QXStyleNode>> m_masters;
+    std::map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
+    std::weak_ptr<QXStyleSheetNode> m_master;
+    bool m_loading = false;
+    bool m_updateStylesPosted = false;
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+
+#include <map>
+#include <optional>
+#include <string>
+
+// XSLT through libxslt over serialised XML.
+
+// Applies the stylesheet to the XML text and answers the result document as libxml2 dumps it; null when the
+// stylesheet does not compile or the transformation fails. A missing stylesheet raises
+// InternalInconsistencyException. The arguments are accepted and, as the callers pass none, not applied.
+std::optional<platform::Data> xmlLibDataByApplyingXSLT(const platform::Data& xml, const platform::Data* xsltData,
+                                                       const std::map<std::string, std::string>& arguments = {});
+// The same with the stylesheet given as text (taken as UTF-8).
+std::optional<platform::Data> xmlLibDataByApplyingXSLTString(const platform::Data& xml, const std::string& xslt,
+                                                             const std::map<std::string, std::string>& arguments = {});

@@ -1,0 +1,137 @@
+#include "CoreTestSupport.h"
+
+#include "core/CLFileWrapper.h"
+#include "core/CLMutableArray.h"
+#include "core/CLMutableData.h"
+#include "core/CLMutableDictionary.h"
+#include "core/CLNumber.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileWrapperTest : public CoreTest {};
+
+CLFileWrapper* directory() {
+    return CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+}
+
+CLFileWrapper* regularFile(const char* name, const char* text) {
+    CLFileWrapper* file =
+        CLFileWrapper::alloc()->initRegularFileWithContents(CLData::dataWithBytesLength(text, strlen(text)));
+    file->setPreferredFilename(name);
+    return file->autorelease();
+}
+
+std::string contentsOf(CLFileWrapper* wrapper) {
+    CLData* data = wrapper->regularFileContents();
+    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string();
+}
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+TEST_F(FileWrapperTest, UniqueKeys) {
+    CLFileWrapper* root = directory();
+    CLFileWrapper* first = regularFile("a.png", "1");
+    EXPECT_STREQ(root->addFileWrapper(first)->UTF8String(), "a.png");
+    EXPECT_STREQ(root->addFileWrapper(regularFile("a.png", "2"))->UTF8String(), "a1.png");
+    EXPECT_STREQ(root->addFileWrapper(first)->UTF8String(), "a.png");
+    EXPECT_STREQ(root->addFileWrapper(regularFile("readme", "x"))->UTF8String(), "readme");
+    EXPECT_STREQ(root->addFileWrapper(regularFile("readme", "y"))->UTF8String(), "readme1.");
+    EXPECT_EQ(root->fileWrappers()->count(), 4u);
+    root->removeFileWrapper(first);
+    EXPECT_EQ(root->fileWrappers()->count(), 3u);
+    EXPECT_EQ(raisedText([&] { root->addFileWrapper(nullptr); }), invalidArgument("doc"));
+    EXPECT_EQ(raisedText([&] { first->addFileWrapper(root); }), invalidArgument("_docs"));
+}
+
+TEST_F(FileWrapperTest, PathsAndLookups) {
+    CLFileWrapper* root = directory();
+    CLFileWrapper* c = root->addFileWrapperAtPath("a/b/c.xml");
+    EXPECT_TRUE(c->isRegularFile());
+    EXPECT_EQ(c->regularFileContents(), nullptr);
+    EXPECT_EQ(root->addFileWrapperAtPath("a/b/c.xml"), c);
+    EXPECT_EQ(root->lookupFileWrapperAtPath("a/b/c.xml"), c);
+    EXPECT_EQ(root->lookupFileWrapperAtPath("/a/b/c.xml"), c);
+    EXPECT_EQ(root->lookupFileWrapperAtPath("a/missing/c.xml"), nullptr);
+    EXPECT_EQ(root->addDirectoryWrapperAtPath("a/b/c.xml"), nullptr);
+    EXPECT_EQ(c->addDirectoryWrapperAtPath("x"), c);
+    EXPECT_EQ(root->lookupFilenameRecursively("c.xml", true), c);
+    EXPECT_EQ(root->lookupFilename("c.xml"), nullptr);
+    EXPECT_EQ(raisedText([&] { root->addFileWrapperAtPath(""); }),
+              invalidArgument("filepath && !filepath->isEqualToString(\"\")"));
+
+    CLFileWrapper* b = root->lookupFileWrapperAtPath("a/b");
+    b->addFileWrapper(regularFile("a.xml", "1"));
+    b->addFileWrapper(regularFile("b.png", "2"));
+    std::vector<std::string> xml;
+    CLArray* found = b->lookupUsingSuffix(".xml");
+    for (size_t i = 0; i < found->count(); ++i)
+        xml.push_back(static_cast<CLFileWrapper*>(found->objectAtIndex(i))->filename()->UTF8String());
+    EXPECT_EQ(xml, (std::vector<std::string>{"a.xml", "c.xml"}));
+    EXPECT_EQ(b->lookupUsingMask("^b\\.(png|gif)$")->count(), 1u);
+    EXPECT_EQ(b->lookupUsingMask("(unclosed"), nullptr);
+    EXPECT_EQ(b->lookupUsingSuffix(".txt"), nullptr);
+}
+
+TEST_F(FileWrapperTest, Metadata) {
+    CLFileWrapper* file = regularFile("x", "");
+    file->metadata()->setObjectForKey(str("42px"), str("image.width"));
+    file->metadata()->setObjectForKey(CLNumber::numberWithInt(7), str("image.height"));
+    EXPECT_EQ(file->metadataInt("image.width", 0), 42);
+    EXPECT_EQ(file->metadataInt("image.height", 0), 7);
+    EXPECT_EQ(file->metadataInt("absent", -1), -1);
+    EXPECT_STREQ(file->metadataString("image.height")->UTF8String(), "7");
+    EXPECT_EQ(file->metadataString("absent"), nullptr);
+}
+
+TEST_F(FileWrapperTest, ReadingAndWritingFolders) {
+    testsupport::TemporaryFolder folder;
+    fs::create_directories(folder.path() / "in" / "sub");
+    std::ofstream(folder.path() / "in" / "sub" / "deep.txt") << "deep";
+    std::ofstream(folder.path() / "in" / "top.txt") << "top";
+
+    CLFileWrapper* missing = CLFileWrapper::alloc()->initWithPath(folder.file("nothing.bin"))->autorelease();
+    EXPECT_TRUE(missing->isRegularFile());
+    EXPECT_STREQ(missing->preferredFilename()->UTF8String(), "nothing.bin");
+
+    CLFileWrapper* lazy = CLFileWrapper::alloc()->initWithPathDeferLoading(folder.file("in"), true)->autorelease();
+    EXPECT_EQ(contentsOf(lazy->lookupFileWrapperAtPath("sub/deep.txt")), "deep");
+    CLFileWrapper* eager = CLFileWrapper::alloc()->initWithPath(folder.file("in"))->autorelease();
+    eager->addFileWrapper(regularFile("new.txt", "new"));
+    CLFileWrapper* unnamed = directory();
+    unnamed->addFileWrapper(regularFile("inner.txt", "inner"));
+    unnamed->setPreferredFilename("made");
+    eager->addFileWrapper(unnamed);
+    EXPECT_TRUE(eager->writeToFileAtomicallyUpdateFilenames(folder.file("out"), true, true));
+    EXPECT_EQ(readFile(folder.path() / "out" / "sub" / "deep.txt"), "deep");
+    EXPECT_EQ(readFile(folder.path() / "out" / "new.txt"), "new");
+    EXPECT_EQ(readFile(folder.path() / "out" / "made" / "inner.txt"), "inner");
+    EXPECT_STREQ(unnamed->lookupFilename("inner.txt")->filename()->UTF8String(), "inner.txt");
+    EXPECT_STREQ(eager->filename()->UTF8String(), "out");
+}
+
+TEST_F(FileWrapperTest, NamesThatLeaveTheFolderAreNotWritten) {
+    testsupport::TemporaryFolder folder;
+    for (const char* name : {"..", "."}) {
+        CLFileWrapper* root = directory();
+        CLFileWrapper* escape = directory();
+        escape->setFilename(name);
+        escape->addFileWrapper(regularFile("evil.txt", "x"));
+        root->fileWrappers()->setObjectForKey(escape, str("k"));
+        EXPECT_FALSE(raisedText([&] {
+                         root->writeToFileAtomicallyUpdateFilenames(folder.file("out/a"), false, false);
+                     }).empty());
+    }
+    EXPECT_FALSE(fs::exists(folder.path() / "out" / "evil.txt"));
+    EXPECT_FALSE(fs::exists(folder.path() / "evil.txt"));
+}

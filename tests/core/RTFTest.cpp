@@ -1,0 +1,341 @@
+#include "CoreTestSupport.h"
+
+#include "core/CLAttributedString.h"
+#include "core/CLAttributesInfo.h"
+#include "core/CLColor.h"
+#include "core/CLFileWrapper.h"
+#include "core/CLFont.h"
+#include "core/CLMutableArray.h"
+#include "core/CLMutableAttributedString.h"
+#include "core/CLMutableData.h"
+#include "core/CLMutableDictionary.h"
+#include "core/CLNumber.h"
+#include "core/CLRTFUtility.h"
+#include "core/RTFReader.h"
+#include "core/RTFWriter.h"
+#include "support/TestSupport.h"
+
+#include <fstream>
+
+namespace {
+
+class RTFTest : public CoreTest {};
+
+CLData* dataOf(const std::string& bytes) {
+    return CLData::dataWithBytesLength(bytes.data(), bytes.size());
+}
+
+std::string plain(const std::string& rtf) {
+    CLString* text = CLRTFUtility::stringFromRTFData(dataOf(rtf));
+    return text ? text->UTF8String() : "<none>";
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string sampleText(const char* name) {
+    std::string path = testsupport::sharedDataPath(std::string("rtf/rtfparserkit/") + name);
+    return path.empty() ? std::string() : plain(fileText(path));
+}
+
+std::string withoutLineStructure(std::string text) {
+    std::string result;
+    for (char c : text) {
+        if (c != '\n' && c != '\t' && c != '\r')
+            result += c;
+    }
+    return result;
+}
+
+struct TextRun {
+    uint64_t location, length;
+    bool bold, italic;
+    int underline, superscript;
+};
+
+std::vector<TextRun> runsOf(CLAttributedString* text) {
+    std::vector<TextRun> runs;
+    CLMutableArray* infos = text->_runs();
+    for (size_t i = 0; i < infos->count(); ++i) {
+        auto* info = static_cast<CLAttributesInfo*>(infos->objectAtIndex(i));
+        CLDictionary* attributes = info->attributes();
+        auto* font = static_cast<CLFont*>(attributes->objectForKey(CLFontAttributeName.clString()));
+        auto* underline = static_cast<CLNumber*>(attributes->objectForKey(CLUnderlineStyleAttributeName.clString()));
+        auto* superscript = static_cast<CLNumber*>(attributes->objectForKey(CLSuperscriptAttributeName.clString()));
+        runs.push_back(TextRun{info->range().location, info->range().length, (font->traits() & 2) != 0,
+                               (font->traits() & 1) != 0, underline->intValue(), superscript->intValue()});
+    }
+    return runs;
+}
+
+bool operator==(const TextRun& a, const TextRun& b) {
+    return a.location == b.location && a.length == b.length && a.bold == b.bold && a.italic == b.italic &&
+           a.underline == b.underline && a.superscript == b.superscript;
+}
+
+void PrintTo(const TextRun& run, std::ostream* out) {
+    *out << "{" << run.location << "+" << run.length << (run.bold ? " b" : "") << (run.italic ? " i" : "") << " u"
+         << run.underline << " s" << run.superscript << "}";
+}
+
+} // namespace
+
+TEST_F(RTFTest, AttributedStrings) {
+    CLAttributedString* abc = CLAttributedString::alloc()->initWithString("abc")->autorelease();
+    CLRange range;
+    EXPECT_EQ(abc->attributesAtIndexEffectiveRange(2, &range)->count(), 0u);
+    EXPECT_EQ(range, (CLRange{0, 3}));
+    EXPECT_EQ(raisedText([&] { abc->attributesAtIndexEffectiveRange(3, nullptr); }),
+              invalidArgument("CLLocationInRange(location, CLMakeRange(0, _string->length()))"));
+
+    CLMutableDictionary* bold = CLMutableDictionary::dictionaryWithCapacity(1);
+    bold->setObjectForKey(CLNumber::numberWithInt(1), str("bold"));
+    struct Case {
+        const char* text;
+        CLRange range;
+        std::vector<CLRange> runs;
+    } cases[] = {
+        {"abcdef", {2, 2}, {{0, 2}, {2, 2}, {4, 2}}},
+        {"abc", {0, 3}, {{0, 3}}},
+        {"abcdef", {0, 2}, {{0, 2}, {2, 4}}},
+        {"abcdef", {4, 2}, {{0, 4}, {4, 2}}},
+    };
+    for (const Case& c : cases) {
+        CLMutableAttributedString* text = CLMutableAttributedString::alloc()->initWithString(c.text)->autorelease();
+        EXPECT_EQ(raisedText([&] { text->setAttributesRange(bold, c.range); }), invalidArgument("_editing"));
+        text->beginEditing();
+        text->setAttributesRange(bold, c.range);
+        EXPECT_EQ(raisedText([&] { text->copy(); }), invalidArgument("!_editing"));
+        text->endEditing();
+        std::vector<CLRange> runs;
+        for (size_t i = 0; i < text->_runs()->count(); ++i)
+            runs.push_back(static_cast<CLAttributesInfo*>(text->_runs()->objectAtIndex(i))->range());
+        EXPECT_EQ(runs, c.runs) << c.text;
+        EXPECT_EQ(text->attributesAtIndexEffectiveRange(c.range.location, nullptr)->count(), 1u);
+        CLAttributedString* copy = text->copy()->autorelease();
+        EXPECT_TRUE(copy->isEqualToAttributedString(text));
+        EXPECT_FALSE(copy->isEqualToAttributedString(abc));
+    }
+    EXPECT_EQ(raisedText([] { CLMutableAttributedString::alloc()->init()->autorelease()->endEditing(); }),
+              invalidArgument("_editing"));
+}
+
+TEST_F(RTFTest, FontsAndColours) {
+    CLFont* font = CLFont::alloc()->initWithNameSize("Verdana", 12.7f)->autorelease();
+    EXPECT_EQ(font->pointSize(), 12.0f);
+    EXPECT_STREQ(font->description()->UTF8String(), "CLFont Verdana - 12.000000");
+    CLColor* half = CLColor::colorWithRedGreenBlue(0.5f, 0, 1);
+    EXPECT_STREQ(CLColor::hexRGBFromColor(half, "#")->UTF8String(), "#7F00FF");
+    EXPECT_STREQ(CLColor::hexRGBFromColor(nullptr, "#")->UTF8String(), "");
+    EXPECT_EQ(half->alphaComponent(), 1.0f);
+    EXPECT_EQ(half->numberOfComponents(), 3);
+    CLColor* seeThrough = half->colorWithAlphaComponent(0.25f);
+    EXPECT_EQ(seeThrough->alphaComponent(), 0.25f);
+    EXPECT_STREQ(seeThrough->description()->UTF8String(), "CLColor RGBA 0.500,0.000,1.000,0.250");
+    EXPECT_STREQ(half->colorSpaceName()->UTF8String(), "CLRGBColorSpace");
+}
+
+TEST_F(RTFTest, ReaderTextAndProperties) {
+    std::string hello = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Hello \\b World\\b0 !\\par}";
+    EXPECT_EQ(plain(hello), "Hello World!\n");
+    CLAttributedString* text = CLRTFUtility::textFromRTFData(dataOf(hello));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(runsOf(text), (std::vector<TextRun>{
+                                {0, 6, false, false, 0, 0}, {6, 5, true, false, 0, 0}, {11, 2, false, false, 0, 0}}));
+    auto* font = static_cast<CLFont*>(
+        text->attributesAtIndexEffectiveRange(0, nullptr)->objectForKey(CLFontAttributeName.clString()));
+    EXPECT_STREQ(font->fontName()->UTF8String(), "Verdana");
+    EXPECT_EQ(font->pointSize(), 12.0f);
+
+    struct Case {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        {"{\\rtf1{\\*\\generator Writer 1.0;}{\\info{\\title T}}Body}", "Body"},
+        {"{\\rtf1 \\'41}", "A"},
+        {"{\\rtf1 \\u8364 ?\\u65 ?}", "\xE2\x82\xAC"
+                                      "A"},
+        {"{\\rtf1 \\{ \\} \\\\}", "{ } \\"},
+        {"{\\rtf1 {\\b bold} plain}", "bold plain"},
+        {"{\\rtf1\\ansi\\ansicpg1252 caf\\'e9 \\'80}", "caf\xC3\xA9 \xE2\x82\xAC"},
+        {"{\\rtf1\\ansi\\ansicpg1252 raw \xE9}", "raw \xC3\xA9"},
+        {"{\\rtf1\\ansi\\ansicpg1251 \\'c0}", "\xD0\x90"},
+        {"{\\rtf1\\ansi\\ansicpg1252 \\'81}", "\xEF\xBF\xBD"},
+        {"{\\rtf1\\uc1 \\u233\\'e9 x}", "\xC3\xA9 x"},
+        {"{\\rtf1\\uc2 \\u233 ab c}", "\xC3\xA9 c"},
+        {"{\\rtf1\\uc0 \\u233 ab}", "\xC3\xA9"
+                                    "ab"},
+        {"{\\rtf1 {\\uc0 \\u233}\\u233?}", "\xC3\xA9\xC3\xA9"},
+        {"{\\rtf1 \\u-3913?}", "\xEF\x82\xB7"},
+        {"{\\rtf1\\uc0 \\u55357\\uc1 \\u56832\\'3f end}", "\xF0\x9F\x98\x80 end"},
+        {"{\\rtf1 \\u55357?x}", "\xEF\xBF\xBDx"},
+        {"{\\rtf1 \\ldblquote q\\rdblquote\\tab\\line\\~}", "\"q\"\t\n "},
+        {"{\\rtf1 one\\par}\r\n\0", "one\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plain(std::string(c.rtf, strlen(c.rtf) + (strchr(c.rtf, '\r') ? 1 : 0))), c.text) << c.rtf;
+
+    struct Failure {
+        const char* rtf;
+        int error;
+    } failures[] = {
+        {"{\\rtf1 a}}", RTFReader::ecStackUnderflow}, {"{\\rtf1 a", RTFReader::ecUnmatchedBrace},
+        {"{\\rtf1 \\'4G}", RTFReader::ecInvalidHex},  {"{\\rtf1 a\\", RTFReader::ecEndOfFile},
+        {"{\\rtf1 \\b-", RTFReader::ecEndOfFile},
+    };
+    for (const Failure& f : failures) {
+        RTFReader* reader = RTFReader::alloc()->initWithRTFData(dataOf(f.rtf))->autorelease();
+        EXPECT_EQ(reader->parse(), f.error) << f.rtf;
+        EXPECT_EQ(RTFReader::alloc()->initWithRTFData(dataOf(f.rtf))->autorelease()->text(), nullptr) << f.rtf;
+    }
+    CLAttributedString* one = CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 \\i x}"));
+    EXPECT_EQ(runsOf(one), (std::vector<TextRun>{{0, 1, false, true, 0, 0}}));
+    CLAttributedString* styled =
+        CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 a{\\ul b}{\\sub c}{\\super d}\\ulnone e}"));
+    EXPECT_EQ(runsOf(styled), (std::vector<TextRun>{{0, 1, false, false, 0, 0},
+                                                    {1, 1, false, false, 1, 0},
+                                                    {2, 1, false, false, 0, -1},
+                                                    {3, 1, false, false, 0, 1},
+                                                    {4, 1, false, false, 0, 0}}));
+    CLAttributedString* empty = CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 }"));
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->length(), 0u);
+    CLAttributedString* substituted =
+        CLAttributedString::alloc()->initWithRTFDocumentAttributes(dataOf(hello), nullptr)->autorelease();
+    EXPECT_STREQ(substituted->string()->UTF8String(), "Hello World!\n");
+}
+
+TEST_F(RTFTest, FileWrittenByAnOfficeSuite) {
+    std::string libreOffice = plain(fileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf")));
+    EXPECT_EQ(libreOffice,
+              "Plain bold italic under x2 y3\nCaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 end\n");
+    CLAttributedString* styled =
+        CLRTFUtility::textFromRTFData(dataOf(fileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf"))));
+    std::vector<TextRun> runs = runsOf(styled);
+    EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{6, 4, true, false, 0, 0}), runs.end());
+    EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{11, 6, false, true, 0, 0}), runs.end());
+    EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{18, 5, false, false, 1, 0}), runs.end());
+}
+
+TEST_F(RTFTest, SharedSampleFiles) {
+    if (testsupport::sharedDataPath("rtf/rtfparserkit").empty())
+        GTEST_SKIP() << "the shared RTF samples are not present";
+    struct Case {
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"testGreekEncoding.rtf", "Unicode \xE2\x82\xAC\xCE\xA9\n"},
+        {"testMultiByteHex.rtf",
+         "\xE3\x81\x8A\xE5\x85\x83\xE6\xB0\x97\xE3\x81\xA7\xE3\x81\x99\xE3\x81\x8B\xEF\xBC\x9F\n"},
+        {"testHex.rtf", "ABC\n"},
+        {"testJapaneseJisEncodingTwoFonts.rtf", "\xE4\xB8\xAD\xE5\x9C\x8B"},
+        {"test10007Encoding.rtf", "\xD0\x9A\xD0\xBE\xD0\xBC\xD0\xBC\xD0\xB0\xD0\xBD\xD0\xB4\xD0\xB0 "
+                                  "\xD1\x80\xD0\xB0\xD0\xB7\xD1\x80\xD0\xB0\xD0\xB1"
+                                  "\xD0\xBE\xD1\x82\xD1\x87\xD0\xB8\xD0\xBA\xD0\xBE\xD0\xB2 \n"},
+        {"test950Encoding.rtf", "Test Text\nCopyright \xC2\xA9 2004-2013 Test Project"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sampleText(c.file), c.text) << c.file;
+    std::string unicode = sampleText("testUnicode.rtf");
+    EXPECT_NE(unicode.find("Johann Strau\xC3\x9F\n"), std::string::npos);
+    EXPECT_NE(unicode.find("\xE4\xB8\xAD\xE5\x9B\xBD"), std::string::npos);
+    EXPECT_NE(sampleText("testNegativeUnicode.rtf").find("F700\xEF\x9C\x80\xEF\x9C\x81"), std::string::npos);
+    // Table cells and rows are not separated; everything else matches the reference text.
+    EXPECT_EQ(withoutLineStructure(sampleText("testTextConversion.rtf")),
+              withoutLineStructure(fileText(testsupport::sharedDataPath("rtf/rtfparserkit/testTextConversion.txt"))));
+    for (const char* file :
+         {"testKoreanEncoding.rtf", "testNecCharacters.rtf", "test10001Encoding.rtf", "test874Encoding.rtf",
+          "test437Encoding.rtf", "testUpr.rtf", "testStyles.rtf", "testTurkishEncoding.rtf", "testSpecialChars.rtf",
+          "testJapaneseUtf8Encoding.rtf", "testJapaneseJisEncoding.rtf", "testEncodingParse.rtf", "testRawParse.rtf",
+          "testDefaultEncodingParse.rtf", "testGitHubIssue6.rtf", "test10001Encoding.rtf"}) {
+        std::string text = sampleText(file);
+        EXPECT_NE(text, "<none>") << file;
+    }
+}
+
+TEST_F(RTFTest, WriterGoldenStrings) {
+    RTFWriter* writer = RTFWriter::alloc()->init()->autorelease();
+    EXPECT_TRUE(writer->isEmpty());
+    EXPECT_EQ(writer->fontNumber("Arial"), 0);
+    EXPECT_EQ(writer->fontNumber("Arial"), 0);
+    writer->push("Hi");
+    CLData* data = writer->rtfData();
+    EXPECT_EQ(std::string(static_cast<const char*>(data->bytes()), data->length()),
+              "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 Arial;}Hi}");
+    EXPECT_EQ(writer->colorNumber(255, 255, 255), 2);
+    EXPECT_EQ(writer->colorNumber(1, 2, 3), 3);
+    EXPECT_EQ(writer->colorNumber("blue"), 4);
+    EXPECT_EQ(writer->colorNumber("Blue"), 1);
+    data = writer->rtfData();
+    EXPECT_EQ(std::string(static_cast<const char*>(data->bytes()), data->length()),
+              "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 Arial;}{\\colortbl;\\red0\\green0\\blue0;"
+              "\\red255\\green255\\blue255;\\red1\\green2\\blue3;\\red0\\green0\\blue255;}Hi}");
+
+    struct Case {
+        const char* text;
+        const char* rtf;
+    } cases[] = {
+        {"a{b}c\\d", "a\\{b\\}c\\\\d"},
+        {"caf\xC3\xA9", "caf\\uc0\\u233 "},
+        {"a\r\nb", "a\\\r\nb"},
+        {"a\rb\r", "a\\\r\nb\\\r\n"},
+        {"a\nb\tc\x01", "a\\\r\nb\tc"},
+        {"\xE2\x82\xAC\xEF\xBC\x9F", "\\uc0\\u8364 \\u-225 "},
+        {"\xF0\x9F\x98\x80", "\\uc0\\u-10179 \\u-8704 "},
+    };
+    for (const Case& c : cases) {
+        writer->clearAll();
+        writer->typeText(c.text);
+        data = writer->rtfData();
+        EXPECT_EQ(std::string(static_cast<const char*>(data->bytes()), data->length()),
+                  std::string("{\\rtf1\\ansi\\ansicpg1252") + c.rtf + "}")
+            << c.text;
+    }
+    writer->clearAll();
+    writer->typeText("\xC3\xA9");
+    writer->typeText("\xC3\xA9");
+    data = writer->rtfData();
+    std::string twice(static_cast<const char*>(data->bytes()), data->length());
+    EXPECT_EQ(twice, "{\\rtf1\\ansi\\ansicpg1252\\uc0\\u233 \\uc0\\u233 }");
+    EXPECT_EQ(plain(twice), "\xC3\xA9\xC3\xA9");
+    writer->clearAll();
+    writer->typeText("\xF0\x9F\x98\x80 \xEF\xBC\x9F");
+    data = writer->rtfData();
+    EXPECT_EQ(plain(std::string(static_cast<const char*>(data->bytes()), data->length())),
+              "\xF0\x9F\x98\x80 \xEF\xBC\x9F");
+}
+
+TEST_F(RTFTest, PackagesToSelfContainedRTF) {
+    CLFileWrapper* plainFile = CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(dataOf("{\\rtf1 x}"));
+    ASSERT_NE(plainFile, nullptr);
+    EXPECT_EQ(CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(dataOf("")), nullptr);
+    EXPECT_TRUE(CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(plainFile)->isEqualToData(dataOf("{\\rtf1 x}")));
+    EXPECT_EQ(raisedText([] { CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(nullptr); }), invalidArgument("file"));
+
+    CLFileWrapper* package = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+    package->addRegularFileWithContentsPreferredFilename(dataOf("{\\rtf1 no pictures \xE9}"), "TXT.rtf");
+    EXPECT_TRUE(
+        CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(package)->isEqualToData(dataOf("{\\rtf1 no pictures \xE9}")));
+
+    CLFileWrapper* pictures = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+    pictures->addRegularFileWithContentsPreferredFilename(
+        dataOf("{\\rtf1 caf\xE9 {{\\NeXTGraphic shot.png \\width1280 \\height960}\xAC}"
+               " and {{\\NeXTGraphic movie.mov \\width20 \\height20}\xAC}.}"),
+        "TXT.rtf");
+    pictures->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
+    pictures->addRegularFileWithContentsPreferredFilename(dataOf("mov"), "movie.mov");
+    CLData* word = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(pictures);
+    EXPECT_EQ(std::string(static_cast<const char*>(word->bytes()), word->length()),
+              "{\\rtf1 caf\xE9 {\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
+              "\\picw64\\pich48\\picwgoal1280\\pichgoal960\\pngblip 89504e00ff} and .}");
+    CLFileWrapper* missing = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+    missing->addRegularFileWithContentsPreferredFilename(dataOf("{{\\NeXTGraphic gone.png \\width1 \\height1}\xAC}"),
+                                                         "TXT.rtf");
+    EXPECT_EQ(raisedText([&] { CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(missing); }),
+              invalidArgument("picData && type"));
+    CLDictionary* attributes = reinterpret_cast<CLDictionary*>(1);
+    EXPECT_STREQ(CLRTFUtility::stringFromRTFDataAttributes(dataOf("{\\rtf1 t}"), &attributes)->UTF8String(), "t");
+    EXPECT_EQ(attributes, nullptr);
+}

@@ -1,0 +1,318 @@
+#include "model/QXStyleSheetNode.h"
+
+#include "model/StyleTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "platform/foundation/Exception.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+using platform::Color;
+
+struct QXStyleSheetNodeTest : ::testing::Test, StyleFixture {
+    std::shared_ptr<QXStyleSheetNode> documentSheet = document->styleSheet();
+
+    std::shared_ptr<QXStyleSheetNode> layoutSheet(const std::string& name) {
+        return document->layoutForName(name)->styleSheet();
+    }
+    static std::string text(const std::optional<QXStyleValue>& value) {
+        return value ? styleValueDescription(*value) : "none";
+    }
+    static std::string own(const std::shared_ptr<QXStyleNode>& style, const std::string& key) {
+        const QXStyleValue* value = style->_attribute(key);
+        return value ? styleValueDescription(*value) : "none";
+    }
+    Lines masterMessages() {
+        Lines lines;
+        for (const auto& line : recorder->take())
+            if (line.ends_with(":master"))
+                lines.push_back(line);
+        return lines;
+    }
+};
+
+bool haveXmllint() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
+}
+
+// Validates the XML against the bundled schema with xmllint.
+bool validates(const platform::XMLDocument& xml, const std::string& folder) {
+    const std::string path = folder + "/sheet.styles.xml";
+    std::ofstream(path) << xml.XMLString();
+    const std::string schema = std::string(std::getenv("PLEXMORA_RESOURCES")) + "/XMLSchema/styles.xsd";
+    return std::system(("xmllint --noout --nonet --schema '" + schema + "' '" + path + "' 2>/dev/null").c_str()) == 0;
+}
+
+} // namespace
+
+TEST_F(QXStyleSheetNodeTest, OutlineChainForAMainBranch) {
+    auto outline = layoutSheet("outline");
+    auto style = outline->styleForNode(main.get());
+    EXPECT_EQ(style->master(), QXStyleType_MainBranch);
+    const std::string key = "test.key";
+    struct Source {
+        const char* name;
+        std::shared_ptr<QXStyleNode> style;
+    };
+    // From the least to the most specific.
+    const std::vector<Source> chain{
+        {"document master 1", documentSheet->styleForMaster(1)},
+        {"outline master 1", outline->styleForMaster(1)},
+        {"document master 2", documentSheet->styleForMaster(2)},
+        {"outline master 2", outline->styleForMaster(2)},
+        {"document master 3", documentSheet->styleForMaster(3)},
+        {"outline master 3", outline->styleForMaster(3)},
+        {"outline document style", document->layoutForName("outline")->style()},
+        {"document sheet custom style", documentSheet->styleForNode(main.get())},
+        {"outline custom style", style},
+    };
+    EXPECT_EQ(text(style->attribute(key)), "none");
+    for (size_t i = 0; i < chain.size(); ++i) {
+        chain[i].style->setValueForAttribute(std::string(chain[i].name), key);
+        EXPECT_EQ(text(style->attribute(key)), chain[i].name) << "after setting " << chain[i].name;
+    }
+    for (size_t i = chain.size(); i-- > 1;) {
+        chain[i].style->setValueForAttribute(std::nullopt, key);
+        EXPECT_EQ(text(style->attribute(key)), chain[i - 1].name) << "after removing " << chain[i].name;
+    }
+    // A sub-branch walks 4, 3, 2, 1; a picture 7, 1.
+    auto picture = std::make_shared<TestKindNode>();
+    picture->setStoredIdForTest("P");
+    root->addChild(picture);
+    EXPECT_EQ(outline->styleForNode(sub.get())->master(), QXStyleType_SubBranch);
+    EXPECT_EQ(text(outline->styleForNode(sub.get())->attribute(key)), "document master 1");
+    EXPECT_EQ(outline->styleForNode(picture.get())->master(), QXStyleType_Picture);
+    outline->styleForMaster(QXStyleType_Picture)->setValueForAttribute(std::string("picture master"), key);
+    EXPECT_EQ(text(outline->styleForNode(picture.get())->attribute(key)), "picture master");
+    EXPECT_EQ(text(style->attribute(key)), "document master 1");
+    EXPECT_EQ(outline->styleForNode(document.get())->master(), QXStyleType_Canvas);
+    picture->setParentNode(nullptr);
+}
+
+TEST_F(QXStyleSheetNodeTest, SharedKeysGoToTheSharedSheetOfMapLayouts) {
+    auto mindmap = layoutSheet("mindmap")->styleForNode(main.get());
+    auto topdown = layoutSheet("topdown")->styleForNode(main.get());
+    auto outline = layoutSheet("outline")->styleForNode(main.get());
+    auto shared = document->sharedStyleSheetForLayoutName("rightleft");
+    ASSERT_EQ(shared, document->sharedStyleSheetForLayoutName("topdown"));
+    EXPECT_EQ(document->sharedStyleSheetForLayoutName("gantt"), nullptr);
+    EXPECT_EQ(layoutSheet("gantt")->sharedStyleSheet(), nullptr);
+
+    struct Case {
+        const char* what;
+        std::string key;
+        std::string mindmap, topdown, outline;
+    };
+    mindmap->setBranchLineColor(Color::rgb(1, 0, 0));
+    mindmap->setBranchCollapsed(true);
+    mindmap->setBranchLineType(2);
+    layoutSheet("topdown")->styleForMaster(2)->setValueForAttribute(std::nullopt, "branch.line.type");
+    auto sharedStyle = shared->existingStyleForRefId("M");
+    ASSERT_TRUE(sharedStyle);
+    const std::vector<Case> cases{
+        {"shared key", "branch.line.color", "1,0,0", "1,0,0", "0.3,0.3,0.3"},
+        {"per-layout flag", "branch.collapsed", "1", "none", "none"},
+        {"per-layout line type", "branch.line.type", "2", "none", "none"},
+        {"shipped shared master", "branch.line.width", "3", "3", "none"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text(mindmap->attribute(c.key)), c.mindmap) << c.what;
+        EXPECT_EQ(text(topdown->attribute(c.key)), c.topdown) << c.what;
+        EXPECT_EQ(text(outline->attribute(c.key)), c.outline) << c.what;
+    }
+    EXPECT_EQ(mindmap->_attribute("branch.line.color"), nullptr) << "the layout keeps no copy";
+    EXPECT_NE(sharedStyle->_attribute("branch.line.color"), nullptr);
+    EXPECT_EQ(sharedStyle->_attribute("branch.collapsed"), nullptr);
+
+    // Undo puts the shared value back as it was.
+    endEvent();
+    undo->undo();
+    EXPECT_EQ(sharedStyle->_attribute("branch.line.color"), nullptr);
+    EXPECT_EQ(text(topdown->attribute("branch.line.color")), "0.3,0.3,0.3") << "the shipped canvas value";
+}
+
+TEST_F(QXStyleSheetNodeTest, StyleTemplateChangesGoToMasters) {
+    document->setStyleTemplate(true);
+    auto mindmap = layoutSheet("mindmap");
+    auto style = mindmap->styleForNode(main.get());
+    style->setBranchLineColor(Color::rgb(0, 1, 0));
+    style->setBranchCollapsed(true);
+    style->setBranchLineType(3);
+    auto shared = document->sharedStyleSheetForLayoutName("mindmap");
+    EXPECT_EQ(own(shared->styleForMaster(3), "branch.line.color"), "0,1,0");
+    EXPECT_NE(mindmap->styleForMaster(3)->_attribute("branch.line.type"), nullptr) << "per-layout key: layout master";
+    EXPECT_EQ(style->attributes().size(), 1u);
+    EXPECT_NE(style->_attribute("branch.collapsed"), nullptr) << "never moved to a master";
+    document->setStyleTemplate(false);
+}
+
+TEST_F(QXStyleSheetNodeTest, MastersAreReplacedWithUndo) {
+    auto outline = layoutSheet("outline");
+    auto before = outline->masters();
+    ASSERT_EQ(before.size(), 10u);
+    EXPECT_FALSE(before[1]->attributes().empty()) << "shipped outline defaults";
+    undo->removeAllActions();
+
+    outline->setMasters(std::vector<std::shared_ptr<QXStyleNode>>(9, std::make_shared<QXStyleNode>()));
+    EXPECT_EQ(outline->masters().size(), 10u);
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_TRUE(outline->masters()[i]->attributes().empty());
+        EXPECT_EQ(outline->masters()[i]->type(), i);
+        EXPECT_EQ(outline->masters()[i]->master(), QXStyleSheetNode::masterOfType(i));
+    }
+    endEvent();
+    EXPECT_EQ(undo->undoActionName(), "Apply Style");
+    undo->undo();
+    EXPECT_EQ(outline->masters(), before);
+
+    auto other = std::make_shared<QXStyleSheetNode>();
+    other->styleForMaster(3)->setValueForAttribute(int32_t(9), "branch.frame.type");
+    other->styleForMaster(1)->setValueForAttribute(std::string("x"), "outline.font.size");
+    outline->mergeMasterStyle(*other);
+    EXPECT_EQ(own(outline->styleForMaster(3), "branch.frame.type"), "9");
+    EXPECT_EQ(own(outline->styleForMaster(1), "outline.font.size"), "x");
+    EXPECT_NE(outline->styleForMaster(1)->_attribute("outline.gridlinecolor"), nullptr) << "own values kept";
+    outline->applyMasterStyle(*other);
+    EXPECT_EQ(outline->styleForMaster(1)->_attribute("outline.gridlinecolor"), nullptr);
+    endEvent();
+    undo->undo();
+    EXPECT_NE(outline->styleForMaster(1)->_attribute("outline.gridlinecolor"), nullptr);
+}
+
+TEST_F(QXStyleSheetNodeTest, MasterChangesAnnounceOnePassPerEvent) {
+    auto outline = layoutSheet("outline");
+    outline->styleForNode(main.get());
+    outline->styleForNode(sub.get());
+    endEvent();
+    recorder->take();
+    outline->styleForMaster(3)->setValueForAttribute(int32_t(1), "branch.frame.type");
+    outline->styleForMaster(4)->setValueForAttribute(int32_t(2), "branch.frame.type");
+    EXPECT_TRUE(masterMessages().empty()) << "deferred to the next turn";
+    endEvent();
+    Lines lines = masterMessages();
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (Lines{"M:master", "S:master"}));
+    endEvent();
+    EXPECT_TRUE(masterMessages().empty());
+
+    // A custom style of the document sheet changing is repeated by each layout sheet that styles the node.
+    documentSheet->styleForNode(main.get())->setValueForAttribute(int32_t(5), "test.key");
+    EXPECT_EQ(recorder->take(), (Lines{"M:test.key", "M:test.key"}));
+    documentSheet->styleForNode(root.get())->setValueForAttribute(int32_t(5), "test.key");
+    EXPECT_EQ(recorder->take(), (Lines{"R:test.key"}));
+}
+
+TEST_F(QXStyleSheetNodeTest, BranchLevelChangeMovesTheMasterIndex) {
+    auto style = documentSheet->styleForNode(sub.get());
+    EXPECT_EQ(style->master(), QXStyleType_SubBranch);
+    sub->up = root.get();
+    // The branch class sends this message; the sheet re-reads every node's level.
+    documentSheet->notifiedOfBranchNodeDidChangeProperty(nullptr, "level");
+    EXPECT_EQ(style->master(), QXStyleType_MainBranch);
+    sub->up = main.get();
+}
+
+TEST_F(QXStyleSheetNodeTest, ReadsAndWritesTheStylesElement) {
+    const std::string xml =
+        "<styles uid=\"{S}\" version=\"1\" revision=\"1\"><canvas><a n=\"document.bgcolor\" t=\"c\" "
+        "v=\"1,1,0.9\"/></canvas>"
+        "<bogus><a n=\"x\" v=\"1\"/></bogus><style ref=\"M\"><a n=\"branch.line.width\" v=\"2\"/></style>"
+        "<style ref=\"M\"><a n=\"branch.line.width\" v=\"3\"/></style><style ref=\"gone\"><a n=\"x\" v=\"1\"/></style>"
+        "<style><a n=\"x\" v=\"1\"/></style><style ref=\"S\"/><mainbranch/></styles>";
+    auto layout = document->layoutForName("timeline");
+    document->disableUndo();
+    auto sheet = QXStyleSheetNode::withParentXMLElement(layout.get(), platform::XMLElement::withXMLString(xml));
+    document->enableUndo();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->customStyles().size(), 1u);
+    EXPECT_EQ(text(sheet->styleForNode(main.get())->attribute("branch.line.width")), "3") << "the later one wins";
+    EXPECT_EQ(sheet->styleForNode(main.get())->master(), QXStyleType_MainBranch);
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_TRUE(recorder->take().empty()) << "reading announces nothing";
+    EXPECT_EQ(
+        sheet->XMLDocument().XMLString(),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<styles xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+        "uid=\"{S}\" version=\"1\" revision=\"1\" xsi:noNamespaceSchemaLocation=\"styles.xsd\"><canvas><a "
+        "n=\"document.bgcolor\" t=\"c\" v=\"1,1,0.9\"/></canvas><style ref=\"M\"><a n=\"branch.line.width\" "
+        "v=\"3\"/></style></styles>\n");
+    sheet->setParentNode(nullptr);
+    EXPECT_TRUE(sheet->masters().empty()) << "a sheet leaving its document is emptied";
+
+    auto empty = std::make_shared<QXStyleSheetNode>();
+    empty->styleForMaster(2);
+    empty->styleForRefId("Q");
+    EXPECT_EQ(empty->XMLElement().XMLString(), "<styles version=\"1\" revision=\"1\"/>");
+    EXPECT_THROW(empty->styleForMaster(10), platform::InternalInconsistencyException);
+    EXPECT_THROW(empty->styleForRefId(""), platform::InternalInconsistencyException);
+    EXPECT_THROW(empty->styleForNode(layout.get()), platform::InternalInconsistencyException);
+}
+
+TEST_F(QXStyleSheetNodeTest, WrittenSheetsValidate) {
+    if (!haveXmllint())
+        GTEST_SKIP() << "xmllint not installed";
+    testsupport::TemporaryFolder folder;
+    auto outline = layoutSheet("outline");
+    auto style = outline->styleForNode(main.get());
+    style->setAttributes({{"branch.line.color", Color::cmyk(0, 0.5, 1, 0, 0.5)},
+                          {"branch.parentOffset", platform::Point{-3.5, 2}},
+                          {"picture.size", platform::Size{10, 20}},
+                          {"floating.frame", platform::Rect{1, 2, 3, 4}},
+                          {"branch.text.font.family", std::string("A\nB")},
+                          {"branch.frame.fill.bgcolor.[2]", Color::rgb(1, 0, 0)},
+                          {"branch.collapsed", true},
+                          {"branch.line.width", 0.25f}});
+    for (const auto& sheet : {outline, documentSheet, document->sharedStyleSheetForLayoutName("mindmap")})
+        EXPECT_TRUE(validates(sheet->XMLDocument(), folder.path().string())) << sheet->XMLDocument().XMLString();
+    EXPECT_TRUE(validates(platform::XMLDocument::withData(
+                              platform::Data::contentsOfFile(testsupport::fixturePath("model/document.styles.xml"))),
+                          folder.path().string()));
+}
+
+TEST_F(QXStyleSheetNodeTest, LayoutSheetsSaveAndReadTheirEntries) {
+    auto outline = layoutSheet("outline");
+    outline->styleForNode(main.get())->setBranchLineColor(Color::rgb(0, 0, 1));
+    platform::Error error;
+    document->observers()->send(&HSObserver::notifiedOfDocumentNodeSaveError,
+                                static_cast<QXDocumentNode*>(document.get()), &error);
+    ASSERT_EQ(document->entries.count("outline.styles.xml"), 1u);
+    EXPECT_EQ(document->entries.count("gantt.styles.xml"), 0u) << "a layout without a sheet writes nothing";
+
+    StyleFixture other;
+    other.document->entries = document->entries;
+    auto read = other.document->layoutForName("outline")->styleSheet();
+    EXPECT_EQ(styleValueDescription(*read->styleForNode(other.main.get())->attribute("branch.line.color")), "0,0,1");
+    EXPECT_EQ(read->masterStyleSheet(), other.document->styleSheet().get());
+}
+
+TEST_F(QXStyleSheetNodeTest, ShippedDefaultsFillOnlyEmptyMasters) {
+    for (const char* name : {"document", "shared", "outline", "timeline", "gantt", "mindmap"}) {
+        auto shipped = QXStyleSheetNode::styleSheetFromData(platform::Data::contentsOfFile(
+            std::string(std::getenv("PLEXMORA_RESOURCES")) + "/Styles/" + name + ".styles.xml"));
+        ASSERT_TRUE(shipped) << name;
+        EXPECT_FALSE(shipped->styleForMaster(1)->attributes().empty()) << name;
+    }
+    EXPECT_EQ(styleValueDescription(*documentSheet->styleForMaster(2)->_attribute("branch.text.font.size")), "18");
+
+    // A package sheet whose canvas and root masters are empty keeps the masters it has.
+    StyleFixture other;
+    other.document->entries["document.styles.xml"] = platform::Data::fromString(
+        "<styles version=\"1\" revision=\"1\"><mainbranch><a n=\"branch.frame.type\" v=\"7\"/></mainbranch></styles>");
+    auto sheet = other.document->styleSheet();
+    EXPECT_EQ(styleValueDescription(*sheet->styleForMaster(3)->_attribute("branch.frame.type")), "7");
+    EXPECT_EQ(sheet->styleForMaster(3)->_attribute("branch.text.font.size"), nullptr);
+    EXPECT_EQ(styleValueDescription(*sheet->styleForMaster(2)->_attribute("branch.text.font.size")), "18");
+    EXPECT_FALSE(other.undo->canUndo());
+
+    // An entry that does not parse gives the shipped defaults; a sheet with an unreadable child gives none.
+    StyleFixture broken;
+    broken.document->entries["shared.styles.xml"] = platform::Data::fromString("<styles><canvas>");
+    EXPECT_NE(
+        broken.document->sharedStyleSheetForLayoutName("mindmap")->styleForMaster(3)->_attribute("branch.line.width"),
+        nullptr);
+    EXPECT_EQ(QXStyleSheetNode::styleSheetFromData(platform::Data()), nullptr);
+}
