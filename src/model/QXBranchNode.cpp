@@ -5,8 +5,11 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
 #include "model/QXIconNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXNodeProperty.h"
 #include "model/QXPictureNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
@@ -309,8 +312,9 @@ void QXBranchNode::invalidateLeftRightAssignments() {
     const bool disable = undo && undo->isUndoRegistrationEnabled();
     if (disable)
         undo->disableUndoRegistration();
+    auto sheet = document->layoutForName("mindmap")->styleSheet();
     for (const auto& node : m_branches)
-        document->services().resetBranchLayoutType(*node);
+        sheet->styleForNode(node.get())->setBranchLayoutType(0);
     if (disable)
         undo->enableUndoRegistration();
 }
@@ -709,7 +713,7 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
         }
     }
     if (!styleAttributes().empty()) {
-        document->services().setStyleAttributesForNode(styleAttributes(), *this);
+        document->setStyleAttributesForNode(styleAttributes(), this);
         QXNode::clearSavedStyles();
     }
     if (!m_icons.empty())
@@ -744,7 +748,9 @@ void QXBranchNode::detachFromDocumentNode() {
     for (const auto& node : m_linkedNodes)
         if (QXNode* parent = node->parentNode(); parent && parent->isDocument())
             static_cast<QXDocumentNode*>(parent)->removeFloatingNode(node);
-    setStyleAttributes(document->services().styleAttributesForNode(*this));
+    // A document being freed keeps no styles to hand back.
+    if (!document->weak_from_this().expired())
+        setStyleAttributes(document->styleAttributesForNode(this));
     observeParts(false);
     if (m_picture)
         m_picture->detachFromDocumentNode();

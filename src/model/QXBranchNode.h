@@ -136,6 +136,18 @@ public:
     void notifiedOfPictureNodeDidChangeProperty(QXPictureNode* node, const std::string& property) override;
     void notifiedOfCommentNodeDidChangeProperty(QXCommentNode* node, const std::string& property) override;
 
+    // Style helpers (QXBranchNode+StyleHelpers.cpp), through the branch's style; nothing while detached.
+    // Expands the branch and every ancestor branch.
+    void expand();
+    void setCollapsedRecursive(bool collapsed, bool recursive);
+    // 1 shown, 0 hidden, -1 not decided by the branch.
+    int64_t showInfoForProperty(const std::string& property);
+    void setShowInfoForProperty(int64_t value, const std::string& property);
+    void setAllShowInfo(bool show);
+    void removeAllShowInfoProperties();
+    // Whether some info property is shown by the branch or, left undecided, by the document.
+    bool shouldShowInfo();
+
     // Statistics over the title and every comment of allSources.
     std::vector<std::shared_ptr<QXCommentNode>> allSources() const;
     int64_t countOfWords() const override;

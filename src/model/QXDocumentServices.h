@@ -1,6 +1,5 @@
 #pragma once
 
-#include "model/QXStyleValue.h"
 #include "platform/foundation/Data.h"
 
 #include <memory>
@@ -10,7 +9,7 @@
 class QXNode;
 
 // What branches and references ask of their document that other parts of the application provide: package
-// entries and resource folders, style sheets, the project, the media library and the icon storage. Every
+// entries and resource folders, the project, the media library and the icon storage. Every
 // operation has a neutral body (nothing stored, nothing found, nothing lost); the document node hands out
 // the installed services, or a neutral instance while none is installed.
 class QXDocumentServices {
@@ -28,12 +27,6 @@ public:
         return path;
     }
     virtual void removeAdditionalFolderForReferenceId(const std::string& /*refId*/) {}
-
-    // Style attributes that the document's style sheets keep for a node, by sheet name.
-    virtual QXSavedStyleAttributes styleAttributesForNode(const QXNode& /*node*/) const { return {}; }
-    virtual void setStyleAttributesForNode(const QXSavedStyleAttributes& /*attributes*/, const QXNode& /*node*/) {}
-    // Lets the mind-map layout choose the side of a main branch again (layout type 0).
-    virtual void resetBranchLayoutType(const QXNode& /*branch*/) {}
 
     // Project lookups: "resource:", "calendar:", "task:" and "relation:" targets.
     virtual std::shared_ptr<QXNode> projectNodeForTarget(int32_t /*location*/,

@@ -106,7 +106,7 @@ void QXReferenceNode::adoptCopiedChildren() {
 
 QXSavedStyleAttributes QXReferenceNode::styleAttributesOf(const QXNode& source) {
     if (QXDocumentNode* document = source.documentNode())
-        return document->services().styleAttributesForNode(source);
+        return document->styleAttributesForNode(const_cast<QXNode*>(&source));
     return source.styleAttributes();
 }
 
@@ -422,13 +422,14 @@ void QXReferenceNode::detachFromDocumentNode() {
 void QXReferenceNode::restoreStyleAttributes() {
     if (styleAttributes().empty() || !documentNode())
         return;
-    services().setStyleAttributesForNode(styleAttributes(), *this);
+    documentNode()->setStyleAttributesForNode(styleAttributes(), this);
     clearSavedStyles();
 }
 
 void QXReferenceNode::saveStyleAttributes() {
-    if (documentNode())
-        setStyleAttributes(services().styleAttributesForNode(*this));
+    // A document being freed keeps no styles to hand back.
+    if (QXDocumentNode* document = documentNode(); document && !document->weak_from_this().expired())
+        setStyleAttributes(document->styleAttributesForNode(this));
 }
 
 std::optional<platform::Image> QXReferenceNode::imageFromTarget(std::optional<platform::Image>& cache) const {

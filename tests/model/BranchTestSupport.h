@@ -19,7 +19,6 @@
 class FakeServices : public QXDocumentServices {
 public:
     std::map<std::string, platform::Data> entries;
-    std::vector<std::string> calls;
 
     std::optional<platform::Data> dataNamed(const std::string& name) const override {
         auto it = entries.find(name);
@@ -27,7 +26,6 @@ public:
     }
     void setDataNamed(const platform::Data& data, const std::string& name) override { entries[name] = data; }
     void removeDataNamed(const std::string& name) override { entries[name] = platform::Data(); }
-    void resetBranchLayoutType(const QXNode& branch) override { calls.push_back("reset " + branch.storedId()); }
 };
 
 // A document with an undo manager, fake services and a recorder of document messages.

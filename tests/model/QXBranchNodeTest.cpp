@@ -3,7 +3,10 @@
 #include "model/BranchTestSupport.h"
 #include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Exception.h"
 
 #include <gtest/gtest.h>
@@ -311,12 +314,23 @@ TEST_F(QXBranchNodeTest, LevelsCountOnBelowADetachedBranch) {
 
 TEST_F(QXBranchNodeTest, MainBranchSidesResetWithoutUndo) {
     auto root = tree("ab");
-    services->calls.clear();
+    auto sheet = document->layoutForName("mindmap")->styleSheet();
+    auto side = [&](const std::shared_ptr<QXBranchNode>& branch) {
+        return sheet->styleForNode(branch.get())->branchLayoutType();
+    };
+    auto a = root->branches()[0];
+    auto b = root->branches()[1];
+    sheet->styleForNode(a.get())->setBranchLayoutType(2);
+    auto a1 = std::make_shared<QXBranchNode>();
+    a->insertBranchAtIndex(a1, -1);
+    EXPECT_EQ(side(a), 2) << "below a main branch nothing is reset";
+    endPass();
+    undo->removeAllActions();
     root->insertBranchAtIndex(std::make_shared<QXBranchNode>(), -1);
-    EXPECT_EQ(services->calls.size(), 3u);
-    services->calls.clear();
-    root->branches()[0]->insertBranchAtIndex(std::make_shared<QXBranchNode>(), -1);
-    EXPECT_TRUE(services->calls.empty());
+    EXPECT_EQ(side(a), 0);
+    undoStep();
+    EXPECT_EQ(side(a), 0);
+    EXPECT_EQ(side(b), 0);
 }
 
 TEST_F(QXBranchNodeTest, NavigationAndLookups) {
@@ -380,4 +394,34 @@ TEST_F(QXBranchNodeTest, CopiesAreDeepWithoutIdentity) {
     document->insertRootBranchAtIndex(copy, -1);
     EXPECT_EQ(copy->documentNode(), document.get());
     EXPECT_EQ(copy->branches()[1]->documentNode(), document.get());
+}
+
+TEST_F(QXBranchNodeTest, CollapsingAndExpandingThroughStyles) {
+    auto root = tree("ab");
+    auto a = root->branches()[0];
+    auto a1 = std::make_shared<QXBranchNode>();
+    a->insertBranchAtIndex(a1, 0);
+    root->setCollapsedRecursive(true, true);
+    EXPECT_TRUE(root->style()->branchCollapsed());
+    EXPECT_TRUE(a1->style()->branchCollapsed());
+    a1->expand();
+    EXPECT_FALSE(a1->style()->branchCollapsed());
+    EXPECT_FALSE(a->style()->branchCollapsed());
+    EXPECT_FALSE(root->style()->branchCollapsed());
+    EXPECT_TRUE(root->branches()[1]->style()->branchCollapsed());
+    auto detached = std::make_shared<QXBranchNode>();
+    detached->expand();
+    EXPECT_EQ(detached->showInfoForProperty("anything"), -1);
+    EXPECT_FALSE(detached->shouldShowInfo());
+}
+
+TEST_F(QXBranchNodeTest, CopiesCarryTheirStylesIntoAnotherDocument) {
+    auto root = tree("a");
+    auto a = root->branches()[0];
+    document->layoutForName("mindmap")->styleSheet()->styleForNode(a.get())->setBranchLayoutType(2);
+    auto copy = std::static_pointer_cast<QXBranchNode>(a->copy());
+    DocumentFixture other;
+    other.document->addRootBranch(copy);
+    EXPECT_EQ(other.document->layoutForName("mindmap")->styleSheet()->styleForNode(copy.get())->branchLayoutType(), 2);
+    other.document->removeRootBranch(copy);
 }

@@ -1,0 +1,49 @@
+#include "model/QXBranchNode.h"
+
+#include "model/QXStyleNode.h"
+
+void QXBranchNode::expand() {
+    for (QXBranchNode* branch = this; branch; branch = branch->parentBranch())
+        if (auto style = branch->style())
+            style->setBranchCollapsed(false);
+}
+
+void QXBranchNode::setCollapsedRecursive(bool collapsed, bool recursive) {
+    if (auto own = style())
+        own->setBranchCollapsed(collapsed);
+    if (recursive)
+        for (const auto& branch : m_branches)
+            branch->setCollapsedRecursive(collapsed, true);
+}
+
+int64_t QXBranchNode::showInfoForProperty(const std::string& property) {
+    auto own = style();
+    return own ? own->showInfoForProperty(property) : -1;
+}
+
+void QXBranchNode::setShowInfoForProperty(int64_t value, const std::string& property) {
+    if (auto own = style())
+        own->setShowInfoForProperty(value, property);
+}
+
+void QXBranchNode::setAllShowInfo(bool show) {
+    if (auto own = style())
+        own->setAllShowInfo(show);
+}
+
+void QXBranchNode::removeAllShowInfoProperties() {
+    if (auto own = style())
+        own->removeAllShowInfoProperties();
+}
+
+bool QXBranchNode::shouldShowInfo() {
+    auto own = style();
+    if (!own)
+        return false;
+    for (const auto& property : QXStyleNode::allInfoProperties()) {
+        const int64_t shown = own->showInfoForProperty(property);
+        if (shown == 1 || (shown == -1 && own->documentShowInfoForProperty(property)))
+            return true;
+    }
+    return false;
+}
