@@ -401,7 +401,7 @@ std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::allSubbranches() const 
 // --- Lookups ---
 
 std::shared_ptr<QXBranchNode> QXBranchNode::branchForId(const std::string& identifier) {
-    if (uniqueId() == identifier)
+    if (storedId() == identifier)
         return std::static_pointer_cast<QXBranchNode>(shared_from_this());
     for (const auto& branch : m_branches)
         if (auto found = branch->branchForId(identifier))
@@ -410,27 +410,27 @@ std::shared_ptr<QXBranchNode> QXBranchNode::branchForId(const std::string& ident
 }
 
 std::shared_ptr<QXNode> QXBranchNode::nodeForId(const std::string& identifier) {
-    if (uniqueId() == identifier)
+    if (storedId() == identifier)
         return shared_from_this();
-    if (m_picture && m_picture->uniqueId() == identifier)
+    if (m_picture && m_picture->storedId() == identifier)
         return m_picture;
-    if (m_comment && m_comment->uniqueId() == identifier)
+    if (m_comment && m_comment->storedId() == identifier)
         return m_comment;
     for (const auto& branch : m_branches)
         if (auto found = branch->nodeForId(identifier))
             return found;
     for (const auto& reference : allReferences())
-        if (reference->uniqueId() == identifier)
+        if (reference->storedId() == identifier)
             return reference;
     for (const auto& resource : m_resources)
-        if (resource->uniqueId() == identifier)
+        if (resource->storedId() == identifier)
             return resource;
     return nullptr;
 }
 
 std::shared_ptr<QXReferenceNode> QXBranchNode::referenceForId(const std::string& identifier) {
     for (const auto& reference : allReferences())
-        if (reference->uniqueId() == identifier)
+        if (reference->storedId() == identifier)
             return reference;
     for (const auto& branch : m_branches)
         if (auto found = branch->referenceForId(identifier))

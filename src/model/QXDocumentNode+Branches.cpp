@@ -64,7 +64,7 @@ void removeFromList(QXDocumentNode& document, std::vector<std::shared_ptr<Node>>
 }
 
 template <class List> auto firstWithId(const List& list, const std::string& identifier) {
-    auto it = std::find_if(list.begin(), list.end(), [&](const auto& node) { return node->uniqueId() == identifier; });
+    auto it = std::find_if(list.begin(), list.end(), [&](const auto& node) { return node->storedId() == identifier; });
     return it == list.end() ? typename List::value_type() : *it;
 }
 
@@ -214,7 +214,7 @@ void QXDocumentNode::removeFloatingNode(const std::shared_ptr<QXNode>& node) {
 std::shared_ptr<QXNode> QXDocumentNode::nodeForId(const std::string& identifier) {
     if (identifier.empty())
         return nullptr;
-    if (uniqueId() == identifier)
+    if (storedId() == identifier)
         return shared_from_this();
     for (const auto& branch : m_branches)
         if (auto node = branch->nodeForId(identifier))

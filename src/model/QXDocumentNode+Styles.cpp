@@ -1,5 +1,7 @@
 #include "model/QXDocumentNode.h"
 
+#include "model/QXBranchNode.h"
+
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
@@ -183,11 +185,17 @@ void QXDocumentNode::setFocusedBranch(QXNode* branch) {
 }
 
 QXNode* QXDocumentNode::nodeForStyleRefId(const std::string& identifier) const {
-    return isEqual(identifier) ? const_cast<QXDocumentNode*>(this) : nullptr;
+    auto* self = const_cast<QXDocumentNode*>(this);
+    if (isEqual(identifier))
+        return self;
+    return self->nodeForId(identifier).get();
 }
 
 std::vector<QXNode*> QXDocumentNode::branchNodesForStyles() const {
-    return {};
+    std::vector<QXNode*> branches;
+    for (const auto& branch : const_cast<QXDocumentNode*>(this)->allBranches())
+        branches.push_back(branch.get());
+    return branches;
 }
 
 platform::Data QXDocumentNode::styleSheetEntryData(const std::string& entryName) const {
