@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/graphics/Font.h"
+#include "platform/text/FontDescriptor.h"
 
 #include <array>
 #include <charconv>
@@ -23,10 +24,10 @@ std::string numberText(const platform::PropertyValue& number) {
 
 platform::PropertyValue
 HSFontAttributesToStringTransformer::transformedValue(const platform::PropertyValue& value) const {
-    const platform::PropertyValue* name = value.find(NSFontNameAttribute);
+    const platform::PropertyValue* name = value.find(platform::FontNameAttribute);
     if (!name || !name->isString())
         return {};
     auto font = platform::Font::withName(name->stringValue(), 12);
     std::string displayName = font ? font->displayName() : name->stringValue();
-    return displayName + " - " + numberText(value[NSFontSizeAttribute]);
+    return displayName + " - " + numberText(value[platform::FontSizeAttribute]);
 }

@@ -2,12 +2,9 @@
 
 #include "platform/foundation/ValueTransformer.h"
 
-// Keys of a font-attribute dictionary, as stored in preferences.
-inline constexpr const char* NSFontNameAttribute = "NSFontNameAttribute";
-inline constexpr const char* NSFontSizeAttribute = "NSFontSizeAttribute";
-
-// A font-attribute dictionary as "<display name> - <size>" ("Liberation Sans Bold - 12"). A font name that
-// names no installed font shows as it is; a value that is no dictionary or has no font name gives none.
+// A font-attribute dictionary (keys platform::FontNameAttribute and FontSizeAttribute) as
+// "<display name> - <size>" ("Liberation Sans Bold - 12"). A font name that names no installed font shows
+// as it is; a value that is no dictionary or has no font name gives none.
 class HSFontAttributesToStringTransformer : public platform::ValueTransformer {
 public:
     ValueClass transformedValueClass() const override { return ValueClass::String; }

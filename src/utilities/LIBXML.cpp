@@ -87,3 +87,22 @@ std::optional<platform::Data> xmlLibDataByApplyingXSLTString(const platform::Dat
     platform::Data data(xslt);
     return xmlLibDataByApplyingXSLT(xml, &data, arguments);
 }
+
+platform::XMLDocument objectFromXMLLibByApplyingXSLTArguments(const platform::XMLDocument& document,
+                                                              const platform::Data* xsltData,
+                                                              const std::map<std::string, std::string>& arguments,
+                                                              platform::Error* error) {
+    PLATFORM_PARAMETER_ASSERT(xsltData);
+    std::optional<platform::Data> result = xmlLibDataByApplyingXSLT(document.XMLData(), xsltData, arguments);
+    if (!result)
+        return {};
+    return platform::XMLDocument::withData(*result, platform::XMLDocumentTidyXML, error);
+}
+
+platform::XMLDocument objectFromXMLLibByApplyingXSLTStringArguments(const platform::XMLDocument& document,
+                                                                    const std::string& xslt,
+                                                                    const std::map<std::string, std::string>& arguments,
+                                                                    platform::Error* error) {
+    platform::Data data(xslt);
+    return objectFromXMLLibByApplyingXSLTArguments(document, &data, arguments, error);
+}

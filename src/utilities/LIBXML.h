@@ -1,6 +1,8 @@
 #pragma once
 
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/xml/XMLDocument.h"
 
 #include <map>
 #include <optional>
@@ -16,3 +18,15 @@ std::optional<platform::Data> xmlLibDataByApplyingXSLT(const platform::Data& xml
 // The same with the stylesheet given as text (taken as UTF-8).
 std::optional<platform::Data> xmlLibDataByApplyingXSLTString(const platform::Data& xml, const std::string& xslt,
                                                              const std::map<std::string, std::string>& arguments = {});
+
+// The document's XML text transformed by the stylesheet and read back as a document with
+// XMLDocumentTidyXML. Null without an error when the stylesheet does not compile or apply; null or a
+// repaired document with the parse error when the result is not well-formed XML.
+platform::XMLDocument objectFromXMLLibByApplyingXSLTArguments(const platform::XMLDocument& document,
+                                                              const platform::Data* xsltData,
+                                                              const std::map<std::string, std::string>& arguments = {},
+                                                              platform::Error* error = nullptr);
+platform::XMLDocument
+objectFromXMLLibByApplyingXSLTStringArguments(const platform::XMLDocument& document, const std::string& xslt,
+                                              const std::map<std::string, std::string>& arguments = {},
+                                              platform::Error* error = nullptr);

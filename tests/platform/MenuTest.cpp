@@ -1,6 +1,7 @@
 #include "platform/ui/Menu.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/text/MutableAttributedString.h"
 
 #include <gtest/gtest.h>
 
@@ -106,4 +107,30 @@ TEST(Menu, ItemsAndDeepCopies) {
     EXPECT_EQ(loose->menu(), nullptr);
     menu.addItem(loose);
     EXPECT_EQ(menu.indexOfItem(loose), 1);
+}
+
+TEST(Menu, AttributedTitles) {
+    MutableAttributedString title;
+    TextAttributes bold;
+    bold.font = FontDescriptor{"Helvetica", "", 13, true, false};
+    TextAttributes red;
+    red.foregroundColor = Color::rgb(1, 0, 0);
+    title.appendString(std::string_view("Bold"), bold);
+    title.appendString(std::string_view(" red"), red);
+    MenuItem item("Plain");
+    item.setAttributedTitle(title);
+    EXPECT_EQ(item.title(), "Bold red");
+    ASSERT_TRUE(item.attributedTitle());
+    EXPECT_EQ(*item.attributedTitle(), title);
+    EXPECT_EQ(item.attributedTitleFont()->fontName(), "LiberationSans-Bold");
+    EXPECT_EQ(*item.copy()->attributedTitle(), title);
+
+    // Without a font on its first character, or empty, the title has no font of its own.
+    item.setAttributedTitle(AttributedString("red", red));
+    EXPECT_FALSE(item.attributedTitleFont());
+    item.setAttributedTitle(AttributedString());
+    EXPECT_EQ(item.title(), "");
+    EXPECT_FALSE(item.attributedTitleFont());
+    item.setTitle("Plain");
+    EXPECT_FALSE(item.attributedTitle());
 }

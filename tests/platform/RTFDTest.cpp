@@ -149,3 +149,19 @@ TEST(RTFD, DamagedDocumentsFailClearly) {
     MutableAttributedString text = sample();
     EXPECT_FALSE(text.writeRTFDFolder(folder.file("file") + "/inside.rtfd", text.fullRange(), {}, &error));
 }
+
+TEST(RTFD, FolderReadingLeavesLinksOut) {
+    testsupport::TemporaryFolder folder;
+    std::string path = folder.file("linked.rtfd");
+    std::filesystem::create_directory(path);
+    Data(std::string_view("{\\rtf1\\ansi a{{\\NeXTGraphic secret.txt \\width20 \\height20\n}\xAC}}"))
+        .writeToFile(path + "/TXT.rtf");
+    Data(std::string_view("outside")).writeToFile(folder.file("secret"));
+    std::filesystem::create_symlink(folder.file("secret"), path + "/secret.txt");
+    auto text = AttributedString::fromRTFDFolder(path);
+    ASSERT_TRUE(text);
+    AttachmentRef attachment = text->attributesAtIndex(1).attachment;
+    ASSERT_TRUE(attachment);
+    EXPECT_EQ(attachment->fileName, "secret.txt");
+    EXPECT_TRUE(attachment->contents.empty());
+}

@@ -1,6 +1,9 @@
 #include "utilities/LIBXML.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/xml/XMLElement.h"
+
+#include "AssertionReason.h"
 
 #include "support/TestSupport.h"
 
@@ -76,4 +79,40 @@ TEST(LIBXML, CallsFromSeveralThreadsTakeTurns) {
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(good, 100);
+}
+
+TEST(LIBXML, TransformsADocument) {
+    platform::Error error;
+    auto document = platform::XMLDocument::withData(map);
+    platform::XMLDocument result = objectFromXMLLibByApplyingXSLTStringArguments(document, stylesheet, {}, &error);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.rootElement().XMLString(),
+              "<outline><item text=\"A\"/><item text=\"B &amp; C\"/><p>none</p></outline>");
+    EXPECT_TRUE(error.domain.empty());
+
+    // A stylesheet that does not compile gives no document and no error.
+    const std::string broken = "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">";
+    EXPECT_FALSE(objectFromXMLLibByApplyingXSLTStringArguments(document, broken, {}, &error));
+    EXPECT_TRUE(error.domain.empty());
+    EXPECT_EQ(assertionReason([&] { objectFromXMLLibByApplyingXSLTArguments(document, nullptr); }),
+              "Invalid parameter not satisfying: xsltData");
+}
+
+TEST(LIBXML, ResultsThatAreNotOneDocumentReportTheParseError) {
+    auto document = platform::XMLDocument::withData(map);
+    auto stylesheetMaking = [](const std::string& body) {
+        return "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+               "<xsl:template match=\"/\">" +
+               body + "</xsl:template></xsl:stylesheet>";
+    };
+    // Text output has no root element: nothing to repair.
+    platform::Error error;
+    EXPECT_FALSE(objectFromXMLLibByApplyingXSLTStringArguments(document, stylesheetMaking("just text"), {}, &error));
+    EXPECT_FALSE(error.domain.empty());
+    // Two top elements: repaired to the first, with the error still given.
+    error = {};
+    auto repaired = objectFromXMLLibByApplyingXSLTStringArguments(document, stylesheetMaking("<a/><b/>"), {}, &error);
+    ASSERT_TRUE(repaired);
+    EXPECT_EQ(repaired.rootElement().name(), "a");
+    EXPECT_FALSE(error.domain.empty());
 }

@@ -7,6 +7,7 @@
 #include "utilities/HSPercentTransformer.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/text/FontDescriptor.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -87,12 +88,13 @@ TEST(ValueTransformers, Percentages) {
 TEST(ValueTransformers, FontAttributes) {
     HSFontAttributesToStringTransformer transformer;
     EXPECT_FALSE(transformer.allowsReverseTransformation());
-    expectCases(transformer, {{Dictionary{{NSFontNameAttribute, "LiberationSerif-Bold"}, {NSFontSizeAttribute, 14}},
-                               "Liberation Serif Bold - 14"},
-                              {Dictionary{{NSFontNameAttribute, "LiberationSans"}, {NSFontSizeAttribute, 12.5}},
-                               "Liberation Sans - 12.5"},
-                              {Dictionary{{NSFontNameAttribute, "NoSuchFont-Regular"}, {NSFontSizeAttribute, 9.0}},
-                               "NoSuchFont-Regular - 9"},
-                              {Dictionary{{NSFontSizeAttribute, 9}}, PropertyValue()},
-                              {"LiberationSans", PropertyValue()}});
+    expectCases(transformer,
+                {{Dictionary{{platform::FontNameAttribute, "LiberationSerif-Bold"}, {platform::FontSizeAttribute, 14}},
+                  "Liberation Serif Bold - 14"},
+                 {Dictionary{{platform::FontNameAttribute, "LiberationSans"}, {platform::FontSizeAttribute, 12.5}},
+                  "Liberation Sans - 12.5"},
+                 {Dictionary{{platform::FontNameAttribute, "NoSuchFont-Regular"}, {platform::FontSizeAttribute, 9.0}},
+                  "NoSuchFont-Regular - 9"},
+                 {Dictionary{{platform::FontSizeAttribute, 9}}, PropertyValue()},
+                 {"LiberationSans", PropertyValue()}});
 }

@@ -23,7 +23,8 @@ void insert(PangoAttrList* list, PangoAttribute* attribute, size_t start, size_t
 
 } // namespace
 
-TextLayout::TextLayout(std::string text, TextRunAttributes attributes, LayoutParagraphStyle paragraph) : m_paragraph(paragraph) {
+TextLayout::TextLayout(std::string text, TextRunAttributes attributes, LayoutParagraphStyle paragraph)
+    : m_paragraph(paragraph) {
     appendRun(text, attributes);
 }
 
@@ -61,7 +62,7 @@ void* TextLayout::createLayout(double width) const {
         if (a.underline != LayoutUnderline::None)
             insert(list,
                    pango_attr_underline_new(a.underline == LayoutUnderline::Double ? PANGO_UNDERLINE_DOUBLE
-                                                                                  : PANGO_UNDERLINE_SINGLE),
+                                                                                   : PANGO_UNDERLINE_SINGLE),
                    run.start, run.end);
         if (a.strikethrough)
             insert(list, pango_attr_strikethrough_new(TRUE), run.start, run.end);
@@ -160,11 +161,11 @@ void TextLayout::drawInRect(const Rect& r) const {
     g_object_unref(layout);
 }
 
-void TextLayout::drawAtPoint(Point point) const {
+void TextLayout::drawAtPoint(Point point, double width) const {
     Graphics* g = Graphics::current();
     if (!g || m_text.empty())
         return;
-    auto* layout = static_cast<PangoLayout*>(createLayout(0));
+    auto* layout = static_cast<PangoLayout*>(createLayout(width));
     g->perform([&](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, point.x, point.y);

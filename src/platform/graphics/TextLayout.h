@@ -49,8 +49,8 @@ public:
     // Draws into the current context with the top of the first line at the rect's top edge
     // (maxY, or minY when flipped), laid out in the rect's width and clipped to the rect.
     void drawInRect(const Rect& rect) const;
-    // Draws one layout without a width limit whose top-left corner is at the point.
-    void drawAtPoint(Point point) const;
+    // Draws one layout in `width` (0: no limit) whose top-left corner is at the point, unclipped.
+    void drawAtPoint(Point point, double width = 0) const;
     // Ascent of the first line, in points.
     double firstBaselineOffset(double width = 0) const;
 

@@ -1,5 +1,6 @@
 #include "platform/text/AttributedString.h"
 
+#include "platform/foundation/FileWrapper.h"
 #include "platform/text/HTMLReader.h"
 #include "platform/text/HTMLWriter.h"
 #include "platform/text/MutableAttributedString.h"
@@ -163,25 +164,18 @@ std::optional<MutableAttributedString> AttributedString::fromRTFDFiles(const std
 
 std::optional<MutableAttributedString>
 AttributedString::fromRTFDFolder(const std::string& path, DocumentAttributes* documentAttributes, Error* error) {
-    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!fs::is_directory(path, ec)) {
+    if (!std::filesystem::is_directory(path, ec)) {
         setError(error, readError("The RTFD document is not a folder."));
         return std::nullopt;
     }
-    std::map<std::string, Data> files;
-    for (const fs::directory_entry& entry : fs::directory_iterator(path, ec)) {
-        if (!entry.is_regular_file(ec))
-            continue;
-        Data contents;
-        if (!Data::readFile(entry.path().string(), contents, false, error))
-            return std::nullopt;
-        files[entry.path().filename().string()] = contents;
-    }
-    if (ec) {
-        setError(error, readError(ec.message()));
+    std::shared_ptr<FileWrapper> folder = FileWrapper::withPath(path, error);
+    if (!folder)
         return std::nullopt;
-    }
+    std::map<std::string, Data> files;
+    for (const auto& [name, child] : folder->fileWrappers())
+        if (child->isRegularFile())
+            files.emplace(name, child->regularFileContents());
     return fromRTFDFiles(files, documentAttributes, error);
 }
 
@@ -241,18 +235,10 @@ Data AttributedString::RTFDFromRange(Range range, const DocumentAttributes& docu
 
 bool AttributedString::writeRTFDFolder(const std::string& path, Range range,
                                        const DocumentAttributes& documentAttributes, Error* error) const {
-    namespace fs = std::filesystem;
-    std::map<std::string, Data> files = RTFDFilesFromRange(range, documentAttributes);
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    if (ec) {
-        setError(error, Error(errorDomain, 3, "The document could not be saved.", ec.message()));
-        return false;
-    }
-    for (auto& [name, contents] : files)
-        if (!contents.writeToFile((fs::path(path) / name).string(), true, error))
-            return false;
-    return true;
+    FileWrapper::Children children;
+    for (auto& [name, contents] : RTFDFilesFromRange(range, documentAttributes))
+        children.emplace(name, FileWrapper::regularFile(contents));
+    return FileWrapper::directory(std::move(children))->writeToPath(path, error);
 }
 
 } // namespace platform

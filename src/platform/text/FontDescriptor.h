@@ -4,6 +4,10 @@
 
 namespace platform {
 
+// Keys of a font-attribute dictionary, as preferences store them.
+inline constexpr const char* FontNameAttribute = "NSFontNameAttribute";
+inline constexpr const char* FontSizeAttribute = "NSFontSizeAttribute";
+
 // A font as text attributes store it: plain values, resolved to a real font only when text is drawn.
 struct FontDescriptor {
     std::string family;

@@ -1,5 +1,6 @@
 #include "platform/ui/MenuItem.h"
 
+#include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/ui/Menu.h"
 
 namespace platform {
@@ -17,12 +18,27 @@ std::shared_ptr<MenuItem> MenuItem::separatorItem() {
 
 void MenuItem::setTitle(std::string title) {
     m_title = std::move(title);
-    m_titleFont.reset();
+    m_attributedTitle.reset();
 }
 
-void MenuItem::setAttributedTitle(std::string title, Font font) {
-    m_title = std::move(title);
-    m_titleFont = std::move(font);
+void MenuItem::setAttributedTitle(AttributedString title) {
+    m_title = title.string();
+    m_attributedTitle = std::move(title);
+}
+
+void MenuItem::setAttributedTitle(const std::string& title, const Font& font) {
+    TextAttributes attributes;
+    attributes.font = fontDescriptorForFont(font);
+    setAttributedTitle(AttributedString(title, attributes));
+}
+
+std::optional<Font> MenuItem::attributedTitleFont() const {
+    if (!m_attributedTitle || m_attributedTitle->empty())
+        return std::nullopt;
+    const std::optional<FontDescriptor>& descriptor = m_attributedTitle->attributesAtIndex(0).font;
+    if (!descriptor)
+        return std::nullopt;
+    return fontForDescriptor(*descriptor);
 }
 
 void MenuItem::setSubmenu(std::shared_ptr<Menu> submenu) {
@@ -31,7 +47,7 @@ void MenuItem::setSubmenu(std::shared_ptr<Menu> submenu) {
 
 std::shared_ptr<MenuItem> MenuItem::copy() const {
     auto item = std::make_shared<MenuItem>(m_title, m_action);
-    item->m_titleFont = m_titleFont;
+    item->m_attributedTitle = m_attributedTitle;
     item->m_target = m_target;
     item->m_tag = m_tag;
     item->m_representedObject = m_representedObject;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyValue.h"
 #include "platform/graphics/Font.h"
+#include "platform/text/AttributedString.h"
 
 #include <cstdint>
 #include <memory>
@@ -16,7 +17,7 @@ class Responder;
 // The state a menu item or button shows.
 enum class ControlStateValue : int { Mixed = -1, Off = 0, On = 1 };
 
-// One entry of a menu: a title (plain, or set in a font of its own), an action name sent to a target (none
+// One entry of a menu: a title (plain, or attributed text), an action name sent to a target (none
 // means the responder chain), a tag, a represented object, a state, and an optional submenu. Separators
 // are items of their own kind. An item belongs to at most one menu.
 class MenuItem {
@@ -30,12 +31,18 @@ public:
     static std::shared_ptr<MenuItem> separatorItem();
     bool isSeparatorItem() const { return m_separator; }
 
+    // The text of the title, plain or attributed.
     const std::string& title() const { return m_title; }
     // Makes the title plain again.
     void setTitle(std::string title);
-    // The font of an attributed title; none for a plain title.
-    const std::optional<Font>& attributedTitleFont() const { return m_titleFont; }
-    void setAttributedTitle(std::string title, Font font);
+    // None for a plain title.
+    const std::optional<AttributedString>& attributedTitle() const { return m_attributedTitle; }
+    void setAttributedTitle(AttributedString title);
+    // The title set in one font.
+    void setAttributedTitle(const std::string& title, const Font& font);
+    // The font of the attributed title's first character; none for a plain or empty title or a first
+    // character without a font.
+    std::optional<Font> attributedTitleFont() const;
 
     const std::string& action() const { return m_action; }
     void setAction(std::string action) { m_action = std::move(action); }
@@ -65,7 +72,7 @@ private:
     friend class Menu;
 
     std::string m_title;
-    std::optional<Font> m_titleFont;
+    std::optional<AttributedString> m_attributedTitle;
     std::string m_action;
     std::weak_ptr<Responder> m_target;
     int64_t m_tag = 0;
