@@ -74,7 +74,9 @@ QXDocumentNode::~QXDocumentNode() {
     setDocumentPointer(nullptr);
 }
 
-void QXDocumentNode::detachOwnedNodes() {}
+void QXDocumentNode::detachOwnedNodes() {
+    detachPackageNodes();
+}
 
 std::string QXDocumentNode::firstRootBranchTitle() const {
     return {};
