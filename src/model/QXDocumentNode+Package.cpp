@@ -35,7 +35,7 @@ namespace {
 
 constexpr const char* SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 constexpr const char* SchemaLocationAttribute = "xsi:noNamespaceSchemaLocation";
-constexpr const char* BundleIdentifier = "com.harlowin.plexmora";
+constexpr const char* BundleIdentifier = "org.plexmora.Plexmora";
 constexpr const char* ResourcesFolder = "Resources/";
 constexpr const char* LocalScheme = "local:";
 
