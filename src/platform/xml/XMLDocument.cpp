@@ -164,6 +164,11 @@ Data XMLDocument::XMLData(unsigned options) const {
 
 bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
     PLATFORM_PARAMETER_ASSERT(m_ref);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(schemaPath, ignored)) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read.", "No such file."));
+        return false;
+    }
     detail::initializeXML();
     SchemaFolderScope scope(schemaPath);
     detail::XMLErrorLog log;
