@@ -21,17 +21,6 @@ std::string contentsWith(const std::string& attributes, const std::string& child
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document " + attributes + ">" + children + "</document>";
 }
 
-std::vector<std::string> names(const Entries& list) {
-    std::vector<std::string> result;
-    for (const auto& [name, text] : list)
-        result.push_back(name);
-    return result;
-}
-
-std::string timeScaleOf(const QXDocumentNode& document) {
-    return *document.XMLElement().firstElementForName("timescale").attributeValue("type");
-}
-
 } // namespace
 
 TEST(QXDocumentNodePackage, RefusesWhatIsNoPackage) {
@@ -69,9 +58,11 @@ TEST(QXDocumentNodePackage, OpensUpperCaseNamesAndKeepsUnknownEntriesByteForByte
     auto once = save(*document);
     auto twice = save(*open(once));
     for (const auto& saved : {once, twice}) {
-        for (const auto& [name, text] : original)
-            if (name != "CONTENTS.XML")
+        for (const auto& [name, text] : original) {
+            if (name != "CONTENTS.XML") {
                 EXPECT_EQ(entry(saved, name), text) << name;
+            }
+        }
         EXPECT_EQ(entry(saved, "document.styles.xml"), "<none>");
         EXPECT_EQ(entry(saved, "document.filters.xml"), "<none>");
         EXPECT_EQ(entry(saved, "ui-state.plist"), "<none>");
