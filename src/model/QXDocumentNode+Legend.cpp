@@ -84,14 +84,28 @@ static void readFrameItems(QXDocumentNode& document, const Frame& frame,
     document.enableUndo();
 }
 
+// The list operations: each records the old list as a step of the list's setter, links or unlinks the item's
+// parent, changes the list and notifies its key.
+template <class Node> struct ListAccess {
+    std::vector<std::shared_ptr<Node>>& list;
+    void (QXDocumentNode::*setter)(const std::vector<std::shared_ptr<Node>>&);
+    const char* key;
+};
+
+template <class Node>
+static void recordOldList(QXDocumentNode& document, const ListAccess<Node>& access, const char* undoName) {
+    document.registerUndo(undoName, &document,
+                          [old = access.list, setter = access.setter](QXDocumentNode& node) { (node.*setter)(old); });
+}
+
 // The generic list setter: nothing for an equal list; undo with the old list; parents unlinked and linked.
-template <class Node, class Setter>
-static void replaceList(QXDocumentNode& document, std::vector<std::shared_ptr<Node>>& list,
-                        const std::vector<std::shared_ptr<Node>>& items, const std::string& undoName, Setter setter,
-                        const std::string& key) {
+template <class Node>
+static void replaceList(QXDocumentNode& document, const ListAccess<Node>& access,
+                        const std::vector<std::shared_ptr<Node>>& items, const char* undoName) {
+    auto& list = access.list;
     if (QXNode::isEqualNodeList(list, items))
         return;
-    document.registerUndo(undoName, &document, [old = list, setter](QXDocumentNode& node) { (node.*setter)(old); });
+    recordOldList(document, access, undoName);
     for (const auto& item : list)
         if (!contains(items, item.get()))
             item->setParentNode(nullptr);
@@ -99,7 +113,46 @@ static void replaceList(QXDocumentNode& document, std::vector<std::shared_ptr<No
         if (!contains(list, item.get()))
             item->setParentNode(&document);
     list = items;
-    document.notifyPropertyChange(key);
+    document.notifyPropertyChange(access.key);
+}
+
+template <class Node>
+static void insertIntoList(QXDocumentNode& document, const ListAccess<Node>& access, const std::shared_ptr<Node>& item,
+                           size_t index, const char* undoName) {
+    recordOldList(document, access, undoName);
+    item->setParentNode(&document);
+    access.list.insert(access.list.begin() + static_cast<std::ptrdiff_t>(index), item);
+    document.notifyPropertyChange(access.key);
+}
+
+template <class Node>
+static void removeFromList(QXDocumentNode& document, const ListAccess<Node>& access, const std::shared_ptr<Node>& item,
+                           const char* undoName) {
+    recordOldList(document, access, undoName);
+    item->setParentNode(nullptr);
+    std::erase(access.list, item);
+    document.notifyPropertyChange(access.key);
+}
+
+static ListAccess<QXLegendNode> legendAccess(std::vector<std::shared_ptr<QXLegendNode>>& list) {
+    return {list, &QXDocumentNode::setLegend, "legend"};
+}
+
+static ListAccess<QXCitationNode> citationAccess(std::vector<std::shared_ptr<QXCitationNode>>& list) {
+    return {list, &QXDocumentNode::setCitations, "citations"};
+}
+
+static ListAccess<QXBibliographySourceNode>
+bibliographyAccess(std::vector<std::shared_ptr<QXBibliographySourceNode>>& list) {
+    return {list, &QXDocumentNode::setBibliographySources, "bibliographySources"};
+}
+
+template <class Node>
+static std::optional<size_t> indexOfEqual(const std::vector<std::shared_ptr<Node>>& list, const Node& item) {
+    for (size_t i = 0; i < list.size(); ++i)
+        if (list[i]->isEqual(item))
+            return i;
+    return std::nullopt;
 }
 
 // ---- Legend ----
@@ -118,26 +171,19 @@ platform::XMLDocument QXDocumentNode::legendXML() const {
 }
 
 void QXDocumentNode::setLegend(const std::vector<std::shared_ptr<QXLegendNode>>& items) {
-    replaceList(*this, legendItems(), items, "_setLegend", &QXDocumentNode::setLegend, "legend");
+    replaceList(*this, legendAccess(legendItems()), items, "_setLegend");
 }
 
 void QXDocumentNode::insertLegendItemToIndex(const std::shared_ptr<QXLegendNode>& item, size_t index) {
     auto& list = legendItems();
     if (!item || index > list.size())
         platform::assertionFailure("Invalid parameter not satisfying: item && index<=[_legendItems count]");
-    registerUndo("_insertLegend", this, [old = list](QXDocumentNode& node) { node.setLegend(old); });
-    item->setParentNode(this);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), item);
-    notifyPropertyChange("legend");
+    insertIntoList(*this, legendAccess(list), item, index, "_insertLegend");
 }
 
 void QXDocumentNode::addLegendItem(const std::shared_ptr<QXLegendNode>& item) {
     PLATFORM_PARAMETER_ASSERT(item);
-    auto& list = legendItems();
-    registerUndo("_addLegend", this, [old = list](QXDocumentNode& node) { node.setLegend(old); });
-    item->setParentNode(this);
-    list.push_back(item);
-    notifyPropertyChange("legend");
+    insertIntoList(*this, legendAccess(legendItems()), item, legendItems().size(), "_addLegend");
 }
 
 std::shared_ptr<QXLegendNode> QXDocumentNode::addLegendItemWithTypeToIndex(int32_t type, size_t index) {
@@ -157,16 +203,12 @@ std::shared_ptr<QXLegendNode> QXDocumentNode::addLegendItemWithTypeToIndex(int32
 
 void QXDocumentNode::removeLegendItem(const std::shared_ptr<QXLegendNode>& item) {
     PLATFORM_PARAMETER_ASSERT(item);
-    auto& list = legendItems();
-    registerUndo("_removeLegendItem", this, [old = list](QXDocumentNode& node) { node.setLegend(old); });
-    item->setParentNode(nullptr);
-    std::erase(list, item);
-    notifyPropertyChange("legend");
+    removeFromList(*this, legendAccess(legendItems()), item, "_removeLegendItem");
 }
 
 void QXDocumentNode::removeLegendItems(const std::set<size_t>& indexes) {
     auto& list = legendItems();
-    registerUndo("_removeLegendItem", this, [old = list](QXDocumentNode& node) { node.setLegend(old); });
+    recordOldList(*this, legendAccess(list), "_removeLegendItem");
     for (auto index = indexes.rbegin(); index != indexes.rend(); ++index) {
         if (*index >= list.size())
             continue;
@@ -177,11 +219,7 @@ void QXDocumentNode::removeLegendItems(const std::set<size_t>& indexes) {
 }
 
 std::optional<size_t> QXDocumentNode::indexForLegendItem(const QXLegendNode& item) {
-    const auto& list = legendItems();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->isEqual(item))
-            return i;
-    return std::nullopt;
+    return indexOfEqual(legendItems(), item);
 }
 
 // ---- Citations ----
@@ -200,41 +238,30 @@ platform::XMLDocument QXDocumentNode::citationsXML() const {
 }
 
 void QXDocumentNode::setCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items) {
-    replaceList(*this, citationItems(), items, "_addCitation", &QXDocumentNode::setCitations, "citations");
+    replaceList(*this, citationAccess(citationItems()), items, "_addCitation");
 }
 
 void QXDocumentNode::insertCitationToIndex(const std::shared_ptr<QXCitationNode>& citation, size_t index) {
     auto& list = citationItems();
     if (!citation || index > list.size())
         platform::assertionFailure("Invalid parameter not satisfying: citation && index<=[_citationItems count]");
-    registerUndo("_insertCitation", this, [old = list](QXDocumentNode& node) { node.setCitations(old); });
-    citation->setParentNode(this);
-    list.insert(list.begin() + static_cast<std::ptrdiff_t>(index), citation);
-    notifyPropertyChange("citations");
+    insertIntoList(*this, citationAccess(list), citation, index, "_insertCitation");
 }
 
 void QXDocumentNode::addCitation(const std::shared_ptr<QXCitationNode>& citation) {
     if (!citation)
         platform::assertionFailure("Invalid parameter not satisfying: source");
-    auto& list = citationItems();
-    registerUndo("_addCitation", this, [old = list](QXDocumentNode& node) { node.setCitations(old); });
-    citation->setParentNode(this);
-    list.push_back(citation);
-    notifyPropertyChange("citations");
+    insertIntoList(*this, citationAccess(citationItems()), citation, citationItems().size(), "_addCitation");
 }
 
 void QXDocumentNode::removeCitation(const std::shared_ptr<QXCitationNode>& citation) {
     PLATFORM_PARAMETER_ASSERT(citation);
-    auto& list = citationItems();
-    registerUndo("_removeCitation", this, [old = list](QXDocumentNode& node) { node.setCitations(old); });
-    citation->setParentNode(nullptr);
-    std::erase(list, citation);
-    notifyPropertyChange("citations");
+    removeFromList(*this, citationAccess(citationItems()), citation, "_removeCitation");
 }
 
 void QXDocumentNode::removeCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items) {
     auto& list = citationItems();
-    registerUndo("_removeCitation", this, [old = list](QXDocumentNode& node) { node.setCitations(old); });
+    recordOldList(*this, citationAccess(citationItems()), "_removeCitation");
     for (const auto& item : items)
         item->setParentNode(nullptr);
     std::erase_if(list, [&items](const auto& listed) {
@@ -244,11 +271,7 @@ void QXDocumentNode::removeCitations(const std::vector<std::shared_ptr<QXCitatio
 }
 
 std::optional<size_t> QXDocumentNode::indexForCitation(const QXCitationNode& citation) {
-    const auto& list = citationItems();
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i]->isEqual(citation))
-            return i;
-    return std::nullopt;
+    return indexOfEqual(citationItems(), citation);
 }
 
 std::vector<std::shared_ptr<QXCitationNode>>
@@ -294,8 +317,7 @@ platform::XMLDocument QXDocumentNode::bibliographySourcesXML() const {
 }
 
 void QXDocumentNode::setBibliographySources(const std::vector<std::shared_ptr<QXBibliographySourceNode>>& items) {
-    replaceList(*this, bibliographyItems(), items, "_setBibliographySources", &QXDocumentNode::setBibliographySources,
-                "bibliographySources");
+    replaceList(*this, bibliographyAccess(bibliographyItems()), items, "_setBibliographySources");
 }
 
 void QXDocumentNode::addBibliographySource(const std::shared_ptr<QXBibliographySourceNode>& source) {
@@ -303,22 +325,16 @@ void QXDocumentNode::addBibliographySource(const std::shared_ptr<QXBibliographyS
     auto& list = bibliographyItems();
     if (contains(list, source.get()))
         return;
-    registerUndo("_addBibliographySource", this,
-                 [old = list](QXDocumentNode& node) { node.setBibliographySources(old); });
-    source->setParentNode(this);
-    list.push_back(source);
-    notifyPropertyChange("bibliographySources");
+    insertIntoList(*this, bibliographyAccess(bibliographyItems()), source, list.size(), "_addBibliographySource");
 }
 
 void QXDocumentNode::removeBibliographySource(const std::shared_ptr<QXBibliographySourceNode>& source) {
     PLATFORM_PARAMETER_ASSERT(source);
-    auto& list = bibliographyItems();
-    registerUndo("_removeBibliographySource", this,
-                 [old = list](QXDocumentNode& node) { node.setBibliographySources(old); });
+    recordOldList(*this, bibliographyAccess(bibliographyItems()), "_removeBibliographySource");
     source->setParentNode(nullptr);
     if (auto cited = citationsForSource(source->uniqueId()); !cited.empty())
         removeCitations(cited);
-    std::erase(list, source);
+    std::erase(bibliographyItems(), source);
     notifyPropertyChange("bibliographySources");
 }
 

@@ -135,7 +135,8 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
         storeList(citationItems().empty(), citationsXML(), "citations");
     storeList(legendItems().empty(), legendXML(), "legend");
 
-    if (auto* broadcaster = observers(); broadcaster && !hasError(&slot))
+    // Listeners skip their work once the slot holds an error.
+    if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfDocumentNodeSaveError, this, &slot);
 
     if (hasError(&slot)) {
