@@ -41,6 +41,21 @@ PropertyValue::Dictionary* folderEntry(PropertyValue::Dictionary& info, const st
     return found != info.end() && found->second.isDictionary() ? &found->second.mutableDictionary() : nullptr;
 }
 
+// The container under the key; a value of another kind (a damaged file) is replaced by an empty one.
+PropertyValue::Array& arrayAt(PropertyValue::Dictionary& dictionary, const std::string& key) {
+    auto& value = dictionary[key];
+    if (!value.isArray())
+        value = PropertyValue::Array();
+    return value.mutableArray();
+}
+
+PropertyValue::Dictionary& dictionaryAt(PropertyValue::Dictionary& dictionary, const std::string& key) {
+    auto& value = dictionary[key];
+    if (!value.isDictionary())
+        value = PropertyValue::Dictionary();
+    return value.mutableDictionary();
+}
+
 bool isFolderPath(PropertyValue::Dictionary& info, const std::string& key, const std::string& folder) {
     auto* entry = folderEntry(info, key);
     const std::string* path = entry ? stringAt(*entry, "path") : nullptr;
@@ -58,7 +73,7 @@ std::optional<std::string> QXDocumentNode::addAdditionalFolderFoldersInfo(const 
                                                                           PropertyValue::Dictionary* info) {
     if (!info)
         return std::nullopt;
-    auto& list = (*info)[QXAdditionalFoldersListKey].mutableArray();
+    auto& list = arrayAt(*info, QXAdditionalFoldersListKey);
     const std::string folder = withoutTrailingSlashes(folderPath);
     auto listed = [&list](const std::string& key) {
         return std::any_of(list.begin(), list.end(),
@@ -95,14 +110,14 @@ std::optional<std::string> QXDocumentNode::addAdditionalFolderForFilePathDataRef
         return std::nullopt;
     auto [name, folder] = splitLastComponent(path);
     std::string key = *addAdditionalFolderFoldersInfo(folder.empty() ? "/" : folder, info);
-    auto& entry = (*info)[key].mutableDictionary();
-    auto& files = entry["files"].mutableArray();
+    auto& entry = dictionaryAt(*info, key);
+    auto& files = arrayAt(entry, "files");
     if (std::find(files.begin(), files.end(), PropertyValue(path)) == files.end())
         files.push_back(path);
     if (data)
-        entry["datas"].mutableDictionary()[path] = *data;
+        dictionaryAt(entry, "datas")[path] = *data;
     if (!refId.empty())
-        (*info)[QXAdditionalFoldersReferencesKey].mutableDictionary()[refId] = path;
+        dictionaryAt(*info, QXAdditionalFoldersReferencesKey)[refId] = path;
     return key + "/" + name;
 }
 
@@ -124,11 +139,11 @@ void QXDocumentNode::removeAdditionalFolderForFilePathRefIdFoldersInfo(const std
         return;
     std::string folder = splitLastComponent(path).second;
     std::string key = *addAdditionalFolderFoldersInfo(folder.empty() ? "/" : folder, info);
-    auto* entry = folderEntry(*info, key);
-    auto& files = (*entry)["files"].mutableArray();
+    auto& entry = dictionaryAt(*info, key);
+    auto& files = arrayAt(entry, "files");
     std::erase(files, PropertyValue(path));
-    auto selected = entry->find("selected");
-    const bool isSelected = selected != entry->end() && selected->second.isNumber() && selected->second.boolValue();
+    auto selected = entry.find("selected");
+    const bool isSelected = selected != entry.end() && selected->second.isNumber() && selected->second.boolValue();
     if (files.empty() && !isSelected)
         removeAdditionalFolderFoldersInfo(key, info);
 }

@@ -81,6 +81,19 @@ TEST(QXDocumentNodeResources, FilesComeAndGoWithTheirFolders) {
     EXPECT_FALSE(info.contains("Images"));
 }
 
+TEST(QXDocumentNodeResources, DamagedInformationIsRepairedNotFatal) {
+    PropertyValue::Dictionary info{{QXDocumentNode::QXAdditionalFoldersListKey, "Images"},
+                                   {QXDocumentNode::QXAdditionalFoldersReferencesKey, 7},
+                                   {"Images", "not a folder"}};
+    EXPECT_EQ(QXDocumentNode::addAdditionalFolderForFilePathDataRefIdFoldersInfo("/x/Images/a.png", std::nullopt, "{r}",
+                                                                                 &info),
+              "Images/a.png");
+    info[QXDocumentNode::QXAdditionalFoldersListKey] = strings({"Images"});
+    info["Images"] = 3;
+    QXDocumentNode::removeAdditionalFolderForFilePathRefIdFoldersInfo("/x/Images/a.png", "{r}", &info);
+    EXPECT_EQ(info[QXDocumentNode::QXAdditionalFoldersListKey], PropertyValue(strings({"Images"})));
+}
+
 TEST(QXDocumentNodeResources, DocumentKeepsItsFoldersInThePackage) {
     auto document = std::make_shared<QXDocumentNode>();
     EXPECT_EQ(document->addAdditionalFolderForFilePathRefId("/docs/Images/a.png", "{r1}"), "Images/a.png");
