@@ -77,6 +77,7 @@ QXDocumentNode::~QXDocumentNode() {
 void QXDocumentNode::detachOwnedNodes() {
     detachBranchCollections();
     detachStyleNodes();
+    detachPackageNodes();
 }
 
 std::shared_ptr<QXNode> QXDocumentNode::copy() const {

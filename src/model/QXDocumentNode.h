@@ -3,13 +3,16 @@
 #include "model/QXNode.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/PropertyValue.h"
+#include "platform/graphics/Image.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -222,6 +225,183 @@ public:
     virtual bool storeStyleSheetXMLNamed(const platform::XMLDocument& xml, const std::string& name,
                                          platform::Error* error);
     // --- end of styles
+    // ---- Filters (QXDocumentNode+Filters.cpp) ----
+    // The filter set, read from "document.filters.xml" on first use; an empty set when there is no part or it
+    // cannot be read.
+    std::shared_ptr<QXFilterSetNode> filterSet();
+
+    // ---- Native package (QXDocumentNode+Package.cpp) ----
+    // Classes of other files that the package code reaches through these slots (see QXDocumentNode+Package.cpp).
+    struct ContentClasses {
+        template <class Node>
+        using Reader =
+            std::function<std::shared_ptr<Node>(QXDocumentNode*, const platform::XMLElement&, platform::Error*)>;
+        template <class Node> using Writer = std::function<platform::XMLElement(const Node&)>;
+        Reader<QXBranchNode> readBranch;
+        Writer<QXBranchNode> branchElement;
+        Reader<QXPictureNode> readPicture;
+        Writer<QXPictureNode> pictureElement;
+        // Also marks the comment as plain text.
+        Reader<QXCommentNode> readComment;
+        Writer<QXCommentNode> commentElement;
+        Reader<QXIconNode> readIconItem;
+        // The "iconitem" elements of the icons that branches show, in document order.
+        std::function<std::vector<platform::XMLElement>(QXDocumentNode&)> usedIconItemElements;
+        Reader<QXTaskResourceNode> readTaskResource;
+        Writer<QXTaskResourceNode> taskResourceElement;
+        Reader<QXProjectNode> readProject;
+        Writer<QXProjectNode> projectElement;
+        std::function<platform::XMLDocument(const QXStyleSheetNode&)> styleSheetDocument;
+        // Passes validateContent on to a root branch, floating picture, floating comment or icon item.
+        std::function<void(QXDocumentNode&)> validateNodes;
+    };
+    static ContentClasses& contentClasses();
+
+    // A document node read from the package's bytes; null with the error when the bytes are no package, there
+    // is no readable "contents.xml" or a node refuses its element. Schema problems are only logged.
+    static std::shared_ptr<QXDocumentNode> withZipData(const platform::Data& data, platform::Error* error);
+    // The package's bytes: the archive that was read, with every part its owner rewrites replaced, and the
+    // parts of emptied lists removed. No value with the error when a part cannot be produced.
+    std::optional<platform::Data> zipData(platform::Error* error = nullptr);
+
+    // Raw entries, by their full path (case-insensitive).
+    std::optional<platform::Data> dataNamed(const std::string& name) const;
+    // Replaces the entry of that path or adds it; makes the archive of a new document.
+    bool setDataNamed(const platform::Data& data, const std::string& name);
+    // Empties the entry of that path; an empty entry counts as missing.
+    bool removeDataNamed(const std::string& name);
+
+    // "<name>.xml" parsed by loadXML; a null document without an error when the entry is missing or empty.
+    platform::XMLDocument xmlNamed(const std::string& name, platform::Error* error);
+    // Stores the document as "<name>.xml"; nothing and false when `error` already holds an error.
+    bool setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error);
+    // Parses in tidy mode and validates against the bundle schema that the root names (bare file names only).
+    // A repaired or invalid document is answered with the error set. Empty data is a programming error.
+    static platform::XMLDocument loadXML(const platform::Data& data, platform::Error* error);
+
+    // "<name>.plist": none without an error when missing; none with an error when it does not parse or is not a
+    // dictionary.
+    std::optional<platform::PropertyValue::Dictionary> plistNamed(const std::string& name, platform::Error* error);
+    bool setPlistNamed(const platform::PropertyValue::Dictionary& plist, const std::string& name,
+                       platform::Error* error);
+    // The kept option dictionary of that name, read from "<name>.plist" on first use; saved by zipData.
+    platform::PropertyValue::Dictionary& optionsForName(const std::string& name);
+    platform::PropertyValue::Dictionary& userInterfaceOptions() { return optionsForName("ui-state"); }
+
+    // "preview" (else "preview.jpg") and "thumbnail" (else "thumbnail.png") as images.
+    std::optional<platform::Image> preview() const;
+    std::optional<platform::Image> thumbnail() const;
+
+    // Spelling words to ignore, from "spellchecker.plist" on first use (tried again while missing).
+    const std::optional<std::vector<std::string>>& ignoredWords();
+    void setIgnoredWords(std::vector<std::string> words) { m_ignoredWords = std::move(words); }
+    void saveIgnoredWords();
+
+    // Packed files under "Resources/". Adding picks a free name (name_001.ext, ...) and answers the reference
+    // "local:Resources/<name>". The archive is made when the document has none.
+    std::string addInternalResourcePreferedName(const platform::Data& data, const std::string& name);
+    bool setInternalResourceForName(const platform::Data& data, const std::string& name);
+    std::optional<platform::Data> internalResourceForName(const std::string& name) const;
+    static bool isInternalResource(const std::string& reference);
+
+    // ---- Document element of contents.xml (QXDocumentNode+Package.cpp) ----
+    bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    platform::XMLElement XMLElement() const override;
+    // The root element with the schema attributes, as stored in "contents.xml".
+    platform::XMLDocument XMLDocument() const;
+    void validateContent() override;
+
+    // ---- Packed resources and additional folders (QXDocumentNode+Resources.cpp) ----
+    static constexpr const char* QXAdditionalFoldersListKey = "//folders//";
+    static constexpr const char* QXAdditionalFoldersReferencesKey = "//references//";
+    const std::string& pathForExtractingInternalResources() const { return m_extractingPath; }
+    void setPathForExtractingInternalResources(const std::string& path) { m_extractingPath = path; }
+    // Work on a given information dictionary.
+    static std::optional<std::string> addAdditionalFolderFoldersInfo(const std::string& folder,
+                                                                     platform::PropertyValue::Dictionary* info);
+    static void removeAdditionalFolderFoldersInfo(const std::string& key, platform::PropertyValue::Dictionary* info);
+    // The display path "<folder key>/<file name>".
+    static std::optional<std::string> addAdditionalFolderForFilePathDataRefIdFoldersInfo(
+        const std::string& path, const std::optional<platform::Data>& data, const std::string& refId,
+        platform::PropertyValue::Dictionary* info);
+    static void removeAdditionalFolderForFilePathRefIdFoldersInfo(const std::string& path, const std::string& refId,
+                                                                  platform::PropertyValue::Dictionary* info);
+    // The same on the document's own information, the option set "additional_folders".
+    platform::PropertyValue::Dictionary& additionalFolders() { return optionsForName("additional_folders"); }
+    std::string addAdditionalFolder(const std::string& folder);
+    void removeAdditionalFolder(const std::string& key);
+    std::string addAdditionalFolderForFilePath(const std::string& path);
+    std::string addAdditionalFolderForFilePathRefId(const std::string& path, const std::string& refId);
+    void removeAdditionalFolderForFilePath(const std::string& path);
+    void removeAdditionalFolderForReferenceId(const std::string& refId);
+    platform::PropertyValue::Dictionary copyAdditionalFolders() { return additionalFolders(); }
+    void setAdditionalFolders(const platform::PropertyValue::Dictionary& info) { additionalFolders() = info; }
+    // What a converter asks of the application while it exports: the input document's path, what a missing
+    // image should be written as, and the files of media-library items.
+    class ResourceContext {
+    public:
+        virtual ~ResourceContext() = default;
+        virtual std::optional<std::string> inputFilePath() const { return std::nullopt; }
+        virtual std::optional<std::string> missingImageMimeType() const { return std::nullopt; }
+        // "mmc:<id>" for a media path of the other edition.
+        virtual std::optional<std::string> mmcPathFromWindowsPath(const std::string& /*path*/) const {
+            return std::nullopt;
+        }
+        virtual std::optional<std::string> filePathOfMediaItem(const std::string& /*identifier*/) const {
+            return std::nullopt;
+        }
+        // The image of a branch icon.
+        virtual std::optional<platform::Image> iconForName(const std::string& /*name*/) const { return std::nullopt; }
+    };
+    // The file for an address that a converter asks for ("file:", "$MMCDIR", "mmc:", "qxcvt://BranchIcons/").
+    std::optional<std::string> pathForResourceContext(const std::string& address, const ResourceContext& context);
+
+    // ---- Legend, citations and bibliography (QXDocumentNode+Legend.cpp) ----
+    // Each list is read from its part ("legend.xml", "citations.xml", "bibliographysources.xml") on first use;
+    // a missing or unreadable part gives an empty list. Every change records the old list as a set...() step
+    // and notifies "legend", "citations" or "bibliographySources".
+    std::vector<std::shared_ptr<QXLegendNode>> legend();
+    // The part's document, or a null document when the list is empty or was never read.
+    platform::XMLDocument legendXML() const;
+    void setLegend(const std::vector<std::shared_ptr<QXLegendNode>>& items);
+    // The index must be at most the count.
+    void insertLegendItemToIndex(const std::shared_ptr<QXLegendNode>& item, size_t index);
+    void addLegendItem(const std::shared_ptr<QXLegendNode>& item);
+    // A new colour (white) or icon (no icon) item labelled "Description", inserted at the index or appended.
+    std::shared_ptr<QXLegendNode> addLegendItemWithTypeToIndex(int32_t type, size_t index);
+    void removeLegendItem(const std::shared_ptr<QXLegendNode>& item);
+    void removeLegendItems(const std::set<size_t>& indexes);
+    std::optional<size_t> indexForLegendItem(const QXLegendNode& item);
+
+    std::vector<std::shared_ptr<QXCitationNode>> citations();
+    platform::XMLDocument citationsXML() const;
+    void setCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items);
+    void insertCitationToIndex(const std::shared_ptr<QXCitationNode>& citation, size_t index);
+    void addCitation(const std::shared_ptr<QXCitationNode>& citation);
+    void removeCitation(const std::shared_ptr<QXCitationNode>& citation);
+    // Removes every listed citation equal to one of them.
+    void removeCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items);
+    std::optional<size_t> indexForCitation(const QXCitationNode& citation);
+    // The citations of the source and/or the owner in list order; empty when both are unset or none match.
+    std::vector<std::shared_ptr<QXCitationNode>> citationsForSourceAndOwner(const std::optional<std::string>& source,
+                                                                            const std::optional<std::string>& owner);
+    std::vector<std::shared_ptr<QXCitationNode>> citationsForSource(const std::string& source);
+    std::vector<std::shared_ptr<QXCitationNode>> citationsForOwner(const std::string& owner);
+    std::shared_ptr<QXCitationNode> citationsForId(const std::string& identifier);
+
+    std::vector<std::shared_ptr<QXBibliographySourceNode>> bibliographySources();
+    platform::XMLDocument bibliographySourcesXML() const;
+    void setBibliographySources(const std::vector<std::shared_ptr<QXBibliographySourceNode>>& items);
+    // Nothing when that very source is listed already.
+    void addBibliographySource(const std::shared_ptr<QXBibliographySourceNode>& source);
+    // Also removes the source's citations; one undo restores both.
+    void removeBibliographySource(const std::shared_ptr<QXBibliographySourceNode>& source);
+    // The identifier must not be empty.
+    std::shared_ptr<QXBibliographySourceNode> bibliographySourceForId(const std::string& identifier);
+    std::shared_ptr<QXBibliographySourceNode> bibliographySourceForCitation(const QXCitationNode* citation);
+    // The first source of the type whose attributes hold every given value.
+    std::shared_ptr<QXBibliographySourceNode>
+    bibliographySourceForTypeAttributes(const std::string& type, const std::map<std::string, std::string>& attributes);
 
 private:
     friend class QXNode;
@@ -247,6 +427,14 @@ private:
     void detachOwnedNodes();
     // The first root branch's title, "" without one (for documentName).
     std::string firstRootBranchTitle() const;
+    // Legend, citations and bibliography: the list read from its part on first use.
+    std::vector<std::shared_ptr<QXLegendNode>>& legendItems();
+    std::vector<std::shared_ptr<QXCitationNode>>& citationItems();
+    std::vector<std::shared_ptr<QXBibliographySourceNode>>& bibliographyItems();
+    // Detaches the filter set, legend items, bibliography sources and citations (part of detachOwnedNodes).
+    void detachPackageNodes();
+    // validateContent of the nodes of other files (see contentClasses).
+    void validateNodes();
 
     bool m_deallocating = false;
     bool m_loading = false;

@@ -5,8 +5,12 @@
 #include "platform/xml/XMLStorage.h"
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/xmlschemas.h>
 
 #include <climits>
+#include <filesystem>
+#include <mutex>
 
 namespace platform {
 
@@ -23,6 +27,41 @@ void parserError(void* context, xmlErrorPtr error) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     static_cast<detail::XMLErrorLog*>(parser->_private)->add(error);
 }
+
+// While a schema is read and applied, external resources come only from the schema's folder. The entity
+// loader is process-wide, so validations take turns.
+std::mutex schemaMutex;
+std::filesystem::path schemaFolder;
+
+xmlParserInputPtr schemaFolderLoader(const char* URL, const char* ID, xmlParserCtxtPtr context) {
+    std::string location = URL ? URL : "";
+    if (location.starts_with("file://"))
+        location.erase(0, 7);
+    std::error_code ignored;
+    const bool inside = location.find("://") == std::string::npos && !location.empty() &&
+                        std::filesystem::weakly_canonical(location, ignored).parent_path() == schemaFolder;
+    // Refused: libxml2 reports the resource that failed to load.
+    if (!inside)
+        return nullptr;
+    return xmlNoNetExternalEntityLoader(location.c_str(), ID, context);
+}
+
+class SchemaFolderScope {
+public:
+    explicit SchemaFolderScope(const std::string& schemaPath) : m_lock(schemaMutex) {
+        std::error_code ignored;
+        schemaFolder = std::filesystem::weakly_canonical(schemaPath, ignored).parent_path();
+        m_previous = xmlGetExternalEntityLoader();
+        xmlSetExternalEntityLoader(schemaFolderLoader);
+    }
+    ~SchemaFolderScope() { xmlSetExternalEntityLoader(m_previous); }
+    SchemaFolderScope(const SchemaFolderScope&) = delete;
+    SchemaFolderScope& operator=(const SchemaFolderScope&) = delete;
+
+private:
+    std::lock_guard<std::mutex> m_lock;
+    xmlExternalEntityLoader m_previous;
+};
 
 } // namespace
 
@@ -121,6 +160,42 @@ void XMLDocument::setVersion(const std::string& version) {
 
 Data XMLDocument::XMLData(unsigned options) const {
     return Data(XMLString(options));
+}
+
+bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
+    PLATFORM_PARAMETER_ASSERT(m_ref);
+    std::error_code ignored;
+    if (!std::filesystem::is_regular_file(schemaPath, ignored)) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read.", "No such file."));
+        return false;
+    }
+    detail::initializeXML();
+    SchemaFolderScope scope(schemaPath);
+    detail::XMLErrorLog log;
+    std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
+        xmlSchemaNewParserCtxt(schemaPath.c_str()), xmlSchemaFreeParserCtxt);
+    if (!parser) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read."));
+        return false;
+    }
+    xmlSchemaSetParserStructuredErrors(parser.get(), detail::XMLErrorLog::structured, &log);
+    std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)> schema(xmlSchemaParse(parser.get()), xmlSchemaFree);
+    if (!schema) {
+        setError(error, log.makeError("The schema cannot be read."));
+        return false;
+    }
+    std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validator(
+        xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
+    if (!validator) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read."));
+        return false;
+    }
+    xmlSchemaSetValidStructuredErrors(validator.get(), detail::XMLErrorLog::structured, &log);
+    if (xmlSchemaValidateDoc(validator.get(), reinterpret_cast<xmlDocPtr>(m_ref->node)) != 0) {
+        setError(error, log.makeError("The XML document is not valid."));
+        return false;
+    }
+    return true;
 }
 
 } // namespace platform

@@ -34,6 +34,12 @@ public:
     // XMLString as bytes.
     Data XMLData(unsigned options = XMLNodeOptionsNone) const;
 
+    // Validates against the W3C XML Schema in the file. The schema and what it includes or imports are read
+    // from the schema's own folder only, never from the network; the document's own schema hints are not
+    // followed. False with the error (the first problem as its reason) when the document is not valid or the
+    // schema cannot be read.
+    bool validate(const std::string& schemaPath, Error* error = nullptr) const;
+
     // For the platform's own use.
     explicit XMLDocument(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
 

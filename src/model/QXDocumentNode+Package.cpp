@@ -1,0 +1,475 @@
+// The native package: a zip archive of named parts kept for the document's whole life. Opening reads only
+// "contents.xml" (and the bibliography and citation parts); every other part is read by its owner on first
+// use. Saving changes the archive that was read and serialises it again, so entries no owner rewrites are
+// saved unchanged. Parts are always found by their full path, never by their last path component, so a
+// packed "Resources/legend.xml" is never taken for the legend part. The part of a list that became empty
+// (legend, citations, bibliography) is emptied on save, and an empty entry counts as a missing part.
+//
+// Seam to node classes of other files: contentClasses() holds the readers and writers of the content kinds
+// of "contents.xml" (root branches, floating pictures and comments, icon items, task resources, the project
+// node), the style sheet's document and the validation of nodes. The classes that own those kinds fill their
+// slots once at start-up, e.g.
+//     QXDocumentNode::contentClasses().readBranch = [](QXDocumentNode* d, const platform::XMLElement& e,
+//                                                      platform::Error* r) {
+//         return QXBranchNode::withParentXMLElement(d, e, r);
+//     };
+//     QXDocumentNode::contentClasses().branchElement = [](const QXBranchNode& b) { return b.XMLElement(); };
+// A kind whose slot is empty is neither read nor written.
+#include "model/QXDocumentNode.h"
+
+#include "model/QXFilterSetNode.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "plexmora/Version.h"
+#include "utilities/HSBroadcaster.h"
+#include "utilities/HSDateTime.h"
+#include "utilities/HSZipArchive.h"
+#include "utilities/QXCustomXMLAttributes.h"
+#include "utilities/QuennixErrors.h"
+
+#include <filesystem>
+
+namespace {
+
+constexpr const char* SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* SchemaLocationAttribute = "xsi:noNamespaceSchemaLocation";
+constexpr const char* BundleIdentifier = "org.plexmora.Plexmora";
+constexpr const char* ResourcesFolder = "Resources/";
+constexpr const char* LocalScheme = "local:";
+
+constexpr const char* TimeScaleNames[] = {"standard",   "daily",          "weekly",           "historic",
+                                          "geological", "taskmanagement", "projectmanagement"};
+constexpr int32_t ProjectTimeScale = 6;
+
+bool hasError(const platform::Error* error) {
+    return error && !error->domain.empty();
+}
+
+// The schema file in the bundle that a bare schema name names; empty for anything else (a location with a
+// scheme or a folder is never followed).
+std::string bundleSchemaPath(const std::string& location) {
+    if (location.empty() || location.find(':') != std::string::npos || location.find('/') != std::string::npos)
+        return {};
+    return platform::Bundle::main().pathForResource(std::filesystem::path(location).stem().string(),
+                                                    std::filesystem::path(location).extension().string().substr(1),
+                                                    "XMLSchema");
+}
+
+// "modified": an unreadable text gives no date.
+std::optional<platform::Date> modificationDateFromText(const std::string& text, std::string& problem) {
+    try {
+        auto date = HSDateTime::dateWithXMLDateTimeString(text);
+        if (auto instant = date ? date->date() : std::nullopt)
+            return platform::Date::fromTimeIntervalSince1970(static_cast<double>(instant->time_since_epoch().count()));
+        problem = "no date";
+    } catch (const platform::Exception& exception) {
+        problem = exception.reason();
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+QXDocumentNode::ContentClasses& QXDocumentNode::contentClasses() {
+    static ContentClasses classes;
+    return classes;
+}
+
+// ---- Opening and saving ----
+
+std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data& data, platform::Error* error) {
+    auto archive = HSZipArchive::withData(data);
+    if (!archive || archive->archiveItems().empty()) {
+        platform::setError(error, errorWithFailureReason("failed to load document file"));
+        return nullptr;
+    }
+    auto document = std::make_shared<QXDocumentNode>();
+    document->m_zipArchive = archive;
+    platform::Error xmlError;
+    platform::XMLDocument contents = document->xmlNamed("contents", &xmlError);
+    if (!contents) {
+        platform::setError(error,
+                           hasError(&xmlError) ? xmlError : errorWithFailureReason("failed to load contents.xml"));
+        return nullptr;
+    }
+    if (hasError(&xmlError))
+        platform::logf("%s", xmlError.localizedDescription().c_str());
+    if (!document->readFromXMLElement(nullptr, contents.rootElement(), error))
+        return nullptr;
+    return document;
+}
+
+std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
+    platform::Error slot;
+    if (platform::XMLDocument contents = XMLDocument(); !contents)
+        slot = errorWithFailureReason("failed to create document XML");
+    else if (!setXmlNamed(contents, "contents", &slot) && !hasError(&slot))
+        slot = errorWithFailureReason("cannot save document XML");
+
+    for (const auto& [name, options] : m_plists)
+        if (options.isDictionary())
+            setPlistNamed(options.dictionaryValue(), name, &slot);
+
+    auto& classes = contentClasses();
+    if (m_styleSheet && classes.styleSheetDocument)
+        setXmlNamed(classes.styleSheetDocument(*m_styleSheet), "document.styles", &slot);
+    for (const auto& [name, sheet] : m_sharedStyleSheets)
+        if (sheet && classes.styleSheetDocument)
+            setXmlNamed(classes.styleSheetDocument(*sheet), name + ".styles", &slot);
+    if (m_filters)
+        setXmlNamed(m_filters->XMLDocument(), "document.filters", &slot);
+
+    // A list that is empty removes its part: a missing part means an empty list.
+    auto storeList = [this, &slot](bool empty, const platform::XMLDocument& xml, const std::string& name) {
+        if (xml)
+            return setXmlNamed(xml, name, &slot);
+        if (empty && !hasError(&slot))
+            removeDataNamed(name + ".xml");
+        return false;
+    };
+    // Citations are written only with their sources; an emptied citation list is removed in any case.
+    if (storeList(bibliographyItems().empty(), bibliographySourcesXML(), "bibliographysources") ||
+        citationItems().empty())
+        storeList(citationItems().empty(), citationsXML(), "citations");
+    storeList(legendItems().empty(), legendXML(), "legend");
+
+    // Listeners skip their work once the slot holds an error.
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfDocumentNodeSaveError, this, &slot);
+
+    if (hasError(&slot)) {
+        platform::setError(error, slot);
+        return std::nullopt;
+    }
+    return m_zipArchive->getZipData().take();
+}
+
+// ---- Raw entries ----
+
+std::optional<platform::Data> QXDocumentNode::dataNamed(const std::string& name) const {
+    PLATFORM_PARAMETER_ASSERT(!name.empty());
+    if (!m_zipArchive)
+        return std::nullopt;
+    auto data = m_zipArchive->dataByPath(name);
+    if (!data || data->empty())
+        return std::nullopt;
+    return data;
+}
+
+bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string& name) {
+    PLATFORM_PARAMETER_ASSERT(!name.empty());
+    if (!m_zipArchive)
+        m_zipArchive = std::make_shared<HSZipArchive>();
+    m_zipArchive->setDataForFilePath(data, name);
+    return true;
+}
+
+bool QXDocumentNode::removeDataNamed(const std::string& name) {
+    PLATFORM_PARAMETER_ASSERT(!name.empty());
+    if (m_zipArchive && m_zipArchive->hasItemByFilePath(name))
+        m_zipArchive->setDataForFilePath(platform::Data(), name);
+    return true;
+}
+
+// ---- XML and property-list parts ----
+
+platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform::Error* error) {
+    auto data = dataNamed(name + ".xml");
+    return data ? loadXML(*data, error) : platform::XMLDocument();
+}
+
+bool QXDocumentNode::setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error) {
+    if (hasError(error))
+        return false;
+    platform::Data data = xml ? xml.XMLData() : platform::Data();
+    if (data.empty()) {
+        platform::setError(error, errorWithFailureReason("failed to produce XML text"));
+        return false;
+    }
+    return setDataNamed(data, name + ".xml");
+}
+
+platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platform::Error* error) {
+    if (data.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: xmldata && [xmldata length] > 0");
+    platform::Error parseError;
+    platform::XMLDocument xml = platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError);
+    if (!xml) {
+        platform::setError(error, hasError(&parseError) ? parseError : errorWithFailureReason("failed to load XML"));
+        return {};
+    }
+    if (hasError(&parseError)) {
+        platform::setError(error, parseError);
+        return xml;
+    }
+    auto location = xml.rootElement().attributeValue(SchemaLocationAttribute);
+    if (!location)
+        return xml;
+    std::string schema = bundleSchemaPath(*location);
+    if (schema.empty()) {
+        platform::logf("The schema \"%s\" is not one of the application's; the part is not validated.",
+                       location->c_str());
+        return xml;
+    }
+    platform::Error validationError;
+    if (!xml.validate(schema, &validationError))
+        platform::setError(error, hasError(&validationError) ? validationError
+                                                             : errorWithFailureReason("invalid XML content"));
+    return xml;
+}
+
+std::optional<platform::PropertyValue::Dictionary> QXDocumentNode::plistNamed(const std::string& name,
+                                                                              platform::Error* error) {
+    auto data = dataNamed(name + ".plist");
+    if (!data)
+        return std::nullopt;
+    platform::PropertyValue value;
+    platform::Error parseError;
+    if (!platform::PropertyValue::fromXMLPropertyList(*data, value, &parseError) || !value.isDictionary()) {
+        platform::setError(error,
+                           !parseError.description.empty() ? parseError : errorWithFailureReason("invalid content"));
+        return std::nullopt;
+    }
+    return value.dictionaryValue();
+}
+
+bool QXDocumentNode::setPlistNamed(const platform::PropertyValue::Dictionary& plist, const std::string& name,
+                                   platform::Error* error) {
+    if (hasError(error))
+        return false;
+    platform::Data data;
+    platform::Error writeError;
+    if (!platform::PropertyValue(plist).toXMLPropertyList(data, &writeError) || data.empty()) {
+        platform::setError(error, !writeError.description.empty() ? errorWithFailureReason(writeError.description)
+                                                                  : errorWithFailureReason("failed to generate plist"));
+        return false;
+    }
+    return setDataNamed(data, name + ".plist");
+}
+
+platform::PropertyValue::Dictionary& QXDocumentNode::optionsForName(const std::string& name) {
+    auto found = m_plists.find(name);
+    if (found == m_plists.end()) {
+        platform::PropertyValue::Dictionary options;
+        if (auto stored = plistNamed(name, nullptr))
+            options = std::move(*stored);
+        found = m_plists.emplace(name, std::move(options)).first;
+    }
+    return found->second.mutableDictionary();
+}
+
+// ---- Images and spelling ----
+
+std::optional<platform::Image> QXDocumentNode::preview() const {
+    auto data = dataNamed("preview");
+    if (!data)
+        data = dataNamed("preview.jpg");
+    return data ? platform::Image::withData(*data) : std::nullopt;
+}
+
+std::optional<platform::Image> QXDocumentNode::thumbnail() const {
+    auto data = dataNamed("thumbnail");
+    if (!data)
+        data = dataNamed("thumbnail.png");
+    return data ? platform::Image::withData(*data) : std::nullopt;
+}
+
+const std::optional<std::vector<std::string>>& QXDocumentNode::ignoredWords() {
+    if (!m_ignoredWords)
+        if (auto plist = plistNamed("spellchecker", nullptr))
+            if (auto found = plist->find("ignoredwords"); found != plist->end() && found->second.isArray()) {
+                std::vector<std::string> words;
+                for (const auto& word : found->second.arrayValue())
+                    if (word.isString())
+                        words.push_back(word.stringValue());
+                m_ignoredWords = std::move(words);
+            }
+    return m_ignoredWords;
+}
+
+void QXDocumentNode::saveIgnoredWords() {
+    if (!m_ignoredWords)
+        return;
+    platform::PropertyValue::Array words(m_ignoredWords->begin(), m_ignoredWords->end());
+    platform::Error ignored;
+    setPlistNamed({{"ignoredwords", words}}, "spellchecker", &ignored);
+}
+
+// ---- Packed resources ----
+
+std::string QXDocumentNode::addInternalResourcePreferedName(const platform::Data& data, const std::string& name) {
+    if (name.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: name");
+    std::string path = ResourcesFolder + name;
+    if (m_zipArchive && m_zipArchive->hasItemByFilePath(path)) {
+        const std::filesystem::path preferred(name);
+        const std::string stem = preferred.stem().string();
+        const std::string extension = preferred.extension().string();
+        for (uint64_t counter = 1;; ++counter) {
+            path = platform::format("%s%s_%03llu%s", ResourcesFolder, stem.c_str(),
+                                    static_cast<unsigned long long>(counter), extension.c_str());
+            if (!m_zipArchive->hasItemByFilePath(path))
+                break;
+        }
+    }
+    setDataNamed(data, path);
+    return LocalScheme + path;
+}
+
+bool QXDocumentNode::setInternalResourceForName(const platform::Data& data, const std::string& name) {
+    if (name.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: name");
+    return setDataNamed(data, ResourcesFolder + name);
+}
+
+std::optional<platform::Data> QXDocumentNode::internalResourceForName(const std::string& name) const {
+    if (name.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: name");
+    return m_zipArchive ? m_zipArchive->dataByPath(ResourcesFolder + name) : std::nullopt;
+}
+
+bool QXDocumentNode::isInternalResource(const std::string& reference) {
+    return reference.starts_with(std::string(LocalScheme) + ResourcesFolder);
+}
+
+// ---- Document element ----
+
+bool QXDocumentNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    if (parent)
+        platform::assertionFailure("Invalid parameter not satisfying: parent == nil && outError");
+    QXNode::readFromXMLElement(nullptr, element, error);
+    disableUndo();
+
+    m_timeScaleType = 0;
+    if (auto scales = element.elementsForName("timescale"); !scales.empty()) {
+        std::string type = scales.back().attributeValue("type").value_or(std::string());
+        for (int32_t i = 0; i < static_cast<int32_t>(std::size(TimeScaleNames)); ++i)
+            if (type == TimeScaleNames[i])
+                m_timeScaleType = i;
+    }
+    constexpr std::pair<Property, const char*> attributes[] = {
+        {UserName, "author"}, {Title, "title"},       {Subject, "subject"},   {Company, "company"},
+        {Manager, "manager"}, {Category, "category"}, {Keywords, "keywords"}, {Comments, "comments"}};
+    for (const auto& [property, name] : attributes)
+        if (auto value = element.attributeValue(name))
+            m_properties[property] = *value;
+    m_packed = boolValueForAttributeValue(element, "packed", false);
+    std::string templateKind = element.attributeValue("template").value_or(std::string());
+    m_isBaseTemplate = templateKind == "base";
+    m_isStyleTemplate = !m_isBaseTemplate && templateKind == "style";
+    if (std::string modified = element.attributeValue("modified").value_or(std::string()); !modified.empty()) {
+        std::string problem;
+        if (auto date = modificationDateFromText(modified, problem))
+            m_modificationDate = date;
+        else
+            warningInfo(platform::format("Document: The modification date \"%s\" cannot be read (%s).",
+                                         modified.c_str(), problem.c_str()));
+    }
+
+    // Each kind in turn, element by element, until the first node that reports an error.
+    platform::Error failure;
+    auto readKind = [&](const char* name, const auto& reader, auto& list) {
+        if (!reader || hasError(&failure))
+            return;
+        for (const auto& child : element.elementsForName(name)) {
+            auto node = reader(this, child, &failure);
+            if (hasError(&failure))
+                return;
+            if (node)
+                list.push_back(node);
+        }
+    };
+    const auto& classes = contentClasses();
+    readKind("branch", classes.readBranch, m_branches);
+    m_allBranches.reset();
+    readKind("picture", classes.readPicture, m_pictures);
+    readKind("comment", classes.readComment, m_comments);
+    readKind("iconitem", classes.readIconItem, m_iconItems);
+    readKind("taskresource", classes.readTaskResource, m_taskResources);
+    bibliographyItems();
+    citationItems();
+    if (m_timeScaleType == ProjectTimeScale && classes.readProject && !hasError(&failure))
+        if (auto project = element.firstElementForName("projectmanagement"))
+            m_project = classes.readProject(this, project, &failure);
+
+    enableUndo();
+    if (hasError(&failure)) {
+        platform::setError(error, failure);
+        return false;
+    }
+    return true;
+}
+
+platform::XMLElement QXDocumentNode::XMLElement() const {
+    platform::XMLElement element = QXNode::XMLElement();
+    element.setName("document");
+    setIntValueForAttribute(element, 1, "version");
+    setIntValueForAttribute(element, 1, "revision");
+    setBoolValueForAttribute(element, m_packed, "packed");
+    setStringValueForAttribute(element, HSDateTime::currentDate().XMLDateTimeString(), "modified");
+    setStringValueForAttribute(element, userName(), "author");
+    setStringValueForAttribute(element, documentTitle(), "title");
+    setStringValueForAttribute(element, documentSubject(), "subject");
+    setStringValueForAttribute(element, documentCompany(), "company");
+    setStringValueForAttribute(element, documentManager(), "manager");
+    setStringValueForAttribute(element, documentCategory(), "category");
+    setStringValueForAttribute(element, documentKeywords(), "keywords");
+    setStringValueForAttribute(element, documentComments(), "comments");
+    setStringValueForAttribute(element, BundleIdentifier, "generator");
+    setStringValueForAttribute(element, PLEXMORA_VERSION, "build");
+
+    platform::XMLElement timeScale("timescale");
+    const bool known = m_timeScaleType >= 0 && m_timeScaleType < static_cast<int32_t>(std::size(TimeScaleNames));
+    setStringValueForAttribute(timeScale, TimeScaleNames[known ? m_timeScaleType : 0], "type");
+    element.addChild(timeScale);
+
+    auto addElements = [&element](const auto& list, const auto& writer, const char* name) {
+        if (!writer)
+            return;
+        for (const auto& node : list)
+            if (platform::XMLElement child = node ? writer(*node) : platform::XMLElement()) {
+                if (name)
+                    child.setName(name);
+                element.addChild(child);
+            }
+    };
+    auto& classes = contentClasses();
+    addElements(m_branches, classes.branchElement, nullptr);
+    addElements(m_pictures, classes.pictureElement, "picture");
+    addElements(m_comments, classes.commentElement, "comment");
+    if (classes.usedIconItemElements)
+        for (const auto& child : classes.usedIconItemElements(const_cast<QXDocumentNode&>(*this)))
+            if (child)
+                element.addChild(child);
+    addElements(m_taskResources, classes.taskResourceElement, "taskresource");
+    if (m_timeScaleType == ProjectTimeScale && m_project && classes.projectElement)
+        if (platform::XMLElement project = classes.projectElement(*m_project))
+            element.addChild(project);
+    return element;
+}
+
+platform::XMLDocument QXDocumentNode::XMLDocument() const {
+    platform::XMLElement root = XMLElement();
+    root.addNamespace("xsi", SchemaInstanceNamespace);
+    root.setAttribute(SchemaLocationAttribute, "contents.xsd", SchemaInstanceNamespace);
+    return platform::XMLDocument(root);
+}
+
+void QXDocumentNode::validateContent() {
+    // Only a document that has the information: asking for it would make it.
+    if (!m_plists.contains("additional_folders") && !dataNamed("additional_folders.plist"))
+        return validateNodes();
+    auto& info = additionalFolders();
+    if (auto found = info.find(QXAdditionalFoldersListKey); found != info.end() && found->second.isArray())
+        std::erase_if(found->second.mutableArray(), [&info](const platform::PropertyValue& key) {
+            return !key.isString() || !info.contains(key.stringValue());
+        });
+    validateNodes();
+}
+
+void QXDocumentNode::validateNodes() {
+    if (auto& validate = contentClasses().validateNodes)
+        validate(*this);
+}

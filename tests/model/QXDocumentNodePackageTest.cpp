@@ -1,0 +1,204 @@
+#include "model/QXDocumentNode.h"
+#include "model/QXFilterSetNode.h"
+#include "model/QXLegendNode.h"
+
+#include "model/ModelTestSupport.h"
+#include "model/PackageTestSupport.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
+#include "utilities/QuennixErrors.h"
+
+#include <gtest/gtest.h>
+
+using namespace packagetest;
+using platform::XMLElement;
+
+namespace {
+
+std::string contentsWith(const std::string& attributes, const std::string& children = {}) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document " + attributes + ">" + children + "</document>";
+}
+
+} // namespace
+
+TEST(QXDocumentNodePackage, RefusesWhatIsNoPackage) {
+    struct Case {
+        const char* name;
+        platform::Data data;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"not a zip", platform::Data(std::string("plain text, no archive")), "failed to load document file"},
+        {"no contents", package({{"other.xml", "<a/>"}}), "failed to load contents.xml"},
+        {"empty contents", package({{"contents.xml", ""}}), "failed to load contents.xml"},
+    };
+    for (const auto& c : cases) {
+        platform::Error error;
+        EXPECT_FALSE(QXDocumentNode::withZipData(c.data, &error)) << c.name;
+        EXPECT_EQ(error.failureReason, c.reason) << c.name;
+    }
+    platform::Error error;
+    testsupport::LogCapture log;
+    EXPECT_TRUE(QXDocumentNode::withZipData(package({{"contents.xml", "<document><branch></document>"}}), &error));
+    EXPECT_TRUE(log.contains("repaired")) << (log.lines().empty() ? "" : log.lines()[0]);
+    EXPECT_FALSE(QXDocumentNode::withZipData(package({{"contents.xml", "\x01\x02"}}), &error));
+}
+
+TEST(QXDocumentNodePackage, OpensUpperCaseNamesAndKeepsUnknownEntriesByteForByte) {
+    const std::string binary("\x89PNG\r\n\x1a\n\0\0\xff", 11);
+    const Entries original{{"CONTENTS.XML", EmptyContents},
+                           {"mystery.bin", binary},
+                           {"Resources/legend.xml", "<not>the legend part</not>"},
+                           {"notes/deep/file.txt", "kept"},
+                           {"mindmap.styles.xml", "<styles/>"}};
+    auto document = open(package(original));
+    ASSERT_TRUE(document);
+    auto once = save(*document);
+    auto twice = save(*open(once));
+    for (const auto& saved : {once, twice}) {
+        for (const auto& [name, text] : original) {
+            if (name != "CONTENTS.XML") {
+                EXPECT_EQ(entry(saved, name), text) << name;
+            }
+        }
+        EXPECT_EQ(entry(saved, "document.styles.xml"), "<none>");
+        EXPECT_EQ(entry(saved, "document.filters.xml"), "<none>");
+        EXPECT_EQ(entry(saved, "ui-state.plist"), "<none>");
+        EXPECT_EQ(entry(saved, "legend.xml"), "<none>");
+    }
+    EXPECT_NE(entry(once, "CONTENTS.XML").find("<document "), std::string::npos) << entry(once, "CONTENTS.XML");
+}
+
+TEST(QXDocumentNodePackage, PartsAreWrittenByFullPathNeverOverAPackedFile) {
+    auto document = open(package({{"contents.xml", EmptyContents},
+                                  {"Resources/legend.xml", "<attachment/>"},
+                                  {"Resources/citations.xml", "<attachment/>"}}));
+    document->addLegendItem(QXLegendNode::withIconLabel("star", "Stars"));
+    document->setDataNamed(platform::Data(std::string("part")), "preview");
+    auto saved = save(*document);
+    EXPECT_EQ(entry(saved, "Resources/legend.xml"), "<attachment/>");
+    EXPECT_NE(entry(saved, "legend.xml").find("Stars"), std::string::npos);
+    EXPECT_EQ(entry(saved, "preview"), "part");
+    auto reopened = open(saved);
+    EXPECT_EQ(reopened->legend().size(), 1u);
+    EXPECT_EQ(*reopened->internalResourceForName("legend.xml"), platform::Data(std::string("<attachment/>")));
+}
+
+TEST(QXDocumentNodePackage, EmptiedListsLoseTheirParts) {
+    auto document = open(package({{"contents.xml", EmptyContents},
+                                  {"legend.xml", fixture("model/legend.xml")},
+                                  {"citations.xml", fixture("model/citations.xml")},
+                                  {"bibliographysources.xml", fixture("model/bibliographysources.xml")}}));
+    ASSERT_EQ(document->legend().size(), 4u);
+    document->setLegend({});
+    document->setCitations({});
+    document->setBibliographySources({});
+    auto reopened = open(save(*document));
+    EXPECT_TRUE(reopened->legend().empty());
+    EXPECT_TRUE(reopened->citations().empty());
+    EXPECT_TRUE(reopened->bibliographySources().empty());
+    auto again = save(*reopened);
+    EXPECT_EQ(entry(again, "legend.xml"), "");
+    EXPECT_EQ(entry(again, "Resources/legend.xml"), "<none>");
+
+    // An item added before the legend was read joins the stored items.
+    auto stored = open(package({{"contents.xml", EmptyContents}, {"legend.xml", fixture("model/legend.xml")}}));
+    stored->addLegendItem(QXLegendNode::withIconLabel("star", "Late"));
+    EXPECT_EQ(open(save(*stored))->legend().size(), 5u);
+}
+
+TEST(QXDocumentNodePackage, ValidatesAgainstTheBundleSchemaAndOnlyLogs) {
+    testsupport::LogCapture log;
+    auto invalid = open(package({{"contents.xml", fixture("model/invalid/contents-misspelt-child.xml")}}));
+    EXPECT_TRUE(invalid);
+    EXPECT_TRUE(log.contains("not valid")) << (log.lines().empty() ? "" : log.lines()[0]);
+
+    platform::Error error;
+    auto data = platform::Data(fixture("model/contents.xml"));
+    EXPECT_TRUE(QXDocumentNode::loadXML(data, &error));
+    EXPECT_TRUE(error.domain.empty()) << error.localizedDescription();
+
+    // A schema outside the bundle is never followed.
+    testsupport::TemporaryFolder folder;
+    std::ofstream(folder.file("strict.xsd")) << "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>";
+    for (const std::string& location : {folder.file("strict.xsd"), "file://" + folder.file("strict.xsd"),
+                                        std::string("../strict.xsd"), std::string("unknown.xsd")}) {
+        platform::Error outside;
+        auto xml = QXDocumentNode::loadXML(
+            platform::Data(contentsWith("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                        "xsi:noNamespaceSchemaLocation=\"" +
+                                        location + "\"")),
+            &outside);
+        EXPECT_TRUE(xml) << location;
+        EXPECT_TRUE(outside.domain.empty()) << location;
+    }
+    EXPECT_THROW(QXDocumentNode::loadXML(platform::Data(), &error), platform::InternalInconsistencyException);
+}
+
+TEST(QXDocumentNodePackage, XMLAndPlistPartsShareOneErrorSlot) {
+    auto document = std::make_shared<QXDocumentNode>();
+    platform::Error pending = errorWithFailureReason("an earlier step failed");
+    EXPECT_FALSE(document->setXmlNamed(platform::XMLDocument(XMLElement("a")), "a", &pending));
+    EXPECT_FALSE(document->setPlistNamed({{"k", 1}}, "b", &pending));
+    EXPECT_FALSE(document->dataNamed("a.xml"));
+    EXPECT_FALSE(document->dataNamed("b.plist"));
+
+    platform::Error error;
+    EXPECT_FALSE(document->setXmlNamed(platform::XMLDocument(), "c", &error));
+    EXPECT_EQ(error.failureReason, "failed to produce XML text");
+
+    platform::Error fine;
+    EXPECT_TRUE(document->setPlistNamed({{"k", 1}}, "b", &fine));
+    ASSERT_TRUE(document->plistNamed("b", &fine));
+    EXPECT_EQ(document->plistNamed("b", &fine)->at("k").integerValue(), 1);
+    document->setDataNamed(platform::Data(std::string("<plist version=\"1.0\"><array/></plist>")), "arr.plist");
+    EXPECT_FALSE(document->plistNamed("arr", &error));
+    EXPECT_EQ(error.failureReason, "invalid content");
+    platform::Error missing;
+    EXPECT_FALSE(document->plistNamed("none", &missing));
+    EXPECT_TRUE(missing.domain.empty());
+}
+
+TEST(QXDocumentNodePackage, OptionsSpellingAndImagesSurviveASave) {
+    auto document = std::make_shared<QXDocumentNode>();
+    EXPECT_TRUE(document->optionsForName("export").empty());
+    document->userInterfaceOptions()["zoom"] = 1.5;
+    document->setIgnoredWords({"plexmora", "zvd"});
+    document->saveIgnoredWords();
+    auto image = platform::Image::withSize({4, 3}, false, [](const platform::Rect&) {});
+    document->setDataNamed(image.pngRepresentation(), "thumbnail.png");
+    auto saved = save(*document);
+    EXPECT_NE(entry(saved, "export.plist"), "<none>");
+
+    auto reopened = open(saved);
+    EXPECT_EQ(reopened->userInterfaceOptions()["zoom"].realValue(), 1.5);
+    ASSERT_TRUE(reopened->ignoredWords());
+    EXPECT_EQ(*reopened->ignoredWords(), (std::vector<std::string>{"plexmora", "zvd"}));
+    ASSERT_TRUE(reopened->thumbnail());
+    EXPECT_EQ(reopened->thumbnail()->size().width, 4);
+    EXPECT_FALSE(reopened->preview());
+}
+
+TEST(QXDocumentNodePackage, PackedResourcesGetFreeNames) {
+    auto document = open(
+        package({{"contents.xml", EmptyContents}, {"Resources/photo.png", "1"}, {"Resources/photo_001.png", "2"}}));
+    EXPECT_EQ(document->addInternalResourcePreferedName(platform::Data(std::string("3")), "photo.png"),
+              "local:Resources/photo_002.png");
+    EXPECT_EQ(document->addInternalResourcePreferedName(platform::Data(std::string("4")), "README"),
+              "local:Resources/README");
+    EXPECT_EQ(document->addInternalResourcePreferedName(platform::Data(std::string("5")), "README"),
+              "local:Resources/README_001");
+    EXPECT_EQ(*document->internalResourceForName("photo_002.png"), platform::Data(std::string("3")));
+    EXPECT_TRUE(QXDocumentNode::isInternalResource("local:Resources/photo.png"));
+    EXPECT_FALSE(QXDocumentNode::isInternalResource("local:photo.png"));
+    EXPECT_THROW(document->addInternalResourcePreferedName(platform::Data(), ""),
+                 platform::InternalInconsistencyException);
+
+    // A new document keeps what is packed before its first save.
+    auto fresh = std::make_shared<QXDocumentNode>();
+    EXPECT_EQ(fresh->addInternalResourcePreferedName(platform::Data(std::string("x")), "a.txt"),
+              "local:Resources/a.txt");
+    EXPECT_EQ(entry(save(*fresh), "Resources/a.txt"), "x");
+}
