@@ -75,8 +75,38 @@ QXDocumentServices& QXDocumentNode::neutralServices() {
     return neutral;
 }
 
+namespace {
+
+// The services a document provides itself: its package entries and its additional folders. The project,
+// the media library and the icon storage answer neutrally until they install services of their own.
+class QXPackageServices final : public QXDocumentServices {
+public:
+    explicit QXPackageServices(QXDocumentNode& document) : m_document(document) {}
+
+    std::optional<platform::Data> dataNamed(const std::string& name) const override {
+        return m_document.dataNamed(name);
+    }
+    void setDataNamed(const platform::Data& data, const std::string& name) override {
+        m_document.setDataNamed(data, name);
+    }
+    void removeDataNamed(const std::string& name) override { m_document.removeDataNamed(name); }
+    std::string addAdditionalFolderForFilePathRefId(const std::string& path, const std::string& refId) override {
+        return m_document.addAdditionalFolderForFilePathRefId(path, refId);
+    }
+    void removeAdditionalFolderForReferenceId(const std::string& refId) override {
+        m_document.removeAdditionalFolderForReferenceId(refId);
+    }
+
+private:
+    QXDocumentNode& m_document;
+};
+
+} // namespace
+
 QXDocumentServices& QXDocumentNode::services() const {
-    return m_services ? *m_services : neutralServices();
+    if (!m_services)
+        m_services = std::make_shared<QXPackageServices>(const_cast<QXDocumentNode&>(*this));
+    return *m_services;
 }
 
 std::string QXDocumentNode::firstRootBranchTitle() const {

@@ -7,14 +7,9 @@
 //
 // Seam to node classes of other files: contentClasses() holds the readers and writers of the content kinds
 // of "contents.xml" (root branches, floating pictures and comments, icon items, task resources, the project
-// node), the style sheet's document and the validation of nodes. The classes that own those kinds fill their
-// slots once at start-up, e.g.
-//     QXDocumentNode::contentClasses().readBranch = [](QXDocumentNode* d, const platform::XMLElement& e,
-//                                                      platform::Error* r) {
-//         return QXBranchNode::withParentXMLElement(d, e, r);
-//     };
-//     QXDocumentNode::contentClasses().branchElement = [](const QXBranchNode& b) { return b.XMLElement(); };
-// A kind whose slot is empty is neither read nor written.
+// node), the style sheet's document and the validation of nodes. The model's own kinds are filled in by
+// defaultContentClasses(); the project model fills the task-resource and project slots. A kind whose slot is
+// empty is neither read nor written.
 #include "model/QXDocumentNode.h"
 
 #include "model/QXFilterSetNode.h"
@@ -73,7 +68,7 @@ std::optional<platform::Date> modificationDateFromText(const std::string& text, 
 } // namespace
 
 QXDocumentNode::ContentClasses& QXDocumentNode::contentClasses() {
-    static ContentClasses classes;
+    static ContentClasses classes = defaultContentClasses();
     return classes;
 }
 

@@ -112,7 +112,8 @@ void QXDocumentNode::resetShowBranchData() {
 
 QXSavedStyleAttributes QXDocumentNode::styleAttributesForNode(QXNode* node) {
     QXSavedStyleAttributes saved;
-    if (!node || node->storedId().empty())
+    // A document being freed makes no sheets for the nodes it lets go.
+    if (!node || node->storedId().empty() || m_deallocating)
         return saved;
     auto keep = [&](const std::string& key, const QXStyleSheetNode& sheet) {
         if (auto style = sheet.existingStyleForRefId(node->storedId()); style && !style->attributes().empty())
@@ -199,14 +200,10 @@ std::vector<QXNode*> QXDocumentNode::branchNodesForStyles() const {
 }
 
 platform::Data QXDocumentNode::styleSheetEntryData(const std::string& entryName) const {
-    if (!m_zipArchive)
-        return {};
-    return m_zipArchive->dataByPath(entryName).value_or(platform::Data());
+    return dataNamed(entryName).value_or(platform::Data());
 }
 
 bool QXDocumentNode::storeStyleSheetXMLNamed(const platform::XMLDocument& xml, const std::string& name,
-                                             platform::Error* /*error*/) {
-    if (m_zipArchive)
-        m_zipArchive->setDataForFilePath(xml.XMLData(), name + ".xml");
-    return true;
+                                             platform::Error* error) {
+    return setXmlNamed(xml, name, error);
 }

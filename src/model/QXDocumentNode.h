@@ -256,6 +256,8 @@ public:
         std::function<void(QXDocumentNode&)> validateNodes;
     };
     static ContentClasses& contentClasses();
+    // The slots this library fills (QXDocumentNode+ContentClasses.cpp).
+    static ContentClasses defaultContentClasses();
 
     // A document node read from the package's bytes; null with the error when the bytes are no package, there
     // is no readable "contents.xml" or a node refuses its element. Schema problems are only logged.
@@ -479,6 +481,6 @@ private:
     bool m_packed = false;
     std::string m_extractingPath;
     // Branches and references.
-    std::shared_ptr<QXDocumentServices> m_services;
+    mutable std::shared_ptr<QXDocumentServices> m_services;
     void detachBranchCollections();
 };
