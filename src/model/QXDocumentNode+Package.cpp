@@ -3,7 +3,8 @@
 // use. Saving changes the archive that was read and serialises it again, so entries no owner rewrites are
 // saved unchanged. Parts are always found by their full path, never by their last path component, so a
 // packed "Resources/legend.xml" is never taken for the legend part. The part of a list that became empty
-// (legend, citations, bibliography) is emptied on save, and an empty entry counts as a missing part.
+// (legend, citations, bibliography) is taken out of the archive on save, and an empty entry counts as a missing
+// part.
 //
 // Seam to node classes of other files: contentClasses() holds the readers and writers of the content kinds
 // of "contents.xml" (root branches, floating pictures and comments, icon items, task resources, the project
@@ -163,8 +164,9 @@ bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string&
 
 bool QXDocumentNode::removeDataNamed(const std::string& name) {
     PLATFORM_PARAMETER_ASSERT(!name.empty());
-    if (m_zipArchive && m_zipArchive->hasItemByFilePath(name))
-        m_zipArchive->setDataForFilePath(platform::Data(), name);
+    // Every entry of that path goes: a later duplicate would otherwise be read in its place.
+    while (m_zipArchive && m_zipArchive->removeItemByFilePath(name)) {
+    }
     return true;
 }
 

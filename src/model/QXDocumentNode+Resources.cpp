@@ -1,6 +1,10 @@
-// The additional-folders information (the option set "additional_folders") and the resource addresses a
-// converter asks for while it exports the document.
+// The references that packing and unpacking walk, the additional-folders information (the option set
+// "additional_folders") and the resource addresses a converter asks for while it exports the document.
 #include "model/QXDocumentNode.h"
+
+#include "model/QXBranchNode.h"
+#include "model/QXIconNode.h"
+#include "model/QXPictureNode.h"
 
 #include "platform/foundation/FileManager.h"
 #include "utilities/NSStingUUID.h"
@@ -68,6 +72,44 @@ bool isRegularFile(const std::string& path) {
 }
 
 } // namespace
+
+std::vector<std::shared_ptr<QXReferenceNode>> QXDocumentNode::externalResources() {
+    std::vector<std::shared_ptr<QXReferenceNode>> resources;
+    for (const auto& branch : allBranches())
+        for (const auto& attachment : branch->attachments())
+            if (attachment->targetLocation() == QXTargetFile)
+                resources.push_back(attachment);
+    return resources;
+}
+
+std::vector<std::shared_ptr<QXReferenceNode>> QXDocumentNode::internalResources() {
+    static const CustomIconSource neutralSource;
+    const CustomIconSource& icons = m_customIconSource ? *m_customIconSource : neutralSource;
+    std::vector<std::shared_ptr<QXReferenceNode>> resources;
+    auto take = [&resources](std::shared_ptr<QXReferenceNode> reference) {
+        if (reference && std::find(resources.begin(), resources.end(), reference) == resources.end())
+            resources.push_back(std::move(reference));
+    };
+    // Icon items may be made below, which changes nothing of the branch list walked here.
+    const auto branches = allBranches();
+    for (const auto& branch : branches) {
+        for (const auto& attachment : branch->attachments())
+            if (attachment->targetLocation() == QXTargetLocal)
+                take(attachment);
+        if (const auto& picture = branch->picture(); picture && picture->targetLocation() == QXTargetLocal)
+            take(picture);
+        for (const auto& name : branch->icons()) {
+            if (!icons.isCustomIconName(name))
+                continue;
+            std::shared_ptr<QXReferenceNode> item = iconItemForId(name);
+            if (!item)
+                if (auto data = icons.customIconData(name))
+                    item = addIconNameImageDataTypeInfo(name, data->data, data->type);
+            take(item);
+        }
+    }
+    return resources;
+}
 
 std::optional<std::string> QXDocumentNode::addAdditionalFolderFoldersInfo(const std::string& folderPath,
                                                                           PropertyValue::Dictionary* info) {

@@ -32,6 +32,7 @@ class QXLegendNode;
 class QXPictureNode;
 class QXPMEngine;
 class QXProjectNode;
+class QXReferenceNode;
 class QXStyleSheetNode;
 class QXTaskResourceNode;
 
@@ -270,7 +271,7 @@ public:
     std::optional<platform::Data> dataNamed(const std::string& name) const;
     // Replaces the entry of that path or adds it; makes the archive of a new document.
     bool setDataNamed(const platform::Data& data, const std::string& name);
-    // Empties the entry of that path; an empty entry counts as missing.
+    // Takes every entry of that path out of the archive.
     bool removeDataNamed(const std::string& name);
 
     // "<name>.xml" parsed by loadXML; a null document without an error when the entry is missing or empty.
@@ -357,6 +358,26 @@ public:
     };
     // The file for an address that a converter asks for ("file:", "$MMCDIR", "mmc:", "qxcvt://BranchIcons/").
     std::optional<std::string> pathForResourceContext(const std::string& address, const ResourceContext& context);
+    // What internalResources asks of the icon storage: whether a name is a custom icon, and that icon's image
+    // bytes with their type (a file extension). The neutral source knows no custom icons.
+    class CustomIconSource {
+    public:
+        struct IconData {
+            platform::Data data;
+            std::string type;
+        };
+        virtual ~CustomIconSource() = default;
+        virtual bool isCustomIconName(const std::string& /*name*/) const { return false; }
+        virtual std::optional<IconData> customIconData(const std::string& /*name*/) const { return std::nullopt; }
+    };
+    // Null installs the neutral source.
+    void setCustomIconSource(std::shared_ptr<CustomIconSource> source) { m_customIconSource = std::move(source); }
+    // The attachments of every branch that link a file outside the package, in document order; empty for none.
+    std::vector<std::shared_ptr<QXReferenceNode>> externalResources();
+    // What is packed or must be packed for the branches, in document order, each once: attachments and branch
+    // pictures inside the package, and the icon items of the custom icons that branches show. A custom icon
+    // without an item gains one made from the icon source's data. Empty for none.
+    std::vector<std::shared_ptr<QXReferenceNode>> internalResources();
 
     // ---- Legend, citations and bibliography (QXDocumentNode+Legend.cpp) ----
     // Each list is read from its part ("legend.xml", "citations.xml", "bibliographysources.xml") on first use;
@@ -476,6 +497,7 @@ private:
     std::optional<std::vector<std::string>> m_ignoredWords;
     std::shared_ptr<QXBranchNode> m_focusedBranch;
     std::shared_ptr<QXDocumentIconsStorage> m_documentIconStorage;
+    std::shared_ptr<CustomIconSource> m_customIconSource;
     bool m_isBaseTemplate = false;
     bool m_isStyleTemplate = false;
     bool m_packed = false;

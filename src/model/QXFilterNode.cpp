@@ -1,5 +1,6 @@
 #include "model/QXFilterNode.h"
 
+#include "model/QXBranchNode.h"
 #include "model/QXFilterSetNode.h"
 #include "platform/foundation/Exception.h"
 #include "platform/text/TextUtilities.h"
@@ -8,6 +9,7 @@
 #include "utilities/QuennixErrors.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -145,13 +147,31 @@ std::shared_ptr<QXFilterNode> QXFilterNode::withTypeOp(int32_t type, int32_t op)
     return filter;
 }
 
+namespace {
+
+// Reads without storing anything: a branch without a title compares its default title.
+std::optional<QXFilterBranchValues> readBranchValues(const QXNode& node) {
+    const auto* branch = dynamic_cast<const QXBranchNode*>(&node);
+    if (!branch)
+        return std::nullopt;
+    QXFilterBranchValues values;
+    values.title = branch->storedTitle().empty() ? branch->defaultTitle() : branch->storedTitle();
+    values.note = branch->commentText().value_or(std::string());
+    values.beginDate = branch->beginDate();
+    values.endDate = branch->endDate2() ? branch->endDate2() : branch->endDate();
+    values.icons = branch->icons();
+    return values;
+}
+
+} // namespace
+
 QXFilterNode::BranchValuesReader& QXFilterNode::branchValuesReader() {
-    static BranchValuesReader reader;
+    static BranchValuesReader reader = readBranchValues;
     return reader;
 }
 
-void QXFilterNode::setBranchValuesReader(BranchValuesReader reader) {
-    branchValuesReader() = std::move(reader);
+QXFilterNode::BranchValuesReader QXFilterNode::setBranchValuesReader(BranchValuesReader reader) {
+    return std::exchange(branchValuesReader(), std::move(reader));
 }
 
 bool QXFilterNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {

@@ -13,8 +13,8 @@
 
 class QXFilterNode;
 
-// What a filter compares of a branch. A branch class registers how its values are read
-// (QXFilterNode::setBranchValuesReader), so that filters need no branch code of their own.
+// What a filter compares of a branch, read from a QXBranchNode unless another reader is installed
+// (QXFilterNode::setBranchValuesReader).
 struct QXFilterBranchValues {
     std::string title;
     // The text of the branch's note; empty without one.
@@ -89,9 +89,10 @@ public:
     // The text of the value: text itself, a date's stored form, icon names joined by ",".
     static std::string textOfValue(const QXFilterValue& value);
 
-    // How a branch's values are read; without a reader no node counts as a branch.
+    // How a branch's values are read; the default reads QXBranchNode, null makes no node count as a branch.
     using BranchValuesReader = std::function<std::optional<QXFilterBranchValues>(const QXNode&)>;
-    static void setBranchValuesReader(BranchValuesReader reader);
+    // Answers the reader it replaces.
+    static BranchValuesReader setBranchValuesReader(BranchValuesReader reader);
 
     void attachToDocumentNode(QXDocumentNode* document) override;
     void detachFromDocumentNode() override;

@@ -437,6 +437,14 @@ void HSZipArchive::setDataForFileName(const Data& data, const std::string& name)
         addItemForFilePathWithData(name, data);
 }
 
+bool HSZipArchive::removeItemByFilePath(const std::string& path) {
+    const HSZipArchiveItem* found = findZipArchiveItemByFilePath(path);
+    if (!found)
+        return false;
+    std::erase_if(m_archiveItems, [found](const auto& item) { return item.get() == found; });
+    return true;
+}
+
 MutableData HSZipArchive::getZipData() {
     MutableData out;
     size_t estimate = 22;

@@ -41,6 +41,9 @@ public:
     void setDataForFilePath(const platform::Data& data, const std::string& path);
     // The same with the last-component lookup; the name becomes the new entry's path.
     void setDataForFileName(const platform::Data& data, const std::string& name);
+    // Takes out the entry found by path (the lookup of dataByPath); the others keep their order. False when
+    // nothing is found. Only that entry goes: the folder entries of a file stay, and so do a folder's files.
+    bool removeItemByFilePath(const std::string& path);
 
     // The whole archive serialised. Changes every entry's headerOffset and ExtraFieldLength.
     platform::MutableData getZipData();

@@ -95,13 +95,27 @@ TEST(QXDocumentNodePackage, EmptiedListsLoseTheirParts) {
     document->setLegend({});
     document->setCitations({});
     document->setBibliographySources({});
-    auto reopened = open(save(*document));
+    auto saved = save(*document);
+    auto reopened = open(saved);
     EXPECT_TRUE(reopened->legend().empty());
     EXPECT_TRUE(reopened->citations().empty());
     EXPECT_TRUE(reopened->bibliographySources().empty());
     auto again = save(*reopened);
-    EXPECT_EQ(entry(again, "legend.xml"), "");
+    for (const auto& package : {saved, again})
+        for (const char* name : {"legend.xml", "citations.xml", "bibliographysources.xml"})
+            EXPECT_EQ(entry(package, name), "<none>") << name;
     EXPECT_EQ(entry(again, "Resources/legend.xml"), "<none>");
+    EXPECT_NE(entry(again, "contents.xml"), "<none>");
+
+    // A duplicate entry of an emptied part goes too, so the old items never come back. The reader scans for
+    // entries, so two packages one after the other read as one with both entries.
+    const std::string first =
+        package({{"contents.xml", EmptyContents}, {"legend.xml", fixture("model/legend.xml")}}).string();
+    const std::string second = package({{"LEGEND.XML", fixture("model/legend.xml")}}).string();
+    auto doubled = open(platform::Data(first + second));
+    ASSERT_EQ(doubled->legend().size(), 4u);
+    doubled->setLegend({});
+    EXPECT_TRUE(open(save(*doubled))->legend().empty());
 
     // An item added before the legend was read joins the stored items.
     auto stored = open(package({{"contents.xml", EmptyContents}, {"legend.xml", fixture("model/legend.xml")}}));

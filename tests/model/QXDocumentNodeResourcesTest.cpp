@@ -1,4 +1,7 @@
+#include "model/QXBranchNode.h"
+#include "model/QXIconNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 
 #include "model/PackageTestSupport.h"
 
@@ -141,4 +144,64 @@ TEST(QXDocumentNodeResources, ResolvesConverterAddresses) {
         EXPECT_TRUE(platform::Image::withContentsOfFile(*path)) << *path;
         std::filesystem::remove(*path);
     }
+}
+
+namespace {
+
+// Custom icons: "flag-red" has data, the document's own icon item is custom too, "lost" has no data.
+class CustomIcons : public QXDocumentNode::CustomIconSource {
+public:
+    bool isCustomIconName(const std::string& name) const override {
+        return name == "flag-red" || name == "lost" || name.starts_with("{1C0A");
+    }
+    std::optional<IconData> customIconData(const std::string& name) const override {
+        if (name != "flag-red")
+            return std::nullopt;
+        return IconData{platform::Data(std::string("ico bytes")), "ico"};
+    }
+};
+
+std::vector<std::string> targetsOf(const std::vector<std::shared_ptr<QXReferenceNode>>& references) {
+    std::vector<std::string> targets;
+    for (const auto& reference : references)
+        targets.push_back(reference->targetRef());
+    return targets;
+}
+
+} // namespace
+
+TEST(QXDocumentNodeResources, LinkedAndPackedReferencesOfTheBranches) {
+    using namespace packagetest;
+    auto document = open(package({{"contents.xml", fixture("model/contents.xml")}}));
+    ASSERT_TRUE(document);
+    EXPECT_EQ(targetsOf(document->externalResources()),
+              (std::vector<std::string>{"file:/home/ada/Budget.ods", "file:/home/ada/Projects"}));
+
+    // Without an icon source no icon is custom.
+    const std::vector<std::string> packed{"local:Resources/readme.txt", "local:Resources/photo.png"};
+    EXPECT_EQ(targetsOf(document->internalResources()), packed);
+    EXPECT_EQ(document->iconItems().size(), 1u);
+
+    // A custom icon without an item gains one, packed in the document; asking again reuses it. A custom icon
+    // without data is left out.
+    document->allBranches().back()->appendIcon("lost");
+    document->setCustomIconSource(std::make_shared<CustomIcons>());
+    auto resources = document->internalResources();
+    ASSERT_EQ(resources.size(), 4u);
+    EXPECT_EQ(targetsOf(resources)[0], packed[0]);
+    EXPECT_EQ(targetsOf(resources)[1], packed[1]);
+    EXPECT_EQ(resources[2]->storedId(), "{1C0A0000-0000-4000-8000-0000000000F1}");
+    EXPECT_EQ(resources[2], document->iconItems()[0]);
+    EXPECT_EQ(resources[3]->storedId(), "flag-red");
+    ASSERT_EQ(document->iconItems().size(), 2u);
+    EXPECT_EQ(resources[3], document->iconItems()[1]);
+    const std::string entry = resources[3]->targetRef().substr(std::string("local:").size());
+    EXPECT_EQ(document->dataNamed(entry), platform::Data(std::string("ico bytes")));
+    EXPECT_EQ(document->internalResources(), resources);
+    EXPECT_EQ(document->iconItems().size(), 2u);
+
+    // A document without branches has neither.
+    auto empty = std::make_shared<QXDocumentNode>();
+    EXPECT_TRUE(empty->externalResources().empty());
+    EXPECT_TRUE(empty->internalResources().empty());
 }

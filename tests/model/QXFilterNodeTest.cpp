@@ -1,4 +1,5 @@
 #include "model/QXFilterNode.h"
+#include "model/QXBranchNode.h"
 #include "model/QXFilterSetNode.h"
 
 #include "model/ModelTestSupport.h"
@@ -23,16 +24,18 @@ public:
 
 struct FilterTest : ::testing::Test {
     FilterTest() {
-        QXFilterNode::setBranchValuesReader([](const QXNode& node) -> std::optional<QXFilterBranchValues> {
-            if (auto* branch = dynamic_cast<const FilterBranch*>(&node))
-                return branch->values;
-            return std::nullopt;
-        });
+        m_defaultReader =
+            QXFilterNode::setBranchValuesReader([](const QXNode& node) -> std::optional<QXFilterBranchValues> {
+                if (auto* branch = dynamic_cast<const FilterBranch*>(&node))
+                    return branch->values;
+                return std::nullopt;
+            });
     }
     ~FilterTest() override {
-        QXFilterNode::setBranchValuesReader(nullptr);
+        QXFilterNode::setBranchValuesReader(std::move(m_defaultReader));
         platform::RunLoop::main().runUntilIdle();
     }
+    QXFilterNode::BranchValuesReader m_defaultReader;
 };
 
 std::shared_ptr<QXFilterNode> filter(int32_t type, int32_t op, QXFilterValue value = {},
@@ -223,4 +226,49 @@ TEST_F(FilterTest, DocumentReadsItsSetOnFirstUseAndWritesItOnlyOnceMade) {
     auto broken = open(package({{"contents.xml", EmptyContents},
                                 {"document.filters.xml", "<filters><filter type=\"0\"><x/></filter></filters>"}}));
     EXPECT_TRUE(broken->filterSet());
+}
+
+// Without any set-up, filters read the branches of a document.
+TEST(QXFilterNodeBranches, MatchBranchesOfAnOpenedDocument) {
+    auto document = open(package({{"contents.xml", fixture("model/contents.xml")}}));
+    ASSERT_TRUE(document);
+    auto set = document->filterSet();
+    ASSERT_TRUE(set);
+    struct Case {
+        std::shared_ptr<QXFilterNode> filter;
+        std::vector<std::string> titles;
+    };
+    auto dated = [](const std::string& text) { return *HSDateTime::dateWithString(text); };
+    const std::vector<Case> cases = {
+        {filter(QXFilterNode::QXFilterBranchTitleType, 0, std::string("HIDDEN")), {"Hidden from export"}},
+        {filter(QXFilterNode::QXFilterBranchTitleType, 1, std::string("second map")),
+         {"Second map, titled by attribute"}},
+        {filter(QXFilterNode::QXFilterBranchNoteType, 0, std::string("two lines")), {"Welcome  to\nthe map"}},
+        {filter(QXFilterNode::QXFilterBranchIconsType, 0, QXFilterIconNames{"flag-red"}), {"History"}},
+        {filter(QXFilterNode::QXFilterBranchIconsType, 100, QXFilterIconNames{"flag-red"}), {"Welcome  to\nthe map"}},
+        {filter(QXFilterNode::QXFilterBranchBeginDateType, 3, dated("Y2026/3/14")), {"Welcome  to\nthe map"}},
+        {filter(QXFilterNode::QXFilterBranchBeginDateType, 5, dated("Y1")), {"History"}},
+        // The second end date counts where there is one.
+        {filter(QXFilterNode::QXFilterBranchEndDateType, 3, dated("H5")), {"Hidden from export"}},
+    };
+    auto matches = [&document](const QXFilterNode& filter) {
+        std::vector<std::string> titles;
+        for (const auto& branch : document->allBranches())
+            if (filter.matchesNode(branch.get()))
+                titles.push_back(branch->storedTitle());
+        return titles;
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        set->addFilter(cases[i].filter);
+        EXPECT_EQ(matches(*cases[i].filter), cases[i].titles) << "case " << i;
+    }
+
+    // A group of the set combines its tests; a node that is no branch never passes a test.
+    auto group = filter(QXFilterNode::QXFilterAggregateType, 1);
+    group->addFilter(filter(QXFilterNode::QXFilterBranchTitleType, 0, std::string("o")));
+    group->addFilter(filter(QXFilterNode::QXFilterBranchIconsType, 0, QXFilterIconNames{"flag-red"}));
+    set->addFilter(group);
+    EXPECT_EQ(matches(*group), std::vector<std::string>{"History"});
+    EXPECT_FALSE(cases[0].filter->matchesNode(document.get()));
+    EXPECT_EQ(set->filters().size(), cases.size() + 1);
 }

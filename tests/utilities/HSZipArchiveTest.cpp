@@ -191,6 +191,50 @@ TEST(HSZipArchive, ReplacingContentsKeepsNamePlaceAndHeader) {
     EXPECT_EQ(textOf(back->dataByPath("first.txt")), "one");
 }
 
+TEST(HSZipArchive, RemovingTakesOutTheFirstEntryFoundByPath) {
+    auto e = RawEntry::stored;
+    struct Case {
+        std::string path;
+        bool removed;
+        std::vector<std::string> remaining;
+    };
+    const std::vector<Case> cases = {
+        {"LEGEND.xml", true, {"contents.xml", "Resources/", "Resources/legend.xml", "legend.xml", "/tail.txt"}},
+        {"tail.txt", true, {"contents.xml", "Legend.xml", "Resources/", "Resources/legend.xml", "legend.xml"}},
+        {"Resources/legend.xml", true, {"contents.xml", "Legend.xml", "Resources/", "legend.xml", "/tail.txt"}},
+        {"Resources", true, {"contents.xml", "Legend.xml", "Resources/legend.xml", "legend.xml", "/tail.txt"}},
+        {"missing.xml",
+         false,
+         {"contents.xml", "Legend.xml", "Resources/", "Resources/legend.xml", "legend.xml", "/tail.txt"}},
+        {"/legend.xml",
+         false,
+         {"contents.xml", "Legend.xml", "Resources/", "Resources/legend.xml", "legend.xml", "/tail.txt"}},
+    };
+    for (const Case& c : cases) {
+        auto archive = archiveOf({e("contents.xml", "c"), e("Legend.xml", "first"), e("Resources/", ""),
+                                  e("Resources/legend.xml", "packed"), e("legend.xml", "second"), e("/tail.txt", "t")});
+        EXPECT_EQ(archive->removeItemByFilePath(c.path), c.removed) << c.path;
+        EXPECT_EQ(namesOf(*archive), c.remaining) << c.path;
+    }
+
+    // The next duplicate is found afterwards, and the serialised archive holds only what is left.
+    auto archive = archiveOf({e("dup.txt", "first"), e("keep.txt", "k"), e("dup.txt", "second")});
+    ASSERT_TRUE(archive->removeItemByFilePath("dup.txt"));
+    EXPECT_EQ(textOf(archive->dataByPath("dup.txt")), "second");
+    ASSERT_TRUE(archive->removeItemByFilePath("dup.txt"));
+    EXPECT_FALSE(archive->removeItemByFilePath("dup.txt"));
+    auto back = HSZipArchive::withData(archive->getZipData().take());
+    ASSERT_TRUE(back);
+    EXPECT_EQ(namesOf(*back), std::vector<std::string>{"keep.txt"});
+    EXPECT_EQ(textOf(back->dataByPath("keep.txt")), "k");
+
+    // An archive made in memory: its added entries go the same way.
+    HSZipArchive made;
+    made.setDataForFilePath(dataOf("x"), "a/x.txt");
+    EXPECT_TRUE(made.removeItemByFilePath("a/x.txt"));
+    EXPECT_EQ(namesOf(made), std::vector<std::string>{"a/"});
+}
+
 TEST(HSZipArchive, MatchingAndExtensions) {
     auto e = RawEntry::stored;
     auto archive = archiveOf({e("contents.xml", "c"), e("Resources/", ""), e("Resources/a.PNG", "a"), e("preview", "p"),
