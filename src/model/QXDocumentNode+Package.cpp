@@ -98,6 +98,8 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
 
 std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
     platform::Error slot;
+    // Parts written after "contents.xml" (the legend) refer to the document by its identifier.
+    uniqueId();
     if (platform::XMLDocument contents = XMLDocument(); !contents)
         slot = errorWithFailureReason("failed to create document XML");
     else if (!setXmlNamed(contents, "contents", &slot) && !hasError(&slot))
