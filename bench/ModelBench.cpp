@@ -139,5 +139,5 @@ void BM_SaveDocument(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
-BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime();
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
