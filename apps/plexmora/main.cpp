@@ -1,32 +1,78 @@
+#include "DocumentOutline.h"
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
 #include "plexmora/Version.h"
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
+#include <string>
 
 namespace {
 
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT]\n"
                       "\n"
-                      "  --help      show this help\n"
-                      "  --version   show the version\n");
+                      "  FILE           print the branch outline of a document\n"
+                      "  --save-as OUT  write the document to OUT\n"
+                      "  --help         show this help\n"
+                      "  --version      show the version\n");
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "plexmora: %s\n", message.c_str());
+    printUsage(stderr);
+    return 2;
+}
+
+int failure(const char* what, const std::string& path, const platform::Error& error) {
+    std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), error.localizedDescription().c_str());
+    return 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        printUsage(stdout);
-        return 0;
+    std::string file, saveAs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            printUsage(stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
+            return 0;
+        }
+        if (argument == "--save-as") {
+            if (++i == argc)
+                return usageError("--save-as needs a file name");
+            saveAs = argv[i];
+        } else if (argument.starts_with("-") && argument != "-") {
+            return usageError("unrecognised option '" + argument + "'");
+        } else if (!file.empty()) {
+            return usageError("more than one document given");
+        } else {
+            file = argument;
+        }
     }
-    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-        std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
+    if (file.empty())
+        return usageError("no document given");
+
+    platform::Error error;
+    platform::Data data;
+    std::shared_ptr<QXDocumentNode> document;
+    if (platform::Data::readFile(file, data, false, &error))
+        document = QXDocumentNode::withZipData(data, &error);
+    if (!document)
+        return failure("open", file, error);
+    document->setWorkingPath(file);
+    std::fputs(documentOutline(*document).c_str(), stdout);
+
+    if (saveAs.empty())
         return 0;
-    }
-    if (argc < 2)
-        std::fprintf(stderr, "plexmora: no document given; opening documents is not available yet\n");
-    else
-        std::fprintf(stderr, "plexmora: unrecognised argument '%s'\n", argv[1]);
-    printUsage(stderr);
-    return 2;
+    auto saved = document->zipData(&error);
+    if (!saved || !saved->writeToFile(saveAs, true, &error))
+        return failure("save", saveAs, error);
+    return 0;
 }

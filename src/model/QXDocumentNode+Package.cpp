@@ -92,13 +92,19 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     }
     if (hasError(&xmlError))
         platform::logf("%s", xmlError.localizedDescription().c_str());
-    if (!document->readFromXMLElement(nullptr, contents.rootElement(), error))
-        return nullptr;
-    return document;
+    // Nothing listens yet: announcing every node read would cost each attach a call to every observer. The
+    // broadcaster is made first, since loading silences only one that exists.
+    document->observers();
+    document->setLoading(true);
+    const bool read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
+    document->setLoading(false);
+    return read ? document : nullptr;
 }
 
 std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
     platform::Error slot;
+    // Parts written after "contents.xml" (the legend) refer to the document by its identifier.
+    uniqueId();
     if (platform::XMLDocument contents = XMLDocument(); !contents)
         slot = errorWithFailureReason("failed to create document XML");
     else if (!setXmlNamed(contents, "contents", &slot) && !hasError(&slot))

@@ -1,0 +1,143 @@
+// Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing or
+// serialising the same "contents.xml" in the same iteration. Counters: the bare time, the ratio of the model's
+// time to it, and the peak resident memory of the process.
+
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/Color.h"
+#include "platform/xml/XMLDocument.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kBranchCount = 100'000;
+constexpr size_t kFirstLevel = 100;
+
+std::shared_ptr<QXBranchNode> titled(const std::string& title) {
+    auto branch = std::make_shared<QXBranchNode>();
+    branch->setTitle(title);
+    return branch;
+}
+
+// One root branch, 100 branches below it and the rest spread evenly below those; every tenth branch has a
+// text note and a few branches have styles of their own.
+std::shared_ptr<QXDocumentNode> generatedDocument() {
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Generated map");
+    document->addRootBranch(root);
+    size_t made = 1;
+    std::vector<std::shared_ptr<QXBranchNode>> firstLevel;
+    for (size_t i = 0; i < kFirstLevel; ++i)
+        firstLevel.push_back(titled("Area " + std::to_string(i)));
+    root->setBranches(firstLevel);
+    made += kFirstLevel;
+    const size_t perArea = (kBranchCount - made) / kFirstLevel;
+    for (size_t area = 0; area < kFirstLevel; ++area) {
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        const size_t count = area + 1 == kFirstLevel ? kBranchCount - made : perArea;
+        for (size_t i = 0; i < count; ++i)
+            children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) +
+                                      " with a title of some ordinary length"));
+        firstLevel[area]->setBranches(children);
+        made += count;
+    }
+    size_t index = 0;
+    for (const auto& branch : document->allBranches())
+        if (index++ % 10 == 0)
+            branch->addTextnote()->setTextString("A note on branch " + std::to_string(index) + ".");
+    for (size_t area = 0; area < kFirstLevel; area += 20) {
+        firstLevel[area]->style()->setBranchFrameFillColor(platform::Color::rgb(0.9, 0.8, area / 100.0));
+        firstLevel[area]->style()->setBranchCollapsed(true);
+    }
+    return document;
+}
+
+struct Fixture {
+    platform::Data package;
+    platform::Data contents;
+};
+
+const Fixture& fixture() {
+    static const Fixture fixture = [] {
+        auto document = generatedDocument();
+        platform::Error error;
+        auto package = document->zipData(&error);
+        if (!package)
+            std::abort();
+        auto reopened = QXDocumentNode::withZipData(*package, &error);
+        if (!reopened)
+            std::abort();
+        return Fixture{*package, *reopened->dataNamed("contents.xml")};
+    }();
+    return fixture;
+}
+
+double seconds(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+void reportCounters(benchmark::State& state, double bare, double model) {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = model / bare;
+    state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+void BM_OpenDocument(benchmark::State& state) {
+    const auto& data = fixture();
+    double bare = 0, model = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto xml = platform::XMLDocument::withData(data.contents);
+        benchmark::DoNotOptimize(xml);
+        bare += seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        auto document = QXDocumentNode::withZipData(data.package, nullptr);
+        const double elapsed = seconds(start);
+        if (!document || document->countOfBranches() != static_cast<int64_t>(kBranchCount))
+            state.SkipWithError("the generated document did not open whole");
+        model += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    reportCounters(state, bare, model);
+}
+
+void BM_SaveDocument(benchmark::State& state) {
+    const auto& data = fixture();
+    auto xml = platform::XMLDocument::withData(data.contents);
+    auto document = QXDocumentNode::withZipData(data.package, nullptr);
+    double bare = 0, model = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        auto bytes = xml.XMLData();
+        benchmark::DoNotOptimize(bytes);
+        bare += seconds(start);
+
+        start = std::chrono::steady_clock::now();
+        auto package = document->zipData(nullptr);
+        const double elapsed = seconds(start);
+        if (!package)
+            state.SkipWithError("the document did not save");
+        model += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    reportCounters(state, bare, model);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -1,0 +1,110 @@
+#include "../../apps/makewelcome/WelcomeDocument.h"
+
+#include "support/TestSupport.h"
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+// A program built beside this test program (build/apps/<name>/<name>).
+std::string builtProgram(const std::string& name) {
+    auto tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
+    return (tests.parent_path() / "apps" / name / name).string();
+}
+
+struct Run {
+    int status = -1;
+    std::string output;
+};
+
+std::string quoted(const std::string& text) {
+    std::string result = "'";
+    for (char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+// Runs the program with the arguments; its standard output, or its standard error when `errors`.
+Run run(const std::string& program, const std::vector<std::string>& arguments, bool errors = false) {
+    std::string command = quoted(program);
+    for (const auto& argument : arguments)
+        command += " " + quoted(argument);
+    command += errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
+    Run result;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return result;
+    std::array<char, 4096> buffer;
+    for (size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
+        result.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return result;
+}
+
+struct WelcomeDocumentTest : ::testing::Test {
+    std::string plexmora = builtProgram("plexmora");
+    std::string makewelcome = builtProgram("makewelcome");
+    testsupport::TemporaryFolder folder;
+
+    void SetUp() override {
+        if (!std::filesystem::exists(plexmora) || !std::filesystem::exists(makewelcome))
+            GTEST_SKIP() << "the programs are not built";
+    }
+};
+
+} // namespace
+
+TEST_F(WelcomeDocumentTest, RegeneratedAndCommittedDocumentsPrintTheOutline) {
+    const std::string regenerated = folder.file("welcome.zvd");
+    ASSERT_EQ(run(makewelcome, {regenerated}).status, 0);
+    for (const std::string& path : {regenerated, std::string("examples/welcome.zvd")}) {
+        auto printed = run(plexmora, {path});
+        EXPECT_EQ(printed.status, 0) << path;
+        EXPECT_EQ(printed.output, welcome::Outline) << path;
+    }
+
+    const std::string copy = folder.file("copy.zvd");
+    auto saved = run(plexmora, {regenerated, "--save-as", copy});
+    EXPECT_EQ(saved.status, 0);
+    EXPECT_EQ(saved.output, welcome::Outline);
+    EXPECT_EQ(run(plexmora, {copy}).output, welcome::Outline);
+}
+
+TEST_F(WelcomeDocumentTest, ErrorsGiveTheReasonAndAStatus) {
+    std::FILE* text = std::fopen(folder.file("notes.txt").c_str(), "w");
+    std::fputs("not a package", text);
+    std::fclose(text);
+    ASSERT_EQ(run(makewelcome, {folder.file("welcome.zvd")}).status, 0);
+
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {{folder.file("missing.zvd")}, 1, "plexmora: cannot open '" + folder.file("missing.zvd") + "': "},
+        {{folder.file("notes.txt")}, 1, "plexmora: cannot open '" + folder.file("notes.txt") + "': "},
+        {{folder.file("welcome.zvd"), "--save-as", folder.file("no/such/folder/out.zvd")},
+         1,
+         "plexmora: cannot save '" + folder.file("no/such/folder/out.zvd") + "': "},
+        {{"--frobnicate"}, 2, "plexmora: unrecognised option '--frobnicate'"},
+        {{folder.file("welcome.zvd"), "--save-as"}, 2, "plexmora: --save-as needs a file name"},
+        {{}, 2, "plexmora: no document given"},
+    };
+    for (const auto& c : cases) {
+        auto result = run(plexmora, c.arguments, true);
+        EXPECT_EQ(result.status, c.status) << c.message;
+        EXPECT_EQ(result.output.substr(0, c.message.size()), c.message);
+        if (c.status == 1) { // a reason follows the colon
+            EXPECT_GT(result.output.find('\n'), c.message.size()) << result.output;
+        }
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("no")));
+    EXPECT_EQ(run(plexmora, {"--version"}).status, 0);
+    EXPECT_EQ(run(plexmora, {"--help"}).status, 0);
+}
