@@ -255,8 +255,8 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
     if (isPlainText() || document != documentNode() || (error && !error->domain.empty()))
         return;
     if (!m_isDataDirty) {
-        auto html = HTMLRepresentation();
-        if (!html || html->empty()) {
+        const std::string htmlName = HTMLRepresentationName();
+        if (htmlName.empty() || !services().hasDataNamed(htmlName)) {
             if (!m_text)
                 loadText();
             m_isDataDirty = m_text.has_value();

@@ -86,6 +86,7 @@ public:
     std::optional<platform::Data> dataNamed(const std::string& name) const override {
         return m_document.dataNamed(name);
     }
+    bool hasDataNamed(const std::string& name) const override { return m_document.hasDataNamed(name); }
     void setDataNamed(const platform::Data& data, const std::string& name) override {
         m_document.setDataNamed(data, name);
     }

@@ -160,6 +160,14 @@ std::optional<platform::Data> QXDocumentNode::dataNamed(const std::string& name)
     return data;
 }
 
+bool QXDocumentNode::hasDataNamed(const std::string& name) const {
+    PLATFORM_PARAMETER_ASSERT(!name.empty());
+    if (!m_zipArchive)
+        return false;
+    const HSZipArchiveItem* item = m_zipArchive->itemByFilePath(name);
+    return item && item->fileHeader()->DataDescriptor.UncompressedSize > 0;
+}
+
 bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string& name) {
     PLATFORM_PARAMETER_ASSERT(!name.empty());
     if (!m_zipArchive)

@@ -269,6 +269,8 @@ public:
 
     // Raw entries, by their full path (case-insensitive).
     std::optional<platform::Data> dataNamed(const std::string& name) const;
+    // Whether dataNamed would find a non-empty entry, without decompressing it.
+    bool hasDataNamed(const std::string& name) const;
     // Replaces the entry of that path or adds it; makes the archive of a new document.
     bool setDataNamed(const platform::Data& data, const std::string& name);
     // Takes every entry of that path out of the archive.

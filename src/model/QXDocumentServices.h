@@ -18,6 +18,8 @@ public:
 
     // Package entries by name.
     virtual std::optional<platform::Data> dataNamed(const std::string& /*name*/) const { return std::nullopt; }
+    // Whether a non-empty entry exists, without reading it.
+    virtual bool hasDataNamed(const std::string& name) const { return dataNamed(name).has_value(); }
     virtual void setDataNamed(const platform::Data& /*data*/, const std::string& /*name*/) {}
     virtual void removeDataNamed(const std::string& /*name*/) {}
 

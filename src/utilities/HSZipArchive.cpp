@@ -79,6 +79,14 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
            std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
 }
 
+std::string asciiLowercase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
 // "a/b/" gives "b"; "/" stays "/".
 std::string_view lastPathComponent(std::string_view path) {
     while (path.size() > 1 && path.back() == '/')
@@ -253,8 +261,10 @@ void HSZipArchive::loadItems() {
         if (c > length)
             break;
     }
-    if (!items.empty())
+    if (!items.empty()) {
         m_archiveItems = std::move(items);
+        m_pathIndexValid = false;
+    }
 }
 
 std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {
@@ -339,11 +349,19 @@ std::optional<Data> HSZipArchive::decompressFolder(const HSZipArchiveItem& folde
     return serialized;
 }
 
+void HSZipArchive::indexItem(HSZipArchiveItem& item) const {
+    m_pathIndex.emplace(asciiLowercase(stripSlashes(item.name())), &item);
+}
+
 HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFilePath(const std::string& path) const {
-    for (const auto& item : m_archiveItems)
-        if (equalsIgnoringCase(stripSlashes(item->name()), path))
-            return item.get();
-    return nullptr;
+    if (!m_pathIndexValid) {
+        m_pathIndex.clear();
+        for (const auto& item : m_archiveItems)
+            indexItem(*item);
+        m_pathIndexValid = true;
+    }
+    auto found = m_pathIndex.find(asciiLowercase(path));
+    return found == m_pathIndex.end() ? nullptr : found->second;
 }
 
 HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFileName(const std::string& name) const {
@@ -417,10 +435,14 @@ void HSZipArchive::addItemForFilePathWithData(const std::string& path, const Dat
         if (stripped.empty() || findZipArchiveItemByFilePath(std::string(stripped)))
             continue;
         m_archiveItems.push_back(HSZipArchiveItem::itemWithNameFileHeader(folder, &sFolderHeaderTemplate));
+        if (m_pathIndexValid)
+            indexItem(*m_archiveItems.back());
     }
     auto item = HSZipArchiveItem::itemWithNameFileHeader(path, &sFileHeaderTemplate);
     deflateDataForItem(data, *item);
     m_archiveItems.push_back(std::move(item));
+    if (m_pathIndexValid)
+        indexItem(*m_archiveItems.back());
 }
 
 void HSZipArchive::setDataForFilePath(const Data& data, const std::string& path) {
@@ -442,6 +464,7 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
     if (!found)
         return false;
     std::erase_if(m_archiveItems, [found](const auto& item) { return item.get() == found; });
+    m_pathIndexValid = false;
     return true;
 }
 

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // One zip archive in memory. Reading scans the buffer for local headers (the central directory is never
@@ -56,6 +57,9 @@ public:
     // climbs out with ".." is skipped and logged.
     void copyFilesToFolder(const std::string& folder) const;
 
+    // The entry the path lookup of dataByPath finds, without decompressing it; null when there is none.
+    const HSZipArchiveItem* itemByFilePath(const std::string& path) const { return findZipArchiveItemByFilePath(path); }
+
     const std::string& path() const { return m_path; }
     const std::vector<std::shared_ptr<HSZipArchiveItem>>& archiveItems() const { return m_archiveItems; }
 
@@ -75,5 +79,9 @@ private:
     std::string m_path;
     platform::Data m_zipdata;
     std::vector<std::shared_ptr<HSZipArchiveItem>> m_archiveItems;
+    // The first entry for each lower-cased name without its outer "/"s; rebuilt on demand after a removal or load.
+    void indexItem(HSZipArchiveItem& item) const;
+    mutable std::unordered_map<std::string, HSZipArchiveItem*> m_pathIndex;
+    mutable bool m_pathIndexValid = false;
     int m_compressionLevel = 0;
 };
