@@ -3,6 +3,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Format.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
@@ -51,6 +52,19 @@ std::string_view numberStart(std::string_view text) {
     return text;
 }
 
+// The number at the start of a text value (after white space and a "+"); 0 for anything else.
+template <class Number> Number numberFromStyleText(const QXStyleValue& value) {
+    const auto* text = std::get_if<std::string>(&value);
+    if (!text)
+        return 0;
+    std::string_view digits = numberStart(*text);
+    if (!digits.empty() && digits.front() == '+')
+        digits.remove_prefix(1);
+    Number result = 0;
+    std::from_chars(digits.data(), digits.data() + digits.size(), result);
+    return result;
+}
+
 } // namespace
 
 bool isEqualStyleValue(const QXStyleValue& a, const QXStyleValue& b) {
@@ -70,11 +84,9 @@ std::string styleValueDescription(const QXStyleValue& value) {
             using T = std::decay_t<decltype(v)>;
             if constexpr (std::is_same_v<T, bool>)
                 return v ? "1" : "0";
-            else if constexpr (std::is_same_v<T, float>) {
-                char buffer[64];
-                auto result = std::to_chars(buffer, buffer + sizeof buffer, v);
-                return std::string(buffer, result.ptr);
-            } else if constexpr (std::is_integral_v<T>)
+            else if constexpr (std::is_same_v<T, float>)
+                return platform::shortestNumberText(v);
+            else if constexpr (std::is_integral_v<T>)
                 return std::to_string(v);
             else if constexpr (std::is_same_v<T, std::string>)
                 return v;
@@ -95,29 +107,13 @@ int64_t styleValueIntegerReading(const QXStyleValue& value) {
         return integralValue(value);
     if (const auto* f = std::get_if<float>(&value))
         return static_cast<int64_t>(*f);
-    const auto* text = std::get_if<std::string>(&value);
-    if (!text)
-        return 0;
-    std::string_view digits = numberStart(*text);
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    int64_t result = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), result);
-    return result;
+    return numberFromStyleText<int64_t>(value);
 }
 
 float styleValueFloatReading(const QXStyleValue& value) {
     if (isNumber(value))
         return static_cast<float>(numberValue(value));
-    const auto* text = std::get_if<std::string>(&value);
-    if (!text)
-        return 0;
-    std::string_view digits = numberStart(*text);
-    if (!digits.empty() && digits.front() == '+')
-        digits.remove_prefix(1);
-    float result = 0;
-    std::from_chars(digits.data(), digits.data() + digits.size(), result);
-    return result;
+    return numberFromStyleText<float>(value);
 }
 
 QXStyleNode::QXStyleNode(const QXStyleNode& other) : QXNode(other), m_attributes(other.m_attributes) {}

@@ -15,9 +15,7 @@ std::string numberText(const platform::PropertyValue& number) {
         return number.stringValue();
     if (!number.isReal())
         return platform::format("%lld", static_cast<long long>(number.integerValue()));
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), number.realValue());
-    return std::string(buffer.data(), result.ptr);
+    return platform::shortestNumberText(number.realValue());
 }
 
 } // namespace

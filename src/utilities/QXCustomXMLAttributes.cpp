@@ -119,12 +119,6 @@ std::string newlinesToSpaces(const std::string& text) {
     return result;
 }
 
-std::string shortestDouble(double value) {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
-}
-
 std::optional<unsigned long long> readHex(const std::string& text) {
     if (text.empty() || !isASCII(text))
         return std::nullopt;
@@ -277,7 +271,7 @@ void setFloatValueForAttribute(XMLElement& element, float value, const std::stri
 }
 
 void setDoubleValueForAttribute(XMLElement& element, double value, const std::string& name) {
-    setStringValueForAttribute(element, shortestDouble(value), name);
+    setStringValueForAttribute(element, platform::shortestNumberText(value), name);
 }
 
 void setPointValueForAttribute(XMLElement& element, platform::Point value, const std::string& name) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/Format.h"
 
+#include <array>
+#include <charconv>
 #include <cstdio>
 #include <vector>
 
@@ -23,6 +25,20 @@ std::string format(const char* fmt, ...) {
     std::string out = vformat(fmt, args);
     va_end(args);
     return out;
+}
+
+template <class T> static std::string shortestText(T value) {
+    std::array<char, 64> buffer{};
+    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    return std::string(buffer.data(), result.ptr);
+}
+
+std::string shortestNumberText(double value) {
+    return shortestText(value);
+}
+
+std::string shortestNumberText(float value) {
+    return shortestText(value);
 }
 
 } // namespace platform

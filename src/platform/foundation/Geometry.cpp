@@ -1,5 +1,7 @@
 #include "platform/foundation/Geometry.h"
 
+#include "platform/foundation/Format.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -19,9 +21,7 @@ Rect Rect::integral() const {
 namespace {
 
 std::string number(double value) {
-    std::array<char, 32> buffer{};
-    auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-    return std::string(buffer.data(), result.ptr);
+    return shortestNumberText(value);
 }
 
 // Reads up to N numbers in order, skipping anything that cannot start one.

@@ -1,5 +1,7 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Format.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
@@ -91,11 +93,8 @@ std::string UserDefaults::stringForKey(const std::string& key) const {
     case PropertyValue::Type::Bool:
     case PropertyValue::Type::Integer:
         return std::to_string(value.integerValue());
-    case PropertyValue::Type::Real: {
-        char buffer[32];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, value.realValue());
-        return std::string(buffer, result.ptr);
-    }
+    case PropertyValue::Type::Real:
+        return shortestNumberText(value.realValue());
     default:
         return {};
     }
