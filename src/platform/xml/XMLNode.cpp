@@ -150,10 +150,7 @@ void XMLNode::setStringValue(const std::string& text) {
             detail::removeNode(child, m_ref->storage);
         if (text.empty())
             return;
-        auto textStorage = XMLStorage::make();
-        xmlNodePtr textNode = xmlNewDocTextLen(textStorage->doc(), xmlText(text), static_cast<int>(text.size()));
-        textStorage->loose = textNode;
-        detail::linkChild(node, m_ref->storage, textNode, textStorage, nullptr);
+        detail::linkNode(node, xmlNewDocTextLen(node->doc, xmlText(text), static_cast<int>(text.size())), nullptr);
         return;
     }
     case XML_ATTRIBUTE_NODE: {

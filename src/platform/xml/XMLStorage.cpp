@@ -12,6 +12,7 @@
 #include <libxslt/xsltutils.h>
 
 #include <cstdarg>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -68,17 +69,40 @@ bool isMember(xmlNsPtr ns, xmlNsPtr list) {
     return false;
 }
 
+// Whether a name is prefixed ("prefix:local") and so may need resolving in a new scope.
+bool hasPrefixedName(xmlNodePtr node) {
+    return node->name && std::strchr(reinterpret_cast<const char*>(node->name), ':');
+}
+
+// The "xml" namespace, in scope everywhere without a declaration.
+bool isXMLNamespace(xmlNsPtr ns) {
+    return xmlStrEqual(ns->prefix, BAD_CAST "xml");
+}
+
 // Moves a loose or unlinked tree from its document into `to`'s document and points its handle records
 // at `to`. Namespace references must already lie inside the tree, except the document-wide "xml" one.
-void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
+// Notes in `uses` what of namespaces the tree holds.
+struct NamespaceUse {
+    bool bound = false;      // a declaration, or a name in a namespace other than "xml"
+    bool unresolved = false; // a prefixed name without a namespace
+};
+
+NamespaceUse moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
     xmlDocPtr from = tree->doc;
     xmlDocPtr doc = to->doc();
+    NamespaceUse uses;
     // The old storages (and the old document) must outlive the walk.
     std::vector<std::shared_ptr<XMLStorage>> previous;
     forEachNode(tree, [&](xmlNodePtr node) {
         if (XMLNodeRef* ref = existingRef(node)) {
             previous.push_back(std::move(ref->storage));
             ref->storage = to;
+        }
+        const bool named = node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE;
+        if (named) {
+            uses.bound = uses.bound || (node->ns && !isXMLNamespace(node->ns)) ||
+                         (node->type == XML_ELEMENT_NODE && node->nsDef);
+            uses.unresolved = uses.unresolved || (!node->ns && hasPrefixedName(node));
         }
         if (from == doc)
             return;
@@ -89,11 +113,20 @@ void moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
         }
         if (node->type == XML_ENTITY_REF_NODE)
             node->children = node->last = nullptr; // pointed at the old document's declaration
-        if ((node->type == XML_ELEMENT_NODE || node->type == XML_ATTRIBUTE_NODE) && node->ns && from &&
-            isMember(node->ns, from->oldNs))
+        if (named && node->ns && from && isMember(node->ns, from->oldNs))
             node->ns = xmlSearchNs(doc, node, BAD_CAST "xml");
         node->doc = doc;
     });
+    return uses;
+}
+
+// Whether `node` or one of its ancestors declares a namespace.
+bool scopeDeclares(xmlNodePtr node) {
+    for (; node; node = node->parent) {
+        if (node->type == XML_ELEMENT_NODE && node->nsDef)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -147,11 +180,8 @@ void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from) {
 // libxml2's XML_DOM_RECONNS_REMOVEREDUND, which its headers do not export.
 constexpr int removeRedundantDeclarations = 1 << 0;
 
-void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStorage, xmlNodePtr child,
-               const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before) {
-    childStorage->loose = nullptr;
-    moveTree(child, parentStorage);
-    // Linked by hand: libxml2's own insertion merges adjacent text nodes and frees the one added.
+// Linked by hand: libxml2's own insertion merges adjacent text nodes and frees the one added.
+void linkNode(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before) {
     child->parent = parent;
     if (before) {
         child->next = before;
@@ -170,15 +200,27 @@ void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStora
             parent->children = child;
         parent->last = child;
     }
-    if (child->type == XML_ELEMENT_NODE) {
+}
+
+void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStorage, xmlNodePtr child,
+               const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before) {
+    childStorage->loose = nullptr;
+    const NamespaceUse uses = moveTree(child, parentStorage);
+    linkNode(parent, child, before);
+    if (child->type != XML_ELEMENT_NODE)
+        return;
+    if (uses.unresolved)
         resolvePrefixes(child);
+    // A loose tree refers only to its own declarations, so only declarations in the new scope can make
+    // some of them redundant.
+    if ((uses.bound || uses.unresolved) && scopeDeclares(parent))
         xmlDOMWrapReconcileNamespaces(nullptr, child, removeRedundantDeclarations);
-    }
 }
 
 void resolvePrefixes(xmlNodePtr tree) {
     forEachNode(tree, [](xmlNodePtr node) {
-        if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns)
+        if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns ||
+            !hasPrefixedName(node))
             return;
         auto [prefix, local] = splitName(toString(node->name));
         xmlNodePtr scope = node->type == XML_ATTRIBUTE_NODE ? node->parent : node;

@@ -66,6 +66,9 @@ void removeNode(xmlNodePtr node, const std::shared_ptr<XMLStorage>& from);
 // `before` or at the end when it is null, then resolves its prefixed names in the new scope.
 void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStorage, xmlNodePtr child,
                const std::shared_ptr<XMLStorage>& childStorage, xmlNodePtr before);
+// Links `child`, a new text-like node of `parent`'s document without handles, under `parent` before
+// `before` or at the end when it is null; adjacent text nodes are not merged.
+void linkNode(xmlNodePtr parent, xmlNodePtr child, xmlNodePtr before);
 // Gives elements and attributes named "prefix:local" without a namespace the namespace that the prefix
 // names in scope, where there is one.
 void resolvePrefixes(xmlNodePtr node);
