@@ -61,14 +61,6 @@ template <class List> void detachAll(const List& list) {
 }
 
 // The child element of that name written by a node, renamed.
-void addNamedChild(platform::XMLElement& element, const QXNode& node, const std::string& name) {
-    auto child = node.XMLElement();
-    if (!child)
-        return;
-    child.setName(name);
-    element.addChild(child);
-}
-
 platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
     auto elements = element.elementsForName(name);
     return elements.empty() ? platform::XMLElement() : elements.back();
@@ -193,53 +185,49 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
     return true;
 }
 
-platform::XMLElement QXBranchNode::XMLElement() const {
-    auto element = QXNode::XMLElement();
-    element.setName("branch");
-    setIntegerValueForAttribute(element, m_level, "level");
-    setBoolValueForAttribute(element, m_level < 1 || m_includeInExport, "export");
+void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    writer.startElement(name.empty() ? "branch" : name);
+    writeIdentifier(writer);
+    setIntegerValueForAttribute(writer, m_level, "level");
+    setBoolValueForAttribute(writer, m_level < 1 || m_includeInExport, "export");
     if (m_beginDate)
-        setStringValueForAttribute(element, m_beginDate->stringRepresentation(), "start");
+        setStringValueForAttribute(writer, m_beginDate->stringRepresentation(), "start");
     if (m_endDate)
-        setStringValueForAttribute(element, m_endDate->stringRepresentation(), "end");
+        setStringValueForAttribute(writer, m_endDate->stringRepresentation(), "end");
     if (m_endDate2)
-        setStringValueForAttribute(element, m_endDate2->stringRepresentation(), "end2");
+        setStringValueForAttribute(writer, m_endDate2->stringRepresentation(), "end2");
     if (m_complete != 0)
-        setIntegerValueForAttribute(element, m_complete, "percentcomplete");
+        setIntegerValueForAttribute(writer, m_complete, "percentcomplete");
     if (m_priority != 500)
-        setIntegerValueForAttribute(element, m_priority, "priority");
-    if (!m_title.empty()) {
-        platform::XMLElement title("title");
-        title.setAttribute("xml:space", "preserve");
-        setStringValue(title, m_title);
-        element.addChild(title);
-    }
+        setIntegerValueForAttribute(writer, m_priority, "priority");
+    if (!m_title.empty())
+        writeTextElement(writer, "title", m_title);
     if (m_comment)
-        addNamedChild(element, *m_comment, "comment");
-    for (const auto& name : m_icons) {
-        platform::XMLElement icon("icon");
-        setStringValueForAttribute(icon, name, "name");
-        element.addChild(icon);
+        m_comment->writeXMLElement(writer, "comment");
+    for (const auto& icon : m_icons) {
+        writer.startElement("icon");
+        setStringValueForAttribute(writer, icon, "name");
+        writer.endElement();
     }
     if (m_picture)
-        addNamedChild(element, *m_picture, "picture");
+        m_picture->writeXMLElement(writer, "picture");
     for (const auto& note : m_textnotes) {
         note->uniqueId();
-        addNamedChild(element, *note, "note");
+        note->writeXMLElement(writer, "note");
     }
     for (const auto& connection : m_connections) {
         connection->uniqueId();
-        addNamedChild(element, *connection, "connection");
+        connection->writeXMLElement(writer, "connection");
     }
     for (const auto& attachment : m_attachments)
-        addNamedChild(element, *attachment, "reference");
+        attachment->writeXMLElement(writer, "reference");
     for (const auto& resource : m_resources)
-        addNamedChild(element, *resource, "taskresource");
+        resource->writeXMLElement(writer, "taskresource");
     if (m_taskElement && (!documentNode() || documentNode()->services().writesTasks()))
-        element.addChild(m_taskElement.copy());
+        writer.addElement(m_taskElement);
     for (const auto& branch : m_branches)
-        element.addChild(branch->XMLElement());
-    return element;
+        branch->writeXMLElement(writer);
+    writer.endElement();
 }
 
 void QXBranchNode::notifyPropertyChange(const std::string& key) {

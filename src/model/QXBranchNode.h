@@ -33,7 +33,8 @@ public:
         return readNode<QXBranchNode>(parent, element, error);
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     bool isBranch() const override { return true; }
     int64_t level() const { return m_level; }

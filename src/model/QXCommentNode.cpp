@@ -101,7 +101,7 @@ bool QXCommentNode::readFromXMLElement(QXNode* parent, const platform::XMLElemen
     return true;
 }
 
-platform::XMLElement QXCommentNode::XMLElement() const {
+void QXCommentNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
     if (!isPlainText() && m_text && targetRef().empty()) {
         auto* self = const_cast<QXCommentNode*>(this);
         QXDocumentNode* document = documentNode();
@@ -111,17 +111,14 @@ platform::XMLElement QXCommentNode::XMLElement() const {
         if (document)
             document->enableUndo();
     }
-    auto element = referenceElement(isPlainText() ? "comment" : "note");
-    element.removeAttributeForName("title");
-    if (!storedTitle().empty()) {
-        platform::XMLElement title("title");
-        title.setAttribute("xml:space", "preserve");
-        setStringValue(title, storedTitle());
-        element.addChild(title);
-    }
+    writer.startElement(!name.empty() ? name : isPlainText() ? "comment" : "note");
+    writeReferenceAttributes(writer, false);
+    writeRelatedLink(writer);
+    if (!storedTitle().empty())
+        writeTextElement(writer, "title", storedTitle());
     if (connection())
-        element.addChild(connection()->XMLElement());
-    return element;
+        connection()->writeXMLElement(writer);
+    writer.endElement();
 }
 
 std::string QXCommentNode::titleFromString(const std::string& text) {

@@ -25,7 +25,8 @@ public:
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
     // "comment" for a plain comment, "note" otherwise; the title as a "title" child.
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     bool isComment() const override { return true; }
     bool isPlainText() const { return subtype() == QXCommentPlainText; }

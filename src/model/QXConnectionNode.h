@@ -17,7 +17,10 @@ public:
         return readNode<QXConnectionNode>(parent, element, error);
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override { return referenceElement("connection"); }
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override {
+        writeReferenceElement(writer, name.empty() ? "connection" : name);
+    }
 
     bool isConnection() const override { return true; }
 

@@ -13,29 +13,33 @@ QXDocumentNode::ContentClasses QXDocumentNode::defaultContentClasses() {
     classes.readBranch = [](QXDocumentNode* document, const platform::XMLElement& element, platform::Error* error) {
         return QXBranchNode::withParentXMLElement(document, element, error);
     };
-    classes.branchElement = [](const QXBranchNode& branch) { return branch.XMLElement(); };
+    classes.writeBranch = [](const QXBranchNode& branch, platform::XMLWriter& writer) {
+        branch.writeXMLElement(writer);
+    };
     classes.readPicture = [](QXDocumentNode* document, const platform::XMLElement& element, platform::Error* error) {
         return QXPictureNode::withParentXMLElement(document, element, error);
     };
-    classes.pictureElement = [](const QXPictureNode& picture) { return picture.XMLElement(); };
+    classes.writePicture = [](const QXPictureNode& picture, platform::XMLWriter& writer) {
+        picture.writeXMLElement(writer, "picture");
+    };
     classes.readComment = [](QXDocumentNode* document, const platform::XMLElement& element, platform::Error* error) {
         auto comment = QXCommentNode::withParentXMLElement(document, element, error);
         if (comment)
             comment->setPlainText(true);
         return comment;
     };
-    classes.commentElement = [](const QXCommentNode& comment) { return comment.XMLElement(); };
+    classes.writeComment = [](const QXCommentNode& comment, platform::XMLWriter& writer) {
+        comment.writeXMLElement(writer, "comment");
+    };
     classes.readIconItem = [](QXDocumentNode* document, const platform::XMLElement& element, platform::Error* error) {
         return QXIconNode::withParentXMLElement(document, element, error);
     };
     // Only icon items that some branch shows are written, in the order the branches show them.
-    classes.usedIconItemElements = [](QXDocumentNode& document) {
-        std::vector<platform::XMLElement> elements;
+    classes.writeUsedIconItems = [](QXDocumentNode& document, platform::XMLWriter& writer) {
         for (const auto& name : document.allIcons())
             for (const auto& item : document.iconItems())
                 if (item && item->storedId() == name)
-                    elements.push_back(item->XMLElement());
-        return elements;
+                    item->writeXMLElement(writer);
     };
     classes.styleSheetDocument = [](const QXStyleSheetNode& sheet) { return sheet.XMLDocument(); };
     classes.validateNodes = [](QXDocumentNode& document) {

@@ -18,6 +18,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLTreeWriter.h"
 #include "plexmora/Version.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/HSDateTime.h"
@@ -105,10 +106,11 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
     platform::Error slot;
     // Parts written after "contents.xml" (the legend) refer to the document by its identifier.
     uniqueId();
-    if (platform::XMLDocument contents = XMLDocument(); !contents)
+    // Written straight to text: a tree of a large document would cost several times the writing.
+    if (platform::Data contents = contentsData(); contents.empty())
         slot = errorWithFailureReason("failed to create document XML");
-    else if (!setXmlNamed(contents, "contents", &slot) && !hasError(&slot))
-        slot = errorWithFailureReason("cannot save document XML");
+    else
+        setDataNamed(contents, "contents.xml");
 
     for (const auto& [name, options] : m_plists)
         if (options.isDictionary())
@@ -413,59 +415,63 @@ bool QXDocumentNode::readFromXMLElement(QXNode* parent, const platform::XMLEleme
     return true;
 }
 
-platform::XMLElement QXDocumentNode::XMLElement() const {
-    platform::XMLElement element = QXNode::XMLElement();
-    element.setName("document");
-    setIntValueForAttribute(element, 1, "version");
-    setIntValueForAttribute(element, 1, "revision");
-    setBoolValueForAttribute(element, m_packed, "packed");
-    setStringValueForAttribute(element, HSDateTime::currentDate().XMLDateTimeString(), "modified");
-    setStringValueForAttribute(element, userName(), "author");
-    setStringValueForAttribute(element, documentTitle(), "title");
-    setStringValueForAttribute(element, documentSubject(), "subject");
-    setStringValueForAttribute(element, documentCompany(), "company");
-    setStringValueForAttribute(element, documentManager(), "manager");
-    setStringValueForAttribute(element, documentCategory(), "category");
-    setStringValueForAttribute(element, documentKeywords(), "keywords");
-    setStringValueForAttribute(element, documentComments(), "comments");
-    setStringValueForAttribute(element, BundleIdentifier, "generator");
-    setStringValueForAttribute(element, PLEXMORA_VERSION, "build");
+void QXDocumentNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    writeDocumentElement(writer, name, false);
+}
 
-    platform::XMLElement timeScale("timescale");
+void QXDocumentNode::writeDocumentElement(platform::XMLWriter& writer, const std::string& name, bool withSchema) const {
+    writer.startElement(name.empty() ? "document" : name);
+    writeIdentifier(writer);
+    setIntValueForAttribute(writer, 1, "version");
+    setIntValueForAttribute(writer, 1, "revision");
+    setBoolValueForAttribute(writer, m_packed, "packed");
+    setStringValueForAttribute(writer, HSDateTime::currentDate().XMLDateTimeString(), "modified");
+    setStringValueForAttribute(writer, userName(), "author");
+    setStringValueForAttribute(writer, documentTitle(), "title");
+    setStringValueForAttribute(writer, documentSubject(), "subject");
+    setStringValueForAttribute(writer, documentCompany(), "company");
+    setStringValueForAttribute(writer, documentManager(), "manager");
+    setStringValueForAttribute(writer, documentCategory(), "category");
+    setStringValueForAttribute(writer, documentKeywords(), "keywords");
+    setStringValueForAttribute(writer, documentComments(), "comments");
+    setStringValueForAttribute(writer, BundleIdentifier, "generator");
+    setStringValueForAttribute(writer, PLEXMORA_VERSION, "build");
+    if (withSchema) {
+        writer.addNamespace("xsi", SchemaInstanceNamespace);
+        setStringValueURIForAttribute(writer, "contents.xsd", SchemaInstanceNamespace, SchemaLocationAttribute);
+    }
+
+    writer.startElement("timescale");
     const bool known = m_timeScaleType >= 0 && m_timeScaleType < static_cast<int32_t>(std::size(TimeScaleNames));
-    setStringValueForAttribute(timeScale, TimeScaleNames[known ? m_timeScaleType : 0], "type");
-    element.addChild(timeScale);
+    setStringValueForAttribute(writer, TimeScaleNames[known ? m_timeScaleType : 0], "type");
+    writer.endElement();
 
-    auto addElements = [&element](const auto& list, const auto& writer, const char* name) {
-        if (!writer)
-            return;
-        for (const auto& node : list)
-            if (platform::XMLElement child = node ? writer(*node) : platform::XMLElement()) {
-                if (name)
-                    child.setName(name);
-                element.addChild(child);
-            }
+    auto writeAll = [&writer](const auto& list, const auto& write) {
+        if (write)
+            for (const auto& node : list)
+                if (node)
+                    write(*node, writer);
     };
     auto& classes = contentClasses();
-    addElements(m_branches, classes.branchElement, nullptr);
-    addElements(m_pictures, classes.pictureElement, "picture");
-    addElements(m_comments, classes.commentElement, "comment");
-    if (classes.usedIconItemElements)
-        for (const auto& child : classes.usedIconItemElements(const_cast<QXDocumentNode&>(*this)))
-            if (child)
-                element.addChild(child);
-    addElements(m_taskResources, classes.taskResourceElement, "taskresource");
-    if (m_timeScaleType == ProjectTimeScale && m_project && classes.projectElement)
-        if (platform::XMLElement project = classes.projectElement(*m_project))
-            element.addChild(project);
-    return element;
+    writeAll(m_branches, classes.writeBranch);
+    writeAll(m_pictures, classes.writePicture);
+    writeAll(m_comments, classes.writeComment);
+    if (classes.writeUsedIconItems)
+        classes.writeUsedIconItems(const_cast<QXDocumentNode&>(*this), writer);
+    writeAll(m_taskResources, classes.writeTaskResource);
+    if (m_timeScaleType == ProjectTimeScale && m_project && classes.writeProject)
+        classes.writeProject(*m_project, writer);
+    writer.endElement();
 }
 
 platform::XMLDocument QXDocumentNode::XMLDocument() const {
-    platform::XMLElement root = XMLElement();
-    root.addNamespace("xsi", SchemaInstanceNamespace);
-    root.setAttribute(SchemaLocationAttribute, "contents.xsd", SchemaInstanceNamespace);
-    return platform::XMLDocument(root);
+    platform::XMLTreeWriter writer;
+    writeDocumentElement(writer, {}, true);
+    return platform::XMLDocument(writer.element());
+}
+
+platform::Data QXDocumentNode::contentsData() const {
+    return XMLDocument().XMLData();
 }
 
 void QXDocumentNode::validateContent() {

@@ -237,21 +237,22 @@ public:
         template <class Node>
         using Reader =
             std::function<std::shared_ptr<Node>(QXDocumentNode*, const platform::XMLElement&, platform::Error*)>;
-        template <class Node> using Writer = std::function<platform::XMLElement(const Node&)>;
+        // Writes the node's element into the document element that the writer has open.
+        template <class Node> using Writer = std::function<void(const Node&, platform::XMLWriter&)>;
         Reader<QXBranchNode> readBranch;
-        Writer<QXBranchNode> branchElement;
+        Writer<QXBranchNode> writeBranch;
         Reader<QXPictureNode> readPicture;
-        Writer<QXPictureNode> pictureElement;
+        Writer<QXPictureNode> writePicture;
         // Also marks the comment as plain text.
         Reader<QXCommentNode> readComment;
-        Writer<QXCommentNode> commentElement;
+        Writer<QXCommentNode> writeComment;
         Reader<QXIconNode> readIconItem;
-        // The "iconitem" elements of the icons that branches show, in document order.
-        std::function<std::vector<platform::XMLElement>(QXDocumentNode&)> usedIconItemElements;
+        // Writes the "iconitem" elements of the icons that branches show, in document order.
+        std::function<void(QXDocumentNode&, platform::XMLWriter&)> writeUsedIconItems;
         Reader<QXTaskResourceNode> readTaskResource;
-        Writer<QXTaskResourceNode> taskResourceElement;
+        Writer<QXTaskResourceNode> writeTaskResource;
         Reader<QXProjectNode> readProject;
-        Writer<QXProjectNode> projectElement;
+        Writer<QXProjectNode> writeProject;
         std::function<platform::XMLDocument(const QXStyleSheetNode&)> styleSheetDocument;
         // Passes validateContent on to a root branch, floating picture, floating comment or icon item.
         std::function<void(QXDocumentNode&)> validateNodes;
@@ -311,9 +312,12 @@ public:
 
     // ---- Document element of contents.xml (QXDocumentNode+Package.cpp) ----
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
     // The root element with the schema attributes, as stored in "contents.xml".
     platform::XMLDocument XMLDocument() const;
+    // The text of XMLDocument(), written without building the tree.
+    platform::Data contentsData() const;
     void validateContent() override;
 
     // ---- Packed resources and additional folders (QXDocumentNode+Resources.cpp) ----
@@ -433,6 +437,8 @@ private:
 
     // Styles: detaches the layouts, the document sheet and the shared sheets.
     void detachStyleNodes();
+    // The document element; with the schema attributes when it is the root of "contents.xml".
+    void writeDocumentElement(platform::XMLWriter& writer, const std::string& name, bool withSchema) const;
 
     enum Property { UserName, Title, Subject, Company, Manager, Category, Keywords, Comments, PropertyCount };
     void setProperty(Property property, std::optional<std::string> value);

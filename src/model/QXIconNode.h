@@ -19,7 +19,10 @@ public:
         return readNode<QXIconNode>(parent, element, error);
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
-    platform::XMLElement XMLElement() const override { return referenceElement("iconitem"); }
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override {
+        writeReferenceElement(writer, name.empty() ? "iconitem" : name);
+    }
 
     bool isPicture() const override { return true; }
     // No undo, no announcement.

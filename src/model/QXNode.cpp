@@ -6,8 +6,10 @@
 #include "model/QXWarning.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLTreeWriter.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/NSStingUUID.h"
+#include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
 #include <functional>
@@ -49,10 +51,38 @@ bool QXNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& elem
 }
 
 platform::XMLElement QXNode::XMLElement() const {
-    platform::XMLElement element("node");
+    platform::XMLTreeWriter writer;
+    writer.startElement("node");
+    writeIdentifier(writer);
+    writer.endElement();
+    return writer.element();
+}
+
+void QXNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    auto element = XMLElement();
+    if (!element)
+        return;
+    if (!name.empty())
+        element.setName(name);
+    writer.addElement(element);
+}
+
+platform::XMLElement QXNode::writtenElement() const {
+    platform::XMLTreeWriter writer;
+    writeXMLElement(writer);
+    return writer.element();
+}
+
+void QXNode::writeIdentifier(platform::XMLWriter& writer) const {
     if (!m_uid.empty())
-        element.setAttribute("uid", m_uid);
-    return element;
+        writer.addAttribute("uid", m_uid);
+}
+
+void QXNode::writeTextElement(platform::XMLWriter& writer, const std::string& name, const std::string& text) {
+    writer.startElement(name);
+    writer.addAttribute("xml:space", "preserve");
+    setStringValue(writer, text);
+    writer.endElement();
 }
 
 const std::string& QXNode::uniqueId() const {

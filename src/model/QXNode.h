@@ -5,6 +5,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XMLWriter.h"
 #include "utilities/HSObserver.h"
 
 #include <cstdint>
@@ -79,6 +80,9 @@ public:
     virtual bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error);
     // A new element "node" with "uid" when the node has an identifier (none is made here).
     virtual platform::XMLElement XMLElement() const;
+    // Writes the node's element, named `name` when one is given, to the writer. Nodes that save with the
+    // document write their own; others write a copy of XMLElement().
+    virtual void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const;
 
     // Identity. uniqueId makes, keeps and returns a bracketed UUID when the node has no identifier yet.
     virtual const std::string& uniqueId() const;
@@ -174,6 +178,13 @@ public:
     virtual int64_t countOfCharsNoSpaces() const { return 0; }
 
 protected:
+    // The element that writeXMLElement writes, as a standalone tree.
+    platform::XMLElement writtenElement() const;
+    // "uid" on the element the writer has open, when the node has an identifier.
+    void writeIdentifier(platform::XMLWriter& writer) const;
+    // A child element `name` holding the text, marked to keep its white space.
+    static void writeTextElement(platform::XMLWriter& writer, const std::string& name, const std::string& text);
+
     template <class Node>
     static std::shared_ptr<Node> readNode(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
         auto node = std::make_shared<Node>();

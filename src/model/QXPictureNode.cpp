@@ -27,11 +27,13 @@ bool QXPictureNode::readFromXMLElement(QXNode* parent, const platform::XMLElemen
     return true;
 }
 
-platform::XMLElement QXPictureNode::XMLElement() const {
-    auto element = referenceElement("picture");
+void QXPictureNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    writer.startElement(name.empty() ? "picture" : name);
+    writeReferenceAttributes(writer);
+    writeRelatedLink(writer);
     if (connection() && isFloating())
-        element.addChild(connection()->XMLElement());
-    return element;
+        connection()->writeXMLElement(writer);
+    writer.endElement();
 }
 
 void QXPictureNode::setFloatingTargetNode(QXNode* node) {

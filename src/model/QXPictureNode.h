@@ -21,7 +21,8 @@ public:
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
     // "picture"; a floating picture carries its connection.
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     bool isPicture() const override { return true; }
     // Makes the connection only for a node.

@@ -136,35 +136,40 @@ bool QXReferenceNode::readFromXMLElement(QXNode* parent, const platform::XMLElem
     return true;
 }
 
-platform::XMLElement QXReferenceNode::XMLElement() const {
-    return referenceElement("reference");
+void QXReferenceNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    writeReferenceElement(writer, name.empty() ? "reference" : name);
 }
 
-platform::XMLElement QXReferenceNode::referenceElement(const std::string& name) const {
-    auto element = QXNode::XMLElement();
-    element.setName(name);
-    if (!m_title.empty())
-        setStringValueForAttribute(element, m_title, "title");
+void QXReferenceNode::writeReferenceElement(platform::XMLWriter& writer, const std::string& name) const {
+    writer.startElement(name);
+    writeReferenceAttributes(writer);
+    writeRelatedLink(writer);
+    writer.endElement();
+}
+
+void QXReferenceNode::writeReferenceAttributes(platform::XMLWriter& writer, bool withTitle) const {
+    writeIdentifier(writer);
+    if (withTitle && !m_title.empty())
+        setStringValueForAttribute(writer, m_title, "title");
     // Written also without a title, so that a reference left out of exports stays left out.
-    setBoolValueForAttribute(element, m_includeInExport, "export");
+    setBoolValueForAttribute(writer, m_includeInExport, "export");
     if (m_type == QXReferenceAttachment) {
         if (m_subtype == QXAttachmentWeb)
-            setBoolValueForAttribute(element, m_htmlOpenInNewWindow, "openLinkInNewWindow");
+            setBoolValueForAttribute(writer, m_htmlOpenInNewWindow, "openLinkInNewWindow");
         if (m_subtype >= QXAttachmentFolder && m_subtype <= QXAttachmentMail)
-            setBoolValueForAttribute(element, m_htmlShowAsButton, "showAsButton");
+            setBoolValueForAttribute(writer, m_htmlShowAsButton, "showAsButton");
     }
     std::string target = valueToWrite();
     if (m_type == QXReferenceAttachment && m_subtype > QXAttachmentNone &&
         m_subtype < static_cast<int32_t>(SubtypeNames.size()))
-        setStringValueForAttribute(element, std::string(SubtypeNames[m_subtype]), "type");
+        setStringValueForAttribute(writer, std::string(SubtypeNames[m_subtype]), "type");
     if (!target.empty())
-        setStringValueForAttribute(element, target, "target");
-    if (m_relatedLink) {
-        auto link = m_relatedLink->XMLElement();
-        link.setName("link");
-        element.addChild(link);
-    }
-    return element;
+        setStringValueForAttribute(writer, target, "target");
+}
+
+void QXReferenceNode::writeRelatedLink(platform::XMLWriter& writer) const {
+    if (m_relatedLink)
+        m_relatedLink->writeXMLElement(writer, "link");
 }
 
 // The target to write; packing a document's files changes the reference while it is written.

@@ -70,7 +70,8 @@ public:
     }
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
     // "reference" with title, flags, kind, target and the related link as "link".
-    platform::XMLElement XMLElement() const override;
+    platform::XMLElement XMLElement() const override { return writtenElement(); }
+    void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     bool isReference() const override { return true; }
     bool isAttachment() const override { return m_type == QXReferenceAttachment; }
@@ -153,8 +154,13 @@ public:
 protected:
     // Gives copied children this node as their parent; copy() calls it once the copy is shared.
     virtual void adoptCopiedChildren();
-    // The attributes of `element` written by every reference; `name` is the element's name.
-    platform::XMLElement referenceElement(const std::string& name) const;
+    // The attributes every reference writes, on the element the writer has open; the title among them
+    // unless it is left out.
+    void writeReferenceAttributes(platform::XMLWriter& writer, bool withTitle = true) const;
+    // The related link as a "link" child of the open element.
+    void writeRelatedLink(platform::XMLWriter& writer) const;
+    // A whole element `name` of those attributes and the link.
+    void writeReferenceElement(platform::XMLWriter& writer, const std::string& name) const;
     // Stores without undo or announcement.
     void setStoredTitle(std::string title) { m_title = std::move(title); }
     void setStoredType(int32_t type) { m_type = type; }

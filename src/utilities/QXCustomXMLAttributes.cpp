@@ -234,28 +234,80 @@ Color colorValueForAttributeValue(const XMLElement& element, const std::string& 
     return NSColorFromString(*text).value_or(value);
 }
 
+namespace {
+
+// Adds the attribute to an element or to the element a writer has open.
+template <class Target>
+void addAttributeText(Target& target, const std::string& value, const std::string& URI, const std::string& name) {
+    if (name.empty())
+        platform::assertionFailure("Invalid parameter not satisfying: attributeName");
+    target.addAttribute(name, newlinesToSpaces(value), URI);
+}
+
+std::string intText(int64_t value) {
+    return platform::format("%" PRId64, value);
+}
+
+const char* boolText(bool value) {
+    return value ? "1" : "0";
+}
+
+// Every U+2028 and U+2029 turned into a line feed.
+std::string lineSeparatorsToNewlines(const std::string& text) {
+    std::string result;
+    result.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size() &&
+            static_cast<unsigned char>(text[i + 1]) == 0x80 &&
+            (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
+            result += '\n';
+            i += 2;
+        } else {
+            result += text[i];
+        }
+    }
+    return result;
+}
+
+} // namespace
+
 void setStringValueForAttribute(XMLElement& element, const std::string& value, const std::string& name) {
-    setStringValueURIForAttribute(element, value, {}, name);
+    addAttributeText(element, value, {}, name);
+}
+
+void setStringValueForAttribute(platform::XMLWriter& writer, const std::string& value, const std::string& name) {
+    addAttributeText(writer, value, {}, name);
 }
 
 void setNotEmptyStringValueForAttribute(XMLElement& element, const std::string& value, const std::string& name) {
     if (!value.empty())
-        setStringValueURIForAttribute(element, value, {}, name);
+        addAttributeText(element, value, {}, name);
 }
 
 void setStringValueURIForAttribute(XMLElement& element, const std::string& value, const std::string& URI,
                                    const std::string& name) {
-    if (name.empty())
-        platform::assertionFailure("Invalid parameter not satisfying: attributeName");
-    element.addAttribute(name, newlinesToSpaces(value), URI);
+    addAttributeText(element, value, URI, name);
+}
+
+void setStringValueURIForAttribute(platform::XMLWriter& writer, const std::string& value, const std::string& URI,
+                                   const std::string& name) {
+    addAttributeText(writer, value, URI, name);
 }
 
 void setIntValueForAttribute(XMLElement& element, int value, const std::string& name) {
-    setStringValueForAttribute(element, platform::format("%d", value), name);
+    addAttributeText(element, intText(value), {}, name);
+}
+
+void setIntValueForAttribute(platform::XMLWriter& writer, int value, const std::string& name) {
+    addAttributeText(writer, intText(value), {}, name);
 }
 
 void setIntegerValueForAttribute(XMLElement& element, int64_t value, const std::string& name) {
-    setStringValueForAttribute(element, platform::format("%" PRId64, value), name);
+    addAttributeText(element, intText(value), {}, name);
+}
+
+void setIntegerValueForAttribute(platform::XMLWriter& writer, int64_t value, const std::string& name) {
+    addAttributeText(writer, intText(value), {}, name);
 }
 
 void setUnsignedIntValueForAttribute(XMLElement& element, unsigned value, const std::string& name) {
@@ -263,7 +315,11 @@ void setUnsignedIntValueForAttribute(XMLElement& element, unsigned value, const 
 }
 
 void setBoolValueForAttribute(XMLElement& element, bool value, const std::string& name) {
-    setStringValueForAttribute(element, value ? "1" : "0", name);
+    addAttributeText(element, boolText(value), {}, name);
+}
+
+void setBoolValueForAttribute(platform::XMLWriter& writer, bool value, const std::string& name) {
+    addAttributeText(writer, boolText(value), {}, name);
 }
 
 void setFloatValueForAttribute(XMLElement& element, float value, const std::string& name) {
@@ -294,19 +350,11 @@ void setColorValueForAttribute(XMLElement& element, const std::optional<Color>& 
 }
 
 void setStringValue(XMLElement& element, const std::string& text) {
-    std::string result;
-    result.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (static_cast<unsigned char>(text[i]) == 0xE2 && i + 2 < text.size() &&
-            static_cast<unsigned char>(text[i + 1]) == 0x80 &&
-            (static_cast<unsigned char>(text[i + 2]) == 0xA8 || static_cast<unsigned char>(text[i + 2]) == 0xA9)) {
-            result += '\n';
-            i += 2;
-        } else {
-            result += text[i];
-        }
-    }
-    element.setStringValue(result);
+    element.setStringValue(lineSeparatorsToNewlines(text));
+}
+
+void setStringValue(platform::XMLWriter& writer, const std::string& text) {
+    writer.addText(lineSeparatorsToNewlines(text));
 }
 
 void _parseFloats(const std::string& text, float* values, size_t count) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Color.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XMLWriter.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -37,8 +38,9 @@ platform::Color colorValueForAttributeValue(const platform::XMLElement& element,
                                             const platform::Color& value);
 
 // Setters. Each adds the attribute through setStringValueURIForAttribute: an attribute that the element
-// already has keeps its value.
+// already has keeps its value. The writer forms add it to the element that the writer has open.
 void setStringValueForAttribute(platform::XMLElement& element, const std::string& value, const std::string& name);
+void setStringValueForAttribute(platform::XMLWriter& writer, const std::string& value, const std::string& name);
 // Does nothing for an empty value.
 void setNotEmptyStringValueForAttribute(platform::XMLElement& element, const std::string& value,
                                         const std::string& name);
@@ -46,10 +48,15 @@ void setNotEmptyStringValueForAttribute(platform::XMLElement& element, const std
 // an empty URI means no namespace.
 void setStringValueURIForAttribute(platform::XMLElement& element, const std::string& value, const std::string& URI,
                                    const std::string& name);
+void setStringValueURIForAttribute(platform::XMLWriter& writer, const std::string& value, const std::string& URI,
+                                   const std::string& name);
 void setIntValueForAttribute(platform::XMLElement& element, int value, const std::string& name);
+void setIntValueForAttribute(platform::XMLWriter& writer, int value, const std::string& name);
 void setIntegerValueForAttribute(platform::XMLElement& element, int64_t value, const std::string& name);
+void setIntegerValueForAttribute(platform::XMLWriter& writer, int64_t value, const std::string& name);
 void setUnsignedIntValueForAttribute(platform::XMLElement& element, unsigned value, const std::string& name);
 void setBoolValueForAttribute(platform::XMLElement& element, bool value, const std::string& name);
+void setBoolValueForAttribute(platform::XMLWriter& writer, bool value, const std::string& name);
 void setFloatValueForAttribute(platform::XMLElement& element, float value, const std::string& name);
 // The shortest text that reads back to the same double.
 void setDoubleValueForAttribute(platform::XMLElement& element, double value, const std::string& name);
@@ -63,6 +70,8 @@ void setColorValueForAttribute(platform::XMLElement& element, const std::optiona
 
 // Sets the element's text as given, with every U+2028 and U+2029 turned into a line feed.
 void setStringValue(platform::XMLElement& element, const std::string& text);
+// Adds that text to the element that the writer has open.
+void setStringValue(platform::XMLWriter& writer, const std::string& text);
 
 // Reads `count` numbers from the text: any run of characters that cannot begin a number separates two
 // numbers; a number missing at the end of the text is 0. Text that is not ASCII reads as empty.

@@ -126,3 +126,28 @@ TEST_F(DocumentRoundTripTest, WrittenPartsValidateAgainstTheBundledSchemas) {
         EXPECT_EQ(std::system(command.c_str()), 0) << part << " against " << schema << ".xsd";
     }
 }
+
+// "contents.xml" is written straight to text; it must be the text of the document's tree, whatever the
+// content: every node kind, characters that need escaping, and a kept task element with a namespace.
+TEST_F(DocumentRoundTripTest, SavedContentsAreTheTextOfTheDocumentTree) {
+    const std::string awkward = "a < b & c > d \"quoted\" 'single' ]]> \r\n\ttab \xC3\xBC \xE2\x82\xAC \xE2\x80\xA8";
+    auto withTask = open(package(
+        {{"contents.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<document uid=\"{D0C}\"><branch level=\"0\">"
+                          "<title>Task</title><task xmlns:p=\"urn:plan\" startresolution=\"2\">"
+                          "<!-- kept --><p:note p:kind=\"fixed\">x &amp; y</p:note></task></branch></document>\n"}}));
+    ASSERT_TRUE(withTask);
+    auto welcomeDocument = welcome::makeDocument();
+    welcomeDocument->rootBranches()[0]->setTitle(awkward);
+    welcomeDocument->allBranches()[1]->setTitle(awkward);
+    welcomeDocument->allBranches()[1]->addTextnote()->setTextString(awkward);
+
+    for (auto* document : {welcomeDocument.get(), withTask.get()}) {
+        const std::string saved = entry(save(*document), "contents.xml");
+        EXPECT_EQ(withoutSaveTime(saved), withoutSaveTime(document->XMLDocument().XMLString()));
+        // And it reads back to the same tree.
+        auto reread = open(save(*document));
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(withoutSaveTime(reread->XMLDocument().XMLString()),
+                  withoutSaveTime(document->XMLDocument().XMLString()));
+    }
+}
