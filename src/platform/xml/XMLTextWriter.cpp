@@ -1,0 +1,343 @@
+#include "platform/xml/XMLTextWriter.h"
+
+#include "platform/foundation/Exception.h"
+#include "platform/xml/XMLElement.h"
+
+#include <libxml/tree.h>
+#include <libxml/xmlsave.h>
+
+#include <array>
+#include <utility>
+
+namespace platform {
+
+namespace {
+
+constexpr std::string_view declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// Bytes that libxml2 replaces when it saves a document encoded as UTF-8: in text, in attribute values, or
+// in both. Every other byte, non-ASCII and control bytes included, is written as it is. A NUL ends the
+// value, as the C string that libxml2 keeps does.
+enum : uint8_t { inText = 1, inAttribute = 2 };
+
+constexpr std::array<uint8_t, 256> escapedBytes = [] {
+    std::array<uint8_t, 256> table{};
+    table['\0'] = inText | inAttribute;
+    table['&'] = inText | inAttribute;
+    table['<'] = inText | inAttribute;
+    table['>'] = inText | inAttribute;
+    table['\r'] = inText | inAttribute;
+    table['"'] = inAttribute;
+    table['\n'] = inAttribute;
+    table['\t'] = inAttribute;
+    return table;
+}();
+
+std::string_view replacement(char byte) {
+    switch (byte) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    case '"':
+        return "&quot;";
+    case '\r':
+        return "&#13;";
+    case '\n':
+        return "&#10;";
+    default:
+        return "&#9;";
+    }
+}
+
+void appendEscaped(std::vector<uint8_t>& out, std::string_view text, uint8_t where) {
+    const char* run = text.data();
+    const char* end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        if (!(escapedBytes[static_cast<uint8_t>(*p)] & where))
+            continue;
+        out.insert(out.end(), run, p);
+        if (*p == '\0')
+            return;
+        std::string_view escaped = replacement(*p);
+        out.insert(out.end(), escaped.begin(), escaped.end());
+        run = p + 1;
+    }
+    out.insert(out.end(), run, end);
+}
+
+// A namespace URI quoted as libxml2 quotes it: in single quotes when it holds a double quote, unless it
+// holds both kinds.
+void appendQuoted(std::string& out, std::string_view text) {
+    const bool hasDouble = text.find('"') != std::string_view::npos;
+    if (hasDouble && text.find('\'') == std::string_view::npos) {
+        out.append("'").append(text).append("'");
+        return;
+    }
+    out += '"';
+    for (char c : text) {
+        if (c == '"')
+            out += "&quot;";
+        else
+            out += c;
+    }
+    out += '"';
+}
+
+// "prefix:local" split at its colon; no prefix when there is none or either side would be empty.
+std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
+    const size_t colon = name.find(':');
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size())
+        return {{}, name};
+    return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+bool declaresNamespace(xmlNodePtr node) {
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    if (node->nsDef)
+        return true;
+    for (xmlNodePtr child = node->children; child; child = child->next) {
+        if (declaresNamespace(child))
+            return true;
+    }
+    return false;
+}
+
+int appendBytes(void* context, const char* bytes, int length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(context);
+    out->insert(out->end(), bytes, bytes + length);
+    return length;
+}
+
+} // namespace
+
+XMLTextWriter::XMLTextWriter() {
+    m_bindings.push_back({"xml", reinterpret_cast<const char*>(XML_XML_NAMESPACE)});
+    append(declaration);
+}
+
+void XMLTextWriter::reserve(size_t bytes) {
+    m_out.reserve(bytes);
+}
+
+Data XMLTextWriter::data() {
+    if (m_state == State::Spent)
+        assertionFailure("The XML text was handed over already");
+    if (m_state != State::Done)
+        assertionFailure("The XML text is not finished: its root element is not closed");
+    m_state = State::Spent;
+    return Data(std::move(m_out));
+}
+
+void XMLTextWriter::requireOpenElement(const char* operation) const {
+    if (m_open.empty())
+        assertionFailure(std::string("Cannot ") + operation + " with no XML element open");
+}
+
+void XMLTextWriter::requirePendingTag(const char* operation) const {
+    requireOpenElement(operation);
+    if (!m_pending)
+        assertionFailure(std::string("Cannot ") + operation + " after the XML element's content");
+}
+
+void XMLTextWriter::closePendingTag() {
+    if (!m_pending)
+        return;
+    m_out.push_back('>');
+    m_pending = false;
+}
+
+void XMLTextWriter::startElement(const std::string& name) {
+    if (m_state == State::Done || m_state == State::Spent)
+        assertionFailure("An XML document has only one root element");
+    closePendingTag();
+    m_open.push_back({m_names.size(), name.size(), m_bindings.size()});
+    m_names += name;
+    m_out.push_back('<');
+    append(name);
+    m_declarationsEnd = m_out.size();
+    m_attributes.clear();
+    m_pending = true;
+    m_state = State::Root;
+}
+
+void XMLTextWriter::endElement() {
+    if (m_open.empty())
+        assertionFailure("Cannot end an XML element: none is open");
+    const OpenElement& element = m_open.back();
+    if (m_pending) {
+        append("/>");
+        m_pending = false;
+    } else {
+        append("</");
+        append(std::string_view(m_names).substr(element.nameOffset, element.nameLength));
+        m_out.push_back('>');
+    }
+    m_names.resize(element.nameOffset);
+    m_bindings.resize(element.bindingCount);
+    m_open.pop_back();
+    if (m_open.empty()) {
+        m_out.push_back('\n');
+        m_state = State::Done;
+    }
+}
+
+ptrdiff_t XMLTextWriter::bindingForPrefix(std::string_view prefix) const {
+    for (size_t i = m_bindings.size(); i-- > 0;) {
+        if (m_bindings[i].prefix == prefix)
+            return static_cast<ptrdiff_t>(i);
+    }
+    return -1;
+}
+
+ptrdiff_t XMLTextWriter::bindingForURI(std::string_view URI) const {
+    if (URI == m_bindings.front().URI)
+        return 0;
+    // Element by element from the innermost, each one's declarations in order, as libxml2 searches.
+    size_t end = m_bindings.size();
+    for (size_t k = m_open.size(); k-- > 0;) {
+        const size_t begin = m_open[k].bindingCount;
+        for (size_t i = begin; i < end; ++i) {
+            if (m_bindings[i].URI == URI && bindingForPrefix(m_bindings[i].prefix) == static_cast<ptrdiff_t>(i))
+                return static_cast<ptrdiff_t>(i);
+        }
+        end = begin;
+    }
+    return -1;
+}
+
+std::string_view XMLTextWriter::attributeName(const Attribute& attribute) const {
+    return {reinterpret_cast<const char*>(m_out.data()) + m_declarationsEnd + attribute.nameOffset,
+            attribute.nameLength};
+}
+
+const std::string* XMLTextWriter::attributeURI(const Attribute& attribute) const {
+    ptrdiff_t binding = attribute.binding;
+    if (binding < 0) {
+        // A prefix unknown when the attribute came can only have been declared on its element since.
+        std::string_view prefix = splitName(attributeName(attribute)).first;
+        if (prefix.empty())
+            return nullptr;
+        binding = bindingForPrefix(prefix);
+    }
+    return binding < 0 ? nullptr : &m_bindings[static_cast<size_t>(binding)].URI;
+}
+
+bool XMLTextWriter::hasAttribute(std::string_view name, std::string_view localName, const std::string& URI) const {
+    for (const Attribute& attribute : m_attributes) {
+        std::string_view existing = attributeName(attribute);
+        if (existing == name)
+            return true;
+        if (URI.empty())
+            continue;
+        const std::string* existingURI = attributeURI(attribute);
+        if (existingURI && *existingURI == URI && splitName(existing).second == localName)
+            return true;
+    }
+    return false;
+}
+
+bool XMLTextWriter::declare(std::string_view prefix, std::string_view URI) {
+    if (prefix == "xml")
+        return false;
+    for (size_t i = m_open.back().bindingCount; i < m_bindings.size(); ++i) {
+        if (m_bindings[i].prefix == prefix)
+            return false;
+    }
+    m_bindings.push_back({std::string(prefix), std::string(URI)});
+    std::string text = " xmlns";
+    if (!prefix.empty())
+        text.append(":").append(prefix);
+    text += '=';
+    appendQuoted(text, URI);
+    m_out.insert(m_out.begin() + static_cast<ptrdiff_t>(m_declarationsEnd), text.begin(), text.end());
+    m_declarationsEnd += text.size();
+    return true;
+}
+
+void XMLTextWriter::addNamespace(const std::string& prefix, const std::string& URI) {
+    requirePendingTag("declare an XML namespace");
+    declare(prefix, URI);
+}
+
+void XMLTextWriter::addAttribute(const std::string& name, const std::string& value, const std::string& URI) {
+    requirePendingTag("add an XML attribute");
+    if (name.empty())
+        return;
+    auto [prefix, localName] = splitName(name);
+    if (name == "xmlns" || prefix == "xmlns") {
+        declare(prefix.empty() ? std::string_view() : localName, value);
+        return;
+    }
+    if (hasAttribute(name, localName, URI))
+        return;
+    ptrdiff_t binding = -1;
+    std::string_view writtenPrefix = prefix;
+    if (!prefix.empty()) {
+        binding = bindingForPrefix(prefix);
+        if (!URI.empty() && (binding < 0 || m_bindings[static_cast<size_t>(binding)].URI != URI)) {
+            if (declare(prefix, URI)) {
+                binding = static_cast<ptrdiff_t>(m_bindings.size()) - 1;
+            } else {
+                // The element binds the prefix to another namespace: any prefix of the URI in scope serves.
+                binding = bindingForURI(URI);
+                if (binding >= 0)
+                    writtenPrefix = m_bindings[static_cast<size_t>(binding)].prefix;
+            }
+        }
+    }
+    m_out.push_back(' ');
+    const size_t nameOffset = m_out.size();
+    if (binding >= 0 && writtenPrefix != prefix) {
+        if (!writtenPrefix.empty()) {
+            append(writtenPrefix);
+            m_out.push_back(':');
+        }
+        append(localName);
+    } else {
+        append(name);
+    }
+    m_attributes.push_back({nameOffset - m_declarationsEnd, m_out.size() - nameOffset, binding});
+    append("=\"");
+    appendEscaped(m_out, value, inAttribute);
+    m_out.push_back('"');
+}
+
+void XMLTextWriter::addText(const std::string& text) {
+    requireOpenElement("add XML text");
+    if (text.empty())
+        return;
+    closePendingTag();
+    appendEscaped(m_out, text, inText);
+}
+
+void XMLTextWriter::addElement(const XMLElement& element) {
+    PLATFORM_PARAMETER_ASSERT(element);
+    requireOpenElement("add an XML element");
+    closePendingTag();
+    xmlNodePtr node = element.xmlNode();
+    // A standalone tree refers only to its own declarations and lives in a document encoded as UTF-8 (in
+    // one without an encoding libxml2 writes non-ASCII attribute bytes as references). Any other tree is
+    // written as the copy that a tree would take; declarations that the scope makes redundant are dropped
+    // from it as they are when the copy is linked.
+    XMLElement scope;
+    XMLElement copy;
+    if (node->parent || !node->doc || !node->doc->encoding || (scopeDeclares() && declaresNamespace(node))) {
+        scope = XMLElement("scope");
+        for (size_t i = m_bindings.size(); i-- > 1;)
+            scope.addNamespace(m_bindings[i].prefix, m_bindings[i].URI); // the innermost of a prefix is kept
+        copy = element.copy().asElement();
+        scope.addChild(copy);
+        node = copy.xmlNode();
+    }
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendBytes, nullptr, &m_out, "UTF-8", XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+    if (!save)
+        assertionFailure("Cannot write an XML element");
+    xmlSaveTree(save, node);
+    xmlSaveClose(save);
+}
+
+} // namespace platform

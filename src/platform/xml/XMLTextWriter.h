@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/xml/XMLWriter.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+// Writes the text that XMLDocument(root).XMLData() gives for the tree it receives, straight into one
+// buffer and without building the tree. A start tag stays open until the element's first content or its
+// end, since declarations are written before attributes whichever came first. Misuse (an attribute after
+// content, closing with nothing open, a second root) is an internal inconsistency.
+class XMLTextWriter final : public XMLWriter {
+public:
+    XMLTextWriter();
+
+    void startElement(const std::string& name) override;
+    void addAttribute(const std::string& name, const std::string& value, const std::string& URI = {}) override;
+    void addNamespace(const std::string& prefix, const std::string& URI) override;
+    void addText(const std::string& text) override;
+    void addElement(const XMLElement& element) override;
+    void endElement() override;
+
+    // Room for a text of `bytes` bytes in all.
+    void reserve(size_t bytes);
+    // The whole text: declaration, root element and a newline. Only once the root element is closed; it is
+    // handed over without a copy and the writer is spent afterwards.
+    Data data();
+
+private:
+    struct OpenElement {
+        size_t nameOffset; // in m_names
+        size_t nameLength;
+        size_t bindingCount; // bindings in scope before the element's own
+    };
+    struct Attribute {
+        size_t nameOffset; // from m_declarationsEnd, which moves with the attributes
+        size_t nameLength;
+        ptrdiff_t binding; // the namespace in m_bindings, or -1
+    };
+    struct Binding {
+        std::string prefix; // empty for the default namespace
+        std::string URI;
+    };
+    enum class State { Prolog, Root, Done, Spent };
+
+    void append(std::string_view text) { m_out.insert(m_out.end(), text.begin(), text.end()); }
+    void requireOpenElement(const char* operation) const;
+    // The open element whose start tag is still being written.
+    void requirePendingTag(const char* operation) const;
+    void closePendingTag();
+
+    // The innermost binding of the prefix, or -1.
+    ptrdiff_t bindingForPrefix(std::string_view prefix) const;
+    // The innermost binding of the URI whose prefix is not redeclared further in, or -1.
+    ptrdiff_t bindingForURI(std::string_view URI) const;
+    std::string_view attributeName(const Attribute& attribute) const;
+    // The namespace an attribute of the pending tag is in now; null when none.
+    const std::string* attributeURI(const Attribute& attribute) const;
+    bool hasAttribute(std::string_view name, std::string_view localName, const std::string& URI) const;
+    // Declares the prefix on the pending tag unless it declares it already; "xml" is never declared.
+    bool declare(std::string_view prefix, std::string_view URI);
+    // Whether an open element declares a namespace.
+    bool scopeDeclares() const { return m_bindings.size() > 1; }
+
+    std::vector<uint8_t> m_out;
+    std::string m_names;
+    std::vector<OpenElement> m_open;
+    std::vector<Attribute> m_attributes;
+    std::vector<Binding> m_bindings; // in scope, outermost first; the first is "xml"
+    size_t m_declarationsEnd = 0;    // where the pending tag's next declaration goes
+    bool m_pending = false;
+    State m_state = State::Prolog;
+};
+
+} // namespace platform
