@@ -18,6 +18,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLTextWriter.h"
 #include "platform/xml/XMLTreeWriter.h"
 #include "plexmora/Version.h"
 #include "utilities/HSBroadcaster.h"
@@ -84,6 +85,8 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     }
     auto document = std::make_shared<QXDocumentNode>();
     document->m_zipArchive = archive;
+    if (const HSZipArchiveItem* item = archive->itemByFilePath("contents.xml"))
+        document->m_contentsSize = item->fileHeader()->DataDescriptor.UncompressedSize;
     platform::Error xmlError;
     platform::XMLDocument contents = document->xmlNamed("contents", &xmlError);
     if (!contents) {
@@ -471,7 +474,13 @@ platform::XMLDocument QXDocumentNode::XMLDocument() const {
 }
 
 platform::Data QXDocumentNode::contentsData() const {
-    return XMLDocument().XMLData();
+    platform::XMLTextWriter writer;
+    // Growing a large buffer costs more than writing it: start from the size of the text read or written last.
+    writer.reserve(m_contentsSize + m_contentsSize / 8);
+    writeDocumentElement(writer, {}, true);
+    platform::Data data = writer.data();
+    m_contentsSize = data.length();
+    return data;
 }
 
 void QXDocumentNode::validateContent() {

@@ -471,6 +471,8 @@ private:
     bool m_loading = false;
     bool m_viewing = false;
     std::shared_ptr<HSZipArchive> m_zipArchive;
+    // The length of "contents.xml" as last read or written, to size the next writing.
+    mutable size_t m_contentsSize = 0;
     std::string m_workingPath;
     std::array<std::optional<std::string>, PropertyCount> m_properties;
     mutable std::optional<platform::Date> m_modificationDate;
