@@ -219,8 +219,7 @@ void linkChild(xmlNodePtr parent, const std::shared_ptr<XMLStorage>& parentStora
 
 void resolvePrefixes(xmlNodePtr tree) {
     forEachNode(tree, [](xmlNodePtr node) {
-        if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns ||
-            !hasPrefixedName(node))
+        if ((node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE) || node->ns || !hasPrefixedName(node))
             return;
         auto [prefix, local] = splitName(toString(node->name));
         xmlNodePtr scope = node->type == XML_ATTRIBUTE_NODE ? node->parent : node;
