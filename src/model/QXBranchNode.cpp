@@ -60,7 +60,6 @@ template <class List> void detachAll(const List& list) {
         node->detachFromDocumentNode();
 }
 
-// The child element of that name written by a node, renamed.
 platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
     auto elements = element.elementsForName(name);
     return elements.empty() ? platform::XMLElement() : elements.back();

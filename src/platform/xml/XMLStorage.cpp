@@ -79,13 +79,14 @@ bool isXMLNamespace(xmlNsPtr ns) {
     return xmlStrEqual(ns->prefix, BAD_CAST "xml");
 }
 
-// Moves a loose or unlinked tree from its document into `to`'s document and points its handle records
-// at `to`. Namespace references must already lie inside the tree, except the document-wide "xml" one.
-// Notes in `uses` what of namespaces the tree holds.
+// What of namespaces a tree holds.
 struct NamespaceUse {
     bool bound = false;      // a declaration, or a name in a namespace other than "xml"
     bool unresolved = false; // a prefixed name without a namespace
 };
+
+// Moves a loose or unlinked tree from its document into `to`'s document and points its handle records
+// at `to`. Namespace references must already lie inside the tree, except the document-wide "xml" one.
 
 NamespaceUse moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
     xmlDocPtr from = tree->doc;
@@ -247,11 +248,16 @@ bool isChildNode(xmlNodePtr node) {
     }
 }
 
-std::pair<std::string, std::string> splitName(const std::string& name) {
+std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
     size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 == name.size())
-        return {std::string(), name};
+    if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size())
+        return {{}, name};
     return {name.substr(0, colon), name.substr(colon + 1)};
+}
+
+std::pair<std::string, std::string> splitName(const std::string& name) {
+    auto [prefix, local] = splitName(std::string_view(name));
+    return {std::string(prefix), std::string(local)};
 }
 
 std::string qualifiedName(xmlNodePtr node) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 // Ownership of libxml2 trees behind the XML handles.
@@ -77,6 +78,8 @@ void resolvePrefixes(xmlNodePtr node);
 bool isChildNode(xmlNodePtr node);
 // "prefix:local" split at its colon; no prefix when there is none (or either side would be empty).
 std::pair<std::string, std::string> splitName(const std::string& name);
+// The same as views into `name`.
+std::pair<std::string_view, std::string_view> splitName(std::string_view name);
 // The name of an element or attribute with its namespace prefix.
 std::string qualifiedName(xmlNodePtr node);
 

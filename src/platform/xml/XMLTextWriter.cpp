@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XMLStorage.h"
 
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
@@ -84,14 +85,6 @@ void appendQuoted(std::string& out, std::string_view text) {
             out += c;
     }
     out += '"';
-}
-
-// "prefix:local" split at its colon; no prefix when there is none or either side would be empty.
-std::pair<std::string_view, std::string_view> splitName(std::string_view name) {
-    const size_t colon = name.find(':');
-    if (colon == std::string_view::npos || colon == 0 || colon + 1 == name.size())
-        return {{}, name};
-    return {name.substr(0, colon), name.substr(colon + 1)};
 }
 
 bool declaresNamespace(xmlNodePtr node) {
@@ -218,7 +211,7 @@ const std::string* XMLTextWriter::attributeURI(const Attribute& attribute) const
     ptrdiff_t binding = attribute.binding;
     if (binding < 0) {
         // A prefix unknown when the attribute came can only have been declared on its element since.
-        std::string_view prefix = splitName(attributeName(attribute)).first;
+        std::string_view prefix = detail::splitName(attributeName(attribute)).first;
         if (prefix.empty())
             return nullptr;
         binding = bindingForPrefix(prefix);
@@ -234,7 +227,7 @@ bool XMLTextWriter::hasAttribute(std::string_view name, std::string_view localNa
         if (URI.empty())
             continue;
         const std::string* existingURI = attributeURI(attribute);
-        if (existingURI && *existingURI == URI && splitName(existing).second == localName)
+        if (existingURI && *existingURI == URI && detail::splitName(existing).second == localName)
             return true;
     }
     return false;
@@ -267,7 +260,7 @@ void XMLTextWriter::addAttribute(const std::string& name, const std::string& val
     requirePendingTag("add an XML attribute");
     if (name.empty())
         return;
-    auto [prefix, localName] = splitName(name);
+    auto [prefix, localName] = detail::splitName(std::string_view(name));
     if (name == "xmlns" || prefix == "xmlns") {
         declare(prefix.empty() ? std::string_view() : localName, value);
         return;
