@@ -2,7 +2,6 @@
 
 #include "platform/text/AttributedString.h"
 #include "platform/text/MutableAttributedString.h"
-#include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
 #include "plugins/QXPackageReader.h"
 
@@ -10,7 +9,6 @@
 #include <cctype>
 
 using platform::Data;
-using platform::XMLDocument;
 using platform::XMLElement;
 
 namespace {
@@ -60,14 +58,10 @@ void QXDocumentParser::storeNotes(QXMetadataAttributes& attributes, std::vector<
 
 bool QXDocumentParser::parseDocument(const std::string& path, QXMetadataAttributes& attributes) {
     auto package = QXPackageReader::withFilePath(path);
-    if (!package)
+    auto parsed = package ? package->rootElementByName("contents.xml") : std::nullopt;
+    if (!parsed)
         return false;
-    auto contents = package->dataByName("contents.xml");
-    if (!contents)
-        return false;
-
-    XMLDocument document = XMLDocument::withData(*contents, platform::XMLDocumentTidyXML);
-    XMLElement root = document ? document.rootElement() : XMLElement();
+    const XMLElement& root = *parsed;
     if (root)
         storeDocumentProperties(attributes, root.attributeValue("author"), root.attributeValue("company"),
                                 root.attributeValue("title"), root.attributeValue("keywords"));

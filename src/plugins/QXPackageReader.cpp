@@ -1,26 +1,22 @@
 #include "plugins/QXPackageReader.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/xml/XMLDocument.h"
 #include "utilities/HSZipArchive.h"
 
-#include <algorithm>
-#include <cctype>
+#include <strings.h>
 
 using platform::Data;
 
 namespace {
 
-std::string_view withoutOuterSlashes(std::string_view name) {
-    while (!name.empty() && name.front() == '/')
-        name.remove_prefix(1);
-    while (!name.empty() && name.back() == '/')
-        name.remove_suffix(1);
-    return name;
+std::string withoutOuterSlashes(const std::string& name) {
+    size_t first = name.find_first_not_of('/');
+    return first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('/') - first + 1);
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return std::ranges::equal(a, b,
-                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return a.size() == b.size() && strncasecmp(a.data(), b.data(), a.size()) == 0;
 }
 
 std::string_view lastPathComponent(std::string_view name) {
@@ -57,8 +53,16 @@ std::optional<Data> QXPackageReader::dataByName(const std::string& name) const {
     return item ? contents(*item) : std::nullopt;
 }
 
+std::optional<platform::XMLElement> QXPackageReader::rootElementByName(const std::string& name) const {
+    auto data = dataByName(name);
+    if (!data)
+        return std::nullopt;
+    auto document = platform::XMLDocument::withData(*data, platform::XMLDocumentTidyXML);
+    return document ? document.rootElement() : platform::XMLElement();
+}
+
 std::optional<Data> QXPackageReader::dataByPath(const std::string& path) const {
-    const HSZipArchiveItem* item = m_archive->itemByFilePath(std::string(withoutOuterSlashes(path)));
+    const HSZipArchiveItem* item = m_archive->itemByFilePath(withoutOuterSlashes(path));
     return item && !isFolder(*item) ? contents(*item) : std::nullopt;
 }
 
@@ -76,7 +80,7 @@ std::optional<Data> QXPackageReader::contents(const HSZipArchiveItem& item) cons
         return std::nullopt;
     }
     // The archive inflates by path; an earlier entry answering the same path must not slip in unchecked.
-    std::string path(withoutOuterSlashes(item.name()));
+    const std::string path = withoutOuterSlashes(item.name());
     if (m_archive->itemByFilePath(path) != &item) {
         platform::logf("ZipFile: Entry '%s' is shadowed by an earlier entry of that name; skipped.",
                        item.name().c_str());

@@ -1,6 +1,5 @@
 #include "plugins/QXWinDocumentParser.h"
 
-#include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
 #include "plugins/PlexmoraWinExt.h"
 #include "plugins/QXDocumentParser.h"
@@ -9,7 +8,6 @@
 #include <algorithm>
 #include <array>
 
-using platform::XMLDocument;
 using platform::XMLElement;
 using platform::XMLNode;
 
@@ -32,14 +30,10 @@ std::optional<std::string> firstTextProperty(const XMLElement& element) {
 
 bool QXWinDocumentParser::parseDocument(const std::string& path, QXMetadataAttributes& attributes) {
     auto package = QXPackageReader::withFilePath(path);
-    if (!package)
+    auto parsed = package ? package->rootElementByName("PlexmoraData") : std::nullopt;
+    if (!parsed)
         return false;
-    auto contents = package->dataByName("PlexmoraData");
-    if (!contents)
-        return false;
-
-    XMLDocument document = XMLDocument::withData(*contents, platform::XMLDocumentTidyXML);
-    XMLElement root = document ? document.rootElement() : XMLElement();
+    const XMLElement& root = *parsed;
     std::string text;
     std::vector<std::string> notes;
     if (root) {
