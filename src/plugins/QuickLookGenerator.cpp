@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
+#include "plugins/PictureSize.h"
 #include "plugins/QXPackageReader.h"
 
 #include <array>
@@ -13,6 +14,10 @@ using platform::Graphics;
 using platform::Rect;
 
 namespace {
+
+// A larger picture is refused before decoding: a few bytes of compressed picture could otherwise ask for
+// gigabytes of bitmap.
+constexpr uint64_t kMaximumPixels = 64u << 20;
 
 // The package's picture under the first of the names, decoded; null with the logged reason.
 std::shared_ptr<BitmapImageRep> pictureFromPackage(const std::string& path, const std::array<const char*, 3>& names,
@@ -29,7 +34,12 @@ std::shared_ptr<BitmapImageRep> pictureFromPackage(const std::string& path, cons
         return nullptr;
     }
     auto data = package->dataByName(found);
-    auto image = data ? platform::Image::withData(*data) : std::nullopt;
+    auto size = data ? pictureSize(*data) : std::nullopt;
+    if (size && uint64_t(size->first) * size->second > kMaximumPixels) {
+        platform::logf("PlexmoraQL: %s picture of %u by %u pixels refused", purpose, size->first, size->second);
+        return nullptr;
+    }
+    auto image = size ? platform::Image::withData(*data) : std::nullopt;
     if (!image) {
         platform::logf("%s imageSource not created", purpose);
         return nullptr;

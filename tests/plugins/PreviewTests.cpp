@@ -1,6 +1,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
 #include "plugins/PackageBuilder.h"
+#include "plugins/PictureSize.h"
 #include "plugins/QuickLookGenerator.h"
 #include "support/TestSupport.h"
 
@@ -47,6 +48,22 @@ void expectPixel(const BitmapImageRep& bitmap, int x, int y, const Color& expect
 }
 
 const Color kFill = Color::rgb(0.99, 0.99, 1.0);
+
+// The signature and header chunk of a PNG, without any picture data.
+std::string pngHeader(uint32_t width, uint32_t height) {
+    std::string header("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+    for (uint32_t value : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header += char((value >> shift) & 0xFF);
+    return header + std::string("\x08\x02\0\0\0\0\0\0\0", 9);
+}
+
+std::string fixture(const std::string& name) {
+    std::ifstream in(testsupport::fixturePath(name), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
 
 } // namespace
 
@@ -119,6 +136,24 @@ TEST(Preview, PortraitPictureFillsTheHeight) {
     expectPixel(*scaled, 32, 32, kBlue, 1);
 }
 
+TEST(Preview, PictureSizeFromHeaders) {
+    using Size = std::optional<std::pair<uint32_t, uint32_t>>;
+    const std::string jpegBytes = jpeg(40, 30, kRed);
+    const std::vector<std::tuple<const char*, std::string, Size>> cases = {
+        {"PNG", png(40, 30, kRed), std::pair(40u, 30u)},
+        {"JPEG", jpegBytes, std::pair(40u, 30u)},
+        {"GIF", fixture("tiny.gif"), std::pair(2u, 1u)},
+        {"BMP", fixture("tiny.bmp"), std::pair(3u, 2u)},
+        {"PNG header only", pngHeader(70000, 3), std::pair(70000u, 3u)},
+        {"JPEG cut before its frame", jpegBytes.substr(0, 20), std::nullopt},
+        {"JPEG with a broken segment", std::string("\xFF\xD8\xFF\xE0\0\x01xxxx", 10), std::nullopt},
+        {"text", "not a picture", std::nullopt},
+        {"empty", "", std::nullopt},
+    };
+    for (const auto& [what, bytes, expected] : cases)
+        EXPECT_EQ(pictureSize(platform::Data(bytes)), expected) << what;
+}
+
 TEST(Preview, NoUsablePictureGivesNothing) {
     struct Case {
         const char* what;
@@ -133,6 +168,8 @@ TEST(Preview, NoUsablePictureGivesNothing) {
          "PlexmoraQL: thumbnail image not created for"},
         {"not a picture", package({{"preview.jpg", "garbage"}, {"preview.png", "garbage"}}),
          "preview imageSource not created", "thumbnail imageSource not created"},
+        {"a few bytes declaring a huge picture", package({{"preview.png", pngHeader(20000, 20000)}}),
+         "picture of 20000 by 20000 pixels refused", "picture of 20000 by 20000 pixels refused"},
         {"huge declared size",
          rawZip({{.name = "preview.png", .contents = png(4, 4, kRed), .declaredSize = 0x7FFFFFFF}}), "refused",
          "refused"},
