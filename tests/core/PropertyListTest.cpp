@@ -243,6 +243,12 @@ TEST_F(PropertyListTest, EdgeValuesSurviveOrAreRefused) {
         EXPECT_EQ(CLPropertyListSerialization::dataFromPropertyListFormatErrorDescription(plist, 1, &error), nullptr);
         ASSERT_NE(error, nullptr);
     }
+    // The text form carries control characters inside its quotes and reads them back.
+    CLObject* controls = dictionary({{"k\x01", str("a\x01\x1F\tb\r\nc\"\\")}});
+    auto* controlsBack = dynamic_cast<CLDictionary*>(read(write(controls, 0)));
+    ASSERT_NE(controlsBack, nullptr);
+    EXPECT_STREQ(static_cast<CLString*>(controlsBack->objectForKey(str("k\x01")))->UTF8String(),
+                 "a\x01\x1F\tb\r\nc\"\\");
     // A zero byte inside text-form data would cut it short: refused; trailing zero bytes are padding.
     CLString* error = nullptr;
     EXPECT_EQ(read(std::string("(\"a\0b\")", 7), nullptr, &error), nullptr);
