@@ -311,6 +311,20 @@ XMLElement* _element(const char* name, const std::string& text) {
     return XMLNode::elementWithNameStringValue(name, text.c_str());
 }
 
+bool _isUnsignedType(char type) {
+    return type == _C_UCHR || type == _C_USHT || type == _C_UINT || type == _C_ULNG || type == _C_ULNG_LNG;
+}
+
+// The whole decimal value of an integer number, 64 bits wide; empty for anything else.
+std::string _integerText(CLObject* value) {
+    auto* number = dynamic_cast<CLNumber*>(value);
+    char type = number && number->objCType() ? *number->objCType() : 0;
+    if (!number || type == _C_BOOL || type == _C_FLT || type == _C_DBL)
+        return std::string();
+    return _isUnsignedType(type) ? std::to_string(number->unsignedLongLongValue())
+                                 : std::to_string(number->longLongValue());
+}
+
 XMLElement* _makeXMLElement(CLObject* value);
 
 XMLElement* _makeXMLElementDictionary(CLDictionary* dictionary) {
@@ -352,9 +366,7 @@ XMLElement* _makeXMLElement(CLObject* value) {
             return XMLNode::elementWithName(number->boolValue() ? "true" : "false");
         if (type == _C_FLT || type == _C_DBL)
             return _element("real", _realText(number->doubleValue()));
-        if (type == _C_UCHR || type == _C_USHT || type == _C_UINT || type == _C_ULNG || type == _C_ULNG_LNG)
-            return _element("integer", std::to_string(number->unsignedLongLongValue()));
-        return _element("integer", std::to_string(number->longLongValue()));
+        return _element("integer", _integerText(number));
     }
     if (auto* date = dynamic_cast<CLDate*>(value))
         return _element("date", _dateText(date));
@@ -396,7 +408,9 @@ void _enc_utf8_string(CLMutableString* out, CLObject* value, bool alwaysQuote) {
     if (!value)
         return;
     CLString* string = dynamic_cast<CLString*>(value);
-    std::string text = string ? string->UTF8String() : (value->description() ? value->description()->UTF8String() : "");
+    std::string text = string ? string->UTF8String() : _integerText(value);
+    if (!string && text.empty())
+        text = value->description() ? value->description()->UTF8String() : "";
     bool quote = string || alwaysQuote || text.empty() || text.find_first_of(" ,;\"") != std::string::npos ||
                  strchr("({/=", text[0]);
     if (!quote) {
@@ -451,7 +465,7 @@ void _makePlistArray(CLMutableString* out, CLArray* array, const std::string& in
             _makePlistArray(out, list, inner);
         } else {
             out->appendString(inner.c_str());
-            _enc_utf8_string(out, member->description(), true);
+            _enc_utf8_string(out, member, true);
         }
         out->appendString(",\n");
     }

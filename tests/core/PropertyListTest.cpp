@@ -290,6 +290,14 @@ TEST_F(PropertyListTest, EdgeValuesSurviveOrAreRefused) {
         EXPECT_EQ(*number->objCType(), *c.type) << c.text;
         EXPECT_EQ(number->unsignedLongLongValue(), c.value) << c.text;
     }
+    // ... and are written whole, in both places the text form writes numbers.
+    CLMutableDictionary* wide = dictionary(
+        {{"q", CLNumber::numberWithLongLong(-5000000000LL)}, {"u", CLNumber::numberWithUnsignedLongLong(UINT64_MAX)}});
+    EXPECT_EQ(write(wide, 0), "  \"q\" = -5000000000;\n  \"u\" = 18446744073709551615;\n");
+    EXPECT_EQ(write(CLArray::arrayWithObject(CLNumber::numberWithUnsignedLongLong(UINT64_MAX)), 0),
+              "  \"18446744073709551615\",\n");
+    auto* wideBack = static_cast<CLDictionary*>(read(write(wide, 0)));
+    EXPECT_EQ(static_cast<CLNumber*>(wideBack->objectForKey(str("u")))->unsignedLongLongValue(), UINT64_MAX);
     EXPECT_EQ(texts(static_cast<CLArray*>(read("(18446744073709551616)"))),
               (std::vector<std::string>{"18446744073709551616"}));
 }
