@@ -8,6 +8,7 @@
 #include "core/CLThread.h"
 
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -71,8 +72,12 @@ void CLAutoreleasePool::release() {
         CL_ASSERTION_FAILURE("Deallocating middle AutoreleasePool");
         return;
     }
-    // The stack holds the last reference: removing the pool drains it while it is still on top.
+    // Drained while still on top, so what the drain autoreleases is drained too; the stack's release then
+    // destroys the empty pool. A release that raised is raised again once the pool is off the stack.
+    std::exception_ptr failure = _drain();
     pools->removeLastObject();
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 CLAutoreleasePool* CLAutoreleasePool::autorelease() {
@@ -81,16 +86,30 @@ CLAutoreleasePool* CLAutoreleasePool::autorelease() {
 }
 
 void CLAutoreleasePool::dealloc() {
-    // Newest first; entries added by a dealloc during the drain are drained too.
+    std::exception_ptr failure = _drain();
+    CLRelease(_pending);
+    CLObject::dealloc();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::exception_ptr CLAutoreleasePool::_drain() {
+    // Newest first; entries added by a dealloc during the drain are drained too. A release that raises
+    // does not stop the drain: the first failure is given back once every entry is released.
+    std::exception_ptr failure;
     while (_pending && _pending->length() >= sizeof(CLObject*)) {
         uint64_t last = _pending->length() - sizeof(CLObject*);
         CLObject* object;
         memcpy(&object, static_cast<const uint8_t*>(_pending->bytes()) + last, sizeof(object));
         _pending->setLength(last);
-        CL_PARAMETER_ASSERT(object->_arcount.load(std::memory_order_relaxed) > 0, "object->_arcount > 0");
-        object->_arcount.fetch_sub(1, std::memory_order_relaxed);
-        object->release();
+        try {
+            CL_PARAMETER_ASSERT(object->_arcount.load(std::memory_order_relaxed) > 0, "object->_arcount > 0");
+            object->_arcount.fetch_sub(1, std::memory_order_relaxed);
+            object->release();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
     }
-    CLRelease(_pending);
-    CLObject::dealloc();
+    return failure;
 }

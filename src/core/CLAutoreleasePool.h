@@ -2,6 +2,8 @@
 
 #include "core/CLObject.h"
 
+#include <exception>
+
 class CLMutableData;
 
 // Collects pending releases on the calling thread; releasing the pool releases them, newest first.
@@ -21,6 +23,7 @@ public:
 
 private:
     CLAutoreleasePool() = default;
+    std::exception_ptr _drain();
 
     CLMutableData* _pending = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "core/CLException.h"
 #include "core/CLString.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,15 +93,18 @@ void CLMutableData::setLength(uint64_t length) {
         _noFree = false;
     }
     if (_capacity < length) {
-        auto* grown = static_cast<uint8_t*>(realloc(mutableBytes(), length));
+        // Grown by half again at least, so a run of appends copies the bytes a bounded number of times.
+        uint64_t capacity = std::max<uint64_t>(length, _capacity + _capacity / 2);
+        auto* grown = static_cast<uint8_t*>(realloc(mutableBytes(), capacity));
         CL_PARAMETER_ASSERT(grown, "newbytes");
         _bytes = grown;
-        _capacity = length;
+        _capacity = capacity;
     }
     uint64_t oldLength = _length;
     _length = length;
+    // A buffer made with a capacity allocates its bytes on first use.
     if (oldLength < length)
-        memset(_bytes + oldLength, 0, length - oldLength);
+        memset(static_cast<uint8_t*>(mutableBytes()) + oldLength, 0, length - oldLength);
 }
 
 void CLMutableData::appendBytesLength(const void* bytes, uint64_t length) {

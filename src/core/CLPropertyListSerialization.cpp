@@ -10,6 +10,8 @@
 #include "core/XMLDocument.h"
 #include "core/XMLElement.h"
 
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +20,35 @@
 #include <string>
 
 namespace {
+
+// Containers nested deeper than this make the text unreadable rather than exhaust the stack.
+constexpr int kMaximumDepth = 512;
+
+// The number of decimal integer text, in the narrowest of int, 64-bit and unsigned 64-bit that holds it;
+// none for text that is not a whole number in that range.
+CLNumber* _integer(const char* text) {
+    while (*text == ' ' || *text == '\t' || *text == '\r' || *text == '\n')
+        ++text;
+    if (!*text)
+        return CLNumber::numberWithInt(0);
+    char* end = nullptr;
+    errno = 0;
+    if (*text == '-') {
+        long long value = strtoll(text, &end, 10);
+        if (errno || end == text || *end)
+            return nullptr;
+        return value >= INT_MIN ? CLNumber::numberWithInt(static_cast<int>(value))
+                                : CLNumber::numberWithLongLong(value);
+    }
+    unsigned long long value = strtoull(text, &end, 10);
+    if (errno || end == text || *end)
+        return nullptr;
+    if (value <= INT_MAX)
+        return CLNumber::numberWithInt(static_cast<int>(value));
+    if (value <= static_cast<unsigned long long>(LLONG_MAX))
+        return CLNumber::numberWithLongLong(static_cast<long long>(value));
+    return CLNumber::numberWithUnsignedLongLong(value);
+}
 
 class TextPlistParser {
 public:
@@ -71,9 +102,14 @@ private:
         case '"':
             return quoted();
         case '{':
-            return dictionary();
-        case '(':
-            return array();
+        case '(': {
+            if (_depth >= kMaximumDepth)
+                return nullptr;
+            ++_depth;
+            CLObject* container = *_position == '{' ? dictionary() : array();
+            --_depth;
+            return container;
+        }
         default:
             return token();
         }
@@ -99,8 +135,10 @@ private:
         size_t length = strcspn(_position, " \t\r\n;,)}/=");
         std::string text(_position, length);
         _position += length;
-        if (text.find_first_not_of("0123456789") == std::string::npos)
-            return CLNumber::numberWithInt(static_cast<int>(strtol(text.c_str(), nullptr, 10)));
+        if (text.find_first_not_of("0123456789") == std::string::npos) {
+            if (CLNumber* number = _integer(text.c_str()))
+                return number;
+        }
         return CLString::stringWithCString(text.c_str());
     }
 
@@ -183,6 +221,7 @@ private:
     }
 
     const char* _position;
+    int _depth = 0;
 };
 
 const char* kXMLTemplate = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"/>";
@@ -227,21 +266,32 @@ CLData* _dataFromBase64(const char* text) {
     return data;
 }
 
+// Whole seconds in both directions: a fraction is dropped when written and when read.
 std::string _dateText(CLDate* date) {
     time_t seconds = static_cast<time_t>(std::floor(date->timeIntervalSince1970()));
     struct tm utc;
     gmtime_r(&seconds, &utc);
-    char text[32];
-    strftime(text, sizeof(text), "%Y-%m-%dT%H:%M:%SZ", &utc);
+    char text[48];
+    snprintf(text, sizeof(text), "%04d-%02d-%02dT%02d:%02d:%02dZ", utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday,
+             utc.tm_hour, utc.tm_min, utc.tm_sec);
     return text;
 }
 
 CLDate* _dateFromText(const char* text) {
     struct tm utc = {};
-    char zone = 0;
-    if (sscanf(text, "%d-%d-%dT%d:%d:%d%c", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour, &utc.tm_min,
-               &utc.tm_sec, &zone) != 7 ||
-        zone != 'Z')
+    int consumed = 0;
+    if (sscanf(text, "%d-%d-%dT%d:%d:%d%n", &utc.tm_year, &utc.tm_mon, &utc.tm_mday, &utc.tm_hour, &utc.tm_min,
+               &utc.tm_sec, &consumed) != 6)
+        return nullptr;
+    const char* rest = text + consumed;
+    if (*rest == '.') {
+        ++rest;
+        if (!isdigit(static_cast<unsigned char>(*rest)))
+            return nullptr;
+        while (isdigit(static_cast<unsigned char>(*rest)))
+            ++rest;
+    }
+    if (strcmp(rest, "Z") != 0)
         return nullptr;
     utc.tm_year -= 1900;
     utc.tm_mon -= 1;
@@ -259,6 +309,20 @@ std::string _realText(double value) {
 
 XMLElement* _element(const char* name, const std::string& text) {
     return XMLNode::elementWithNameStringValue(name, text.c_str());
+}
+
+bool _isUnsignedType(char type) {
+    return type == _C_UCHR || type == _C_USHT || type == _C_UINT || type == _C_ULNG || type == _C_ULNG_LNG;
+}
+
+// The whole decimal value of an integer number, 64 bits wide; empty for anything else.
+std::string _integerText(CLObject* value) {
+    auto* number = dynamic_cast<CLNumber*>(value);
+    char type = number && number->objCType() ? *number->objCType() : 0;
+    if (!number || type == _C_BOOL || type == _C_FLT || type == _C_DBL)
+        return std::string();
+    return _isUnsignedType(type) ? std::to_string(number->unsignedLongLongValue())
+                                 : std::to_string(number->longLongValue());
 }
 
 XMLElement* _makeXMLElement(CLObject* value);
@@ -302,7 +366,7 @@ XMLElement* _makeXMLElement(CLObject* value) {
             return XMLNode::elementWithName(number->boolValue() ? "true" : "false");
         if (type == _C_FLT || type == _C_DBL)
             return _element("real", _realText(number->doubleValue()));
-        return _element("integer", std::to_string(number->longLongValue()));
+        return _element("integer", _integerText(number));
     }
     if (auto* date = dynamic_cast<CLDate*>(value))
         return _element("date", _dateText(date));
@@ -311,12 +375,42 @@ XMLElement* _makeXMLElement(CLObject* value) {
     return nullptr;
 }
 
+// True when a string or key somewhere in the value holds a control character other than tab, line feed and
+// carriage return: XML 1.0 has no way to carry one, so such a list is refused rather than cut.
+bool _holdsCharacterXMLCannotCarry(CLObject* value) {
+    if (auto* string = dynamic_cast<CLString*>(value)) {
+        for (const char* c = string->UTF8String(); *c; ++c) {
+            if (static_cast<unsigned char>(*c) < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
+                return true;
+        }
+        return false;
+    }
+    if (auto* dictionary = dynamic_cast<CLDictionary*>(value)) {
+        CLMutableArray* keys = dictionary->allKeys();
+        for (size_t i = 0; i < keys->count(); ++i) {
+            if (_holdsCharacterXMLCannotCarry(keys->objectAtIndex(i)) ||
+                _holdsCharacterXMLCannotCarry(dictionary->objectForKey(keys->objectAtIndex(i))))
+                return true;
+        }
+        return false;
+    }
+    if (auto* array = dynamic_cast<CLArray*>(value)) {
+        for (size_t i = 0; i < array->count(); ++i) {
+            if (_holdsCharacterXMLCannotCarry(array->objectAtIndex(i)))
+                return true;
+        }
+    }
+    return false;
+}
+
 // The text form: a top-level dictionary without braces, a top-level array without parentheses.
 void _enc_utf8_string(CLMutableString* out, CLObject* value, bool alwaysQuote) {
     if (!value)
         return;
     CLString* string = dynamic_cast<CLString*>(value);
-    std::string text = string ? string->UTF8String() : (value->description() ? value->description()->UTF8String() : "");
+    std::string text = string ? string->UTF8String() : _integerText(value);
+    if (!string && text.empty())
+        text = value->description() ? value->description()->UTF8String() : "";
     bool quote = string || alwaysQuote || text.empty() || text.find_first_of(" ,;\"") != std::string::npos ||
                  strchr("({/=", text[0]);
     if (!quote) {
@@ -371,7 +465,7 @@ void _makePlistArray(CLMutableString* out, CLArray* array, const std::string& in
             _makePlistArray(out, list, inner);
         } else {
             out->appendString(inner.c_str());
-            _enc_utf8_string(out, member->description(), true);
+            _enc_utf8_string(out, member, true);
         }
         out->appendString(",\n");
     }
@@ -388,8 +482,13 @@ struct XMLPlistReader {
             return CLNumber::numberWithBool(true);
         if (name->isEqualToString("false") || name->isEqualToString("no"))
             return CLNumber::numberWithBool(false);
-        if (name->isEqualToString("integer"))
-            return CLNumber::numberWithLongLong(element->stringValue()->longLongValue());
+        if (name->isEqualToString("integer")) {
+            CLNumber* number = _integer(element->stringValue() ? element->stringValue()->UTF8String() : "");
+            if (!number || *number->objCType() == _C_INT)
+                return CLNumber::numberWithLongLong(number ? number->longLongValue()
+                                                           : element->stringValue()->longLongValue());
+            return number;
+        }
         if (name->isEqualToString("real"))
             return CLNumber::numberWithDouble(element->stringValue()->doubleValue());
         if (name->isEqualToString("string"))
@@ -434,6 +533,12 @@ struct XMLPlistReader {
     }
 };
 
+// "dict" and "array" at the top are matched exactly; "Dict" names nothing there.
+bool _isContainerName(CLString* name) {
+    CLString* lower = name->lowercaseString();
+    return lower->isEqualToString("dict") || lower->isEqualToString("array");
+}
+
 void _setError(CLString** errorString, CLObject* result) {
     if (!result && errorString)
         *errorString = CLString::stringWithCString("Invalid format");
@@ -443,16 +548,24 @@ void _setError(CLString** errorString, CLObject* result) {
 
 bool CLPropertyListSerialization::propertyListIsValidForFormat(CLObject* plist, CLPropertyListFormat format) {
     CL_PARAMETER_ASSERT(plist, "plist");
-    return (format == CLPropertyListOpenStepFormat || format == CLPropertyListXMLFormat) &&
-           (dynamic_cast<CLDictionary*>(plist) || dynamic_cast<CLArray*>(plist));
+    if (dynamic_cast<CLDictionary*>(plist) || dynamic_cast<CLArray*>(plist))
+        return format == CLPropertyListOpenStepFormat || format == CLPropertyListXMLFormat;
+    // The XML form also holds a single value at its top.
+    return format == CLPropertyListXMLFormat && (dynamic_cast<CLString*>(plist) || dynamic_cast<CLNumber*>(plist) ||
+                                                 dynamic_cast<CLDate*>(plist) || dynamic_cast<CLData*>(plist));
 }
 
 CLData* CLPropertyListSerialization::dataFromPropertyListFormatErrorDescription(CLObject* plist,
                                                                                 CLPropertyListFormat format,
-                                                                                CLString**) {
+                                                                                CLString** errorString) {
     CL_PARAMETER_ASSERT(plist, "plist");
     CL_PARAMETER_ASSERT(propertyListIsValidForFormat(plist, format), "propertyListIsValidForFormat(plist, format)");
     if (format == CLPropertyListXMLFormat) {
+        if (_holdsCharacterXMLCannotCarry(plist)) {
+            if (errorString)
+                *errorString = CLString::stringWithCString("Property list string holds a control character");
+            return nullptr;
+        }
         XMLDocument* document = XMLDocument::alloc()->initWithXMLStringOptionsError(kXMLTemplate, 0, nullptr);
         if (!document)
             return nullptr;
@@ -490,7 +603,10 @@ CLObject* CLPropertyListSerialization::propertyListFromDataMutabilityOptionForma
     }
     if (!result && tryText) {
         std::string text(static_cast<const char*>(data->bytes()), data->length());
-        result = _parsePlist(text.c_str());
+        // A zero byte ends the text; one followed by more text would silently cut it, so it is refused.
+        size_t zero = text.find('\0');
+        bool cut = zero != std::string::npos && text.find_first_not_of('\0', zero) != std::string::npos;
+        result = cut ? nullptr : _parsePlist(text.c_str());
         if (format)
             *format = CLPropertyListOpenStepFormat;
     }
@@ -515,6 +631,8 @@ CLObject* CLPropertyListSerialization::propertyListFromXMLMutabilityOptionErrorD
             result = reader.dictionary(child);
         else if (child->name()->isEqualToString("array"))
             result = reader.array(child);
+        else if (CLObject* value = _isContainerName(child->name()) ? nullptr : reader.object(child))
+            result = value; // a single string, number, date or data
     }
     if (reader.failed)
         result = nullptr;

@@ -10,13 +10,34 @@
 #include "core/RTFReader.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
 
 const char* kTagStart = "{{\\NeXTGraphic ";
-// A closing brace, U+00AC and a closing brace.
+// A closing brace, U+00AC and a closing brace; in Windows-1252 bytes for the package's text.
 const char* kTagEnd = "}\xC2\xAC}";
+const std::string kTagEndBytes = "}\xAC}";
+
+// Windows-1252 bytes as a string, one byte at a time: a byte the code page leaves undefined stands for
+// the character of the same number, so that one odd byte does not lose the whole text.
+CLString* _stringFromWindows1252Bytes(const std::string& bytes) {
+    std::string text;
+    for (unsigned char byte : bytes) {
+        CLData* decoded =
+            byte < 0x80 ? nullptr : CLString::_convertBytesLengthEncodingToEncoding(&byte, 1, "CP1252", "UTF-8");
+        if (decoded && decoded->length() > 0) {
+            text.append(static_cast<const char*>(decoded->bytes()), decoded->length());
+        } else if (byte < 0x80) {
+            text += static_cast<char>(byte);
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return CLString::stringWithUTF8StringLength(text.data(), text.size());
+}
 
 struct Picture {
     CLString* name = nullptr;
@@ -95,19 +116,22 @@ CLData* CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(CLFileWrapper* file) {
     CLData* bytes = document ? document->regularFileContents() : nullptr;
     if (!bytes || bytes->length() == 0)
         return nullptr;
-    CLMutableString* text = CLMutableString::alloc()->initWithDataEncoding(bytes, CLWindowsCP1252StringEncoding);
-    text->autorelease();
+    // The tags are found in the bytes themselves, so the text around them is given back byte for byte.
+    std::string text(static_cast<const char*>(bytes->bytes()), bytes->length());
     bool replaced = false;
-    for (CLRange tag = rtf_rangeOfRTFImageTag(text); tag.length > 0; tag = rtf_rangeOfRTFImageTag(text)) {
-        Picture picture = _parseTag(text->substringWithRange(tag));
+    for (size_t start = text.find(kTagStart); start != std::string::npos; start = text.find(kTagStart)) {
+        size_t end = text.find(kTagEndBytes, start + strlen(kTagStart));
+        if (end == std::string::npos)
+            break;
+        end += kTagEndBytes.size();
+        Picture picture = _parseTag(_stringFromWindows1252Bytes(text.substr(start, end - start)));
         CLString* group = picture.name ? _pictureGroup(file, picture) : CLString::string();
-        text->replaceCharactersInRangeWithString(tag, group);
+        text.replace(start, end - start, group->UTF8String());
         replaced = true;
     }
     if (!replaced)
         return bytes;
-    CLData* result = text->dataUsingEncoding(CLWindowsCP1252StringEncoding);
-    return result && result->length() > 0 ? result : nullptr;
+    return text.empty() ? nullptr : CLData::dataWithBytesLength(text.data(), text.size());
 }
 
 CLRange CLRTFUtility::rtf_rangeOfRTFImageTag(CLString* string) {

@@ -65,6 +65,24 @@ void CLSTLDictionary::setObjectForKey(CLObject* object, CLObject* key) {
     _entries.insert(dictobj_t{ownKey, object->retain()});
 }
 
+void CLSTLDictionary::addEntriesFromDictionary(CLDictionary* dictionary) {
+    auto* other = dynamic_cast<CLSTLDictionary*>(dictionary);
+    if (!other || other == this)
+        return CLMutableDictionary::addEntriesFromDictionary(dictionary);
+    // A dictionary's keys are its own copies that nobody changes, so another dictionary may share them:
+    // copying a dictionary whose keys are dictionaries then costs its entries, not their whole depth.
+    for (const dictobj_t& entry : other->_entries) {
+        auto found = _entries.find(entry);
+        if (found != _entries.end()) {
+            CLObject* old = found->_object;
+            const_cast<dictobj_t&>(*found)._object = entry._object->retain();
+            old->release();
+        } else {
+            _entries.insert(dictobj_t{entry._key->retain(), entry._object->retain()});
+        }
+    }
+}
+
 void CLSTLDictionary::removeAllObjects() {
     std::set<dictobj_t> entries;
     entries.swap(_entries);

@@ -25,6 +25,7 @@ public:
     CLMutableArray* allValues() override;
     void removeObjectForKey(CLObject* key) override;
     void setObjectForKey(CLObject* object, CLObject* key) override;
+    void addEntriesFromDictionary(CLDictionary* dictionary) override;
     void removeAllObjects() override;
 
 private:

@@ -82,8 +82,8 @@ const Symbol rgsymRtf[] = {
     {"\r", 0, false, kwdChar, 10},
     {"\n", 0, false, kwdChar, 10},
     {"tab", 0, false, kwdChar, 9},
-    {"ldblquote", 0, false, kwdChar, '"'},
-    {"rdblquote", 0, false, kwdChar, '"'},
+    {"ldblquote", 0, false, kwdChar, 0x201C},
+    {"rdblquote", 0, false, kwdChar, 0x201D},
     {"bin", 0, false, kwdSpec, ipfnBin},
     {"*", 0, false, kwdSpec, ipfnSkipDest},
     {"'", 0, false, kwdSpec, ipfnHex},
@@ -129,8 +129,21 @@ const Symbol rgsymRtf[] = {
     {"plain", 0, false, kwdProp, ipropPlain},
     {"sectd", 0, false, kwdProp, ipropSectionDefaults},
     {"line", 0, false, kwdChar, 10},
-    {"~", 0, false, kwdChar, ' '},
+    {"~", 0, false, kwdChar, 0xA0},
+    {"_", 0, false, kwdChar, 0x2011},
+    {"-", 0, false, kwdChar, 0xAD},
+    {"cell", 0, false, kwdChar, '\t'},
+    {"row", 0, false, kwdChar, '\n'},
+    {"endash", 0, false, kwdChar, 0x2013},
+    {"emdash", 0, false, kwdChar, 0x2014},
+    {"bullet", 0, false, kwdChar, 0x2022},
+    {"lquote", 0, false, kwdChar, 0x2018},
+    {"rquote", 0, false, kwdChar, 0x2019},
 };
+
+// Groups nested deeper are counted but not saved; control words longer than this match nothing.
+constexpr size_t kMaximumDepth = 1024;
+constexpr size_t kMaximumKeywordLength = 32;
 
 constexpr uint32_t kReplacement = 0xFFFD;
 
@@ -395,15 +408,15 @@ int RTFReader::_RTFParse() {
             ec = _pushRtfState();
         } else if (c == '}') {
             ec = _popRtfState();
+            // What follows the document's closing brace is not part of it.
+            if (ec == ecOK && started && _depth == 0)
+                return ecOK;
         } else if (c == '\\') {
             --position;
             ec = _parseRtfKeyword(position);
         } else if (c == '\r' || c == '\n') {
             continue;
         } else if (_state.ris == risNorm) {
-            // Bytes after the document's closing brace are padding, not text.
-            if (started && _depth == 0 && (c == 0 || isspace(c)))
-                continue;
             ec = _parseByte(c);
         } else if (_state.ris == risHex) {
             if (!isxdigit(c))
@@ -437,8 +450,10 @@ int RTFReader::_parseRtfKeyword(size_t& position) {
         return _translateKeyword(std::string(1, static_cast<char>(c)), 0, false);
     }
     std::string keyword;
-    while (position < length && isalpha(bytes[position]))
-        keyword += static_cast<char>(bytes[position++]);
+    for (; position < length && isalpha(bytes[position]); ++position) {
+        if (keyword.size() <= kMaximumKeywordLength)
+            keyword += static_cast<char>(bytes[position]);
+    }
     bool negative = false;
     if (position < length && bytes[position] == '-') {
         negative = true;
@@ -498,10 +513,14 @@ int RTFReader::_translateKeyword(const std::string& keyword, int64_t parameter, 
         --_unicodePending;
         return ecOK;
     }
-    if (_encodingKeyword(keyword, parameter, hasParameter)) {
+    // \* marks a destination that a reader may ignore; this one shows none of it.
+    if (_skipUnknown && keyword != "*") {
         _skipUnknown = false;
+        _state.rds = rdsSkip;
         return ecOK;
     }
+    if (_encodingKeyword(keyword, parameter, hasParameter))
+        return ecOK;
     const Symbol* symbol = nullptr;
     for (const Symbol& row : rgsymRtf) {
         if (row.keyword[0] && keyword == row.keyword) {
@@ -509,13 +528,8 @@ int RTFReader::_translateKeyword(const std::string& keyword, int64_t parameter, 
             break;
         }
     }
-    if (!symbol) {
-        if (_skipUnknown)
-            _state.rds = rdsSkip;
-        _skipUnknown = false;
+    if (!symbol)
         return ecOK;
-    }
-    _skipUnknown = false;
     switch (symbol->kind) {
     case kwdChar:
         if (symbol->action == 2) {
@@ -649,7 +663,8 @@ int RTFReader::_parseSpecialKeyword(int action) {
 int RTFReader::_pushRtfState() {
     _flushBytes();
     _unicodePending = 0;
-    _saved.push_back(_state);
+    if (static_cast<size_t>(_depth) < kMaximumDepth)
+        _saved.push_back(_state);
     _state.ris = risNorm;
     ++_depth;
     return ecOK;
@@ -658,11 +673,15 @@ int RTFReader::_pushRtfState() {
 int RTFReader::_popRtfState() {
     _flushBytes();
     _unicodePending = 0;
-    if (_saved.empty())
+    if (_depth <= 0)
         return ecStackUnderflow;
-    _state = _saved.back();
-    _saved.pop_back();
+    if (static_cast<size_t>(_depth) <= _saved.size()) {
+        _state = _saved.back();
+        _saved.pop_back();
+    }
     --_depth;
+    // A \' interrupted by a group takes two fresh digits.
+    _hexValue = _hexDigits = 0;
     return ecOK;
 }
 

@@ -42,6 +42,68 @@ void _appendUnicode(std::string& out, uint32_t code) {
     }
 }
 
+// The Windows-1252 byte of a code point, or -1 when the code page has none.
+int _windows1252Byte(uint32_t code) {
+    static const uint16_t high[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
+                                      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF))
+        return static_cast<int>(code);
+    for (int i = 0; i < 32; ++i) {
+        if (high[i] == code)
+            return 0x80 + i;
+    }
+    return -1;
+}
+
+// UTF-8 text as Windows-1252 bytes; a character the code page lacks is written as a \u escape.
+std::string _windows1252Text(const char* text) {
+    std::string out;
+    _forEachCodePoint(text, [&out](uint32_t code, uint32_t) {
+        int byte = _windows1252Byte(code);
+        if (byte >= 0) {
+            out += static_cast<char>(byte);
+        } else {
+            out += "\\uc0";
+            _appendUnicode(out, code);
+        }
+    });
+    return out;
+}
+
+// Text as ASCII RTF: delimiters escaped, line ends as breaks, other characters as \u escapes.
+std::string _typedText(const char* text) {
+    std::string out;
+    bool wroteSkipCount = false;
+    _forEachCodePoint(text, [&](uint32_t code, uint32_t next) {
+        if (code == '\\' || code == '{' || code == '}') {
+            out += '\\';
+            out += static_cast<char>(code);
+        } else if (code >= 32 && code <= 127) {
+            out += static_cast<char>(code);
+        } else if (code == '\t') {
+            out += '\t';
+        } else if (code == '\n' || (code == '\r' && next != '\n')) {
+            out += "\\\r\n";
+        } else if (code > 127) {
+            if (!wroteSkipCount)
+                out += "\\uc0";
+            wroteSkipCount = true;
+            _appendUnicode(out, code);
+        }
+    });
+    return out;
+}
+
+// A font name as RTF text; its semicolon would end the table entry.
+std::string _fontNameText(const char* name) {
+    std::string out;
+    for (char c : _typedText(name))
+        out += c == ';' ? std::string("\\'3b") : std::string(1, c);
+    return out;
+}
+
 } // namespace
 
 RTFWriter* RTFWriter::alloc() {
@@ -76,26 +138,7 @@ void RTFWriter::push(cl_string text) {
 void RTFWriter::typeText(cl_string text) {
     if (text.isNull())
         return;
-    std::string out;
-    bool wroteSkipCount = false;
-    _forEachCodePoint(text.cstr(), [&](uint32_t code, uint32_t next) {
-        if (code == '\\' || code == '{' || code == '}') {
-            out += '\\';
-            out += static_cast<char>(code);
-        } else if (code >= 32 && code <= 127) {
-            out += static_cast<char>(code);
-        } else if (code == '\t') {
-            out += '\t';
-        } else if (code == '\n' || (code == '\r' && next != '\n')) {
-            out += "\\\r\n";
-        } else if (code > 127) {
-            if (!wroteSkipCount)
-                out += "\\uc0";
-            wroteSkipCount = true;
-            _appendUnicode(out, code);
-        }
-    });
-    push(out);
+    push(_typedText(text.cstr()));
 }
 
 int RTFWriter::fontNumber(cl_string name) {
@@ -149,25 +192,24 @@ void RTFWriter::clearAll() {
 }
 
 CLData* RTFWriter::rtfData() {
-    CLMutableString* document = CLMutableString::stringWithCString("{\\rtf1\\ansi\\ansicpg1252");
+    std::string document = "{\\rtf1\\ansi\\ansicpg1252";
     if (_fonts && _fonts->count() > 0) {
-        document->appendString("{\\fonttbl");
+        document += "{\\fonttbl";
         for (size_t i = 0; i < _fonts->count(); ++i)
-            document->appendFormat("\\f%d\\fsroman\\fcharset0 %s;", static_cast<int>(i),
-                                   static_cast<CLString*>(_fonts->objectAtIndex(i))->UTF8String());
-        document->appendString("}");
+            document += "\\f" + std::to_string(i) + "\\fsroman\\fcharset0 " +
+                        _fontNameText(static_cast<CLString*>(_fonts->objectAtIndex(i))->UTF8String()) + ";";
+        document += "}";
     }
     if (_colors && _colors->count() > 0) {
-        document->appendString("{\\colortbl;");
+        document += "{\\colortbl;";
         for (size_t i = 0; i < _colors->count(); ++i)
-            document->appendFormat("%s;", static_cast<CLString*>(_colors->objectAtIndex(i))->UTF8String());
-        document->appendString("}");
+            document += std::string(static_cast<CLString*>(_colors->objectAtIndex(i))->UTF8String()) + ";";
+        document += "}";
     }
     if (_body)
-        document->appendString(_body);
-    CLMutableData* data = CLMutableData::dataWithData(document->dataUsingEncoding(CLWindowsCP1252StringEncoding));
-    data->appendBytesLength("}", 1);
-    return data;
+        document += _windows1252Text(_body->UTF8String());
+    document += "}";
+    return CLData::dataWithBytesLength(document.data(), document.size());
 }
 
 char* RTFWriter::get_buf(uint64_t length) {

@@ -291,6 +291,7 @@ void XMLElement::insertChildAtIndex(XMLNode* child, uint64_t index) {
     CL_PARAMETER_ASSERT(el->_ptr, "el->_xmlPtr");
     auto* x = static_cast<xmlNodePtr>(el->_ptr);
     CL_PARAMETER_ASSERT(x->type == XML_ELEMENT_NODE, "x->type == XML_ELEMENT_NODE");
+    CL_PARAMETER_ASSERT(!_isSelfOrDescendantOf(x), "!isDescendant(self, el)");
     xmlNodePtr added;
     if (index < childCount()) {
         auto* prev = static_cast<XMLNode*>(_children->objectAtIndex(index));
@@ -324,6 +325,12 @@ void XMLElement::removeChildAtIndex(uint64_t index) {
 void XMLElement::setChildren(CLArray* children) {
     CL_PARAMETER_ASSERT(children, "children");
     CL_PARAMETER_ASSERT(_ptr, "_xmlPtr");
+    // Checked before anything is unlinked, so a refused array leaves the children as they were.
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* x = static_cast<xmlNodePtr>(static_cast<XMLNode*>(children->objectAtIndex(i))->_xmlPtr());
+        CL_PARAMETER_ASSERT(x, "x");
+        CL_PARAMETER_ASSERT(!_isSelfOrDescendantOf(x), "!isDescendant(self, el)");
+    }
     CLArray* current = this->children();
     for (size_t i = 0; i < current->count(); ++i) {
         void* x = static_cast<XMLNode*>(current->objectAtIndex(i))->_xmlPtr();
@@ -368,9 +375,18 @@ CLString* XMLElement::stringValueForAttributeName(cl_string name, cl_string defa
 
 void XMLElement::setStringValueForAttributeName(cl_string value, cl_string name) {
     if (XMLNode* attribute = attributeForName(name))
-        attribute->setStringValueResolvingEntities(value, false);
+        attribute->setStringValue(value);
     else
         addAttribute(XMLNode::attributeWithNameStringValue(name, value));
+}
+
+bool XMLElement::_isSelfOrDescendantOf(void* x) {
+    // Adding an element under itself or its own descendant would make the tree a cycle.
+    for (auto* at = static_cast<xmlNodePtr>(_ptr); at; at = at->parent) {
+        if (at == x)
+            return true;
+    }
+    return false;
 }
 
 void XMLElement::_rebuildChildren() {

@@ -54,6 +54,7 @@ public:
     virtual void setStringValueForAttributeName(cl_string value, cl_string name);
 
     void _rebuildChildren();
+    bool _isSelfOrDescendantOf(void* x);
 
 protected:
     void _willReplaceContent() override;

@@ -138,6 +138,33 @@ XMLNode* XMLNode::nodeFromXmlPtr(void* x) {
     return node;
 }
 
+XMLNode* XMLNode::_unboundCopyOfXmlPtr(void* x) {
+    XMLNodeKind kind = XMLInvalidKind;
+    switch (XMLPtrSupport::typeOf(x)) {
+    case XML_TEXT_NODE:
+    case XML_CDATA_SECTION_NODE:
+        kind = XMLTextKind;
+        break;
+    case XML_COMMENT_NODE:
+        kind = XMLCommentKind;
+        break;
+    case XML_PI_NODE:
+        kind = XMLProcessingInstructionKind;
+        break;
+    default:
+        return nullptr;
+    }
+    XMLNode* node = XMLNode::alloc()->init()->autorelease();
+    node->_kind = kind;
+    xmlNodePtr structure = _node(x);
+    if (kind == XMLProcessingInstructionKind && structure->name)
+        node->_name = CLString::alloc()->initWithUTF8String(reinterpret_cast<const char*>(structure->name));
+    xmlChar* content = xmlNodeGetContent(structure);
+    node->_stringValue = CLString::alloc()->initWithUTF8String(content ? reinterpret_cast<const char*>(content) : "");
+    xmlFree(content);
+    return node;
+}
+
 XMLNode* XMLNode::nodeByXmlPtrFromArray(CLArray* array, void* x) {
     for (size_t i = 0; array && i < array->count(); ++i) {
         auto* node = static_cast<XMLNode*>(array->objectAtIndex(i));

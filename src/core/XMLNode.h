@@ -49,6 +49,9 @@ public:
     // The node object of a libxml2 structure, made through its parent's lists when missing.
     static XMLNode* nodeFromXmlPtr(void* x);
     static XMLNode* nodeByXmlPtrFromArray(CLArray* array, void* x);
+    // An unbound node holding the kind, name and text of a libxml2 text, CDATA, comment or processing
+    // instruction, which have no node objects of their own; none for another structure.
+    static XMLNode* _unboundCopyOfXmlPtr(void* x);
 
     XMLNode* init() override;
     void dealloc() override;

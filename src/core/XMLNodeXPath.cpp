@@ -121,8 +121,10 @@ CLArray* XMLNodeXPath::nodes() {
     if (!set || set->nodeNr == 0)
         return CLArray::alloc()->init()->autorelease();
     CLMutableArray* nodes = CLMutableArray::arrayWithCapacity(static_cast<size_t>(set->nodeNr));
-    for (int i = 0; i < set->nodeNr; ++i)
-        nodes->addObject(XMLNode::nodeFromXmlPtr(set->nodeTab[i]));
+    for (int i = 0; i < set->nodeNr; ++i) {
+        XMLNode* copy = XMLNode::_unboundCopyOfXmlPtr(set->nodeTab[i]);
+        nodes->addObject(copy ? copy : XMLNode::nodeFromXmlPtr(set->nodeTab[i]));
+    }
     return nodes;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/foundation/PropertyValue.h"
+
 #include <chrono>
 #include <cstdint>
 #include <optional>
@@ -72,6 +74,8 @@ public:
     int8_t minute() const { return m_minute; }
     int8_t second() const { return m_second; }
     int64_t baseSeconds() const { return m_timeInterval; }
+    // The base seconds as a 64-bit number value.
+    platform::PropertyValue intervalValue() const { return platform::PropertyValue(m_timeInterval); }
     int32_t daysInMonth() const;
     int64_t quarter() const;
     int64_t halfYear() const;

@@ -148,6 +148,28 @@ public:
         return value;
     }
 
+    // An integer whose thousands may be grouped with "," or ".": 1,000,001 is one number. A separator
+    // followed by anything but exactly three digits is left for the next field.
+    int64_t groupedInteger() {
+        int64_t value = 0;
+        if (!scanInteger(value))
+            return 0;
+        __int128 whole = value;
+        auto digitAt = [this](size_t i) { return i < m_text.size() && m_text[i] >= '0' && m_text[i] <= '9'; };
+        for (;;) {
+            const size_t at = m_position;
+            if (at >= m_text.size() || (m_text[at] != ',' && m_text[at] != '.'))
+                break;
+            if (!digitAt(at + 1) || !digitAt(at + 2) || !digitAt(at + 3) || digitAt(at + 4))
+                break;
+            const int digits = (m_text[at + 1] - '0') * 100 + (m_text[at + 2] - '0') * 10 + (m_text[at + 3] - '0');
+            constexpr __int128 limit = std::numeric_limits<int64_t>::max();
+            whole = std::clamp<__int128>(whole * 1000 + (whole < 0 ? -digits : digits), -limit, limit);
+            m_position = at + 4;
+        }
+        return static_cast<int64_t>(whole);
+    }
+
     // Digits only; their count as typed.
     std::string scanDigits() {
         const size_t start = m_position;
@@ -238,7 +260,8 @@ ScannedDate scanDate(Scanner& scanner, bool loneNumberIsYear) {
     const bool zeroFirst = scanner.peek() == '0';
     const bool readC = scanner.scanInteger(c);
     scanner.skip();
-    const int64_t cPlus = zeroFirst ? c + 2000 : c;
+    // Saturated like the scan itself, so a year of many digits cannot overflow.
+    const int64_t cPlus = zeroFirst ? std::min<int64_t>(c, std::numeric_limits<int64_t>::max() - 2000) + 2000 : c;
     const bool dayFirst = !monthFirst();
 
     auto set = [&](std::optional<int64_t> day, std::optional<int64_t> month, std::optional<int64_t> year) {
@@ -291,10 +314,20 @@ ScannedDate scanDate(Scanner& scanner, bool loneNumberIsYear) {
     return out;
 }
 
-// Multiplies with a cap far beyond every accepted year, so that no step can overflow.
+// Years are capped far beyond every accepted one, so that no step can overflow.
+constexpr __int128 YearCap = static_cast<__int128>(1) << 100;
+
 __int128 capped(__int128 value) {
-    constexpr __int128 cap = static_cast<__int128>(1) << 100;
-    return value > cap ? cap : value < -cap ? -cap : value;
+    return value > YearCap ? YearCap : value < -YearCap ? -YearCap : value;
+}
+
+// value × factor (factor positive and at most 10^30), capped before it is multiplied.
+__int128 cappedTimes(__int128 value, __int128 factor) {
+    if (value > YearCap / factor)
+        return YearCap;
+    if (value < -YearCap / factor)
+        return -YearCap;
+    return value * factor;
 }
 
 __int128 powerOfTen(int64_t exponent) {
@@ -581,8 +614,8 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseGeologicalDate(const std::st
         __int128 part = 0;
         for (char c : fraction)
             part = part * 10 + (c - '0');
-        part *= powerOfTen(m_yearScale - static_cast<int64_t>(fraction.size()));
-        year = capped(year * powerOfTen(m_yearScale) + (negative ? -part : part));
+        part = cappedTimes(part, powerOfTen(m_yearScale - static_cast<int64_t>(fraction.size())));
+        year = capped(cappedTimes(year, powerOfTen(m_yearScale)) + (negative ? -part : part));
     } else {
         // "," and "." separate groups of thousands; a short group is padded on the right ("1,5" is 1,500).
         while (!scanner.atEnd() && (scanner.peek() == ',' || scanner.peek() == '.')) {
@@ -595,18 +628,18 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseGeologicalDate(const std::st
             __int128 group = 0;
             for (char c : digits.substr(0, 30))
                 group = capped(group * 10 + (c - '0'));
-            year = capped(year * powerOfTen(static_cast<int64_t>(width)) + (negative ? -group : group));
+            year = capped(cappedTimes(year, powerOfTen(static_cast<int64_t>(width))) + (negative ? -group : group));
         }
         scanner.skip();
         if (scanner.atEnd()) {
             if (m_yearScale >= 1)
-                year = capped(year * powerOfTen(m_yearScale));
+                year = cappedTimes(year, powerOfTen(m_yearScale));
         } else {
             const char unit = static_cast<char>(std::tolower(static_cast<unsigned char>(scanner.peek())));
             if (unit == 'm')
-                year = capped(year * 1000000);
+                year = cappedTimes(year, 1000000);
             else if (unit == 't')
-                year = capped(year * 1000);
+                year = cappedTimes(year, 1000);
         }
     }
     constexpr __int128 limit = 20000000000LL;
@@ -622,7 +655,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseWeeklyDate(const std::string
         return std::nullopt;
     Scanner scanner(text, SignedSeparators);
     scanner.skip();
-    const int64_t week = scanner.integer();
+    const int64_t week = scanner.groupedInteger();
     scanner.skip();
     int64_t day = 0;
     if (!scanner.scanInteger(day)) {
@@ -659,7 +692,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseDailyDate(const std::string&
         return std::nullopt;
     Scanner scanner(text, SignedSeparators);
     scanner.skip();
-    const int64_t count = scanner.integer();
+    const int64_t count = scanner.groupedInteger();
     const TimeOfDay time = scanTime(scanner);
     if (count < -1000000 || count > 1000000) {
         setError(error, platform::localizedString("invalid day value"));

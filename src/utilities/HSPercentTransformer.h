@@ -7,7 +7,8 @@
 // any other as an integer; a value that is no text gives 0.
 class HSPercentTransformer : public platform::ValueTransformer {
 public:
-    ValueClass transformedValueClass() const override { return ValueClass::String; }
+    // The class bindings are told of is the number the value starts as, not the text it becomes.
+    ValueClass transformedValueClass() const override { return ValueClass::Number; }
     bool allowsReverseTransformation() const override { return true; }
     platform::PropertyValue transformedValue(const platform::PropertyValue& value) const override;
     platform::PropertyValue reverseTransformedValue(const platform::PropertyValue& value) const override;

@@ -4,6 +4,7 @@
 #include "core/CLAutoreleasePool.h"
 #include "core/CLString.h"
 #include "core/cl_exception.h"
+#include "support/TestSupport.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,33 +56,6 @@ inline std::vector<std::string> texts(CLArray* array) {
     return result;
 }
 
-// The standard output of a shell command and whether it exited with 0.
-inline std::string commandOutput(const std::string& command, bool* succeeded = nullptr) {
-    std::string output;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        if (succeeded)
-            *succeeded = false;
-        return output;
-    }
-    char buffer[4096];
-    size_t count;
-    while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
-        output.append(buffer, count);
-    int status = pclose(pipe);
-    if (succeeded)
-        *succeeded = status == 0;
-    return output;
-}
-
-inline bool hasTool(const std::string& name) {
-    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// A path quoted for the shell.
-inline std::string shellQuoted(const std::string& text) {
-    std::string quoted = "'";
-    for (char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
+using testsupport::commandOutput;
+using testsupport::hasTool;
+using testsupport::shellQuoted;

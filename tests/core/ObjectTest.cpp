@@ -102,6 +102,43 @@ TEST_F(ObjectTest, AnExtraRetainKeepsThePoolOnItsStack) {
     EXPECT_EQ(pools->count(), depth);
 }
 
+TEST_F(ObjectTest, DrainThatRaisesStillReleasesTheRestAndLeavesTheStack) {
+    std::vector<int> order;
+    g_deallocOrder = &order;
+    CLMutableArray* pools = CLThread::currentThread()->autoreleasePools();
+    size_t depth = pools->count();
+    CLObject* top = pools->lastObject();
+    // One autorelease too many: its first release in the drain is a bad release.
+    struct Case {
+        int autoreleases;
+        const char* failure;
+    } cases[] = {{2, "BAD OBJECT RELEASE"}, {4, "BAD OBJECT RELEASE"}};
+    for (const Case& c : cases) {
+        order.clear();
+        CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
+        Tracked::make(1)->autorelease();
+        Tracked* overReleased = Tracked::make(2);
+        for (int i = 0; i < c.autoreleases; ++i)
+            overReleased->autorelease();
+        Tracked::make(3)->autorelease();
+        std::string text = raisedText([&] { pool->release(); });
+        EXPECT_TRUE(isAssertion(text, c.failure)) << text;
+        EXPECT_EQ(pools->count(), depth);
+        EXPECT_EQ(pools->lastObject(), top);
+        // The extra entries are released after the failing one; the earlier entries still go.
+        EXPECT_EQ(order, (std::vector<int>{3, 2, 1})) << c.autoreleases;
+
+        // Later pools on this thread still drain.
+        order.clear();
+        CLAutoreleasePool* later = CLAutoreleasePool::alloc()->init();
+        Tracked::make(4)->autorelease();
+        EXPECT_EQ(raisedText([&] { later->release(); }), "");
+        EXPECT_EQ(order, (std::vector<int>{4}));
+        EXPECT_EQ(pools->count(), depth);
+    }
+    g_deallocOrder = nullptr;
+}
+
 TEST_F(ObjectTest, PoolsCannotBeAutoreleased) {
     CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
     EXPECT_TRUE(isAssertion(raisedText([&] { pool->autorelease(); }), "Could not autorelease CLAuroreleasePool"));

@@ -8,6 +8,7 @@
 #include "core/CLPropertyListSerialization.h"
 #include "support/TestSupport.h"
 
+#include <ctime>
 #include <fstream>
 
 namespace {
@@ -128,4 +129,207 @@ TEST_F(PropertyListTest, FileConstructorsReadBothForms) {
               (std::vector<std::string>{"one", "two"}));
     EXPECT_EQ(CLArray::arrayWithContentsOfFile(folder.file("dict.plist")), nullptr);
     EXPECT_EQ(CLDictionary::dictionaryWithContentsOfFile(folder.file("missing")), nullptr);
+}
+
+namespace {
+
+CLDate* utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    struct tm fields = {};
+    fields.tm_year = year - 1900;
+    fields.tm_mon = month - 1;
+    fields.tm_mday = day;
+    fields.tm_hour = hour;
+    fields.tm_min = minute;
+    fields.tm_sec = second;
+    return CLDate::dateWithTimeIntervalSince1970(static_cast<double>(timegm(&fields)));
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+} // namespace
+
+// Every case is written by us and read by plistlib, and written by plistlib, read by us and written again.
+TEST_F(PropertyListTest, XMLFormAgreesWithPlistlib) {
+    if (!hasTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    struct Case {
+        const char* python;
+        CLObject* ours;
+    } cases[] = {
+        {"'R&D <tag> ]]> \"q\" \\'a\\''", str("R&D <tag> ]]> \"q\" 'a'")},
+        {"'caf\\u00e9 \\u03a9 \\U0001F600 a &lt; b'",
+         CLString::stringWithUTF8String("caf\xC3\xA9 \xCE\xA9 \xF0\x9F\x98\x80 a &lt; b")},
+        {"'  tab\\tline\\nend  '", str("  tab\tline\nend  ")},
+        {"''", str("")},
+        {"0", CLNumber::numberWithInt(0)},
+        {"-1", CLNumber::numberWithInt(-1)},
+        {"2**31", CLNumber::numberWithLongLong(2147483648LL)},
+        {"-2**63", CLNumber::numberWithLongLong(INT64_MIN)},
+        {"2**63 - 1", CLNumber::numberWithLongLong(INT64_MAX)},
+        {"2**63", CLNumber::numberWithUnsignedLongLong(9223372036854775808ULL)},
+        {"2**64 - 1", CLNumber::numberWithUnsignedLongLong(UINT64_MAX)},
+        {"2.75", CLNumber::numberWithDouble(2.75)},
+        {"-0.1", CLNumber::numberWithDouble(-0.1)},
+        {"1e-09", CLNumber::numberWithDouble(1e-9)},
+        {"1e300", CLNumber::numberWithDouble(1e300)},
+        {"True", CLNumber::numberWithBool(true)},
+        {"False", CLNumber::numberWithBool(false)},
+        {"datetime(1970, 1, 1)", utc(1970, 1, 1)},
+        {"datetime(999, 12, 31, 23, 59, 59)", utc(999, 12, 31, 23, 59, 59)},
+        {"datetime(1, 1, 1)", utc(1, 1, 1)},
+        {"datetime(1900, 3, 1, 12, 30)", utc(1900, 3, 1, 12, 30)},
+        {"datetime(2038, 1, 19, 3, 14, 8)", utc(2038, 1, 19, 3, 14, 8)},
+        {"datetime(9999, 12, 31, 23, 59, 59)", utc(9999, 12, 31, 23, 59, 59)},
+        {"b''", CLMutableData::dataWithCapacity(0)},
+        {"bytes(range(256))",
+         [] {
+             CLMutableData* bytes = CLMutableData::dataWithCapacity(256);
+             for (int i = 0; i < 256; ++i) {
+                 uint8_t byte = static_cast<uint8_t>(i);
+                 bytes->appendBytesLength(&byte, 1);
+             }
+             return static_cast<CLObject*>(bytes);
+         }()},
+        {"[]", CLMutableArray::arrayWithCapacity(0)},
+        {"{}", CLMutableDictionary::dictionaryWithCapacity(0)},
+        {"{'': 'empty key', 'k<&>': [1, 'x', [[2**64 - 1]]]}",
+         dictionary({{"", str("empty key")},
+                     {"k<&>", CLArray::arrayWithObjects(CLNumber::numberWithInt(1), str("x"),
+                                                        CLArray::arrayWithObject(CLArray::arrayWithObject(
+                                                            CLNumber::numberWithUnsignedLongLong(UINT64_MAX))),
+                                                        nullptr)}})},
+    };
+    testsupport::TemporaryFolder folder;
+    std::string list;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        list += std::string(cases[i].python) + "\n";
+        std::ofstream(folder.file("ours-" + std::to_string(i) + ".plist"), std::ios::binary) << write(cases[i].ours, 1);
+    }
+    std::ofstream(folder.file("cases.txt"), std::ios::binary) << list;
+    std::string oracle = "python3 " + shellQuoted(testsupport::fixturePath("plist/plistlib_oracle.py")) + " ";
+    std::string expected;
+    for (size_t i = 0; i < std::size(cases); ++i)
+        expected += std::to_string(i) + " ok\n";
+    EXPECT_EQ(commandOutput(oracle + "check " + shellQuoted(folder.path().string()) + " ours"), expected);
+
+    bool wrote = false;
+    commandOutput(oracle + "write " + shellQuoted(folder.path().string()), &wrote);
+    ASSERT_TRUE(wrote);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        std::string theirs = fileText(folder.file("theirs-" + std::to_string(i) + ".plist"));
+        CLPropertyListFormat format = 1;
+        CLObject* back = read(theirs, &format);
+        ASSERT_NE(back, nullptr) << cases[i].python << "\n" << theirs;
+        EXPECT_EQ(write(back, 1), write(cases[i].ours, 1)) << cases[i].python;
+        std::ofstream(folder.file("back-" + std::to_string(i) + ".plist"), std::ios::binary) << write(back, 1);
+    }
+    EXPECT_EQ(commandOutput(oracle + "check " + shellQuoted(folder.path().string()) + " back"), expected);
+}
+
+TEST_F(PropertyListTest, EdgeValuesSurviveOrAreRefused) {
+    // A carriage return is written as a reference, so it reads back rather than becoming a line feed.
+    CLObject* carriage = CLArray::arrayWithObject(str("a\rb\r\nc"));
+    EXPECT_STREQ(
+        static_cast<CLString*>(static_cast<CLArray*>(read(write(carriage, 1)))->objectAtIndex(0))->UTF8String(),
+        "a\rb\r\nc");
+    // Control characters XML cannot carry are refused with an error, in values and in keys alike.
+    for (CLObject* plist :
+         {static_cast<CLObject*>(CLArray::arrayWithObject(str("bell\x07"))),
+          static_cast<CLObject*>(dictionary({{"k\x01", str("v")}})), static_cast<CLObject*>(str("\x1F"))}) {
+        CLString* error = nullptr;
+        EXPECT_EQ(CLPropertyListSerialization::dataFromPropertyListFormatErrorDescription(plist, 1, &error), nullptr);
+        ASSERT_NE(error, nullptr);
+    }
+    // The text form carries control characters inside its quotes and reads them back.
+    CLObject* controls = dictionary({{"k\x01", str("a\x01\x1F\tb\r\nc\"\\")}});
+    auto* controlsBack = dynamic_cast<CLDictionary*>(read(write(controls, 0)));
+    ASSERT_NE(controlsBack, nullptr);
+    EXPECT_STREQ(static_cast<CLString*>(controlsBack->objectForKey(str("k\x01")))->UTF8String(),
+                 "a\x01\x1F\tb\r\nc\"\\");
+    // A zero byte inside text-form data would cut it short: refused; trailing zero bytes are padding.
+    CLString* error = nullptr;
+    EXPECT_EQ(read(std::string("(\"a\0b\")", 7), nullptr, &error), nullptr);
+    EXPECT_STREQ(error->UTF8String(), "Invalid format");
+    EXPECT_EQ(texts(static_cast<CLArray*>(read(std::string("(a, b)\0\0", 8)))), (std::vector<std::string>{"a", "b"}));
+
+    // Dates keep whole seconds both ways; a fraction read is dropped like one written.
+    struct DateCase {
+        const char* xml;
+        double seconds;
+    } dates[] = {
+        {"<plist><array><date>1970-01-01T00:00:01.75Z</date></array></plist>", 1},
+        {"<plist><array><date>0999-12-31T23:59:59Z</date></array></plist>", -30610224001},
+        {"<plist><array><date>2000-02-29T12:00:00.000Z</date></array></plist>", 951825600},
+    };
+    for (const DateCase& c : dates) {
+        auto* list = dynamic_cast<CLArray*>(read(c.xml));
+        ASSERT_NE(list, nullptr) << c.xml;
+        ASSERT_EQ(list->count(), 1u) << c.xml;
+        EXPECT_EQ(static_cast<CLDate*>(list->objectAtIndex(0))->timeIntervalSince1970(), c.seconds) << c.xml;
+    }
+    EXPECT_EQ(write(CLArray::arrayWithObject(CLDate::dateWithTimeIntervalSince1970(1.75)), 1),
+              "<plist version=\"1.0\"><array><date>1970-01-01T00:00:01Z</date></array></plist>");
+    EXPECT_EQ(write(CLArray::arrayWithObject(CLDate::dateWithTimeIntervalSince1970(-0.25)), 1),
+              "<plist version=\"1.0\"><array><date>1969-12-31T23:59:59Z</date></array></plist>");
+
+    // Integers in the text form keep their whole value.
+    struct IntegerCase {
+        const char* text;
+        const char* type;
+        unsigned long long value;
+    } integers[] = {
+        {"(7)", "i", 7},
+        {"(2147483648)", "q", 2147483648ULL},
+        {"(18446744073709551615)", "Q", UINT64_MAX},
+    };
+    for (const IntegerCase& c : integers) {
+        auto* number = static_cast<CLNumber*>(static_cast<CLArray*>(read(c.text))->objectAtIndex(0));
+        EXPECT_EQ(*number->objCType(), *c.type) << c.text;
+        EXPECT_EQ(number->unsignedLongLongValue(), c.value) << c.text;
+    }
+    // ... and are written whole, in both places the text form writes numbers.
+    CLMutableDictionary* wide = dictionary(
+        {{"q", CLNumber::numberWithLongLong(-5000000000LL)}, {"u", CLNumber::numberWithUnsignedLongLong(UINT64_MAX)}});
+    EXPECT_EQ(write(wide, 0), "  \"q\" = -5000000000;\n  \"u\" = 18446744073709551615;\n");
+    EXPECT_EQ(write(CLArray::arrayWithObject(CLNumber::numberWithUnsignedLongLong(UINT64_MAX)), 0),
+              "  \"18446744073709551615\",\n");
+    auto* wideBack = static_cast<CLDictionary*>(read(write(wide, 0)));
+    EXPECT_EQ(static_cast<CLNumber*>(wideBack->objectForKey(str("u")))->unsignedLongLongValue(), UINT64_MAX);
+    EXPECT_EQ(texts(static_cast<CLArray*>(read("(18446744073709551616)"))),
+              (std::vector<std::string>{"18446744073709551616"}));
+}
+
+TEST_F(PropertyListTest, DeepNestingIsBounded) {
+    struct Case {
+        std::string text;
+        bool readable;
+    } cases[] = {
+        {std::string(100000, '('), false},
+        {std::string(100000, '{'), false},
+        {"a = " + std::string(100000, '(') + ";", false},
+        {std::string(400, '(') + "x" + std::string(400, ')'), true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(read(c.text) != nullptr, c.readable) << c.text.substr(0, 10);
+}
+
+TEST_F(PropertyListTest, DictionariesNestedAsKeysReadWhole) {
+    // Each level is a dictionary whose one key is the next level's dictionary.
+    const int depth = 400;
+    std::string text = "x";
+    for (int i = 0; i < depth; ++i)
+        text = "{" + text + " = v;}";
+    auto* level = dynamic_cast<CLDictionary*>(read(text));
+    for (int i = 0; i < depth - 1; ++i) {
+        ASSERT_NE(level, nullptr) << i;
+        ASSERT_EQ(level->count(), 1u) << i;
+        CLObject* key = level->allKeys()->objectAtIndex(0);
+        EXPECT_STREQ(static_cast<CLString*>(level->objectForKey(key))->UTF8String(), "v");
+        level = dynamic_cast<CLDictionary*>(key);
+    }
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(static_cast<CLString*>(level->allKeys()->objectAtIndex(0))->UTF8String(), "x");
 }

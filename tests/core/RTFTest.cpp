@@ -40,15 +40,6 @@ std::string sampleText(const char* name) {
     return path.empty() ? std::string() : plain(fileText(path));
 }
 
-std::string withoutLineStructure(std::string text) {
-    std::string result;
-    for (char c : text) {
-        if (c != '\n' && c != '\t' && c != '\r')
-            result += c;
-    }
-    return result;
-}
-
 struct TextRun {
     uint64_t location, length;
     bool bold, italic;
@@ -171,7 +162,6 @@ TEST_F(RTFTest, ReaderTextAndProperties) {
         {"{\\rtf1 \\u-3913?}", "\xEF\x82\xB7"},
         {"{\\rtf1\\uc0 \\u55357\\uc1 \\u56832\\'3f end}", "\xF0\x9F\x98\x80 end"},
         {"{\\rtf1 \\u55357?x}", "\xEF\xBF\xBDx"},
-        {"{\\rtf1 \\ldblquote q\\rdblquote\\tab\\line\\~}", "\"q\"\t\n "},
         {"{\\rtf1 one\\par}\r\n\0", "one\n"},
     };
     for (const Case& c : cases)
@@ -181,7 +171,7 @@ TEST_F(RTFTest, ReaderTextAndProperties) {
         const char* rtf;
         int error;
     } failures[] = {
-        {"{\\rtf1 a}}", RTFReader::ecStackUnderflow}, {"{\\rtf1 a", RTFReader::ecUnmatchedBrace},
+        {"}{\\rtf1 a}", RTFReader::ecStackUnderflow}, {"{\\rtf1 a", RTFReader::ecUnmatchedBrace},
         {"{\\rtf1 \\'4G}", RTFReader::ecInvalidHex},  {"{\\rtf1 a\\", RTFReader::ecEndOfFile},
         {"{\\rtf1 \\b-", RTFReader::ecEndOfFile},
     };
@@ -205,6 +195,44 @@ TEST_F(RTFTest, ReaderTextAndProperties) {
     CLAttributedString* substituted =
         CLAttributedString::alloc()->initWithRTFDocumentAttributes(dataOf(hello), nullptr)->autorelease();
     EXPECT_STREQ(substituted->string()->UTF8String(), "Hello World!\n");
+}
+
+TEST_F(RTFTest, ReaderSpecialCharactersTablesAndDocumentEnd) {
+    struct Case {
+        const char* rtf;
+        const char* text;
+    } cases[] = {
+        // Text after the closing brace, a stray brace included, is not part of the document.
+        {"{\\rtf1 a}}", "a"},
+        {"{\\rtf1 a\\par}}}\r\n", "a\n"},
+        {"{\\rtf1 a}trailing {\\b text}", "a"},
+        {"{\\rtf1 \\trowd a\\cell b\\cell\\row c\\cell\\row}", "a\tb\t\nc\t\n"},
+        {"{\\rtf1 1\\endash 2\\emdash 3\\bullet}", "1\u20132\u20143\u2022"},
+        {"{\\rtf1 \\lquote a\\rquote  \\ldblquote b\\rdblquote}", "\u2018a\u2019 \u201Cb\u201D"},
+        {"{\\rtf1 a\\~b\\_c\\-d}", "a\u00A0b\u2011c\u00ADd"},
+        {"{\\rtf1 \\ldblquote q\\rdblquote\\tab\\line}", "\u201Cq\u201D\t\n"},
+        // Ignorable destinations show nothing, whatever keyword names them.
+        {"{\\rtf1 a{\\*\\unknownword hidden}b}", "ab"},
+        {"{\\rtf1 a{\\*\\b hidden}b}", "ab"},
+        {"{\\rtf1 a{\\*\\par hidden}b}", "ab"},
+        {"{\\rtf1 a{\\*\\f1 hidden}b}", "ab"},
+        {"{\\rtf1 a{\\*\\bkmkstart mark}{\\*\\bkmkend mark}b}", "ab"},
+        // Control words longer than 32 letters match nothing, even when they begin like one.
+        {"{\\rtf1 \\parxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x}", "x"},
+        // A \\' interrupted by a group starts again with two digits.
+        {"{\\rtf1 \\'4{\\'41}4142434445464748}", "AA42434445464748"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plain(c.rtf), c.text) << c.rtf;
+
+    // Groups nested far deeper than any document are read without exhausting memory.
+    std::string deep = "{\\rtf1 " + std::string(100000, '{') + "x" + std::string(100000, '}') + "}";
+    EXPECT_EQ(plain(deep), "x");
+    EXPECT_EQ(RTFReader::alloc()->initWithRTFData(dataOf("{\\rtf1 " + std::string(5000, '{')))->autorelease()->parse(),
+              RTFReader::ecUnmatchedBrace);
+    EXPECT_EQ(plain("{\\rtf1 " + std::string(2000, '{') + std::string(2001, '}') + "}"), "");
+    std::string longKeyword = "{\\rtf1 \\" + std::string(1 << 20, 'a') + " y}";
+    EXPECT_EQ(plain(longKeyword), "y");
 }
 
 TEST_F(RTFTest, FileWrittenByAnOfficeSuite) {
@@ -242,9 +270,8 @@ TEST_F(RTFTest, SharedSampleFiles) {
     EXPECT_NE(unicode.find("Johann Strau\xC3\x9F\n"), std::string::npos);
     EXPECT_NE(unicode.find("\xE4\xB8\xAD\xE5\x9B\xBD"), std::string::npos);
     EXPECT_NE(sampleText("testNegativeUnicode.rtf").find("F700\xEF\x9C\x80\xEF\x9C\x81"), std::string::npos);
-    // Table cells and rows are not separated; everything else matches the reference text.
-    EXPECT_EQ(withoutLineStructure(sampleText("testTextConversion.rtf")),
-              withoutLineStructure(fileText(testsupport::sharedDataPath("rtf/rtfparserkit/testTextConversion.txt"))));
+    EXPECT_EQ(sampleText("testTextConversion.rtf"),
+              fileText(testsupport::sharedDataPath("rtf/rtfparserkit/testTextConversion.txt")));
     for (const char* file :
          {"testKoreanEncoding.rtf", "testNecCharacters.rtf", "test10001Encoding.rtf", "test874Encoding.rtf",
           "test437Encoding.rtf", "testUpr.rtf", "testStyles.rtf", "testTurkishEncoding.rtf", "testSpecialChars.rtf",
@@ -307,6 +334,32 @@ TEST_F(RTFTest, WriterGoldenStrings) {
               "\xF0\x9F\x98\x80 \xEF\xBC\x9F");
 }
 
+TEST_F(RTFTest, WriterTextOutsideWindows1252) {
+    struct Case {
+        const char* font;
+        const char* body;
+        const char* rtf;
+    } cases[] = {
+        {"\u5B8B\u4F53", "x",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 \\uc0\\u23435 \\u20307 ;}x}"},
+        {"Caf\u00E9 {A;B}", "caf\u00E9 \u20AC",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 Caf\\uc0\\u233  \\{A\\'3bB\\};}caf\xE9 \x80}"},
+        {"Arial", "\u03A9 \U0001F600",
+         "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 Arial;}"
+         "\\uc0\\u937  \\uc0\\u-10179 \\u-8704 }"},
+    };
+    for (const Case& c : cases) {
+        RTFWriter* writer = RTFWriter::alloc()->init()->autorelease();
+        writer->fontNumber(c.font);
+        writer->push(c.body);
+        CLData* data = writer->rtfData();
+        ASSERT_NE(data, nullptr) << c.font;
+        std::string rtf(static_cast<const char*>(data->bytes()), data->length());
+        EXPECT_EQ(rtf, c.rtf) << c.font;
+        EXPECT_EQ(plain(rtf), c.body) << c.font;
+    }
+}
+
 TEST_F(RTFTest, PackagesToSelfContainedRTF) {
     CLFileWrapper* plainFile = CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(dataOf("{\\rtf1 x}"));
     ASSERT_NE(plainFile, nullptr);
@@ -330,6 +383,29 @@ TEST_F(RTFTest, PackagesToSelfContainedRTF) {
     EXPECT_EQ(std::string(static_cast<const char*>(word->bytes()), word->length()),
               "{\\rtf1 caf\xE9 {\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
               "\\picw64\\pich48\\picwgoal1280\\pichgoal960\\pngblip 89504e00ff} and .}");
+    // Bytes that Windows-1252 leaves undefined stay as they are; the tags around them are still converted,
+    // also one whose picture name is written in the code page.
+    struct Bytewise {
+        std::string rtf, expected;
+    } bytewise[] = {
+        {"{\\rtf1 \x81\x8D\x8F\x90\x9D {{\\NeXTGraphic shot.png \\width20 \\height20}\xAC}\x80}",
+         "{\\rtf1 \x81\x8D\x8F\x90\x9D {\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0"
+         "\\piccropb0\\picw1\\pich1\\picwgoal20\\pichgoal20\\pngblip 89504e00ff}\x80}"},
+        {"\x9D{{\\NeXTGraphic caf\xE9.png \\width40 \\height40}\xAC}",
+         "\x9D{\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw2\\pich2"
+         "\\picwgoal40\\pichgoal40\\pngblip 00}"},
+        {"{{\\NeXTGraphic movie.mov \\width20 \\height20}\xAC}\x81", "\x81"},
+    };
+    for (const Bytewise& c : bytewise) {
+        CLFileWrapper* odd = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        odd->addRegularFileWithContentsPreferredFilename(dataOf(c.rtf), "TXT.rtf");
+        odd->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
+        odd->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x00", 1)), "caf\xC3\xA9.png");
+        odd->addRegularFileWithContentsPreferredFilename(dataOf("mov"), "movie.mov");
+        CLData* converted = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(odd);
+        ASSERT_NE(converted, nullptr) << c.rtf;
+        EXPECT_EQ(std::string(static_cast<const char*>(converted->bytes()), converted->length()), c.expected) << c.rtf;
+    }
     CLFileWrapper* missing = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
     missing->addRegularFileWithContentsPreferredFilename(dataOf("{{\\NeXTGraphic gone.png \\width1 \\height1}\xAC}"),
                                                          "TXT.rtf");

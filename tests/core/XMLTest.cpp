@@ -112,6 +112,38 @@ TEST_F(XMLTest, LookupsAndAttributes) {
     EXPECT_EQ(raisedText([&] { child->addChild(root->childAtIndex(1)); }), invalidArgument("el->parent() == NULL"));
 }
 
+TEST_F(XMLTest, AttributeValuesStayLiteralWhenRewritten) {
+    const char* values[] = {"R&D", "a &lt; b", "&amp;", "x < y > z", "&#65;", "\"q\" 'a'", "&unknown;", ""};
+    for (const char* value : values) {
+        XMLElement* root = parse("<r k=\"old\"/>")->rootElement();
+        root->setStringValueForAttributeName(value, "k");
+        root->setStringValueForAttributeName(value, "n");
+        EXPECT_STREQ(root->stringValueForAttributeName("k")->UTF8String(), value);
+        EXPECT_STREQ(root->stringValueForAttributeName("n")->UTF8String(), value);
+        XMLElement* reread = parse(xmlText(root))->rootElement();
+        EXPECT_STREQ(reread->stringValueForAttributeName("k")->UTF8String(), value) << xmlText(root);
+        EXPECT_STREQ(reread->stringValueForAttributeName("n")->UTF8String(), value) << xmlText(root);
+    }
+}
+
+TEST_F(XMLTest, ElementIsNeverAddedUnderItself) {
+    XMLElement* top = XMLNode::elementWithName("top");
+    XMLElement* middle = XMLNode::elementWithName("middle");
+    XMLElement* bottom = XMLNode::elementWithName("bottom");
+    top->addChild(middle);
+    middle->addChild(bottom);
+    struct Case {
+        XMLElement* parent;
+        XMLElement* child;
+    } cases[] = {{bottom, top}, {middle, top}, {top, top}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(raisedText([&] { c.parent->addChild(c.child); }), invalidArgument("!isDescendant(self, el)"));
+        EXPECT_EQ(raisedText([&] { c.parent->setChildren(CLArray::arrayWithObject(c.child)); }),
+                  invalidArgument("!isDescendant(self, el)"));
+    }
+    EXPECT_EQ(xmlText(top), "<top><middle><bottom/></middle></top>");
+}
+
 TEST_F(XMLTest, DetachCopyAndRemove) {
     XMLDocument* document = parse("<r xmlns:w=\"urn:w\"><w:a k=\"v\"><w:b/></w:a><c/></r>");
     XMLElement* root = document->rootElement();
@@ -211,7 +243,33 @@ TEST_F(XMLTest, XPathQueries) {
     error = reinterpret_cast<CLError*>(1);
     EXPECT_EQ(document->nodesForXPathError("count(//w:p)", &error), nullptr);
     EXPECT_EQ(error, nullptr);
-    EXPECT_EQ(raisedText([&] { document->nodesForXPathError("//w:t/text()", nullptr); }), invalidArgument("node"));
+    // Text, comments and processing instructions come back as unbound nodes with their kind and text.
+    CLArray* texts = document->nodesForXPathError("//w:t/text()", nullptr);
+    ASSERT_NE(texts, nullptr);
+    ASSERT_EQ(texts->count(), 3u);
+    auto* three = static_cast<XMLNode*>(texts->objectAtIndex(2));
+    EXPECT_EQ(three->kind(), XMLTextKind);
+    EXPECT_STREQ(three->stringValue()->UTF8String(), "three");
+    EXPECT_EQ(three->parent(), nullptr);
+    CLArray* mixed =
+        parse("<?pi one?><r><!--c--><![CDATA[<x>]]><?target data?></r>")->nodesForXPathError("//node()", nullptr);
+    ASSERT_NE(mixed, nullptr);
+    struct Expected {
+        XMLNodeKind kind;
+        const char* name;
+        const char* value;
+    } expected[] = {{XMLProcessingInstructionKind, "pi", "one"},
+                    {XMLElementKind, "r", "<x>"},
+                    {XMLCommentKind, nullptr, "c"},
+                    {XMLTextKind, nullptr, "<x>"},
+                    {XMLProcessingInstructionKind, "target", "data"}};
+    ASSERT_EQ(mixed->count(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        auto* node = static_cast<XMLNode*>(mixed->objectAtIndex(i));
+        EXPECT_EQ(node->kind(), expected[i].kind) << i;
+        EXPECT_STREQ(node->name() ? node->name()->UTF8String() : nullptr, expected[i].name) << i;
+        EXPECT_STREQ(node->stringValue()->UTF8String(), expected[i].value) << i;
+    }
     CLArray* attributes = parse("<r><a k=\"1\"/><a k=\"2\"/></r>")->nodesForXPathError("//a/@k", nullptr);
     ASSERT_EQ(attributes->count(), 2u);
     EXPECT_STREQ(static_cast<XMLNode*>(attributes->objectAtIndex(1))->stringValue()->UTF8String(), "2");
@@ -221,21 +279,40 @@ TEST_F(XMLTest, XPathCountsMatchXmllint) {
     if (!hasTool("xmllint"))
         GTEST_SKIP() << "xmllint is not installed";
     testsupport::TemporaryFolder folder;
-    std::string path = folder.file("part.xml");
-    std::ofstream(path) << kWordPart;
-    XMLDocument* document = parse(kWordPart);
+    const char* kMixed = "<?xml version=\"1.0\"?>\n<!-- before -->\n<?app setting?>\n"
+                         "<r a=\"1\"><x>one<!--c1-->two<![CDATA[three]]></x>\n  <y b=\"2\"><?pi in?>four</y><z/></r>\n"
+                         "<!-- after -->\n";
     struct Case {
+        const char* document;
         const char* ours;
         const char* plain;
     } cases[] = {
-        {"//w:p", "//*[local-name()='p']"}, {"//w:r/w:t", "//*[local-name()='r']/*[local-name()='t']"},
-        {"/w:document/w:body/*", "/*/*/*"}, {"//w:tc//w:p", "//*[local-name()='tc']//*[local-name()='p']"},
-        {"//*[@xmlns]", "//*[@xmlns]"},
+        {kWordPart, "//w:p", "//*[local-name()='p']"},
+        {kWordPart, "//w:r/w:t", "//*[local-name()='r']/*[local-name()='t']"},
+        {kWordPart, "/w:document/w:body/*", "/*/*/*"},
+        {kWordPart, "//w:tc//w:p", "//*[local-name()='tc']//*[local-name()='p']"},
+        {kWordPart, "//*[@xmlns]", "//*[@xmlns]"},
+        {kWordPart, "//w:t/text()", "//*[local-name()='t']/text()"},
+        {kWordPart, "//text()", "//text()"},
+        {kWordPart, "//comment()", "//comment()"},
+        {kWordPart, "//node()", "//node()"},
+        {kWordPart, "/w:document/w:body/node()", "/*/*/node()"},
+        {kMixed, "/node()", "/node()"},
+        {kMixed, "//node()", "//node()"},
+        {kMixed, "//text()", "//text()"},
+        {kMixed, "//comment()", "//comment()"},
+        {kMixed, "//processing-instruction()", "//processing-instruction()"},
+        {kMixed, "//x/node()", "//x/node()"},
+        {kMixed, "//@*", "//@*"},
+        {kMixed, "//y/node() | //z", "//y/node() | //z"},
+        {kMixed, "//text()[normalize-space()]", "//text()[normalize-space()]"},
     };
     for (const Case& c : cases) {
+        std::string path = folder.file("part.xml");
+        std::ofstream(path) << c.document;
         std::string count = commandOutput("xmllint --xpath " + shellQuoted(std::string("count(") + c.plain + ")") +
                                           " " + shellQuoted(path));
-        CLArray* nodes = document->nodesForXPathError(c.ours, nullptr);
+        CLArray* nodes = parse(c.document)->nodesForXPathError(c.ours, nullptr);
         ASSERT_NE(nodes, nullptr) << c.ours;
         EXPECT_EQ(std::to_string(nodes->count()), count.substr(0, count.find_first_of("\n"))) << c.ours;
     }

@@ -59,8 +59,8 @@ TEST(PropertyValue, EveryKindRoundTripsExactly) {
         {"string", "A & B < C > D \"quoted\" 'single' ]]> \xC3\xA9\xF0\x9F\x98\x80"},
         {"whitespace", "  leading\ttab\nline\r\ncrlf\rcr trailing  "},
         {"data", Data(bytes)},
-        {"date", Date(123456789.5)},
-        {"date negative", Date(-0.3)},
+        {"date", Date(123456789)},
+        {"date negative", Date(-1)},
         {"array", PropertyValue::Array{1, "two", 3.0, PropertyValue::Array{false}}},
         {"nested", nested},
         {"", "empty key"},
@@ -127,7 +127,8 @@ TEST(PropertyValue, MalformedInputGivesAnError) {
         "<dict><key>a</key><key>b</key><true/></dict>", // key after key
         "<dict><string>x</string></dict>",              // value without key
         "<integer>12x</integer>",                       // bad integer
-        "<integer>9223372036854775808</integer>",       // out of range
+        "<integer>18446744073709551616</integer>",      // above the unsigned range
+        "<integer>-9223372036854775809</integer>",      // below the signed range
         "<integer></integer>",                          // empty integer
         "<integer>0x10</integer>",                      // not decimal
         "<real>abc</real>",                             // bad real
@@ -211,4 +212,109 @@ TEST(PropertyValue, ConversionsAndMutation) {
     EXPECT_EQ(value["list"].arrayValue().size(), 1u);
     PropertyValue text("x");
     EXPECT_THROW(text.mutableArray(), InternalInconsistencyException);
+}
+
+namespace {
+
+Date utc(int64_t year, int month, int day, int hour = 0, int minute = 0, int second = 0) {
+    // Days from 1970-01-01 of a proleptic Gregorian date.
+    year -= month <= 2;
+    int64_t era = (year >= 0 ? year : year - 399) / 400;
+    int64_t yearOfEra = year - era * 400;
+    int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    int64_t days = era * 146097 + dayOfEra - 719468;
+    return Date::fromTimeIntervalSince1970(static_cast<double>(days * 86400 + hour * 3600 + minute * 60 + second));
+}
+
+} // namespace
+
+// Every case is written by us and read by plistlib, and written by plistlib, read by us and written again.
+TEST(PropertyValue, AgreesWithPlistlib) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 is not installed";
+    std::vector<uint8_t> everyByte(256);
+    for (size_t i = 0; i < everyByte.size(); ++i)
+        everyByte[i] = static_cast<uint8_t>(i);
+    struct Case {
+        const char* python;
+        PropertyValue ours;
+    } cases[] = {
+        {"'R&D <tag> ]]> \"q\" \\'a\\''", "R&D <tag> ]]> \"q\" 'a'"},
+        {"'caf\\u00e9 \\u03a9 \\U0001F600 a &lt; b'", "caf\xC3\xA9 \xCE\xA9 \xF0\x9F\x98\x80 a &lt; b"},
+        {"'  tab\\tline\\nend  '", "  tab\tline\nend  "},
+        {"''", ""},
+        {"0", 0},
+        {"-1", -1},
+        {"-2**63", std::numeric_limits<int64_t>::min()},
+        {"2**63 - 1", std::numeric_limits<int64_t>::max()},
+        {"2**63", uint64_t{9223372036854775808ULL}},
+        {"2**64 - 1", std::numeric_limits<uint64_t>::max()},
+        {"2.75", 2.75},
+        {"-0.1", -0.1},
+        {"1e-09", 1e-9},
+        {"1e300", 1e300},
+        {"True", true},
+        {"False", false},
+        {"datetime(1970, 1, 1)", utc(1970, 1, 1)},
+        {"datetime(999, 12, 31, 23, 59, 59)", utc(999, 12, 31, 23, 59, 59)},
+        {"datetime(1, 1, 1)", utc(1, 1, 1)},
+        {"datetime(2001, 1, 1, 0, 0, 1)", Date(1.75)},
+        {"datetime(2000, 12, 31, 23, 59, 59)", Date(-0.25)},
+        {"datetime(9999, 12, 31, 23, 59, 59)", utc(9999, 12, 31, 23, 59, 59)},
+        {"b''", Data()},
+        {"bytes(range(256))", Data(everyByte)},
+        {"[]", PropertyValue::Array{}},
+        {"{}", PropertyValue::Dictionary{}},
+        {"{'': 'empty key', 'k<&>': [1, 'x', [[2**64 - 1]]]}",
+         PropertyValue::Dictionary{{"", "empty key"},
+                                   {"k<&>", PropertyValue::Array{1, "x",
+                                                                 PropertyValue::Array{PropertyValue::Array{
+                                                                     std::numeric_limits<uint64_t>::max()}}}}}},
+    };
+    testsupport::TemporaryFolder folder;
+    std::string list, expected;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        list += std::string(cases[i].python) + "\n";
+        expected += std::to_string(i) + " ok\n";
+        EXPECT_TRUE(cases[i].ours.writeXMLPropertyListFile(folder.file("ours-" + std::to_string(i) + ".plist")))
+            << cases[i].python;
+    }
+    ASSERT_TRUE(Data(list).writeToFile(folder.file("cases.txt")));
+    std::string oracle =
+        "python3 " + testsupport::shellQuoted(testsupport::fixturePath("plist/plistlib_oracle.py")) + " ";
+    std::string where = testsupport::shellQuoted(folder.path().string());
+    EXPECT_EQ(testsupport::commandOutput(oracle + "check " + where + " ours"), expected);
+
+    bool wrote = false;
+    testsupport::commandOutput(oracle + "write " + where, &wrote);
+    ASSERT_TRUE(wrote);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        PropertyValue back;
+        Error error;
+        ASSERT_TRUE(
+            PropertyValue::fromXMLPropertyListFile(folder.file("theirs-" + std::to_string(i) + ".plist"), back, &error))
+            << cases[i].python << ": " << error.localizedDescription();
+        Data ours, again;
+        ASSERT_TRUE(cases[i].ours.toXMLPropertyList(ours));
+        ASSERT_TRUE(back.toXMLPropertyList(again));
+        EXPECT_EQ(again.string(), ours.string()) << cases[i].python;
+        EXPECT_TRUE(back.writeXMLPropertyListFile(folder.file("back-" + std::to_string(i) + ".plist")));
+    }
+    EXPECT_EQ(testsupport::commandOutput(oracle + "check " + where + " back"), expected);
+}
+
+TEST(PropertyValue, UnsignedIntegersAboveTheSignedRange) {
+    PropertyValue largest(std::numeric_limits<uint64_t>::max());
+    EXPECT_TRUE(largest.isInteger());
+    EXPECT_EQ(largest.unsignedIntegerValue(), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(largest.integerValue(), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(largest.realValue(), 18446744073709551615.0);
+    EXPECT_TRUE(largest.boolValue());
+    EXPECT_EQ(PropertyValue(uint64_t{5}), PropertyValue(5));
+    EXPECT_EQ(PropertyValue(-1).unsignedIntegerValue(), std::numeric_limits<uint64_t>::max());
+    EXPECT_EQ(roundTrip(largest), largest);
+    EXPECT_EQ(readPlist("<integer>18446744073709551615</integer>"), largest);
+    EXPECT_EQ(readPlist("<integer> 9223372036854775808 </integer>").unsignedIntegerValue(), 9223372036854775808ULL);
+    EXPECT_EQ(readPlist("<integer>9223372036854775807</integer>"), PropertyValue(std::numeric_limits<int64_t>::max()));
 }

@@ -231,9 +231,9 @@ TEST(RTFReader, MalformedInputGivesAResultOrAnError) {
         bool readable;
         std::string text;
     } cases[] = {
-        {"{\\rtf1 abc", true, "abc"},    // never closed
-        {"{\\rtf1 a}}}}b}", true, "ab"}, // closed too often
-        {"{\\rtf1 a\\'4", true, "a"},    // truncated escape
+        {"{\\rtf1 abc", true, "abc"},   // never closed
+        {"{\\rtf1 a}}}}b}", true, "a"}, // closed too often: the document ends at its brace
+        {"{\\rtf1 a\\'4", true, "a"},   // truncated escape
         {"{\\rtf1 a\\'4x}", true, "ax"},
         {"{\\rtf1 a\\", true, "a"},
         {"{\\rtf1 a\\bin999999999999 bcd}", true, "a"}, // a binary length past the end
@@ -256,4 +256,49 @@ TEST(RTFReader, MalformedInputGivesAResultOrAnError) {
         else
             EXPECT_EQ(error.domain, "PlatformTextErrorDomain");
     }
+}
+
+TEST(RTFReader, FontNamesSoftHyphensAndTheDocumentEnd) {
+    struct Case {
+        std::string rtf;
+        std::string text;
+        std::string family;
+    } cases[] = {
+        // Font names as our core writer writes them: \u escapes, escaped delimiters and semicolons.
+        {"{\\rtf1\\ansi\\ansicpg1252{\\fonttbl\\f0\\fsroman\\fcharset0 \\uc0\\u23435 \\u20307 ;}\\f0 x}", "x",
+         "\xE5\xAE\x8B\xE4\xBD\x93"},
+        {"{\\rtf1{\\fonttbl\\f0\\fcharset0 Caf\\uc0\\u233  \\{A\\'3bB\\};}\\f0 x}", "x", "Caf\xC3\xA9 {A;B}"},
+        {"{\\rtf1{\\fonttbl{\\f1\\fcharset0 \\u937?mega \\'e9;}}\\f1 x}", "x", "\xCE\xA9mega \xC3\xA9"},
+        {"{\\rtf1{\\fonttbl{\\f1 Unclosed \\u8364\\'3f}}\\f1 x}", "x", "Unclosed \xE2\x82\xAC"},
+        // An optional hyphen is the soft hyphen.
+        {"{\\rtf1 hy\\-phen}", "hy\xC2\xADphen", ""},
+        // Nothing after the closing brace is read, whatever it is.
+        {"{\\rtf1 end}trailing text", "end", ""},
+        {"{\\rtf1 end}{\\b more}", "end", ""},
+        {"{\\rtf1 end}\\par x", "end", ""},
+    };
+    for (const Case& c : cases) {
+        MutableAttributedString text = readRTF(c.rtf);
+        EXPECT_EQ(text.string(), c.text) << c.rtf;
+        if (!c.family.empty() && text.length() > 0) {
+            TextAttributes attributes = text.attributesAtIndex(0);
+            ASSERT_TRUE(attributes.font) << c.rtf;
+            EXPECT_EQ(attributes.font->family, c.family) << c.rtf;
+        }
+    }
+}
+
+TEST(RTFReader, StyleNumbersAtTheEndsOfTheirRange) {
+    // Style numbers near the integer limits, with the character-style offset added, read without overflow.
+    const char* cases[] = {
+        "{\\rtf1{\\stylesheet{\\*\\cs2147483647 \\b Strong;}{\\s2147483647 \\i Para;}}"
+        "\\cs2147483647 x \\plain\\s2147483647 y}",
+        "{\\rtf1{\\stylesheet{\\*\\cs5\\sbasedon2147483647 \\b Strong;}}\\cs5 x y}",
+        "{\\rtf1{\\stylesheet{\\*\\cs-2147483648 \\b Strong;}}\\cs-2147483648 x y}",
+    };
+    for (const char* rtf : cases)
+        EXPECT_EQ(readRTF(rtf).string(), "x y") << rtf;
+    MutableAttributedString strong = readRTF(cases[0]);
+    EXPECT_TRUE(strong.attributesAtIndex(0).font->bold);
+    EXPECT_TRUE(strong.attributesAtIndex(2).font->italic);
 }

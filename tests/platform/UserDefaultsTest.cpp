@@ -64,6 +64,7 @@ TEST(UserDefaults, SynchronizeStoresOnlySetValues) {
     {
         UserDefaults defaults(path);
         defaults.registerDefaults({{"registered", 1}});
+        // Stored dates keep whole seconds.
         defaults.setObjectForKey(Date(12.5), "date");
         defaults.setDoubleForKey(2.5, "real");
         defaults.setBoolForKey(false, "flag");
@@ -71,10 +72,10 @@ TEST(UserDefaults, SynchronizeStoresOnlySetValues) {
     }
     PropertyValue stored;
     ASSERT_TRUE(PropertyValue::fromXMLPropertyListFile(path, stored));
-    EXPECT_EQ(stored, PropertyValue(PropertyValue::Dictionary{{"date", Date(12.5)}, {"real", 2.5}, {"flag", false}}));
+    EXPECT_EQ(stored, PropertyValue(PropertyValue::Dictionary{{"date", Date(12)}, {"real", 2.5}, {"flag", false}}));
 
     UserDefaults reread(path);
-    EXPECT_EQ(reread.objectForKey("date").dateValue(), Date(12.5));
+    EXPECT_EQ(reread.objectForKey("date").dateValue(), Date(12));
     EXPECT_FALSE(reread.boolForKey("flag"));
 
     // A value that a property list cannot hold fails the write and stays pending.

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <random>
 
@@ -45,6 +46,35 @@ bool LogCapture::contains(const std::string& fragment) const {
         if (line.find(fragment) != std::string::npos)
             return true;
     return false;
+}
+
+std::string commandOutput(const std::string& command, bool* succeeded) {
+    std::string output;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        if (succeeded)
+            *succeeded = false;
+        return output;
+    }
+    char buffer[4096];
+    size_t count;
+    while ((count = fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, count);
+    int status = pclose(pipe);
+    if (succeeded)
+        *succeeded = status == 0;
+    return output;
+}
+
+bool hasTool(const std::string& name) {
+    return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+std::string shellQuoted(const std::string& text) {
+    std::string quoted = "'";
+    for (char c : text)
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
 }
 
 } // namespace testsupport

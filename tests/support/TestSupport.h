@@ -26,6 +26,13 @@ std::string fixturePath(const std::string& name);
 // ../shared/data/<name>, the sample files written by other programs; empty when not present.
 std::string sharedDataPath(const std::string& name);
 
+// The standard output of a shell command and whether it exited with 0.
+std::string commandOutput(const std::string& command, bool* succeeded = nullptr);
+// True when the shell finds the program.
+bool hasTool(const std::string& name);
+// Text quoted for the shell.
+std::string shellQuoted(const std::string& text);
+
 // Lines logged through platform::log while this lives.
 class LogCapture {
 public:

@@ -248,6 +248,27 @@ TEST(HSDateTimeFormatter, Readers) {
         {5, "2049", "Y2049"},
         {5, "17 Mar 2012", "Y2012/3/17"},
         {5, "2012/2/30", "Y2012/2 | invalid day value"},
+        // Grouped thousands in daily and weekly counts are one number, not a count and a time.
+        {4, "1,000,001", "nil | invalid day value"},
+        {4, "1.000.001", "nil | invalid day value"},
+        {4, "-1,000,001", "nil | invalid day value"},
+        {4, "1,000,000", "D1000000"},
+        {4, "1,000 6:00", "D1000 6:0:0"},
+        {4, "5,6:00", "D5 6:0:0"},
+        {4, "5,1000", "D5 | invalid time value"},
+        {3, "100,001", "nil | invalid week value"},
+        {3, "1,000 2", "W1000/2"},
+        // Numbers far past every limit saturate instead of overflowing.
+        {0, "1/1/0999999999999999999999", "nil | invalid year value"},
+        {1, "1/1/0999999999999999999999", "nil | invalid year value"},
+        {5, "1/1/09999999999999999999999", "nil | invalid year value"},
+        {2, "99999999999999999999999999999 m", "nil | invalid year value"},
+        {2, "9223372036854775807", "nil | invalid year value", 30},
+        {2, "9223372036854775807", "nil | invalid year value", 1000},
+        {2, "-9223372036854775807,999", "nil | invalid year value", 1000},
+        {2, "1.123456789012345678901234567890123", "nil | invalid year value", 1000},
+        {2, "9223372036854775807.5", "nil | invalid year value", 40},
+        {4, "99999999999999999999999,999", "nil | invalid day value"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(reading(formatterOfType(c.type, c.yearScale), c.text), c.result) << c.type << ": " << c.text;

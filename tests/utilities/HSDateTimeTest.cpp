@@ -66,8 +66,12 @@ TEST(HSDateTime, BaseSeconds) {
         {"40 days", HSDateTime::withDays(40), 40 * 86400LL},
         {"5 hours", HSDateTime::withHours(5), 5 * 3600LL},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(c.value.baseSeconds(), c.seconds) << c.name;
+        // The same seconds as a 64-bit number value.
+        EXPECT_TRUE(c.value.intervalValue().isInteger()) << c.name;
+        EXPECT_EQ(c.value.intervalValue().integerValue(), c.seconds) << c.name;
+    }
     EXPECT_EQ(HSDateTime::withYears(3000).compare(HSDateTime::withYears(2999)), 1);
     EXPECT_EQ(year3000May.compare(ymdhms(2999, 12, 31, 23, 59, 59)), 1);
 }

@@ -41,7 +41,21 @@ void expectCases(const ValueTransformer& transformer, std::initializer_list<Case
 
 TEST(ValueTransformers, NumbersAsText) {
     HSNumberTransformer number;
-    EXPECT_EQ(number.transformedValueClass(), ValueTransformer::ValueClass::String);
+    // Each answers the class the bindings expect: the number they transform from; font text is a string.
+    struct Class {
+        const ValueTransformer& transformer;
+        ValueTransformer::ValueClass valueClass;
+    } classes[] = {
+        {HSNumberTransformer(), ValueTransformer::ValueClass::Number},
+        {HSNumberFloatTransformer(), ValueTransformer::ValueClass::Number},
+        {HSNumberAngleTransformer(), ValueTransformer::ValueClass::Number},
+        {HSNumberRadToAngleTransformer(), ValueTransformer::ValueClass::Number},
+        {HSCircularSliderAngleTransformer(), ValueTransformer::ValueClass::Number},
+        {HSPercentTransformer(), ValueTransformer::ValueClass::Number},
+        {HSFontAttributesToStringTransformer(), ValueTransformer::ValueClass::String},
+    };
+    for (const Class& c : classes)
+        EXPECT_EQ(c.transformer.transformedValueClass(), c.valueClass) << typeid(c.transformer).name();
     EXPECT_FALSE(number.allowsReverseTransformation());
     EXPECT_THROW(number.reverseTransformedValue("1"), platform::InternalInconsistencyException);
     expectCases(number, {{2.5, "3"}, {-2.5, "-3"}, {2.4, "2"}, {7, "7"}, {-0.4, "0"}, {PropertyValue(), "0"}});

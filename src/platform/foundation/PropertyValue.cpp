@@ -18,6 +18,11 @@ namespace platform {
 
 namespace {
 
+// Property-list dates carry whole seconds, as other readers expect; a fraction is dropped both ways.
+Date wholeSeconds(Date date) {
+    return Date(std::floor(date.timeIntervalSinceReferenceDate()));
+}
+
 // The platform's codes for unreadable and unwritable property lists.
 constexpr int64_t ReadCorruptError = 3840;
 constexpr int64_t WriteInvalidError = 3851;
@@ -150,6 +155,15 @@ private:
             char* end = nullptr;
             errno = 0;
             long long value = std::strtoll(digits.c_str(), &end, 10);
+            if (!digits.empty() && !*end && errno == ERANGE && digits[0] != '-') {
+                // Above the signed range: unsigned 64-bit values are read whole.
+                errno = 0;
+                unsigned long long large = std::strtoull(digits.c_str(), &end, 10);
+                if (!*end && errno != ERANGE) {
+                    out = static_cast<uint64_t>(large);
+                    return true;
+                }
+            }
             if (digits.empty() || *end || errno == ERANGE)
                 return fail(element, "bad integer \"" + digits + "\"");
             out = static_cast<int64_t>(value);
@@ -175,7 +189,7 @@ private:
             auto date = Date::fromISO8601String(trimmed(content));
             if (!date)
                 return fail(element, "bad date \"" + trimmed(content) + "\"");
-            out = *date;
+            out = wholeSeconds(*date);
             return true;
         }
         return fail(element, "unknown element <" + kind + ">");
@@ -265,7 +279,11 @@ public:
             out += value.boolValue() ? "<true/>\n" : "<false/>\n";
             return true;
         case PropertyValue::Type::Integer:
-            out += format("<integer>%lld</integer>\n", static_cast<long long>(value.integerValue()));
+            if (value.integerValue() < 0)
+                out += format("<integer>%lld</integer>\n", static_cast<long long>(value.integerValue()));
+            else
+                out +=
+                    format("<integer>%llu</integer>\n", static_cast<unsigned long long>(value.unsignedIntegerValue()));
             return true;
         case PropertyValue::Type::Real:
             out += "<real>" + realText(value.realValue()) + "</real>\n";
@@ -276,7 +294,7 @@ public:
             out += "<data>" + base64Encode(value.dataValue()) + "</data>\n";
             return true;
         case PropertyValue::Type::Date:
-            out += "<date>" + value.dateValue().iso8601String() + "</date>\n";
+            out += "<date>" + wholeSeconds(value.dateValue()).iso8601String() + "</date>\n";
             return true;
         case PropertyValue::Type::Array:
             if (value.arrayValue().empty()) {
@@ -339,7 +357,7 @@ bool PropertyValue::boolValue() const {
     case Type::Bool:
         return std::get<bool>(m_value);
     case Type::Integer:
-        return std::get<int64_t>(m_value) != 0;
+        return unsignedIntegerValue() != 0;
     case Type::Real:
         return std::get<double>(m_value) != 0;
     default:
@@ -352,7 +370,9 @@ int64_t PropertyValue::integerValue() const {
     case Type::Bool:
         return std::get<bool>(m_value) ? 1 : 0;
     case Type::Integer:
-        return std::get<int64_t>(m_value);
+        if (const auto* value = std::get_if<int64_t>(&m_value))
+            return *value;
+        return std::numeric_limits<int64_t>::max();
     case Type::Real: {
         double value = std::get<double>(m_value);
         if (std::isnan(value))
@@ -368,11 +388,19 @@ int64_t PropertyValue::integerValue() const {
     }
 }
 
+uint64_t PropertyValue::unsignedIntegerValue() const {
+    if (const auto* value = std::get_if<uint64_t>(&m_value))
+        return *value;
+    return static_cast<uint64_t>(integerValue());
+}
+
 double PropertyValue::realValue() const {
     switch (type()) {
     case Type::Bool:
         return std::get<bool>(m_value) ? 1 : 0;
     case Type::Integer:
+        if (const auto* value = std::get_if<uint64_t>(&m_value))
+            return static_cast<double>(*value);
         return static_cast<double>(std::get<int64_t>(m_value));
     case Type::Real:
         return std::get<double>(m_value);

@@ -5,6 +5,7 @@
 #include "platform/foundation/Error.h"
 
 #include <cstdint>
+#include <limits>
 #include <map>
 #include <string>
 #include <type_traits>
@@ -24,10 +25,15 @@ public:
     PropertyValue() = default;
     PropertyValue(std::nullptr_t) {}
     PropertyValue(bool value) : m_value(value) {}
-    // Any integer type; values are kept as int64_t.
+    // Any integer type; values are kept as int64_t, and unsigned ones above its range as uint64_t.
     template <typename T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) PropertyValue(T value)
-        : m_value(static_cast<int64_t>(value)) {}
+        : m_value(static_cast<int64_t>(value)) {
+        if constexpr (std::is_unsigned_v<T>) {
+            if (static_cast<uint64_t>(value) > static_cast<uint64_t>(std::numeric_limits<int64_t>::max()))
+                m_value = static_cast<uint64_t>(value);
+        }
+    }
     PropertyValue(double value) : m_value(value) {}
     PropertyValue(const char* value) : m_value(std::string(value)) {}
     PropertyValue(std::string value) : m_value(std::move(value)) {}
@@ -37,7 +43,7 @@ public:
     PropertyValue(Array value) : m_value(std::move(value)) {}
     PropertyValue(Dictionary value) : m_value(std::move(value)) {}
 
-    Type type() const { return static_cast<Type>(m_value.index()); }
+    Type type() const { return m_value.index() == UnsignedIndex ? Type::Integer : static_cast<Type>(m_value.index()); }
     bool isNull() const { return type() == Type::Null; }
     bool isBool() const { return type() == Type::Bool; }
     bool isInteger() const { return type() == Type::Integer; }
@@ -51,7 +57,9 @@ public:
 
     // Numbers convert among themselves (reals truncate toward zero, saturating); other kinds give 0 or false.
     bool boolValue() const;
+    // An integer above the signed range saturates in integerValue and is exact in unsignedIntegerValue.
     int64_t integerValue() const;
+    uint64_t unsignedIntegerValue() const;
     double realValue() const;
     // The value of its kind, or an empty one for a value of another kind.
     const std::string& stringValue() const;
@@ -80,7 +88,9 @@ public:
     bool writeXMLPropertyListFile(const std::string& path, Error* error = nullptr) const;
 
 private:
-    std::variant<std::monostate, bool, int64_t, double, std::string, platform::Data, platform::Date, Array, Dictionary>
+    static constexpr size_t UnsignedIndex = 9;
+    std::variant<std::monostate, bool, int64_t, double, std::string, platform::Data, platform::Date, Array, Dictionary,
+                 uint64_t>
         m_value;
 };
 

@@ -345,7 +345,7 @@ private:
     void finishPicture();
     void finishNeXTGraphic(GroupState& closing);
     void readBinary(int length);
-    void applyStyle(int index);
+    void applyStyle(int64_t index);
     std::string* infoTarget(InfoField field);
 
     std::string_view m_data;
@@ -359,7 +359,11 @@ private:
     int m_defaultFont = -1;
     std::map<int, FontEntry> m_fonts;
     int m_fontInTable = -1;
+    // A font's name as read so far: text decoded up to the last \u, then bytes in the font's code page.
     std::string m_fontNameBytes;
+    std::string m_fontNameText;
+    std::string fontNameBytesDecoded();
+    void finishFontEntry();
     std::vector<std::optional<Color>> m_colors;
     int m_red = -1, m_green = -1, m_blue = -1;
     std::string m_pendingBytes;
@@ -372,8 +376,10 @@ private:
     std::map<int, int> m_listOverrides;
     int m_currentList = 0;
     std::string m_nextGraphicBytes;
-    std::map<int, Style> m_styles;
-    int m_styleInSheet = 0;
+    // Character styles are kept apart from paragraph styles by an offset, in 64 bits so no number overflows.
+    static constexpr int64_t CharacterStyleOffset = 1000000;
+    std::map<int64_t, Style> m_styles;
+    int64_t m_styleInSheet = 0;
     int m_replayDepth = 0;
     int m_graphicWidth = 0, m_graphicHeight = 0;
 };
@@ -398,6 +404,9 @@ bool Reader::run(Error* error) {
             ++m_pos;
             flushBytes();
             popGroup();
+            // What follows the document's closing brace is not part of it.
+            if (m_stack.size() <= 1 && m_overflow == 0)
+                break;
         } else if (c == '\\') {
             ++m_pos;
             if (m_pos >= m_data.size())
@@ -445,8 +454,14 @@ bool Reader::run(Error* error) {
                     continue;
                 }
                 m_pos += 2;
-                if (!skippingFallback())
-                    byte(static_cast<uint8_t>(high * 16 + low));
+                auto value = static_cast<uint8_t>(high * 16 + low);
+                if (skippingFallback())
+                    continue;
+                // An escaped semicolon belongs to a font's name; only a plain one ends the entry.
+                if (value == ';' && state().destination == Destination::FontTable)
+                    m_fontNameBytes += ';';
+                else
+                    byte(value);
             } else {
                 ++m_pos;
                 if (next != '\\' && next != '{' && next != '}')
@@ -505,10 +520,9 @@ void Reader::popGroup() {
         applyParagraphStyle(); // the document's last paragraph, without \par
     GroupState closing = std::move(m_stack.back());
     m_stack.pop_back();
-    if (closing.destination == Destination::FontTable && m_fontInTable >= 0 && !m_fontNameBytes.empty()) {
-        // An entry without its closing semicolon.
-        controlSymbol(';');
-    }
+    if (closing.destination == Destination::FontTable && m_fontInTable >= 0 &&
+        (!m_fontNameBytes.empty() || !m_fontNameText.empty()))
+        finishFontEntry(); // an entry without its closing semicolon
     if (m_picture && m_picture->depth == m_stack.size())
         finishPicture();
     if (closing.destination == Destination::NeXTGraphic && state().destination != Destination::NeXTGraphic)
@@ -519,6 +533,23 @@ void Reader::popGroup() {
         (m_red >= 0 || m_green >= 0 || m_blue >= 0))
         m_colors.push_back(
             Color::rgb(std::max(m_red, 0) / 255.0, std::max(m_green, 0) / 255.0, std::max(m_blue, 0) / 255.0));
+}
+
+void Reader::finishFontEntry() {
+    if (m_fontInTable >= 0) {
+        std::string name = m_fontNameText + fontNameBytesDecoded();
+        m_fonts[m_fontInTable].name = trimmedWhitespace(name);
+    }
+    m_fontNameBytes.clear();
+    m_fontNameText.clear();
+    m_fontInTable = -1;
+}
+
+std::string Reader::fontNameBytesDecoded() {
+    const FontEntry& entry = m_fonts[m_fontInTable];
+    std::string text = utf16ToUtf8(decodeBytes(m_fontNameBytes, entry.codePage ? entry.codePage : m_codePage));
+    m_fontNameBytes.clear();
+    return text;
 }
 
 int Reader::currentCodePage() const {
@@ -766,14 +797,14 @@ void Reader::finishNeXTGraphic(GroupState&) {
     state().destination = Destination::Skip;
 }
 
-void Reader::applyStyle(int index) {
+void Reader::applyStyle(int64_t index) {
     auto style = m_styles.find(index);
     // Styles based on themselves, directly or not, stop at a fixed depth.
     if (style == m_styles.end() || m_replayDepth > 8)
         return;
     ++m_replayDepth;
     if (style->second.basedOn >= 0 && style->second.basedOn != index)
-        applyStyle(style->second.basedOn + (index >= 1000000 ? 1000000 : 0));
+        applyStyle(int64_t{style->second.basedOn} + (index >= CharacterStyleOffset ? CharacterStyleOffset : 0));
     std::vector<Style::Word> words = style->second.words;
     for (const Style::Word& w : words)
         controlWord(w.word, w.hasParameter, w.parameter);
@@ -798,13 +829,7 @@ void Reader::controlSymbol(char symbol) {
         return;
     case ';':
         if (s.destination == Destination::FontTable) {
-            if (m_fontInTable >= 0) {
-                FontEntry& entry = m_fonts[m_fontInTable];
-                entry.name = utf16ToUtf8(decodeBytes(trimmedWhitespace(m_fontNameBytes),
-                                                         entry.codePage ? entry.codePage : m_codePage));
-            }
-            m_fontNameBytes.clear();
-            m_fontInTable = -1;
+            finishFontEntry();
         } else if (s.destination == Destination::ColorTable) {
             if (m_red < 0 && m_green < 0 && m_blue < 0)
                 m_colors.push_back(std::nullopt);
@@ -830,6 +855,9 @@ void Reader::controlSymbol(char symbol) {
         endParagraph();
         return;
     case '-':
+        if (!skippingFallback())
+            emit(u"\u00AD");
+        return;
     default:
         skippingFallback();
         return;
@@ -867,8 +895,12 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
         int code = parameter < 0 ? parameter + 65536 : parameter;
         if (s.destination == Destination::Text) {
             emit(std::u16string(1, static_cast<char16_t>(code)));
-        } else if (s.destination != Destination::Picture && s.destination != Destination::FontTable &&
-                   s.destination != Destination::ColorTable) {
+        } else if (s.destination == Destination::FontTable) {
+            if (m_fontInTable >= 0) {
+                m_fontNameText += fontNameBytesDecoded();
+                appendUtf8(m_fontNameText, static_cast<char32_t>(code));
+            }
+        } else if (s.destination != Destination::Picture && s.destination != Destination::ColorTable) {
             std::string utf8;
             appendUtf8(utf8, static_cast<char32_t>(code));
             if (s.destination == Destination::FieldInstruction && !m_fields.empty())
@@ -906,7 +938,7 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
             "snext",   "additive",  "sautoupd", "sqformat", "spriority", "ssemihidden", "sunhideused", "slink",
             "slocked", "spersonal", "scompose", "sreply",   "styrsid",   "shidden",     "ts",          "tsrowd"};
         if (first && (word == "s" || word == "cs" || word == "ds"))
-            m_styleInSheet = parameter + (word == "s" ? 0 : 1000000);
+            m_styleInSheet = int64_t{parameter} + (word == "s" ? 0 : CharacterStyleOffset);
         else if (first)
             m_styleInSheet = 0; // an entry without a number is style 0
         if (word == "s" || word == "cs" || word == "ds" || ignored.count(word))
@@ -918,10 +950,13 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
         return;
     }
     if (s.destination == Destination::FontTable) {
+        if (word == "uc")
+            s.unicodeSkip = std::clamp(parameter, 0, 16);
         if (word == "f") {
             m_fontInTable = parameter;
             m_fonts[parameter] = FontEntry{};
             m_fontNameBytes.clear();
+            m_fontNameText.clear();
         } else if (word == "fcharset" && m_fontInTable >= 0) {
             m_fonts[m_fontInTable].codePage = codePageOfCharset(parameter);
         } else if (word == "cpg" && m_fontInTable >= 0 && iconvNameOfCodePage(parameter)) {
@@ -1066,7 +1101,7 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
     else if (word == "s")
         applyStyle(parameter);
     else if (word == "cs")
-        applyStyle(parameter + 1000000);
+        applyStyle(int64_t{parameter} + CharacterStyleOffset);
     // Character formatting.
     else if (word == "plain")
         c = CharacterState{};
