@@ -5,7 +5,6 @@
 #include "model/QXDocumentServices.h"
 #include "model/QXIconNode.h"
 #include "model/QXPictureNode.h"
-#include "model/QXProjectGlue.h"
 #include "platform/graphics/Image.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/ICO.h"
@@ -97,9 +96,6 @@ public:
     }
     void removeAdditionalFolderForReferenceId(const std::string& refId) override {
         m_document.removeAdditionalFolderForReferenceId(refId);
-    }
-    std::shared_ptr<QXNode> projectNodeForTarget(int32_t location, const std::string& identifier) const override {
-        return QXProjectGlue::installed().projectNodeForTarget(m_document, location, identifier);
     }
 
 private:

@@ -378,16 +378,33 @@ const QXWeekDayNode& QXCalendarNode::dayForMoment(int64_t moment) const {
         return standardDay(0);
     if (auto found = day(*date, false))
         return *found;
-    if (!m_warnedFallback) {
-        m_warnedFallback = true;
-        platform::log("Calendar " + storedId() + " misses the day of type " + std::to_string(date->weekdayType()) +
-                      "; the project's standard calendar is used instead.");
-    }
-    if (documentNode())
-        if (auto project = documentNode()->project(); project && project.get() != this)
-            if (auto found = project->day(*date, false))
-                return *found;
+    warnOfFallback(static_cast<int32_t>(date->weekdayType()));
+    if (auto project = documentProject())
+        if (auto found = project->day(*date, false))
+            return *found;
     return standardDay(date->weekdayType());
+}
+
+const QXWeekDayNode& QXCalendarNode::weekDayForType(int32_t dayType) const {
+    if (auto found = defaultDay(dayType))
+        return *found;
+    warnOfFallback(dayType);
+    if (auto project = documentProject())
+        if (auto found = project->defaultDay(dayType))
+            return *found;
+    return standardDay(dayType);
+}
+
+std::shared_ptr<QXProjectNode> QXCalendarNode::documentProject() const {
+    auto project = documentNode() ? std::static_pointer_cast<QXProjectNode>(documentNode()->project()) : nullptr;
+    return project.get() == this ? nullptr : project;
+}
+
+void QXCalendarNode::warnOfFallback(int32_t dayType) const {
+    if (std::exchange(m_warnedFallback, true))
+        return;
+    platform::logf("Getting defaultDay failed (dt %i, days %zu, obj %s); the project's standard calendar is used",
+                   dayType, m_weekDays.size(), storedId().c_str());
 }
 
 bool QXCalendarNode::isWorkingDay(const HSDateTime& date) const {
@@ -396,13 +413,8 @@ bool QXCalendarNode::isWorkingDay(const HSDateTime& date) const {
 
 void QXCalendarNode::updateWorkWeek() {
     m_workWeek = 0;
-    for (int32_t type = 0; type < 7; ++type) {
-        if (auto day = defaultDay(type))
-            m_workWeek += day->duration();
-        else
-            platform::logf("Getting defaultDay failed (dt %i, days %zu, obj %s)", type, m_weekDays.size(),
-                           storedId().c_str());
-    }
+    for (int32_t type = 0; type < 7; ++type)
+        m_workWeek += weekDayForType(type).duration();
 }
 
 int64_t QXCalendarNode::workingMinutesPerDay() const {

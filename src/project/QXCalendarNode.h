@@ -131,6 +131,9 @@ private:
     // The day for a moment, never null: a calendar missing the day falls back to the project's day, then to
     // the standard week (Monday to Friday, 08:00-12:00 and 13:00-17:00).
     const QXWeekDayNode& dayForMoment(int64_t moment) const;
+    const QXWeekDayNode& weekDayForType(int32_t dayType) const;
+    std::shared_ptr<QXProjectNode> documentProject() const;
+    void warnOfFallback(int32_t dayType) const;
     std::shared_ptr<QXWeekDayNode> exceptionDay(const std::string& key) const;
     // Guard of every walk: false when the week has no working time.
     bool hasWorkWeek();

@@ -107,7 +107,7 @@ void QXProjectModelGlue::setTaskDurationFormat(QXNode& node, int32_t format) {
 }
 
 std::shared_ptr<QXProjectNode> QXProjectModelGlue::makeProject(QXDocumentNode& document) {
-    auto project = std::make_shared<QXProjectNode>();
+    auto project = QXProjectNode::projectNode();
     project->uniqueId();
     project->setParentNode(&document);
     return project;

@@ -40,11 +40,12 @@ std::optional<HSDateTime> readDateTime(const platform::XMLElement& element, cons
 
 QXProjectNode::QXProjectNode() {
     setDefaults();
-    applyDefaultCalendar(true);
 }
 
-QXProjectNode::QXProjectNode(ForReading) {
-    setDefaults();
+std::shared_ptr<QXProjectNode> QXProjectNode::projectNode() {
+    auto project = std::make_shared<QXProjectNode>();
+    project->applyDefaultCalendar(true);
+    return project;
 }
 
 QXProjectNode::QXProjectNode(const QXProjectNode& other)
@@ -109,7 +110,7 @@ void QXProjectNode::applyDefaultCalendar(bool exceptionsToo) {
 
 std::shared_ptr<QXProjectNode> QXProjectNode::withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                                    platform::Error* error) {
-    auto project = std::make_shared<QXProjectNode>(ForReading{});
+    auto project = std::make_shared<QXProjectNode>();
     if (!project->readFromXMLElement(parent, element, error))
         return nullptr;
     return project;

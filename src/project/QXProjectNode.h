@@ -22,13 +22,12 @@ public:
     static constexpr int64_t DefaultDaysPerMonth = 20;
     static constexpr int32_t DefaultDurationUnit = 7;
 
-    // The settings defaults and the user's default calendar.
+    // The settings defaults, without week days.
     QXProjectNode();
     QXProjectNode(const QXProjectNode& other);
     std::shared_ptr<QXNode> copy() const override;
-    // A node holding the settings defaults only, for reading.
-    struct ForReading {};
-    explicit QXProjectNode(ForReading);
+    // A new project: the settings defaults and the user's default calendar.
+    static std::shared_ptr<QXProjectNode> projectNode();
 
     static std::shared_ptr<QXProjectNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                                platform::Error* error = nullptr);

@@ -96,7 +96,7 @@ void QXTaskNode::setConstraintDate(const std::optional<HSDateTime>& date, bool i
         int64_t seconds = date->totalDays() * 86400;
         if (auto node = project(); node && m_constraintType >= 0 && m_constraintType <= 7)
             seconds += secondsOfDay(isStartConstraint(m_constraintType) ? node->defaultStartTime()
-                                                                         : node->defaultFinishTime());
+                                                                        : node->defaultFinishTime());
         value = HSDateTime::dateTimeWithBaseSeconds(seconds);
         if (sameDate(value, m_constraintDate))
             return;

@@ -86,7 +86,6 @@ void QXTaskNode::removeAllTaskRelation() {
         savedData().erase("QXRelations");
 }
 
-
 QXTaskNode::LinkValidator& QXTaskNode::linkValidator() {
     static LinkValidator validator;
     return validator;

@@ -259,7 +259,7 @@ void QXTaskNode::change(Value& field, const Value& value, const char* undoName, 
     notifyPropertyChange(key);
 }
 
-#define QX_TASK_SETTER(Name, Type, field, undoName, key)                                                              \
+#define QX_TASK_SETTER(Name, Type, field, undoName, key)                                                               \
     void QXTaskNode::Name(Type value) {                                                                                \
         if (value != field)                                                                                            \
             change(field, value, undoName, key, &QXTaskNode::Name);                                                    \
@@ -282,7 +282,7 @@ QX_TASK_SETTER(setActualCost, double, m_actualCost, "_Task Actual Cost", "actual
 #undef QX_TASK_SETTER
 
 // Spans compare and undo by their seconds.
-#define QX_TASK_SPAN_SETTER(Name, field, undoName, key)                                                               \
+#define QX_TASK_SPAN_SETTER(Name, field, undoName, key)                                                                \
     void QXTaskNode::Name(const std::optional<HSTimeSpanTask>& value) {                                                \
         if (secondsOf(value) == secondsOf(field))                                                                      \
             return;                                                                                                    \

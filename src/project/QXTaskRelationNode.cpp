@@ -41,9 +41,8 @@ std::shared_ptr<QXNode> QXTaskRelationNode::copy() const {
     return relation;
 }
 
-std::shared_ptr<QXTaskRelationNode> QXTaskRelationNode::withParentXMLElement(QXNode* parent,
-                                                                             const platform::XMLElement& element,
-                                                                             platform::Error* error) {
+std::shared_ptr<QXTaskRelationNode>
+QXTaskRelationNode::withParentXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
     return readNode<QXTaskRelationNode>(parent, element, error);
 }
 
