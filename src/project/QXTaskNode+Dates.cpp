@@ -79,7 +79,9 @@ void QXTaskNode::setDuration(const std::optional<HSTimeSpanTask>& span, bool eva
                  });
     m_span = span;
     if (evaluate) {
-        setEstimated(false);
+        // A duration entered is no estimate any more; undo brings the estimate back.
+        if (estimated())
+            setDurationFormat(m_durationFormat & ~0x20);
         updateTask(false);
         if (m_endDate && m_endDate->baseSeconds() == HSDateTime::maxTaskTime())
             updateDuration(false);

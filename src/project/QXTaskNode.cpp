@@ -320,6 +320,9 @@ void QXTaskNode::attachToDocumentNode(QXDocumentNode* document) {
         relation->attachToDocumentNode(document);
     for (const auto& successor : m_successors)
         successor->attachToDocumentNode(document);
+    // A task that comes back through undo or redo comes back as it was.
+    if (auto* undo = document->undoManager(); undo && (undo->isUndoing() || undo->isRedoing()))
+        return;
     updateTask();
 }
 
