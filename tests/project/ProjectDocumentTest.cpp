@@ -228,3 +228,18 @@ TEST_F(ProjectDocumentTest, SwitchingTheTimeScaleIsUndoneWholeAndKeepsTheHistory
     document->setTimeScaleTypeWithoutCreatingPMEngine(2);
     EXPECT_FALSE(document->project());
 }
+
+TEST_F(ProjectDocumentTest, TheCommittedExamplePrintsEachTaskAsStored) {
+    const auto apps = std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "apps";
+    const auto plexmora = apps / "plexmora" / "plexmora", makeproject = apps / "makeproject" / "makeproject";
+    if (!std::filesystem::exists(plexmora) || !std::filesystem::exists(makeproject))
+        GTEST_SKIP() << "the programs are not built";
+    testsupport::TemporaryFolder folder;
+    const std::string regenerated = folder.file("project.zvd");
+    ASSERT_EQ(std::system(("'" + makeproject.string() + "' '" + regenerated + "'").c_str()), 0);
+    for (const std::string& path : {regenerated, std::string("examples/project.zvd")}) {
+        const std::string output = folder.file("outline.txt");
+        ASSERT_EQ(std::system(("'" + plexmora.string() + "' '" + path + "' > '" + output + "'").c_str()), 0);
+        EXPECT_EQ(platform::Data::contentsOfFile(output).string(), projectexample::Outline) << path;
+    }
+}
