@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
@@ -35,10 +36,35 @@ bool QXWeekDayNode::readFromXMLElement(QXNode* parent, const platform::XMLElemen
     for (const auto& child : element.elementsForName("workingtime")) {
         auto time = QXWorkingTimeNode::withParentXMLElement(this, child, error);
         if (!time)
-            return true;
+            break;
         m_workingTimes.push_back(time);
     }
+    mergeOverlappingWorkingTimes();
     return true;
+}
+
+void QXWeekDayNode::mergeOverlappingWorkingTimes() {
+    auto sorted = m_workingTimes;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a->startSeconds() < b->startSeconds(); });
+    std::vector<std::shared_ptr<QXWorkingTimeNode>> merged;
+    for (const auto& time : sorted) {
+        if (merged.empty() || time->startSeconds() >= merged.back()->endSeconds()) {
+            merged.push_back(time);
+            continue;
+        }
+        platform::log("Overlapping working times of a day are merged: " + description());
+        if (time->endSeconds() > merged.back()->endSeconds())
+            merged.back() =
+                QXWorkingTimeNode::workingTimeWithStartEndTime(*merged.back()->startTime(), *time->endTime());
+    }
+    auto old = std::exchange(m_workingTimes, merged);
+    for (const auto& time : old)
+        if (std::find(m_workingTimes.begin(), m_workingTimes.end(), time) == m_workingTimes.end())
+            time->setParentNode(nullptr);
+    for (const auto& time : m_workingTimes)
+        if (time->parentNode() != this)
+            time->setParentNode(this);
 }
 
 platform::XMLElement QXWeekDayNode::XMLElement() const {

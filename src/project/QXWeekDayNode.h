@@ -71,6 +71,8 @@ public:
 
 private:
     bool validateWorkHours(int64_t start, int64_t end) const;
+    // Intervals read from a file in ascending order; overlapping ones become one, so no hour counts twice.
+    void mergeOverlappingWorkingTimes();
 
     std::optional<HSDateTime> m_date;
     int32_t m_dayType = 0;

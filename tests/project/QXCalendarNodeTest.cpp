@@ -73,19 +73,22 @@ TEST_F(QXCalendarNodeTest, StandaloneDocumentsAreCheckedAndNeverFetchAnything) {
         EXPECT_FALSE(QXCalendarNode::withStandaloneCalendarData(platform::Data(std::string_view(c.text)), &error))
             << c.text;
         EXPECT_FALSE(error.domain.empty()) << c.text;
-        if (c.reason)
+        if (c.reason) {
             EXPECT_EQ(error.failureReason, c.reason);
+        }
     }
 
     const std::string hostile = "<?xml version=\"1.0\"?><!DOCTYPE calendar [<!ENTITY secret SYSTEM "
                                 "\"file:///etc/hostname\">]><calendar uid=\"&secret;\"><weekday daytype=\"1\"/>"
                                 "</calendar>";
+    // The external entity is never read: the file's text appears nowhere.
+    std::string host = platform::Data::contentsOfFile("/etc/hostname").string();
+    host = host.substr(0, host.find('\n'));
     platform::Error error;
     auto parsed = QXCalendarNode::withStandaloneCalendarData(platform::Data(std::string_view(hostile)), &error);
-    if (parsed)
-        EXPECT_TRUE(parsed->storedId().empty() || parsed->storedId().find("&") != std::string::npos ||
-                    parsed->storedId() == "secret")
-            << parsed->storedId();
+    if (parsed && !host.empty()) {
+        EXPECT_EQ(parsed->XMLElement().XMLString().find(host), std::string::npos);
+    }
 }
 
 TEST_F(QXCalendarNodeTest, CalendarEditsUndoToTheOriginal) {
@@ -119,4 +122,17 @@ TEST_F(QXCalendarNodeTest, CalendarEditsUndoToTheOriginal) {
         fixture.undo->redo();
         EXPECT_EQ(xml(calendar), states[i]) << "redo of edit " << i;
     }
+}
+
+TEST_F(QXCalendarNodeTest, OverlappingIntervalsReadFromAFileCountOnce) {
+    auto day = QXWeekDayNode::withParentXMLElement(
+        nullptr, platform::XMLElement::withXMLString(
+                     "<weekday daytype=\"0\"><workingtime starttime=\"13:00:00\" endtime=\"17:00:00\"/>"
+                     "<workingtime starttime=\"08:00:00\" endtime=\"12:00:00\"/><workingtime starttime=\"09:00:00\" "
+                     "endtime=\"14:00:00\"/><workingtime starttime=\"15:00:00\" endtime=\"16:00:00\"/></weekday>"));
+    ASSERT_TRUE(day);
+    ASSERT_EQ(day->workingTimes().size(), 1u);
+    EXPECT_EQ(day->workingTimes()[0]->startSeconds(), 8 * 3600);
+    EXPECT_EQ(day->workingTimes()[0]->endSeconds(), 17 * 3600);
+    EXPECT_DOUBLE_EQ(day->duration(), 9 * 3600.0);
 }
