@@ -1,4 +1,5 @@
 #include "project/QXCalendarNode.h"
+#include "project/QXNodeLists.h"
 
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
@@ -273,13 +274,7 @@ void QXCalendarNode::setDefaultDays(const std::vector<std::shared_ptr<QXWeekDayN
     if (days == m_weekDays || equalDays(days, m_weekDays))
         return;
     registerUndo("_Default days", this, [old = m_weekDays](QXCalendarNode& node) { node.setDefaultDays(old); });
-    auto old = std::exchange(m_weekDays, days);
-    for (const auto& day : old)
-        if (std::find(m_weekDays.begin(), m_weekDays.end(), day) == m_weekDays.end())
-            day->setParentNode(nullptr);
-    for (const auto& day : m_weekDays)
-        if (day->parentNode() != this)
-            day->setParentNode(this);
+    replaceChildren(*this, m_weekDays, days);
     m_workWeek = 0;
     notifyPropertyChange("defaultDays");
 }

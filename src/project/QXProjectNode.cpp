@@ -1,4 +1,5 @@
 #include "project/QXProjectNode.h"
+#include "project/QXNodeLists.h"
 
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
@@ -259,13 +260,7 @@ void QXProjectNode::setCalendars(const std::vector<std::shared_ptr<QXCalendarNod
     if (calendars == m_calendars)
         return;
     registerUndo("_setCalendars", this, [old = m_calendars](QXProjectNode& node) { node.setCalendars(old); });
-    auto old = std::exchange(m_calendars, calendars);
-    for (const auto& calendar : old)
-        if (std::find(m_calendars.begin(), m_calendars.end(), calendar) == m_calendars.end())
-            calendar->setParentNode(nullptr);
-    for (const auto& calendar : m_calendars)
-        if (calendar->parentNode() != this)
-            calendar->setParentNode(this);
+    replaceChildren(*this, m_calendars, calendars);
     notifyPropertyChange("calendars");
 }
 

@@ -1,5 +1,6 @@
 // A task's links to its predecessors and the references to the links of its successors, kept in step on
 // both ends.
+#include "project/QXNodeLists.h"
 #include "project/QXTaskNode.h"
 
 #include "model/QXDocumentNode.h"
@@ -158,13 +159,7 @@ void QXTaskNode::setSuccessors(const std::vector<std::shared_ptr<QXReferenceNode
     if (successors == m_successors)
         return;
     registerUndo("_setSuccessors", this, [old = m_successors](QXTaskNode& task) { task.setSuccessors(old); });
-    auto old = std::exchange(m_successors, successors);
-    for (const auto& successor : old)
-        if (!contains(m_successors, successor))
-            successor->setParentNode(nullptr);
-    for (const auto& successor : m_successors)
-        if (successor->parentNode() != this)
-            successor->setParentNode(this);
+    replaceChildren(*this, m_successors, successors);
     notifyPropertyChange("taskSuccessors");
 }
 

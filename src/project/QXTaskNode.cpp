@@ -7,6 +7,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "project/QXNodeLists.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskRelationNode.h"
 #include "utilities/HSBroadcaster.h"
@@ -219,17 +220,7 @@ platform::XMLElement QXTaskNode::XMLElement() const {
 }
 
 bool QXTaskNode::isStrictlyElapsed() const {
-    switch (m_durationFormat & ~0x20) {
-    case 4:
-    case 6:
-    case 8:
-    case 10:
-    case 12:
-    case 20:
-        return true;
-    default:
-        return false;
-    }
+    return isElapsedDurationFormat(m_durationFormat);
 }
 
 std::optional<double> QXTaskNode::span() const {

@@ -6,6 +6,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
 #include "platform/foundation/Log.h"
+#include "project/QXNodeLists.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "utilities/HSBroadcaster.h"
@@ -105,17 +106,7 @@ void QXTaskRelationNode::setDuration(double seconds) {
 }
 
 bool QXTaskRelationNode::isElapsed() const {
-    switch (m_durationFormat & ~0x20) {
-    case 4:
-    case 6:
-    case 8:
-    case 10:
-    case 12:
-    case 20:
-        return true;
-    default:
-        return false;
-    }
+    return isElapsedDurationFormat(m_durationFormat);
 }
 
 HSTimeSpanTask QXTaskRelationNode::lag() const {

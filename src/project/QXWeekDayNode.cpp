@@ -1,4 +1,5 @@
 #include "project/QXWeekDayNode.h"
+#include "project/QXNodeLists.h"
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
@@ -58,13 +59,7 @@ void QXWeekDayNode::mergeOverlappingWorkingTimes() {
             merged.back() =
                 QXWorkingTimeNode::workingTimeWithStartEndTime(*merged.back()->startTime(), *time->endTime());
     }
-    auto old = std::exchange(m_workingTimes, merged);
-    for (const auto& time : old)
-        if (std::find(m_workingTimes.begin(), m_workingTimes.end(), time) == m_workingTimes.end())
-            time->setParentNode(nullptr);
-    for (const auto& time : m_workingTimes)
-        if (time->parentNode() != this)
-            time->setParentNode(this);
+    replaceChildren(*this, m_workingTimes, merged);
 }
 
 platform::XMLElement QXWeekDayNode::XMLElement() const {
@@ -94,13 +89,7 @@ void QXWeekDayNode::setWorkingTimes(const std::vector<std::shared_ptr<QXWorkingT
                    [](const auto& a, const auto& b) { return a && b && a->isEqual(*b); }))
         return;
     registerUndo("_setWorkingTimes", this, [old = m_workingTimes](QXWeekDayNode& node) { node.setWorkingTimes(old); });
-    auto old = std::exchange(m_workingTimes, workingTimes);
-    for (const auto& time : old)
-        if (std::find(m_workingTimes.begin(), m_workingTimes.end(), time) == m_workingTimes.end())
-            time->setParentNode(nullptr);
-    for (const auto& time : m_workingTimes)
-        if (time->parentNode() != this)
-            time->setParentNode(this);
+    replaceChildren(*this, m_workingTimes, workingTimes);
     notifyPropertyChange("workingTimes");
 }
 
