@@ -24,7 +24,8 @@ void QXDocumentNode::setTimeScaleType(int32_t type) {
     if (type == m_timeScaleType)
         return;
     const auto& branches = allBranches();
-    if (type != ProjectManagementTimeScale && m_pmEngine) {
+    // Leaving project management takes the tasks away, with or without an engine made yet.
+    if (type != ProjectManagementTimeScale && (m_pmEngine || m_timeScaleType == ProjectManagementTimeScale)) {
         for (const auto& branch : std::vector(branches)) {
             branch->setTask(nullptr);
             branch->setTaskResourceReferences({});

@@ -1,6 +1,7 @@
 #include "../../apps/makeproject/ProjectDocument.h"
 #include "ProjectTestSupport.h"
 
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
@@ -225,8 +226,36 @@ TEST_F(ProjectDocumentTest, SwitchingTheTimeScaleIsUndoneWholeAndKeepsTheHistory
 
     undo->redo();
     EXPECT_EQ(document->timeScaleType(), QXDocumentNode::ProjectManagementTimeScale);
-    document->setTimeScaleTypeWithoutCreatingPMEngine(2);
+    ASSERT_TRUE(branch->task());
+    platform::RunLoop::main().runUntilIdle();
+
+    // Leaving project management takes the tasks away; undo brings them back.
+    auto task = branch->storedTask();
+    document->setTimeScaleType(2);
+    EXPECT_FALSE(branch->storedTask());
     EXPECT_FALSE(document->project());
+    platform::RunLoop::main().runUntilIdle();
+    undo->undo();
+    EXPECT_EQ(document->timeScaleType(), QXDocumentNode::ProjectManagementTimeScale);
+    EXPECT_EQ(branch->storedTask(), task);
+}
+
+TEST_F(ProjectDocumentTest, DeadLinksAreRemovedWithoutUndoAndLogged) {
+    auto document = projectexample::makeDocument();
+    const auto& branches = document->allBranches();
+    auto review = std::static_pointer_cast<QXTaskNode>(branches[8]->task());
+    const size_t links = review->relations().size();
+    ASSERT_GE(links, 1u);
+    // The predecessor's identifier no longer names a task.
+    review->relations()[0]->predecessorTaskRef()->setTargetRef("task:{GONE}");
+    platform::RunLoop::main().runUntilIdle();
+    document->undoManager()->removeAllActions();
+    testsupport::LogCapture log;
+    document->updateTaskDependencies();
+    EXPECT_EQ(review->relations().size(), links - 1);
+    EXPECT_TRUE(log.contains("Dead relation"));
+    EXPECT_FALSE(document->undoManager()->canUndo());
+    EXPECT_FALSE(document->taskForId(""));
 }
 
 TEST_F(ProjectDocumentTest, TheCommittedExamplePrintsEachTaskAsStored) {
