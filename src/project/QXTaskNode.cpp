@@ -150,8 +150,12 @@ bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& 
             begin = end + 1;
         }
     }
-    for (const auto& child : element.elementsForName("assignment"))
-        m_assignments.push_back(child.copy().asElement());
+    // Assignments, and children of other kinds, are kept as read and written back.
+    for (const auto& node : element.children()) {
+        platform::XMLElement child = node.asElement();
+        if (child && child.name() != "taskrelation" && child.name() != "successors")
+            m_assignments.push_back(child.copy().asElement());
+    }
     // A finish before the start comes only from a damaged file: the finish is kept at the start.
     if (m_beginDate && m_endDate && m_endDate->compare(m_beginDate) < 0)
         m_endDate = m_beginDate;

@@ -83,7 +83,7 @@ public:
     bool isMilestone() const { return durationSeconds() == 0 && m_span.has_value() && !summary(); }
     bool isCritical() const { return !m_totalSlack || m_totalSlack->duration() <= 0; }
     bool isStandard() const { return !summary() && !isMilestone(); }
-    // Resource assignments are kept as read until resources are modelled.
+    // Resource assignments (and children of other kinds) are kept as read until resources are modelled.
     const std::vector<platform::XMLElement>& assignmentElements() const { return m_assignments; }
 
     // Plain setters: unchanged values do nothing; changes record undo and notify.

@@ -168,7 +168,8 @@ TEST_F(QXTaskNodeTest, TaskElementsReadAndWrite) {
         "constraint.type=\"4\" schedulingmode=\"1\" duration.format=\"39\" cost=\"12345678.91\" "
         "remainingcost=\"0.1\" actualcost=\"3\" work=\"PT24H00M00S\" remainingwork=\"PT8H00M00S\" "
         "actualwork=\"PT16H00M00S\"><taskrelation uid=\"{L1}\" predecessor.ref=\"{T0}\"/>"
-        "<successors>;{L7};;{L8}</successors></task>";
+        "<successors>;{L7};;{L8}</successors><assignment uid=\"{A1}\" units=\"1\" resource.ref=\"{R1}\"/>"
+        "<x:note xmlns:x=\"urn:example\">kept</x:note></task>";
     auto node = QXTaskNode::withParentXMLElement(nullptr, platform::XMLElement::withXMLString(full));
     ASSERT_TRUE(node);
     EXPECT_FALSE(node->manual());
@@ -202,7 +203,9 @@ TEST_F(QXTaskNodeTest, TaskElementsReadAndWrite) {
                              "actualwork=\"PT16H00M00S\"",
                              "link.type=\"1\"",
                              "predecessor.ref=\"{T0}\"",
-                             "<successors>{L7};{L8}</successors>"})
+                             "<successors>{L7};{L8}</successors>",
+                             "<assignment uid=\"{A1}\" units=\"1\" resource.ref=\"{R1}\"/>",
+                             "<x:note xmlns:x=\"urn:example\">kept</x:note>"})
         EXPECT_NE(written.find(part), std::string::npos) << part << " in " << written;
 
     // A finish before the start comes only from a damaged file; it is kept at the start.
