@@ -234,7 +234,7 @@ void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::strin
         resource->writeXMLElement(writer, "taskresource");
     if (m_taskElement && (!documentNode() || documentNode()->services().writesTasks()))
         writer.addElement(m_taskElement);
-    if (m_task)
+    if (m_task && (!documentNode() || documentNode()->services().writesTasks()))
         m_task->writeXMLElement(writer, "task");
     for (const auto& branch : m_branches)
         branch->writeXMLElement(writer);

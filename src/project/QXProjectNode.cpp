@@ -122,9 +122,14 @@ bool QXProjectNode::readFromXMLElement(QXNode* parent, const platform::XMLElemen
         return false;
     const bool daysRead = readCalendarElement(element, error);
     setDefaults();
-    m_workingTimePerDay = integerValueForAttributeValue(element, "WorkingTimePerDay", m_workingTimePerDay);
-    m_workingTimePerWeek = integerValueForAttributeValue(element, "WorkingTimePerWeek", m_workingTimePerWeek);
-    m_workingDaysPerMonth = integerValueForAttributeValue(element, "WorkingDaysPerMonth", m_workingDaysPerMonth);
+    // Working times are divisors of every rate and duration: a value that is not positive keeps the default.
+    auto positive = [&](const char* name, int64_t fallback) {
+        const int64_t value = integerValueForAttributeValue(element, name, fallback);
+        return value > 0 ? value : fallback;
+    };
+    m_workingTimePerDay = positive("WorkingTimePerDay", m_workingTimePerDay);
+    m_workingTimePerWeek = positive("WorkingTimePerWeek", m_workingTimePerWeek);
+    m_workingDaysPerMonth = positive("WorkingDaysPerMonth", m_workingDaysPerMonth);
     m_weekStartDay = intValueForAttributeValue(element, "WeekStartDay", m_weekStartDay);
     m_defaultDurationFormat = intValueForAttributeValue(element, "DefaultDurationFormat", m_defaultDurationFormat);
     m_defaultSummaryDurationFormat =
@@ -211,19 +216,19 @@ void QXProjectNode::setProjectFinishDate(const HSDateTime& date) {
 }
 
 void QXProjectNode::setWorkingTimePerDay(int64_t minutes) {
-    if (minutes != m_workingTimePerDay)
+    if (minutes > 0 && minutes != m_workingTimePerDay)
         change(m_workingTimePerDay, minutes, "Working Days Per Day", "workingTimePerDay",
                &QXProjectNode::setWorkingTimePerDay);
 }
 
 void QXProjectNode::setWorkingTimePerWeek(int64_t minutes) {
-    if (minutes != m_workingTimePerWeek)
+    if (minutes > 0 && minutes != m_workingTimePerWeek)
         change(m_workingTimePerWeek, minutes, "Working Days Per Week", "workingTimePerWeek",
                &QXProjectNode::setWorkingTimePerWeek);
 }
 
 void QXProjectNode::setWorkingDaysPerMonth(int64_t days) {
-    if (days != m_workingDaysPerMonth)
+    if (days > 0 && days != m_workingDaysPerMonth)
         change(m_workingDaysPerMonth, days, "Working Days Per Month", "workingDaysPerMonth",
                &QXProjectNode::setWorkingDaysPerMonth);
 }

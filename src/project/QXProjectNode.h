@@ -60,6 +60,7 @@ public:
     void setProjectStartDate(const HSDateTime& date);
     // Stores the date's day at the default finish time; ignored outside the task-date range.
     void setProjectFinishDate(const HSDateTime& date);
+    // Values that are not positive are refused.
     void setWorkingTimePerDay(int64_t minutes);
     void setWorkingTimePerWeek(int64_t minutes);
     void setWorkingDaysPerMonth(int64_t days);

@@ -101,4 +101,16 @@ TEST_F(QXProjectNodeTest, ElementsKeepEverySettingIncludingTheDefaultFinishTime)
     EXPECT_EQ(partial->defaultDays().size(), 7u);
     EXPECT_TRUE(partial->defaultDay(0)->isWorkingDay());
     EXPECT_TRUE(HSDateTime::isValidTaskDate(partial->projectFinishDate()));
+
+    // Working times divide rates and durations: zero or less is never taken.
+    auto zero = QXProjectNode::withParentXMLElement(
+        nullptr,
+        platform::XMLElement::withXMLString(
+            "<projectmanagement WorkingTimePerDay=\"0\" WorkingTimePerWeek=\"-60\" WorkingDaysPerMonth=\"0\"/>"));
+    ASSERT_TRUE(zero);
+    EXPECT_GT(zero->workingTimePerDay(), 0);
+    EXPECT_GT(zero->workingTimePerWeek(), 0);
+    EXPECT_GT(zero->workingDaysPerMonth(), 0);
+    project.setWorkingTimePerDay(0);
+    EXPECT_EQ(project.workingTimePerDay(), 480);
 }

@@ -298,3 +298,28 @@ TEST(QXTaskNodeOutsideProjectsTest, LinksAreNotValidatedWithoutAProject) {
     EXPECT_TRUE(second->addPredecessorTask(first));
     EXPECT_FALSE(a->beginDate());
 }
+
+TEST(QXTaskNodeDamagedTest, UnreadableValuesAreLeftOutNeverThrown) {
+    const char* elements[] = {
+        "<task start=\"garbage\" end=\"Y\" duration=\"xyz\" cost=\"abc\" constraint.date=\"2026-13-45T99:99:99\" "
+        "deadline=\"-\" createdate=\"2026-02-30\" schedulingmode=\"9\" duration.format=\"x\"/>",
+        "<task><taskrelation predecessor.ref=\"{T}\" link.lag=\"NaNx\" link.type=\"q\"/><successors/></task>",
+    };
+    for (const char* text : elements) {
+        std::shared_ptr<QXTaskNode> node;
+        EXPECT_NO_THROW(node = QXTaskNode::withParentXMLElement(nullptr, platform::XMLElement::withXMLString(text)))
+            << text;
+        ASSERT_TRUE(node) << text;
+        EXPECT_EQ(node->schedulingMode(), 0);
+        EXPECT_EQ(node->cost(), 0);
+        EXPECT_NO_THROW(node->XMLElement());
+    }
+    const char* calendars[] = {
+        "<calendar><weekday daytype=\"x\"><workingtime starttime=\"25:99:99\" endtime=\"nope\"/></weekday>"
+        "<exceptionday date=\"2026-02-31\"/></calendar>",
+        "<projectmanagement WorkingTimePerDay=\"-5\" startdate=\"nonsense\" defaultstarttime=\"99\"/>",
+    };
+    for (const char* text : calendars)
+        EXPECT_NO_THROW(QXProjectNode::withParentXMLElement(nullptr, platform::XMLElement::withXMLString(text)))
+            << text;
+}
