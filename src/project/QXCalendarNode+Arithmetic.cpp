@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -194,7 +195,8 @@ int64_t QXCalendarNode::walk(int64_t moment, double span, bool backwards, bool l
         if (limitToTaskDates ? span > 0 : span >= 60)
             r = nextWorkingMoment(r, backwards, initType);
     }
-    return r;
+    // Whole days alone may have carried the finish past the range as well.
+    return limitToTaskDates ? std::clamp(r, HSDateTime::minTaskTime(), HSDateTime::maxTaskTime()) : r;
 }
 
 int64_t QXCalendarNode::finishMoment(int64_t moment, double span, bool elapsed) {

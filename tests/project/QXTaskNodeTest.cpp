@@ -120,6 +120,15 @@ TEST_F(QXTaskNodeTest, DurationChangesAreAnnouncedAndUndone) {
     EXPECT_EQ(pending.back(), std::make_pair(node->storedId(), std::string("duration")));
 }
 
+TEST_F(QXTaskNodeTest, AFinishPastTheLastTaskDateStopsThere) {
+    auto node = task();
+    node->setBeginDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2049, 12, 20, 8, 0, 0));
+    node->setDuration(HSTimeSpanTask(40 * Day));
+    EXPECT_EQ(node->endDate()->baseSeconds(), HSDateTime::maxTaskTime());
+    EXPECT_LT(node->durationSeconds(), 40 * Day);
+    EXPECT_GT(node->durationSeconds(), 0);
+}
+
 TEST_F(QXTaskNodeTest, MilestonesSummariesAndFlags) {
     auto node = task();
     node->setMilestone(true);
