@@ -272,3 +272,30 @@ TEST_F(ProjectDocumentTest, TheCommittedExamplePrintsEachTaskAsStored) {
         EXPECT_EQ(platform::Data::contentsOfFile(output).string(), projectexample::Outline) << path;
     }
 }
+
+TEST_F(ProjectDocumentTest, TheSampleProjectKeepsItsTasksAndSettings) {
+    const std::string contents =
+        platform::Data::contentsOfFile(testsupport::fixturePath("model/project.contents.xml")).string();
+    HSZipArchive zip;
+    zip.setDataForFilePath(platform::Data(std::string_view(contents)), "contents.xml");
+    platform::Error error;
+    auto document = QXDocumentNode::withZipData(zip.getZipData().take(), &error);
+    ASSERT_TRUE(document) << error.localizedDescription();
+    const std::string saved = contentsOf(*document->zipData());
+    const std::regex task("<task [^>]*/>|<task [^>]*[^/]>.*?</task>");
+    std::vector<std::string> before, after;
+    for (auto [text, list] : {std::pair{&contents, &before}, std::pair{&saved, &after}})
+        for (std::sregex_iterator it(text->begin(), text->end(), task), end; it != end; ++it)
+            list->push_back(it->str());
+    // A "taskrelation" that names no predecessor is no link and is left out; everything else is kept.
+    ASSERT_EQ(before.size(), 3u);
+    const std::string noLink = "<taskrelation uid=\"{5A100000-0000-4000-8000-000000000002}\" link.lag=\"50\" "
+                               "link.type=\"3\" lag.format=\"23\"/>";
+    ASSERT_NE(before[2].find(noLink), std::string::npos);
+    before[2].erase(before[2].find(noLink), noLink.size());
+    EXPECT_EQ(after, before);
+    EXPECT_NE(saved.find("<calendar uid=\"{CA000000-0000-4000-8000-000000000001}\" "
+                         "basecalendar.ref=\"{9E000000-0000-4000-8000-000000000001}\" "
+                         "resource.ref=\"{5E000000-0000-4000-8000-000000000001}\">"),
+              std::string::npos);
+}
