@@ -134,6 +134,8 @@ std::shared_ptr<QXNode> QXDocumentNode::taskCalendarForId(const std::string& ide
 }
 
 void QXDocumentNode::detachProjectNode() {
-    if (QXNode* node = QXProjectGlue::installed().projectAsNode(m_project))
+    auto& glue = QXProjectGlue::installed();
+    glue.detachTaskResources(*this);
+    if (QXNode* node = glue.projectAsNode(m_project))
         node->setParentNode(nullptr);
 }

@@ -61,6 +61,8 @@ public:
     // The document's project node, new and parented to the document; null when none can be made.
     virtual std::shared_ptr<QXProjectNode> makeProject(QXDocumentNode& /*document*/) { return nullptr; }
     virtual QXNode* projectAsNode(const std::shared_ptr<QXProjectNode>& /*project*/) const { return nullptr; }
+    // Takes the document's task resources out of it (the document is being freed).
+    virtual void detachTaskResources(QXDocumentNode& /*document*/) {}
     // The scheduling engine of a project document; null until the engine exists.
     virtual std::shared_ptr<QXPMEngine> makeEngine(QXDocumentNode& /*document*/) { return nullptr; }
     // Removes the links whose predecessor no longer resolves, without undo; logs each.

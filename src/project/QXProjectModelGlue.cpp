@@ -7,6 +7,7 @@
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "project/QXTaskResourceNode.h"
 
 namespace {
 
@@ -28,6 +29,13 @@ void QXProjectModelGlue::install() {
     };
     classes.writeProject = [](const QXProjectNode& project, platform::XMLWriter& writer) {
         project.writeXMLElement(writer, "projectmanagement");
+    };
+    classes.readTaskResource = [](QXDocumentNode* document, const platform::XMLElement& element,
+                                  platform::Error* error) {
+        return QXTaskResourceNode::withParentXMLElement(document, element, error);
+    };
+    classes.writeTaskResource = [](const QXTaskResourceNode& resource, platform::XMLWriter& writer) {
+        resource.writeXMLElement(writer, "taskresource");
     };
 }
 
@@ -117,6 +125,11 @@ QXNode* QXProjectModelGlue::projectAsNode(const std::shared_ptr<QXProjectNode>& 
     return project.get();
 }
 
+void QXProjectModelGlue::detachTaskResources(QXDocumentNode& document) {
+    for (const auto& resource : document.taskResources())
+        resource->setParentNode(nullptr);
+}
+
 void QXProjectModelGlue::analizeAndFix(QXDocumentNode& document) {
     for (const auto& node : document.allTasksRelations()) {
         auto relation = std::static_pointer_cast<QXTaskRelationNode>(node);
@@ -140,6 +153,11 @@ std::shared_ptr<QXNode> QXProjectModelGlue::projectNodeForTarget(QXDocumentNode&
         for (const auto& task : document.allTasks())
             if (auto relation = static_cast<QXTaskNode&>(*task).taskRelationForId(identifier))
                 return relation;
+        return nullptr;
+    case QXTargetResource:
+        for (const auto& resource : document.taskResources())
+            if (!identifier.empty() && resource->storedId() == identifier)
+                return resource;
         return nullptr;
     case QXTargetCalendar:
         if (auto project = std::static_pointer_cast<QXProjectNode>(document.project()))

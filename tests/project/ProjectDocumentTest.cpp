@@ -1,5 +1,6 @@
 #include "../../apps/makeproject/ProjectDocument.h"
 #include "ProjectTestSupport.h"
+#include "project/QXTaskResourceNode.h"
 
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
@@ -294,8 +295,24 @@ TEST_F(ProjectDocumentTest, TheSampleProjectKeepsItsTasksAndSettings) {
     ASSERT_NE(before[2].find(noLink), std::string::npos);
     before[2].erase(before[2].find(noLink), noLink.size());
     EXPECT_EQ(after, before);
+    // Task resources are kept as read.
+    for (const char* resource :
+         {"<taskresource uid=\"{5E000000-0000-4000-8000-000000000001}\" name=\"Ada\" email=\"ada@example.org\" "
+          "type=\"1\" standard.rate=\"40\" standard.rate.format=\"2\" "
+          "calendar.ref=\"{CA000000-0000-4000-8000-000000000001}\"/>",
+          "<taskresource uid=\"{5E000000-0000-4000-8000-000000000003}\"/>"})
+        EXPECT_NE(saved.find(resource), std::string::npos) << resource;
+    // Freeing the document takes its resources out of it first.
+    std::weak_ptr<QXTaskResourceNode> resource = document->taskResources().at(0);
+    auto calendar = std::static_pointer_cast<QXProjectNode>(document->project())->calendars().at(0);
+    EXPECT_EQ(calendar->resource(), document->taskResources().at(0));
     EXPECT_NE(saved.find("<calendar uid=\"{CA000000-0000-4000-8000-000000000001}\" "
                          "basecalendar.ref=\"{9E000000-0000-4000-8000-000000000001}\" "
                          "resource.ref=\"{5E000000-0000-4000-8000-000000000001}\">"),
               std::string::npos);
+    testsupport::LogCapture log;
+    auto kept = resource.lock();
+    document.reset();
+    EXPECT_FALSE(kept->documentNode());
+    EXPECT_FALSE(log.contains("Assertion failure"));
 }
