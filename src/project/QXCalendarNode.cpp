@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/xml/XMLElement.h"
 #include "project/QXProjectNode.h"
+#include "project/QXTaskResourceNode.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QuennixErrors.h"
 
@@ -149,7 +150,12 @@ platform::XMLDocument QXCalendarNode::standaloneCalendarXML() const {
 }
 
 platform::Data QXCalendarNode::standaloneCalendarData() const {
-    return standaloneCalendarXML().XMLData();
+    std::string text = standaloneCalendarXML().XMLData().string();
+    // A standalone calendar says so in its declaration.
+    if (text.starts_with("<?xml") && text.find("standalone=") == std::string::npos)
+        if (const size_t end = text.find("?>"); end != std::string::npos)
+            text.insert(end, " standalone=\"yes\"");
+    return platform::Data(std::string_view(text));
 }
 
 bool QXCalendarNode::isValidStandaloneXML(const platform::XMLDocument& document) {
@@ -216,6 +222,8 @@ std::shared_ptr<QXWeekDayNode> QXCalendarNode::initializeWeekDay(const std::shar
 }
 
 std::string QXCalendarNode::name() const {
+    if (auto owner = std::dynamic_pointer_cast<QXTaskResourceNode>(resource()); owner && !owner->name().empty())
+        return owner->name();
     return m_name.empty() ? platform::localizedString("Calendar") : m_name;
 }
 

@@ -54,7 +54,7 @@ public:
     // Days 0 to 4 get 08:00-12:00 and 13:00-17:00.
     static std::shared_ptr<QXWeekDayNode> initializeWeekDay(const std::shared_ptr<QXWeekDayNode>& day);
 
-    // The stored name, else "Calendar".
+    // The resource's name, else the stored name, else "Calendar".
     virtual std::string name() const;
     void setName(const std::string& name) { m_name = name; }
     std::shared_ptr<QXNode> resource() const;

@@ -306,6 +306,7 @@ TEST_F(ProjectDocumentTest, TheSampleProjectKeepsItsTasksAndSettings) {
     std::weak_ptr<QXTaskResourceNode> resource = document->taskResources().at(0);
     auto calendar = std::static_pointer_cast<QXProjectNode>(document->project())->calendars().at(0);
     EXPECT_EQ(calendar->resource(), document->taskResources().at(0));
+    EXPECT_EQ(calendar->name(), "Ada");
     EXPECT_NE(saved.find("<calendar uid=\"{CA000000-0000-4000-8000-000000000001}\" "
                          "basecalendar.ref=\"{9E000000-0000-4000-8000-000000000001}\" "
                          "resource.ref=\"{5E000000-0000-4000-8000-000000000001}\">"),

@@ -56,7 +56,10 @@ TEST_F(QXCalendarNodeTest, CalendarElementsKeepTheirDays) {
 }
 
 TEST_F(QXCalendarNodeTest, StandaloneDocumentsAreCheckedAndNeverFetchAnything) {
-    auto calendar = QXCalendarNode::withStandaloneCalendarData(fixture.project->standaloneCalendarData());
+    const platform::Data data = fixture.project->standaloneCalendarData();
+    EXPECT_TRUE(data.string().starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"))
+        << data.string().substr(0, 80);
+    auto calendar = QXCalendarNode::withStandaloneCalendarData(data);
     ASSERT_TRUE(calendar);
     EXPECT_EQ(calendar->defaultDays().size(), 7u);
 
