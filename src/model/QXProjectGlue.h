@@ -38,7 +38,7 @@ public:
                                              platform::Error* /*error*/) {
         return nullptr;
     }
-    // A new task for the branch (not yet its task), set up for the branch's project.
+    // A new task parented to the branch (not yet its task), set up for the branch's project.
     virtual std::shared_ptr<QXNode> makeTask(QXBranchNode& /*branch*/) { return nullptr; }
 
     // Task values the branch passes on.

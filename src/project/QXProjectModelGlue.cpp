@@ -47,6 +47,8 @@ std::shared_ptr<QXNode> QXProjectModelGlue::readTask(QXBranchNode* branch, const
 std::shared_ptr<QXNode> QXProjectModelGlue::makeTask(QXBranchNode& branch) {
     auto task = std::make_shared<QXTaskNode>();
     task->uniqueId();
+    // Set up for the project first: a task planned from the finish is then made as late as possible.
+    task->setParentNode(&branch);
     QXDocumentNode* document = branch.documentNode();
     auto project = document ? std::static_pointer_cast<QXProjectNode>(document->project()) : nullptr;
     if (project && !project->scheduleFromStart()) {

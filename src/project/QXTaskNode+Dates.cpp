@@ -200,12 +200,16 @@ void QXTaskNode::updateTask(bool useResourceCalendars) {
         }
         m_durationFormat = node->defaultDurationFormat() | 0x20;
         m_span = HSTimeSpanTask(node->defaultDuration());
+        // Set up in place like the rest: correcting through the evaluating setters would move the anchored
+        // end and pin the new task with a constraint.
         if (node->scheduleFromStart()) {
             m_beginDate = node->projectStartDate();
-            checkAndCorrectEndDate();
+            if (before(m_endDate, m_beginDate))
+                m_endDate = m_beginDate;
         } else {
             m_endDate = node->projectFinishDate();
-            checkAndCorrectBeginDate();
+            if (!m_beginDate || before(m_endDate, m_beginDate))
+                m_beginDate = m_endDate;
         }
     }
     const HSTimeSpanTask span = m_span.value_or(HSTimeSpanTask(0));

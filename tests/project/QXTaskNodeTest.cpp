@@ -37,6 +37,14 @@ TEST_F(QXTaskNodeTest, ANewTaskTakesTheProjectDefaults) {
     EXPECT_EQ(text(leaf->beginDate()), text(at(2, 8)));
 }
 
+TEST_F(QXTaskNodeTest, ANewTaskPlannedFromTheFinishIsAsLateAsPossible) {
+    fixture.project->setScheduleFromStart(false);
+    auto late = fixture.taskOf(*fixture.addBranch("Late", root.get()));
+    EXPECT_EQ(late->constraintType(), 1);
+    EXPECT_FALSE(late->constraintDate());
+    EXPECT_EQ(late->endDate()->baseSeconds(), fixture.project->projectFinishDate().baseSeconds());
+}
+
 TEST_F(QXTaskNodeTest, MovingTheStartOrFinishKeepsTheDurationAndPinsTheTask) {
     auto node = task();
     node->setDuration(HSTimeSpanTask(3 * Day));
