@@ -70,6 +70,20 @@ TEST_F(QXTaskNodeTest, MovingTheStartOrFinishKeepsTheDurationAndPinsTheTask) {
     EXPECT_EQ(text(node->beginDate()), text(at(11, 8)));
 }
 
+TEST_F(QXTaskNodeTest, MovingAStartBeforeTheProjectStartAsksFirst) {
+    auto node = task();
+    fixture.settle();
+    int asked = 0;
+    QXTaskNode::confirmMoveBeforeProjectStart() = [&] { return ++asked, false; };
+    node->setBeginDate(at(27, 8, 0, 2));
+    QXTaskNode::confirmMoveBeforeProjectStart() = [] { return true; };
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(text(node->beginDate()), text(at(2, 8)));
+    EXPECT_FALSE(fixture.undo->canUndo());
+    node->setBeginDate(at(27, 8, 0, 2));
+    EXPECT_EQ(text(node->beginDate()), text(at(27, 8, 0, 2)));
+}
+
 TEST_F(QXTaskNodeTest, ConstraintsAreReanchoredByDirectionAndMovedEnd) {
     auto node = task();
     // Expected type after a moved start (N) or finish, planning from the start (F) or the finish; -1 keeps it.
