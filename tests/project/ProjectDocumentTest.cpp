@@ -14,10 +14,6 @@
 
 namespace {
 
-std::string withoutSaveTime(const std::string& text) {
-    return std::regex_replace(text, std::regex(" modified=\"[^\"]*\""), "");
-}
-
 std::string contentsOf(const platform::Data& package) {
     auto archive = HSZipArchive::withData(package);
     EXPECT_TRUE(archive);
@@ -160,7 +156,7 @@ TEST_F(ProjectDocumentTest, TaskLinkAndCalendarEditsUndoToTheOriginalDocument) {
     const auto& branches = document->allBranches();
     auto task = [&](size_t index) { return std::static_pointer_cast<QXTaskNode>(branches[index]->task()); };
     auto project = std::static_pointer_cast<QXProjectNode>(document->project());
-    auto text = [&] { return withoutSaveTime(document->contentsData().string()); };
+    auto text = [&] { return contentsText(*document); };
 
     std::vector<std::pair<const char*, std::function<void()>>> edits = {
         {"start", [&] { task(3)->setBeginDate(projectexample::at(3, 10, 8)); }},

@@ -12,6 +12,7 @@
 #include "utilities/HSDateTime.h"
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,16 @@ inline HSDateTime at(int day, int hour = 0, int minute = 0, int month = 3, int y
 
 inline HSDateTime timeOfDay(int hour, int minute = 0) {
     return timeOfDayWithSeconds(hour * 3600 + minute * 60);
+}
+
+// Text without what each write makes anew (the modification date).
+inline std::string withoutSaveTime(const std::string& text) {
+    return std::regex_replace(text, std::regex(" modified=\"[^\"]*\""), "");
+}
+
+// The document's "contents.xml" text, without the modification date.
+inline std::string contentsText(const QXDocumentNode& document) {
+    return withoutSaveTime(document.contentsData().string());
 }
 
 // Monday to Friday 08:00-12:00 and 13:00-17:00, the weekend off.

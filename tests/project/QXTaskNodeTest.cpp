@@ -354,3 +354,25 @@ TEST(QXTaskNodeDamagedTest, UnreadableValuesAreLeftOutNeverThrown) {
         EXPECT_NO_THROW(QXProjectNode::withParentXMLElement(nullptr, platform::XMLElement::withXMLString(text)))
             << text;
 }
+
+TEST_F(QXTaskNodeTest, RemovingALinkedBranchIsUndoneWithItsLinks) {
+    auto other = fixture.addBranch("Test", root.get());
+    auto predecessor = task();
+    auto successor = fixture.taskOf(*other);
+    auto link = successor->addPredecessorTask(predecessor);
+    ASSERT_TRUE(link);
+    fixture.settle();
+    const std::string before = contentsText(*fixture.document);
+
+    root->removeBranch(leaf);
+    EXPECT_TRUE(successor->relations().empty());
+    fixture.endPass();
+    fixture.undo->undo();
+    EXPECT_EQ(contentsText(*fixture.document), before);
+    ASSERT_EQ(successor->relations().size(), 1u);
+    EXPECT_EQ(successor->relations()[0]->predecessorTask(), predecessor);
+    fixture.undo->redo();
+    EXPECT_TRUE(successor->relations().empty());
+    fixture.undo->undo();
+    EXPECT_EQ(contentsText(*fixture.document), before);
+}
