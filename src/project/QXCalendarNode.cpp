@@ -283,7 +283,7 @@ void QXCalendarNode::setDefaultDays(const std::vector<std::shared_ptr<QXWeekDayN
         return;
     registerUndo("_Default days", this, [old = m_weekDays](QXCalendarNode& node) { node.setDefaultDays(old); });
     replaceChildren(*this, m_weekDays, days);
-    m_workWeek = 0;
+    invalidateWorkWeek();
     notifyPropertyChange("defaultDays");
 }
 

@@ -89,6 +89,8 @@ public:
     bool isWorkingDay(const HSDateTime& date) const;
 
     double workWeekInSeconds() const { return m_workWeek; }
+    // Drops the cached work week after a change of the week (a project's resource calendars drop theirs too).
+    virtual void invalidateWorkWeek() { m_workWeek = 0; }
     void setWorkWeekInSeconds(double seconds) { m_workWeek = seconds; }
     void updateWorkWeek();
 

@@ -312,6 +312,12 @@ void QXProjectNode::detachChildNode(QXNode* child) {
     QXCalendarNode::detachChildNode(child);
 }
 
+void QXProjectNode::invalidateWorkWeek() {
+    QXCalendarNode::invalidateWorkWeek();
+    for (const auto& calendar : m_calendars)
+        calendar->invalidateWorkWeek();
+}
+
 void QXProjectNode::notifyPropertyChange(const std::string& key) {
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfProjectNodeDidChangeProperty, this, key);

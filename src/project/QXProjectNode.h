@@ -87,6 +87,7 @@ public:
     void detachFromDocumentNode() override;
     void detachChildNode(QXNode* child) override;
     void notifyPropertyChange(const std::string& key) override;
+    void invalidateWorkWeek() override;
 
 protected:
     int64_t workingMinutesPerDay() const override { return m_workingTimePerDay; }

@@ -1,4 +1,6 @@
 #include "project/QXWeekDayNode.h"
+
+#include "project/QXCalendarNode.h"
 #include "project/QXNodeLists.h"
 
 #include "platform/foundation/Exception.h"
@@ -204,7 +206,13 @@ void QXWeekDayNode::detachChildNode(QXNode* child) {
     std::erase_if(m_workingTimes, [child](const auto& time) { return time.get() == child; });
 }
 
+void QXWeekDayNode::invalidateCalendarWorkWeek() {
+    if (auto* calendar = dynamic_cast<QXCalendarNode*>(parentNode()))
+        calendar->invalidateWorkWeek();
+}
+
 void QXWeekDayNode::notifyPropertyChange(const std::string& key) {
+    invalidateCalendarWorkWeek();
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfWeekDayNodeDidChangeProperty, this, key);
 }

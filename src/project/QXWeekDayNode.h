@@ -68,6 +68,8 @@ public:
     void detachFromDocumentNode() override;
     void detachChildNode(QXNode* child) override;
     void notifyPropertyChange(const std::string& key);
+    // The owning calendar's cached work week follows its days and their intervals.
+    void invalidateCalendarWorkWeek();
 
 private:
     bool validateWorkHours(int64_t start, int64_t end) const;

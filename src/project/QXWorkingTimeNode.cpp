@@ -1,6 +1,7 @@
 #include "project/QXWorkingTimeNode.h"
 
 #include "platform/foundation/Exception.h"
+#include "project/QXWeekDayNode.h"
 #include "utilities/HSBroadcaster.h"
 
 #include <algorithm>
@@ -124,6 +125,8 @@ double QXWorkingTimeNode::subtractDuration(int64_t& moment, double span) const {
 }
 
 void QXWorkingTimeNode::notifyPropertyChange(const std::string& key) {
+    if (auto* day = dynamic_cast<QXWeekDayNode*>(parentNode()))
+        day->invalidateCalendarWorkWeek();
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfWorkingTimeNodeDidChangeProperty, this, key);
 }

@@ -97,6 +97,17 @@ TEST_F(QXCalendarArithmeticTest, NextAndNearestWorkingDays) {
     }
 }
 
+TEST_F(QXCalendarArithmeticTest, EditedWorkingTimesCountAtOnce) {
+    HSDateTime date = at(2, 8);
+    double days = 7;
+    EXPECT_DOUBLE_EQ(calendar.duration(date, days, false), 40 * 3600.0);
+    calendar.defaultDay(5)->addWorkingTime(9, 0, 13, 0);
+    calendar.defaultDay(0)->workingTimes()[1]->setEndTime(timeOfDay(18));
+    date = at(2, 8);
+    days = 7;
+    EXPECT_DOUBLE_EQ(calendar.duration(date, days, false), 45 * 3600.0);
+}
+
 TEST_F(QXCalendarArithmeticTest, LimitsAndEmptyWeeks) {
     const HSDateTime early = HSDateTime::withYearsMonthDayHoursMinutesSeconds(1984, 1, 2, 10, 0, 0);
     EXPECT_EQ(text(calendar.finishDate(early, hours(-40), false)), text(HSDateTime::minTaskDate()));
