@@ -201,6 +201,71 @@ void QXBranchNode::setTaskResourceReferences(const std::vector<std::shared_ptr<Q
     notifyPropertyChange("taskResourceReferences");
 }
 
+std::shared_ptr<QXReferenceNode> QXBranchNode::taskResourceForUID(const std::string& identifier) const {
+    for (const auto& reference : m_resources)
+        if (!identifier.empty() && reference->targetRef().ends_with(identifier))
+            return reference;
+    return nullptr;
+}
+
+namespace {
+
+std::shared_ptr<QXReferenceNode> referenceForResource(const QXBranchNode& branch, const QXNode& resource) {
+    if (auto existing = branch.taskResourceForUID(resource.uniqueId()))
+        return existing;
+    auto reference = std::make_shared<QXReferenceNode>();
+    reference->setTargetRef(
+        QXReferenceNode::targetRefWithLocationReference(QXTargetResource, resource.uniqueId()).value_or(""));
+    return reference;
+}
+
+} // namespace
+
+std::shared_ptr<QXReferenceNode> QXBranchNode::addReferenceForTaskResource(const std::shared_ptr<QXNode>& resource) {
+    if (!resource)
+        return nullptr;
+    auto reference = referenceForResource(*this, *resource);
+    if (std::find(m_resources.begin(), m_resources.end(), reference) == m_resources.end()) {
+        auto references = m_resources;
+        references.push_back(reference);
+        setTaskResourceReferences(references);
+    }
+    return reference;
+}
+
+void QXBranchNode::setTaskReferencesForResources(const std::vector<std::shared_ptr<QXNode>>& resources) {
+    std::vector<std::shared_ptr<QXReferenceNode>> references;
+    for (const auto& resource : resources)
+        if (resource)
+            references.push_back(referenceForResource(*this, *resource));
+    setTaskResourceReferences(references);
+}
+
+void QXBranchNode::removeTaskResourceForUID(const std::string& identifier) {
+    if (!identifier.empty())
+        removeTaskReferencesForUIDs({identifier});
+}
+
+void QXBranchNode::removeTaskReferencesForUIDs(const std::vector<std::string>& identifiers) {
+    if (m_resources.empty() || identifiers.empty())
+        return;
+    auto references = m_resources;
+    std::erase_if(references, [&](const auto& reference) {
+        return std::any_of(identifiers.begin(), identifiers.end(), [&](const std::string& identifier) {
+            return !identifier.empty() && reference->targetRef().ends_with(identifier);
+        });
+    });
+    setTaskResourceReferences(references);
+}
+
+void QXBranchNode::removeTaskResources(const std::vector<std::shared_ptr<QXNode>>& resources) {
+    std::vector<std::string> identifiers;
+    for (const auto& resource : resources)
+        if (resource)
+            identifiers.push_back(resource->uniqueId());
+    removeTaskReferencesForUIDs(identifiers);
+}
+
 void QXBranchNode::notifiedOfTaskNodeDidChangeProperty(QXTaskNode* /*node*/, const std::string& property) {
     // Assignment upkeep belongs to the resources; every other task change shows as a change of the branch.
     if (property != "propertyOfTaskResourceAssignmentNode")

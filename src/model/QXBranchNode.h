@@ -150,6 +150,16 @@ public:
     int32_t durationFormat();
     void setDurationFormat(int32_t format);
     void setTaskResourceReferences(const std::vector<std::shared_ptr<QXReferenceNode>>& references);
+    // Task-resource references ("resource:" targets); a reference belongs to a resource when its target ends
+    // with the resource's identifier.
+    std::shared_ptr<QXReferenceNode> taskResourceForUID(const std::string& identifier) const;
+    // The resource's reference, made and appended when there is none.
+    std::shared_ptr<QXReferenceNode> addReferenceForTaskResource(const std::shared_ptr<QXNode>& resource);
+    // One reference per resource in the given order, existing ones kept.
+    void setTaskReferencesForResources(const std::vector<std::shared_ptr<QXNode>>& resources);
+    void removeTaskResourceForUID(const std::string& identifier);
+    void removeTaskReferencesForUIDs(const std::vector<std::string>& identifiers);
+    void removeTaskResources(const std::vector<std::shared_ptr<QXNode>>& resources);
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override;
     // Floating nodes remembered while the branch is outside a document.
     const std::vector<std::shared_ptr<QXNode>>& linkedNodes() const { return m_linkedNodes; }

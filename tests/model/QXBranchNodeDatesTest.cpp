@@ -1,4 +1,5 @@
 #include "model/BranchTestSupport.h"
+#include "model/QXReferenceNode.h"
 
 #include <gtest/gtest.h>
 
@@ -67,4 +68,21 @@ TEST_F(QXBranchNodeDatesTest, WithoutAProjectModelABranchHasNoTask) {
     fixture.document->setTimeScaleType(QXDocumentNode::ProjectManagementTimeScale);
     EXPECT_FALSE(fixture.document->project());
     EXPECT_FALSE(branch->task());
+}
+
+TEST_F(QXBranchNodeDatesTest, TaskResourceReferencesFollowTheirResources) {
+    auto ana = std::make_shared<QXNode>(), bo = std::make_shared<QXNode>();
+    auto first = branch->addReferenceForTaskResource(ana);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->targetRef(), "resource:" + ana->uniqueId());
+    EXPECT_EQ(branch->addReferenceForTaskResource(ana), first);
+    branch->setTaskReferencesForResources({bo, ana});
+    ASSERT_EQ(branch->taskResourceReferences().size(), 2u);
+    EXPECT_EQ(branch->taskResourceReferences()[1], first);
+    EXPECT_EQ(branch->taskResourceForUID(bo->uniqueId()), branch->taskResourceReferences()[0]);
+    branch->removeTaskResources({ana});
+    ASSERT_EQ(branch->taskResourceReferences().size(), 1u);
+    EXPECT_FALSE(branch->taskResourceForUID(ana->uniqueId()));
+    fixture.undoStep();
+    EXPECT_TRUE(branch->taskResourceReferences().empty());
 }
