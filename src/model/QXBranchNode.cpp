@@ -470,8 +470,7 @@ void QXBranchNode::setIncludeInExport(bool flag) {
 
 void QXBranchNode::observeParts(bool observe) {
     auto self = std::static_pointer_cast<QXNode>(shared_from_this());
-    for (QXNode* part :
-         {static_cast<QXNode*>(m_picture.get()), static_cast<QXNode*>(m_comment.get()), m_task.get()})
+    for (QXNode* part : {static_cast<QXNode*>(m_picture.get()), static_cast<QXNode*>(m_comment.get()), m_task.get()})
         if (part) {
             if (observe)
                 part->addObserver(self);
