@@ -61,6 +61,14 @@ void QXDocumentNode::setTimeScaleTypeWithoutCreatingPMEngine(int32_t type) {
     notifyPropertyChange("timeScaleType");
 }
 
+HSDateTimeFormatter& QXDocumentNode::timeScaleFormatter() {
+    if (!m_timeScaleFormatter) {
+        m_timeScaleFormatter = std::make_shared<HSDateTimeFormatter>();
+        m_timeScaleFormatter->setFormatType(HSDateTimeFormatter::formatTypeForScale(m_timeScaleType));
+    }
+    return *m_timeScaleFormatter;
+}
+
 std::shared_ptr<QXProjectNode> QXDocumentNode::project() {
     if (m_timeScaleType != ProjectManagementTimeScale)
         return nullptr;

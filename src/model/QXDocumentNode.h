@@ -240,6 +240,8 @@ public:
     void setTimeScaleType(int32_t type);
     // Stores the scale alone (importers building a document): no branch is touched and no engine is made.
     void setTimeScaleTypeWithoutCreatingPMEngine(int32_t type);
+    // The document's date formatter, made on first call with the format type of the time scale.
+    HSDateTimeFormatter& timeScaleFormatter();
     // The project node of a project document, made on first call outside undo-disabled sections; null
     // otherwise.
     std::shared_ptr<QXProjectNode> project();

@@ -1,5 +1,6 @@
 #include "model/BranchTestSupport.h"
 #include "model/QXReferenceNode.h"
+#include "utilities/HSDateTimeFormatter.h"
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,20 @@ TEST_F(QXBranchNodeDatesTest, PriorityIsClampedAndProgressIsStoredAsGiven) {
     EXPECT_EQ(branch->complete(), 140);
     fixture.undoStep();
     EXPECT_EQ(branch->complete(), 0);
+}
+
+TEST_F(QXBranchNodeDatesTest, TheTimeScaleChoosesTheDateFormatAndClearsDatesUndoably) {
+    auto& formatter = fixture.document->timeScaleFormatter();
+    EXPECT_EQ(formatter.formatType(), HSDateTimeFormatter::formatTypeForScale(0));
+    branch->setBeginDate(day(2));
+    fixture.endPass();
+    fixture.document->setTimeScaleType(1);
+    EXPECT_EQ(formatter.formatType(), HSDateTimeFormatter::formatTypeForScale(1));
+    EXPECT_FALSE(branch->beginDate());
+    fixture.undoStep();
+    EXPECT_EQ(fixture.document->timeScaleType(), 0);
+    EXPECT_EQ(text(branch->beginDate()), "2026-03-02");
+    EXPECT_EQ(formatter.formatType(), HSDateTimeFormatter::formatTypeForScale(0));
 }
 
 TEST_F(QXBranchNodeDatesTest, WithoutAProjectModelABranchHasNoTask) {
