@@ -4,11 +4,25 @@
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskHelper.h"
+#include "project/QXTaskNode.h"
 
 #include <algorithm>
 #include <cstdint>
 
 namespace {
+
+// A task's duration in its own unit, start and finish, as stored.
+std::string taskSummary(const QXTaskNode& task, const QXProjectNode* project) {
+    const QXProjectWorkingTime working = project ? project->workingTime() : QXProjectWorkingTime{};
+    const QXTaskHelper helper;
+    const int32_t format = task.durationFormat();
+    const HSTimeSpanTask span = task.duration().value_or(HSTimeSpanTask(0));
+    auto date = [](const std::optional<HSDateTime>& value) { return value ? value->XMLDateTimeString() : "-"; };
+    return " [" + helper.formatedDurationFormat(helper.unitsFormatProject(span, format, &working), format) + ", " +
+           date(task.beginDate()) + " - " + date(task.endDate()) + "]";
+}
 
 std::string counted(size_t count, const std::string& one, const std::string& many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
@@ -20,11 +34,15 @@ std::string documentOutline(QXDocumentNode& document) {
     std::string outline;
     size_t notes = 0, pictures = 0, connections = 0;
     const auto& branches = document.allBranches();
+    const auto project = std::static_pointer_cast<QXProjectNode>(document.project());
     for (const auto& branch : branches) {
         std::string title = branch->title();
         std::replace_if(
             title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        outline += std::string(2 * static_cast<size_t>(std::max<int64_t>(branch->level(), 0)), ' ') + title + "\n";
+        outline += std::string(2 * static_cast<size_t>(std::max<int64_t>(branch->level(), 0)), ' ') + title;
+        if (branch->storedTask() && branch->storedTask()->isTask())
+            outline += taskSummary(static_cast<const QXTaskNode&>(*branch->storedTask()), project.get());
+        outline += "\n";
         notes += branch->textnotes().size();
         pictures += branch->picture() ? 1 : 0;
         connections += branch->connections().size();

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "plexmora/Version.h"
+#include "project/QXProjectModelGlue.h"
 
 #include <cstdio>
 #include <memory>
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
     if (file.empty())
         return usageError("no document given");
 
+    QXProjectModelGlue::install();
     platform::Error error;
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;

@@ -8,6 +8,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXNodeProperty.h"
 #include "model/QXPictureNode.h"
+#include "model/QXProjectGlue.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
@@ -83,6 +84,8 @@ QXBranchNode::QXBranchNode(const QXBranchNode& other)
       m_resources(copies(other.m_resources)) {
     if (other.m_taskElement)
         m_taskElement = other.m_taskElement.copy().asElement();
+    if (other.m_task)
+        m_task = other.m_task->copy();
     if (auto resources = other.dependedResources(); !resources.empty())
         savedData() = deepCopySavedData(resources);
     if (QXDocumentNode* document = other.documentNode())
@@ -108,6 +111,8 @@ void QXBranchNode::adoptCopiedChildren() {
     adopt(m_attachments, this);
     adopt(m_branches, this);
     adopt(m_resources, this);
+    if (m_task)
+        m_task->setParentNode(this);
 }
 
 std::optional<HSDateTime> QXBranchNode::readDate(const platform::XMLElement& element, const std::string& name) {
@@ -156,8 +161,13 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
     }
     m_complete = integerValueForAttributeValue(element, "percentcomplete", 0);
     m_priority = integerValueForAttributeValue(element, "priority", 500);
-    if (auto task = lastElementForName(element, "task"))
-        m_taskElement = task.copy().asElement();
+    if (auto task = lastElementForName(element, "task")) {
+        auto& glue = QXProjectGlue::installed();
+        if (!glue.handlesTasks())
+            m_taskElement = task.copy().asElement();
+        else if (!(m_task = glue.readTask(this, task, childError)) && !childError->domain.empty())
+            return false;
+    }
 
     auto readList = [&](const char* name, auto read, auto& list) {
         for (const auto& child : element.elementsForName(name)) {
@@ -224,6 +234,8 @@ void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::strin
         resource->writeXMLElement(writer, "taskresource");
     if (m_taskElement && (!documentNode() || documentNode()->services().writesTasks()))
         writer.addElement(m_taskElement);
+    if (m_task && (!documentNode() || documentNode()->services().writesTasks()))
+        m_task->writeXMLElement(writer, "task");
     for (const auto& branch : m_branches)
         branch->writeXMLElement(writer);
     writer.endElement();
@@ -458,7 +470,7 @@ void QXBranchNode::setIncludeInExport(bool flag) {
 
 void QXBranchNode::observeParts(bool observe) {
     auto self = std::static_pointer_cast<QXNode>(shared_from_this());
-    for (QXNode* part : {static_cast<QXNode*>(m_picture.get()), static_cast<QXNode*>(m_comment.get())})
+    for (QXNode* part : {static_cast<QXNode*>(m_picture.get()), static_cast<QXNode*>(m_comment.get()), m_task.get()})
         if (part) {
             if (observe)
                 part->addObserver(self);
@@ -682,6 +694,8 @@ void QXBranchNode::detachChildNode(QXNode* child) {
         m_picture.reset();
     else if (m_comment.get() == child)
         m_comment.reset();
+    else if (m_task.get() == child)
+        m_task.reset();
     else
         eraseNode(m_branches, child) || eraseNode(m_textnotes, child) || eraseNode(m_connections, child) ||
             eraseNode(m_attachments, child) || eraseNode(m_resources, child);
@@ -718,6 +732,8 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
     attachAll(m_textnotes, document);
     attachAll(m_connections, document);
     attachAll(m_attachments, document);
+    if (m_task)
+        m_task->attachToDocumentNode(document);
     std::erase_if(m_resources, [document](const auto& resource) {
         if (!document->services().hasTaskResourceForId(resource->targetReferenceId()))
             return true;
@@ -747,6 +763,8 @@ void QXBranchNode::detachFromDocumentNode() {
     detachAll(m_connections);
     detachAll(m_attachments);
     detachAll(m_resources);
+    if (m_task)
+        m_task->detachFromDocumentNode();
     detachAll(m_branches);
     savedData() = dependedResources();
     QXNode::detachFromDocumentNode();

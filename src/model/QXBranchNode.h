@@ -114,14 +114,53 @@ public:
     void appendIcon(const std::string& name);
     void removeIcon(const std::string& name);
 
-    // Stored dates, completion and priority.
-    const std::optional<HSDateTime>& beginDate() const { return m_beginDate; }
-    const std::optional<HSDateTime>& endDate() const { return m_endDate; }
-    const std::optional<HSDateTime>& endDate2() const { return m_endDate2; }
+    // Dates: in a project document the task's, otherwise the stored ones (endDate2 falls back to endDate).
+    std::optional<HSDateTime> beginDate() const;
+    std::optional<HSDateTime> endDate() const;
+    std::optional<HSDateTime> endDate2() const;
     int64_t complete() const { return m_complete; }
     int64_t priority() const { return m_priority; }
-    // The project task as read ("task" element), kept until the project model takes it over.
+    // A "task" element kept as read while no project model handles tasks.
     const platform::XMLElement& taskElement() const { return m_taskElement; }
+
+    // Dates, progress and task (QXBranchNode+Project.cpp).
+    // Outside project documents a branch never keeps an end without a begin, nor an end before its begin;
+    // in a project document the dates go to the task.
+    void setBeginDate(const std::optional<HSDateTime>& date);
+    void setEndDate(const std::optional<HSDateTime>& date);
+    void setEndDate2(const std::optional<HSDateTime>& date);
+    // Clears the dates of this branch and every subbranch.
+    void resetDates();
+    int32_t startFormatResolution() const;
+    int32_t endFormatResolution() const;
+    void setStartFormatResolution(int32_t resolution);
+    void setEndFormatResolution(int32_t resolution);
+    void setComplete(int64_t complete);
+    // Clamped to 0 ... 1000.
+    void setPriority(int64_t priority);
+    bool isProjectDocument() const;
+    // The task; in a project document one is made when missing.
+    std::shared_ptr<QXNode> task();
+    const std::shared_ptr<QXNode>& storedTask() const { return m_task; }
+    void setTask(const std::shared_ptr<QXNode>& task);
+    // Seconds of the task's duration; 0 without a task.
+    double duration() const;
+    void setDuration(double seconds);
+    bool canChangeDuration() const { return m_branches.empty(); }
+    int32_t durationFormat();
+    void setDurationFormat(int32_t format);
+    void setTaskResourceReferences(const std::vector<std::shared_ptr<QXReferenceNode>>& references);
+    // Task-resource references ("resource:" targets); a reference belongs to a resource when its target ends
+    // with the resource's identifier.
+    std::shared_ptr<QXReferenceNode> taskResourceForUID(const std::string& identifier) const;
+    // The resource's reference, made and appended when there is none.
+    std::shared_ptr<QXReferenceNode> addReferenceForTaskResource(const std::shared_ptr<QXNode>& resource);
+    // One reference per resource in the given order, existing ones kept.
+    void setTaskReferencesForResources(const std::vector<std::shared_ptr<QXNode>>& resources);
+    void removeTaskResourceForUID(const std::string& identifier);
+    void removeTaskReferencesForUIDs(const std::vector<std::string>& identifiers);
+    void removeTaskResources(const std::vector<std::shared_ptr<QXNode>>& resources);
+    void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override;
     // Floating nodes remembered while the branch is outside a document.
     const std::vector<std::shared_ptr<QXNode>>& linkedNodes() const { return m_linkedNodes; }
 
@@ -171,6 +210,7 @@ private:
     std::vector<std::shared_ptr<QXReferenceNode>>& listForType(int32_t type);
     void insertReferenceAtIndex(const std::shared_ptr<QXReferenceNode>& reference, size_t index);
     void observeParts(bool observe);
+    void observeTask(bool observe);
     std::optional<HSDateTime> readDate(const platform::XMLElement& element, const std::string& name);
     template <class Count> int64_t countOver(Count count) const;
 
@@ -190,6 +230,7 @@ private:
     int64_t m_complete = 0;
     int64_t m_priority = 500;
     platform::XMLElement m_taskElement;
+    std::shared_ptr<QXNode> m_task;
     std::vector<std::shared_ptr<QXReferenceNode>> m_resources;
     std::vector<std::shared_ptr<QXNode>> m_linkedNodes;
 };

@@ -78,6 +78,7 @@ void QXDocumentNode::detachOwnedNodes() {
     detachBranchCollections();
     detachStyleNodes();
     detachPackageNodes();
+    detachProjectNode();
 }
 
 std::shared_ptr<QXNode> QXDocumentNode::copy() const {

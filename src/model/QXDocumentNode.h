@@ -231,6 +231,35 @@ public:
     // cannot be read.
     std::shared_ptr<QXFilterSetNode> filterSet();
 
+    // ---- Time scale, project and tasks (QXDocumentNode+Project.cpp) ----
+    // 0 standard, 1 daily, 2 weekly, 3 historic, 4 geological, 5 task management, 6 project management.
+    static constexpr int32_t ProjectManagementTimeScale = 6;
+    int32_t timeScaleType() const { return m_timeScaleType; }
+    // Leaving project management takes the tasks and resource references from every branch; any other change
+    // clears the branches' resource references and dates. One undo group restores everything.
+    void setTimeScaleType(int32_t type);
+    // Stores the scale alone (importers building a document): no branch is touched and no engine is made.
+    void setTimeScaleTypeWithoutCreatingPMEngine(int32_t type);
+    // The document's date formatter, made on first call with the format type of the time scale.
+    HSDateTimeFormatter& timeScaleFormatter();
+    // The project node of a project document, made on first call outside undo-disabled sections; null
+    // otherwise.
+    std::shared_ptr<QXProjectNode> project();
+    // The scheduling engine, made on first call in a project document that is not loading or viewing; making
+    // it keeps the undo history. Null until the engine exists.
+    std::shared_ptr<QXPMEngine> pmEngine();
+    // Project documents only: removes links whose predecessor is gone, without undo.
+    void analizeAndFix();
+    void updateTaskDependencies();
+    // The task of every branch that has one, in document order, and their links.
+    std::vector<std::shared_ptr<QXNode>> allTasks();
+    std::vector<std::shared_ptr<QXNode>> allTasksRelations();
+    // Null for an empty identifier.
+    std::shared_ptr<QXNode> taskForId(const std::string& identifier);
+    std::shared_ptr<QXNode> taskRelationForId(const std::string& identifier);
+    // The project's calendar with that identifier; null outside project documents.
+    std::shared_ptr<QXNode> taskCalendarForId(const std::string& identifier);
+
     // ---- Native package (QXDocumentNode+Package.cpp) ----
     // Classes of other files that the package code reaches through these slots (see QXDocumentNode+Package.cpp).
     struct ContentClasses {
@@ -515,4 +544,6 @@ private:
     // Branches and references.
     mutable std::shared_ptr<QXDocumentServices> m_services;
     void detachBranchCollections();
+    // Detaches the project node (part of detachOwnedNodes).
+    void detachProjectNode();
 };

@@ -4,6 +4,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
 #include "model/QXNodeProperty.h"
+#include "model/QXProjectGlue.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "utilities/HSBroadcaster.h"
@@ -345,9 +346,12 @@ QXTargetValue QXReferenceNode::targetValueWithDocumentNode(QXDocumentNode* docum
     case QXTargetCalendar:
     case QXTargetTask:
     case QXTargetRelation:
-        if (document)
+        if (document) {
+            if (auto node = QXProjectGlue::installed().projectNodeForTarget(*document, m_location, value))
+                return node;
             if (auto node = document->services().projectNodeForTarget(m_location, value))
                 return node;
+        }
         return std::monostate{};
     default:
         if (m_targetRef.empty())

@@ -1,0 +1,376 @@
+#include "project/QXTaskNode.h"
+
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
+#include "model/QXWarning.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/Log.h"
+#include "project/QXNodeLists.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskRelationNode.h"
+#include "utilities/HSBroadcaster.h"
+#include "utilities/QXCustomXMLAttributes.h"
+
+#include <charconv>
+
+namespace {
+
+const std::string RelationsKey = "QXRelations";
+const std::string SuccessorsKey = "QXSuccessors";
+
+std::optional<double> secondsOf(const std::optional<HSTimeSpanTask>& span) {
+    return span ? std::optional(span->duration()) : std::nullopt;
+}
+
+std::optional<HSTimeSpanTask> spanOf(const std::optional<double>& seconds) {
+    return seconds ? std::optional(HSTimeSpanTask(*seconds)) : std::nullopt;
+}
+
+std::optional<HSDateTime> readDate(const platform::XMLElement& element, const std::string& name, int form) {
+    auto text = element.attributeValue(name);
+    if (!text || text->empty())
+        return std::nullopt;
+    try {
+        switch (form) {
+        case 0:
+            return HSDateTime::dateWithString(*text);
+        case 1:
+            return HSDateTime::dateWithXMLDateString(*text);
+        default:
+            return HSDateTime::dateWithXMLDateTimeString(*text);
+        }
+    } catch (const platform::Exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<HSTimeSpanTask> readSpan(const platform::XMLElement& element, const std::string& name) {
+    auto text = element.attributeValue(name);
+    if (!text || text->empty())
+        return std::nullopt;
+    return HSTimeSpanTask::timeSpanTaskWithXMLString(*text);
+}
+
+// Costs keep every digit of a double.
+double readDouble(const platform::XMLElement& element, const std::string& name, double fallback) {
+    auto text = element.attributeValue(name);
+    double value = fallback;
+    if (text && !text->empty() && std::from_chars(text->data(), text->data() + text->size(), value).ec != std::errc())
+        return fallback;
+    return value;
+}
+
+} // namespace
+
+QXTaskNode::QXTaskNode(const QXTaskNode& other)
+    : QXNode(other), m_active(other.m_active), m_beginDate(other.m_beginDate), m_endDate(other.m_endDate),
+      m_span(other.m_span), m_createDate(other.m_createDate), m_totalSlack(other.m_totalSlack),
+      m_constraintDate(other.m_constraintDate), m_deadline(other.m_deadline), m_contact(other.m_contact),
+      m_constraintType(other.m_constraintType), m_hidden(other.m_hidden), m_schedulingMode(other.m_schedulingMode),
+      m_cost(other.m_cost), m_remainingCost(other.m_remainingCost), m_actualCost(other.m_actualCost),
+      m_manual(other.m_manual), m_effortDriven(other.m_effortDriven), m_durationFormat(other.m_durationFormat),
+      m_work(other.m_work), m_remainingWork(other.m_remainingWork), m_actualWork(other.m_actualWork),
+      m_assignments(other.m_assignments) {
+    for (auto& assignment : m_assignments)
+        assignment = assignment.copy().asElement();
+    if (auto resources = other.dependedResources(); !resources.empty())
+        savedData() = deepCopySavedData(resources);
+}
+
+std::shared_ptr<QXNode> QXTaskNode::copy() const {
+    return std::make_shared<QXTaskNode>(*this);
+}
+
+void QXTaskNode::setDefaults() {
+    m_active = true;
+    m_beginResolution = m_endResolution = 2;
+    m_constraintType = 0;
+    m_hidden = m_manual = m_effortDriven = false;
+    m_schedulingMode = 0;
+    m_cost = m_remainingCost = m_actualCost = 0;
+}
+
+bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    if (!QXNode::readFromXMLElement(parent, element, error))
+        return false;
+    setDefaults();
+    m_beginDate = readDate(element, "start", 0);
+    m_beginResolution = intValueForAttributeValue(element, "startresolution", 2);
+    m_endDate = readDate(element, "end", 0);
+    m_endResolution = intValueForAttributeValue(element, "endresolution", 2);
+    m_createDate = readDate(element, "createdate", 1);
+    m_totalSlack = readSpan(element, "totalslack");
+    m_constraintDate = readDate(element, "constraint.date", 2);
+    m_deadline = readDate(element, "deadline", 2);
+    if (auto contact = element.attributeValue("contact"))
+        m_contact = *contact;
+    m_span = readSpan(element, "duration");
+    m_active = boolValueForAttributeValue(element, "active", true);
+    m_hidden = boolValueForAttributeValue(element, "hidden", false);
+    const bool manual = boolValueForAttributeValue(element, "manual", false);
+    m_effortDriven = boolValueForAttributeValue(element, "effortdriven", false);
+    m_constraintType = intValueForAttributeValue(element, "constraint.type", 0);
+    m_schedulingMode = intValueForAttributeValue(element, "schedulingmode", 0);
+    m_durationFormat = intValueForAttributeValue(element, "duration.format", m_durationFormat);
+    m_cost = readDouble(element, "cost", 0);
+    m_remainingCost = readDouble(element, "remainingcost", 0);
+    m_actualCost = readDouble(element, "actualcost", 0);
+    m_work = readSpan(element, "work");
+    m_remainingWork = readSpan(element, "remainingwork");
+    m_actualWork = readSpan(element, "actualwork");
+    if (manual)
+        warningInfo(QXWarningMessage("TaskManualModeNotSupported"), {{"Loading", weak_from_this()}});
+
+    for (const auto& child : element.elementsForName("taskrelation")) {
+        platform::Error childError;
+        auto relation = QXTaskRelationNode::withParentXMLElement(this, child, &childError);
+        if (!childError.domain.empty()) {
+            platform::setError(error, childError);
+            break;
+        }
+        if (relation)
+            m_relations.push_back(relation);
+    }
+    if (auto lists = element.elementsForName("successors"); !lists.empty()) {
+        const std::string text = lists.front().stringValue();
+        size_t begin = 0;
+        while (begin <= text.size()) {
+            size_t end = text.find(';', begin);
+            if (end == std::string::npos)
+                end = text.size();
+            if (end > begin) {
+                auto reference = std::make_shared<QXReferenceNode>();
+                reference->setType(7);
+                reference->setTargetRef("relation:" + text.substr(begin, end - begin));
+                reference->setParentNode(this);
+                m_successors.push_back(reference);
+            }
+            begin = end + 1;
+        }
+    }
+    // Assignments, and children of other kinds, are kept as read and written back.
+    for (const auto& node : element.children()) {
+        platform::XMLElement child = node.asElement();
+        if (child && child.name() != "taskrelation" && child.name() != "successors")
+            m_assignments.push_back(child.copy().asElement());
+    }
+    // A finish before the start comes only from a damaged file: the finish is kept at the start.
+    if (m_beginDate && m_endDate && m_endDate->compare(m_beginDate) < 0)
+        m_endDate = m_beginDate;
+    if (m_schedulingMode < 0 || m_schedulingMode > 2)
+        m_schedulingMode = 0;
+    return true;
+}
+
+platform::XMLElement QXTaskNode::XMLElement() const {
+    uniqueId();
+    platform::XMLElement element = QXNode::XMLElement();
+    element.setName("task");
+    if (m_beginDate) {
+        element.addAttribute("start", m_beginDate->stringRepresentation());
+        setIntValueForAttribute(element, m_beginResolution, "startresolution");
+    }
+    if (m_endDate) {
+        element.addAttribute("end", m_endDate->stringRepresentation());
+        setIntValueForAttribute(element, m_endResolution, "endresolution");
+    }
+    if (m_createDate)
+        element.addAttribute("createdate", m_createDate->XMLDateString());
+    if (m_totalSlack)
+        element.addAttribute("totalslack", m_totalSlack->XMLString());
+    if (m_constraintDate)
+        element.addAttribute("constraint.date", m_constraintDate->XMLDateTimeString());
+    if (m_deadline)
+        element.addAttribute("deadline", m_deadline->XMLDateTimeString());
+    if (m_contact)
+        element.addAttribute("contact", *m_contact);
+    if (m_span)
+        element.addAttribute("duration", m_span->XMLString());
+    setIntValueForAttribute(element, m_active ? 1 : 0, "active");
+    setIntValueForAttribute(element, m_hidden ? 1 : 0, "hidden");
+    setIntValueForAttribute(element, m_manual ? 1 : 0, "manual");
+    setIntValueForAttribute(element, m_effortDriven ? 1 : 0, "effortdriven");
+    setIntValueForAttribute(element, m_constraintType, "constraint.type");
+    setIntValueForAttribute(element, m_schedulingMode, "schedulingmode");
+    setIntValueForAttribute(element, m_durationFormat, "duration.format");
+    element.addAttribute("cost", platform::shortestNumberText(m_cost));
+    element.addAttribute("remainingcost", platform::shortestNumberText(m_remainingCost));
+    element.addAttribute("actualcost", platform::shortestNumberText(m_actualCost));
+    if (m_work)
+        element.addAttribute("work", m_work->XMLString());
+    if (m_remainingWork)
+        element.addAttribute("remainingwork", m_remainingWork->XMLString());
+    if (m_actualWork)
+        element.addAttribute("actualwork", m_actualWork->XMLString());
+    for (const auto& relation : m_relations)
+        element.addChild(relation->XMLElement());
+    if (!m_successors.empty()) {
+        std::string text;
+        for (const auto& successor : m_successors) {
+            const std::string identifier = successor->targetReferenceId();
+            if (identifier.empty())
+                continue;
+            text += (text.empty() ? "" : ";") + identifier;
+        }
+        platform::XMLElement list("successors");
+        list.setStringValue(text);
+        element.addChild(list);
+    }
+    for (const auto& assignment : m_assignments)
+        element.addChild(assignment.copy().asElement());
+    return element;
+}
+
+bool QXTaskNode::isStrictlyElapsed() const {
+    return isElapsedDurationFormat(m_durationFormat);
+}
+
+std::optional<double> QXTaskNode::span() const {
+    if (!m_beginDate || !m_endDate)
+        return std::nullopt;
+    const double seconds = static_cast<double>(m_endDate->baseSeconds() - m_beginDate->baseSeconds());
+    if (seconds < 0) {
+        platform::log("End date must be later than begin date");
+        return std::nullopt;
+    }
+    return seconds;
+}
+
+bool QXTaskNode::summary() const {
+    QXNode* parent = parentNode();
+    return parent && parent->isBranch() && static_cast<QXBranchNode*>(parent)->containSubTask();
+}
+
+std::shared_ptr<QXProjectNode> QXTaskNode::project() const {
+    return documentNode() ? std::static_pointer_cast<QXProjectNode>(documentNode()->project()) : nullptr;
+}
+
+template <class Value, class Setter>
+void QXTaskNode::change(Value& field, const Value& value, const char* undoName, const char* key, Setter setter) {
+    registerUndo(undoName, this, [old = field, setter](QXTaskNode& node) { (node.*setter)(old); });
+    field = value;
+    notifyPropertyChange(key);
+}
+
+#define QX_TASK_SETTER(Name, Type, field, undoName, key)                                                               \
+    void QXTaskNode::Name(Type value) {                                                                                \
+        if (value != field)                                                                                            \
+            change(field, value, undoName, key, &QXTaskNode::Name);                                                    \
+    }
+
+QX_TASK_SETTER(setStartFormatResolution, int32_t, m_beginResolution, "_Date Resolution", "resolution")
+QX_TASK_SETTER(setEndFormatResolution, int32_t, m_endResolution, "_Date Resolution", "resolution")
+QX_TASK_SETTER(setCreateDate, const std::optional<HSDateTime>&, m_createDate, "_Task Create Date", "createDate")
+QX_TASK_SETTER(setDeadline, const std::optional<HSDateTime>&, m_deadline, "_Task Deadline", "deadline")
+QX_TASK_SETTER(setContact, const std::optional<std::string>&, m_contact, "_Task Contact", "contact")
+QX_TASK_SETTER(setConstraintType, int32_t, m_constraintType, "_Task ConstraintType", "constraintType")
+QX_TASK_SETTER(setDurationFormat, int32_t, m_durationFormat, "_Task Duration Format", "durationFormat")
+QX_TASK_SETTER(setActive, bool, m_active, "_Task Active", "active")
+QX_TASK_SETTER(setHidden, bool, m_hidden, "_Task Hidden", "hidden")
+QX_TASK_SETTER(setManual, bool, m_manual, "_Task Manual", "manual")
+QX_TASK_SETTER(setEffortDriven, bool, m_effortDriven, "_Task Effort Driven", "effortDriven")
+QX_TASK_SETTER(setCost, double, m_cost, "_Task Cost", "cost")
+QX_TASK_SETTER(setRemainingCost, double, m_remainingCost, "_Task Remaining Cost", "remainingCost")
+QX_TASK_SETTER(setActualCost, double, m_actualCost, "_Task Actual Cost", "actualCost")
+#undef QX_TASK_SETTER
+
+// Spans compare and undo by their seconds.
+#define QX_TASK_SPAN_SETTER(Name, field, undoName, key)                                                                \
+    void QXTaskNode::Name(const std::optional<HSTimeSpanTask>& value) {                                                \
+        if (secondsOf(value) == secondsOf(field))                                                                      \
+            return;                                                                                                    \
+        registerUndo(undoName, this, [old = secondsOf(field)](QXTaskNode& node) { node.Name(spanOf(old)); });          \
+        field = value;                                                                                                 \
+        notifyPropertyChange(key);                                                                                     \
+    }
+
+QX_TASK_SPAN_SETTER(setTotalSlack, m_totalSlack, "_Task Total Slack", "totalSlack")
+QX_TASK_SPAN_SETTER(setRemainingWork, m_remainingWork, "_Task Remaining Work", "remainingWork")
+QX_TASK_SPAN_SETTER(setActualWork, m_actualWork, "_Task Actual Work", "actualWork")
+
+#undef QX_TASK_SPAN_SETTER
+
+void QXTaskNode::setSchedulingMode(int32_t mode) {
+    if (mode < 0 || mode > 2 || mode == m_schedulingMode)
+        return;
+    registerUndo("_Task Scheduling Mode", this,
+                 [old = m_schedulingMode](QXTaskNode& node) { node.setSchedulingMode(old); });
+    m_schedulingMode = mode;
+    if (mode == 2 && !m_effortDriven)
+        setEffortDriven(true);
+    notifyPropertyChange("schedulingMode");
+}
+
+void QXTaskNode::setEstimated(bool estimated) {
+    m_durationFormat = estimated ? (m_durationFormat | 0x20) : (m_durationFormat & ~0x20);
+}
+
+void QXTaskNode::attachToDocumentNode(QXDocumentNode* document) {
+    QXNode::attachToDocumentNode(document);
+    if (!document)
+        return;
+    for (const auto& relation : m_relations)
+        relation->attachToDocumentNode(document);
+    for (const auto& successor : m_successors)
+        successor->attachToDocumentNode(document);
+    // A task that comes back through undo or redo comes back as it was.
+    if (auto* undo = document->undoManager(); undo && (undo->isUndoing() || undo->isRedoing()))
+        return;
+    updateTask();
+}
+
+void QXTaskNode::detachFromDocumentNode() {
+    QXDocumentNode* document = documentNode();
+    if (!document)
+        return;
+    savedData() = dependedResources();
+    // A task leaving its document takes its links on both sides with it.
+    if (!document->weak_from_this().expired()) {
+        removeAllTaskRelation();
+        for (const auto& successor : std::vector(m_successors)) {
+            auto relation = std::dynamic_pointer_cast<QXTaskRelationNode>(
+                document->taskRelationForId(successor->targetReferenceId()));
+            if (QXTaskNode* owner = relation ? relation->successorTask() : nullptr)
+                owner->removeTaskRelation(relation);
+        }
+    }
+    for (const auto& relation : m_relations)
+        relation->detachFromDocumentNode();
+    for (const auto& successor : m_successors)
+        successor->detachFromDocumentNode();
+    QXNode::detachFromDocumentNode();
+}
+
+void QXTaskNode::detachChildNode(QXNode* child) {
+    std::erase_if(m_relations, [child](const auto& relation) { return relation.get() == child; });
+    std::erase_if(m_successors, [child](const auto& successor) { return successor.get() == child; });
+}
+
+QXSavedData QXTaskNode::dependedResources() const {
+    if (!documentNode())
+        return QXNode::dependedResources();
+    QXSavedData data;
+    if (!m_relations.empty()) {
+        QXSavedNodes relations;
+        for (size_t i = 0; i < m_relations.size(); ++i)
+            relations[platform::format("%08zu", i)] = m_relations[i];
+        data[RelationsKey] = relations;
+    }
+    if (!m_successors.empty()) {
+        std::string identifiers;
+        for (const auto& successor : m_successors)
+            identifiers += successor->targetReferenceId() + ";";
+        data[SuccessorsKey] = platform::Data(identifiers);
+    }
+    return data;
+}
+
+void QXTaskNode::notifyPropertyChange(const std::string& key) {
+    if (key == "beginDate" || key == "endDate" || key == "duration" || key == "durationFormat")
+        if (auto node = project())
+            node->recordChange(*this, key);
+    if (auto* broadcaster = observers())
+        broadcaster->send(&HSObserver::notifiedOfTaskNodeDidChangeProperty, this, key);
+}
