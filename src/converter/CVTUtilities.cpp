@@ -55,7 +55,7 @@ bool parseConversion(const char* p, Conversion& c) {
     } else {
         p = digits;
     }
-    c.spec = "%";
+    c.spec.assign(1, '%');
     while (*p && std::strchr("-+ #0'", *p))
         c.spec += *p++;
     while (*p >= '0' && *p <= '9')

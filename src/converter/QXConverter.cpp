@@ -94,13 +94,13 @@ long QXConverter::performInThread(CLSelector selector) {
     CL_PARAMETER_ASSERT(!_running, "!_running");
     _running = true;
     _terminate = false;
-    _setPropertyObject(qxcvt::Result, CLNumber::numberWithLong(QXCVT_RESULT_RUNNING));
+    _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(QXCVT_RESULT_RUNNING));
     CLThread* thread = CLThread::detachNewThreadWithTargetSelector(this, selector, nullptr);
     // The worker cannot finish while this lock is held, so a thread that is not running never started.
     if (!thread || !thread->isRunning()) {
         _running = false;
         _setPropertyObject(qxcvt::Error, CLString::stringWithCString("Could not start the conversion thread"));
-        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLong(QXCVT_RESULT_FAILED));
+        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(QXCVT_RESULT_FAILED));
         return 0;
     }
     _thread = thread;
@@ -146,7 +146,7 @@ long QXConverter::_call_safe(long (QXConverter::*operation)()) {
         StLock guard(_lock);
         _running = false;
         _thread = nullptr;
-        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLong(result));
+        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(result));
     }
     // Released outside the lock: this may be the last reference, and the lock goes with the job.
     release();
@@ -284,7 +284,7 @@ void QXConverter::setPropertyString(cl_string name, cl_string value) {
 }
 
 void QXConverter::setPropertyInt(cl_string name, int32_t value) {
-    _setPropertyObject(name, CLNumber::numberWithLong(value));
+    _setPropertyObject(name, CLNumber::numberWithLongLong(value));
 }
 
 void QXConverter::setPropertyData(cl_string name, CLData* data) {
@@ -325,7 +325,7 @@ int64_t QXConverter::_propertyInt64(cl_string name, int64_t defaultValue) {
     if (!value)
         return defaultValue;
     if (auto* number = dynamic_cast<CLNumber*>(value))
-        return number->longValue();
+        return number->longLongValue();
     return std::atoll(cvt::text(value->description()));
 }
 
@@ -429,7 +429,7 @@ void QXConverter::_request(int64_t code, cl_string name, CLObject* payload, bool
         if (!cvt::isEmpty(name2))
             _setPropertyObject(name2, payload2);
         _setPropertyObject(name, payload);
-        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLong(code));
+        _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(code));
     }
     int64_t state = code;
     for (;;) {

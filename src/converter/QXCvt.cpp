@@ -73,9 +73,13 @@ const char* toScratch(QXCvtContext* context, const char* text, bool terminated) 
     return static_cast<const char*>(scratch->bytes());
 }
 
+// A number shows all 64 bits (the core's number description shows only the low 32).
 CLString* asText(CLObject* value) {
-    auto* string = dynamic_cast<CLString*>(value);
-    return string ? string : value->description();
+    if (auto* string = dynamic_cast<CLString*>(value))
+        return string;
+    if (auto* number = dynamic_cast<CLNumber*>(value))
+        return number->stringValue();
+    return value->description();
 }
 
 } // namespace
@@ -140,7 +144,7 @@ int64_t QXCvtSetPropertyStr(QXCvtContext* context, const char* key, const char* 
 int64_t QXCvtSetPropertyInt(QXCvtContext* context, const char* key, int64_t value) {
     return frame<int64_t>(context, QXCVT_INVALID_CONTEXT, QXCVT_EXCEPTION, given(key), QXCVT_MISSING_ARGUMENT,
                           [&](CLMutableDictionary* properties) {
-                              properties->setObjectForKey(CLNumber::numberWithLong(value), keyOf(key));
+                              properties->setObjectForKey(CLNumber::numberWithLongLong(value), keyOf(key));
                               return QXCVT_OK;
                           });
 }
@@ -239,8 +243,8 @@ int64_t QXCvtGetPropertyInt(QXCvtContext* context, const char* key, int64_t defa
                               if (!value)
                                   return defaultValue;
                               if (auto* number = dynamic_cast<CLNumber*>(value))
-                                  return number->longValue();
-                              return std::atol(cvt::text(value->description()));
+                                  return number->longLongValue();
+                              return std::atoll(cvt::text(asText(value)));
                           });
 }
 
