@@ -147,7 +147,10 @@ QXCalendar* QXCalendar::initWithCalendarIdentifier(CLString* identifier) {
         kept->release();
         return replacement;
     }
+    // The base initialiser calls init, which in a subclass would start over with its own identifier.
+    _initialising = true;
     CLCalendar::initWithCalendarIdentifier(identifier);
+    _initialising = false;
     return this;
 }
 
@@ -156,6 +159,10 @@ QXCalendar* QXCalendar::initWithCalendarIdentifier(CLString* identifier) {
         return new Class();                                                                                            \
     }                                                                                                                  \
     Class* Class::init() {                                                                                             \
+        if (_initialising) {                                                                                           \
+            CLObject::init();                                                                                          \
+            return this;                                                                                               \
+        }                                                                                                              \
         return static_cast<Class*>(QXCalendar::initWithCalendarIdentifier(CLString::stringWithCString(identifier)));   \
     }
 

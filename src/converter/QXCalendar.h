@@ -46,6 +46,8 @@ protected:
     QXCalendar() = default;
     CLString* _describe(const char* prefix, const char* letters, const int* chain, int count,
                         CLDateComponents* components, CLDictionary* locale, const char* fallback);
+
+    bool _initialising = false;
 };
 
 class QXStandardCalendar : public QXCalendar {

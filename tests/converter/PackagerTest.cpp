@@ -93,8 +93,9 @@ TEST_F(PackagerTest, ThePartCache) {
                  "d");
     XMLDocument* a = packager->documentAtPath("a.xml");
     EXPECT_STREQ(packager->pathForDocument(a)->UTF8String(), "a.xml");
-    EXPECT_EQ(raisedText([&] { packager->documentAtPath("bad.xml"); }).rfind(
-                  "ConverterException: Failed to load XML from package.zvd/bad.xml\n", 0),
+    EXPECT_EQ(raisedText([&] {
+                  packager->documentAtPath("bad.xml");
+              }).rfind("ConverterException: Failed to load XML from package.zvd/bad.xml\n", 0),
               0u);
     EXPECT_EQ(raisedText([&] { packager->documentAtPath(""); }), invalidArgument("filepath"));
 
