@@ -219,6 +219,15 @@ CLMutableArray* descendantsNamed(XMLNode* node, const char* name, const char* at
     return result;
 }
 
+void setAttribute(XMLElement* element, cl_string value, cl_string name) {
+    // The core's replacing setter reads entity references in the new value; encoding them first keeps
+    // the value as it is.
+    if (XMLNode* existing = element->attributeForName(name))
+        existing->setStringValueResolvingEntities(text(value), true);
+    else
+        element->addAttribute(XMLNode::attributeWithNameStringValue(name, text(value)));
+}
+
 CLString* attribute(XMLElement* element, const char* name) {
     return element->stringValueForAttributeName(name);
 }

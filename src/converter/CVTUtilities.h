@@ -48,6 +48,8 @@ CLMutableArray* childElementsNamed(XMLElement* element, const char* name);
 // attribute of that name equals `value`.
 CLMutableArray* descendantsNamed(XMLNode* node, const char* name, const char* attribute = nullptr,
                                  cl_string value = nullptr);
+// Sets an attribute, keeping its place when it exists; "&" and "<" in the value stay text.
+void setAttribute(XMLElement* element, cl_string value, cl_string name);
 // The attribute text or null.
 CLString* attribute(XMLElement* element, const char* name);
 // Index of `child` among the element children of `parent`, or -1.

@@ -95,7 +95,7 @@ XMLElement* MMDocument::addIconItemPictureWithTitleFile(cl_string uid, cl_string
     if (uid.isNull())
         item->removeAttributeForName("uid");
     else
-        item->setStringValueForAttributeName(uid, "uid");
+        cvt::setAttribute(item, uid, "uid");
     root->addChild(item);
     return item;
 }

@@ -56,7 +56,7 @@ XMLElement* lastStyleWithRef(CLArray* styles) {
 
 XMLElement* appendStyle(XMLElement* root, cl_string ref) {
     XMLElement* style = XMLNode::elementWithName("style");
-    style->setStringValueForAttributeName(cvt::text(ref), "ref");
+    cvt::setAttribute(style, cvt::text(ref), "ref");
     root->addChild(style);
     return style;
 }

@@ -83,6 +83,11 @@ void MMDocument::dealloc() {
     QXPackager::dealloc();
 }
 
+MMDocument* MMDocument::autorelease() {
+    CLObject::autorelease();
+    return this;
+}
+
 MMDocument* MMDocument::initWithFormatConverter(cl_string format, QXConverter* converter) {
     QXPackager::initWithFormatConverter(format, converter);
     return this;
@@ -109,7 +114,7 @@ void MMDocument::setTimescale(cl_string type) {
     }
     CLString* current = element->stringValueForAttributeName("type");
     if (!current || !current->isEqualToString(type))
-        element->setStringValueForAttributeName(cvt::text(type), "type");
+        cvt::setAttribute(element, cvt::text(type), "type");
 }
 
 CLCalendar* MMDocument::calendar() {
@@ -190,7 +195,7 @@ CLString* MMDocument::_rootAttribute(const char* name) {
 }
 
 void MMDocument::_setRootAttribute(const char* name, cl_string value) {
-    contentsRoot()->setStringValueForAttributeName(cvt::text(value), name);
+    cvt::setAttribute(contentsRoot(), cvt::text(value), name);
 }
 
 CLString* MMDocument::documentTitle() {
@@ -265,7 +270,7 @@ XMLElement* MMDocument::taskResource(cl_string uid, bool create) {
     if (!create)
         return nullptr;
     XMLElement* resource = qx_node::newElement("taskresource");
-    resource->setStringValueForAttributeName(uid.isNull() ? CLString::bracketedUUID() : uid.clString(), "uid");
+    cvt::setAttribute(resource, uid.isNull() ? CLString::bracketedUUID() : uid.clString(), "uid");
     root->addChild(resource);
     return resource;
 }
@@ -277,7 +282,7 @@ XMLElement* MMDocument::project(cl_string uid, bool create) {
     if (!create)
         return nullptr;
     XMLElement* project = qx_node::newElement("projectmanagement");
-    project->setStringValueForAttributeName(cvt::text(uid), "uid");
+    cvt::setAttribute(project, cvt::text(uid), "uid");
     root->addChild(project);
     return project;
 }

@@ -21,6 +21,7 @@ public:
     static MMDocument* alloc();
 
     void dealloc() override;
+    MMDocument* autorelease() override;
     MMDocument* initWithFormatConverter(cl_string format, QXConverter* converter) override;
     void commitAllDocuments() override;
 

@@ -104,13 +104,14 @@ void qx_branch::setComment(cl_string text) const {
     if (!comment) {
         comment = newElement("comment");
         element->addChild(comment);
-        comment->setStringValueForAttributeName(CLString::bracketedUUID(), "uid");
-        comment->setStringValueForAttributeName("1", "export");
+        cvt::setAttribute(comment, CLString::bracketedUUID(), "uid");
+        cvt::setAttribute(comment, "1", "export");
     }
+    // The blanks are kept on the title, where the schema allows xml:space, as for every comment title.
     const bool hadTitle = comment->firstElementForName("title");
-    setChildText(comment, "title", text);
+    XMLElement* title = setChildText(comment, "title", text);
     if (!hadTitle)
-        preserveSpace(comment);
+        preserveSpace(title);
 }
 
 XMLElement* qx_branch::picture() const {
@@ -165,7 +166,7 @@ void qx_branch::addIcon(cl_string name) const {
     if (name.isNull())
         return;
     XMLElement* icon = newElement("icon");
-    icon->setStringValueForAttributeName(name, "name");
+    cvt::setAttribute(icon, name, "name");
     element->addChild(icon);
 }
 
@@ -189,15 +190,15 @@ CLString* qx_branch::endDate2() const {
 }
 
 void qx_branch::setStartDate(cl_string date) const {
-    obj()->setStringValueForAttributeName(cvt::text(date), "start");
+    cvt::setAttribute(obj(), cvt::text(date), "start");
 }
 
 void qx_branch::setEndDate(cl_string date) const {
-    obj()->setStringValueForAttributeName(cvt::text(date), "end");
+    cvt::setAttribute(obj(), cvt::text(date), "end");
 }
 
 void qx_branch::setEndDate2(cl_string date) const {
-    obj()->setStringValueForAttributeName(cvt::text(date), "end2");
+    cvt::setAttribute(obj(), cvt::text(date), "end2");
 }
 
 void qx_branch::setDates(cl_string start, cl_string end, cl_string end2) const {
@@ -217,7 +218,7 @@ XMLElement* qx_branch::task(cl_string uid, bool create) const {
         return task;
     task = newElement("task");
     element->addChild(task);
-    task->setStringValueForAttributeName(uid.isNull() ? CLString::bracketedUUID() : uid.clString(), "uid");
+    cvt::setAttribute(task, uid.isNull() ? CLString::bracketedUUID() : uid.clString(), "uid");
     return task;
 }
 
@@ -259,10 +260,10 @@ void qx_branch::setTaskDates(cl_string start, cl_string end, cl_string startReso
     XMLElement* task = obj()->firstElementForName("task");
     if (!task)
         return;
-    task->setStringValueForAttributeName(cvt::text(start), "start");
-    task->setStringValueForAttributeName(cvt::text(end), "end");
-    task->setStringValueForAttributeName(cvt::text(startResolution), "startresolution");
-    task->setStringValueForAttributeName(cvt::text(endResolution), "endresolution");
+    cvt::setAttribute(task, cvt::text(start), "start");
+    cvt::setAttribute(task, cvt::text(end), "end");
+    cvt::setAttribute(task, cvt::text(startResolution), "startresolution");
+    cvt::setAttribute(task, cvt::text(endResolution), "endresolution");
 }
 
 CLArray* qx_branch::taskResources() const {
@@ -279,10 +280,11 @@ CLArray* qx_branch::taskResources() const {
 XMLElement* qx_branch::addTaskResource(cl_string resource) const {
     XMLElement* element = obj();
     XMLElement* assignment = newElement("taskresource");
-    assignment->setStringValueForAttributeName(cvt::startsWith(resource, "resource:")
-                                                   ? resource.clString()
-                                                   : CLString::stringWithFormat("resource:%s", cvt::text(resource)),
-                                               "target");
+    cvt::setAttribute(assignment,
+                      cvt::startsWith(resource, "resource:")
+                          ? resource.clString()
+                          : CLString::stringWithFormat("resource:%s", cvt::text(resource)),
+                      "target");
     element->addChild(assignment);
     return assignment;
 }

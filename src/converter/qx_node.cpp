@@ -17,7 +17,7 @@ CLString* qx_node::uid() const {
 }
 
 void qx_node::setUid(cl_string uid) const {
-    obj()->setStringValueForAttributeName(cvt::text(uid), "uid");
+    cvt::setAttribute(obj(), cvt::text(uid), "uid");
 }
 
 CLString* qx_node::attributeValue(cl_string name) const {
@@ -27,7 +27,7 @@ CLString* qx_node::attributeValue(cl_string name) const {
 void qx_node::setValueForAttribute(cl_string value, cl_string name) const {
     XMLElement* element = obj();
     CL_PARAMETER_ASSERT(!cvt::isEmpty(name) && !value.isNull(), "name && value");
-    element->setStringValueForAttributeName(value, name);
+    cvt::setAttribute(element, value, name);
 }
 
 int qx_node::intForAttribute(cl_string name) const {
@@ -38,7 +38,7 @@ int qx_node::intForAttribute(cl_string name) const {
 void qx_node::setIntForAttribute(int value, cl_string name) const {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    obj()->setStringValueForAttributeName(text, name);
+    cvt::setAttribute(obj(), text, name);
 }
 
 float qx_node::floatForAttribute(cl_string name) const {
@@ -49,7 +49,7 @@ float qx_node::floatForAttribute(cl_string name) const {
 void qx_node::setFloatForAttribute(double value, cl_string name) const {
     char text[64];
     std::snprintf(text, sizeof text, "%f", value);
-    obj()->setStringValueForAttributeName(text, name);
+    cvt::setAttribute(obj(), text, name);
 }
 
 CLString* qx_node::childText(XMLElement* element, const char* name) {
@@ -73,5 +73,5 @@ XMLElement* qx_node::setChildText(XMLElement* element, const char* name, cl_stri
 
 void qx_node::preserveSpace(XMLElement* element) {
     if (!element->attributeForName("xml:space"))
-        element->setStringValueForAttributeName("preserve", "xml:space");
+        cvt::setAttribute(element, "preserve", "xml:space");
 }

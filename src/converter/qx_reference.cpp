@@ -22,7 +22,7 @@ void qx_reference::setTitle(cl_string title) const {
         element->removeAttributeForName("title");
         preserveSpace(setChildText(element, "title", cvt::text(title)));
     } else {
-        element->setStringValueForAttributeName(cvt::text(title), "title");
+        cvt::setAttribute(element, cvt::text(title), "title");
     }
 }
 
@@ -31,7 +31,7 @@ CLString* qx_reference::target() const {
 }
 
 void qx_reference::setTarget(cl_string target) const {
-    obj()->setStringValueForAttributeName(cvt::text(target), "target");
+    cvt::setAttribute(obj(), cvt::text(target), "target");
 }
 
 CLString* qx_reference::type() const {
@@ -39,7 +39,7 @@ CLString* qx_reference::type() const {
 }
 
 void qx_reference::setType(cl_string type) const {
-    obj()->setStringValueForAttributeName(cvt::text(type), "type");
+    cvt::setAttribute(obj(), cvt::text(type), "type");
 }
 
 bool qx_reference::includeInExport() const {
@@ -48,7 +48,7 @@ bool qx_reference::includeInExport() const {
 }
 
 void qx_reference::setIncludeInExport(bool include) const {
-    obj()->setStringValueForAttributeName(include ? "1" : "0", "export");
+    cvt::setAttribute(obj(), include ? "1" : "0", "export");
 }
 
 bool qx_reference::isButton() const {
@@ -57,7 +57,7 @@ bool qx_reference::isButton() const {
 }
 
 void qx_reference::setIsButton(bool button) const {
-    obj()->setStringValueForAttributeName(button ? "1" : "0", "showAsButton");
+    cvt::setAttribute(obj(), button ? "1" : "0", "showAsButton");
 }
 
 int qx_reference::location() const {
@@ -100,6 +100,5 @@ void qx_reference::connectToBranch(XMLElement* branch) const {
         connection = newElement("connection");
         element->addChild(connection);
     }
-    connection->setStringValueForAttributeName(CLString::stringWithFormat("branch:%s", cvt::text(node.uid())),
-                                               "target");
+    cvt::setAttribute(connection, CLString::stringWithFormat("branch:%s", cvt::text(node.uid())), "target");
 }

@@ -29,14 +29,14 @@ CLString* qx_style::stringValueForStyleAttributeName(cl_string name) const {
 
 void qx_style::setStringValueForStyleAttributeName(cl_string value, cl_string name, cl_string type) const {
     if (XMLElement* a = _property(name)) {
-        a->setStringValueForAttributeName(cvt::text(value), "v");
+        cvt::setAttribute(a, cvt::text(value), "v");
         return;
     }
     XMLElement* a = newElement("a");
-    a->setStringValueForAttributeName(cvt::text(name), "n");
-    a->setStringValueForAttributeName(cvt::text(value), "v");
+    cvt::setAttribute(a, cvt::text(name), "n");
+    cvt::setAttribute(a, cvt::text(value), "v");
     if (!cvt::isEmpty(type))
-        a->setStringValueForAttributeName(type, "t");
+        cvt::setAttribute(a, type, "t");
     obj()->addChild(a);
 }
 
@@ -93,14 +93,14 @@ void qx_style::setColorValueForStyleAttributeName(cl_string value, cl_string nam
         stored = buffer;
     }
     if (XMLElement* a = _property(name)) {
-        a->setStringValueForAttributeName(stored, "v");
-        a->setStringValueForAttributeName(cvt::text(type), "t");
+        cvt::setAttribute(a, stored, "v");
+        cvt::setAttribute(a, cvt::text(type), "t");
         return;
     }
     XMLElement* a = newElement("a");
-    a->setStringValueForAttributeName(cvt::text(name), "n");
-    a->setStringValueForAttributeName(stored, "v");
-    a->setStringValueForAttributeName(cvt::text(type), "t");
+    cvt::setAttribute(a, cvt::text(name), "n");
+    cvt::setAttribute(a, stored, "v");
+    cvt::setAttribute(a, cvt::text(type), "t");
     obj()->addChild(a);
 }
 
