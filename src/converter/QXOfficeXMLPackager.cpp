@@ -246,13 +246,17 @@ CLString* QXOfficeXMLPackager::addRelationshipDocumentTargetMode(cl_string type,
     return id;
 }
 
-XMLElement* QXOfficeXMLPackager::relationshipForDocumentWithId(XMLDocument* document, cl_string rId) {
-    CL_PARAMETER_ASSERT(!cvt::isEmpty(rId), "rId");
+CLArray* QXOfficeXMLPackager::_relationshipsOf(XMLDocument* document) {
     CL_PARAMETER_ASSERT(document, "doc");
     XMLDocument* rels = relsForDocument(document);
     XMLElement* root = rels ? rels->rootElement() : nullptr;
     CL_PARAMETER_ASSERT(root, "rels");
-    CLArray* children = root->children();
+    return root->children();
+}
+
+XMLElement* QXOfficeXMLPackager::relationshipForDocumentWithId(XMLDocument* document, cl_string rId) {
+    CL_PARAMETER_ASSERT(!cvt::isEmpty(rId), "rId");
+    CLArray* children = _relationshipsOf(document);
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
         if (attributeIs(child, "Id", rId))
@@ -263,12 +267,8 @@ XMLElement* QXOfficeXMLPackager::relationshipForDocumentWithId(XMLDocument* docu
 
 CLArray* QXOfficeXMLPackager::relationshipForDocumentWithType(XMLDocument* document, cl_string type) {
     CL_PARAMETER_ASSERT(!cvt::isEmpty(type), "type");
-    CL_PARAMETER_ASSERT(document, "doc");
-    XMLDocument* rels = relsForDocument(document);
-    XMLElement* root = rels ? rels->rootElement() : nullptr;
-    CL_PARAMETER_ASSERT(root, "rels");
+    CLArray* children = _relationshipsOf(document);
     CLMutableArray* found = CLMutableArray::arrayWithCapacity(0);
-    CLArray* children = root->children();
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
         CLString* shortType = typeOfRelationship(child);
@@ -312,9 +312,11 @@ CLString* QXOfficeXMLPackager::formatDate(CLDate* date) {
                                       parts.tm_mday, parts.tm_hour, parts.tm_min, parts.tm_sec);
 }
 
-void QXOfficeXMLPackager::setCoreDocumentProperty(cl_string value, cl_string name) {
-    XMLDocument* core = documentAtPathOfficeType("/docProps/core.xml", "core-properties", true, nullptr);
-    XMLElement* root = core ? core->rootElement() : nullptr;
+namespace {
+
+// Replaces the first property element of that name by one holding the value, at the end of the part.
+void replaceProperty(XMLDocument* part, cl_string value, cl_string name) {
+    XMLElement* root = part ? part->rootElement() : nullptr;
     if (!root)
         return;
     if (XMLElement* old = root->firstElementForName(name))
@@ -322,6 +324,12 @@ void QXOfficeXMLPackager::setCoreDocumentProperty(cl_string value, cl_string nam
     XMLElement* element = XMLNode::elementWithName(name);
     element->setStringValue(cvt::text(value));
     root->addChild(element);
+}
+
+} // namespace
+
+void QXOfficeXMLPackager::setCoreDocumentProperty(cl_string value, cl_string name) {
+    replaceProperty(documentAtPathOfficeType("/docProps/core.xml", "core-properties", true, nullptr), value, name);
 }
 
 bool QXOfficeXMLPackager::removeCoreDocumentProperty(cl_string name) {
@@ -340,14 +348,7 @@ void QXOfficeXMLPackager::setAppDocumentProperty(cl_string value, cl_string name
     } catch (const std::exception&) {
         return;
     }
-    XMLElement* root = app ? app->rootElement() : nullptr;
-    if (!root)
-        return;
-    if (XMLElement* old = root->firstElementForName(name))
-        old->detach();
-    XMLElement* element = XMLNode::elementWithName(name);
-    element->setStringValue(cvt::text(value));
-    root->addChild(element);
+    replaceProperty(app, value, name);
 }
 
 void QXOfficeXMLPackager::setDocumentTitle(cl_string value) {

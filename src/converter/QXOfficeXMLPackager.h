@@ -50,6 +50,7 @@ protected:
 
 private:
     XMLElement* _contentTypes();
+    CLArray* _relationshipsOf(XMLDocument* document);
     CLData* _template(cl_string name);
 
     CLFileWrapper* _templates = nullptr;
