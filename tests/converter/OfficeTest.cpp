@@ -135,10 +135,21 @@ TEST_F(OfficeTest, RelationshipsTargetModesAndTypes) {
 
 // Real Word and PowerPoint packages, changed through the layer and checked again from outside.
 TEST_F(OfficeTest, RealPackagesStayValid) {
-    const std::string docx = testsupport::sharedDataPath("docx/pandoc/headers.docx");
-    const std::string pptx = testsupport::sharedDataPath("pptx/python-pptx/test.pptx");
-    if (docx.empty() || pptx.empty() || !hasTool("python3") || !hasTool("xmllint"))
-        GTEST_SKIP() << "sample files, python3 or xmllint missing";
+    if (!hasTool("python3") || !hasTool("xmllint"))
+        GTEST_SKIP() << "python3 or xmllint missing";
+    // Files written by other programs where the shared samples are at hand, else packages laid out the
+    // same way by Python's zipfile.
+    std::string docx = testsupport::sharedDataPath("docx/pandoc/headers.docx");
+    std::string pptx = testsupport::sharedDataPath("pptx/python-pptx/test.pptx");
+    if (docx.empty() || pptx.empty()) {
+        docx = folder.file("fixture.docx");
+        pptx = folder.file("fixture.pptx");
+        bool made = false;
+        commandOutput("python3 " + shellQuoted(testsupport::fixturePath("converter/office-fixtures.py")) + " " +
+                          shellQuoted(docx) + " " + shellQuoted(pptx),
+                      &made);
+        ASSERT_TRUE(made);
+    }
 
     QXOfficeXMLPackager* word = open(docx);
     EXPECT_EQ(text(word->contentTypeForPath("/word/document.xml")), Main);
@@ -147,11 +158,15 @@ TEST_F(OfficeTest, RealPackagesStayValid) {
     EXPECT_EQ(texts(word->pathsAtContentType(Main)), (std::vector<std::string>{"/word/document.xml"}));
     XMLDocument* main = word->documentAtPath("/word/document.xml");
     ASSERT_NE(main, nullptr);
-    XMLElement* styles = word->relationshipForDocumentWithId(main, "rId1");
-    EXPECT_EQ(text(QXOfficeXMLPackager::targetOfRelationship(styles)), "styles.xml");
+    CLArray* styles = word->relationshipForDocumentWithType(main, "styles");
+    ASSERT_NE(styles, nullptr);
+    auto* stylesRelationship = static_cast<XMLElement*>(styles->objectAtIndex(0));
+    EXPECT_EQ(text(QXOfficeXMLPackager::targetOfRelationship(stylesRelationship)), "styles.xml");
+    const std::string stylesId = text(stylesRelationship->stringValueForAttributeName("Id"));
+    EXPECT_EQ(word->relationshipForDocumentWithId(main, stylesId.c_str()), stylesRelationship);
     EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("hyperlink", main, "https://example.org/", "External")),
               "rId7");
-    EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("styles", main, "styles.xml", nullptr)), "rId1");
+    EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("styles", main, "styles.xml", nullptr)), stylesId);
     word->documentAtPathOfficeType("/word/footer9.xml", "wordprocessingml.footer", true, nullptr);
     EXPECT_EQ(text(word->contentTypeForPath("/word/footer9.xml")),
               "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
