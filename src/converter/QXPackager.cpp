@@ -254,7 +254,10 @@ void QXPackager::commitAllDocuments() {
         auto* document = dynamic_cast<XMLDocument*>(_xmlDocuments->objectForKey(path));
         CLFileWrapper* file = _fileWrapper->lookupFileWrapperAtPath(path);
         CL_PARAMETER_ASSERT(document && file, "doc && file");
-        CLData* data = document->rootElement() ? document->XMLData() : nullptr;
+        // An empty part that nothing filled stays as it is.
+        if (!document->_xmlPtr())
+            continue;
+        CLData* data = document->XMLData();
         CL_PARAMETER_ASSERT(data, "data");
         file->setRegularFileContents(data);
     }

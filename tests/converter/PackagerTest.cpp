@@ -100,7 +100,10 @@ TEST_F(PackagerTest, ThePartCache) {
     EXPECT_EQ(raisedText([&] { packager->documentAtPath(""); }), invalidArgument("filepath"));
 
     a->rootElement()->setStringValueForAttributeName("x", "changed");
+    // An empty part read as an empty document does not stop the others from being written back.
+    EXPECT_NE(packager->documentAtPathDefaultContents("blank.xml", CLData::dataWithBytesLength("", 0)), nullptr);
     packager->commitAllDocuments();
+    EXPECT_EQ(contents(packager, "blank.xml"), "(none)");
     EXPECT_NE(contents(packager, "a.xml").find("<a changed=\"x\">1</a>"), std::string::npos);
     EXPECT_NE(contents(packager, "sub/new.xml").find("<d/>"), std::string::npos);
 
