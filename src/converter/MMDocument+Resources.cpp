@@ -34,6 +34,7 @@ std::string realPath(const std::string& path) {
 
 XMLElement* MMDocument::addTextNoteTitleFileWrapper(cl_string title, CLFileWrapper* file, bool isHTML) {
     CL_PARAMETER_ASSERT(file, "file");
+    CL_PARAMETER_ASSERT(_fileWrapper, "_fileWrapper");
     CLString* uuid = CLString::bracketedUUID();
     CLString* name = uuid->stringByAppendingPathExtension(isHTML ? "html" : file->isDirectory() ? "rtfd" : "rtf");
     XMLElement* note = XMLNode::elementWithName("note");
