@@ -39,8 +39,12 @@ std::string childNames(XMLElement* element) {
     return names;
 }
 
+// The node's XML text (the core hands the caller its own reference).
 std::string xml(XMLNode* node) {
-    return text(node->XMLString());
+    CLString* string = node->XMLString();
+    std::string result = text(string);
+    string->release();
+    return result;
 }
 
 CLData* data(const std::string& bytes) {
