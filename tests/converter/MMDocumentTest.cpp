@@ -15,10 +15,10 @@
 #include "core/XMLElement.h"
 #include "support/TestSupport.h"
 
+#include <cctype>
 #include <cstring>
 #include <fstream>
 #include <map>
-#include <regex>
 
 namespace {
 
@@ -112,8 +112,15 @@ TEST_F(MMDocumentTest, RootBranchesAndFloatingItems) {
     XMLElement* added = document->addRootBranchWithTitle("New");
     EXPECT_EQ(childNames(document->contentsRoot()),
               "branch#a branch#b'c " + std::string("branch#") + text(qx_node(added).uid()) + " picture#p");
-    EXPECT_TRUE(
-        std::regex_match(text(qx_node(added).uid()), std::regex("\\{[0-9A-F]{8}(-[0-9A-F]{4}){3}-[0-9A-F]{12}\\}")));
+    const std::string uid = text(qx_node(added).uid());
+    ASSERT_EQ(uid.size(), 38u);
+    for (size_t i = 0; i < uid.size(); ++i) {
+        const char expected = i == 0 ? '{' : i == 37 ? '}' : (i == 9 || i == 14 || i == 19 || i == 24) ? '-' : 'h';
+        if (expected == 'h')
+            EXPECT_TRUE(std::isdigit(uid[i]) || (uid[i] >= 'A' && uid[i] <= 'F')) << uid;
+        else
+            EXPECT_EQ(uid[i], expected) << uid;
+    }
     std::string written = xml(added);
     EXPECT_NE(written.find("level=\"0\""), std::string::npos);
     EXPECT_NE(written.find("export=\"1\""), std::string::npos);
