@@ -186,10 +186,6 @@ std::string formatV(const char* format, va_list arguments) {
     return out;
 }
 
-CLMutableArray* childElementsNamed(XMLElement* element, const char* name) {
-    return element->elementsForName(name);
-}
-
 namespace {
 
 void collect(XMLNode* node, const char* name, const char* attributeName, const char* value, CLMutableArray* out) {
@@ -226,10 +222,6 @@ void setAttribute(XMLElement* element, cl_string value, cl_string name) {
         existing->setStringValueResolvingEntities(text(value), true);
     else
         element->addAttribute(XMLNode::attributeWithNameStringValue(name, text(value)));
-}
-
-CLString* attribute(XMLElement* element, const char* name) {
-    return element->stringValueForAttributeName(name);
 }
 
 long elementIndex(XMLElement* parent, XMLElement* child) {

@@ -42,16 +42,12 @@ std::vector<std::string> formattedArguments(const char* format, va_list argument
 std::string substituteArguments(const std::string& text, const std::vector<std::string>& arguments);
 std::string formatV(const char* format, va_list arguments);
 
-// The child elements of `element` with the name, in document order (compared in code, never in XPath).
-CLMutableArray* childElementsNamed(XMLElement* element, const char* name);
 // Every element below `node` (document order) with the name and, when `attribute` is given, whose
 // attribute of that name equals `value`.
 CLMutableArray* descendantsNamed(XMLNode* node, const char* name, const char* attribute = nullptr,
                                  cl_string value = nullptr);
 // Sets an attribute, keeping its place when it exists; "&" and "<" in the value stay text.
 void setAttribute(XMLElement* element, cl_string value, cl_string name);
-// The attribute text or null.
-CLString* attribute(XMLElement* element, const char* name);
 // Index of `child` among the element children of `parent`, or -1.
 long elementIndex(XMLElement* parent, XMLElement* child);
 

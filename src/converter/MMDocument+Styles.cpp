@@ -120,7 +120,7 @@ XMLElement* MMDocument::styleNodeForUIDAndLayoutCreatesIfNeeded(cl_string uid, c
     XMLElement* root = part ? part->rootElement() : nullptr;
     if (!root)
         return nullptr;
-    CLMutableArray* matches = cvt::childElementsNamed(root, "style");
+    CLMutableArray* matches = root->elementsForName("style");
     for (size_t i = matches->count(); i-- > 0;) {
         CLString* ref = static_cast<XMLElement*>(matches->objectAtIndex(i))->stringValueForAttributeName("ref");
         if (ref && std::strcmp(cvt::text(ref), cvt::text(uid)) == 0)
