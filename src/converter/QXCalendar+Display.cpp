@@ -168,45 +168,6 @@ void format(std::string& out, const char* f, CLDateComponents* c, CLDictionary* 
     }
 }
 
-// A locale format of the geological calendar: every integer conversion shows the value, through our
-// own conversion text; anything else in the format is copied, never handed to printf.
-std::string geological(const std::string& f, long long value) {
-    std::string out;
-    for (size_t i = 0; i < f.size(); ++i) {
-        if (f[i] != '%') {
-            out += f[i];
-            continue;
-        }
-        if (i + 1 < f.size() && f[i + 1] == '%') {
-            out += '%';
-            ++i;
-            continue;
-        }
-        size_t j = i + 1;
-        std::string spec = "%";
-        while (j < f.size() && std::strchr("-+ #0", f[j]))
-            spec += f[j++];
-        while (j < f.size() && f[j] >= '0' && f[j] <= '9' && spec.size() < 8)
-            spec += f[j++];
-        while (j < f.size() && (f[j] == 'l' || f[j] == 'h' || f[j] == 'q'))
-            ++j;
-        if (j < f.size() && (f[j] == 'd' || f[j] == 'i')) {
-            char buffer[64];
-            std::snprintf(buffer, sizeof buffer, (spec + "lld").c_str(), value);
-            out += buffer;
-            i = j;
-        } else {
-            i = j < f.size() ? j : f.size();
-        }
-    }
-    return out;
-}
-
-CLString* localeFormat(CLDictionary* locale, const std::string& key) {
-    return locale ? dynamic_cast<CLString*>(locale->objectForKey(CLString::stringWithUTF8String(key.c_str())))
-                  : nullptr;
-}
-
 } // namespace
 
 CLString* QXCalendar::_formatDateTime(cl_string f, CLDateComponents* components, CLDictionary* locale) {
@@ -220,72 +181,16 @@ CLString* QXCalendar::descriptionFromDateComponents(CLDateComponents* components
     return nullptr;
 }
 
+CLString* QXCalendar::_localeFormat(CLDictionary* locale, const char* key) {
+    return locale ? dynamic_cast<CLString*>(locale->objectForKey(CLString::stringWithUTF8String(key))) : nullptr;
+}
+
 CLString* QXCalendar::_describe(const char* prefix, const char* letters, const int* chain, int count,
                                 CLDateComponents* components, CLDictionary* locale, const char* fallback) {
     CL_PARAMETER_ASSERT(components, "comps");
     std::string key = prefix;
     for (int i = 0; i < count && chain[i] != CLUndefinedDateComponent; ++i)
         key += letters[i];
-    CLString* f = localeFormat(locale, key);
+    CLString* f = _localeFormat(locale, key.c_str());
     return _formatDateTime(f ? cl_string(f) : cl_string(fallback), components, locale);
-}
-
-CLString* QXStandardCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    const int chain[] = {c->year, c->month, c->day, c->hour, c->minute, c->second};
-    return _describe("QXStandardCalendarFormat_", "YMDHMS", chain, 6, c, locale, "%Y");
-}
-
-CLString* QXProjectCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    const int chain[] = {c->year, c->month, c->day, c->hour, c->minute, c->second};
-    return _describe("QXProjectCalendarFormat_", "YMDHMS", chain, 6, c, locale, "%d %b %Y");
-}
-
-CLString* QXDailyCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    const int chain[] = {c->day, c->hour, c->minute, c->second};
-    return _describe("QXDailyCalendarFormat_", "DHMS", chain, 4, c, locale, "%d");
-}
-
-CLString* QXWeeklyCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    const int chain[] = {c->week, c->weekday, c->hour, c->minute, c->second};
-    return _describe("QXWeeklyCalendarFormat_", "WDHMS", chain, 5, c, locale, "%w");
-}
-
-// Years below 1 are shown by their magnitude under the "BC_" formats; the caller's components keep
-// their sign.
-CLString* QXHistoricCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    CLDateComponents* shown = CLDateComponents::alloc()->init()->autorelease();
-    shown->year = c->year, shown->month = c->month, shown->day = c->day;
-    shown->hour = c->hour, shown->minute = c->minute, shown->second = c->second;
-    shown->week = c->week, shown->weekday = c->weekday;
-    std::string key = "QXHistoricCalendarFormat_";
-    if (c->year != CLUndefinedDateComponent) {
-        if (c->year < 1) {
-            key += "BC_";
-            shown->year = -c->year;
-        } else {
-            key += "AD_";
-        }
-        key += "Y";
-        if (c->month != CLUndefinedDateComponent) {
-            key += "M";
-            if (c->day != CLUndefinedDateComponent)
-                key += "D";
-        }
-    }
-    CLString* f = localeFormat(locale, key);
-    return _formatDateTime(f ? cl_string(f) : cl_string("%Y"), shown, locale);
-}
-
-CLString* QXGeologicalCalendar::descriptionFromDateComponents(CLDateComponents* c, CLDictionary* locale) {
-    CL_PARAMETER_ASSERT(c, "comps");
-    if (c->year == CLUndefinedDateComponent)
-        return CLString::string();
-    CLString* f = localeFormat(locale, "QXGeologicalCalendarFormat");
-    std::string text = geological(f ? cvt::text(f) : "%lld", static_cast<long long>(c->year) * 1000);
-    return CLString::stringWithUTF8String(text.c_str());
 }

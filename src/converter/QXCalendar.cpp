@@ -1,5 +1,12 @@
 #include "converter/QXCalendar.h"
 
+#include "converter/QXDailyCalendar.h"
+#include "converter/QXGeologicalCalendar.h"
+#include "converter/QXHistoricCalendar.h"
+#include "converter/QXProjectCalendar.h"
+#include "converter/QXTaskCalendar.h"
+#include "converter/QXWeeklyCalendar.h"
+
 #include "converter/CVTUtilities.h"
 #include "core/CLAssertionHandler.h"
 #include "core/CLDateComponents.h"
@@ -153,26 +160,6 @@ QXCalendar* QXCalendar::initWithCalendarIdentifier(CLString* identifier) {
     _initialising = false;
     return this;
 }
-
-#define QX_CALENDAR_CLASS(Class, identifier)                                                                           \
-    Class* Class::alloc() {                                                                                            \
-        return new Class();                                                                                            \
-    }                                                                                                                  \
-    Class* Class::init() {                                                                                             \
-        if (_initialising) {                                                                                           \
-            CLObject::init();                                                                                          \
-            return this;                                                                                               \
-        }                                                                                                              \
-        return static_cast<Class*>(QXCalendar::initWithCalendarIdentifier(CLString::stringWithCString(identifier)));   \
-    }
-
-QX_CALENDAR_CLASS(QXStandardCalendar, "standard")
-QX_CALENDAR_CLASS(QXProjectCalendar, "projectmanagement")
-QX_CALENDAR_CLASS(QXTaskCalendar, "taskmanagement")
-QX_CALENDAR_CLASS(QXDailyCalendar, "daily")
-QX_CALENDAR_CLASS(QXWeeklyCalendar, "weekly")
-QX_CALENDAR_CLASS(QXHistoricCalendar, "historic")
-QX_CALENDAR_CLASS(QXGeologicalCalendar, "geological")
 
 bool QXCalendar::_isLeapYear(long long year) {
     return year >= 8 && year % 4 == 0 && (year < 1700 || year % 100 != 0 || year % 400 == 0);

@@ -46,75 +46,21 @@ protected:
     QXCalendar() = default;
     CLString* _describe(const char* prefix, const char* letters, const int* chain, int count,
                         CLDateComponents* components, CLDictionary* locale, const char* fallback);
+    // The locale's text under the key, or null.
+    static CLString* _localeFormat(CLDictionary* locale, const char* key);
 
     bool _initialising = false;
 };
 
-class QXStandardCalendar : public QXCalendar {
-public:
-    static QXStandardCalendar* alloc();
-    QXStandardCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-protected:
-    QXStandardCalendar() = default;
-};
-
-class QXProjectCalendar : public QXStandardCalendar {
-public:
-    static QXProjectCalendar* alloc();
-    QXProjectCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-private:
-    QXProjectCalendar() = default;
-};
-
-class QXTaskCalendar : public QXStandardCalendar {
-public:
-    static QXTaskCalendar* alloc();
-    QXTaskCalendar* init() override;
-
-private:
-    QXTaskCalendar() = default;
-};
-
-class QXDailyCalendar : public QXCalendar {
-public:
-    static QXDailyCalendar* alloc();
-    QXDailyCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-private:
-    QXDailyCalendar() = default;
-};
-
-class QXWeeklyCalendar : public QXCalendar {
-public:
-    static QXWeeklyCalendar* alloc();
-    QXWeeklyCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-private:
-    QXWeeklyCalendar() = default;
-};
-
-class QXHistoricCalendar : public QXCalendar {
-public:
-    static QXHistoricCalendar* alloc();
-    QXHistoricCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-private:
-    QXHistoricCalendar() = default;
-};
-
-class QXGeologicalCalendar : public QXCalendar {
-public:
-    static QXGeologicalCalendar* alloc();
-    QXGeologicalCalendar* init() override;
-    CLString* descriptionFromDateComponents(CLDateComponents* components, CLDictionary* locale) override;
-
-private:
-    QXGeologicalCalendar() = default;
-};
+// The allocator and initialiser of a calendar class with its identifier.
+#define QX_CALENDAR_CLASS(Class, identifier)                                                                           \
+    Class* Class::alloc() {                                                                                            \
+        return new Class();                                                                                            \
+    }                                                                                                                  \
+    Class* Class::init() {                                                                                             \
+        if (_initialising) {                                                                                           \
+            CLObject::init();                                                                                          \
+            return this;                                                                                               \
+        }                                                                                                              \
+        return static_cast<Class*>(QXCalendar::initWithCalendarIdentifier(CLString::stringWithCString(identifier)));   \
+    }

@@ -1,6 +1,11 @@
 #include "ConverterTestSupport.h"
 
 #include "converter/QXCalendar.h"
+#include "converter/QXDailyCalendar.h"
+#include "converter/QXGeologicalCalendar.h"
+#include "converter/QXProjectCalendar.h"
+#include "converter/QXStandardCalendar.h"
+#include "converter/QXTaskCalendar.h"
 #include "core/CLDateComponents.h"
 #include "core/CLMutableArray.h"
 #include "core/CLMutableDictionary.h"

@@ -2,6 +2,8 @@
 
 #include "converter/MMDocument.h"
 #include "converter/QXCalendar.h"
+#include "converter/QXDailyCalendar.h"
+#include "converter/QXProjectCalendar.h"
 #include "converter/qx_branch.h"
 #include "converter/qx_reference.h"
 #include "converter/qx_style.h"
