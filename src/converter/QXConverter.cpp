@@ -95,7 +95,7 @@ long QXConverter::performInThread(CLSelector selector) {
     _running = true;
     _terminate = false;
     _setPropertyObject(qxcvt::Result, CLNumber::numberWithLongLong(QXCVT_RESULT_RUNNING));
-    CLThread* thread = CLThread::detachNewThreadWithTargetSelector(this, selector, nullptr);
+    CLThread* thread = _detachWorker(selector);
     // The worker cannot finish while this lock is held, so a thread that is not running never started.
     if (!thread || !thread->isRunning()) {
         _running = false;
@@ -105,6 +105,10 @@ long QXConverter::performInThread(CLSelector selector) {
     }
     _thread = thread;
     return 0;
+}
+
+CLThread* QXConverter::_detachWorker(CLSelector selector) {
+    return CLThread::detachNewThreadWithTargetSelector(this, selector, nullptr);
 }
 
 long QXConverter::prepare(CLObject*) {

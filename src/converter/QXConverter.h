@@ -127,6 +127,8 @@ public:
 protected:
     QXConverter() = default;
 
+    // Starts the worker thread on the selector; null or not running when no thread could be made.
+    virtual CLThread* _detachWorker(CLSelector selector);
     virtual long do_prepare();
     virtual long do_run();
     virtual void do_cleanup();

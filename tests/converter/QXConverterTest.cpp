@@ -299,6 +299,32 @@ TEST_F(QXConverterTest, AJobWaitingForAnAnswerCanBeCancelled) {
     job->release();
 }
 
+namespace {
+
+// A job whose worker thread cannot be made.
+class ThreadlessConverter : public QXConverter {
+public:
+    static ThreadlessConverter* make() {
+        return static_cast<ThreadlessConverter*>((new ThreadlessConverter())->init());
+    }
+
+protected:
+    CLThread* _detachWorker(CLSelector) override { return nullptr; }
+};
+
+} // namespace
+
+TEST_F(QXConverterTest, AJobWithoutAThreadEndsWithAnError) {
+    ThreadlessConverter* job = ThreadlessConverter::make();
+    EXPECT_EQ(job->performInThread(CL_SELECTOR(QXConverter::run)), 0);
+    EXPECT_FALSE(job->isRunning());
+    EXPECT_EQ(job->propertyInt(qxcvt::Result, 0), QXCVT_RESULT_FAILED);
+    EXPECT_STREQ(job->propertyString(qxcvt::Error)->UTF8String(), "Could not start the conversion thread");
+    // Nothing is left running: the job may be started again.
+    EXPECT_EQ(raisedText([&] { job->performInThread(CL_SELECTOR(QXConverter::run)); }), "");
+    job->release();
+}
+
 TEST_F(QXConverterTest, RequestsOutsideARunningJobAreRefused) {
     QXConverter* job = QXConverter::alloc()->init()->autorelease();
     EXPECT_EQ(raisedText([&] { job->askMissingFile("x"); }), invalidArgument("_running && _thread"));
