@@ -48,6 +48,20 @@ XMLElement* childWith(XMLElement* root, const char* name, const char* attribute,
     return nullptr;
 }
 
+// Gives the `Override` (by part name) or `Default` (by extension) entry its content type, making the
+// entry when `add` allows.
+void setEntry(XMLElement* root, const char* kind, const char* keyName, cl_string key, cl_string contentType, bool add) {
+    XMLElement* entry = childWith(root, kind, keyName, key);
+    if (!entry) {
+        if (!add)
+            return;
+        entry = XMLNode::elementWithName(kind);
+        cvt::setAttribute(entry, key, keyName);
+        root->addChild(entry);
+    }
+    cvt::setAttribute(entry, contentType, "ContentType");
+}
+
 } // namespace
 
 QXOfficeXMLPackager* QXOfficeXMLPackager::alloc() {
@@ -113,15 +127,7 @@ XMLDocument* QXOfficeXMLPackager::documentAtPathOfficeType(cl_string path, cl_st
     XMLDocument* document = documentAtPathDefaultContents(path, contents);
     CL_PARAMETER_ASSERT(document, "doc");
     const std::string type = contentTypeFor(officeType);
-    XMLElement* root = _contentTypes();
-    if (XMLElement* entry = childWith(root, "Override", "PartName", path)) {
-        cvt::setAttribute(entry, type, "ContentType");
-    } else if (addOverride) {
-        XMLElement* entry = XMLNode::elementWithName("Override");
-        cvt::setAttribute(entry, path, "PartName");
-        cvt::setAttribute(entry, type, "ContentType");
-        root->addChild(entry);
-    }
+    setEntry(_contentTypes(), "Override", "PartName", path, type, addOverride);
     return document;
 }
 
@@ -139,14 +145,7 @@ CLArray* QXOfficeXMLPackager::pathsAtContentType(cl_string contentType) {
 }
 
 void QXOfficeXMLPackager::setContentTypeForPath(cl_string contentType, cl_string path) {
-    XMLElement* root = _contentTypes();
-    XMLElement* entry = childWith(root, "Override", "PartName", path);
-    if (!entry) {
-        entry = XMLNode::elementWithName("Override");
-        cvt::setAttribute(entry, path, "PartName");
-        root->addChild(entry);
-    }
-    cvt::setAttribute(entry, contentType, "ContentType");
+    setEntry(_contentTypes(), "Override", "PartName", path, contentType, true);
 }
 
 CLString* QXOfficeXMLPackager::contentTypeForPath(cl_string path) {
@@ -162,14 +161,7 @@ CLString* QXOfficeXMLPackager::contentTypeForPath(cl_string path) {
 }
 
 void QXOfficeXMLPackager::addExtensionContentType(cl_string extension, cl_string contentType) {
-    XMLElement* root = _contentTypes();
-    XMLElement* entry = childWith(root, "Default", "Extension", extension);
-    if (!entry) {
-        entry = XMLNode::elementWithName("Default");
-        cvt::setAttribute(entry, extension, "Extension");
-        root->addChild(entry);
-    }
-    cvt::setAttribute(entry, contentType, "ContentType");
+    setEntry(_contentTypes(), "Default", "Extension", extension, contentType, true);
 }
 
 XMLDocument* QXOfficeXMLPackager::relsForDocument(XMLDocument* document) {
