@@ -1,0 +1,137 @@
+#include "ConvertHost.h"
+#include "converter/QXConverter.h"
+#include "converter/QXCvt.h"
+#include "platform/foundation/Bundle.h"
+#include "plexmora/Version.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+void printUsage(FILE* out) {
+    std::fprintf(out, "Usage: plexmora-convert [options] INPUT OUTPUT\n"
+                      "\n"
+                      "  INPUT, OUTPUT           the files to convert from and to\n"
+                      "  --from FORMAT           format of INPUT (default: its extension in upper case)\n"
+                      "  --to FORMAT             format of OUTPUT (default: its extension in upper case)\n"
+                      "  --template FILE         template package of the output\n"
+                      "  --template-format FMT   format of the template\n"
+                      "  --resources PATH        converter resources (default: the bundled ones)\n"
+                      "  --strings FILE          translations of warnings (may be given twice)\n"
+                      "  --search FOLDER         folder to look in for missing files (may be repeated)\n"
+                      "  --option NAME=VALUE     a job option; whole numbers are stored as integers\n"
+                      "  --quiet                 no progress on standard error\n"
+                      "  --help                  show this help\n"
+                      "  --version               show the version\n");
+}
+
+int usageError(const std::string& message) {
+    std::fprintf(stderr, "plexmora-convert: %s\n", message.c_str());
+    printUsage(stderr);
+    return 2;
+}
+
+bool isInteger(const std::string& text) {
+    size_t start = text.starts_with("-") ? 1 : 0;
+    return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::pair<std::string, std::string>> strings;
+    std::vector<std::string> files, searchFolders, options, translations;
+    std::string resources = platform::Bundle::main().resourcePath() + "/converter";
+    bool quiet = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        auto value = [&](const char* property) {
+            if (++i == argc)
+                return false;
+            strings.emplace_back(property, argv[i]);
+            return true;
+        };
+        if (argument == "--help" || argument == "-h") {
+            printUsage(stdout);
+            return 0;
+        }
+        if (argument == "--version") {
+            std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
+            return 0;
+        }
+        if (argument == "--quiet") {
+            quiet = true;
+        } else if (argument == "--from" || argument == "--to" || argument == "--template" ||
+                   argument == "--template-format") {
+            const char* property = argument == "--from"       ? qxcvt::InputFileFormat
+                                   : argument == "--to"       ? qxcvt::OutputFileFormat
+                                   : argument == "--template" ? qxcvt::TemplateFilePath
+                                                              : qxcvt::TemplateFileFormat;
+            if (!value(property))
+                return usageError(argument + " needs a value");
+        } else if (argument == "--resources" || argument == "--search" || argument == "--option" ||
+                   argument == "--strings") {
+            if (++i == argc)
+                return usageError(argument + " needs a value");
+            if (argument == "--resources")
+                resources = argv[i];
+            else if (argument == "--search")
+                searchFolders.emplace_back(argv[i]);
+            else if (argument == "--strings")
+                translations.emplace_back(argv[i]);
+            else
+                options.emplace_back(argv[i]);
+        } else if (argument.starts_with("-") && argument != "-") {
+            return usageError("unrecognised option '" + argument + "'");
+        } else {
+            files.push_back(argument);
+        }
+    }
+    if (files.size() != 2)
+        return usageError("give one input and one output file");
+    if (translations.size() > 2)
+        return usageError("at most two --strings files");
+
+    QXCvtContext* context = QXCvtContextCreate();
+    if (!context) {
+        std::fprintf(stderr, "plexmora-convert: cannot create a conversion\n");
+        return 1;
+    }
+    QXCvtSetPropertyStr(context, qxcvt::ResourcesFilePath, resources.c_str());
+    QXCvtSetPropertyStr(context, qxcvt::InputFilePath, files[0].c_str());
+    QXCvtSetPropertyStr(context, qxcvt::OutputFilePath, files[1].c_str());
+    for (const auto& [key, text] : strings)
+        QXCvtSetPropertyStr(context, key.c_str(), text.c_str());
+    const char* const translationKeys[] = {qxcvt::LocalizableStringsFilePath, qxcvt::AnotherLocalizableStringsFilePath};
+    for (size_t i = 0; i < translations.size(); ++i)
+        QXCvtSetPropertyStr(context, translationKeys[i], translations[i].c_str());
+    for (const std::string& option : options) {
+        const size_t equals = option.find('=');
+        if (equals == std::string::npos || equals == 0) {
+            QXCvtContextRelease(context);
+            return usageError("an option is NAME=VALUE: '" + option + "'");
+        }
+        const std::string name = option.substr(0, equals), text = option.substr(equals + 1);
+        if (isInteger(text))
+            QXCvtSetPropertyInt(context, name.c_str(), std::stoll(text));
+        else
+            QXCvtSetPropertyStr(context, name.c_str(), text.c_str());
+    }
+
+    ConvertHost host(searchFolders);
+    int64_t result = QXCvtRun(context) == QXCVT_OK ? host.run(context, !quiet) : QXCVT_RESULT_FAILED;
+    const int64_t warnings = QXCvtGetPropertyCount(context, qxcvt::Warnings);
+    for (int64_t i = 0; i < warnings; ++i) {
+        if (const char* warning = QXCvtGetPropertyStrWithIndex(context, qxcvt::Warnings, i, nullptr))
+            std::fprintf(stderr, "plexmora-convert: warning: %s\n", warning);
+    }
+    if (result != QXCVT_RESULT_SUCCESS) {
+        const char* error = QXCvtGetPropertyStr(context, qxcvt::Error, "the conversion failed");
+        std::fprintf(stderr, "plexmora-convert: %s\n", error);
+    }
+    QXCvtContextRelease(context);
+    return result == QXCVT_RESULT_SUCCESS ? 0 : 1;
+}
