@@ -1,0 +1,123 @@
+#include "canvas/QXPictureCell.h"
+
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXPictureNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/graphics/Graphics.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+bool QXPictureCell::isFloating() const {
+    return node() && node()->isFloating();
+}
+
+void QXPictureCell::layout() {
+    auto own = style();
+    auto* picture = static_cast<QXPictureNode*>(node());
+    if (!own || !picture)
+        return;
+    Size size = own->pictureSize();
+    if (own->pictureKeepAspect())
+        size = picture->adjustSize(size);
+    size = {std::ceil(size.width), std::ceil(size.height)};
+    storedBounds() = Rect({0, 0}, size);
+    storedFrame().size = size;
+    if (isFloating() && !picture->floatingTargetNode())
+        storedFrame().origin = own->floatingTargetOffset();
+}
+
+void QXPictureCell::invalidateLayout() {
+    QXLayoutCell::invalidateLayout();
+    if (!isFloating())
+        if (auto* branch = dynamic_cast<QXBranchCell*>(parent()); branch && !branch->needsLayout())
+            branch->invalidateLayout();
+}
+
+bool QXPictureCell::isVisible() {
+    if (isFloating() && context())
+        if (auto* target = static_cast<QXPictureNode*>(node())->floatingTargetNode()) {
+            auto* cell = context()->branchCellForNode(target);
+            if (!cell || !cell->isVisible())
+                return false;
+        }
+    return QXLayoutCell::isVisible();
+}
+
+bool QXPictureCell::hitTest(Point point) {
+    return isFloating() && bounds().contains(point);
+}
+
+Size QXPictureCell::adjustSizeForImageSize(Size size, std::optional<Size> imageSize, bool tracksX, bool tracksY) {
+    double w = std::clamp(size.width, 16.0, 1000.0), h = std::clamp(size.height, 16.0, 1000.0);
+    if (!imageSize || imageSize->width <= 0 || imageSize->height <= 0)
+        return {w, h};
+    double iw = imageSize->width, ih = imageSize->height;
+    float sx = float(w / iw), sy = float(h / ih);
+    float scale = tracksX && !tracksY ? sx : (tracksY && !tracksX ? sy : (sx + sy) / 2);
+    w = std::ceil(iw * scale);
+    h = std::ceil(scale * ih);
+    if (h < 16) {
+        h = 16;
+        w = std::ceil(iw / ih * 16);
+    } else if (w < 16) {
+        w = 16;
+        h = std::ceil(ih / iw * 16);
+    }
+    return {w, h};
+}
+
+Size QXPictureCell::adjustSize(Size size, bool tracksX, bool tracksY) {
+    auto* picture = static_cast<QXPictureNode*>(node());
+    std::optional<Size> imageSize;
+    if (picture)
+        if (auto image = picture->image())
+            imageSize = image->size();
+    return adjustSizeForImageSize(size, imageSize, tracksX, tracksY);
+}
+
+void QXPictureCell::draw() {
+    auto own = style();
+    auto* picture = static_cast<QXPictureNode*>(node());
+    auto* graphics = platform::Graphics::current();
+    if (!own || !picture || !graphics || !context())
+        return;
+    Size size = own->pictureSize();
+    if (own->pictureKeepAspect())
+        size = picture->adjustSize(size);
+    Size pixels = context()->convertSizeFromCell(size, this);
+    if (graphics->isDrawingToScreen() && (std::abs(pixels.width) < 4 || std::abs(pixels.height) < 4))
+        return;
+    auto image = picture->image();
+    if (!image)
+        return;
+    Rect b = bounds();
+    Rect D(b.origin.x + std::ceil((b.size.width - size.width) / 2),
+           b.origin.y + std::ceil((b.size.height - size.height) / 2), size.width, size.height);
+    float opacity = own->pictureOpacity();
+    bool selected = isSelected();
+    if (!isFloating())
+        if (auto* branch = dynamic_cast<QXBranchCell*>(parent()))
+            selected = selected || branch->isSelected();
+    platform::Graphics::StateGuard guard(*graphics);
+    if (!selected) {
+        graphics->setImageInterpolation(platform::ImageInterpolation::High);
+        image->drawInRect(D, {}, platform::CompositingOperation::SourceOver, opacity);
+    } else {
+        graphics->beginTransparencyLayer();
+        Size pixel = currentPixelSize();
+        graphics->setFillColor(platform::Color::rgb(0.22, 0.46, 0.84, (1 - opacity) / 3));
+        graphics->fillRect(D.insetBy(pixel.width, pixel.height));
+        graphics->setImageInterpolation(platform::ImageInterpolation::None);
+        image->drawInRect(D, {}, platform::CompositingOperation::DestinationIn, 1);
+        graphics->setImageInterpolation(platform::ImageInterpolation::High);
+        image->drawInRect(D, {}, platform::CompositingOperation::DestinationOver, opacity);
+        graphics->endTransparencyLayer();
+    }
+    graphics->setImageInterpolation(platform::ImageInterpolation::Default);
+}
