@@ -228,10 +228,10 @@ void QXLayoutContext::invalidateAll() {
     postReload();
 }
 
+// A deferred layout of the same pass may have done the work already: one layout per pass.
 void QXLayoutContext::doReload() {
     m_reloadPosted = false;
-    if (m_layoutNode)
-        performLayout();
+    performLayoutIfNeeded();
 }
 
 bool QXLayoutContext::needsLayout() const {
