@@ -1,5 +1,5 @@
-#include "canvas/CanvasTestSupport.h"
 #include "canvas/QXSelection.h"
+#include "canvas/CanvasTestSupport.h"
 #include "model/QXCommentNode.h"
 #include "model/QXPictureNode.h"
 
@@ -22,8 +22,8 @@ struct SelectionTest : ::testing::Test {
 };
 
 TEST_F(SelectionTest, EmptyForms) {
-    for (const auto& empty : {QXSelection::selection(), QXSelection::selectionWithNode(nullptr),
-                              QXSelection::selectionWithArray({})}) {
+    for (const auto& empty :
+         {QXSelection::selection(), QXSelection::selectionWithNode(nullptr), QXSelection::selectionWithArray({})}) {
         EXPECT_TRUE(empty->isEmpty());
         EXPECT_EQ(empty->count(), 0u);
         EXPECT_EQ(empty->firstNode(), nullptr);
