@@ -80,8 +80,11 @@ void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
 
 bool QXBranchCell::isPictureInsideBounds() {
     auto own = style();
+    return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
+}
+
+bool QXBranchCell::isPictureInsideBoundsForPosition(int32_t position) {
     auto* branch = static_cast<QXBranchNode*>(node());
-    int32_t position = own ? own->branchPicturePosition() : 0;
     switch (position & 3) {
     case 2:
         return true;
@@ -157,9 +160,10 @@ void QXBranchCell::layout() {
     const float minLen = own->documentBranchMinLength();
     const float tw = own->branchTextWidth();
     float W = std::max(minLen, tw < 1 ? 400.0f : tw);
-    const int32_t position = own->branchPicturePosition() & 12;
+    const int32_t picturePosition = own->branchPicturePosition();
+    const int32_t position = picturePosition & 12;
     const bool above = position == 0 || position == 4;
-    const bool inside = isPictureInsideBounds();
+    const bool inside = isPictureInsideBoundsForPosition(picturePosition);
     Size pic = m_pictureCell ? m_pictureCell->frame().size : Size();
     if (above && pic.width > W)
         W = float(pic.width);

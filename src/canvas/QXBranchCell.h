@@ -45,6 +45,7 @@ public:
     bool isPictureInsideBounds();
 
 private:
+    bool isPictureInsideBoundsForPosition(int32_t position);
     std::vector<QXLayoutCell*> contentCells() const;
     std::vector<QXLayoutCell*> rowCells() const;
 

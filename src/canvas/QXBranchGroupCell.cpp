@@ -63,6 +63,10 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
             auto own = context()->styleForNode(const_cast<QXBranchNode*>(branch));
             return own ? own->branchLayoutType() : 0;
         }
+        // The parent's group, when it shows the parent, answers from its own style.
+        auto* parentGroup = branch == branchNode() ? parentGroupCell() : nullptr;
+        if (parentGroup && parentGroup->node() == branch->parentBranch())
+            return parentGroup->layoutType();
         return layoutTypeForNode(branch->parentBranch());
     }
     return QXBranchLayoutNone;
@@ -113,7 +117,8 @@ void QXBranchGroupCell::reloadBranches() {
     auto keep = shared_from_this();
     if (!m_branchCell)
         m_branchCell = std::make_shared<QXBranchCell>(ctx, this, nodePtr());
-    if (branch->level() > 0 && hasBoundary()) {
+    const bool boundary = hasBoundary();
+    if (branch->level() > 0 && boundary) {
         if (!m_boundaryCell)
             m_boundaryCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
     } else {
@@ -124,20 +129,17 @@ void QXBranchGroupCell::reloadBranches() {
     for (const auto& child : branch->branches())
         if (!ctx->filter() || !ctx->isBranchHidden(child.get()))
             children.push_back(child);
-    int32_t type = layoutType();
-    bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
-    if (type == QXBranchLayoutCircular || !children.empty()) {
-        if (typed) {
-            if (!m_collapseCell)
-                m_collapseCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
-            m_collapseCell->setFrame({0, 0, 11, 11});
-        } else {
-            QXDropCell(m_collapseCell);
-        }
+    const int32_t type = layoutType();
+    const bool collapsed = isCollapsed();
+    const bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
+    if (typed && (type == QXBranchLayoutCircular || !children.empty())) {
+        if (!m_collapseCell)
+            m_collapseCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        m_collapseCell->setFrame({0, 0, 11, 11});
     } else {
         QXDropCell(m_collapseCell);
     }
-    if (!(typed && isCollapsed())) {
+    if (!(typed && collapsed)) {
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
             addCell(group);
@@ -145,16 +147,23 @@ void QXBranchGroupCell::reloadBranches() {
             group->reloadBranches();
         }
     }
-    m_layoutType = layoutType();
-    m_collapsed = isCollapsed();
+    m_layoutType = type;
+    m_collapsed = collapsed;
     m_subcellsCount = int64_t(cells().size());
-    invalidateLayout();
+    // The cached state matches the node now, and the new sub-groups have never been laid out: only this
+    // group and its own cells need invalidating.
     m_needsReload = false;
+    if (!needsLayout()) {
+        QXLayoutGroupCell::invalidateLayoutForCell(this);
+        for (auto* cell : {static_cast<QXLayoutCell*>(m_branchCell.get()), m_boundaryCell.get(), m_collapseCell.get()})
+            if (cell)
+                cell->invalidateLayout();
+        if (m_compactLayout)
+            ctx->invalidateAll();
+    }
 }
 
-void QXBranchGroupCell::invalidateLayout() {
-    if (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary()))
-        m_needsReload = true;
+void QXBranchGroupCell::invalidateSubtree() {
     if (needsLayout())
         return;
     QXLayoutGroupCell::invalidateLayout();
@@ -166,6 +175,12 @@ void QXBranchGroupCell::invalidateLayout() {
         m_collapseCell->invalidateLayout();
     if (m_compactLayout && context())
         context()->invalidateAll();
+}
+
+void QXBranchGroupCell::invalidateLayout() {
+    if (m_layoutType != layoutType() || m_collapsed != isCollapsed() || (!m_boundaryCell && hasBoundary()))
+        m_needsReload = true;
+    invalidateSubtree();
 }
 
 void QXBranchGroupCell::transformDidInvalidate() {

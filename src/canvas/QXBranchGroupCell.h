@@ -67,7 +67,8 @@ public:
     std::shared_ptr<QXBranchNode> branchOnRight() const;
 
 private:
-    int32_t gapV() const;
+    // The inherited invalidation of the whole subtree and of the group's own cells.
+    void invalidateSubtree();
     std::shared_ptr<QXCompactLayout> m_compactLayout;
     std::shared_ptr<QXBranchCell> m_branchCell;
     std::shared_ptr<QXLayoutCell> m_boundaryCell;

@@ -36,6 +36,7 @@ void QXLayoutCell::invalidate() {
     m_context = nullptr;
     m_parent = nullptr;
     m_node.reset();
+    m_style.reset();
 }
 
 Rect QXLayoutCell::frame() {
@@ -63,6 +64,7 @@ void QXLayoutCell::setFrame(const Rect& frame) {
 }
 
 void QXLayoutCell::invalidateLayoutForCell(QXLayoutCell* /*cell*/) {
+    m_style.reset();
     if (!m_hasValidLayout)
         return;
     m_hasValidLayout = false;
@@ -182,8 +184,11 @@ Rect QXLayoutCell::unionRectForCells(const std::vector<std::shared_ptr<QXLayoutC
     return result;
 }
 
-std::shared_ptr<QXStyleNode> QXLayoutCell::style() const {
-    return m_context ? m_context->styleForNode(m_node.get()) : nullptr;
+// Cells of one node (a branch's group, branch and title cells) share the style their parent found.
+const std::shared_ptr<QXStyleNode>& QXLayoutCell::style() const {
+    if (!m_style && m_context && m_node)
+        m_style = m_parent && m_parent->m_node == m_node ? m_parent->style() : m_context->styleForNode(m_node.get());
+    return m_style;
 }
 
 bool QXLayoutCell::isSelected() const {

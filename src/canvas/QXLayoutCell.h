@@ -71,7 +71,8 @@ public:
     // The union of the visible cells' frames; the zero rectangle for none.
     platform::Rect unionRectForCells(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
 
-    std::shared_ptr<QXStyleNode> style() const;
+    // The node's style in the context's sheet; kept until the layout is invalidated.
+    const std::shared_ptr<QXStyleNode>& style() const;
     virtual bool isVisible() { return true; }
     bool isSelected() const;
     bool isHighlighted() const;
@@ -105,6 +106,7 @@ private:
     uint8_t m_layoutInProgress = 0;
     bool m_hasValidTransform = false;
     std::optional<std::string> m_accessibilityCellRole;
+    mutable std::shared_ptr<QXStyleNode> m_style;
 };
 
 // Ends a cell held in a slot: invalidate() and forget it.

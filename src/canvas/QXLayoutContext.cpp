@@ -328,6 +328,7 @@ void QXLayoutContext::reloadBranches() {
     m_timelineLayout = m_layoutName == QXLayoutTimelineName;
     layer->removeAllCells();
     if (!m_timelineLayout) {
+        m_namedCells.reserve(m_documentNode->allBranches().size() + m_namedCells.size());
         for (const auto& branch : m_documentNode->rootBranches()) {
             if (isBranchHidden(branch.get()))
                 continue;

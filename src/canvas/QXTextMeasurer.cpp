@@ -3,6 +3,7 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
+#include <map>
 
 using platform::Point;
 using platform::Rect;
@@ -58,6 +59,19 @@ namespace {
 
 class PangoTextMeasurer : public QXTextMeasurer {
 public:
+    // The height of one line, by font.
+    double lineHeightOf(const QXTextAttributes& attributes) const {
+        std::string key = attributes.font
+                              ? attributes.font->fontName() + "/" + std::to_string(attributes.font->pointSize())
+                              : std::string();
+        auto it = m_lineHeights.find(key);
+        if (it != m_lineHeights.end())
+            return it->second;
+        double height = textLayout("X", attributes).exactSizeWithWidth(0).height;
+        m_lineHeights.emplace(key, height);
+        return height;
+    }
+
     static platform::TextLayout textLayout(const std::string& text, const QXTextAttributes& a) {
         platform::TextRunAttributes run;
         run.font = a.font;
@@ -77,6 +91,7 @@ public:
         Layout result;
         if (text.empty())
             return result;
+        const double lineHeight = lineHeightOf(attributes);
         // Each paragraph is measured alone; wrapped paragraphs become lines of equal height.
         size_t start = 0;
         double y = 0;
@@ -86,8 +101,7 @@ public:
             std::string paragraph = text.substr(start, stop - start);
             auto layout = textLayout(paragraph.empty() ? " " : paragraph, attributes);
             Size natural = layout.exactSizeWithWidth(0);
-            Size wrapped = width > 0 ? layout.exactSizeWithWidth(width) : natural;
-            double lineHeight = textLayout("X", attributes).exactSizeWithWidth(0).height;
+            Size wrapped = width > 0 && natural.width > width ? layout.exactSizeWithWidth(width) : natural;
             int count = lineHeight > 0 ? std::max(1, int(wrapped.height / lineHeight + 0.5)) : 1;
             size_t length = (end == std::string::npos ? stop : stop + 1) - start;
             for (int i = 0; i < count; ++i) {
@@ -110,6 +124,9 @@ public:
     void draw(const std::string& text, const QXTextAttributes& attributes, double width, Point topLeft) const override {
         textLayout(text, attributes).drawAtPoint(topLeft, width);
     }
+
+private:
+    mutable std::map<std::string, double> m_lineHeights;
 };
 
 } // namespace
