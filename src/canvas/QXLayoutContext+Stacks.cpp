@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 using platform::Point;
 using platform::Rect;
@@ -323,6 +324,36 @@ QXBranchNode* QXLayoutContext::branchNodeAtPoint(Point point) {
 QXNode* QXLayoutContext::nodeAtPoint(Point point) {
     auto* cell = hitCell(point, [](QXLayoutCell* c) { return c->node() != nullptr; });
     return cell ? cell->node() : nullptr;
+}
+
+QXBranchCell* QXLayoutContext::parentForBranchCell(QXBranchCell* dragged, Point point, uint64_t& index) {
+    if (!m_branchLayer)
+        return nullptr;
+    performLayoutIfNeeded();
+    QXBranchGroupCell* chosen = nullptr;
+    double best = 0;
+    for (const auto& cell : m_branchLayer->cells()) {
+        auto* group = dynamic_cast<QXBranchGroupCell*>(cell.get());
+        if (!group || !group->isVisible())
+            continue;
+        Rect r = convertRectFromCell(group->bounds(), group);
+        double dx = std::max({r.minX() - point.x, 0.0, point.x - r.maxX()});
+        double dy = std::max({r.minY() - point.y, 0.0, point.y - r.maxY()});
+        double distance = std::sqrt(dx * dx + dy * dy);
+        if (!chosen || distance < best) {
+            chosen = group;
+            best = distance;
+        }
+        if (distance == 0)
+            break;
+    }
+    if (!chosen)
+        return nullptr;
+    uint64_t found = std::numeric_limits<uint64_t>::max();
+    auto* parent = chosen->parentForBranchCell(dragged, convertPointToCell(point, nullptr), found);
+    if (parent)
+        index = found;
+    return parent;
 }
 
 bool QXLayoutContext::hasKeyFocus() const {

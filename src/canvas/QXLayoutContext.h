@@ -162,6 +162,9 @@ public:
     QXBranchCell* branchCellAtPoint(platform::Point point, const std::vector<QXLayoutCell*>* skipCells = nullptr);
     QXBranchNode* branchNodeAtPoint(platform::Point point);
     QXNode* nodeAtPoint(platform::Point point);
+    // The branch cell that would become the parent of the dragged branch dropped at the view point, with the
+    // child index; `index` is left alone when there is none.
+    QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point point, uint64_t& index);
     bool hasKeyFocus() const;
 
     // Filter, focus and detail level (QXLayoutContext+Filter.cpp).

@@ -128,3 +128,31 @@ TEST_F(StacksTest, CanvasLeavesRoomAroundTheCellsAndShrinksLate) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StacksTest, DropParentByDistanceAndHalf) {
+    auto b = CanvasFixture::child(root, "Beta");
+    CanvasFixture::runPass();
+    auto* dragged = context->branchCellForNode(b.get());
+    auto* alpha = context->branchCellForNode(a.get());
+    Rect r = alpha->convertRectToCell(alpha->bounds(), nullptr);
+    uint64_t index = 99;
+    // On the branch: it becomes the parent, appended.
+    EXPECT_EQ(context->parentForBranchCell(dragged, {r.midX(), r.midY()}, index), alpha);
+    EXPECT_EQ(index, std::numeric_limits<uint64_t>::max());
+    // Beside it, within 150: a sibling, after it on the lower half, before it on the upper half.
+    auto* rootCell = context->branchCellForNode(root.get());
+    index = 99;
+    EXPECT_EQ(context->parentForBranchCell(dragged, {r.maxX() + 149, r.minY() + 1}, index), rootCell);
+    EXPECT_EQ(index, 1u);
+    EXPECT_EQ(context->parentForBranchCell(dragged, {r.maxX() + 149, r.maxY() - 1}, index), rootCell);
+    EXPECT_EQ(index, 0u);
+    index = 99;
+    EXPECT_EQ(context->parentForBranchCell(dragged, {r.maxX() + 150, r.maxY() - 1}, index), nullptr);
+    EXPECT_EQ(index, 99u);
+    // Never into the dragged branch itself.
+    EXPECT_EQ(context->parentForBranchCell(alpha, {r.midX(), r.midY()}, index), nullptr);
+}
+
+} // namespace
