@@ -45,14 +45,6 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
     const float s = rightToLeft ? -1.0f : 1.0f;
     const size_t n = cells.size();
     const bool center = m_layoutType == QXBranchLayoutCircular && branch->level() == 0;
-    const float gapV = own->documentGapVertical();
-    const float gapH = own->documentGapHorizontal();
-
-    double H = 0;
-    for (const auto& cell : cells)
-        H += cell->frame().size.height;
-    if (n > 0)
-        H += float(n - 1) * gapV;
     const double w0 = branch->level() == 0 ? bc->frame().size.width : bc->boxFrame().size.width;
     double a = 0;
     Rect bcBounds = bc->bounds();
@@ -78,6 +70,12 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
         bc->setOrigin({s > 0 ? -w0 : 0, -a});
     if (n == 0)
         return;
+    const float gapV = own->documentGapVertical();
+    const float gapH = own->documentGapHorizontal();
+    double H = 0;
+    for (const auto& cell : cells)
+        H += cell->frame().size.height;
+    H += float(n - 1) * gapV;
 
     std::vector<int32_t> off(n);
     HSRangedValue R;

@@ -73,8 +73,10 @@ public:
     }
 
     static platform::TextLayout textLayout(const std::string& text, const QXTextAttributes& a) {
+        // The system font is resolved once rather than for every text without a font of its own.
+        static const platform::Font systemFont = platform::Font::systemFont();
         platform::TextRunAttributes run;
-        run.font = a.font;
+        run.font = a.font ? a.font : systemFont;
         if (a.foregroundColor)
             run.foregroundColor = *a.foregroundColor;
         run.backgroundColor = a.backgroundColor;
