@@ -84,3 +84,29 @@ void QXNumberingCell::draw() {
     }
     context()->textMeasurer().draw(m_text, m_attributes, b.size.width, {b.origin.x, b.maxY()});
 }
+
+QXResizingState QXNumberingCell::resizing_state() {
+    auto own = style();
+    if (!own)
+        return {};
+    return {own->floatingTargetOffset(), own->commentTextWidth(), std::nullopt};
+}
+
+void QXNumberingCell::resizing_setState(const QXResizingState& state) {
+    auto own = style();
+    if (!own)
+        return;
+    if (state.targetOffset)
+        own->setFloatingTargetOffset(*state.targetOffset);
+    if (state.textWidth)
+        own->setCommentTextWidth(*state.textWidth);
+}
+
+void QXNumberingCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
+    auto own = style();
+    if (!own)
+        return;
+    Rect frame = this->frame();
+    own->setCommentTextWidth(float(std::max(30.0, r.size.width)));
+    moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, {}, true);
+}

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "canvas/QXLayoutCell.h"
+#include "canvas/QXSelectionCell_Resizing.h"
 #include "canvas/QXTextMeasurer.h"
 
 // The branch number in front of a title ("1.2. "), in the branch text attributes; it never wraps and is at
 // least as wide as the minimum branch length.
-class QXNumberingCell : public QXLayoutCell {
+class QXNumberingCell : public QXLayoutCell, public QXSelectionCell_Resizing {
 public:
     using QXLayoutCell::QXLayoutCell;
 
@@ -19,6 +20,9 @@ public:
     void setDrawsText(bool flag);
     bool hitTest(platform::Point) override { return false; }
     void draw() override;
+    QXResizingState resizing_state() override;
+    void resizing_setState(const QXResizingState& state) override;
+    void resizing_setFrame(const platform::Rect& frame, int tracksX, int tracksY) override;
     const std::string& text() {
         ensureText();
         return m_text;

@@ -121,3 +121,32 @@ void QXPictureCell::draw() {
     }
     graphics->setImageInterpolation(platform::ImageInterpolation::Default);
 }
+
+QXResizingState QXPictureCell::resizing_state() {
+    auto own = style();
+    if (!own)
+        return {};
+    return {own->floatingTargetOffset(), std::nullopt, own->pictureSize()};
+}
+
+void QXPictureCell::resizing_setState(const QXResizingState& state) {
+    auto own = style();
+    if (!own)
+        return;
+    if (state.targetOffset)
+        own->setFloatingTargetOffset(*state.targetOffset);
+    if (state.pictureSize)
+        own->setPictureSize(*state.pictureSize);
+}
+
+void QXPictureCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
+    auto own = style();
+    if (!own)
+        return;
+    const bool keep = own->pictureKeepAspect();
+    Size size = keep ? adjustSize(r.size, tracksX != 0, tracksY != 0) : r.size;
+    Rect frame = this->frame();
+    own->setPictureSize(size);
+    Size correction = keep ? Size{size.width - r.size.width, size.height - r.size.height} : Size{};
+    moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, correction, false);
+}

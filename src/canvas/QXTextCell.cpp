@@ -313,3 +313,32 @@ void QXTextCell::correctSpellingAtPoint(const std::string& replacement, Point po
             comment->setTitle(title.replace(range->first, range->second, replacement));
     }
 }
+
+// --- Resizing of floating comments
+
+QXResizingState QXTextCell::resizing_state() {
+    auto own = style();
+    if (!own)
+        return {};
+    return {own->floatingTargetOffset(), own->commentTextWidth(), std::nullopt};
+}
+
+void QXTextCell::resizing_setState(const QXResizingState& state) {
+    auto own = style();
+    if (!own)
+        return;
+    if (state.targetOffset)
+        own->setFloatingTargetOffset(*state.targetOffset);
+    if (state.textWidth)
+        own->setCommentTextWidth(*state.textWidth);
+}
+
+void QXTextCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
+    auto own = style();
+    if (!own)
+        return;
+    double width = std::min<double>(cellTextSize().width, std::max<double>(40, std::ceil(r.size.width)));
+    Rect frame = this->frame();
+    own->setCommentTextWidth(float(width));
+    moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, {}, true);
+}

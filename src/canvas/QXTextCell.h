@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/QXLayoutCell.h"
+#include "canvas/QXSelectionCell_Resizing.h"
 #include "canvas/QXTextMeasurer.h"
 
 #include <utility>
@@ -9,7 +10,7 @@
 // One piece of node text on the canvas: a branch title, a floating comment or a connection label. It
 // measures the text's natural size and its size in a box, draws it line by line, and underlines misspelled
 // words when the context shows spelling.
-class QXTextCell : public QXLayoutCell {
+class QXTextCell : public QXLayoutCell, public QXSelectionCell_Resizing {
 public:
     using QXLayoutCell::QXLayoutCell;
 
@@ -34,6 +35,11 @@ public:
     std::optional<std::string> misspellWordAtPoint(platform::Point point);
     void correctSpellingAtPoint(const std::string& replacement, platform::Point point);
     void spellingChanged();
+
+    // Floating comments: their offset and text width.
+    QXResizingState resizing_state() override;
+    void resizing_setState(const QXResizingState& state) override;
+    void resizing_setFrame(const platform::Rect& frame, int tracksX, int tracksY) override;
 
 private:
     void ensureText();

@@ -191,3 +191,29 @@ TEST_F(BranchCellTest, FloatingCommentSizes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BranchCellTest, ResizingFloatingCommentsAndPictures) {
+    auto comment = std::make_shared<QXCommentNode>();
+    fixture.document->addComment(comment);
+    comment->setTitle("Thirty one characters of text..");
+    CanvasFixture::runPass();
+    auto* text = dynamic_cast<QXTextCell*>(context->cellForNode(comment.get()));
+    ASSERT_NE(text, nullptr);
+    auto before = text->resizing_state();
+    Rect frame = text->frame();
+    // Wider than the natural text: the width stays at the natural width. The left edge moved by -10.4.
+    text->resizing_setFrame({frame.origin.x - 10.4, frame.origin.y, 900, frame.size.height}, -1, 0);
+    auto after = text->resizing_state();
+    EXPECT_EQ(after.textWidth, 31 * 7);
+    EXPECT_EQ(after.targetOffset, platform::Point(std::ceil(before.targetOffset->x - 10.4), before.targetOffset->y));
+    // Narrower than 40 counts as 40; the right edge leaves the offset alone.
+    text->resizing_setFrame({frame.origin.x + 5, frame.origin.y, 12, frame.size.height}, 1, 0);
+    EXPECT_EQ(text->resizing_state().textWidth, 40);
+    EXPECT_EQ(text->resizing_state().targetOffset, after.targetOffset);
+    text->resizing_setState(before);
+    EXPECT_EQ(text->resizing_state(), before);
+}
+
+} // namespace
