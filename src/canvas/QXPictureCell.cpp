@@ -4,6 +4,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Graphics.h"
 
 #include <algorithm>
@@ -12,6 +13,67 @@
 using platform::Point;
 using platform::Rect;
 using platform::Size;
+
+QXPictureCell::~QXPictureCell() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+}
+
+std::optional<platform::Image> QXPictureCell::imageForSize(Size pixels) {
+    auto* graphics = platform::Graphics::current();
+    auto* picture = static_cast<QXPictureNode*>(node());
+    if (!picture)
+        return std::nullopt;
+    if (graphics && !graphics->isDrawingToScreen())
+        return picture->image();
+    double w = pixels.width, h = pixels.height;
+    if (w < 4 || h < 4)
+        return std::nullopt;
+    if (m_cachedImg) {
+        Size c = m_cachedImg->size();
+        if (w <= c.width && c.width < 2 * w && h <= c.height && c.height < 2 * h)
+            return m_cachedImg;
+    }
+    m_cacheImageSize = {w, h};
+    if (m_cachedImg) {
+        if (!m_pendingCache) {
+            std::weak_ptr<QXLayoutCell> weak = weak_from_this();
+            platform::RunLoop::main().performAfterDelay(
+                this,
+                [weak] {
+                    if (auto self = std::static_pointer_cast<QXPictureCell>(weak.lock()))
+                        self->updateCacheImage();
+                },
+                0.1);
+            m_pendingCache = true;
+        }
+        return m_cachedImg;
+    }
+    updateCacheImage();
+    return m_cachedImg;
+}
+
+void QXPictureCell::updateCacheImage() {
+    m_pendingCache = false;
+    auto* picture = static_cast<QXPictureNode*>(node());
+    auto image = picture ? picture->image() : std::nullopt;
+    if (!image)
+        return;
+    m_cachedImg = platform::Image::withSize(m_cacheImageSize, false, [&](const Rect& rect) {
+        auto* graphics = platform::Graphics::current();
+        if (graphics)
+            graphics->setImageInterpolation(platform::ImageInterpolation::High);
+        image->drawInRect(rect, {}, platform::CompositingOperation::Copy, 1);
+        if (graphics)
+            graphics->setImageInterpolation(platform::ImageInterpolation::Default);
+    });
+    setNeedsDisplay();
+}
+
+void QXPictureCell::purgeCache() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_pendingCache = false;
+    m_cachedImg.reset();
+}
 
 bool QXPictureCell::isFloating() const {
     return node() && node()->isFloating();
@@ -91,9 +153,7 @@ void QXPictureCell::draw() {
     if (own->pictureKeepAspect())
         size = picture->adjustSize(size);
     Size pixels = context()->convertSizeFromCell(size, this);
-    if (graphics->isDrawingToScreen() && (std::abs(pixels.width) < 4 || std::abs(pixels.height) < 4))
-        return;
-    auto image = picture->image();
+    auto image = imageForSize({std::abs(pixels.width), std::abs(pixels.height)});
     if (!image)
         return;
     Rect b = bounds();

@@ -6,7 +6,10 @@
 #include "canvas/QXTaskInfoCell.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXCommentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/xml/XMLElement.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +217,44 @@ TEST_F(BranchCellTest, ResizingFloatingCommentsAndPictures) {
     EXPECT_EQ(text->resizing_state().targetOffset, after.targetOffset);
     text->resizing_setState(before);
     EXPECT_EQ(text->resizing_state(), before);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BranchCellTest, PictureCacheFollowsTheZoomLazily) {
+    auto bitmap = platform::BitmapImageRep::make(40, 20);
+    platform::Image source(Size{40, 20});
+    source.addRepresentation(bitmap);
+    auto picture = sub->addPicture();
+    picture->addPictureDataWithPictureName(source.pngRepresentation(), "dot.png");
+    for (int pass = 0; pass < 3; ++pass)
+        CanvasFixture::runPass();
+    ASSERT_NE(BranchCellTest::cell(sub.get())->pictureCell(), nullptr);
+    auto cell =
+        std::static_pointer_cast<QXPictureCell>(BranchCellTest::cell(sub.get())->pictureCell()->shared_from_this());
+    ASSERT_TRUE(picture->image());
+
+    auto target = platform::BitmapImageRep::make(10, 10);
+    auto graphics = platform::Graphics::withBitmap(target);
+    platform::Graphics::CurrentScope scope(*graphics);
+    graphics->setDrawingToScreen(true);
+    EXPECT_FALSE(cell->imageForSize({3, 3}));
+    ASSERT_TRUE(cell->imageForSize({100, 50}));
+    EXPECT_EQ(cell->cachedImage()->size(), Size(100, 50));
+    // Zooming out to 60 %: the cache is between one and two times the size.
+    EXPECT_EQ(cell->imageForSize({60, 30})->size(), Size(100, 50));
+    EXPECT_FALSE(cell->pendingCache());
+    // Zooming in to 150 %: the old cache once, a new one a tenth of a second later.
+    EXPECT_EQ(cell->imageForSize({150, 75})->size(), Size(100, 50));
+    EXPECT_TRUE(cell->pendingCache());
+    platform::RunLoop::main().runFor(0.15);
+    EXPECT_FALSE(cell->pendingCache());
+    EXPECT_EQ(cell->cachedImage()->size(), Size(150, 75));
+    // Printing draws the full image.
+    graphics->setDrawingToScreen(false);
+    EXPECT_EQ(cell->imageForSize({150, 75})->size(), Size(40, 20));
 }
 
 } // namespace
