@@ -255,3 +255,28 @@ TEST(CompactLayout, ContoursOfOneRectangle) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(MapTest, NavigationFollowsTheLayout) {
+    auto leftright = fixture.context("leftright");
+    leftright->performLayoutIfNeeded();
+    auto* alphaGroup = leftright->branchGroupCellForNode(alpha.get());
+    EXPECT_EQ(alphaGroup->branchBelow(), beta);
+    EXPECT_EQ(alphaGroup->branchAbove(), nullptr);
+    EXPECT_EQ(alphaGroup->branchOnRight(), a1);
+    EXPECT_EQ(leftright->branchGroupCellForNode(a1.get())->branchOnLeft(), alpha);
+    auto mindmap = fixture.context("mindmap");
+    mindmap->performLayoutIfNeeded();
+    // Gamma and Beta are on the left, read upward: Beta's upper neighbour is Gamma.
+    auto* betaGroup = mindmap->branchGroupCellForNode(beta.get());
+    EXPECT_EQ(betaGroup->branchAbove(), gamma);
+    EXPECT_EQ(betaGroup->branchOnRight(), root);
+    EXPECT_EQ(mindmap->branchGroupCellForNode(root.get())->branchOnLeft(), gamma);
+    auto topdown = fixture.context("topdown");
+    topdown->performLayoutIfNeeded();
+    EXPECT_EQ(topdown->branchGroupCellForNode(alpha.get())->branchOnRight(), beta);
+    EXPECT_EQ(topdown->branchGroupCellForNode(alpha.get())->branchAbove(), root);
+}
+
+} // namespace
