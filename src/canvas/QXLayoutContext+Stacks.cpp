@@ -9,6 +9,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXFloatingReferenceNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
@@ -179,6 +180,33 @@ void QXLayoutContext::drawBackgroundInRect(const Rect& rect) {
             graphics->setFillColor(*color);
             graphics->fillRect(rect);
         }
+    auto style = styleForNode(m_documentNode.get());
+    auto tileName = style ? style->documentPageTile() : std::nullopt;
+    auto tile = tileName ? backgroundForName(*tileName) : std::nullopt;
+    if (!tile)
+        return;
+    // The tile keeps its size on screen whatever the zoom.
+    platform::Size size = convertSizeToCell(tile->size(), nullptr);
+    tile->setSize({std::ceil(float(std::abs(size.width))), std::ceil(float(std::abs(size.height)))});
+    platform::Graphics::StateGuard guard(*graphics);
+    graphics->setCompositingOperation(platform::CompositingOperation::SourceOver);
+    graphics->setFillColor(platform::Color::withPatternImage(*tile));
+    graphics->fillRect(rect);
+}
+
+std::optional<platform::Image> QXLayoutContext::backgroundForName(const std::string& name) {
+    auto it = m_cachedTile.find(name);
+    if (it != m_cachedTile.end())
+        return it->second;
+    std::optional<platform::Image> image;
+    for (const char* type : {"png", "jpg", "tiff"}) {
+        std::string path = platform::Bundle::main().pathForResource(name, type, "Backgrounds");
+        if (!path.empty() && (image = platform::Image::withContentsOfFile(path)))
+            break;
+    }
+    if (image)
+        m_cachedTile.emplace(name, image);
+    return image;
 }
 
 std::optional<platform::Color> QXLayoutContext::documentPageColor() const {

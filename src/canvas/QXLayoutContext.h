@@ -5,6 +5,7 @@
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/GeometryTypes.h"
+#include "platform/graphics/Image.h"
 #include "utilities/HSObserver.h"
 
 #include <cstdint>
@@ -141,6 +142,8 @@ public:
     void drawRect(const platform::Rect& rect);
     void display();
     void drawBackgroundInRect(const platform::Rect& rect);
+    // The background tile of that name from the resource folder "Backgrounds", cached; none when missing.
+    std::optional<platform::Image> backgroundForName(const std::string& name);
     std::optional<platform::Color> documentPageColor() const;
     void setDocumentPageColor(const platform::Color& color);
     platform::Rect cellsBounds();
@@ -233,5 +236,6 @@ private:
     int32_t m_drawMask = QXDrawMaskAll;
     std::shared_ptr<QXTextMeasurer> m_textMeasurer;
     std::shared_ptr<QXSpellChecker> m_spellChecker;
+    std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
     bool m_valid = false;
 };

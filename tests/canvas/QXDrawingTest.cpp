@@ -1,6 +1,10 @@
 #include "canvas/CanvasTestSupport.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "support/TestSupport.h"
+
 #include "platform/graphics/Graphics.h"
+#include <filesystem>
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,34 @@ TEST_F(DrawingTest, PageColourAndFrameShapesInCanvasSpace) {
     draw(QXDrawMaskPrint);
     EXPECT_EQ(at(box.minX() - 20, box.midY()).alphaComponent(), 0);
     EXPECT_TRUE(near(at(box.midX(), box.minY() + 4), Color::rgb(0, 0, 1)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingTest, BackgroundTileIsDrawnWhateverTheMask) {
+    testsupport::TemporaryFolder folder;
+    std::filesystem::create_directories(folder.file("Backgrounds"));
+    auto tileBitmap = platform::BitmapImageRep::make(8, 8);
+    {
+        auto graphics = platform::Graphics::withBitmap(tileBitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->setFillColor(Color::rgb(0, 0.5, 0));
+        graphics->fillRect({0, 0, 8, 8});
+    }
+    platform::Image tile(platform::Size{8, 8});
+    tile.addRepresentation(tileBitmap);
+    ASSERT_TRUE(tile.pngRepresentation().writeToFile(folder.file("Backgrounds/grass.png"), true));
+    std::string previous = platform::Bundle::main().resourcePath();
+    platform::Bundle::main().setResourcePath(folder.path().string());
+    EXPECT_FALSE(context->backgroundForName("missing"));
+    ASSERT_TRUE(context->backgroundForName("grass"));
+    platform::Bundle::main().setResourcePath(previous);
+    fixture.document->style()->setDocumentPageTile(std::string("grass"));
+    context->performLayoutIfNeeded();
+    draw(QXDrawMaskPrint);
+    EXPECT_TRUE(near(at(-140, -90), Color::rgb(0, 0.5, 0)));
 }
 
 } // namespace
