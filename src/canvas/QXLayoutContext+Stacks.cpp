@@ -186,7 +186,7 @@ void QXLayoutContext::drawBackgroundInRect(const Rect& rect) {
     if (!tile)
         return;
     // The tile keeps its size on screen whatever the zoom.
-    platform::Size size = convertSizeToCell(tile->size(), nullptr);
+    platform::Size size = convertSizeFromCell(tile->size(), nullptr);
     tile->setSize({std::ceil(float(std::abs(size.width))), std::ceil(float(std::abs(size.height)))});
     platform::Graphics::StateGuard guard(*graphics);
     graphics->setCompositingOperation(platform::CompositingOperation::SourceOver);
