@@ -3,7 +3,7 @@
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXTextMeasurer.h"
 
-// A one-piece text cell for a ready text with its attributes.
+// A single run of ready text with its attributes.
 class QXLabelCell : public QXLayoutCell {
 public:
     using QXLayoutCell::QXLayoutCell;

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-// One piece of node text on the canvas: a branch title, a floating comment or a connection label. It
+// A node's text on the canvas: a branch title, a floating comment or a connection label. It
 // measures the text's natural size and its size in a box, draws it line by line, and underlines misspelled
 // words when the context shows spelling.
 class QXTextCell : public QXLayoutCell, public QXSelectionCell_Resizing {
