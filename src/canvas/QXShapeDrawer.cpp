@@ -65,12 +65,19 @@ QXShapeRenderer& R() {
 
 void drawFill(const Path& path, const QXStyleNode* style, const std::optional<Color>& c1,
               const std::optional<Color>& c2) {
-    switch (style->branchFillType()) {
+    QXShapeDrawer::fillPath(path, style->branchFillType(), style->branchFillPattern(), c1, c2);
+}
+
+} // namespace
+
+void QXShapeDrawer::fillPath(const Path& path, int32_t fillType, int32_t pattern, const std::optional<Color>& c1,
+                             const std::optional<Color>& c2) {
+    switch (fillType) {
     case 1:
         R().fillPath(path, c1);
         break;
     case 2: {
-        int32_t mode = style->branchFillPattern();
+        int32_t mode = pattern;
         double angle = mode == 1 ? 270 : mode == 2 ? 315 : mode == 3 ? 225 : 0;
         Color from = c1.value_or(Color::clearColor()), to = c2.value_or(Color::clearColor());
         if (!R().isDrawingToScreen()) {
@@ -81,7 +88,7 @@ void drawFill(const Path& path, const QXStyleNode* style, const std::optional<Co
         break;
     }
     case 3: {
-        int32_t id = style->branchFillPattern();
+        int32_t id = pattern;
         if (id > 52)
             break;
         R().fillPath(path, colorWithHatchForeColorBackColor(id, c1.value_or(Color::clearColor()),
@@ -92,6 +99,8 @@ void drawFill(const Path& path, const QXStyleNode* style, const std::optional<Co
         break;
     }
 }
+
+namespace {
 
 std::optional<Color> shadowColor(const QXStyleNode* style) {
     return style->branchFrameShadowColor();

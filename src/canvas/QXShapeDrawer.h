@@ -43,6 +43,10 @@ public:
     static std::optional<QXShapeMargins> marginsForContentRect(int32_t type, const platform::Rect& content);
     static std::optional<platform::BezierPath> clipPath(int32_t type, const platform::Rect& frame,
                                                         const QXStyleNode* style);
+    // Fills a path by fill type (1 solid, 2 two-colour gradient at the pattern's angle, 3 hatch of the pattern's
+    // id up to 52; other types nothing). Off-screen, gradient colours are made opaque over white.
+    static void fillPath(const platform::BezierPath& path, int32_t fillType, int32_t pattern,
+                         const std::optional<platform::Color>& color1, const std::optional<platform::Color>& color2);
     // The outline of the cloud (shared by its drawing and its clip).
     static platform::BezierPath cloudPath(const platform::Rect& rect);
 };

@@ -2,6 +2,7 @@
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXShapeDrawer.h"
 #include "canvas/QXSpellChecker.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
@@ -11,6 +12,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/Shadow.h"
 
 #include <cmath>
 
@@ -181,10 +183,18 @@ void QXTextCell::draw() {
         R = R.insetBy(0.5, 0.5);
         bool icon = own->floatingTextIconShow();
         T = R.offsetBy(icon ? 18 : 2, 0);
-        if (auto fill = own->floatingFrameBackgroundColor(); fill && own->floatingFillType() == 1) {
-            graphics->setFillColor(*fill);
-            graphics->fillRect(R);
+        auto outline = platform::BezierPath::withRect(R);
+        if (icon) {
+            platform::Graphics::StateGuard guard(*graphics);
+            platform::Shadow shadow;
+            shadow.setShadowOffset({0, -2});
+            shadow.setShadowBlurRadius(2);
+            shadow.setShadowColor(platform::Color::gray(0.2, 0.5));
+            graphics->setShadow(shadow);
+            graphics->fillPath(outline);
         }
+        QXShapeDrawer::fillPath(outline, own->floatingFillType(), own->floatingFillPattern(),
+                                own->floatingFrameBackgroundColor(), own->floatingFrameBackgroundAltColor());
         if (auto frameColor = own->floatingFrameColor();
             own->floatingFrameWidth() > 0 && frameColor && frameColor->alphaComponent() > 0) {
             auto path = platform::BezierPath::withRect(R);

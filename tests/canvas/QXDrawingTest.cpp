@@ -1,4 +1,5 @@
 #include "canvas/CanvasTestSupport.h"
+#include "model/QXCommentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "support/TestSupport.h"
@@ -89,6 +90,43 @@ TEST_F(DrawingTest, BackgroundTileIsDrawnWhateverTheMask) {
     context->performLayoutIfNeeded();
     draw(QXDrawMaskPrint);
     EXPECT_TRUE(near(at(-140, -90), Color::rgb(0, 0.5, 0)));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DrawingTest, FloatingCommentFillsByType) {
+    auto comment = std::make_shared<QXCommentNode>();
+    fixture.document->addComment(comment);
+    comment->setTitle("Note");
+    auto style = context->styleForNode(comment.get());
+    style->setFloatingTargetOffset({-140, -90});
+    style->setFloatingFrameBackgroundColor(Color::rgb(0, 0, 1));
+    style->setFloatingFrameBackgroundAltColor(Color::rgb(1, 1, 0));
+    style->setFloatingFrameWidth(0);
+    style->setFloatingTextIconShow(false);
+    struct Case {
+        int32_t type, pattern;
+        std::optional<Color> inside;
+    };
+    const Case cases[] = {
+        {1, 0, Color::rgb(0, 0, 1)},
+        {3, 53, std::nullopt},
+        {0, 0, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        style->setFloatingFillType(c.type);
+        style->setFloatingFillPattern(c.pattern);
+        CanvasFixture::runPass();
+        bitmap = platform::BitmapImageRep::make(300, 200);
+        draw(QXDrawMaskPrint);
+        Color pixel = at(-140 + 3, -90 + 2);
+        if (c.inside)
+            EXPECT_TRUE(near(pixel, *c.inside)) << "type " << c.type;
+        else
+            EXPECT_EQ(pixel.alphaComponent(), 0) << "type " << c.type;
+    }
 }
 
 } // namespace
