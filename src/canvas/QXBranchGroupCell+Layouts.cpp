@@ -29,6 +29,14 @@ Point customOffset(const QXStyleNode* groupStyle, const QXBranchNode* branch, QX
     return childStyle ? childStyle->branchParentOffset() : Point{};
 }
 
+// The sum of the cells' frame widths or heights.
+double totalOf(const Cells& cells, bool widths) {
+    double total = 0;
+    for (const auto& cell : cells)
+        total += widths ? cell->frame().size.width : cell->frame().size.height;
+    return total;
+}
+
 QXCompactLayout* compactOf(QXLayoutCell* cell) {
     auto* group = dynamic_cast<QXBranchGroupCell*>(cell);
     return group ? group->compactLayout() : nullptr;
@@ -72,10 +80,7 @@ void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToL
         return;
     const float gapV = own->documentGapVertical();
     const float gapH = own->documentGapHorizontal();
-    double H = 0;
-    for (const auto& cell : cells)
-        H += cell->frame().size.height;
-    H += float(n - 1) * gapV;
+    const double H = totalOf(cells, false) + float(n - 1) * gapV;
 
     std::vector<int32_t> off(n);
     HSRangedValue R;
@@ -142,9 +147,7 @@ void QXBranchGroupCell::layoutSubcellsHorizontal(const Cells& cells) {
     const size_t n = cells.size();
     const float gapV = own->documentGapVertical();
     const float gapH = own->documentGapHorizontal();
-    double W = 0;
-    for (const auto& cell : cells)
-        W += cell->frame().size.width;
+    double W = totalOf(cells, true);
     if (n > 0)
         W += float(n - 1) * gapH;
 
@@ -212,9 +215,7 @@ void QXBranchGroupCell::layoutSubcellsBelow(const Cells& cells) {
     const size_t n = cells.size();
     const float gapV = own->documentGapVertical();
     const float gapH = own->documentGapHorizontal();
-    double H = 0;
-    for (const auto& cell : cells)
-        H += cell->frame().size.height;
+    const double H = totalOf(cells, false);
     if (auto* collapse = collapseCell()) {
         Size c = collapse->frame().size;
         double x = own->branchCollapserType() == 1 ? 7 - std::floor(c.width / 2) : -std::floor(c.width / 2);

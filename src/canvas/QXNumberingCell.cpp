@@ -87,19 +87,12 @@ void QXNumberingCell::draw() {
 
 QXResizingState QXNumberingCell::resizing_state() {
     auto own = style();
-    if (!own)
-        return {};
-    return {own->floatingTargetOffset(), own->commentTextWidth(), std::nullopt};
+    return own ? textResizingState(*own) : QXResizingState();
 }
 
 void QXNumberingCell::resizing_setState(const QXResizingState& state) {
-    auto own = style();
-    if (!own)
-        return;
-    if (state.targetOffset)
-        own->setFloatingTargetOffset(*state.targetOffset);
-    if (state.textWidth)
-        own->setCommentTextWidth(*state.textWidth);
+    if (auto own = style())
+        applyResizingState(*own, state);
 }
 
 void QXNumberingCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {

@@ -190,13 +190,8 @@ QXResizingState QXPictureCell::resizing_state() {
 }
 
 void QXPictureCell::resizing_setState(const QXResizingState& state) {
-    auto own = style();
-    if (!own)
-        return;
-    if (state.targetOffset)
-        own->setFloatingTargetOffset(*state.targetOffset);
-    if (state.pictureSize)
-        own->setPictureSize(*state.pictureSize);
+    if (auto own = style())
+        applyResizingState(*own, state);
 }
 
 void QXPictureCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {

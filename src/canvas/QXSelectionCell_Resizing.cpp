@@ -20,3 +20,16 @@ void moveTargetOffset(QXStyleNode& style, Point to, Point from, int tracksX, int
         offset = {std::ceil(offset.x), std::ceil(offset.y)};
     style.setFloatingTargetOffset(offset);
 }
+
+void applyResizingState(QXStyleNode& style, const QXResizingState& state) {
+    if (state.targetOffset)
+        style.setFloatingTargetOffset(*state.targetOffset);
+    if (state.textWidth)
+        style.setCommentTextWidth(*state.textWidth);
+    if (state.pictureSize)
+        style.setPictureSize(*state.pictureSize);
+}
+
+QXResizingState textResizingState(const QXStyleNode& style) {
+    return {style.floatingTargetOffset(), style.commentTextWidth(), std::nullopt};
+}

@@ -24,6 +24,11 @@ public:
     virtual void resizing_setFrame(const platform::Rect& frame, int tracksX, int tracksY) = 0;
 };
 
+// Writes the entries of the state that are present into the style.
+void applyResizingState(QXStyleNode& style, const QXResizingState& state);
+// The offset and comment text width of a style.
+QXResizingState textResizingState(const QXStyleNode& style);
+
 // Moves a style's floating target offset by how far a resized frame's origin moved along the tracked axes whose
 // left or bottom edge was dragged, less a correction; rounded up when asked.
 void moveTargetOffset(QXStyleNode& style, platform::Point to, platform::Point from, int tracksX, int tracksY,

@@ -328,19 +328,12 @@ void QXTextCell::correctSpellingAtPoint(const std::string& replacement, Point po
 
 QXResizingState QXTextCell::resizing_state() {
     auto own = style();
-    if (!own)
-        return {};
-    return {own->floatingTargetOffset(), own->commentTextWidth(), std::nullopt};
+    return own ? textResizingState(*own) : QXResizingState();
 }
 
 void QXTextCell::resizing_setState(const QXResizingState& state) {
-    auto own = style();
-    if (!own)
-        return;
-    if (state.targetOffset)
-        own->setFloatingTargetOffset(*state.targetOffset);
-    if (state.textWidth)
-        own->setCommentTextWidth(*state.textWidth);
+    if (auto own = style())
+        applyResizingState(*own, state);
 }
 
 void QXTextCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
