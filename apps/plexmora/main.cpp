@@ -1,4 +1,5 @@
 #include "DocumentOutline.h"
+#include "LayoutJSON.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -7,15 +8,18 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace {
 
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--layout-json [--layout NAME]]\n"
                       "\n"
                       "  FILE           print the branch outline of a document\n"
                       "  --save-as OUT  write the document to OUT\n"
+                      "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
+                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n");
 }
@@ -35,6 +39,8 @@ int failure(const char* what, const std::string& path, const platform::Error& er
 
 int main(int argc, char** argv) {
     std::string file, saveAs;
+    bool printLayout = false;
+    std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -49,6 +55,14 @@ int main(int argc, char** argv) {
             if (++i == argc)
                 return usageError("--save-as needs a file name");
             saveAs = argv[i];
+        } else if (argument == "--layout-json") {
+            printLayout = true;
+        } else if (argument == "--layout") {
+            if (++i == argc)
+                return usageError("--layout needs a layout name");
+            if (!isMapLayoutName(argv[i]))
+                return usageError("unknown layout '" + std::string(argv[i]) + "'");
+            layoutName = argv[i];
         } else if (argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (!file.empty()) {
@@ -59,6 +73,8 @@ int main(int argc, char** argv) {
     }
     if (file.empty())
         return usageError("no document given");
+    if (layoutName && !printLayout)
+        return usageError("--layout goes with --layout-json");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -69,7 +85,10 @@ int main(int argc, char** argv) {
     if (!document)
         return failure("open", file, error);
     document->setWorkingPath(file);
-    std::fputs(documentOutline(*document).c_str(), stdout);
+    if (printLayout)
+        std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
+    else
+        std::fputs(documentOutline(*document).c_str(), stdout);
 
     if (saveAs.empty())
         return 0;

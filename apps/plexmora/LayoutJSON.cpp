@@ -1,0 +1,105 @@
+#include "LayoutJSON.h"
+
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleSheetNode.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+std::string quoted(const std::string& text) {
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            if (c < 0x20) {
+                char escape[8];
+                std::snprintf(escape, sizeof escape, "\\u%04x", c);
+                out += escape;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string number(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value);
+    return text;
+}
+
+// Where a branch was placed relative to its parent.
+const char* side(QXBranchGroupCell* group) {
+    auto* parent = group ? group->parentGroupCell() : nullptr;
+    if (!group || !parent)
+        return "root";
+    int32_t type = parent->layoutType() == QXBranchLayoutCircular ? group->layoutType() : parent->layoutType();
+    switch (type) {
+    case QXBranchLayoutRight:
+        return "right";
+    case QXBranchLayoutLeft:
+        return "left";
+    case QXBranchLayoutBelow:
+    case QXBranchLayoutIndented:
+        return "below";
+    default:
+        return "none";
+    }
+}
+
+} // namespace
+
+bool isMapLayoutName(const std::string& name) {
+    return name == QXLayoutMindMapName || name == QXLayoutTopDownName || name == QXLayoutTopDownRightName ||
+           name == QXLayoutLeftRightName || name == QXLayoutRightLeftName;
+}
+
+std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName) {
+    std::string name = layoutName.value_or(QXDocumentNode::layoutNameForLayout(document->documentLayout()));
+    if (!isMapLayoutName(name))
+        name = QXLayoutMindMapName;
+    auto context = QXLayoutContext::create(document, document->layoutForName(name));
+    context->performLayoutIfNeeded();
+    std::string out = "{\"layout\": " + quoted(name) + ", \"branches\": [";
+    bool first = true;
+    for (const auto& branch : document->allBranches()) {
+        out += first ? "\n  " : ",\n  ";
+        first = false;
+        out += "{\"id\": " + quoted(branch->uniqueId()) + ", \"title\": " + quoted(branch->title()) + ", \"frame\": ";
+        if (auto* cell = context->branchCellForNode(branch.get())) {
+            platform::Rect r = cell->convertRectToCell(cell->bounds(), nullptr);
+            out += "[" + number(r.origin.x) + ", " + number(r.origin.y) + ", " + number(r.size.width) + ", " +
+                   number(r.size.height) + "]";
+        } else {
+            out += "null";
+        }
+        out += ", \"level\": " + std::to_string(branch->level()) +
+               ", \"side\": " + quoted(side(context->branchGroupCellForNode(branch.get()))) + "}";
+    }
+    out += "\n]}\n";
+    context->invalidate();
+    return out;
+}

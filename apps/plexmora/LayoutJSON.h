@@ -1,0 +1,14 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QXDocumentNode;
+
+// Whether a name is one of the map layouts that place branch cells.
+bool isMapLayoutName(const std::string& name);
+
+// Every branch's cell after laying the document out in the layout (the document's own when none is given), as
+// JSON: {"layout": NAME, "branches": [{"id", "title", "frame": [x, y, w, h] or null, "level", "side"}]}.
+std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName);

@@ -1,0 +1,345 @@
+#include "canvas/QXBranchCell.h"
+
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXIconsCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXNumberingCell.h"
+#include "canvas/QXPictureCell.h"
+#include "canvas/QXShapeDrawer.h"
+#include "canvas/QXTaskInfoCell.h"
+#include "canvas/QXTextCell.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Image.h"
+
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+// The indicator images, loaded once and kept for the process.
+const platform::Image& indicatorImage(const char* name) {
+    static std::map<std::string, platform::Image> images;
+    auto it = images.find(name);
+    if (it != images.end())
+        return it->second;
+    auto image = platform::Image::named(name);
+    if (!image)
+        platform::assertionFailure(std::string("Invalid parameter not satisfying: _") + name);
+    return images.emplace(name, *image).first->second;
+}
+
+constexpr const char* AttachmentsIndicator = "canvas_attachment_indicator";
+constexpr const char* NoteIndicator = "canvas_branch_note_indicator";
+constexpr const char* OutlineIndicator = "canvas_outline_indicator";
+
+} // namespace
+
+QXBranchCell::QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node)
+    : QXLayoutCell(context, parent, std::move(node)) {}
+
+QXBranchCell::~QXBranchCell() = default;
+
+std::vector<QXLayoutCell*> QXBranchCell::contentCells() const {
+    return {m_numberingCell.get(), m_iconsCell.get(),   m_titleCell.get(), m_attachmentsCell.get(), m_commentCell.get(),
+            m_outlineCell.get(),   m_pictureCell.get(), m_dropCell.get(),  m_taskInfoCell.get()};
+}
+
+std::vector<QXLayoutCell*> QXBranchCell::rowCells() const {
+    return {m_iconsCell.get(),       m_numberingCell.get(), m_titleCell.get(),
+            m_attachmentsCell.get(), m_commentCell.get(),   m_outlineCell.get()};
+}
+
+std::vector<std::shared_ptr<QXLayoutCell>> QXBranchCell::subcells() const {
+    std::vector<std::shared_ptr<QXLayoutCell>> list;
+    for (std::shared_ptr<QXLayoutCell> cell : std::initializer_list<std::shared_ptr<QXLayoutCell>>{
+             m_titleCell, m_pictureCell, m_commentCell, m_iconsCell, m_attachmentsCell})
+        if (cell)
+            list.push_back(cell);
+    return list;
+}
+
+QXBranchGroupCell* QXBranchCell::branchGroupCell() const {
+    return dynamic_cast<QXBranchGroupCell*>(parent());
+}
+
+void QXBranchCell::setDropCell(const std::shared_ptr<QXLayoutCell>& cell) {
+    if (cell == m_dropCell)
+        return;
+    QXDropCell(m_dropCell);
+    m_dropCell = cell;
+}
+
+bool QXBranchCell::isPictureInsideBounds() {
+    auto own = style();
+    return isPictureInsideBoundsForPosition(own ? own->branchPicturePosition() : 0);
+}
+
+bool QXBranchCell::isPictureInsideBoundsForPosition(int32_t position) {
+    auto* branch = static_cast<QXBranchNode*>(node());
+    switch (position & 3) {
+    case 2:
+        return true;
+    case 1:
+    case 3:
+        return false;
+    default:
+        return (branch && branch->level() == 0) || (context() && context()->isTimelineLayout()) || (position & 8);
+    }
+}
+
+void QXBranchCell::reload() {
+    auto* branch = static_cast<QXBranchNode*>(node());
+    PLATFORM_PARAMETER_ASSERT(branch);
+    auto* ctx = context();
+    auto* document = branch->documentNode();
+    if (!m_numberingCell && document && document->documentNumbering() != 0)
+        m_numberingCell = std::make_shared<QXNumberingCell>(ctx, this, nodePtr());
+    if (!m_titleCell)
+        m_titleCell = std::make_shared<QXTextCell>(ctx, this, nodePtr());
+    const auto& picture = branch->picture();
+    if ((ctx->isTimelineLayout() && branch->level() == 0) || !picture) {
+        QXDropCell(m_pictureCell);
+    } else if (!m_pictureCell || m_pictureCell->node() != picture.get()) {
+        QXDropCell(m_pictureCell);
+        m_pictureCell = std::make_shared<QXPictureCell>(ctx, this, picture);
+        ctx->setCellForNode(m_pictureCell, picture.get());
+    }
+    if (!branch->icons().empty()) {
+        if (!m_iconsCell)
+            m_iconsCell = std::make_shared<QXIconsCell>(ctx, this, nodePtr());
+    } else {
+        QXDropCell(m_iconsCell);
+    }
+    if ((ctx->drawMask() & QXDrawObjectIndicator) && branch->referencesCount() != 0) {
+        if (!m_attachmentsCell)
+            m_attachmentsCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        indicatorImage(AttachmentsIndicator);
+        m_attachmentsCell->setFrame({0, 0, 20, 20});
+    } else {
+        QXDropCell(m_attachmentsCell);
+    }
+    if ((ctx->drawMask() & QXDrawCommentIndicator) && branch->comment()) {
+        if (!m_commentCell)
+            m_commentCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+        Size size = indicatorImage(NoteIndicator).size();
+        m_commentCell->setFrame({0, 0, std::floor(size.width * 16 / size.height), 16});
+    } else {
+        QXDropCell(m_commentCell);
+    }
+    if (!m_taskInfoCell)
+        m_taskInfoCell = std::make_shared<QXTaskInfoCell>(ctx, this, nodePtr());
+    auto own = style();
+    if (ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
+        if (!m_outlineCell) {
+            m_outlineCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+            Size size = indicatorImage(OutlineIndicator).size();
+            m_outlineCell->setFrame({0, 0, std::floor(size.width * 10 / size.height), 10});
+        }
+    } else {
+        QXDropCell(m_outlineCell);
+    }
+}
+
+void QXBranchCell::layout() {
+    storedBounds() = Rect();
+    storedFrame().size = Size();
+    auto* branch = static_cast<QXBranchNode*>(node());
+    if (!branch)
+        return;
+    reload();
+    auto own = style();
+    const float minLen = own->documentBranchMinLength();
+    const float tw = own->branchTextWidth();
+    float W = std::max(minLen, tw < 1 ? 400.0f : tw);
+    const int32_t picturePosition = own->branchPicturePosition();
+    const int32_t position = picturePosition & 12;
+    const bool above = position == 0 || position == 4;
+    const bool inside = isPictureInsideBoundsForPosition(picturePosition);
+    Size pic = m_pictureCell ? m_pictureCell->frame().size : Size();
+    if (above && pic.width > W)
+        W = float(pic.width);
+    W = std::ceil(W);
+    auto sizeOf = [](QXLayoutCell* cell) { return cell ? cell->frame().size : Size(); };
+
+    double t = std::min<double>(m_titleCell->cellTextSize().width + 2, 700);
+    double boxW = W > t ? std::ceil(t) : W;
+    m_titleCell->setBoxSize({boxW, 700});
+    Size title = m_titleCell->frame().size;
+    if (tw >= 1 && title.width < boxW) {
+        m_titleCell->setFrame({0, 0, boxW, title.height});
+        title = m_titleCell->frame().size;
+    }
+    const double H = title.height;
+
+    double x = 0;
+    if (Size icons = sizeOf(m_iconsCell.get()); icons.width > 0) {
+        m_iconsCell->setOrigin({x, std::floor((H - icons.height) / 2)});
+        x += icons.width;
+    }
+    if (Size number = sizeOf(m_numberingCell.get()); number.width > 0) {
+        m_numberingCell->setOrigin({x, H - number.height});
+        x += number.width;
+    }
+    if (title.width > 0) {
+        m_titleCell->setOrigin({x, 0});
+        x += title.width;
+    }
+    for (QXLayoutCell* indicator : {m_commentCell.get(), m_attachmentsCell.get(), m_outlineCell.get()}) {
+        Size size = sizeOf(indicator);
+        if (size.width <= 0)
+            continue;
+        x += 1;
+        indicator->setOrigin({x, H > 0 ? std::floor((H - size.height) / 2) : 0});
+        x += size.width;
+    }
+    if (pic.width > 0) {
+        if (above)
+            m_pictureCell->setOrigin({std::ceil((x - pic.width) / 2), H});
+        else if (position == 8)
+            m_pictureCell->setOrigin({-pic.width, std::ceil((H - pic.height) / 2)});
+        else
+            m_pictureCell->setOrigin({x, std::ceil((H - pic.height) / 2)});
+    }
+    Rect box;
+    for (QXLayoutCell* cell : rowCells())
+        if (cell)
+            box = box.united(cell->frame());
+    auto shiftRow = [&](double s) {
+        for (QXLayoutCell* cell : rowCells())
+            if (cell)
+                cell->setOrigin({cell->origin().x + s, cell->origin().y});
+    };
+    const bool shaped = own->branchFrameType() != 0;
+    Rect bounds;
+    if (inside) {
+        if (minLen > box.size.width) {
+            shiftRow(std::floor((minLen - box.size.width) / 2));
+            box.size.width = minLen;
+        }
+        bounds = m_pictureCell ? box.united(m_pictureCell->frame()) : box;
+        if (shaped)
+            bounds = QXShapeDrawer::frameRectForContentRect(bounds, own.get());
+        bounds = branch->level() == 0 ? bounds.insetBy(-20, -14) : bounds.insetBy(-3, -6);
+        box = bounds;
+    } else {
+        box = box.insetBy(-3, -6);
+        if (shaped)
+            box = QXShapeDrawer::frameRectForContentRect(box, own.get());
+        if (box.size.width < minLen) {
+            shiftRow(std::floor((minLen - box.size.width) / 2));
+            box.size.width = minLen;
+        }
+        bounds = box;
+        if (m_pictureCell) {
+            m_pictureCell->setOrigin({m_pictureCell->origin().x, box.origin.y + box.size.height + 2});
+            bounds = bounds.united(m_pictureCell->frame());
+        }
+        box.origin.x = bounds.origin.x;
+        box.size.width = bounds.size.width;
+    }
+    if (branch->shouldShowInfo()) {
+        m_showTaskInfo = true;
+        Size info = m_taskInfoCell->frame().size;
+        double ix = box.origin.x + (box.size.width > info.width ? std::ceil((box.size.width - info.width) / 2) : 0);
+        m_taskInfoCell->setOrigin({ix, box.origin.y - info.height - 4});
+        bounds = bounds.united(m_taskInfoCell->frame());
+        box.origin.x = bounds.origin.x;
+        box.size.width = bounds.size.width;
+    } else {
+        m_showTaskInfo = false;
+    }
+    m_boxFrame = box;
+    storedBounds() = bounds;
+    storedFrame().size = bounds.size;
+}
+
+Rect QXBranchCell::bodyFrame() {
+    Rect b = bounds();
+    if (m_taskInfoCell && m_showTaskInfo) {
+        double h = m_taskInfoCell->frame().size.height;
+        if (h > 0)
+            return {m_boxFrame.origin.x, m_boxFrame.origin.y, b.size.width, b.size.height - (h + 4)};
+    }
+    return b;
+}
+
+void QXBranchCell::invalidate() {
+    auto keep = shared_from_this();
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    for (QXLayoutCell* cell : contentCells())
+        if (cell)
+            cell->invalidate();
+    QXLayoutCell::invalidate();
+}
+
+void QXBranchCell::invalidateLayout() {
+    if (needsLayout())
+        return;
+    QXLayoutCell::invalidateLayout();
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    for (QXLayoutCell* cell : contentCells())
+        if (cell)
+            cell->invalidateLayout();
+}
+
+void QXBranchCell::transformDidInvalidate() {
+    for (QXLayoutCell* cell : contentCells())
+        if (cell)
+            cell->invalidateTransform();
+}
+
+void QXBranchCell::display() {
+    bool inside = isPictureInsideBounds();
+    if (inside)
+        QXLayoutCell::display();
+    if (m_pictureCell)
+        m_pictureCell->display();
+    if (!inside)
+        QXLayoutCell::display();
+    for (QXLayoutCell* cell :
+         {static_cast<QXLayoutCell*>(m_numberingCell.get()), static_cast<QXLayoutCell*>(m_titleCell.get()),
+          static_cast<QXLayoutCell*>(m_iconsCell.get())})
+        if (cell)
+            cell->display();
+    if (m_showTaskInfo && m_taskInfoCell)
+        m_taskInfoCell->display();
+    if (m_dropCell)
+        m_dropCell->display();
+}
+
+void QXBranchCell::draw() {
+    auto own = style();
+    auto* branch = static_cast<QXBranchNode*>(node());
+    auto* graphics = platform::Graphics::current();
+    if (!own || !branch || !graphics)
+        return;
+    QXShapeAttributes attributes;
+    attributes.level = branch->level();
+    QXShapeDrawer::drawShapeWithFrame(isPictureInsideBounds() ? bodyFrame() : m_boxFrame, own.get(), attributes);
+    if (isHighlighted()) {
+        graphics->setFillColor(platform::Color::rgb(0.22, 0.46, 0.84, 0.3));
+        graphics->fillRect(bodyFrame());
+    }
+    graphics->setImageInterpolation(platform::ImageInterpolation::High);
+    const std::pair<QXLayoutCell*, const char*> indicators[] = {{m_attachmentsCell.get(), AttachmentsIndicator},
+                                                                {m_commentCell.get(), NoteIndicator},
+                                                                {m_outlineCell.get(), OutlineIndicator}};
+    for (const auto& [cell, name] : indicators) {
+        if (!cell)
+            continue;
+        platform::Graphics::StateGuard guard(*graphics);
+        Rect frame = cell->frame();
+        graphics->translate(frame.origin.x, frame.origin.y);
+        indicatorImage(name).drawInRect({0, 0, frame.size.width, frame.size.height});
+    }
+    graphics->setImageInterpolation(platform::ImageInterpolation::Default);
+}

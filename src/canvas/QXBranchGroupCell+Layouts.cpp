@@ -1,0 +1,294 @@
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXCompactLayout.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXBranchNode.h"
+#include "model/QXStyleNode.h"
+
+#include <algorithm>
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+using Cells = std::vector<std::shared_ptr<QXLayoutCell>>;
+
+struct Gaps {
+    float vertical = 24;
+    float horizontal = 24;
+};
+
+// A child's own offset from its place, honoured only below the root of a custom layout.
+Point customOffset(const QXStyleNode* groupStyle, const QXBranchNode* branch, QXLayoutCell* child) {
+    if (!groupStyle || branch->level() != 0 || !groupStyle->documentLayoutCustom())
+        return {};
+    auto childStyle = child->style();
+    return childStyle ? childStyle->branchParentOffset() : Point{};
+}
+
+// The sum of the cells' frame widths or heights.
+double totalOf(const Cells& cells, bool widths) {
+    double total = 0;
+    for (const auto& cell : cells)
+        total += widths ? cell->frame().size.width : cell->frame().size.height;
+    return total;
+}
+
+QXCompactLayout* compactOf(QXLayoutCell* cell) {
+    auto* group = dynamic_cast<QXBranchGroupCell*>(cell);
+    return group ? group->compactLayout() : nullptr;
+}
+
+} // namespace
+
+void QXBranchGroupCell::layoutSubcellsVertical(const Cells& cells, bool rightToLeft) {
+    auto own = style();
+    auto* branch = branchNode();
+    QXBranchCell* bc = branchCell();
+    if (!own || !bc)
+        return;
+    const float s = rightToLeft ? -1.0f : 1.0f;
+    const size_t n = cells.size();
+    const bool center = m_layoutType == QXBranchLayoutCircular && branch->level() == 0;
+    const double w0 = branch->level() == 0 ? bc->frame().size.width : bc->boxFrame().size.width;
+    double a = 0;
+    Rect bcBounds = bc->bounds();
+    double bottom = bcBounds.size.height - bc->bodyFrame().size.height;
+    switch (own->branchBaseline()) {
+    case 0:
+        a = bottom;
+        break;
+    case 1:
+        a = bottom + bc->boxFrame().size.height / 2;
+        break;
+    case 2:
+        a = bottom + bc->boxFrame().size.height;
+        break;
+    default:
+        a = 0;
+    }
+    if (auto* collapse = collapseCell()) {
+        Size c = collapse->frame().size;
+        collapse->setOrigin({float(7 * s - std::floor(c.width / 2)), -std::floor(c.height / 2)});
+    }
+    if (!center)
+        bc->setOrigin({s > 0 ? -w0 : 0, -a});
+    if (n == 0)
+        return;
+    const float gapV = own->documentGapVertical();
+    const float gapH = own->documentGapHorizontal();
+    const double H = totalOf(cells, false) + float(n - 1) * gapV;
+
+    std::vector<int32_t> off(n);
+    HSRangedValue R;
+    int32_t cur = 0;
+    bool compacted = false;
+    for (size_t i = 0; i < n; ++i) {
+        Rect f = cells[i]->frame();
+        off[i] = int32_t(cur - f.size.height);
+        int32_t next = off[i];
+        if (auto* C = compactOf(cells[i].get())) {
+            Rect b = cells[i]->bounds();
+            auto shift = int32_t(s < 0 ? (-b.origin.x - f.size.width) : -b.origin.x);
+            const HSRangedValue& T = C->topValues();
+            const HSRangedValue& B = C->bottomValues();
+            if (i == 0) {
+                R.setMinValues(B, shift, -B.minValue());
+            } else {
+                auto d = int32_t(T.calcNonOverlappingDistanceWithValuesAbove(&R, shift));
+                auto inc = int32_t(b.origin.y + b.size.height - d);
+                if (d > 0) {
+                    off[i] += d;
+                    next = std::min(cur, off[i]);
+                    compacted = true;
+                }
+                R.setMinValues(B, shift, float(-inc));
+                R.increment(-R.minValue());
+            }
+        }
+        cur = next;
+    }
+
+    Rect b0 = cells.front()->bounds(), bL = cells.back()->bounds(), f0 = cells.front()->frame();
+    double span, base;
+    if (compacted) {
+        span = (off[0] - b0.origin.y) - (off[n - 1] + bL.origin.y);
+        base = 0;
+    } else {
+        span = H - (b0.origin.y + f0.size.height) + bL.origin.y;
+        base = bL.origin.y;
+    }
+    float xOff = gapH * s;
+    if (center)
+        xOff += s * std::ceil(w0 / 2);
+    double y = base - std::ceil(span / 2);
+    if (n == 1)
+        y += std::floor(gapV / 2);
+    for (size_t k = n; k-- > 0;) {
+        QXLayoutCell* child = cells[k].get();
+        Point p = customOffset(own.get(), branch, child);
+        double w = child->frame().size.width;
+        double x = s > 0 ? p.x + std::max<double>(xOff, xOff + p.x) : p.x + std::min<double>(xOff + p.x - w, xOff - w);
+        child->setOrigin({x, y + p.y});
+        if (k > 0)
+            y += (off[k - 1] - off[k]) + gapV;
+    }
+}
+
+void QXBranchGroupCell::layoutSubcellsHorizontal(const Cells& cells) {
+    auto own = style();
+    auto* branch = branchNode();
+    QXBranchCell* bc = branchCell();
+    if (!own || !bc)
+        return;
+    const size_t n = cells.size();
+    const float gapV = own->documentGapVertical();
+    const float gapH = own->documentGapHorizontal();
+    double W = totalOf(cells, true);
+    if (n > 0)
+        W += float(n - 1) * gapH;
+
+    std::vector<int32_t> off(n);
+    HSRangedValue R;
+    int32_t cur = 0, maxRight = 0;
+    bool compacted = false;
+    for (size_t i = 0; i < n; ++i) {
+        Rect f = cells[i]->frame();
+        off[i] = cur;
+        if (auto* C = compactOf(cells[i].get())) {
+            Rect b = cells[i]->bounds();
+            auto shift = int32_t(-f.size.height - b.origin.y);
+            const HSRangedValue& Lc = C->leftValues();
+            const HSRangedValue& Rc = C->rightValues();
+            if (i == 0) {
+                R.setMaxValues(Rc, shift, -Rc.minValue());
+            } else {
+                auto d = int32_t(R.calcNonOverlappingDistanceWithValuesAbove(&Lc, -shift));
+                auto inc = int32_t(R.maxValue() - Lc.minValue() - d);
+                if (d > 0) {
+                    off[i] = maxRight - d;
+                    compacted = true;
+                }
+                R.setMaxValues(Rc, shift, float(inc));
+                R.increment(-R.minValue());
+            }
+        }
+        cur = off[i] + int32_t(f.size.width);
+        maxRight = std::max(maxRight, cur);
+    }
+
+    bc->setOrigin({-std::ceil(bc->frame().size.width / 2), 0});
+    if (auto* collapse = collapseCell()) {
+        Size c = collapse->frame().size;
+        collapse->setOrigin({float(-std::floor(c.width / 2)), float(std::floor(c.height) * -1.5)});
+    }
+    if (n == 0)
+        return;
+    double x0;
+    if (compacted) {
+        double o0 = cells.front()->origin().x, oL = cells.back()->origin().x;
+        x0 = o0 - std::ceil((o0 - oL + off[n - 1] - off[0]) / 2);
+    } else {
+        x0 = -std::ceil(W / 2);
+    }
+    double yOff = branch->level() == 0 ? -2.0 * gapV : -gapV;
+    double xPos = x0;
+    for (size_t i = 0; i < n; ++i) {
+        QXLayoutCell* child = cells[i].get();
+        Point p = customOffset(own.get(), branch, child);
+        double h = child->frame().size.height;
+        child->setOrigin({xPos + p.x, std::min(yOff + p.y - h, yOff - h)});
+        if (i + 1 < n)
+            xPos += (off[i + 1] - off[i]) + gapH;
+    }
+}
+
+void QXBranchGroupCell::layoutSubcellsBelow(const Cells& cells) {
+    auto own = style();
+    auto* branch = branchNode();
+    QXBranchCell* bc = branchCell();
+    if (!own || !bc)
+        return;
+    const size_t n = cells.size();
+    const float gapV = own->documentGapVertical();
+    const float gapH = own->documentGapHorizontal();
+    const double H = totalOf(cells, false);
+    if (auto* collapse = collapseCell()) {
+        Size c = collapse->frame().size;
+        double x = own->branchCollapserType() == 1 ? 7 - std::floor(c.width / 2) : -std::floor(c.width / 2);
+        collapse->setOrigin({float(x), float(-4 - std::floor(c.height))});
+    }
+    bc->setOrigin({-1, 0});
+    if (n == 0)
+        return;
+    double y = -std::ceil(H + float(n) * gapV) - gapV;
+    for (size_t k = n; k-- > 0;) {
+        QXLayoutCell* child = cells[k].get();
+        Point p = customOffset(own.get(), branch, child);
+        child->setOrigin({std::max<double>(gapH, p.x + gapH), y + p.y});
+        y += child->frame().size.height + gapV;
+    }
+}
+
+void QXBranchGroupCell::layoutSubcellsCircular() {
+    QXBranchCell* bc = branchCell();
+    if (!bc)
+        return;
+    const auto& all = cells();
+    const auto n = int64_t(all.size());
+    auto group = [&](int64_t i) { return static_cast<QXBranchGroupCell*>(all[size_t(i)].get()); };
+    auto typeAt = [&](int64_t i) { return group(i)->layoutType(); };
+
+    int64_t lastRight = -1;
+    for (int64_t i = 0; i < n; ++i)
+        if (typeAt(i) == QXBranchLayoutRight)
+            lastRight = i;
+    for (int64_t i = 0; i <= lastRight; ++i)
+        group(i)->setLayoutType(QXBranchLayoutRight);
+    int64_t firstLeft = -1;
+    for (int64_t i = 0; i < n && firstLeft < 0; ++i)
+        if (typeAt(i) == QXBranchLayoutLeft)
+            firstLeft = i;
+    if (firstLeft >= 0)
+        for (int64_t i = firstLeft; i < n; ++i)
+            group(i)->setLayoutType(QXBranchLayoutLeft);
+
+    Cells rightList, leftList;
+    float right = 0, left = 0;
+    int64_t k = 0, j = n - 1;
+    while (n > 0) {
+        if (typeAt(k) == QXBranchLayoutLeft) {
+            --k;
+        } else {
+            if (typeAt(k) == QXBranchLayoutNone)
+                group(k)->setLayoutType(QXBranchLayoutRight);
+            rightList.push_back(all[size_t(k)]);
+            right += float(all[size_t(k)]->frame().size.height);
+        }
+        while (j > k) {
+            int32_t type = typeAt(j);
+            if (type == QXBranchLayoutLeft) {
+            } else if (type == QXBranchLayoutNone && n >= 3 && !(left > right)) {
+                group(j)->setLayoutType(QXBranchLayoutLeft);
+            } else {
+                break;
+            }
+            leftList.push_back(all[size_t(j)]);
+            left += float(all[size_t(j)]->frame().size.height);
+            --j;
+        }
+        if (k < j)
+            ++k;
+        else
+            break;
+    }
+
+    Rect body = bc->bodyFrame();
+    float F = float(bc->frame().size.height - body.size.height);
+    bc->setOrigin({-std::ceil(body.size.width / 2), -(F + std::ceil(body.size.height / 2))});
+    layoutSubcellsVertical(leftList, true);
+    layoutSubcellsVertical(rightList, false);
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "canvas/QXLayoutGroupCell.h"
+
+#include <cstdint>
+#include <memory>
+
+class QXBranchCell;
+class QXBranchNode;
+class QXCompactLayout;
+
+// Layout types of a branch group: how its children are placed.
+enum : int32_t {
+    QXBranchLayoutNone = 0,
+    QXBranchLayoutCircular = 1,
+    QXBranchLayoutRight = 2,
+    QXBranchLayoutLeft = 3,
+    QXBranchLayoutBelow = 4,
+    QXBranchLayoutIndented = 5,
+};
+
+// The cell of one branch with everything that hangs from it: its branch cell, one sub-group per visible
+// sub-branch (the group's cells), an optional boundary placeholder and collapse button. Its local point
+// (0, 0) is its anchor, where the line from the parent arrives.
+class QXBranchGroupCell : public QXLayoutGroupCell {
+public:
+    QXBranchGroupCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
+    ~QXBranchGroupCell() override;
+
+    void invalidate() override;
+    int32_t layoutTypeForNode(const QXBranchNode* node) const;
+    int32_t layoutType() const;
+    void setLayoutType(int32_t type);
+    std::vector<std::shared_ptr<QXLayoutCell>> subcells() const override;
+    QXBranchCell* branchCell() const { return m_branchCell.get(); }
+    QXLayoutCell* boundaryCell() const { return m_boundaryCell.get(); }
+    QXLayoutCell* collapseCell() const { return m_collapseCell.get(); }
+    QXCompactLayout* compactLayout() const { return m_compactLayout.get(); }
+    bool isCollapsed() const;
+    bool isCompactLayout() const { return m_compactLayout != nullptr; }
+    bool hasBoundary() const;
+    // The branch cell nearest to a canvas point, with the distance and the quadrant about it.
+    QXBranchCell* nearestBranchCellAtPoint(platform::Point point, float& distance, int32_t& quadrant);
+    void setPlaceholderType(int32_t type, uint64_t index) {
+        m_phType = type;
+        m_phIndex = index;
+    }
+    int32_t placeholderType() const { return m_phType; }
+    // The branch cell of the branch that would become the dragged branch's parent, with the child index.
+    QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point canvasPoint, uint64_t& index);
+    void reloadBranches();
+    void invalidateLayout() override;
+    void transformDidInvalidate() override;
+    void layout() override;
+
+    // Placement of the sub-groups (QXBranchGroupCell+Layouts.cpp).
+    void layoutSubcellsVertical(const std::vector<std::shared_ptr<QXLayoutCell>>& cells, bool rightToLeft);
+    void layoutSubcellsHorizontal(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
+    void layoutSubcellsCircular();
+    void layoutSubcellsBelow(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
+
+    QXBranchGroupCell* parentGroupCell() const;
+    QXBranchNode* branchNode() const;
+    std::shared_ptr<QXBranchNode> branchAbove() const;
+    std::shared_ptr<QXBranchNode> branchBelow() const;
+    std::shared_ptr<QXBranchNode> branchOnLeft() const;
+    std::shared_ptr<QXBranchNode> branchOnRight() const;
+
+private:
+    // The inherited invalidation of the whole subtree and of the group's own cells.
+    void invalidateSubtree();
+    std::shared_ptr<QXCompactLayout> m_compactLayout;
+    std::shared_ptr<QXBranchCell> m_branchCell;
+    std::shared_ptr<QXLayoutCell> m_boundaryCell;
+    std::shared_ptr<QXLayoutCell> m_collapseCell;
+    int32_t m_phType = 0;
+    uint64_t m_phIndex = 0;
+    int32_t m_layoutType = 0;
+    bool m_collapsed = false;
+    int64_t m_subcellsCount = 0;
+    bool m_needsReload = false;
+};

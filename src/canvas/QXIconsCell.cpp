@@ -1,0 +1,29 @@
+#include "canvas/QXIconsCell.h"
+
+#include "model/QXBranchNode.h"
+
+#include <cmath>
+
+using platform::Rect;
+using platform::Size;
+
+Size QXIconsCell::gridSizeForCount(size_t count, Size icon) {
+    double slotW = icon.width + 1, slotH = icon.height + 1;
+    if (slotW * double(count) > 1000) {
+        double cols = std::floor(1000 / slotW);
+        double rows = std::ceil(float(count) / float(cols));
+        return {slotW * cols, slotH * rows};
+    }
+    return {slotW * double(count), slotH};
+}
+
+void QXIconsCell::layout() {
+    auto* branch = dynamic_cast<QXBranchNode*>(node());
+    Size size = branch ? gridSizeForCount(branch->icons().size(), iconSize()) : Size();
+    storedBounds() = Rect({0, 0}, size);
+    storedFrame().size = size;
+}
+
+void QXIconsCell::draw() {
+    // The document's icon images are not reachable from the model yet: slots stay empty.
+}

@@ -1,0 +1,217 @@
+#include "canvas/QXLayoutCell.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/Graphics.h"
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+QXLayoutCell::QXLayoutCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node)
+    : m_context(context), m_parent(parent), m_node(std::move(node)) {}
+
+QXLayoutCell::~QXLayoutCell() {
+    if (m_context || m_parent)
+        platform::log("Invalid parameter not satisfying: !_context && !_parent && !_node");
+}
+
+std::string QXLayoutCell::description() const {
+    std::string text = "<QXLayoutCell>";
+    if (m_node)
+        text += "\n\t" + m_node->uniqueId();
+    text += "\n\t frame: " + platform::stringFromRect(m_frame) + "; bounds: " + platform::stringFromRect(m_bounds);
+    return text;
+}
+
+void QXLayoutCell::invalidate() {
+    auto keep = shared_from_this();
+    if (m_parent)
+        m_parent->cellWillInvalidate(this);
+    if (m_context)
+        m_context->cellWillInvalidate(this);
+    m_context = nullptr;
+    m_parent = nullptr;
+    m_node.reset();
+    m_style.reset();
+}
+
+Rect QXLayoutCell::frame() {
+    performLayoutIfNeeded();
+    return m_frame;
+}
+
+Rect QXLayoutCell::bounds() {
+    performLayoutIfNeeded();
+    return m_bounds;
+}
+
+void QXLayoutCell::setOrigin(Point origin) {
+    m_frame.origin = origin;
+    invalidateTransform();
+}
+
+void QXLayoutCell::setFrame(const Rect& frame) {
+    if (m_hasValidLayout && frame == m_frame)
+        return;
+    m_hasValidLayout = true;
+    invalidateTransform();
+    m_frame = frame;
+    m_bounds = Rect(0, 0, frame.size.width, frame.size.height);
+}
+
+void QXLayoutCell::invalidateLayoutForCell(QXLayoutCell* /*cell*/) {
+    m_style.reset();
+    if (!m_hasValidLayout)
+        return;
+    m_hasValidLayout = false;
+    if (m_parent)
+        m_parent->invalidateLayoutForCell(this);
+    invalidateTransform();
+}
+
+void QXLayoutCell::performLayoutIfNeeded() {
+    if (m_hasValidLayout)
+        return;
+    platform::UndoManager* undo = m_node && m_node->documentNode() ? m_node->documentNode()->undoManager() : nullptr;
+    if (undo && undo->isUndoRegistrationEnabled()) {
+        undo->disableUndoRegistration();
+        performLayout();
+        undo->enableUndoRegistration();
+    } else {
+        performLayout();
+    }
+}
+
+void QXLayoutCell::performLayout() {
+    if (m_parent && m_parent->needsLayout()) {
+        m_parent->performLayout();
+        return;
+    }
+    if (m_layoutInProgress)
+        return;
+    m_layoutInProgress = 1;
+    m_hasValidLayout = true;
+    layout();
+    m_layoutInProgress = 0;
+}
+
+void QXLayoutCell::invalidateTransform() {
+    if (!m_hasValidTransform)
+        return;
+    m_hasValidTransform = false;
+    transformDidInvalidate();
+}
+
+void QXLayoutCell::calculateTransform() {
+    if (!m_hasValidLayout)
+        performLayout();
+    if (!m_parent) {
+        m_transLocalToCanvas = {};
+        m_transCanvasToLocal = {};
+    } else {
+        platform::AffineTransform t = m_parent->transLocalToCanvas();
+        t.translate(m_frame.origin.x, m_frame.origin.y);
+        t.translate(-m_bounds.origin.x, -m_bounds.origin.y);
+        if (m_bounds.size != m_frame.size && m_frame.size.width != 0 && m_frame.size.height != 0)
+            t.scale(m_bounds.size.width / m_frame.size.width, m_bounds.size.height / m_frame.size.height);
+        m_transLocalToCanvas = t;
+        m_transCanvasToLocal = t.inverted();
+    }
+    m_hasValidTransform = true;
+}
+
+const platform::AffineTransform& QXLayoutCell::transLocalToCanvas() {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_transLocalToCanvas;
+}
+
+const platform::AffineTransform& QXLayoutCell::transCanvasToLocal() {
+    if (!m_hasValidTransform)
+        calculateTransform();
+    return m_transCanvasToLocal;
+}
+
+void QXLayoutCell::setNeedsDisplay() {
+    if (!m_hasValidLayout || !m_hasValidTransform || !m_context || !m_context->view())
+        return;
+    Rect rect = m_context->convertRectFromCell(m_bounds, this);
+    if (rect.intersects(m_context->view()->visibleRect()))
+        m_context->view()->setNeedsDisplayInRect(rect);
+}
+
+Point QXLayoutCell::convertPointToCell(Point point, QXLayoutCell* cell) {
+    Point p = transLocalToCanvas().transformPoint(point);
+    return cell ? cell->transCanvasToLocal().transformPoint(p) : p;
+}
+
+Size QXLayoutCell::convertSizeToCell(Size size, QXLayoutCell* cell) {
+    Size s = transLocalToCanvas().transformSize(size);
+    return cell ? cell->transCanvasToLocal().transformSize(s) : s;
+}
+
+Rect QXLayoutCell::convertRectToCell(const Rect& rect, QXLayoutCell* cell) {
+    return {convertPointToCell(rect.origin, cell), convertSizeToCell(rect.size, cell)};
+}
+
+Point QXLayoutCell::convertPointFromCell(Point point, QXLayoutCell* cell) {
+    Point p = cell ? cell->transLocalToCanvas().transformPoint(point) : point;
+    return transCanvasToLocal().transformPoint(p);
+}
+
+Size QXLayoutCell::convertSizeFromCell(Size size, QXLayoutCell* cell) {
+    Size s = cell ? cell->transLocalToCanvas().transformSize(size) : size;
+    return transCanvasToLocal().transformSize(s);
+}
+
+Rect QXLayoutCell::convertRectFromCell(const Rect& rect, QXLayoutCell* cell) {
+    return {convertPointFromCell(rect.origin, cell), convertSizeFromCell(rect.size, cell)};
+}
+
+Size QXLayoutCell::currentPixelSize() {
+    return m_context ? m_context->convertSizeToCell({1, 1}, this) : Size{1, 1};
+}
+
+Rect QXLayoutCell::unionRectForCells(const std::vector<std::shared_ptr<QXLayoutCell>>& cells) {
+    Rect result;
+    for (const auto& cell : cells)
+        if (cell->isVisible())
+            result = result.united(cell->frame());
+    return result;
+}
+
+// Cells of one node (a branch's group, branch and title cells) share the style their parent found.
+const std::shared_ptr<QXStyleNode>& QXLayoutCell::style() const {
+    if (!m_style && m_context && m_node)
+        m_style = m_parent && m_parent->m_node == m_node ? m_parent->style() : m_context->styleForNode(m_node.get());
+    return m_style;
+}
+
+bool QXLayoutCell::isSelected() const {
+    return m_context && m_context->selection() && m_context->selection()->containsNode(m_node.get());
+}
+
+bool QXLayoutCell::isHighlighted() const {
+    return m_context && m_context->highlights() && m_context->highlights()->containsNode(m_node.get());
+}
+
+void QXLayoutCell::display() {
+    auto* graphics = platform::Graphics::current();
+    if (!graphics || !m_context)
+        return;
+    platform::Graphics::StateGuard guard(*graphics);
+    graphics->concat(m_context->transCanvasToView());
+    graphics->concat(transLocalToCanvas());
+    draw();
+}
+
+void QXDropCell(std::shared_ptr<QXLayoutCell>& slot) {
+    if (slot) {
+        slot->invalidate();
+        slot.reset();
+    }
+}

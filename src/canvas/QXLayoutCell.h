@@ -1,0 +1,119 @@
+#pragma once
+
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/GeometryTypes.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QXLayoutContext;
+class QXNode;
+class QXStyleNode;
+
+// A retained canvas object: a place in its context's cell tree, an optional node it shows, a frame in its
+// parent's space and bounds in its own, cached transforms to and from canvas space, and a lazy layout whose
+// invalidation climbs to the root. Coordinates grow to the right and upward.
+//
+// A cell is made by its parent (the context for a layer's children), added with QXLayoutGroupCell::addCell,
+// and ended with invalidate() before its owner lets it go.
+class QXLayoutCell : public std::enable_shared_from_this<QXLayoutCell> {
+public:
+    QXLayoutCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
+    virtual ~QXLayoutCell();
+    QXLayoutCell(const QXLayoutCell&) = delete;
+    QXLayoutCell& operator=(const QXLayoutCell&) = delete;
+
+    virtual std::string description() const;
+    // Tells the parent and the context, then forgets context, parent and node.
+    virtual void invalidate();
+    virtual void cellWillInvalidate(QXLayoutCell* /*cell*/) {}
+    // Cells owned besides the group's list (a branch cell's contents); empty in the base.
+    virtual std::vector<std::shared_ptr<QXLayoutCell>> subcells() const { return {}; }
+
+    QXLayoutContext* context() const { return m_context; }
+    QXLayoutCell* parent() const { return m_parent; }
+    QXNode* node() const { return m_node.get(); }
+    const std::shared_ptr<QXNode>& nodePtr() const { return m_node; }
+
+    // Laid out first when needed.
+    platform::Rect frame();
+    platform::Rect bounds();
+    platform::Point origin() const { return m_frame.origin; }
+    void setOrigin(platform::Point origin);
+    void setFrame(const platform::Rect& frame);
+
+    virtual void invalidateLayoutForCell(QXLayoutCell* cell);
+    virtual void invalidateLayout() { invalidateLayoutForCell(this); }
+    bool needsLayout() const { return !m_hasValidLayout; }
+    void performLayoutIfNeeded();
+    virtual void performLayout();
+    virtual void layout() {}
+
+    void invalidateTransform();
+    virtual void transformDidInvalidate() {}
+    const platform::AffineTransform& transLocalToCanvas();
+    const platform::AffineTransform& transCanvasToLocal();
+    bool hasValidTransform() const { return m_hasValidTransform; }
+    void setNeedsDisplay();
+
+    // Values in this cell's space to the target's (canvas space for none), and back.
+    platform::Point convertPointToCell(platform::Point point, QXLayoutCell* cell);
+    platform::Size convertSizeToCell(platform::Size size, QXLayoutCell* cell);
+    platform::Rect convertRectToCell(const platform::Rect& rect, QXLayoutCell* cell);
+    platform::Point convertPointFromCell(platform::Point point, QXLayoutCell* cell);
+    platform::Size convertSizeFromCell(platform::Size size, QXLayoutCell* cell);
+    platform::Rect convertRectFromCell(const platform::Rect& rect, QXLayoutCell* cell);
+    // One view unit in this cell's space.
+    platform::Size currentPixelSize();
+    // The union of the visible cells' frames; the zero rectangle for none.
+    platform::Rect unionRectForCells(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
+
+    // The node's style in the context's sheet; kept until the layout is invalidated.
+    const std::shared_ptr<QXStyleNode>& style() const;
+    virtual bool isVisible() { return true; }
+    bool isSelected() const;
+    bool isHighlighted() const;
+
+    // Draws in local coordinates, set up by display() from the context's transforms.
+    virtual void display();
+    virtual void draw() {}
+    virtual bool hitTest(platform::Point /*point*/) { return false; }
+
+    const std::optional<std::string>& accessibilityCellRole() const { return m_accessibilityCellRole; }
+    void setAccessibilityCellRole(std::optional<std::string> role) { m_accessibilityCellRole = std::move(role); }
+
+protected:
+    // The stored rectangles, for layout code that sets them directly.
+    platform::Rect& storedFrame() { return m_frame; }
+    platform::Rect& storedBounds() { return m_bounds; }
+    void setHasValidLayout(bool valid) { m_hasValidLayout = valid; }
+    uint8_t layoutInProgress() const { return m_layoutInProgress; }
+    void setLayoutInProgress(uint8_t value) { m_layoutInProgress = value; }
+    void calculateTransform();
+
+private:
+    QXLayoutContext* m_context;
+    QXLayoutCell* m_parent;
+    std::shared_ptr<QXNode> m_node;
+    platform::Rect m_frame;
+    platform::Rect m_bounds;
+    platform::AffineTransform m_transLocalToCanvas;
+    platform::AffineTransform m_transCanvasToLocal;
+    bool m_hasValidLayout = false;
+    uint8_t m_layoutInProgress = 0;
+    bool m_hasValidTransform = false;
+    std::optional<std::string> m_accessibilityCellRole;
+    mutable std::shared_ptr<QXStyleNode> m_style;
+};
+
+// Ends a cell held in a slot: invalidate() and forget it.
+void QXDropCell(std::shared_ptr<QXLayoutCell>& slot);
+template <class Cell> void QXDropCell(std::shared_ptr<Cell>& slot) {
+    if (slot) {
+        slot->invalidate();
+        slot.reset();
+    }
+}

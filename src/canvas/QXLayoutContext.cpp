@@ -1,0 +1,526 @@
+#include "canvas/QXLayoutContext.h"
+
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXLayoutContextOwner.h"
+#include "canvas/QXLayoutGroupCell.h"
+#include "canvas/QXPictureCell.h"
+#include "canvas/QXSpellChecker.h"
+#include "canvas/QXTextCell.h"
+#include "canvas/QXTextMeasurer.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXConnectionNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXFilterNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXPictureNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Exception.h"
+#include "platform/foundation/RunLoop.h"
+
+QXLayoutContext::QXLayoutContext() = default;
+
+QXLayoutContext::~QXLayoutContext() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    for (auto* layer : {&m_branchLayer, &m_floatingLayer, &m_connectionLayer, &m_selectionLayer})
+        if (*layer && (*layer)->context())
+            (*layer)->invalidate();
+}
+
+std::shared_ptr<QXLayoutContext> QXLayoutContext::create(const std::shared_ptr<QXDocumentNode>& document,
+                                                         const std::shared_ptr<QXLayoutNode>& layout,
+                                                         QXLayoutContextOwner* owner) {
+    PLATFORM_PARAMETER_ASSERT(document);
+    auto context = std::make_shared<QXLayoutContext>();
+    context->m_valid = true;
+    context->m_view = owner;
+    context->m_layoutNode = layout;
+    context->m_layoutName = layout ? layout->layoutName() : std::string();
+    context->m_documentNode = document;
+    context->m_styleSheet = layout ? layout->styleSheet() : document->styleSheet();
+    if (auto style = context->styleForNode(document.get()))
+        context->m_compactLayout = style->documentLayoutCompact();
+    document->addToObservers(context);
+    if (auto* focused = document->focusedBranch())
+        context->setFocusedBranch(focused);
+    context->m_drawMask = QXDrawMaskAll;
+    context->postReloadBranches();
+    context->sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidInit(context.get()); });
+    return context;
+}
+
+void QXLayoutContext::invalidate() {
+    if (!m_valid)
+        return;
+    auto keep = shared_from_this();
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_performLayoutPosted = m_reloadPosted = false;
+    if (m_documentNode)
+        m_documentNode->removeFromObservers(this);
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillInvalidate(this); });
+    m_observers.clear();
+    for (auto* layer : {&m_branchLayer, &m_floatingLayer, &m_connectionLayer, &m_selectionLayer})
+        if (*layer)
+            (*layer)->invalidate();
+    m_namedCells.clear();
+    m_valid = false;
+    m_view = nullptr;
+    m_layoutNode.reset();
+    m_documentNode.reset();
+    m_styleSheet.reset();
+    m_selection = QXSelection::selection();
+    m_highlights.reset();
+    m_filter.reset();
+    m_filterHiddenNodes.clear();
+    m_filterMatchedNodes.clear();
+    m_filterMatchedSet.clear();
+    m_drawStack.reset();
+    m_hitStack.clear();
+    m_cellUnderMouse = nullptr;
+}
+
+void QXLayoutContext::cellWillInvalidate(QXLayoutCell* cell) {
+    if (auto* node = cell->node(); node && !m_namedCells.empty()) {
+        auto it = m_namedCells.find(node->uniqueId());
+        if (it != m_namedCells.end() && it->second.get() == cell)
+            m_namedCells.erase(it);
+    }
+    if (m_drawStack)
+        invalidateDrawStack();
+    if (cell == m_cellUnderMouse)
+        m_cellUnderMouse = nullptr;
+}
+
+void QXLayoutContext::setCompactLayout(bool flag) {
+    if (flag == m_compactLayout)
+        return;
+    m_compactLayout = flag;
+    invalidateAll();
+}
+
+QXTextMeasurer& QXLayoutContext::textMeasurer() const {
+    return m_textMeasurer ? *m_textMeasurer : QXTextMeasurer::shared();
+}
+
+void QXLayoutContext::setTextMeasurer(std::shared_ptr<QXTextMeasurer> measurer) {
+    m_textMeasurer = std::move(measurer);
+    if (m_valid)
+        invalidateAll();
+}
+
+QXSpellChecker& QXLayoutContext::spellChecker() const {
+    return m_spellChecker ? *m_spellChecker : QXSpellChecker::shared();
+}
+
+void QXLayoutContext::setSpellChecker(std::shared_ptr<QXSpellChecker> checker) {
+    m_spellChecker = std::move(checker);
+}
+
+void QXLayoutContext::addObserver(const std::shared_ptr<QXLayoutContextObserver>& observer) {
+    for (auto& existing : m_observers)
+        if (existing.lock() == observer)
+            return;
+    m_observers.push_back(observer);
+}
+
+void QXLayoutContext::removeObserver(const QXLayoutContextObserver* observer) {
+    std::erase_if(m_observers, [&](const auto& weak) {
+        auto strong = weak.lock();
+        return !strong || strong.get() == observer;
+    });
+}
+
+void QXLayoutContext::sendToObservers(const std::function<void(QXLayoutContextObserver&)>& message) {
+    auto observers = m_observers;
+    for (auto& weak : observers)
+        if (auto observer = weak.lock())
+            message(*observer);
+}
+
+// --- Registry
+
+void QXLayoutContext::setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, QXNode* node) {
+    if (node)
+        m_namedCells[node->uniqueId()] = cell;
+}
+
+QXLayoutCell* QXLayoutContext::cellForNode(QXNode* node) const {
+    if (!node || node->storedId().empty())
+        return nullptr;
+    auto it = m_namedCells.find(node->storedId());
+    return it == m_namedCells.end() ? nullptr : it->second.get();
+}
+
+QXBranchGroupCell* QXLayoutContext::branchGroupCellForNode(QXNode* node) const {
+    return dynamic_cast<QXBranchGroupCell*>(cellForNode(node));
+}
+
+QXBranchCell* QXLayoutContext::branchCellForNode(QXNode* node) const {
+    auto* group = branchGroupCellForNode(node);
+    return group ? group->branchCell() : nullptr;
+}
+
+std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
+    PLATFORM_PARAMETER_ASSERT(m_styleSheet);
+    return node ? m_styleSheet->styleForNode(node) : nullptr;
+}
+
+// --- Reload and layout
+
+bool QXLayoutContext::isOutline() const {
+    return m_layoutName == QXLayoutOutlineName;
+}
+
+void QXLayoutContext::postReload() {
+    if (m_reloadPosted || !m_valid)
+        return;
+    m_reloadPosted = true;
+    std::weak_ptr<QXLayoutContext> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [weak] {
+            if (auto self = weak.lock())
+                self->doReload();
+        },
+        0);
+}
+
+void QXLayoutContext::postPerformLayout() {
+    if (m_performLayoutPosted || !m_valid)
+        return;
+    m_performLayoutPosted = true;
+    std::weak_ptr<QXLayoutContext> weak = weak_from_this();
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->m_performLayoutPosted = false;
+                self->performLayoutIfNeeded();
+            }
+        },
+        0);
+}
+
+void QXLayoutContext::postReloadBranches() {
+    m_needsReloadBranches = m_needsReloadFloatings = m_needsReloadConnections = true;
+    postReload();
+}
+
+void QXLayoutContext::postReloadFloatings() {
+    m_needsReloadFloatings = true;
+    postReload();
+}
+
+void QXLayoutContext::postReloadConnections() {
+    m_needsReloadConnections = true;
+    postReload();
+}
+
+void QXLayoutContext::postReloadSelection() {
+    m_needsReloadSelection = true;
+    postReload();
+}
+
+void QXLayoutContext::invalidateAll() {
+    m_needsReloadBranches = m_needsReloadFloatings = m_needsReloadConnections = m_needsReloadSelection = true;
+    postReload();
+}
+
+// A deferred layout of the same pass may have done the work already: one layout per pass.
+void QXLayoutContext::doReload() {
+    m_reloadPosted = false;
+    performLayoutIfNeeded();
+}
+
+bool QXLayoutContext::needsLayout() const {
+    if (m_needsReloadBranches || m_needsReloadFloatings || m_needsReloadConnections || m_needsReloadSelection)
+        return true;
+    if (!m_layoutNode || isOutline())
+        return false;
+    for (auto* layer : {&m_branchLayer, &m_floatingLayer, &m_connectionLayer, &m_selectionLayer})
+        if (*layer && (*layer)->needsLayout())
+            return true;
+    return false;
+}
+
+void QXLayoutContext::performLayoutIfNeeded() {
+    if (m_layoutNode && needsLayout())
+        performLayout();
+}
+
+void QXLayoutContext::performLayout() {
+    PLATFORM_PARAMETER_ASSERT(m_layoutNode);
+    auto keep = shared_from_this();
+    auto layOut = [](const std::shared_ptr<QXLayoutGroupCell>& layer) {
+        if (!layer || !layer->needsLayout())
+            return false;
+        layer->performLayoutIfNeeded();
+        return true;
+    };
+    auto invalidateLayers = [](std::initializer_list<QXLayoutGroupCell*> layers) {
+        for (auto* layer : layers)
+            if (layer)
+                layer->invalidateLayout();
+    };
+    if (m_needsReloadBranches) {
+        m_needsReloadBranches = false;
+        m_needsReloadSelection = true;
+        reloadBranches();
+    }
+    if (layOut(m_branchLayer))
+        invalidateLayers({m_floatingLayer.get(), m_connectionLayer.get(), m_selectionLayer.get()});
+    if (m_needsReloadFloatings) {
+        m_needsReloadFloatings = false;
+        m_needsReloadConnections = m_needsReloadSelection = true;
+        reloadFloatings();
+    }
+    if (layOut(m_floatingLayer))
+        invalidateLayers({m_connectionLayer.get(), m_selectionLayer.get()});
+    if (m_needsReloadConnections) {
+        m_needsReloadConnections = false;
+        m_needsReloadSelection = true;
+        reloadConnections();
+    }
+    if (layOut(m_connectionLayer))
+        invalidateLayers({m_selectionLayer.get()});
+    if (m_needsReloadSelection) {
+        m_needsReloadSelection = false;
+        reloadSelection();
+    }
+    layOut(m_selectionLayer);
+    invalidateDrawStack();
+    autosizeCanvas();
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidLayout(this); });
+}
+
+void QXLayoutContext::layoutGroupDidLayout(QXLayoutGroupCell* group) {
+    // Layers laid out later depend on the earlier ones; invalidating marks them without posting work twice.
+    auto mark = [](const std::shared_ptr<QXLayoutGroupCell>& layer) {
+        if (layer)
+            layer->QXLayoutCell::invalidateLayoutForCell(layer.get());
+    };
+    if (group == m_branchLayer.get()) {
+        mark(m_floatingLayer);
+        mark(m_connectionLayer);
+        mark(m_selectionLayer);
+    } else if (group == m_floatingLayer.get()) {
+        mark(m_connectionLayer);
+        mark(m_selectionLayer);
+    } else if (group == m_connectionLayer.get()) {
+        if (m_floatingLayer)
+            m_floatingLayer->calculateBounds();
+        mark(m_selectionLayer);
+    }
+}
+
+QXLayoutGroupCell* QXLayoutContext::makeLayer(std::shared_ptr<QXLayoutGroupCell>& layer) {
+    if (!layer)
+        layer = std::make_shared<QXLayoutGroupCell>(this, nullptr, nullptr);
+    return layer.get();
+}
+
+void QXLayoutContext::reloadBranches() {
+    if (!m_layoutNode || isOutline())
+        return;
+    auto* layer = makeLayer(m_branchLayer);
+    m_timelineLayout = m_layoutName == QXLayoutTimelineName;
+    layer->removeAllCells();
+    if (!m_timelineLayout) {
+        m_namedCells.reserve(m_documentNode->allBranches().size() + m_namedCells.size());
+        for (const auto& branch : m_documentNode->rootBranches()) {
+            if (isBranchHidden(branch.get()))
+                continue;
+            auto group = std::make_shared<QXBranchGroupCell>(this, layer, branch);
+            group->setLayoutType(group->layoutType());
+            layer->addCell(group);
+            setCellForNode(group, branch.get());
+            group->reloadBranches();
+        }
+    }
+    layer->invalidateLayout();
+}
+
+void QXLayoutContext::reloadFloatings() {
+    if (!m_layoutNode || isOutline())
+        return;
+    auto* layer = makeLayer(m_floatingLayer);
+    layer->removeAllCells();
+    makeLayer(m_connectionLayer)->removeAllCells();
+    for (const auto& picture : m_documentNode->pictures()) {
+        auto cell = std::make_shared<QXPictureCell>(this, layer, picture);
+        layer->addCell(cell);
+        setCellForNode(cell, picture.get());
+    }
+    for (const auto& comment : m_documentNode->comments()) {
+        auto cell = std::make_shared<QXTextCell>(this, layer, comment);
+        layer->addCell(cell);
+        setCellForNode(cell, comment.get());
+    }
+    layer->invalidateLayout();
+    m_connectionLayer->invalidateLayout();
+}
+
+void QXLayoutContext::reloadConnections() {
+    if (!m_layoutNode || isOutline())
+        return;
+    // Connection cells are not built yet: the layer stays empty.
+    makeLayer(m_connectionLayer)->removeAllCells();
+    m_connectionLayer->invalidateLayout();
+}
+
+void QXLayoutContext::reloadSelection() {
+    if (!m_layoutNode || isOutline())
+        return;
+    for (auto* layer : {m_branchLayer.get(), m_floatingLayer.get(), m_connectionLayer.get()})
+        if (layer)
+            layer->performLayoutIfNeeded();
+    // Selection outlines are not built yet: the layer stays empty.
+    makeLayer(m_selectionLayer)->removeAllCells();
+    m_selectionLayer->invalidateLayout();
+    postPerformLayout();
+}
+
+void QXLayoutContext::setSelection(QXSelection::Ptr selection) {
+    if (!selection)
+        selection = QXSelection::selection();
+    if (selection == m_selection)
+        return;
+    if (m_focusMode && selection->allBranches().empty())
+        selection = focusSelection();
+    auto old = m_selection;
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillChangeSelection(this, *old); });
+    m_selection = selection;
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidChangeSelection(this, *selection); });
+    postReloadSelection();
+}
+
+void QXLayoutContext::setHighlights(QXSelection::Ptr highlights) {
+    if (highlights == m_highlights)
+        return;
+    auto old = m_highlights;
+    sendToObservers(
+        [&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillChangeHighlights(this, old.get()); });
+    m_highlights = highlights;
+    sendToObservers(
+        [&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidChangeHighlights(this, highlights.get()); });
+    invalidateDrawStack();
+}
+
+// --- Model messages
+
+void QXLayoutContext::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* /*node*/, const std::string& property) {
+    if (property == "rootBranches") {
+        postReloadBranches();
+    } else if (property == "pictures" || property == "comments") {
+        postReloadFloatings();
+        postReloadConnections();
+    } else if (property == "timeScaleType") {
+        if (m_timelineLayout && m_branchLayer) {
+            m_branchLayer->removeAllCells();
+            reloadBranches();
+        }
+    } else if (property == "focus") {
+        if (m_timelineLayout)
+            postReloadBranches();
+        else
+            invalidateDrawStack();
+    }
+}
+
+void QXLayoutContext::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) {
+    if (property == "connections") {
+        postReloadConnections();
+    } else if (property == "branches") {
+        if (m_timelineLayout) {
+            postReloadBranches();
+        } else {
+            if (auto* group = branchGroupCellForNode(node))
+                group->reloadBranches();
+            postReloadConnections();
+        }
+    } else if (property == "beginDate" || property.starts_with("endDate")) {
+        if (m_timelineLayout)
+            postReloadBranches();
+    }
+    if (auto* cell = cellForNode(node))
+        cell->invalidateLayout();
+    if (property == "title" && m_documentNode && !m_documentNode->rootBranches().empty() &&
+        m_documentNode->rootBranches().front().get() == node && m_view)
+        m_view->synchronizeWindowTitleWithDocumentName();
+}
+
+void QXLayoutContext::notifiedOfTaskNodeDidChangeProperty(QXTaskNode* /*node*/, const std::string& property) {
+    if (property == "endDate" || property == "beginDate")
+        postReloadBranches();
+}
+
+void QXLayoutContext::notifiedOfReferenceNodeDidChangeProperty(QXReferenceNode* node, const std::string& property) {
+    if (property == "connection")
+        postReloadConnections();
+    if (auto* cell = cellForNode(node))
+        cell->invalidateLayout();
+}
+
+void QXLayoutContext::notifiedOfConnectionNodeDidChangeProperty(QXConnectionNode* node, const std::string& property) {
+    if (property == "targetRef")
+        postReloadConnections();
+    if (auto* cell = cellForNode(node))
+        cell->invalidateLayout();
+}
+
+void QXLayoutContext::notifiedOfPictureNodeDidChangeProperty(QXPictureNode* node, const std::string& /*property*/) {
+    if (auto* cell = cellForNode(node))
+        cell->invalidateLayout();
+}
+
+void QXLayoutContext::notifiedOfCommentNodeDidChangeProperty(QXCommentNode* node, const std::string& /*property*/) {
+    if (auto* cell = cellForNode(node))
+        cell->invalidateLayout();
+}
+
+void QXLayoutContext::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) {
+    const std::string& refId = node->refId();
+    if (refId.empty())
+        return;
+    if (m_documentNode && refId == m_documentNode->uniqueId()) {
+        if (m_timelineLayout || property.starts_with("document.layout") || property == "master" ||
+            property.starts_with("document.info.")) {
+            if (property == "document.layout.compact")
+                if (auto style = styleForNode(m_documentNode.get()))
+                    m_compactLayout = style->documentLayoutCompact();
+            postReloadBranches();
+        } else if (m_branchLayer) {
+            m_branchLayer->invalidateLayout();
+        }
+    }
+    auto it = m_namedCells.find(refId);
+    if (it != m_namedCells.end())
+        it->second->invalidateLayout();
+}
+
+void QXLayoutContext::notifiedOfFilterNodeDidChangeProperty(QXFilterNode* node, const std::string& /*property*/) {
+    if (!node || node != m_filter.get())
+        return;
+    auto filter = m_filter;
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillChangeFilter(this, filter.get()); });
+    performFilter();
+    performLayoutIfNeeded();
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidChangeFilter(this, filter.get()); });
+}
+
+void QXLayoutContext::notifiedOfNodeDetach(QXNode* node) {
+    if (!m_valid)
+        return;
+    if (node == m_layoutNode.get()) {
+        invalidate();
+        return;
+    }
+    if (m_documentNode && node == m_documentNode->focusedBranch())
+        setFocusedBranch(nullptr);
+    if (m_selection->containsNode(node))
+        setSelection(QXSelection::selectionWithNode(m_documentNode));
+    if (m_highlights && m_highlights->containsNode(node))
+        setHighlights(nullptr);
+}

@@ -1,0 +1,241 @@
+#pragma once
+
+#include "canvas/QXLayoutContextObserver.h"
+#include "canvas/QXSelection.h"
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/GeometryTypes.h"
+#include "platform/graphics/Image.h"
+#include "utilities/HSObserver.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+class QXBranchCell;
+class QXBranchGroupCell;
+class QXDocumentNode;
+class QXFilterNode;
+class QXLayoutCell;
+class QXLayoutContextOwner;
+class QXLayoutGroupCell;
+class QXLayoutNode;
+class QXSpellChecker;
+class QXStyleNode;
+class QXStyleSheetNode;
+class QXTextCell;
+class QXTextMeasurer;
+
+// Draw mask bits.
+enum : int32_t {
+    QXDrawPageBackground = 0x1,
+    QXDrawFloatingPictures = 0x2,
+    QXDrawBranchConnections = 0x4,
+    QXDrawObjectIndicator = 0x8,
+    QXDrawCommentIndicator = 0x10,
+    QXDrawSelection = 0x20,
+    QXDrawFloatingComments = 0x40,
+    QXDrawMaskAll = 0x7fffffff,
+    QXDrawMaskPrint = 0x7fffffde,
+};
+
+// The root of the map canvas for one layout of one document: four layers of cells mirroring the node tree,
+// a registry from node identifiers to cells, the deferred reload and layout cycle driven by the document's
+// change messages, the selection, highlights, filter and focus, and the draw and hit stacks.
+//
+// Make it with create(); end it with invalidate() before letting it go. All work runs on the main run loop.
+class QXLayoutContext : public HSObserver, public std::enable_shared_from_this<QXLayoutContext> {
+public:
+    static std::shared_ptr<QXLayoutContext> create(const std::shared_ptr<QXDocumentNode>& document,
+                                                   const std::shared_ptr<QXLayoutNode>& layout,
+                                                   QXLayoutContextOwner* owner = nullptr);
+    QXLayoutContext();
+    ~QXLayoutContext() override;
+    QXLayoutContext(const QXLayoutContext&) = delete;
+    QXLayoutContext& operator=(const QXLayoutContext&) = delete;
+
+    void invalidate();
+    void cellWillInvalidate(QXLayoutCell* cell);
+
+    QXLayoutContextOwner* view() const { return m_view; }
+    QXLayoutNode* layoutNode() const { return m_layoutNode.get(); }
+    const std::string& layoutName() const { return m_layoutName; }
+    QXDocumentNode* documentNode() const { return m_documentNode.get(); }
+    QXStyleSheetNode* styleSheet() const { return m_styleSheet.get(); }
+    bool isTimelineLayout() const { return m_timelineLayout; }
+    bool isWindowsCompatibleLayout() const { return m_windowsCompatible; }
+    void setWindowsCompatibleLayout(bool flag) { m_windowsCompatible = flag; }
+    bool isCompactLayout() const { return m_compactLayout; }
+    void setCompactLayout(bool flag);
+    bool showSpelling() const { return m_showSpelling; }
+    void setShowSpelling(bool flag) { m_showSpelling = flag; }
+    bool fixAntialiasing() const { return m_fixAntialiasing; }
+    void setFixAntialiasing(bool flag) { m_fixAntialiasing = flag; }
+    const QXSelection::Ptr& selection() const { return m_selection; }
+    const QXSelection::Ptr& highlights() const { return m_highlights; }
+
+    // Text measurement and spelling of the text cells (pango at 72 dpi and the shared checker by default).
+    QXTextMeasurer& textMeasurer() const;
+    void setTextMeasurer(std::shared_ptr<QXTextMeasurer> measurer);
+    QXSpellChecker& spellChecker() const;
+    void setSpellChecker(std::shared_ptr<QXSpellChecker> checker);
+
+    void addObserver(const std::shared_ptr<QXLayoutContextObserver>& observer);
+    void removeObserver(const QXLayoutContextObserver* observer);
+
+    // Cell registry by node identifier.
+    void setCellForNode(const std::shared_ptr<QXLayoutCell>& cell, QXNode* node);
+    QXLayoutCell* cellForNode(QXNode* node) const;
+    QXBranchGroupCell* branchGroupCellForNode(QXNode* node) const;
+    QXBranchCell* branchCellForNode(QXNode* node) const;
+    std::shared_ptr<QXStyleNode> styleForNode(QXNode* node) const;
+
+    // Reload and layout.
+    void postReload();
+    void postReloadBranches();
+    void postReloadFloatings();
+    void postReloadConnections();
+    void postReloadSelection();
+    void invalidateAll();
+    void doReload();
+    void reloadBranches();
+    void reloadFloatings();
+    void reloadConnections();
+    void reloadSelection();
+    void performLayout();
+    bool needsLayout() const;
+    void performLayoutIfNeeded();
+    void postPerformLayout();
+    void layoutGroupDidLayout(QXLayoutGroupCell* group);
+    QXLayoutGroupCell* branchLayer() const { return m_branchLayer.get(); }
+    QXLayoutGroupCell* floatingLayer() const { return m_floatingLayer.get(); }
+    QXLayoutGroupCell* connectionLayer() const { return m_connectionLayer.get(); }
+    QXLayoutGroupCell* selectionLayer() const { return m_selectionLayer.get(); }
+
+    void setSelection(QXSelection::Ptr selection);
+    void setHighlights(QXSelection::Ptr highlights);
+
+    // Model messages.
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
+    void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override;
+    void notifiedOfReferenceNodeDidChangeProperty(QXReferenceNode* node, const std::string& property) override;
+    void notifiedOfPictureNodeDidChangeProperty(QXPictureNode* node, const std::string& property) override;
+    void notifiedOfCommentNodeDidChangeProperty(QXCommentNode* node, const std::string& property) override;
+    void notifiedOfConnectionNodeDidChangeProperty(QXConnectionNode* node, const std::string& property) override;
+    void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) override;
+    void notifiedOfFilterNodeDidChangeProperty(QXFilterNode* node, const std::string& property) override;
+    void notifiedOfNodeDetach(QXNode* node) override;
+
+    // Draw and hit stacks, drawing, canvas size and coordinates (QXLayoutContext+Stacks.cpp).
+    int32_t drawMask() const { return m_drawMask; }
+    void setDrawMask(int32_t mask);
+    const std::vector<QXLayoutCell*>& drawStack();
+    const std::vector<QXLayoutCell*>& hitStack();
+    void reloadStacks();
+    void invalidateDrawStack();
+    void drawRect(const platform::Rect& rect);
+    void display();
+    void drawBackgroundInRect(const platform::Rect& rect);
+    // The background tile of that name from the resource folder "Backgrounds", cached; none when missing.
+    std::optional<platform::Image> backgroundForName(const std::string& name);
+    std::optional<platform::Color> documentPageColor() const;
+    void setDocumentPageColor(const platform::Color& color);
+    platform::Rect cellsBounds();
+    platform::Rect visibleCellsBounds();
+    void autosizeCanvas();
+    platform::Rect canvasBounds() const { return m_canvasBounds; }
+    void disableCanvasAutosize() { ++m_canvasAutosizeDisableCount; }
+    void enableCanvasAutosize();
+    void invalidateTransform();
+    const platform::AffineTransform& transCanvasToView();
+    const platform::AffineTransform& transViewToCanvas();
+    platform::Point convertPointToCell(platform::Point point, QXLayoutCell* cell);
+    platform::Size convertSizeToCell(platform::Size size, QXLayoutCell* cell);
+    platform::Rect convertRectToCell(const platform::Rect& rect, QXLayoutCell* cell);
+    platform::Point convertPointFromCell(platform::Point point, QXLayoutCell* cell);
+    platform::Size convertSizeFromCell(platform::Size size, QXLayoutCell* cell);
+    platform::Rect convertRectFromCell(const platform::Rect& rect, QXLayoutCell* cell);
+    QXTextCell* textCellAtPoint(platform::Point point);
+    QXBranchCell* branchCellAtPoint(platform::Point point, const std::vector<QXLayoutCell*>* skipCells = nullptr);
+    QXBranchNode* branchNodeAtPoint(platform::Point point);
+    QXNode* nodeAtPoint(platform::Point point);
+    // The branch cell that would become the parent of the dragged branch dropped at the view point, with the
+    // child index; `index` is left alone when there is none.
+    QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point point, uint64_t& index);
+    bool hasKeyFocus() const;
+
+    // Filter, focus and detail level (QXLayoutContext+Filter.cpp).
+    QXFilterNode* filter() const { return m_filter.get(); }
+    void setFilter(const std::shared_ptr<QXFilterNode>& filter);
+    void performFilter();
+    bool isBranchHidden(const QXBranchNode* branch) const;
+    bool isBranchMatched(const QXBranchNode* branch) const;
+    QXBranchNode* focusedBranch() const;
+    void setFocusedBranch(QXNode* branch);
+    bool inFocus(const QXNode* node) const;
+    void setFocusModeWithScale(int32_t scale);
+    bool focusMode() const { return m_focusMode; }
+    int32_t focusModeScale() const { return m_focusModeScale; }
+    void leaveFocusMode() { m_focusMode = false; }
+    void setDetailLevel(int64_t level);
+    void setDetailLevelForBranch(int64_t level, QXBranchNode* branch);
+
+private:
+    void sendToObservers(const std::function<void(QXLayoutContextObserver&)>& message);
+    QXLayoutGroupCell* makeLayer(std::shared_ptr<QXLayoutGroupCell>& layer);
+    bool isOutline() const;
+    bool performFilterForNodes(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
+    void collapseBranch(QXBranchNode* branch, int64_t level);
+    QXSelection::Ptr focusSelection();
+    void walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, std::vector<QXLayoutCell*> lists[]);
+    QXLayoutCell* hitCell(platform::Point point, const std::function<bool(QXLayoutCell*)>& accept);
+
+    std::vector<std::weak_ptr<QXLayoutContextObserver>> m_observers;
+    QXLayoutContextOwner* m_view = nullptr;
+    std::shared_ptr<QXLayoutNode> m_layoutNode;
+    std::string m_layoutName;
+    bool m_timelineLayout = false;
+    bool m_windowsCompatible = false;
+    bool m_compactLayout = false;
+    bool m_showSpelling = false;
+    bool m_fixAntialiasing = false;
+    std::shared_ptr<QXDocumentNode> m_documentNode;
+    std::shared_ptr<QXStyleSheetNode> m_styleSheet;
+    std::shared_ptr<QXLayoutGroupCell> m_branchLayer;
+    std::shared_ptr<QXLayoutGroupCell> m_floatingLayer;
+    std::shared_ptr<QXLayoutGroupCell> m_connectionLayer;
+    std::shared_ptr<QXLayoutGroupCell> m_selectionLayer;
+    std::unordered_map<std::string, std::shared_ptr<QXLayoutCell>> m_namedCells;
+    bool m_performLayoutPosted = false;
+    bool m_reloadPosted = false;
+    bool m_needsReloadBranches = false;
+    bool m_needsReloadFloatings = false;
+    bool m_needsReloadConnections = false;
+    bool m_needsReloadSelection = false;
+    int32_t m_canvasAutosizeDisableCount = 0;
+    platform::Rect m_canvasBounds;
+    std::optional<platform::AffineTransform> m_transCanvasToView;
+    std::optional<platform::AffineTransform> m_transViewToCanvas;
+    QXSelection::Ptr m_selection = QXSelection::selection();
+    QXSelection::Ptr m_highlights;
+    std::shared_ptr<QXFilterNode> m_filter;
+    std::unordered_set<const QXBranchNode*> m_filterHiddenNodes;
+    std::vector<std::shared_ptr<QXBranchNode>> m_filterMatchedNodes; // in classification order
+    std::unordered_set<const QXBranchNode*> m_filterMatchedSet;
+    bool m_focusMode = false;
+    int32_t m_focusModeScale = 0;
+    std::optional<std::vector<QXLayoutCell*>> m_drawStack;
+    std::vector<QXLayoutCell*> m_hitStack;
+    QXLayoutCell* m_cellUnderMouse = nullptr;
+    int32_t m_drawMask = QXDrawMaskAll;
+    std::shared_ptr<QXTextMeasurer> m_textMeasurer;
+    std::shared_ptr<QXSpellChecker> m_spellChecker;
+    std::unordered_map<std::string, std::optional<platform::Image>> m_cachedTile;
+    bool m_valid = false;
+};

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "platform/graphics/AffineTransform.h"
+#include "platform/graphics/GeometryTypes.h"
+
+#include <optional>
+
+// What a layout context needs of the view that hosts it: its transform from canvas to view space (zoom and
+// scrolling), which parts it redraws, and the window title. A context without an owner draws off-screen in
+// canvas coordinates.
+class QXLayoutContextOwner {
+public:
+    virtual ~QXLayoutContextOwner() = default;
+
+    // Canvas to view; none means the identity.
+    virtual std::optional<platform::AffineTransform> documentViewTransform() const { return std::nullopt; }
+    virtual platform::Rect visibleRect() const = 0;
+    virtual void setNeedsDisplay() {}
+    virtual void setNeedsDisplayInRect(const platform::Rect& /*rect*/) {}
+    virtual bool needsToDrawRect(const platform::Rect& /*rect*/) const { return true; }
+    virtual bool hasKeyFocus() const { return false; }
+    virtual void synchronizeWindowTitleWithDocumentName() {}
+};

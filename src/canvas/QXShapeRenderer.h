@@ -1,0 +1,38 @@
+#pragma once
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+
+#include <optional>
+
+// What the frame shapes draw with. The default renders into the current platform graphics context; another
+// renderer (a recording one) can be installed for a scope with QXShapeRenderer::Scope.
+class QXShapeRenderer {
+public:
+    virtual ~QXShapeRenderer() = default;
+
+    // No colour: the colour that is current stays.
+    virtual void fillPath(const platform::BezierPath& path, const std::optional<platform::Color>& color) = 0;
+    virtual void strokePath(const platform::BezierPath& path, const std::optional<platform::Color>& color) = 0;
+    virtual void fillPathWithGradient(const platform::BezierPath& path, const platform::Color& from,
+                                      const platform::Color& to, double angle) = 0;
+    virtual void drawBlur(const platform::BezierPath& path, const platform::Color& color, double radius) = 0;
+    virtual void saveState() = 0;
+    virtual void restoreState() = 0;
+    virtual void clipToPath(const platform::BezierPath& path) = 0;
+    virtual void setShadow(platform::Point offset, double blur, const platform::Color& color) = 0;
+    virtual bool isDrawingToScreen() const = 0;
+
+    static QXShapeRenderer& current();
+
+    class Scope {
+    public:
+        explicit Scope(QXShapeRenderer& renderer);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        QXShapeRenderer* m_previous;
+    };
+};

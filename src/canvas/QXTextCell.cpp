@@ -1,0 +1,347 @@
+#include "canvas/QXTextCell.h"
+
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXShapeDrawer.h"
+#include "canvas/QXSpellChecker.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXConnectionNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/Exception.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Shadow.h"
+
+#include <cmath>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+bool QXTextCell::isFloating() const {
+    auto* n = node();
+    return n && n->isComment() && n->isFloating();
+}
+
+QXTextAttributes QXTextCell::attributes() const {
+    auto own = style();
+    auto* n = node();
+    if (!own || !n)
+        return {};
+    if (n->isBranch())
+        return own->branchTextAttributes();
+    if (n->isComment())
+        return own->floatingTextAttributes();
+    return own->connectionTextAttributes();
+}
+
+void QXTextCell::ensureText() {
+    m_hasStorage = true;
+    if (!m_validTextLayout)
+        calcLayout();
+}
+
+void QXTextCell::calcLayout() {
+    auto* n = node();
+    auto* ctx = context();
+    if (!n || !ctx)
+        return;
+    std::string text;
+    if (n->isBranch())
+        text = static_cast<QXBranchNode*>(n)->title();
+    else if (n->isComment() || n->isConnection())
+        text = static_cast<QXReferenceNode*>(n)->title();
+    else
+        platform::assertionFailure("Invalid node for QXTextCell");
+    checkSpelling(&text);
+    m_text = std::move(text);
+    m_attributes = attributes();
+    m_containerWidth = 1200;
+    m_lines = ctx->textMeasurer().layout(m_text, m_attributes, m_containerWidth);
+    Size used = m_lines.usedSize();
+    m_textSize = {std::ceil(used.width), std::ceil(used.height)};
+    auto own = style();
+    bool wordWrap = own ? own->documentWordWrap() : true;
+    m_lineBreak = ((!isFloating() && !wordWrap) || ctx->isWindowsCompatibleLayout()) ? 4 : 0;
+    m_validTextLayout = true;
+}
+
+Size QXTextCell::cellTextSize() {
+    ensureText();
+    return m_textSize;
+}
+
+Size QXTextCell::cellBoxSize() {
+    if (m_boxSize != Size())
+        return m_boxSize;
+    if (isFloating()) {
+        auto own = style();
+        double w = own ? own->commentTextWidth() : 0;
+        if (w == 0)
+            w = std::min<double>(cellTextSize().width, 210);
+        if (w < 40)
+            w = 200;
+        return {w, 1000};
+    }
+    return {200, 1000};
+}
+
+Size QXTextCell::cellSize() {
+    ensureText();
+    auto* ctx = context();
+    auto own = style();
+    if (!ctx || !own)
+        return {};
+    Size box = cellBoxSize();
+    const bool floating = isFloating();
+    double minW = floating ? 40 : own->documentBranchMinLength();
+    double c = m_lineBreak ? std::max(m_textSize.width, minW) : std::min(1200.0, std::max(minW, box.width));
+    if (c != m_containerWidth) {
+        // Lines laid out wider than the text stay as they are; only a narrower container wraps again.
+        if (c < m_textSize.width || m_containerWidth < m_textSize.width)
+            m_lines = ctx->textMeasurer().layout(m_text, m_attributes, c);
+        m_containerWidth = c;
+    }
+    Size fragments = m_lines.fragmentSize(c);
+    double w = std::ceil(fragments.width), h = std::ceil(fragments.height);
+    if (floating) {
+        float e = std::ceil(own->floatingFrameWidth() * 4);
+        w = std::max<double>(own->commentTextWidth(), w + 8 + e);
+        h = h + e + 10;
+        if (own->floatingTextIconShow()) {
+            w += 16;
+            h = std::max(h, 20.0);
+        }
+    }
+    if (ctx->isWindowsCompatibleLayout()) {
+        w = std::ceil(w * 1.3) + 10;
+        h = std::ceil(h * 1.3);
+    }
+    return {w, h};
+}
+
+void QXTextCell::setBoxSize(Size size) {
+    Size rounded{std::ceil(size.width), std::ceil(size.height)};
+    if (rounded == m_boxSize)
+        return;
+    m_boxSize = rounded;
+    layout();
+}
+
+void QXTextCell::layout() {
+    Size size = cellSize();
+    storedBounds() = Rect({0, 0}, size);
+    storedFrame().size = size;
+    if (isFloating()) {
+        auto* ref = static_cast<QXReferenceNode*>(node());
+        if (!ref->floatingTargetNode())
+            if (auto own = style())
+                storedFrame().origin = own->floatingTargetOffset();
+    }
+}
+
+void QXTextCell::invalidateLayout() {
+    QXLayoutCell::invalidateLayout();
+    m_validTextLayout = false;
+}
+
+void QXTextCell::setDrawsText(bool flag) {
+    m_disableDrawing = !flag;
+    setNeedsDisplay();
+}
+
+bool QXTextCell::isVisible() {
+    if (isFloating() && context())
+        if (auto* target = static_cast<QXReferenceNode*>(node())->floatingTargetNode()) {
+            auto* cell = context()->branchCellForNode(target);
+            if (!cell || !cell->isVisible())
+                return false;
+        }
+    return QXLayoutCell::isVisible();
+}
+
+bool QXTextCell::hitTest(Point point) {
+    return isFloating() && bounds().contains(point);
+}
+
+void QXTextCell::draw() {
+    auto* graphics = platform::Graphics::current();
+    auto own = style();
+    if (m_disableDrawing || !graphics || !own || !context())
+        return;
+    ensureText();
+    Rect R = bounds();
+    Rect T = R;
+    Point shift;
+    auto* n = node();
+    if (isFloating()) {
+        Point view = context()->convertPointFromCell(R.origin, this);
+        R.origin.x -= float(view.x - std::floor(view.x));
+        R.origin.y -= float(view.y - std::floor(view.y));
+        R = R.insetBy(0.5, 0.5);
+        bool icon = own->floatingTextIconShow();
+        T = R.offsetBy(icon ? 18 : 2, 0);
+        auto outline = platform::BezierPath::withRect(R);
+        if (icon) {
+            platform::Graphics::StateGuard guard(*graphics);
+            platform::Shadow shadow;
+            shadow.setShadowOffset({0, -2});
+            shadow.setShadowBlurRadius(2);
+            shadow.setShadowColor(platform::Color::gray(0.2, 0.5));
+            graphics->setShadow(shadow);
+            graphics->fillPath(outline);
+        }
+        QXShapeDrawer::fillPath(outline, own->floatingFillType(), own->floatingFillPattern(),
+                                own->floatingFrameBackgroundColor(), own->floatingFrameBackgroundAltColor());
+        if (auto frameColor = own->floatingFrameColor();
+            own->floatingFrameWidth() > 0 && frameColor && frameColor->alphaComponent() > 0) {
+            auto path = platform::BezierPath::withRect(R);
+            path.setLineWidth(own->floatingFrameWidth());
+            graphics->setStrokeColor(*frameColor);
+            graphics->strokePath(path);
+        }
+        if (icon) {
+            double X = R.origin.x + 4, Y = R.maxY() - 16.0 / 3;
+            platform::BezierPath bubble;
+            bubble.moveTo({X, Y});
+            for (Point p : {Point{X + 14, Y}, Point{X + 14, Y - 8}, Point{X + 6, Y - 8}, Point{X + 2, Y - 12},
+                            Point{X + 2, Y - 8}, Point{X, Y - 8}})
+                bubble.lineTo(p);
+            bubble.closePath();
+            for (double dx : {3.0, 6.5, 10.0})
+                bubble.appendOval({X + dx, Y - 4, 1, 1});
+            bubble.setLineCapStyle(platform::BezierPath::LineCap::Round);
+            bubble.setLineJoinStyle(platform::BezierPath::LineJoin::Round);
+            graphics->strokePath(bubble);
+            T = T.insetBy(own->floatingFrameWidth(), own->floatingFrameWidth() / 2);
+            T.size.width -= 16;
+        }
+        shift = {3, -6};
+    } else if (n && n->isConnection()) {
+        graphics->setFillColor(platform::Color::whiteColor());
+        graphics->fillRect(R);
+        T = T.offsetBy(2, -2);
+    }
+    if (m_attributes.backgroundColor) {
+        graphics->setFillColor(*m_attributes.backgroundColor);
+        graphics->fillRect(T);
+    }
+    context()->textMeasurer().draw(m_text, m_attributes, m_containerWidth, {T.origin.x + shift.x, T.maxY() + shift.y});
+    if (m_misspellRanges.empty())
+        return;
+    platform::BezierPath marks;
+    for (const auto& [location, length] : m_misspellRanges)
+        for (const auto& line : m_lines.lines) {
+            if (location >= line.start + line.length || location + length <= line.start)
+                continue;
+            Rect B = context()->textMeasurer().rectForRangeInLine(m_text, m_attributes, m_containerWidth, line,
+                                                                  location, length);
+            Point start{T.origin.x + B.origin.x + shift.x, T.maxY() - (B.origin.y + B.size.height) + 1 + shift.y};
+            marks.moveTo(start);
+            marks.lineTo({start.x + B.size.width, start.y});
+        }
+    marks.setLineWidth(1);
+    marks.setLineDash({1, 2}, 0);
+    marks.setLineCapStyle(platform::BezierPath::LineCap::Round);
+    graphics->setStrokeColor(platform::Color::rgb(1, 0, 0));
+    graphics->strokePath(marks);
+}
+
+void QXTextCell::checkSpelling(const std::string* text) {
+    auto* ctx = context();
+    if (!m_hasStorage || !ctx || !ctx->showSpelling()) {
+        m_misspellRanges.clear();
+        return;
+    }
+    if (text && !m_reloadSpelling && *text == m_text)
+        return;
+    const std::string& checked = text ? *text : m_text;
+    m_misspellRanges.clear();
+    QXSpellChecker& checker = ctx->spellChecker();
+    int64_t tag = 0;
+    if (auto* document = ctx->documentNode()) {
+        tag = document->spellDocumentTag();
+        if (!checker.hasIgnoredWords(tag))
+            if (const auto& words = document->ignoredWords())
+                checker.setIgnoredWords({words->begin(), words->end()}, tag);
+    }
+    size_t position = 0;
+    for (;;) {
+        auto [location, length] = checker.checkSpellingOfString(checked, position, tag);
+        if (location == std::string::npos || length == 0)
+            break;
+        m_misspellRanges.emplace_back(location, length);
+        position = location + length;
+    }
+    m_reloadSpelling = false;
+}
+
+void QXTextCell::spellingChanged() {
+    m_reloadSpelling = true;
+    checkSpelling(nullptr);
+    setNeedsDisplay();
+}
+
+std::optional<std::pair<size_t, size_t>> QXTextCell::misspellRangeAtPoint(Point point) {
+    Rect b = bounds();
+    if (!b.contains(point) || !m_hasStorage || !context() || !context()->showSpelling() || m_misspellRanges.empty() ||
+        !m_validTextLayout)
+        return std::nullopt;
+    Point inContainer{point.x, b.size.height - point.y};
+    size_t index = context()->textMeasurer().byteIndexAtPoint(m_text, m_attributes, m_containerWidth, inContainer);
+    if (index >= m_text.size())
+        return std::nullopt;
+    for (const auto& range : m_misspellRanges)
+        if (index >= range.first && index < range.first + range.second)
+            return range;
+    return std::nullopt;
+}
+
+std::optional<std::string> QXTextCell::misspellWordAtPoint(Point point) {
+    auto range = misspellRangeAtPoint(point);
+    if (!range)
+        return std::nullopt;
+    return m_text.substr(range->first, range->second);
+}
+
+void QXTextCell::correctSpellingAtPoint(const std::string& replacement, Point point) {
+    auto range = misspellRangeAtPoint(point);
+    auto* n = node();
+    if (!range || !n)
+        return;
+    if (n->isBranch()) {
+        auto* branch = static_cast<QXBranchNode*>(n);
+        std::string title = branch->title();
+        if (range->first + range->second <= title.size())
+            branch->setTitle(title.replace(range->first, range->second, replacement));
+    } else if (n->isComment()) {
+        auto* comment = static_cast<QXReferenceNode*>(n);
+        std::string title = comment->title();
+        if (range->first + range->second <= title.size())
+            comment->setTitle(title.replace(range->first, range->second, replacement));
+    }
+}
+
+// --- Resizing of floating comments
+
+QXResizingState QXTextCell::resizing_state() {
+    auto own = style();
+    return own ? textResizingState(*own) : QXResizingState();
+}
+
+void QXTextCell::resizing_setState(const QXResizingState& state) {
+    if (auto own = style())
+        applyResizingState(*own, state);
+}
+
+void QXTextCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
+    auto own = style();
+    if (!own)
+        return;
+    double width = std::min<double>(cellTextSize().width, std::max<double>(40, std::ceil(r.size.width)));
+    Rect frame = this->frame();
+    own->setCommentTextWidth(float(width));
+    moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, {}, true);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "canvas/QXLayoutCell.h"
+#include "canvas/QXSelectionCell_Resizing.h"
+#include "canvas/QXTextMeasurer.h"
+
+#include <utility>
+#include <vector>
+
+// A node's text on the canvas: a branch title, a floating comment or a connection label. It
+// measures the text's natural size and its size in a box, draws it line by line, and underlines misspelled
+// words when the context shows spelling.
+class QXTextCell : public QXLayoutCell, public QXSelectionCell_Resizing {
+public:
+    using QXLayoutCell::QXLayoutCell;
+
+    bool isFloating() const;
+    platform::Size cellTextSize();
+    platform::Size cellBoxSize();
+    platform::Size cellSize();
+    void setBoxSize(platform::Size size);
+    platform::Size boxSize() const { return m_boxSize; }
+    void layout() override;
+    void invalidateLayout() override;
+    void setDrawsText(bool flag);
+    bool isVisible() override;
+    bool hitTest(platform::Point point) override;
+    void draw() override;
+    // Lines wrap within the box (0) or keep their natural width (4).
+    uint64_t lineBreak() const { return m_lineBreak; }
+
+    const std::string& text() const { return m_text; }
+    // Misspelled byte ranges (location, length) of the text.
+    const std::vector<std::pair<size_t, size_t>>& misspellRanges() const { return m_misspellRanges; }
+    std::optional<std::string> misspellWordAtPoint(platform::Point point);
+    void correctSpellingAtPoint(const std::string& replacement, platform::Point point);
+    void spellingChanged();
+
+    // Floating comments: their offset and text width.
+    QXResizingState resizing_state() override;
+    void resizing_setState(const QXResizingState& state) override;
+    void resizing_setFrame(const platform::Rect& frame, int tracksX, int tracksY) override;
+
+private:
+    void ensureText();
+    void calcLayout();
+    void checkSpelling(const std::string* text);
+    QXTextAttributes attributes() const;
+    std::optional<std::pair<size_t, size_t>> misspellRangeAtPoint(platform::Point point);
+
+    std::string m_text;
+    QXTextAttributes m_attributes;
+    bool m_hasStorage = false;
+    std::vector<std::pair<size_t, size_t>> m_misspellRanges;
+    bool m_disableDrawing = false;
+    bool m_validTextLayout = false;
+    platform::Size m_textSize;
+    platform::Size m_boxSize;
+    uint64_t m_lineBreak = 0;
+    bool m_reloadSpelling = false;
+    double m_containerWidth = 1200;
+    QXTextMeasurer::Layout m_lines;
+};

@@ -1,0 +1,139 @@
+#include "canvas/QXTextMeasurer.h"
+
+#include "platform/graphics/TextLayout.h"
+
+#include <algorithm>
+#include <map>
+
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+Size QXTextMeasurer::Layout::usedSize() const {
+    Size size;
+    for (const auto& line : lines) {
+        size.width = std::max(size.width, line.usedWidth);
+        size.height = std::max(size.height, line.y + line.height);
+    }
+    return size;
+}
+
+Size QXTextMeasurer::Layout::fragmentSize(double containerWidth) const {
+    if (lines.empty())
+        return {};
+    return {containerWidth, lines.back().y + lines.back().height};
+}
+
+Rect QXTextMeasurer::rectForRangeInLine(const std::string& text, const QXTextAttributes& attributes, double width,
+                                        const Line& line, size_t start, size_t length) const {
+    size_t from = std::max(start, line.start) - line.start;
+    size_t to = std::min(start + length, line.start + line.length) - line.start;
+    std::string lineText = text.substr(line.start, line.length);
+    double x0 = layout(lineText.substr(0, from), attributes, 0).usedSize().width;
+    double x1 = layout(lineText.substr(0, to), attributes, 0).usedSize().width;
+    (void)width;
+    return {x0, line.y, x1 - x0, line.height};
+}
+
+size_t QXTextMeasurer::byteIndexAtPoint(const std::string& text, const QXTextAttributes& attributes, double width,
+                                        Point point) const {
+    for (const auto& line : layout(text, attributes, width).lines) {
+        if (point.y < line.y || point.y >= line.y + line.height)
+            continue;
+        std::string lineText = text.substr(line.start, line.length);
+        for (size_t i = 1; i <= lineText.size(); ++i) {
+            if ((lineText[i - 1] & 0xC0) == 0x80 && i < lineText.size())
+                continue;
+            if (layout(lineText.substr(0, i), attributes, 0).usedSize().width > point.x) {
+                size_t begin = i - 1;
+                while (begin > 0 && (lineText[begin] & 0xC0) == 0x80)
+                    --begin;
+                return line.start + begin;
+            }
+        }
+    }
+    return text.size();
+}
+
+namespace {
+
+class PangoTextMeasurer : public QXTextMeasurer {
+public:
+    // The height of one line, by font.
+    double lineHeightOf(const QXTextAttributes& attributes) const {
+        std::string key = attributes.font
+                              ? attributes.font->fontName() + "/" + std::to_string(attributes.font->pointSize())
+                              : std::string();
+        auto it = m_lineHeights.find(key);
+        if (it != m_lineHeights.end())
+            return it->second;
+        double height = textLayout("X", attributes).exactSizeWithWidth(0).height;
+        m_lineHeights.emplace(key, height);
+        return height;
+    }
+
+    static platform::TextLayout textLayout(const std::string& text, const QXTextAttributes& a) {
+        // The system font is resolved once rather than for every text without a font of its own.
+        static const platform::Font systemFont = platform::Font::systemFont();
+        platform::TextRunAttributes run;
+        run.font = a.font ? a.font : systemFont;
+        if (a.foregroundColor)
+            run.foregroundColor = *a.foregroundColor;
+        run.backgroundColor = a.backgroundColor;
+        if (a.underlineStyle)
+            run.underline = platform::LayoutUnderline::Single;
+        run.strikethrough = a.strikethroughStyle != 0;
+        platform::LayoutParagraphStyle paragraph;
+        if (a.paragraphStyle)
+            paragraph.alignment = a.paragraphStyle->alignment;
+        return platform::TextLayout(text, run, paragraph);
+    }
+
+    Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
+        Layout result;
+        if (text.empty())
+            return result;
+        const double lineHeight = lineHeightOf(attributes);
+        // Each paragraph is measured alone; wrapped paragraphs become lines of equal height.
+        size_t start = 0;
+        double y = 0;
+        while (start <= text.size()) {
+            size_t end = text.find('\n', start);
+            size_t stop = end == std::string::npos ? text.size() : end;
+            std::string paragraph = text.substr(start, stop - start);
+            auto layout = textLayout(paragraph.empty() ? " " : paragraph, attributes);
+            Size natural = layout.exactSizeWithWidth(0);
+            Size wrapped = width > 0 && natural.width > width ? layout.exactSizeWithWidth(width) : natural;
+            int count = lineHeight > 0 ? std::max(1, int(wrapped.height / lineHeight + 0.5)) : 1;
+            size_t length = (end == std::string::npos ? stop : stop + 1) - start;
+            for (int i = 0; i < count; ++i) {
+                Line line;
+                line.start = start;
+                line.length = i == count - 1 ? length : 0;
+                line.y = y;
+                line.height = wrapped.height / count;
+                line.usedWidth = paragraph.empty() ? 0 : std::min(natural.width, wrapped.width);
+                result.lines.push_back(line);
+                y += line.height;
+            }
+            if (end == std::string::npos)
+                break;
+            start = end + 1;
+        }
+        return result;
+    }
+
+    void draw(const std::string& text, const QXTextAttributes& attributes, double width, Point topLeft) const override {
+        textLayout(text, attributes).drawAtPoint(topLeft, width);
+    }
+
+private:
+    mutable std::map<std::string, double> m_lineHeights;
+};
+
+} // namespace
+
+QXTextMeasurer& QXTextMeasurer::shared() {
+    static PangoTextMeasurer measurer;
+    return measurer;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "model/QXStyleNode.h"
+#include "platform/graphics/GeometryTypes.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+// Lays text out in a container width for the canvas text cells: the rectangles its lines take, and drawing.
+// Offsets are UTF-8 byte offsets; y grows downward from the container's top, as in a text container.
+class QXTextMeasurer {
+public:
+    struct Line {
+        size_t start = 0;  // first byte
+        size_t length = 0; // bytes, the line break included
+        double y = 0;      // top of the line fragment
+        double height = 0;
+        double usedWidth = 0;
+    };
+    struct Layout {
+        std::vector<Line> lines;
+        // The union of the lines' used rectangles, unrounded.
+        platform::Size usedSize() const;
+        // The union of the line fragments (each as wide as the container), unrounded.
+        platform::Size fragmentSize(double containerWidth) const;
+    };
+
+    virtual ~QXTextMeasurer() = default;
+    // Lines of the text wrapped at word boundaries within `width`.
+    virtual Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const = 0;
+    // The container rectangle of the bytes [start, start + length) within one line.
+    virtual platform::Rect rectForRangeInLine(const std::string& text, const QXTextAttributes& attributes, double width,
+                                              const Line& line, size_t start, size_t length) const;
+    // The byte at a point of the container; text.size() when no line is there.
+    virtual size_t byteIndexAtPoint(const std::string& text, const QXTextAttributes& attributes, double width,
+                                    platform::Point point) const;
+    // Draws the text with its top-left corner at `topLeft` (canvas space, y up).
+    virtual void draw(const std::string& text, const QXTextAttributes& attributes, double width,
+                      platform::Point topLeft) const = 0;
+
+    // Pango at 72 dots per inch, through the platform's text layout.
+    static QXTextMeasurer& shared();
+};
