@@ -1,5 +1,6 @@
 #include "model/QXStyleSheetNode.h"
 
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
@@ -441,15 +442,11 @@ void QXStyleSheetNode::detachFromDocumentNode() {
     QXNode::detachFromDocumentNode();
 }
 
-// The branch message names a branch whose node this sheet cannot reach directly: every custom style takes the
-// master index of its node again.
-void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* /*node*/, const std::string& property) {
-    QXDocumentNode* document = documentNode();
-    if (property != "level" || !document)
-        return;
-    for (const auto& [ref, style] : m_styles)
-        if (QXNode* node = document->nodeForStyleRefId(ref); node && node->isBranch())
-            _resetStyleForNode(*style, node);
+// Only the branch that changed level takes its new master index: a moved subtree announces each of its
+// branches, so the work follows the number of branches moved.
+void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) {
+    if (property == "level" && node)
+        _resetStyleForNode(static_cast<QXNode*>(node));
 }
 
 void QXStyleSheetNode::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) {
