@@ -1,11 +1,16 @@
 // Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing or
 // serialising the same "contents.xml" in the same iteration. Counters: the bare time, the ratio of the model's
 // time to it, and the peak resident memory of the process.
+//
+// Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
+// changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches.
 
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
@@ -137,7 +142,53 @@ void BM_SaveDocument(benchmark::State& state) {
     reportCounters(state, bare, model);
 }
 
+// A subtree of `count` branches, ten below each branch, each with a colour of its own in the document sheet
+// and a collapsed state in the mind-map sheet.
+std::shared_ptr<QXBranchNode> styledSubtree(QXDocumentNode& document, QXBranchNode& parent, size_t count) {
+    auto top = titled("Moved");
+    parent.insertBranchAtIndex(top, -1);
+    std::vector<std::shared_ptr<QXBranchNode>> all{top};
+    for (size_t next = 0; all.size() < count; ++next) {
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        for (size_t i = 0; i < 10 && all.size() + children.size() < count; ++i)
+            children.push_back(titled("Styled " + std::to_string(all.size() + i)));
+        all[next]->setBranches(children);
+        all.insert(all.end(), children.begin(), children.end());
+    }
+    auto mindmap = document.layoutForName(QXLayoutMindMapName)->styleSheet();
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->style()->setBranchLineColor(platform::Color::rgb(0.1, 0.2, static_cast<double>(i % 100) / 100));
+        mindmap->styleForNode(all[i].get())->setBranchCollapsed(i % 2 == 0);
+    }
+    return top;
+}
+
+void BM_MoveStyledSubtree(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Root");
+    document->addRootBranch(root);
+    auto low = titled("Main");
+    auto high = titled("Other main");
+    root->setBranches({low, high});
+    auto deeper = titled("Sub");
+    high->insertBranchAtIndex(deeper, -1);
+    auto moved = styledSubtree(*document, *low, count);
+    bool down = true;
+    double elapsed = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        (down ? deeper : low)->insertBranchAtIndex(moved, -1);
+        elapsed += seconds(start);
+        down = !down;
+    }
+    if (moved->level() != (down ? 2 : 3) || document->countOfBranches() != static_cast<int64_t>(count) + 4)
+        state.SkipWithError("the subtree did not move whole");
+    state.counters["us_per_branch"] = elapsed * 1e6 / static_cast<double>(state.iterations() * count);
+}
+
 } // namespace
 
+BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

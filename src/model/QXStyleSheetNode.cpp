@@ -156,7 +156,7 @@ platform::XMLElement QXStyleSheetNode::XMLElement() const {
             child.setName(masterNames()[index]);
             element.addChild(child);
         }
-    for (const auto& [ref, style] : m_styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (auto child = style->XMLElement()) {
             child.setName("style");
             setStringValueForAttribute(child, ref, "ref");
@@ -219,6 +219,12 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForRefId(const std::string& 
     return style;
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> QXStyleSheetNode::sortedStyles() const {
+    std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> styles(m_styles.begin(), m_styles.end());
+    std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return styles;
+}
+
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
     auto found = m_styles.find(identifier);
     return found == m_styles.end() ? nullptr : found->second;
@@ -232,8 +238,7 @@ void QXStyleSheetNode::clearStyleForNode(QXNode* node) {
 }
 
 void QXStyleSheetNode::removeAllCustomStyles() {
-    auto styles = m_styles;
-    for (const auto& [ref, style] : styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (!style->refId().empty())
             style->clearAttributes();
     postUpdateAllCustomStyles();
@@ -368,8 +373,7 @@ void QXStyleSheetNode::postUpdateAllCustomStyles() {
 
 void QXStyleSheetNode::_updateAllCustomStyles() {
     m_updateStylesPosted = false;
-    auto styles = m_styles;
-    for (const auto& [ref, style] : styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (!style->refId().empty())
             style->notifyPropertyChange("master");
 }
