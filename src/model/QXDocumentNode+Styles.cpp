@@ -153,35 +153,48 @@ void QXDocumentNode::clearAllCastomStyleAttributes() {
     styleSheet()->removeAllCustomStyles();
 }
 
+// The "ui-state" options as kept, or as stored in the package (then kept, so that the keys others keep there
+// are saved again); null when neither has them, so that reading makes no part.
+const platform::PropertyValue::Dictionary* QXDocumentNode::storedUserInterfaceOptions() const {
+    if (auto found = m_plists.find(UIStateName); found != m_plists.end())
+        return found->second.isDictionary() ? &found->second.dictionaryValue() : nullptr;
+    if (!hasDataNamed(UIStateName + ".plist"))
+        return nullptr;
+    return &const_cast<QXDocumentNode*>(this)->userInterfaceOptions();
+}
+
 int64_t QXDocumentNode::documentLayout() {
-    if (auto state = m_plists.find(UIStateName); state != m_plists.end())
-        if (const auto* view = state->second.find(ViewKey); view && view->isNumber())
-            return view->integerValue();
+    if (const auto* state = storedUserInterfaceOptions())
+        if (auto view = state->find(ViewKey); view != state->end() && view->second.isNumber())
+            return view->second.integerValue();
     return style()->documentLayout();
 }
 
 void QXDocumentNode::setDocumentLayout(int64_t tag) {
     if (documentLayout() == 9)
         return;
-    m_plists[UIStateName].mutableDictionary()[ViewKey] = tag;
+    userInterfaceOptions()[ViewKey] = tag;
     style()->setDocumentLayout(static_cast<int32_t>(tag));
 }
 
 QXNode* QXDocumentNode::focusedBranch() const {
-    auto found = m_plists.find(UIStateName);
-    const auto* focus = found == m_plists.end() ? nullptr : found->second.find(FocusKey);
-    if (!focus || !focus->isString())
+    const auto* state = storedUserInterfaceOptions();
+    if (!state)
         return nullptr;
-    QXNode* node = nodeForStyleRefId(focus->stringValue());
-    return node && node->isBranch() ? node : nullptr;
+    auto focus = state->find(FocusKey);
+    if (focus == state->end() || !focus->second.isString())
+        return nullptr;
+    return branchForId(focus->second.stringValue()).get();
 }
 
 void QXDocumentNode::setFocusedBranch(QXNode* branch) {
-    auto& state = m_plists[UIStateName].mutableDictionary();
+    auto& state = userInterfaceOptions();
     if (branch)
         state[FocusKey] = branch->uniqueId();
     else
         state.erase(FocusKey);
+    m_focusedBranch =
+        branch && branch->isBranch() ? std::static_pointer_cast<QXBranchNode>(branch->shared_from_this()) : nullptr;
     notifyPropertyChange("focus");
 }
 

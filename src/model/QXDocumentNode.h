@@ -437,6 +437,7 @@ private:
 
     // Styles: detaches the layouts, the document sheet and the shared sheets.
     void detachStyleNodes();
+    const platform::PropertyValue::Dictionary* storedUserInterfaceOptions() const;
     // The document element; with the schema attributes when it is the root of "contents.xml".
     void writeDocumentElement(platform::XMLWriter& writer, const std::string& name, bool withSchema) const;
 
