@@ -19,10 +19,13 @@ bool hasError(const platform::Error& error) {
     return !error.domain.empty() || !error.description.empty();
 }
 
-// Parses a sheet's XML; a parse that repairs or reports but still gives a document is logged and used.
-platform::XMLDocument parseStyles(const platform::Data& data) {
+// Parses a sheet's XML; a parse that repairs or reports but still gives a document is logged and used. A
+// package part is repaired where it is malformed and checked against the bundled schema, so a damaged part keeps
+// the user's styles instead of giving way to the defaults that the next save would write over it.
+platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) {
     platform::Error error;
-    auto document = platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
+    auto document = packagePart ? QXDocumentNode::loadXML(data, &error)
+                                : platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
     if (document && hasError(error))
         platform::log(error.localizedDescription());
     return document;
@@ -51,7 +54,7 @@ std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::withDocumentParentXmlName(QX
     std::shared_ptr<QXStyleSheetNode> sheet;
     platform::Data data = document ? document->styleSheetEntryData(xmlName + ".xml") : platform::Data();
     if (!data.empty())
-        if (auto xml = parseStyles(data)) {
+        if (auto xml = parseStyles(data, true)) {
             document->disableUndo();
             sheet = withParentXMLElement(parent, xml.rootElement());
             document->enableUndo();
@@ -81,7 +84,7 @@ std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::withDocumentParentXmlName(QX
 std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::styleSheetFromData(const platform::Data& data) {
     if (data.empty())
         return nullptr;
-    auto xml = parseStyles(data);
+    auto xml = parseStyles(data, false);
     if (!xml)
         return nullptr;
     platform::Error error;
