@@ -3,7 +3,8 @@
 // time to it, and the peak resident memory of the process.
 //
 // Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
-// changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches.
+// changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
+// document sheet whose styles belong to 1,000 or 10,000 of ten times as many branches, in time per style.
 
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
@@ -187,8 +188,45 @@ void BM_MoveStyledSubtree(benchmark::State& state) {
     state.counters["us_per_branch"] = elapsed * 1e6 / static_cast<double>(state.iterations() * count);
 }
 
+// Reading the document sheet of a package whose `count` branches each have a style of their own, in a document of
+// ten times as many branches.
+void BM_ReadCustomStyles(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Root");
+    document->addRootBranch(root);
+    std::vector<std::shared_ptr<QXBranchNode>> mains;
+    for (size_t i = 0; i < count; ++i)
+        mains.push_back(titled("Main " + std::to_string(i)));
+    root->setBranches(mains);
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<std::shared_ptr<QXBranchNode>> subs;
+        for (size_t j = 0; j < 9; ++j)
+            subs.push_back(titled("Sub"));
+        mains[i]->setBranches(subs);
+        mains[i]->style()->setBranchLineWidth(static_cast<float>(i % 7 + 10));
+    }
+    auto package = document->zipData(nullptr);
+    if (!package)
+        std::abort();
+    std::shared_ptr<QXDocumentNode> reopened;
+    double elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = QXDocumentNode::withZipData(*package, nullptr);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(reopened->styleSheet());
+        elapsed += seconds(start);
+    }
+    if (!reopened || reopened->styleSheet()->customStyles().size() != count)
+        state.SkipWithError("the custom styles were not read");
+    state.counters["us_per_style"] = elapsed * 1e6 / static_cast<double>(state.iterations() * count);
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
 BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

@@ -11,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
+#include <unordered_set>
+
 namespace {
 
 const std::string SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
@@ -101,7 +103,19 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
         return false;
     m_loading = true;
     styleForMaster(QXStyleType_Canvas);
-    for (const auto& child : element.childElements()) {
+    const auto children = element.childElements();
+    // The nodes of all "ref"s are found in one walk of the document rather than one walk each.
+    std::unordered_map<std::string, QXNode*> nodes;
+    if (QXDocumentNode* document = documentNode()) {
+        std::unordered_set<std::string> refs;
+        for (const auto& child : children)
+            if (child.name() == "style")
+                if (auto ref = child.attributeValue("ref"); ref && !ref->empty())
+                    refs.insert(*ref);
+        if (!refs.empty())
+            nodes = document->nodesForStyleRefIds(refs);
+    }
+    for (const auto& child : children) {
         const std::string name = child.name();
         if (name == "style" && child.childCount() == 0)
             continue;
@@ -120,8 +134,8 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
         }
         if (name == "style") {
             std::string ref = child.attributeValue("ref").value_or(std::string());
-            QXDocumentNode* document = documentNode();
-            QXNode* node = !ref.empty() && document ? document->nodeForStyleRefId(ref) : nullptr;
+            auto found = nodes.find(ref);
+            QXNode* node = found == nodes.end() ? nullptr : found->second;
             if (!node) {
                 style->setParentNode(nullptr);
                 continue;

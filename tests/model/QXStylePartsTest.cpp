@@ -15,6 +15,8 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <regex>
+#include <set>
 
 using namespace packagetest;
 using platform::Color;
@@ -310,4 +312,37 @@ TEST(QXStylePartsTest, ADamagedFilterPartIsRepaired) {
     EXPECT_NE(entry(saved, "document.filters.xml").find("plan"), std::string::npos);
     if (haveXmllint())
         EXPECT_TRUE(validatesAgainstSchema(entry(saved, "document.filters.xml"), "filters.xsd"));
+}
+
+TEST(QXStylePartsTest, CustomStylesOfEveryKindOfNodeAreFoundOnReading) {
+    // Every identifier of the sample document (branches, their pictures, comments and references, floating
+    // nodes) and one that no node has.
+    const std::string contents = fixture("model/contents.xml");
+    std::vector<std::string> identifiers{"{no such node}"};
+    const std::regex uid("uid=\"([^\"]+)\"");
+    for (auto it = std::sregex_iterator(contents.begin(), contents.end(), uid); it != std::sregex_iterator(); ++it)
+        identifiers.push_back((*it)[1]);
+    ASSERT_GT(identifiers.size(), 20u);
+    std::string sheet = "<styles version=\"1\" revision=\"1\">";
+    for (const auto& identifier : identifiers)
+        sheet += "<style ref=\"" + identifier + "\"><a n=\"branch.line.width\" v=\"2\"/></style>";
+    auto document = open(package({{"contents.xml", contents}, {"document.styles.xml", sheet + "</styles>"}}));
+    ASSERT_TRUE(document);
+
+    std::set<std::string> kept, expected;
+    for (const auto& [ref, style] : document->styleSheet()->customStyles())
+        kept.insert(ref);
+    for (const auto& identifier : identifiers)
+        if (document->nodeForStyleRefId(identifier))
+            expected.insert(identifier);
+    EXPECT_EQ(kept, expected);
+    EXPECT_GT(expected.size(), 15u) << "icon items are not searched; the rest are";
+
+    // The walk finds what the single lookup finds, layouts included.
+    identifiers.push_back(document->layoutForName(QXLayoutTimelineName)->uniqueId());
+    const auto found = document->nodesForStyleRefIds({identifiers.begin(), identifiers.end()});
+    for (const auto& identifier : identifiers) {
+        auto it = found.find(identifier);
+        EXPECT_EQ(it == found.end() ? nullptr : it->second, document->nodeForStyleRefId(identifier)) << identifier;
+    }
 }
