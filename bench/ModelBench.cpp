@@ -16,9 +16,13 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
 #include "platform/xml/XMLDocument.h"
+#include "utilities/HSZipArchive.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -74,17 +78,28 @@ struct Fixture {
     platform::Data contents;
 };
 
+// The package is generated in a child process, so that the peak memory of this process is that of opening and
+// saving, not of building the generated document.
 const Fixture& fixture() {
     static const Fixture fixture = [] {
-        auto document = generatedDocument();
-        platform::Error error;
-        auto package = document->zipData(&error);
-        if (!package)
+        char path[] = "/tmp/plexmora-bench-XXXXXX";
+        const int file = mkstemp(path);
+        if (file < 0)
             std::abort();
-        auto reopened = QXDocumentNode::withZipData(*package, &error);
-        if (!reopened)
+        close(file);
+        if (const pid_t child = fork(); child == 0) {
+            auto package = generatedDocument()->zipData(nullptr);
+            _exit(package && package->writeToFile(path) ? 0 : 1);
+        } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
             std::abort();
-        return Fixture{*package, *reopened->dataNamed("contents.xml")};
+        }
+        platform::Data package = platform::Data::contentsOfFile(path);
+        unlink(path);
+        auto archive = HSZipArchive::withData(package);
+        auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
+        if (!contents)
+            std::abort();
+        return Fixture{package, *contents};
     }();
     return fixture;
 }
@@ -104,21 +119,28 @@ void reportCounters(benchmark::State& state, double bare, double model) {
 void BM_OpenDocument(benchmark::State& state) {
     const auto& data = fixture();
     double bare = 0, model = 0;
+    double retained = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
-        auto xml = platform::XMLDocument::withData(data.contents);
-        benchmark::DoNotOptimize(xml);
+        {
+            auto xml = platform::XMLDocument::withData(data.contents);
+            benchmark::DoNotOptimize(xml);
+        }
         bare += seconds(start);
 
         start = std::chrono::steady_clock::now();
+        const size_t before = mallinfo2().uordblks;
         auto document = QXDocumentNode::withZipData(data.package, nullptr);
         const double elapsed = seconds(start);
+        retained = static_cast<double>(mallinfo2().uordblks - before);
         if (!document || document->countOfBranches() != static_cast<int64_t>(kBranchCount))
             state.SkipWithError("the generated document did not open whole");
         model += elapsed;
         state.SetIterationTime(elapsed);
     }
     reportCounters(state, bare, model);
+    state.counters["bytes_per_branch"] = retained / kBranchCount;
+    state.counters["contents_MB"] = static_cast<double>(data.contents.length()) / (1024 * 1024);
 }
 
 void BM_SaveDocument(benchmark::State& state) {
@@ -226,7 +248,8 @@ void BM_ReadCustomStyles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
-BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+// Open and save first: the peak memory they report is the process's, and the later ones build larger models.
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
