@@ -246,8 +246,9 @@ TEST(QXStylePartsTest, EveryKeyAtItsEdgeValuesValidatesAndReadsBack) {
         for (size_t k = 0; k < keys.size(); ++k) {
             const QXStyleValue& value = values[(i + k) % values.size()];
             EXPECT_EQ(described(*style, keys[k]), readBack(value)) << keys[k] << " = " << styleValueDescription(value);
-            if (const auto* number = std::get_if<float>(&value); number && std::isfinite(*number))
+            if (const auto* number = std::get_if<float>(&value); number && std::isfinite(*number)) {
                 EXPECT_EQ(style->floatValueForAttributeDefaults(keys[k], 0), *number) << keys[k];
+            }
         }
     }
 }
@@ -286,8 +287,9 @@ TEST(QXStylePartsTest, APartBreakingItsSchemaIsReadAndTheProblemLogged) {
     const std::string invalid = R"(<?xml version="1.0" encoding="UTF-8"?>
 <styles version="one" xmlns:xsi="http://www.w3.org/2001/XMLSchema-instance" xsi:noNamespaceSchemaLocation="styles.xsd">
 <canvas><a v="no key"/><a n="branch.line.width" v="4"/></canvas></styles>)";
-    if (haveXmllint())
+    if (haveXmllint()) {
         EXPECT_FALSE(validatesAgainstSchema(invalid, "styles.xsd"));
+    }
     std::vector<std::string> logged;
     auto previous = platform::setLogSink([&](const std::string& line) { logged.push_back(line); });
     auto document = open(package({{"contents.xml", OneBranch}, {"document.styles.xml", invalid}}));
@@ -310,8 +312,9 @@ TEST(QXStylePartsTest, ADamagedFilterPartIsRepaired) {
     EXPECT_EQ(QXFilterNode::textOfValue(filters[0]->value()), "plan");
     auto saved = save(*document);
     EXPECT_NE(entry(saved, "document.filters.xml").find("plan"), std::string::npos);
-    if (haveXmllint())
+    if (haveXmllint()) {
         EXPECT_TRUE(validatesAgainstSchema(entry(saved, "document.filters.xml"), "filters.xsd"));
+    }
 }
 
 TEST(QXStylePartsTest, CustomStylesOfEveryKindOfNodeAreFoundOnReading) {
