@@ -73,15 +73,20 @@ std::shared_ptr<QXDocumentNode> generatedDocument() {
     return document;
 }
 
-struct Fixture {
-    platform::Data package;
-    platform::Data contents;
-};
+// "contents.xml" of the package, inflated on each use: a copy kept beside the package would count towards the peak
+// memory of opening.
+platform::Data contentsOf(const platform::Data& package) {
+    auto archive = HSZipArchive::withData(package);
+    auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
+    if (!contents)
+        std::abort();
+    return *contents;
+}
 
 // The package is generated in a child process, so that the peak memory of this process is that of opening and
 // saving, not of building the generated document.
-const Fixture& fixture() {
-    static const Fixture fixture = [] {
+const platform::Data& fixture() {
+    static const platform::Data fixture = [] {
         char path[] = "/tmp/plexmora-bench-XXXXXX";
         const int file = mkstemp(path);
         if (file < 0)
@@ -95,11 +100,7 @@ const Fixture& fixture() {
         }
         platform::Data package = platform::Data::contentsOfFile(path);
         unlink(path);
-        auto archive = HSZipArchive::withData(package);
-        auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
-        if (!contents)
-            std::abort();
-        return Fixture{package, *contents};
+        return package;
     }();
     return fixture;
 }
@@ -117,20 +118,24 @@ void reportCounters(benchmark::State& state, double bare, double model) {
 }
 
 void BM_OpenDocument(benchmark::State& state) {
-    const auto& data = fixture();
+    const auto& package = fixture();
     double bare = 0, model = 0;
     double retained = 0;
+    size_t contentsLength = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+        std::chrono::steady_clock::time_point start;
         {
-            auto xml = platform::XMLDocument::withData(data.contents);
+            const platform::Data contents = contentsOf(package);
+            contentsLength = contents.length();
+            start = std::chrono::steady_clock::now();
+            auto xml = platform::XMLDocument::withData(contents);
             benchmark::DoNotOptimize(xml);
+            bare += seconds(start);
         }
-        bare += seconds(start);
 
         start = std::chrono::steady_clock::now();
         const size_t before = mallinfo2().uordblks;
-        auto document = QXDocumentNode::withZipData(data.package, nullptr);
+        auto document = QXDocumentNode::withZipData(package, nullptr);
         const double elapsed = seconds(start);
         retained = static_cast<double>(mallinfo2().uordblks - before);
         if (!document || document->countOfBranches() != static_cast<int64_t>(kBranchCount))
@@ -140,13 +145,13 @@ void BM_OpenDocument(benchmark::State& state) {
     }
     reportCounters(state, bare, model);
     state.counters["bytes_per_branch"] = retained / kBranchCount;
-    state.counters["contents_MB"] = static_cast<double>(data.contents.length()) / (1024 * 1024);
+    state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
 }
 
 void BM_SaveDocument(benchmark::State& state) {
-    const auto& data = fixture();
-    auto xml = platform::XMLDocument::withData(data.contents);
-    auto document = QXDocumentNode::withZipData(data.package, nullptr);
+    const auto& package = fixture();
+    auto xml = platform::XMLDocument::withData(contentsOf(package));
+    auto document = QXDocumentNode::withZipData(package, nullptr);
     double bare = 0, model = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
