@@ -761,7 +761,7 @@ void QXBranchNode::detachFromDocumentNode() {
     detachAll(m_attachments);
     detachAll(m_resources);
     detachAll(m_branches);
-    savedData() = dependedResources();
+    setSavedData(dependedResources());
     QXNode::detachFromDocumentNode();
 }
 

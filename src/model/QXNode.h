@@ -209,6 +209,11 @@ protected:
     void setStoredId(std::string identifier) { m_uid = std::move(identifier); }
     // The node's own saved data, for subclasses that fill or apply it.
     QXSavedData& savedData() { return extras().savedData; }
+    // Replaces the node's own saved data; an empty replacement makes no record.
+    void setSavedData(QXSavedData data) {
+        if (m_extras || !data.empty())
+            extras().savedData = std::move(data);
+    }
 
 private:
     friend class QXDocumentNode;
