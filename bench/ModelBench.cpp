@@ -1,18 +1,28 @@
 // Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing or
 // serialising the same "contents.xml" in the same iteration. Counters: the bare time, the ratio of the model's
 // time to it, and the peak resident memory of the process.
+//
+// Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
+// changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
+// document sheet whose styles belong to 1,000 or 10,000 of ten times as many branches, in time per style.
 
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
 #include "platform/xml/XMLDocument.h"
+#include "utilities/HSZipArchive.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -63,22 +73,34 @@ std::shared_ptr<QXDocumentNode> generatedDocument() {
     return document;
 }
 
-struct Fixture {
-    platform::Data package;
-    platform::Data contents;
-};
+// "contents.xml" of the package, inflated on each use: a copy kept beside the package would count towards the peak
+// memory of opening.
+platform::Data contentsOf(const platform::Data& package) {
+    auto archive = HSZipArchive::withData(package);
+    auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
+    if (!contents)
+        std::abort();
+    return *contents;
+}
 
-const Fixture& fixture() {
-    static const Fixture fixture = [] {
-        auto document = generatedDocument();
-        platform::Error error;
-        auto package = document->zipData(&error);
-        if (!package)
+// The package is generated in a child process, so that the peak memory of this process is that of opening and
+// saving, not of building the generated document.
+const platform::Data& fixture() {
+    static const platform::Data fixture = [] {
+        char path[] = "/tmp/plexmora-bench-XXXXXX";
+        const int file = mkstemp(path);
+        if (file < 0)
             std::abort();
-        auto reopened = QXDocumentNode::withZipData(*package, &error);
-        if (!reopened)
+        close(file);
+        if (const pid_t child = fork(); child == 0) {
+            auto package = generatedDocument()->zipData(nullptr);
+            _exit(package && package->writeToFile(path) ? 0 : 1);
+        } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
             std::abort();
-        return Fixture{*package, *reopened->dataNamed("contents.xml")};
+        }
+        platform::Data package = platform::Data::contentsOfFile(path);
+        unlink(path);
+        return package;
     }();
     return fixture;
 }
@@ -96,29 +118,40 @@ void reportCounters(benchmark::State& state, double bare, double model) {
 }
 
 void BM_OpenDocument(benchmark::State& state) {
-    const auto& data = fixture();
+    const auto& package = fixture();
     double bare = 0, model = 0;
+    double retained = 0;
+    size_t contentsLength = 0;
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        auto xml = platform::XMLDocument::withData(data.contents);
-        benchmark::DoNotOptimize(xml);
-        bare += seconds(start);
+        std::chrono::steady_clock::time_point start;
+        {
+            const platform::Data contents = contentsOf(package);
+            contentsLength = contents.length();
+            start = std::chrono::steady_clock::now();
+            auto xml = platform::XMLDocument::withData(contents);
+            benchmark::DoNotOptimize(xml);
+            bare += seconds(start);
+        }
 
         start = std::chrono::steady_clock::now();
-        auto document = QXDocumentNode::withZipData(data.package, nullptr);
+        const size_t before = mallinfo2().uordblks;
+        auto document = QXDocumentNode::withZipData(package, nullptr);
         const double elapsed = seconds(start);
+        retained = static_cast<double>(mallinfo2().uordblks - before);
         if (!document || document->countOfBranches() != static_cast<int64_t>(kBranchCount))
             state.SkipWithError("the generated document did not open whole");
         model += elapsed;
         state.SetIterationTime(elapsed);
     }
     reportCounters(state, bare, model);
+    state.counters["bytes_per_branch"] = retained / kBranchCount;
+    state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
 }
 
 void BM_SaveDocument(benchmark::State& state) {
-    const auto& data = fixture();
-    auto xml = platform::XMLDocument::withData(data.contents);
-    auto document = QXDocumentNode::withZipData(data.package, nullptr);
+    const auto& package = fixture();
+    auto xml = platform::XMLDocument::withData(contentsOf(package));
+    auto document = QXDocumentNode::withZipData(package, nullptr);
     double bare = 0, model = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -137,7 +170,91 @@ void BM_SaveDocument(benchmark::State& state) {
     reportCounters(state, bare, model);
 }
 
+// A subtree of `count` branches, ten below each branch, each with a colour of its own in the document sheet
+// and a collapsed state in the mind-map sheet.
+std::shared_ptr<QXBranchNode> styledSubtree(QXDocumentNode& document, QXBranchNode& parent, size_t count) {
+    auto top = titled("Moved");
+    parent.insertBranchAtIndex(top, -1);
+    std::vector<std::shared_ptr<QXBranchNode>> all{top};
+    for (size_t next = 0; all.size() < count; ++next) {
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        for (size_t i = 0; i < 10 && all.size() + children.size() < count; ++i)
+            children.push_back(titled("Styled " + std::to_string(all.size() + i)));
+        all[next]->setBranches(children);
+        all.insert(all.end(), children.begin(), children.end());
+    }
+    auto mindmap = document.layoutForName(QXLayoutMindMapName)->styleSheet();
+    for (size_t i = 0; i < all.size(); ++i) {
+        all[i]->style()->setBranchLineColor(platform::Color::rgb(0.1, 0.2, static_cast<double>(i % 100) / 100));
+        mindmap->styleForNode(all[i].get())->setBranchCollapsed(i % 2 == 0);
+    }
+    return top;
+}
+
+void BM_MoveStyledSubtree(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Root");
+    document->addRootBranch(root);
+    auto low = titled("Main");
+    auto high = titled("Other main");
+    root->setBranches({low, high});
+    auto deeper = titled("Sub");
+    high->insertBranchAtIndex(deeper, -1);
+    auto moved = styledSubtree(*document, *low, count);
+    bool down = true;
+    double elapsed = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        (down ? deeper : low)->insertBranchAtIndex(moved, -1);
+        elapsed += seconds(start);
+        down = !down;
+    }
+    if (moved->level() != (down ? 2 : 3) || document->countOfBranches() != static_cast<int64_t>(count) + 4)
+        state.SkipWithError("the subtree did not move whole");
+    state.counters["us_per_branch"] = elapsed * 1e6 / static_cast<double>(state.iterations() * count);
+}
+
+// Reading the document sheet of a package whose `count` branches each have a style of their own, in a document of
+// ten times as many branches.
+void BM_ReadCustomStyles(benchmark::State& state) {
+    const auto count = static_cast<size_t>(state.range(0));
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Root");
+    document->addRootBranch(root);
+    std::vector<std::shared_ptr<QXBranchNode>> mains;
+    for (size_t i = 0; i < count; ++i)
+        mains.push_back(titled("Main " + std::to_string(i)));
+    root->setBranches(mains);
+    for (size_t i = 0; i < count; ++i) {
+        std::vector<std::shared_ptr<QXBranchNode>> subs;
+        for (size_t j = 0; j < 9; ++j)
+            subs.push_back(titled("Sub"));
+        mains[i]->setBranches(subs);
+        mains[i]->style()->setBranchLineWidth(static_cast<float>(i % 7 + 10));
+    }
+    auto package = document->zipData(nullptr);
+    if (!package)
+        std::abort();
+    std::shared_ptr<QXDocumentNode> reopened;
+    double elapsed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        reopened = QXDocumentNode::withZipData(*package, nullptr);
+        state.ResumeTiming();
+        const auto start = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(reopened->styleSheet());
+        elapsed += seconds(start);
+    }
+    if (!reopened || reopened->styleSheet()->customStyles().size() != count)
+        state.SkipWithError("the custom styles were not read");
+    state.counters["us_per_style"] = elapsed * 1e6 / static_cast<double>(state.iterations() * count);
+}
+
 } // namespace
 
+// Open and save first: the peak memory they report is the process's, and the later ones build larger models.
 BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);

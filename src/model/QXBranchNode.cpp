@@ -325,6 +325,19 @@ QXBranchNode* QXBranchNode::parentBranch() const {
     return parent && parent->isBranch() ? static_cast<QXBranchNode*>(parent) : nullptr;
 }
 
+int64_t QXBranchNode::siblingIndex() const {
+    QXNode* parent = parentNode();
+    const std::vector<std::shared_ptr<QXBranchNode>>* siblings = nullptr;
+    if (parent && parent->isBranch())
+        siblings = &static_cast<QXBranchNode*>(parent)->m_branches;
+    else if (parent && parent->isDocument())
+        siblings = &static_cast<QXDocumentNode*>(parent)->rootBranches();
+    if (!siblings)
+        return -1;
+    auto it = findNode(*siblings, this);
+    return it == siblings->end() ? -1 : it - siblings->begin();
+}
+
 QXBranchNode* QXBranchNode::rootBranch() {
     QXBranchNode* branch = this;
     while (QXBranchNode* parent = branch->parentBranch())
@@ -766,7 +779,7 @@ void QXBranchNode::detachFromDocumentNode() {
     if (m_task)
         m_task->detachFromDocumentNode();
     detachAll(m_branches);
-    savedData() = dependedResources();
+    setSavedData(dependedResources());
     QXNode::detachFromDocumentNode();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QXNode.h"
+#include "model/QXStyledBranch.h"
 #include "utilities/HSDateTime.h"
 
 #include <cstdint>
@@ -17,8 +18,9 @@ class QXWarning;
 
 // A topic of a map: a title, subbranches, its own picture and comment, text notes, connections, attachments,
 // icon names, dates, completion, priority, the project task and its task-resource references. Root branches
-// belong to the document node, every other branch to its parent branch.
-class QXBranchNode : public QXNode {
+// belong to the document node, every other branch to its parent branch. The style sheets reach its level and
+// its place among its siblings through QXStyledBranch.
+class QXBranchNode : public QXNode, public QXStyledBranch {
 public:
     // Level of a branch whose parent was taken away.
     static constexpr int64_t DetachedLevel = 2147483647;
@@ -37,7 +39,7 @@ public:
     void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
     bool isBranch() const override { return true; }
-    int64_t level() const { return m_level; }
+    int64_t level() const override { return m_level; }
     const std::string& storedTitle() const { return m_title; }
     std::string narrationString() const { return m_title; }
     bool containSubTask() const { return !m_branches.empty(); }
@@ -53,7 +55,9 @@ public:
     void setBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
 
     // Navigation.
-    QXBranchNode* parentBranch() const;
+    QXBranchNode* parentBranch() const override;
+    // Among the parent branch's subbranches, or the document's root branches; -1 when in neither.
+    int64_t siblingIndex() const override;
     QXBranchNode* rootBranch();
     bool isSubbranchOf(const QXBranchNode* branch) const;
     std::shared_ptr<QXBranchNode> firstSubbranch() const;

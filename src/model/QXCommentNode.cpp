@@ -67,15 +67,31 @@ QXCommentNode::QXCommentNode() {
     setStoredSubtype(QXCommentRichText);
 }
 
+const platform::DocumentAttributes& QXCommentNode::attributes() const {
+    static const platform::DocumentAttributes none;
+    return m_attributes ? *m_attributes : none;
+}
+
+void QXCommentNode::setAttributes(const platform::DocumentAttributes& attributes) {
+    mutableAttributes() = attributes;
+}
+
+platform::DocumentAttributes& QXCommentNode::mutableAttributes() {
+    if (!m_attributes)
+        m_attributes = std::make_unique<platform::DocumentAttributes>();
+    return *m_attributes;
+}
+
 QXCommentNode::QXCommentNode(const QXCommentNode& other)
-    : QXFloatingReferenceNode(other), m_text(other.m_text), m_attributes(other.m_attributes),
+    : QXFloatingReferenceNode(other), m_text(other.m_text),
+      m_attributes(other.m_attributes ? std::make_unique<platform::DocumentAttributes>(*other.m_attributes) : nullptr),
       m_textCache(other.m_textCache) {
     if (other.isPlainText())
         return;
     // The copy writes entries of its own; a source never loaded hands over its stored bytes.
     if (!m_text && !other.targetRef().empty())
         if (auto bytes = other.targetData(); bytes && !bytes->empty())
-            m_text = readStoredText(*bytes, m_attributes, nullptr);
+            m_text = readStoredText(*bytes, mutableAttributes(), nullptr);
     m_isDataDirty = m_text.has_value();
     if (!other.targetRef().empty())
         setStoredTargetRef(
@@ -146,7 +162,7 @@ bool QXCommentNode::loadText() {
         return true;
     }
     platform::Error error;
-    auto text = readStoredText(*bytes, m_attributes, &error);
+    auto text = readStoredText(*bytes, mutableAttributes(), &error);
     if (!text) {
         platform::log("The text of note \"" + storedTitle() + "\" cannot be read: " + error.localizedDescription());
         return false;
@@ -265,7 +281,7 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
     if (const std::string name = RTFRepresentationName(); !name.empty()) {
         if (m_text && !m_text->empty()) {
             // A failed conversion leaves the previous entry.
-            if (auto rtf = m_text->RTFFromRange(m_text->fullRange(), m_attributes); !rtf.empty())
+            if (auto rtf = m_text->RTFFromRange(m_text->fullRange(), attributes()); !rtf.empty())
                 services().setDataNamed(rtf, name);
         } else {
             services().removeDataNamed(name);

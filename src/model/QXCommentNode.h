@@ -49,8 +49,8 @@ public:
     std::string title() override;
 
     // Document attributes of the rich text (as read from RTFD), used when it is written as RTF.
-    const platform::DocumentAttributes& attributes() const { return m_attributes; }
-    void setAttributes(const platform::DocumentAttributes& attributes) { m_attributes = attributes; }
+    const platform::DocumentAttributes& attributes() const;
+    void setAttributes(const platform::DocumentAttributes& attributes);
 
     // Makes the connection also for no node.
     void setFloatingTargetNode(QXNode* node) override;
@@ -89,7 +89,9 @@ private:
     std::string countedString() const;
 
     std::optional<platform::MutableAttributedString> m_text;
-    platform::DocumentAttributes m_attributes;
+    // Made when rich text is read or attributes are set: most notes never need them.
+    std::unique_ptr<platform::DocumentAttributes> m_attributes;
+    platform::DocumentAttributes& mutableAttributes();
     bool m_isRefDirty = false;
     bool m_isDataDirty = false;
     std::optional<std::string> m_textCache;

@@ -4,6 +4,7 @@
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentServices.h"
 #include "model/QXIconNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
 #include "platform/graphics/Image.h"
 #include "platform/text/TextUtilities.h"
@@ -254,6 +255,9 @@ std::shared_ptr<QXNode> QXDocumentNode::nodeForId(const std::string& identifier)
         return picture;
     if (auto comment = commentForId(identifier))
         return comment;
+    for (const auto& [name, layout] : m_layouts)
+        if (layout->storedId() == identifier)
+            return layout;
     return nullptr;
 }
 

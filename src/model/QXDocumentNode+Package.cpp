@@ -96,12 +96,16 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     }
     if (hasError(&xmlError))
         platform::logf("%s", xmlError.localizedDescription().c_str());
-    // Nothing listens yet: announcing every node read would cost each attach a call to every observer. The
-    // broadcaster is made first, since loading silences only one that exists.
-    document->observers();
-    document->setLoading(true);
+    // The loading state belongs to the importers: a native reading keeps undo off (readFromXMLElement) and leaves
+    // it alone. Deliveries are held back all the same while the tree is built: nothing outside listens yet, and
+    // every node that attaches would otherwise be announced to every reference node read before it, which
+    // observes the whole document, a cost that grows with the square of the document.
+    HSBroadcaster* broadcaster = document->observers();
+    if (broadcaster)
+        broadcaster->setDisabled(true);
     const bool read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
-    document->setLoading(false);
+    if (broadcaster)
+        broadcaster->setDisabled(false);
     return read ? document : nullptr;
 }
 

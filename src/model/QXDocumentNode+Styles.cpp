@@ -1,8 +1,10 @@
 #include "model/QXDocumentNode.h"
 
 #include "model/QXBranchNode.h"
-
+#include "model/QXCommentNode.h"
 #include "model/QXLayoutNode.h"
+#include "model/QXPictureNode.h"
+#include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Exception.h"
@@ -153,35 +155,48 @@ void QXDocumentNode::clearAllCastomStyleAttributes() {
     styleSheet()->removeAllCustomStyles();
 }
 
+// The "ui-state" options as kept, or as stored in the package (then kept, so that the keys others keep there
+// are saved again); null when neither has them, so that reading makes no part.
+const platform::PropertyValue::Dictionary* QXDocumentNode::storedUserInterfaceOptions() const {
+    if (auto found = m_plists.find(UIStateName); found != m_plists.end())
+        return found->second.isDictionary() ? &found->second.dictionaryValue() : nullptr;
+    if (!hasDataNamed(UIStateName + ".plist"))
+        return nullptr;
+    return &const_cast<QXDocumentNode*>(this)->userInterfaceOptions();
+}
+
 int64_t QXDocumentNode::documentLayout() {
-    if (auto state = m_plists.find(UIStateName); state != m_plists.end())
-        if (const auto* view = state->second.find(ViewKey); view && view->isNumber())
-            return view->integerValue();
+    if (const auto* state = storedUserInterfaceOptions())
+        if (auto view = state->find(ViewKey); view != state->end() && view->second.isNumber())
+            return view->second.integerValue();
     return style()->documentLayout();
 }
 
 void QXDocumentNode::setDocumentLayout(int64_t tag) {
     if (documentLayout() == 9)
         return;
-    m_plists[UIStateName].mutableDictionary()[ViewKey] = tag;
+    userInterfaceOptions()[ViewKey] = tag;
     style()->setDocumentLayout(static_cast<int32_t>(tag));
 }
 
 QXNode* QXDocumentNode::focusedBranch() const {
-    auto found = m_plists.find(UIStateName);
-    const auto* focus = found == m_plists.end() ? nullptr : found->second.find(FocusKey);
-    if (!focus || !focus->isString())
+    const auto* state = storedUserInterfaceOptions();
+    if (!state)
         return nullptr;
-    QXNode* node = nodeForStyleRefId(focus->stringValue());
-    return node && node->isBranch() ? node : nullptr;
+    auto focus = state->find(FocusKey);
+    if (focus == state->end() || !focus->second.isString())
+        return nullptr;
+    return branchForId(focus->second.stringValue()).get();
 }
 
 void QXDocumentNode::setFocusedBranch(QXNode* branch) {
-    auto& state = m_plists[UIStateName].mutableDictionary();
+    auto& state = userInterfaceOptions();
     if (branch)
         state[FocusKey] = branch->uniqueId();
     else
         state.erase(FocusKey);
+    m_focusedBranch =
+        branch && branch->isBranch() ? std::static_pointer_cast<QXBranchNode>(branch->shared_from_this()) : nullptr;
     notifyPropertyChange("focus");
 }
 
@@ -190,6 +205,54 @@ QXNode* QXDocumentNode::nodeForStyleRefId(const std::string& identifier) const {
     if (isEqual(identifier))
         return self;
     return self->nodeForId(identifier).get();
+}
+
+// The walk of nodeForId, once for all identifiers: the document, each root branch's subtree (the branch, its
+// picture and comment, its subbranches, its references, its task-resource references), the floating pictures and
+// comments, the layouts. The first node found for an identifier is the one nodeForId gives.
+std::unordered_map<std::string, QXNode*>
+QXDocumentNode::nodesForStyleRefIds(const std::unordered_set<std::string>& identifiers) const {
+    std::unordered_map<std::string, QXNode*> found;
+    auto visit = [&](QXNode* node) {
+        if (node && !node->storedId().empty() && identifiers.contains(node->storedId()))
+            found.emplace(node->storedId(), node);
+    };
+    visit(const_cast<QXDocumentNode*>(this));
+    struct Frame {
+        QXBranchNode* branch;
+        size_t next;
+    };
+    std::vector<Frame> stack;
+    for (const auto& root : m_branches) {
+        stack.push_back({root.get(), 0});
+        visit(root.get());
+        visit(root->picture().get());
+        visit(root->comment().get());
+        while (!stack.empty() && found.size() < identifiers.size()) {
+            Frame& frame = stack.back();
+            if (frame.next < frame.branch->branches().size()) {
+                QXBranchNode* branch = frame.branch->branches()[frame.next++].get();
+                visit(branch);
+                visit(branch->picture().get());
+                visit(branch->comment().get());
+                stack.push_back({branch, 0});
+                continue;
+            }
+            for (const auto& reference : frame.branch->allReferences())
+                visit(reference.get());
+            for (const auto& resource : frame.branch->taskResourceReferences())
+                visit(resource.get());
+            stack.pop_back();
+        }
+        stack.clear();
+    }
+    for (const auto& picture : m_pictures)
+        visit(picture.get());
+    for (const auto& comment : m_comments)
+        visit(comment.get());
+    for (const auto& [name, layout] : m_layouts)
+        visit(layout.get());
+    return found;
 }
 
 std::vector<QXNode*> QXDocumentNode::branchNodesForStyles() const {

@@ -269,8 +269,9 @@ int64_t QXDocumentNode::spellDocumentTag() const {
 }
 
 void QXDocumentNode::addNode(QXNode* node) {
-    auto warnings = std::move(node->m_warnings);
-    node->m_warnings.clear();
+    std::vector<std::shared_ptr<QXWarning>> warnings;
+    if (node->m_extras)
+        warnings = std::exchange(node->m_extras->warnings, {});
     for (const auto& warning : warnings)
         addWarning(warning);
     if (node->isBranch())
@@ -279,7 +280,7 @@ void QXDocumentNode::addNode(QXNode* node) {
 
 void QXDocumentNode::removeNode(QXNode* node) {
     std::vector<std::shared_ptr<QXWarning>> handedBack;
-    std::erase_if(m_warnings, [&](const auto& warning) {
+    std::erase_if(extras().warnings, [&](const auto& warning) {
         if (!warning->isOwnedBy(node))
             return false;
         handedBack.push_back(warning);
@@ -292,7 +293,8 @@ void QXDocumentNode::removeNode(QXNode* node) {
 }
 
 void QXDocumentNode::forgetNode(QXNode* node) {
-    std::erase_if(m_warnings, [node](const auto& warning) { return warning->isOwnedBy(node); });
+    if (m_extras)
+        std::erase_if(m_extras->warnings, [node](const auto& warning) { return warning->isOwnedBy(node); });
     if (m_observers) {
         m_observers->removeObserver(node);
         m_observers->removeAnyObserversWithTarget(node);

@@ -14,6 +14,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 class HSBroadcaster;
@@ -221,6 +223,9 @@ public:
     // What styles need of the branch tree and the package; until those land, the bodies find only the document
     // node itself, know no branches and use the kept archive when there is one.
     virtual QXNode* nodeForStyleRefId(const std::string& identifier) const;
+    // nodeForStyleRefId for many identifiers in one walk; identifiers without a node are left out.
+    virtual std::unordered_map<std::string, QXNode*>
+    nodesForStyleRefIds(const std::unordered_set<std::string>& identifiers) const;
     virtual std::vector<QXNode*> branchNodesForStyles() const;
     virtual platform::Data styleSheetEntryData(const std::string& entryName) const;
     virtual bool storeStyleSheetXMLNamed(const platform::XMLDocument& xml, const std::string& name,
@@ -466,6 +471,7 @@ private:
 
     // Styles: detaches the layouts, the document sheet and the shared sheets.
     void detachStyleNodes();
+    const platform::PropertyValue::Dictionary* storedUserInterfaceOptions() const;
     // The document element; with the schema attributes when it is the root of "contents.xml".
     void writeDocumentElement(platform::XMLWriter& writer, const std::string& name, bool withSchema) const;
 

@@ -74,6 +74,6 @@ void QXIconNode::detachFromDocumentNode() {
     if (!documentNode())
         return;
     saveStyleAttributes();
-    savedData() = dependedResources();
+    setSavedData(dependedResources());
     QXReferenceNode::detachFromDocumentNode();
 }

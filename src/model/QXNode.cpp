@@ -141,22 +141,35 @@ void QXNode::detachFromDocumentNode() {
     m_documentNode = nullptr;
 }
 
+QXNode::Extras& QXNode::extras() {
+    if (!m_extras)
+        m_extras = std::make_unique<Extras>();
+    return *m_extras;
+}
+
+const QXNode::Extras& QXNode::noExtras() {
+    static const Extras none;
+    return none;
+}
+
 void QXNode::addWarning(const std::shared_ptr<QXWarning>& warning) {
-    if (!warning || std::find(m_warnings.begin(), m_warnings.end(), warning) != m_warnings.end())
+    if (!warning || std::find(warnings().begin(), warnings().end(), warning) != warnings().end())
         return;
-    m_warnings.push_back(warning);
+    extras().warnings.push_back(warning);
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, warning.get());
 }
 
 void QXNode::removeWarning(const QXWarning* warning) {
-    std::erase_if(m_warnings, [warning](const auto& item) { return item.get() == warning; });
+    if (m_extras)
+        std::erase_if(m_extras->warnings, [warning](const auto& item) { return item.get() == warning; });
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, static_cast<QXWarning*>(nullptr));
 }
 
 void QXNode::removeAllWarnings() {
-    m_warnings.clear();
+    if (m_extras)
+        m_extras->warnings.clear();
     if (auto* broadcaster = observers())
         broadcaster->send(&HSObserver::notifiedOfNodeWarning, this, static_cast<QXWarning*>(nullptr));
 }

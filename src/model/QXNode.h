@@ -115,7 +115,9 @@ public:
     virtual void detachFromDocumentNode();
 
     // Warnings of a detached node; an attached node's warnings are in its document's list.
-    const std::vector<std::shared_ptr<QXWarning>>& warnings() const { return m_warnings; }
+    const std::vector<std::shared_ptr<QXWarning>>& warnings() const {
+        return m_extras ? m_extras->warnings : noExtras().warnings;
+    }
     virtual void addWarning(const std::shared_ptr<QXWarning>& warning);
     virtual void removeWarning(const QXWarning* warning);
     virtual void removeAllWarnings();
@@ -125,11 +127,22 @@ public:
 
     // Saved data. The base answers the node's own store; subclasses that compute it from their document while
     // attached override dependedResources.
-    virtual QXSavedData dependedResources() const { return m_savedData; }
-    virtual void clearSavedResources() { m_savedData.clear(); }
-    virtual const QXSavedStyleAttributes& styleAttributes() const { return m_styleAttributes; }
-    virtual void setStyleAttributes(QXSavedStyleAttributes attributes) { m_styleAttributes = std::move(attributes); }
-    virtual void clearSavedStyles() { m_styleAttributes.clear(); }
+    virtual QXSavedData dependedResources() const { return m_extras ? m_extras->savedData : QXSavedData(); }
+    virtual void clearSavedResources() {
+        if (m_extras)
+            m_extras->savedData.clear();
+    }
+    virtual const QXSavedStyleAttributes& styleAttributes() const {
+        return m_extras ? m_extras->styleAttributes : noExtras().styleAttributes;
+    }
+    virtual void setStyleAttributes(QXSavedStyleAttributes attributes) {
+        if (m_extras || !attributes.empty())
+            extras().styleAttributes = std::move(attributes);
+    }
+    virtual void clearSavedStyles() {
+        if (m_extras)
+            m_extras->styleAttributes.clear();
+    }
 
     // Kind tests: each subclass answers true to its own.
     virtual bool isDocument() const { return false; }
@@ -195,7 +208,12 @@ protected:
 
     void setStoredId(std::string identifier) { m_uid = std::move(identifier); }
     // The node's own saved data, for subclasses that fill or apply it.
-    QXSavedData& savedData() { return m_savedData; }
+    QXSavedData& savedData() { return extras().savedData; }
+    // Replaces the node's own saved data; an empty replacement makes no record.
+    void setSavedData(QXSavedData data) {
+        if (m_extras || !data.empty())
+            extras().savedData = std::move(data);
+    }
 
 private:
     friend class QXDocumentNode;
@@ -204,10 +222,18 @@ private:
     // What the destructor does for a node that was never detached.
     void detachWhileFreed();
 
+    // What few nodes hold, kept apart so that every other node stays small: warnings (a detached node's, or the
+    // document's list), saved data and saved style attributes.
+    struct Extras {
+        std::vector<std::shared_ptr<QXWarning>> warnings;
+        QXSavedData savedData;
+        QXSavedStyleAttributes styleAttributes;
+    };
+    Extras& extras();
+    static const Extras& noExtras();
+
     mutable std::string m_uid;
     std::weak_ptr<QXNode> m_parent;
     QXDocumentNode* m_documentNode = nullptr;
-    std::vector<std::shared_ptr<QXWarning>> m_warnings;
-    QXSavedData m_savedData;
-    QXSavedStyleAttributes m_styleAttributes;
+    std::unique_ptr<Extras> m_extras;
 };

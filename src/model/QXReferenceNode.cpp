@@ -419,7 +419,7 @@ void QXReferenceNode::detachFromDocumentNode() {
     if (!document)
         return;
     if (document->isDocumentPacked() && m_targetRef.starts_with("local:Resources/"))
-        savedData() = dependedResources();
+        setSavedData(dependedResources());
     document->removeFromObservers(this);
     if (m_location == QXTargetFile)
         unregisterFileFolder();

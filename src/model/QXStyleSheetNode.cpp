@@ -1,5 +1,6 @@
 #include "model/QXStyleSheetNode.h"
 
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
@@ -10,6 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
+#include <unordered_set>
+
 namespace {
 
 const std::string SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
@@ -18,10 +21,13 @@ bool hasError(const platform::Error& error) {
     return !error.domain.empty() || !error.description.empty();
 }
 
-// Parses a sheet's XML; a parse that repairs or reports but still gives a document is logged and used.
-platform::XMLDocument parseStyles(const platform::Data& data) {
+// Parses a sheet's XML; a parse that repairs or reports but still gives a document is logged and used. A
+// package part is repaired where it is malformed and checked against the bundled schema, so a damaged part keeps
+// the user's styles instead of giving way to the defaults that the next save would write over it.
+platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) {
     platform::Error error;
-    auto document = platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
+    auto document = packagePart ? QXDocumentNode::loadXML(data, &error)
+                                : platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
     if (document && hasError(error))
         platform::log(error.localizedDescription());
     return document;
@@ -50,7 +56,7 @@ std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::withDocumentParentXmlName(QX
     std::shared_ptr<QXStyleSheetNode> sheet;
     platform::Data data = document ? document->styleSheetEntryData(xmlName + ".xml") : platform::Data();
     if (!data.empty())
-        if (auto xml = parseStyles(data)) {
+        if (auto xml = parseStyles(data, true)) {
             document->disableUndo();
             sheet = withParentXMLElement(parent, xml.rootElement());
             document->enableUndo();
@@ -80,7 +86,7 @@ std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::withDocumentParentXmlName(QX
 std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::styleSheetFromData(const platform::Data& data) {
     if (data.empty())
         return nullptr;
-    auto xml = parseStyles(data);
+    auto xml = parseStyles(data, false);
     if (!xml)
         return nullptr;
     platform::Error error;
@@ -97,7 +103,19 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
         return false;
     m_loading = true;
     styleForMaster(QXStyleType_Canvas);
-    for (const auto& child : element.childElements()) {
+    const auto children = element.childElements();
+    // The nodes of all "ref"s are found in one walk of the document rather than one walk each.
+    std::unordered_map<std::string, QXNode*> nodes;
+    if (QXDocumentNode* document = documentNode()) {
+        std::unordered_set<std::string> refs;
+        for (const auto& child : children)
+            if (child.name() == "style")
+                if (auto ref = child.attributeValue("ref"); ref && !ref->empty())
+                    refs.insert(*ref);
+        if (!refs.empty())
+            nodes = document->nodesForStyleRefIds(refs);
+    }
+    for (const auto& child : children) {
         const std::string name = child.name();
         if (name == "style" && child.childCount() == 0)
             continue;
@@ -116,8 +134,8 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
         }
         if (name == "style") {
             std::string ref = child.attributeValue("ref").value_or(std::string());
-            QXDocumentNode* document = documentNode();
-            QXNode* node = !ref.empty() && document ? document->nodeForStyleRefId(ref) : nullptr;
+            auto found = nodes.find(ref);
+            QXNode* node = found == nodes.end() ? nullptr : found->second;
             if (!node) {
                 style->setParentNode(nullptr);
                 continue;
@@ -155,7 +173,7 @@ platform::XMLElement QXStyleSheetNode::XMLElement() const {
             child.setName(masterNames()[index]);
             element.addChild(child);
         }
-    for (const auto& [ref, style] : m_styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (auto child = style->XMLElement()) {
             child.setName("style");
             setStringValueForAttribute(child, ref, "ref");
@@ -218,6 +236,12 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForRefId(const std::string& 
     return style;
 }
 
+std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> QXStyleSheetNode::sortedStyles() const {
+    std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> styles(m_styles.begin(), m_styles.end());
+    std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    return styles;
+}
+
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
     auto found = m_styles.find(identifier);
     return found == m_styles.end() ? nullptr : found->second;
@@ -231,8 +255,7 @@ void QXStyleSheetNode::clearStyleForNode(QXNode* node) {
 }
 
 void QXStyleSheetNode::removeAllCustomStyles() {
-    auto styles = m_styles;
-    for (const auto& [ref, style] : styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (!style->refId().empty())
             style->clearAttributes();
     postUpdateAllCustomStyles();
@@ -367,8 +390,7 @@ void QXStyleSheetNode::postUpdateAllCustomStyles() {
 
 void QXStyleSheetNode::_updateAllCustomStyles() {
     m_updateStylesPosted = false;
-    auto styles = m_styles;
-    for (const auto& [ref, style] : styles)
+    for (const auto& [ref, style] : sortedStyles())
         if (!style->refId().empty())
             style->notifyPropertyChange("master");
 }
@@ -441,15 +463,11 @@ void QXStyleSheetNode::detachFromDocumentNode() {
     QXNode::detachFromDocumentNode();
 }
 
-// The branch message names a branch whose node this sheet cannot reach directly: every custom style takes the
-// master index of its node again.
-void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* /*node*/, const std::string& property) {
-    QXDocumentNode* document = documentNode();
-    if (property != "level" || !document)
-        return;
-    for (const auto& [ref, style] : m_styles)
-        if (QXNode* node = document->nodeForStyleRefId(ref); node && node->isBranch())
-            _resetStyleForNode(*style, node);
+// Only the branch that changed level takes its new master index: a moved subtree announces each of its
+// branches, so the work follows the number of branches moved.
+void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) {
+    if (property == "level" && node)
+        _resetStyleForNode(static_cast<QXNode*>(node));
 }
 
 void QXStyleSheetNode::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) {

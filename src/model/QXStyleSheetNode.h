@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class QXLayoutNode;
@@ -91,7 +92,9 @@ public:
     std::shared_ptr<QXStyleNode> styleForRefId(const std::string& identifier);
     // The custom style kept for the identifier, or null; makes nothing.
     std::shared_ptr<QXStyleNode> existingStyleForRefId(const std::string& identifier) const;
-    const std::map<std::string, std::shared_ptr<QXStyleNode>>& customStyles() const { return m_styles; }
+    const std::unordered_map<std::string, std::shared_ptr<QXStyleNode>>& customStyles() const { return m_styles; }
+    // The custom styles in ascending order of their ref ids.
+    std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> sortedStyles() const;
     const std::vector<std::shared_ptr<QXStyleNode>>& masters() const { return m_masters; }
     void clearStyleForNode(QXNode* node);
     void removeAllCustomStyles();
@@ -133,7 +136,8 @@ private:
     void releaseStyles();
 
     std::vector<std::shared_ptr<QXStyleNode>> m_masters;
-    std::map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
+    // Looked up for every branch that moves or changes level: hashed, sorted only where order shows.
+    std::unordered_map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
     std::weak_ptr<QXStyleSheetNode> m_master;
     bool m_loading = false;
     bool m_updateStylesPosted = false;

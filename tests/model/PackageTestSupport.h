@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
+#include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <memory>
@@ -53,6 +54,27 @@ inline std::string fixture(const std::string& name) {
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// Runs xmllint with the bundled schema (such as "styles.xsd") on the text; its messages go to `output`.
+inline bool validatesAgainstSchema(const std::string& xml, const std::string& schema, std::string* output = nullptr) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("part.xml");
+    const std::string log = folder.file("log");
+    std::ofstream(path, std::ios::binary) << xml;
+    const char* resources = std::getenv("PLEXMORA_RESOURCES");
+    const std::string schemaPath = std::string(resources ? resources : "resources") + "/XMLSchema/" + schema;
+    const int status = std::system(
+        ("xmllint --noout --nonet --schema '" + schemaPath + "' '" + path + "' >'" + log + "' 2>&1").c_str());
+    if (output) {
+        std::ifstream in(log);
+        output->assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return status == 0;
+}
+
+inline bool haveXmllint() {
+    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
 }
 
 inline std::shared_ptr<QXDocumentNode> open(const platform::Data& data) {

@@ -1,6 +1,7 @@
 #include "model/BranchTestSupport.h"
 #include "model/QXCommentNode.h"
 #include "model/QXIconNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
 #include "platform/graphics/Image.h"
 
@@ -149,6 +150,9 @@ TEST_F(QXDocumentNodeBranchesTest, LookupsAndEntries) {
     document->addPicture(picture);
     EXPECT_EQ(document->nodeForId(picture->uniqueId()), picture);
     EXPECT_EQ(document->nodeForId(a2->uniqueId()), a2);
+    auto outline = document->layoutForName("outline");
+    EXPECT_EQ(document->nodeForId(outline->uniqueId()), outline) << "layout nodes are found too";
+    EXPECT_EQ(document->nodeForId("{not there}"), nullptr);
     picture->setFloatingTargetNode(b.get());
     EXPECT_EQ(document->picturesLinkedTo(b.get()).size(), 1u);
     EXPECT_EQ(document->nodesLinkedTo(a.get()).size(), 0u);

@@ -61,7 +61,7 @@ TEST_F(QXDocumentStylesTest, NodeStylesTravelBetweenDocuments) {
     EXPECT_TRUE(other.document->styleAttributesForNode(other.main.get()).empty());
 }
 
-TEST_F(QXDocumentStylesTest, ViewStateAndNumbering) {
+TEST_F(QXDocumentStylesTest, LayoutAndNumbering) {
     EXPECT_EQ(document->documentLayout(), 0);
     document->style()->setDocumentLayout(4);
     EXPECT_EQ(document->documentLayout(), 4) << "without a view tag the document style decides";
@@ -71,12 +71,6 @@ TEST_F(QXDocumentStylesTest, ViewStateAndNumbering) {
     document->setDocumentLayout(9);
     document->setDocumentLayout(2);
     EXPECT_EQ(document->documentLayout(), 9) << "the print layout is kept";
-
-    EXPECT_EQ(document->focusedBranch(), nullptr);
-    document->setFocusedBranch(sub.get());
-    EXPECT_EQ(document->focusedBranch(), sub.get());
-    document->setFocusedBranch(nullptr);
-    EXPECT_EQ(document->focusedBranch(), nullptr);
 
     document->setDocumentNumbering(12);
     document->setDocumentNumberingStartLevel(0);

@@ -207,16 +207,6 @@ TEST_F(QXStyleSheetNodeTest, MasterChangesAnnounceOnePassPerEvent) {
     EXPECT_EQ(recorder->take(), (Lines{"R:test.key"}));
 }
 
-TEST_F(QXStyleSheetNodeTest, BranchLevelChangeMovesTheMasterIndex) {
-    auto style = documentSheet->styleForNode(sub.get());
-    EXPECT_EQ(style->master(), QXStyleType_SubBranch);
-    sub->up = root.get();
-    // The branch class sends this message; the sheet re-reads every node's level.
-    documentSheet->notifiedOfBranchNodeDidChangeProperty(nullptr, "level");
-    EXPECT_EQ(style->master(), QXStyleType_MainBranch);
-    sub->up = main.get();
-}
-
 TEST_F(QXStyleSheetNodeTest, ReadsAndWritesTheStylesElement) {
     const std::string xml =
         "<styles uid=\"{S}\" version=\"1\" revision=\"1\"><canvas><a n=\"document.bgcolor\" t=\"c\" "

@@ -29,6 +29,14 @@ public:
         auto found = nodes.find(identifier);
         return found == nodes.end() ? nullptr : found->second;
     }
+    std::unordered_map<std::string, QXNode*>
+    nodesForStyleRefIds(const std::unordered_set<std::string>& identifiers) const override {
+        std::unordered_map<std::string, QXNode*> found;
+        for (const auto& identifier : identifiers)
+            if (QXNode* node = nodeForStyleRefId(identifier))
+                found.emplace(identifier, node);
+        return found;
+    }
     std::vector<QXNode*> branchNodesForStyles() const override { return branches; }
     platform::Data styleSheetEntryData(const std::string& name) const override {
         auto found = entries.find(name);
