@@ -1,0 +1,44 @@
+#pragma once
+
+#include "converter/zvdx/zv3_node.h"
+
+class CLArray;
+
+// A handle on a "branch" element of the package's main part.
+class zv3_branch : public zv3_node {
+public:
+    zv3_branch(XMLElement* element = nullptr) : zv3_node(element) {}
+
+    XMLElement* branchText() const;
+    // The last "branchtext"'s title; null when the branch has no title element or no title.
+    CLString* title() const;
+    void setTitle(cl_string title) const;
+    XMLElement* addBranchWithTitle(cl_string title) const;
+    XMLElement* addBranchWithTitleUUID(cl_string title, cl_string uid) const;
+    bool includeInExport() const;
+    void setIncludeInExport(bool include) const;
+    CLArray* subbranches() const;
+    CLArray* floatingComments() const;
+    CLArray* floatingPictures() const;
+    CLArray* textNotes() const;
+    CLArray* attachments() const;
+    CLArray* hyperlinks() const;
+    CLArray* connections() const;
+    CLArray* icons() const;
+    void addIcon(cl_string icons) const;
+    XMLElement* picture() const;
+    CLString* picturePath(cl_string base, QXConverter* job) const;
+    CLString* comment() const;
+    void setComment(cl_string comment) const;
+    int percentcomplete() const;
+    void setPercentcomplete(int percent) const;
+    int priority() const;
+    void setPriority(int priority) const;
+
+    XMLElement* addConnection(cl_string target, cl_string label) const;
+    XMLElement* addHyperlink(cl_string title, cl_string address) const;
+    XMLElement* addAttachment(cl_string title, cl_string path, cl_string relativePath, bool embedded) const;
+    XMLElement* addFloatingComment(cl_string text) const;
+    XMLElement* addFloatingPicture(cl_string title, cl_string path, cl_string relativePath, bool embedded) const;
+    XMLElement* addBranchPicture(cl_string title, cl_string path, cl_string relativePath, bool embedded) const;
+};
