@@ -61,6 +61,17 @@ std::string bytes(CLData* data) {
     return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string();
 }
 
+// The native document takes no empty title on creation: a branch without one gets it afterwards.
+cl_string placeholder(CLString* title) {
+    return cvt::isEmpty(title) ? cl_string("-") : cl_string(title);
+}
+
+XMLElement* withTitle(XMLElement* branch, CLString* title) {
+    if (cvt::isEmpty(title))
+        qx_branch(branch).setTitle("");
+    return branch;
+}
+
 CLData* dataOf(const std::string& text) {
     return CLData::dataWithBytesLength(text.data(), text.size());
 }
@@ -126,7 +137,7 @@ void zv3_import::perform() {
     for (size_t i = 0; i < roots->count(); ++i) {
         zv3_branch source(static_cast<XMLElement*>(roots->objectAtIndex(i)));
         CLString* title = source.branchText() ? source.title() : nullptr;
-        qx_branch target(_document->addRootBranchWithTitle(title ? title : CLString::string()));
+        qx_branch target(withTitle(_document->addRootBranchWithTitle(placeholder(title)), title));
         target.setIncludeInExport(source.includeInExport());
         importBranchContentToBranch(source, target);
         if (offset != 0.0) {
@@ -271,7 +282,7 @@ void zv3_import::importBranchContentToBranch(zv3_branch& source, qx_branch& targ
     for (size_t i = 0; i < children->count(); ++i) {
         zv3_branch child(static_cast<XMLElement*>(children->objectAtIndex(i)));
         CLString* title = child.branchText() ? child.title() : nullptr;
-        qx_branch made(target.addBranchWithTitle(title ? title : CLString::string()));
+        qx_branch made(withTitle(target.addBranchWithTitle(placeholder(title)), title));
         made.setIncludeInExport(child.includeInExport());
         importBranchContentToBranch(child, made);
     }
@@ -410,7 +421,14 @@ void zv3_import::importTextNotes(CLArray* elements, qx_branch& target) {
                 body = rtf;
         }
         XMLElement* note = _document->addTextNoteTitleFileWrapper(title, body, html);
-        target.addTextNote(note);
+        // Notes keep the package's order: each goes after the branch's last note.
+        CLArray* notes = target.textNotes();
+        if (notes->count())
+            target.obj()->insertChildAtIndex(
+                note, static_cast<uint64_t>(
+                          cvt::elementIndex(target.obj(), static_cast<XMLElement*>(notes->lastObject())) + 1));
+        else
+            target.addTextNote(note);
         if (CLString* oid = node.attributeValue("OId"))
             qx_reference(note).setUid(oid);
         qx_reference(note).setIncludeInExport(node.includeInExport());
@@ -492,7 +510,9 @@ void zv3_import::importHyperlinks(CLArray* elements, qx_branch& target) {
         if (!address)
             continue;
         CLString* title = node.propertyValue("hyperlink.text", address);
-        qx_reference link(target.addHyperlink(title, address));
+        // A "mailto:" address is a mail link as much as a bare address is.
+        qx_reference link(address->hasPrefix("mailto:") ? target.addAttachment(title, address, "mail")
+                                                        : target.addHyperlink(title, address));
         if (CLString* oid = node.attributeValue("OId"))
             link.setUid(oid);
         link.setIncludeInExport(node.includeInExport());

@@ -1,0 +1,360 @@
+#include "../ConverterTestSupport.h"
+
+#include "converter/MMDocument.h"
+#include "converter/qx_branch.h"
+#include "converter/qx_reference.h"
+#include "converter/qx_style.h"
+#include "core/CLData.h"
+#include "core/CLFileWrapper.h"
+#include "core/CLMutableArray.h"
+#include "core/CLString.h"
+#include "core/CLZipFileWrapper.h"
+#include "core/XMLDocument.h"
+#include "core/XMLElement.h"
+#include "support/TestSupport.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+
+namespace {
+
+std::string text(CLString* string) {
+    return string ? string->UTF8String() : "";
+}
+
+CLData* data(const std::string& bytes) {
+    return CLData::dataWithBytesLength(bytes.data(), bytes.size());
+}
+
+CLFileWrapper* file(const char* name, const std::string& bytes) {
+    CLFileWrapper* wrapper = CLFileWrapper::alloc()->initRegularFileWithContents(data(bytes))->autorelease();
+    wrapper->setPreferredFilename(name);
+    wrapper->setFilename(name);
+    return wrapper;
+}
+
+std::string attribute(XMLElement* element, const char* name) {
+    return text(element->stringValueForAttributeName(name));
+}
+
+// An attribute with its default when absent.
+std::string flag(XMLElement* element, const char* name, const char* fallback) {
+    CLString* value = element->stringValueForAttributeName(name);
+    return value ? text(value) : fallback;
+}
+
+std::string childTitle(XMLElement* element) {
+    XMLElement* title = element->firstElementForName("title");
+    return title ? text(title->stringValue()) : attribute(element, "title");
+}
+
+std::string bytesOf(CLFileWrapper* package, const std::string& target) {
+    if (!target.starts_with("local:"))
+        return "";
+    CLFileWrapper* entry = package->lookupFileWrapperAtPath(target.substr(6).c_str());
+    if (entry && entry->isDirectory())
+        entry = entry->lookupFilename("TXT.rtf");
+    CLData* contents = entry ? entry->regularFileContents() : nullptr;
+    return contents ? std::string(static_cast<const char*>(contents->bytes()), contents->length()) : "(missing)";
+}
+
+// Every field of a native package that the cross-platform format carries, branch by branch. Not
+// carried, so left out: the identifiers of notes, pictures, comments and references (the package
+// makes new ones), positions of floating items, the level and modification attributes, and a note's
+// file name.
+std::vector<std::string> describe(const std::string& path) {
+    auto* package =
+        static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initWithPath(path.c_str())->autorelease());
+    CLData* contents = package->lookupFileWrapperAtPath("contents.xml")->regularFileContents();
+    XMLDocument* document = XMLDocument::alloc()->initWithDataOptionsError(contents, 0, nullptr)->autorelease();
+    XMLElement* root = document->rootElement();
+    std::vector<std::string> lines;
+    for (const char* name : {"title", "author", "subject", "company", "keywords", "comments", "uid"})
+        lines.push_back(std::string("document ") + name + "=" + attribute(root, name));
+    std::function<void(XMLElement*, const std::string&)> walk = [&](XMLElement* branch, const std::string& indent) {
+        std::string line = indent + "branch " + childTitle(branch) + " uid=" + attribute(branch, "uid") +
+                           " export=" + flag(branch, "export", "1");
+        lines.push_back(line);
+        // The package keeps each kind in its own list, files apart from links: the order within a kind
+        // is carried, the order between kinds is not.
+        const std::string in = indent + "  ";
+        const char* const kinds[] = {"comment", "icon", "picture", "note", "connection", "file", "link", "branch"};
+        for (const char* wanted : kinds) {
+            CLArray* children = branch->children();
+            for (size_t i = 0; i < children->count(); ++i) {
+                auto* child = dynamic_cast<XMLElement*>(children->objectAtIndex(i));
+                if (!child || child->kind() != XMLElementKind)
+                    continue;
+                std::string kind = text(child->name());
+                if (kind == "reference") {
+                    const std::string type = attribute(child, "type");
+                    kind = type == "web" || type == "mail" ? "link" : "file";
+                }
+                if (kind != wanted)
+                    continue;
+                if (kind == "branch")
+                    walk(child, in);
+                else if (kind == "comment")
+                    lines.push_back(in + "comment " + childTitle(child));
+                else if (kind == "icon")
+                    lines.push_back(in + "icon " + attribute(child, "name"));
+                else if (kind == "picture")
+                    lines.push_back(in + "picture export=" + flag(child, "export", "1") +
+                                    " bytes=" + std::to_string(bytesOf(package, attribute(child, "target")).size()));
+                else if (kind == "note")
+                    lines.push_back(in + "note " + childTitle(child) + " export=" + flag(child, "export", "1") +
+                                    " body=" + bytesOf(package, attribute(child, "target")));
+                else if (kind == "connection")
+                    lines.push_back(in + "connection " + attribute(child, "target") + " label=" + childTitle(child) +
+                                    " uid=" + attribute(child, "uid") + " export=" + flag(child, "export", "1"));
+                else
+                    lines.push_back(in + "reference " + childTitle(child) + " " + attribute(child, "type") + " " +
+                                    attribute(child, "target") + " export=" + flag(child, "export", "1") +
+                                    " button=" + flag(child, "showAsButton", "0"));
+            }
+        }
+    };
+    CLArray* children = root->children();
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = dynamic_cast<XMLElement*>(children->objectAtIndex(i));
+        if (!child || child->kind() != XMLElementKind)
+            continue;
+        const std::string kind = text(child->name());
+        if (kind == "branch") {
+            walk(child, "");
+        } else if (kind == "comment" || kind == "picture") {
+            XMLElement* connection = child->firstElementForName("connection");
+            lines.push_back("floating " + kind + " " + childTitle(child) + " export=" + flag(child, "export", "1") +
+                            " on=" + (connection ? attribute(connection, "target") : "document") +
+                            (kind == "picture"
+                                 ? " bytes=" + std::to_string(bytesOf(package, attribute(child, "target")).size())
+                                 : ""));
+        } else if (kind == "iconitem") {
+            lines.push_back("iconitem " + attribute(child, "uid") +
+                            " bytes=" + std::to_string(bytesOf(package, attribute(child, "target")).size()));
+        }
+    }
+    return lines;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+    std::string all;
+    for (const std::string& line : lines)
+        all += line + "\n";
+    return all;
+}
+
+class ZV3ConversionTest : public CoreTest {
+protected:
+    testsupport::TemporaryFolder folder;
+
+    // Runs one conversion; returns the job's result and fills `error` with its message.
+    int64_t convert(const std::string& input, const std::string& output, std::string* error = nullptr,
+                    std::function<void(QXCvtContext*)> change = nullptr) {
+        QXCvtContext* context = makeContext(input, output);
+        QXCvtSetPropertyInt(context, "msword-textnote-keephtml", 1);
+        if (change)
+            change(context);
+        ScriptedHost host;
+        EXPECT_EQ(QXCvtRun(context), QXCVT_OK);
+        const int64_t result = host.run(context);
+        if (error)
+            *error = propertyText(context, qxcvt::Error);
+        QXCvtContextRelease(context);
+        return result;
+    }
+
+    // The welcome document with every other kind of content the converter's native document holds.
+    std::string richDocument() {
+        QXConverter* job = QXConverter::alloc()->init()->autorelease();
+        auto* package = static_cast<CLZipFileWrapper*>(
+            CLZipFileWrapper::alloc()->initWithPath(welcomeDocument().c_str())->autorelease());
+        MMDocument* document = MMDocument::alloc()->initWithFormatConverter(nullptr, job)->autorelease();
+        document->setFileWrapper(package);
+        qx_branch root(static_cast<XMLElement*>(document->rootBranches()->objectAtIndex(0)));
+        qx_branch extra(root.addBranchWithTitle("Extra 'quoted' & <marked>"));
+        extra.setIncludeInExport(false);
+        extra.setComment("Two\nlines");
+        XMLElement* html = document->addTextNoteTitleFileWrapper("Html note", file("n.html", "<p>Hello</p>"), true);
+        extra.addTextNote(html);
+        XMLElement* rtf =
+            document->addTextNoteTitleFileWrapper("Rtf note", file("n.rtf", "{\\rtf1\\ansi \\b\nBold \\'e9}"), false);
+        qx_reference(rtf).setIncludeInExport(false);
+        extra.addTextNote(rtf);
+        qx_reference button(extra.addHyperlink("Button", "https://example.org/b"));
+        button.setIsButton(true);
+        qx_reference mail(extra.addHyperlink("Mail", "someone@example.org"));
+        mail.setIncludeInExport(false);
+        qx_reference connection(
+            extra.addConnection("labelled", qx_branch(root.obj()).uid() ? root.uid() : CLString::string()));
+        connection.setUid("{11111111-2222-3333-4444-555555555555}");
+        connection.setIncludeInExport(false);
+        qx_reference floating(document->addFloatingPictureWithTitleFile("Floating", file("f.png", "PNGBYTES")));
+        floating.connectToBranch(extra.obj());
+        document->addFloatingPictureWithTitleFile("On the document", file("d.png", "DOCPICTURE"));
+        qx_reference(document->addFloatingComment("Off")).setIncludeInExport(false);
+        document->setDocumentSubject("Subject");
+        document->commitAllDocuments();
+        const std::string path = folder.file("rich.zvd");
+        EXPECT_TRUE(package->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, true));
+        return path;
+    }
+};
+
+void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
+    auto* package = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
+    for (const auto& [name, bytes] : entries)
+        package->addFileWrapperAtPath(name.c_str())->setRegularFileContents(data(bytes));
+    package->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, true);
+    package->release();
+}
+
+std::string branchXML(const std::string& title, const std::string& extra = "", const std::string& oid = "") {
+    return "<branch" + (oid.empty() ? "" : " OId=\"" + oid + "\"") +
+           "><branchcontent.list><branchtext><properties.list><p n=\"branchtext.text\" v=\"" + title +
+           "\"/></properties.list></branchtext></branchcontent.list>" + extra + "</branch>";
+}
+
+std::string mainPart(const std::string& branches, const std::string& documentAttributes = " OId=\"{D}\"") {
+    return "<HLDocument3><document" + documentAttributes + "><docnode><subbranches.list>" + branches +
+           "</subbranches.list></docnode></document></HLDocument3>";
+}
+
+} // namespace
+
+TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
+    const std::string source = richDocument();
+    std::string error;
+    ASSERT_EQ(convert(source, folder.file("rich.zvdx"), &error), QXCVT_RESULT_SUCCESS) << error;
+    ASSERT_EQ(convert(folder.file("rich.zvdx"), folder.file("back.zvd"), &error), QXCVT_RESULT_SUCCESS) << error;
+
+    std::vector<std::string> expected = describe(source);
+    std::vector<std::string> actual = describe(folder.file("back.zvd"));
+    // Branches without an identifier get the one the package gave them; the rest must match.
+    for (std::vector<std::string>* lines : {&expected, &actual}) {
+        for (std::string& line : *lines) {
+            const size_t uid = line.find(" uid=");
+            if (uid != std::string::npos && line.find("branch ") != std::string::npos)
+                line.erase(uid, line.find(" export=", uid) - uid);
+        }
+    }
+    EXPECT_EQ(joined(actual), joined(expected));
+
+    // Branch identifiers and the connection's target survive.
+    const std::string back = joined(describe(folder.file("back.zvd")));
+    EXPECT_NE(back.find("connection branch:{38FECEAA-1501-479D-A721-4F2E93FB090D}"), std::string::npos);
+    EXPECT_NE(back.find("uid={38FECEAA-1501-479D-A721-4F2E93FB090D}"), std::string::npos);
+
+    // The package itself validates as XML and carries the export and button flags.
+    auto* package = static_cast<CLZipFileWrapper*>(
+        CLZipFileWrapper::alloc()->initWithPath(folder.file("rich.zvdx").c_str())->autorelease());
+    CLData* main = package->lookupFilename("PlexmoraData")->regularFileContents();
+    const std::string xml(static_cast<const char*>(main->bytes()), main->length());
+    for (const char* mark :
+         {"<p n=\"branch.export\" v=\"0\"/>", "<p n=\"hyperlink.exporttype\" v=\"2\"/>",
+          "<p n=\"branchrelation.export\" v=\"0\"/>", "<p n=\"branchtextnote.text\" v=\"Html note\"/>",
+          "OId=\"{821F17D8-78DE-44F9-A0DC-7E4C9834E735}\""})
+        EXPECT_NE(xml.find(mark), std::string::npos) << mark;
+    EXPECT_EQ(xml.find("untitled"), std::string::npos);
+}
+
+TEST_F(ZV3ConversionTest, HandMadePackages) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::string error; // empty: the import succeeds
+    };
+    const std::string two = branchXML("One") + branchXML("Two");
+    const Case cases[] = {
+        {"no main part",
+         {{"common.styles", "<HLDocument3/>"}},
+         "EXCEPTION: InvalidArgumentException: Invalid parameter not satisfying: document"},
+        {"main part not XML", {{"PlexmoraData", "<HLDocument3><document>"}}, "Failed to load XML from"},
+        {"no root branch", {{"PlexmoraData", mainPart("")}}, "Could not find any root branch in ZV3 document"},
+        {"no document element", {{"PlexmoraData", "<HLDocument3/>"}}, "Could not find any root branch in ZV3 document"},
+        {"legend empty", {{"PlexmoraData", mainPart(two)}, {"legend", ""}}, "Failed to load XML from"},
+        {"user styles malformed",
+         {{"PlexmoraData", mainPart(two)}, {"user.styles", "<HLDocument3>"}},
+         "Failed to load XML from"},
+        {"branch without title", {{"PlexmoraData", mainPart("<branch OId=\"{A}\"/>")}}, ""},
+        {"duplicate parts and titles",
+         {{"PlexmoraData", mainPart(branchXML("first", "<branchcontent.list/>") + branchXML("second"))},
+          {"Resources", ""}},
+         ""},
+        {"note stream missing and broken references",
+         {{"PlexmoraData",
+           mainPart(branchXML(
+               "n", "<branchresources.list><branchtextnote rtfstream=\"text\\{X}.rtf\"/>"
+                    "<branchrelation/><floatingtext/><hyperlink/>"
+                    "<attachment><filehandle filepath=\"/etc/passwd\" embed=\"0\"/></attachment>"
+                    "<floatingpicture><properties.list><p n=\"floatingpicture.text\" v=\"t\"/></properties.list>"
+                    "<filehandle filepath=\"/etc/hostname\" embed=\"0\"/></floatingpicture>"
+                    "</branchresources.list>"))}},
+         ""},
+    };
+    for (const Case& test : cases) {
+        const std::string input = folder.file("case.zvdx"), output = folder.file("case.zvd");
+        std::filesystem::remove(output);
+        writeZip(input, test.entries);
+        std::string error;
+        const int64_t result = convert(input, output, &error);
+        if (test.error.empty()) {
+            EXPECT_EQ(result, QXCVT_RESULT_SUCCESS) << test.name << ": " << error;
+        } else {
+            EXPECT_EQ(result, QXCVT_RESULT_FAILED) << test.name;
+            EXPECT_NE(error.find(test.error), std::string::npos) << test.name << ": " << error;
+            EXPECT_FALSE(std::filesystem::exists(output)) << test.name;
+        }
+    }
+    // The last case: nothing outside the package's folder came in, the linked attachment stays a link.
+    const std::string outline = joined(describe(folder.file("case.zvd")));
+    EXPECT_NE(outline.find("file file:/etc/passwd"), std::string::npos) << outline;
+    EXPECT_EQ(outline.find("floating picture"), std::string::npos) << outline;
+}
+
+TEST_F(ZV3ConversionTest, ImportDetails) {
+    const std::string branches =
+        branchXML("One",
+                  "<properties.list><p n=\"branch.export\" v=\"0\"/><p n=\"branch.icons\" v=\"a;b\"/></properties.list>"
+                  "<branchresources.list><hyperlink><properties.list><p n=\"hyperlink.url\" v=\"https://x.org\"/>"
+                  "<p n=\"hyperlink.exporttype\" v=\"2\"/></properties.list></hyperlink>"
+                  "<branchrelation OId=\"{R}\" target=\"{C}\"/></branchresources.list>",
+                  "{A}") +
+        branchXML("Two", "", "{B}") + branchXML("Three", "", "{C}");
+    const std::string input = folder.file("in.zvdx");
+    writeZip(input,
+             {{"PlexmoraData", mainPart(branches, "")},
+              {"user.styles", "<HLDocument3><stylegroup><properties.list><propertygroup n=\"{A}\"><properties.list>"
+                              "<p n=\"branch.collapsed\" v=\"-1\"/></properties.list></propertygroup>"
+                              "<propertygroup n=\"{B}\"><properties.list><p n=\"branch.collapsed\" v=\"1\"/>"
+                              "</properties.list></propertygroup></properties.list></stylegroup></HLDocument3>"},
+              {"citations", "<citations/>"}});
+    std::string error;
+    ASSERT_EQ(convert(input, folder.file("out.zvd"), &error), QXCVT_RESULT_SUCCESS) << error;
+    const std::string outline = joined(describe(folder.file("out.zvd")));
+    EXPECT_NE(outline.find("branch One uid={A} export=0"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("  icon a\n  icon b\n"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("reference https://x.org web https://x.org export=1 button=1"), std::string::npos)
+        << outline;
+    EXPECT_NE(outline.find("connection branch:{C} label= uid={R}"), std::string::npos) << outline;
+    // The document gets an identifier even when the package has none.
+    EXPECT_EQ(outline.find("document uid=\n"), std::string::npos) << outline;
+
+    auto* package = static_cast<CLZipFileWrapper*>(
+        CLZipFileWrapper::alloc()->initWithPath(folder.file("out.zvd").c_str())->autorelease());
+    auto part = [&](const char* name) {
+        CLFileWrapper* entry = package->lookupFileWrapperAtPath(name);
+        CLData* bytes = entry ? entry->regularFileContents() : nullptr;
+        return bytes ? std::string(static_cast<const char*>(bytes->bytes()), bytes->length()) : std::string();
+    };
+    // Root offsets from the second root branch on; only "-1" collapses; citations need sources.
+    const std::string mindmap = part("mindmap.styles.xml");
+    EXPECT_NE(mindmap.find("{0, -200.00}"), std::string::npos);
+    EXPECT_NE(mindmap.find("{0, -400.00}"), std::string::npos);
+    const std::string document = part("document.styles.xml");
+    EXPECT_NE(document.find("branch.collapsed"), std::string::npos);
+    EXPECT_EQ(document.find("\"{B}\""), std::string::npos);
+    EXPECT_EQ(part("citations.xml").find("<citations/>"), std::string::npos);
+}
