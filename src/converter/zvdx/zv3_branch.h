@@ -35,6 +35,16 @@ public:
     int priority() const;
     void setPriority(int priority) const;
 
+    // Project data: the "task" and "time" children, the assigned resources and the dates.
+    XMLElement* task(bool create) const;
+    XMLElement* time(bool create) const;
+    bool IsManualTask() const;
+    void addTaskResource(cl_string oid) const;
+    void setTaskResources(CLArray* oids) const;
+    CLArray* taskResources() const;
+    XMLElement* addDate(cl_string start, cl_string end, cl_string startResolution, cl_string endResolution) const;
+    XMLElement* addTaskDate(cl_string start, cl_string end, cl_string startResolution, cl_string endResolution) const;
+
     XMLElement* addConnection(cl_string target, cl_string label) const;
     XMLElement* addHyperlink(cl_string title, cl_string address) const;
     XMLElement* addAttachment(cl_string title, cl_string path, cl_string relativePath, bool embedded) const;

@@ -42,6 +42,9 @@ public:
     void setDocumentCalendar(CLCalendar* calendar);
     void exportTask(qx_branch& source, zv3_branch& target);
     void exportBranchDates(qx_branch& source, zv3_branch& target);
+    void exportDates(cl_string start, cl_string end, cl_string end2, zv3_branch& target);
+    void exportTaskDates(cl_string start, cl_string end, cl_string startResolution, cl_string endResolution,
+                         zv3_branch& target);
     void exportTaskResources();
     void exportProject();
 
