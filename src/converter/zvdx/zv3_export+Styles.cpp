@@ -229,7 +229,10 @@ void zv3_export::exportStyleToStyle(qx_style& source, zv3_node& target) {
                 }
             }
         }
-        w.put("branchshape.filltype", gradient ? "1" : "0");
+        // A style that says nothing about its fill gets no fill type, which would override its level's.
+        if (gradient || w.value("branch.frame.fill.type") || w.value("branchshape.filltype") ||
+            w.value("branch.frame.fill.bgcolor1") || w.value("branch.frame.fill.bgcolor2") || angle)
+            w.put("branchshape.filltype", gradient ? "1" : "0");
     }
     w.color("branch.frame.line.color", "branchshape.border.color");
     w.copy("branch.frame.line.width", "branchshape.border.width");

@@ -139,6 +139,11 @@ TEST_F(ZV3StyleTest, GradientFillAndImportOnlyRules) {
     qx_style oneColour(nativeStyle({{"branch.frame.fill.type", "-1"},
                                     {"branch.frame.fill.bgcolor1", "1.000000,0.000000,0.000000", "c"},
                                     {"branch.frame.fill.mode", "4"}}));
+    qx_style silent(nativeStyle({{"branch.text.font.bold", "1"}}));
+    zv3_node none(XMLNode::elementWithName("propertygroup"));
+    zv3_export::exportStyleToStyle(silent, none);
+    EXPECT_EQ(none.propertyValue("branchshape.filltype"), nullptr);
+
     zv3_node plain(XMLNode::elementWithName("propertygroup"));
     zv3_export::exportStyleToStyle(oneColour, plain);
     EXPECT_EQ(text(plain.propertyValue("branchshape.filltype")), "0");
