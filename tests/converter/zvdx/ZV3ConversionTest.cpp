@@ -176,6 +176,12 @@ protected:
         qx_branch root(static_cast<XMLElement*>(document->rootBranches()->objectAtIndex(0)));
         qx_branch extra(root.addBranchWithTitle("Extra 'quoted' & <marked>"));
         extra.setIncludeInExport(false);
+        extra.setUid("{E0000000-0000-0000-0000-000000000001}");
+        qx_style own(document->styleNodeForUIDAndLayoutCreatesIfNeeded(extra.uid(), "document.styles", true));
+        own.setStringValueForStyleAttributeName("0", "branch.text.font.bold", nullptr);
+        own.setStringValueForStyleAttributeName("16", "branch.text.font.size", nullptr);
+        qx_style left(document->styleNodeForUIDAndLayoutCreatesIfNeeded(extra.uid(), "rightleft.style", true));
+        left.setStringValueForStyleAttributeName("8", "branch.line.type", nullptr);
         extra.setComment("Two\nlines");
         XMLElement* html = document->addTextNoteTitleFileWrapper("Html note", file("n.html", "<p>Hello</p>"), true);
         extra.addTextNote(html);
@@ -258,6 +264,25 @@ TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
           "OId=\"{821F17D8-78DE-44F9-A0DC-7E4C9834E735}\""})
         EXPECT_NE(xml.find(mark), std::string::npos) << mark;
     EXPECT_EQ(xml.find("untitled"), std::string::npos);
+
+    // Level styles and a branch's own styles in two layouts, an explicit "off" among them.
+    auto* result = static_cast<CLZipFileWrapper*>(
+        CLZipFileWrapper::alloc()->initWithPath(folder.file("back.zvd").c_str())->autorelease());
+    auto part = [&](const char* name) {
+        CLData* bytes = result->lookupFileWrapperAtPath(name)->regularFileContents();
+        return std::string(static_cast<const char*>(bytes->bytes()), bytes->length());
+    };
+    const std::string document = part("document.styles.xml");
+    const size_t own = document.find("<style ref=\"{E0000000-0000-0000-0000-000000000001}\">");
+    ASSERT_NE(own, std::string::npos) << document;
+    const std::string ownStyle = document.substr(own, document.find("</style>", own) - own);
+    EXPECT_NE(ownStyle.find("<a n=\"branch.text.font.bold\" v=\"0\"/>"), std::string::npos) << ownStyle;
+    EXPECT_NE(ownStyle.find("<a n=\"branch.text.font.size\" v=\"16\"/>"), std::string::npos) << ownStyle;
+    const std::string root = document.substr(document.find("<rootbranch>"));
+    EXPECT_EQ(root.find("<a n=\"branch.text.font.bold\" v=\"1\"/>"), root.find("<a n=\"branch.text.font.bold\""));
+    EXPECT_NE(root.substr(0, root.find("</rootbranch>")).find("<a n=\"branch.text.font.size\" v=\"18\"/>"),
+              std::string::npos);
+    EXPECT_NE(part("rightleft.styles.xml").find("<a n=\"branch.line.type\" v=\"8\"/>"), std::string::npos);
 }
 
 TEST_F(ZV3ConversionTest, HandMadePackages) {
