@@ -285,6 +285,64 @@ TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
     EXPECT_NE(part("rightleft.styles.xml").find("<a n=\"branch.line.type\" v=\"8\"/>"), std::string::npos);
 }
 
+TEST_F(ZV3ConversionTest, ProjectDocumentThroughTheJobs) {
+    QXConverter* job = QXConverter::alloc()->init()->autorelease();
+    auto* package = static_cast<CLZipFileWrapper*>(
+        CLZipFileWrapper::alloc()->initWithPath(welcomeDocument().c_str())->autorelease());
+    MMDocument* document = MMDocument::alloc()->initWithFormatConverter(nullptr, job)->autorelease();
+    document->setFileWrapper(package);
+    document->setTimescale("projectmanagement");
+    XMLElement* ideas = document->branchForId("{38FECEAA-1501-479D-A721-4F2E93FB090D}");
+    ASSERT_NE(ideas, nullptr);
+    XMLElement* task = qx_branch(ideas).task("{T1}", true);
+    for (const auto& [name, value] :
+         std::vector<std::pair<const char*, const char*>>{{"start", "Y2027/1/4 9:30"},
+                                                          {"startresolution", "4"},
+                                                          {"end", "Y2027/1/15"},
+                                                          {"endresolution", "2"},
+                                                          {"duration", "PT80H00M00S"},
+                                                          {"constraint.type", "4"},
+                                                          {"constraint.date", "2027-01-04T00:00:00"},
+                                                          {"hidden", "0"}})
+        task->setStringValueForAttributeName(value, name);
+    XMLElement* link = XMLNode::elementWithName("taskrelation");
+    link->setStringValueForAttributeName("{L1}", "uid");
+    link->setStringValueForAttributeName("{T0}", "predecessor.ref");
+    link->setStringValueForAttributeName("3", "link.type");
+    task->addChild(link);
+    qx_branch(ideas).addTaskResource("{R1}");
+    document->taskResource("{R1}", true)->setStringValueForAttributeName("Ann", "name");
+    document->taskResource("{R2}", true)->setStringValueForAttributeName("Bob", "name");
+    XMLElement* project = document->project("{P}", true);
+    project->setStringValueForAttributeName("1", "ScheduleFromStart");
+    XMLElement* calendar = XMLNode::elementWithName("calendar");
+    calendar->setStringValueForAttributeName("{C1}", "uid");
+    XMLElement* holiday = XMLNode::elementWithName("exceptionday");
+    holiday->setStringValueForAttributeName("2027-01-01", "date");
+    calendar->addChild(holiday);
+    project->addChild(calendar);
+    document->commitAllDocuments();
+    const std::string source = folder.file("project.zvd");
+    ASSERT_TRUE(package->writeToFileAtomicallyUpdateFilenames(source.c_str(), true, true));
+
+    std::string error;
+    ASSERT_EQ(convert(source, folder.file("project.zvdx"), &error), QXCVT_RESULT_SUCCESS) << error;
+    ASSERT_EQ(convert(folder.file("project.zvdx"), folder.file("project-back.zvd"), &error), QXCVT_RESULT_SUCCESS)
+        << error;
+    auto* result = static_cast<CLZipFileWrapper*>(
+        CLZipFileWrapper::alloc()->initWithPath(folder.file("project-back.zvd").c_str())->autorelease());
+    CLData* contents = result->lookupFileWrapperAtPath("contents.xml")->regularFileContents();
+    const std::string back(static_cast<const char*>(contents->bytes()), contents->length());
+    for (const char* expected :
+         {"<timescale type=\"projectmanagement\"/>",
+          "<task uid=\"{T1}\" start=\"Y2027/1/4 9:30\" startresolution=\"4\" end=\"Y2027/1/15\" endresolution=\"2\" "
+          "duration=\"PT80H00M00S\" constraint.type=\"4\" constraint.date=\"2027-01-04T00:00:00\" hidden=\"0\">"
+          "<taskrelation uid=\"{L1}\" predecessor.ref=\"{T0}\" link.type=\"3\"/></task>",
+          "target=\"resource:{R1}\"", "name=\"Bob\"", "uid=\"{P}\"", "ScheduleFromStart=\"1\"",
+          "<calendar uid=\"{C1}\"><exceptionday date=\"2027-01-01\"/></calendar>"})
+        EXPECT_NE(back.find(expected), std::string::npos) << expected << "\n" << back;
+}
+
 TEST_F(ZV3ConversionTest, HandMadePackages) {
     struct Case {
         const char* name;
