@@ -8,17 +8,6 @@
 
 namespace {
 
-XMLElement* childWithOId(XMLElement* parent, const char* name, cl_string oid) {
-    CLArray* children = cvt::childElementsNamed(parent, name);
-    for (size_t i = 0; i < children->count(); ++i) {
-        auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
-        CLString* value = child->stringValueForAttributeName("OId");
-        if (value && value->isEqualToString(oid))
-            return child;
-    }
-    return nullptr;
-}
-
 XMLElement* documentResources(XMLElement* branch, bool create) {
     XMLDocument* document = branch->rootDocument();
     XMLElement* root = document ? document->rootElement() : nullptr;

@@ -5,6 +5,7 @@
 #include "converter/QXCalendar.h"
 #include "converter/qx_branch.h"
 #include "converter/zvdx/ZV3Packager.h"
+#include "converter/zvdx/ZV3Support.h"
 #include "converter/zvdx/ZV3TaskFields.h"
 #include "converter/zvdx/zv3_branch.h"
 #include "core/CLDateComponents.h"
@@ -15,15 +16,22 @@
 
 #include <string>
 
+using namespace zv3support;
+
 namespace {
 
 bool isTimescale(CLString* value, const char* name) {
     return value && value->isEqualToString(name);
 }
 
-void copyAttribute(XMLElement* from, const char* name, XMLElement* to, const char* as) {
-    if (CLString* value = from->stringValueForAttributeName(name))
-        cvt::setAttribute(to, value, as);
+// A native date in the package's form for the calendar, with the resolution it has; null without one.
+CLString* packageDate(CLCalendar* calendar, cl_string text, CLString** resolution) {
+    if (cvt::isEmpty(text))
+        return nullptr;
+    CLCalendar* slot = calendar;
+    CLDateComponents* components = QXCalendar::parseQxdRep(text, &slot, nullptr);
+    auto* used = dynamic_cast<QXCalendar*>(slot);
+    return components && used ? used->zvRepFromDateComponents(components, resolution) : nullptr;
 }
 
 // A task resolution below day precision is written as day precision.
@@ -176,19 +184,11 @@ void zv3_export::exportBranchDates(qx_branch& source, zv3_branch& target) {
 
 void zv3_export::exportDates(cl_string start, cl_string end, cl_string end2, zv3_branch& target) {
     CL_PARAMETER_ASSERT(!cvt::isEmpty(start), "startDate");
-    auto* calendar = static_cast<QXCalendar*>(_document->calendar());
-    auto convert = [&](cl_string text, CLString** resolution) -> CLString* {
-        if (cvt::isEmpty(text))
-            return nullptr;
-        CLCalendar* slot = calendar;
-        CLDateComponents* components = QXCalendar::parseQxdRep(text, &slot, nullptr);
-        auto* used = dynamic_cast<QXCalendar*>(slot);
-        return components && used ? used->zvRepFromDateComponents(components, resolution) : nullptr;
-    };
+    CLCalendar* calendar = _document->calendar();
     CLString *startResolution = nullptr, *endResolution = nullptr, *end2Resolution = nullptr;
-    CLString* zvStart = convert(start, &startResolution);
-    CLString* zvEnd = convert(end, &endResolution);
-    CLString* zvEnd2 = convert(end2, &end2Resolution);
+    CLString* zvStart = packageDate(calendar, start, &startResolution);
+    CLString* zvEnd = packageDate(calendar, end, &endResolution);
+    CLString* zvEnd2 = packageDate(calendar, end2, &end2Resolution);
     if (!zvStart)
         return;
     if (isTimescale(_packager->timescale(), "projectmanagement")) {
@@ -207,18 +207,10 @@ void zv3_export::exportTaskDates(cl_string start, cl_string end, cl_string start
     CL_PARAMETER_ASSERT(!cvt::isEmpty(start), "startDate");
     if (!isTimescale(_packager->timescale(), "projectmanagement"))
         return;
-    auto* calendar = static_cast<QXCalendar*>(_document->calendar());
-    auto convert = [&](cl_string text) -> CLString* {
-        if (cvt::isEmpty(text))
-            return nullptr;
-        CLCalendar* slot = calendar;
-        CLDateComponents* components = QXCalendar::parseQxdRep(text, &slot, nullptr);
-        auto* used = dynamic_cast<QXCalendar*>(slot);
-        CLString* ignored = nullptr;
-        return components && used ? used->zvRepFromDateComponents(components, &ignored) : nullptr;
-    };
-    CLString* zvStart = convert(start);
-    CLString* zvEnd = convert(end);
+    CLCalendar* calendar = _document->calendar();
+    CLString* ignored = nullptr;
+    CLString* zvStart = packageDate(calendar, start, &ignored);
+    CLString* zvEnd = packageDate(calendar, end, &ignored);
     if (!zvStart)
         return;
     target.addTaskDate(zvStart, zvEnd, dayPrecise(startResolution.clString()),
@@ -236,14 +228,7 @@ void zv3_export::exportTaskResources() {
         CLString* uid = native->stringValueForAttributeName("uid");
         if (!uid)
             continue;
-        XMLElement* resource = nullptr;
-        CLArray* existing = list->elementsForName("resource");
-        for (size_t j = 0; j < existing->count() && !resource; ++j) {
-            auto* candidate = static_cast<XMLElement*>(existing->objectAtIndex(j));
-            CLString* oid = candidate->stringValueForAttributeName("OId");
-            if (oid && oid->isEqualToString(uid))
-                resource = candidate;
-        }
+        XMLElement* resource = zv3_node::childWithOId(list, "resource", uid);
         if (!resource) {
             resource = zv3_node::newElement("resource");
             cvt::setAttribute(resource, uid, "OId");
@@ -266,14 +251,8 @@ void zv3_export::exportProject() {
         return;
     CLString* uid = native->stringValueForAttributeName("uid");
     XMLElement* document = _packager->documentElement();
-    XMLElement* project = nullptr;
-    CLArray* projects = document->elementsForName("projectmanagement");
-    for (size_t i = 0; i < projects->count() && !project; ++i) {
-        auto* candidate = static_cast<XMLElement*>(projects->objectAtIndex(i));
-        CLString* oid = candidate->stringValueForAttributeName("OId");
-        if (!uid || (oid && oid->isEqualToString(uid)))
-            project = candidate;
-    }
+    XMLElement* project = uid ? zv3_node::childWithOId(document, "projectmanagement", uid)
+                              : zv3_node::firstChild(document, "projectmanagement");
     if (!project) {
         project = zv3_node::newElement("projectmanagement");
         cvt::setAttribute(project, uid ? uid : CLString::bracketedUUID(), "OId");

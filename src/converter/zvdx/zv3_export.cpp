@@ -9,6 +9,7 @@
 #include "converter/zvdx/ZV3Layouts.h"
 #include "converter/zvdx/ZV3NoteText.h"
 #include "converter/zvdx/ZV3Packager.h"
+#include "converter/zvdx/ZV3Support.h"
 #include "converter/zvdx/zv3_branch.h"
 #include "core/CLData.h"
 #include "core/CLException.h"
@@ -23,37 +24,15 @@
 #include <cstdio>
 #include <string>
 
+using namespace zv3support;
+
 namespace {
-
-CLString* absolute(CLString* path) {
-    if (!path)
-        return nullptr;
-    path = path->stringByStandardizingPath();
-    if (!path->isAbsolutePath())
-        path = path->absolutePathWithLocation(CLFileManager::defaultManager()->currentDirectoryPath());
-    return path;
-}
-
-CLFileWrapper* copyOf(CLFileWrapper* file, cl_string name) {
-    CLData* data = file ? file->regularFileContents() : nullptr;
-    if (!data)
-        return nullptr;
-    CLFileWrapper* copy =
-        CLFileWrapper::alloc()->initRegularFileWithContents(CLData::dataWithData(data))->autorelease();
-    copy->setPreferredFilename(name);
-    copy->setFilename(name);
-    return copy;
-}
 
 // The title a native element holds, or null: labels that are missing stay missing.
 CLString* storedTitle(XMLElement* element) {
     if (CLString* text = qx_node::childText(element, "title"))
         return text;
     return element->stringValueForAttributeName("title");
-}
-
-std::string bytes(CLData* data) {
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string();
 }
 
 CLString* qxpos2zvpos(CLString* position) {
@@ -69,9 +48,9 @@ void zv3_export::perform() {
     _document->preloadStyles();
     _main = _packager->documentAtPath("PlexmoraData");
     CL_PARAMETER_ASSERT(_main, "document");
-    _basePath = absolute(_converter->outputFilePath());
+    _basePath = absolutePath(_converter->outputFilePath());
     CL_PARAMETER_ASSERT(_basePath, "basepath");
-    _outputResources = absolute(_converter->propertyString(qxcvt::OutputResourcesFilePath));
+    _outputResources = absolutePath(_converter->propertyString(qxcvt::OutputResourcesFilePath));
 
     XMLElement* documentElement = _packager->documentElement();
     CLArray* templateBranches = zv3_node::elementsAtPath(documentElement, "docnode/subbranches.list/branch");
@@ -289,15 +268,21 @@ XMLElement* zv3_export::exportBranchPicture(XMLElement* picture, zv3_branch& tar
     return made;
 }
 
+// Floating items keep no native position: each gets the same offset from its branch.
+void zv3_export::_placeFloating(zv3_node& item) {
+    const std::string name = cvt::text(item.obj()->name());
+    zv3_node style(_packager->styleNodeForUIDAndLayoutCreatesIfNeeded(item.uid(), _layout, true));
+    style.setPropertyValue(name + ".parentoffsetx", "100");
+    style.setPropertyValue(name + ".parentoffsety", "-40");
+}
+
 void zv3_export::exportFloatingComments(CLArray* comments, zv3_branch& target) {
     for (size_t i = 0; i < comments->count(); ++i) {
         qx_reference comment(static_cast<XMLElement*>(comments->objectAtIndex(i)));
         zv3_node made(target.addFloatingComment(comment.title()));
         if (!comment.includeInExport())
             made.setIncludeInExport(false);
-        zv3_node style(_packager->styleNodeForUIDAndLayoutCreatesIfNeeded(made.uid(), _layout, true));
-        style.setPropertyValue("floatingtext.parentoffsetx", "100");
-        style.setPropertyValue("floatingtext.parentoffsety", "-40");
+        _placeFloating(made);
     }
 }
 
@@ -312,9 +297,7 @@ void zv3_export::exportFloatingPictures(CLArray* pictures, zv3_branch& target) {
         zv3_node made(target.addFloatingPicture(title ? title : CLString::string(), path, relative, embedded));
         if (!picture.includeInExport())
             made.setIncludeInExport(false);
-        zv3_node style(_packager->styleNodeForUIDAndLayoutCreatesIfNeeded(made.uid(), _layout, true));
-        style.setPropertyValue("floatingpicture.parentoffsetx", "100");
-        style.setPropertyValue("floatingpicture.parentoffsety", "-40");
+        _placeFloating(made);
     }
 }
 
@@ -459,7 +442,7 @@ void zv3_export::exportTextNotes(CLArray* notes, zv3_branch& target) {
         if (rtf && rtf->regularFileContents()) {
             XMLElement* element = makeNote("text\\%s.rtf");
             CLFileWrapper* entry = entryFor(element);
-            std::string text = bytes(rtf->regularFileContents());
+            std::string text = bytesOf(rtf->regularFileContents());
             CLDictionary* files = pictures ? pictures->fileWrappers() : nullptr;
             CLArray* keys = files ? files->allKeys() : nullptr;
             bool linked = false;

@@ -52,6 +52,7 @@ public:
 
 private:
     // Writes a located file out (into the output resources folder, or embedded); false without a file.
+    void _placeFloating(zv3_node& item);
     bool _placeFile(CLFileWrapper* file, CLString** path, CLString** relativePath, bool* embedded);
 
     QXConverter* _converter;

@@ -6,6 +6,7 @@
 #include "converter/QXConverter.h"
 #include "converter/qx_branch.h"
 #include "converter/zvdx/ZV3Packager.h"
+#include "converter/zvdx/ZV3Support.h"
 #include "converter/zvdx/ZV3TaskFields.h"
 #include "converter/zvdx/zv3_branch.h"
 #include "core/CLDateComponents.h"
@@ -16,16 +17,13 @@
 
 #include <string>
 
+using namespace zv3support;
+
 namespace {
 
 std::string timescaleOf(ZV3Packager* packager) {
     CLString* value = packager->timescale();
     return value ? cvt::text(value) : "standard";
-}
-
-void copyAttribute(XMLElement* from, const char* name, XMLElement* to, const char* as) {
-    if (CLString* value = from->stringValueForAttributeName(name))
-        cvt::setAttribute(to, value, as);
 }
 
 XMLElement* nativeDay(XMLElement* day, const char* name) {

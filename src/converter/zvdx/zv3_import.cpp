@@ -9,6 +9,7 @@
 #include "converter/zvdx/ZV3Layouts.h"
 #include "converter/zvdx/ZV3NoteText.h"
 #include "converter/zvdx/ZV3Packager.h"
+#include "converter/zvdx/ZV3Support.h"
 #include "converter/zvdx/zv3_branch.h"
 #include "core/CLData.h"
 #include "core/CLException.h"
@@ -28,38 +29,9 @@
 #include <cstdio>
 #include <string>
 
+using namespace zv3support;
+
 namespace {
-
-CLString* absolute(CLString* path) {
-    if (!path)
-        return nullptr;
-    path = path->stringByStandardizingPath();
-    if (!path->isAbsolutePath())
-        path = path->absolutePathWithLocation(CLFileManager::defaultManager()->currentDirectoryPath());
-    return path;
-}
-
-CLFileWrapper* copyOf(CLFileWrapper* file, cl_string name) {
-    CLData* data = file ? file->regularFileContents() : nullptr;
-    if (!data)
-        return nullptr;
-    CLFileWrapper* copy =
-        CLFileWrapper::alloc()->initRegularFileWithContents(CLData::dataWithData(data))->autorelease();
-    if (!name.isNull()) {
-        copy->setPreferredFilename(name);
-        copy->setFilename(name);
-    }
-    return copy;
-}
-
-void dropCachedBytes(CLFileWrapper* file) {
-    if (auto* zip = dynamic_cast<CLZipFileWrapper*>(file))
-        zip->resetCachedContents();
-}
-
-std::string bytes(CLData* data) {
-    return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string();
-}
 
 // The native document takes no empty title on creation: a branch without one gets it afterwards.
 cl_string placeholder(CLString* title) {
@@ -72,10 +44,6 @@ XMLElement* withTitle(XMLElement* branch, CLString* title) {
     return branch;
 }
 
-CLData* dataOf(const std::string& text) {
-    return CLData::dataWithBytesLength(text.data(), text.size());
-}
-
 } // namespace
 
 void zv3_import::perform() {
@@ -83,9 +51,9 @@ void zv3_import::perform() {
     CL_PARAMETER_ASSERT(_main, "document");
     _packager->preloadStyles();
     _document->preloadStyles();
-    _basePath = absolute(_converter->inputFilePath());
+    _basePath = absolutePath(_converter->inputFilePath());
     CL_PARAMETER_ASSERT(_basePath, "basepath");
-    _outputResources = absolute(_converter->propertyString(qxcvt::OutputResourcesFilePath));
+    _outputResources = absolutePath(_converter->propertyString(qxcvt::OutputResourcesFilePath));
 
     if (CLCalendar* calendar = documentCalendar()) {
         _calendar = calendar;
@@ -391,7 +359,7 @@ void zv3_import::importTextNotes(CLArray* elements, qx_branch& target) {
             body->setPreferredFilename("TXT.rtf");
             body->setFilename("TXT.rtf");
             folder->addFileWrapper(body);
-            std::string text = bytes(contents);
+            std::string text = bytesOf(contents);
             for (size_t j = 0; j < linked->count(); ++j) {
                 zv3_node handle(static_cast<XMLElement*>(linked->objectAtIndex(j)));
                 CLFileWrapper* file = handle.fileWrapper(_basePath, nullptr);
@@ -464,7 +432,7 @@ CLString* zv3_import::_outputResourcesFolder() {
         CLSleep(1000);
     CL_PARAMETER_ASSERT(_converter->propertyInt(qxcvt::Result, 0) == QXCVT_RESULT_RUNNING,
                         "converter->propertyInt(QXCvtPrResult) == QXCVT_RESULT_RUNNING");
-    _outputResources = absolute(_converter->propertyString(qxcvt::OutputResourcesFilePath));
+    _outputResources = absolutePath(_converter->propertyString(qxcvt::OutputResourcesFilePath));
     if (!_outputResources)
         CLException::raiseFormat("Cancel", "");
     return _outputResources;

@@ -270,6 +270,17 @@ XMLElement* zv3_node::container(XMLElement* element, const char* name) {
     return created;
 }
 
+XMLElement* zv3_node::childWithOId(XMLElement* element, const char* name, cl_string oid) {
+    CLArray* children = cvt::childElementsNamed(element, name);
+    for (size_t i = 0; i < children->count(); ++i) {
+        auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
+        CLString* value = child->stringValueForAttributeName("OId");
+        if (value && value->isEqualToString(oid))
+            return child;
+    }
+    return nullptr;
+}
+
 CLMutableArray* zv3_node::elementsAtPath(XMLElement* element, const char* path) {
     CLMutableArray* level = CLMutableArray::arrayWithCapacity(1);
     level->addObject(element);

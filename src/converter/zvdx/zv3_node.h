@@ -52,6 +52,8 @@ public:
     // The first child element with the name, or null; `container` appends one when missing.
     static XMLElement* firstChild(XMLElement* element, const char* name);
     static XMLElement* container(XMLElement* element, const char* name);
+    // The first child element with the name whose "OId" equals `oid`, compared in code.
+    static XMLElement* childWithOId(XMLElement* element, const char* name, cl_string oid);
     // Every element that the child path reaches, in document order.
     static CLMutableArray* elementsAtPath(XMLElement* element, const char* path);
     static XMLElement* newElement(const char* name);
