@@ -199,6 +199,14 @@ XMLElement* ZV3Packager::styleNodeForUIDAndLayout(cl_string uid, cl_string layou
     return styleNodeForUIDAndLayoutCreatesIfNeeded(uid, layout, false);
 }
 
+XMLElement* ZV3Packager::styleNodeForUID(cl_string uid) {
+    return styleNodeForUIDAndLayoutCreatesIfNeeded(uid, "mindmap.styles", false);
+}
+
+XMLElement* ZV3Packager::styleNodeForUIDCreatesIfNeeded(cl_string uid, bool create) {
+    return styleNodeForUIDAndLayoutCreatesIfNeeded(uid, "mindmap.styles", create);
+}
+
 XMLDocument* ZV3Packager::userStyles() {
     CLFileWrapper* package = fileWrapper();
     if (!package)
@@ -316,6 +324,16 @@ bool ZV3Packager::_setPart(const char* name, CLData* data) {
         return false;
     }
     return true;
+}
+
+XMLDocument* ZV3Packager::bibliographySources() {
+    CLData* data = bibliographySourcesData();
+    return data ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, nullptr)->autorelease() : nullptr;
+}
+
+XMLDocument* ZV3Packager::bibliographyCitations() {
+    CLData* data = bibliographyCitationsData();
+    return data ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, nullptr)->autorelease() : nullptr;
 }
 
 CLData* ZV3Packager::bibliographySourcesData() {
@@ -475,4 +493,39 @@ CLString* ZV3Packager::timescale() {
 
 void ZV3Packager::setTimescale(cl_string type) {
     cvt::setAttribute(documentElement(), type, "timescale");
+}
+
+XMLElement* ZV3Packager::project(cl_string oid, bool create) {
+    XMLElement* document = documentElement();
+    XMLElement* found = cvt::isEmpty(oid) ? zv3_node::firstChild(document, "projectmanagement")
+                                          : zv3_node::childWithOId(document, "projectmanagement", oid);
+    if (found || !create)
+        return found;
+    XMLElement* project = zv3_node::newElement("projectmanagement");
+    cvt::setAttribute(project, cvt::isEmpty(oid) ? CLString::bracketedUUID() : oid.clString(), "OId");
+    document->addChild(project);
+    cvt::setAttribute(document, project->stringValueForAttributeName("OId"), "timetype.ref");
+    return project;
+}
+
+XMLElement* ZV3Packager::documentCalendar(cl_string oid, bool create) {
+    CLString* scale = timescale();
+    return scale && scale->isEqualToString("projectmanagement") ? project(oid, create) : nullptr;
+}
+
+CLArray* ZV3Packager::taskResources() {
+    return zv3_node::elementsAtPath(documentElement(), "resources.list/resource");
+}
+
+XMLElement* ZV3Packager::taskResource(cl_string oid, bool create) {
+    XMLElement* list = zv3_node::firstChild(documentElement(), "resources.list");
+    if (!list)
+        return nullptr;
+    XMLElement* found = zv3_node::childWithOId(list, "resource", oid);
+    if (found || !create)
+        return found;
+    XMLElement* resource = zv3_node::newElement("resource");
+    cvt::setAttribute(resource, oid, "OId");
+    list->addChild(resource);
+    return resource;
 }

@@ -26,6 +26,9 @@ public:
     virtual XMLElement* styleNodeForLevelAndLayoutCreatesIfNeeded(cl_string level, cl_string layout, bool create);
     virtual XMLElement* styleNodeForUIDAndLayoutCreatesIfNeeded(cl_string uid, cl_string layout, bool create);
     virtual XMLElement* styleNodeForUIDAndLayout(cl_string uid, cl_string layout);
+    // The same lookups in "mindmap.styles".
+    virtual XMLElement* styleNodeForUID(cl_string uid);
+    virtual XMLElement* styleNodeForUIDCreatesIfNeeded(cl_string uid, bool create);
     // The last top-level part whose name ends with "user.styles", through the part cache so that its
     // changes are committed with the rest.
     virtual XMLDocument* userStyles();
@@ -36,6 +39,8 @@ public:
     virtual XMLElement* addIconItemPictureWithTitleFile(cl_string uid, cl_string title, cl_string path, bool embedded);
     virtual CLArray* floatingComments();
     virtual CLArray* floatingPictures();
+    virtual XMLDocument* bibliographySources();
+    virtual XMLDocument* bibliographyCitations();
     virtual CLData* bibliographySourcesData();
     virtual CLData* bibliographyCitationsData();
     virtual CLData* legendData();
@@ -71,6 +76,14 @@ public:
     virtual CLFileWrapper* resourceForName(cl_string name);
     virtual CLString* timescale();
     virtual void setTimescale(cl_string type);
+    // The "projectmanagement" element with the identifier (the first without one), appended and named
+    // by "timetype.ref" when missing and `create`.
+    virtual XMLElement* project(cl_string oid, bool create);
+    // The project when the time scale is "projectmanagement", else null.
+    virtual XMLElement* documentCalendar(cl_string oid, bool create);
+    virtual CLArray* taskResources();
+    // The resource with the identifier in the document's "resources.list"; null without the list.
+    virtual XMLElement* taskResource(cl_string oid, bool create);
 
     // The main part's "document" element; raises "document" without a main part, "doc_el" without it.
     XMLElement* documentElement();

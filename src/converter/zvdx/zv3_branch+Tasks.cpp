@@ -1,6 +1,8 @@
 #include "converter/zvdx/zv3_branch.h"
 
 #include "converter/CVTUtilities.h"
+#include "converter/QXCalendar.h"
+#include "core/CLException.h"
 #include "core/CLMutableArray.h"
 #include "core/CLString.h"
 #include "core/XMLDocument.h"
@@ -39,6 +41,22 @@ XMLElement* writeDates(XMLElement* element, cl_string start, cl_string end, cl_s
             node.setPropertyValue("task.endresolution", endResolution);
     }
     return element;
+}
+
+CLDateComponents* parsed(XMLElement* element, const char* date, const char* resolutionName, QXCalendar* calendar,
+                         bool dayPrecise, CLString** resolutionOut) {
+    if (!element)
+        return nullptr;
+    zv3_node node(element);
+    CLString* text = node.propertyValue(date);
+    CLString* resolution = node.propertyValue(resolutionName, "-1");
+    if (!text || resolution->isEqualToString("-1"))
+        return nullptr;
+    if (dayPrecise && resolution->intValue() <= 1)
+        resolution = cl_string("2").clString();
+    if (resolutionOut)
+        *resolutionOut = resolution;
+    return calendar->parseZvRep(text, resolution);
 }
 
 } // namespace
@@ -137,4 +155,39 @@ XMLElement* zv3_branch::addTaskDate(cl_string start, cl_string end, cl_string st
         obj()->addChild(element);
     cvt::setAttribute(obj(), oid, "taskinfo.ref");
     return element;
+}
+
+bool zv3_branch::hasTask() const {
+    XMLElement* element = task(false);
+    CLString* reference = attributeValue("taskinfo.ref");
+    return element && reference && reference->isEqualToString(zv3_node(element).uid());
+}
+
+CLString* zv3_branch::duration() const {
+    XMLElement* element = task(false);
+    return element ? zv3_node(element).propertyValue("task.duration") : nullptr;
+}
+
+void zv3_branch::setDuration(cl_string duration) const {
+    zv3_node(task(false)).setPropertyValue("task.duration", duration, "dn");
+}
+
+CLDateComponents* zv3_branch::startDate(QXCalendar* calendar) const {
+    CL_PARAMETER_ASSERT(calendar, "calendar");
+    return parsed(time(false), "task.start", "task.startresolution", calendar, false, nullptr);
+}
+
+CLDateComponents* zv3_branch::endDate(QXCalendar* calendar) const {
+    CL_PARAMETER_ASSERT(calendar, "calendar");
+    return parsed(time(false), "task.end", "task.endresolution", calendar, false, nullptr);
+}
+
+CLDateComponents* zv3_branch::startTaskDate(CLString** resolution) const {
+    return parsed(task(false), "task.start", "task.startresolution", QXCalendar::calendarWithIdentifier("standard"),
+                  true, resolution);
+}
+
+CLDateComponents* zv3_branch::endTaskDate(CLString** resolution) const {
+    return parsed(task(false), "task.end", "task.endresolution", QXCalendar::calendarWithIdentifier("standard"), true,
+                  resolution);
 }

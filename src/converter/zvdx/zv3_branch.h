@@ -3,6 +3,8 @@
 #include "converter/zvdx/zv3_node.h"
 
 class CLArray;
+class CLDateComponents;
+class QXCalendar;
 
 // A handle on a "branch" element of the package's main part.
 class zv3_branch : public zv3_node {
@@ -39,6 +41,16 @@ public:
     XMLElement* task(bool create) const;
     XMLElement* time(bool create) const;
     bool IsManualTask() const;
+    // A "task" child that "taskinfo.ref" names.
+    bool hasTask() const;
+    CLString* duration() const;
+    void setDuration(cl_string duration) const;
+    // The plain dates of the "time" child, parsed with the calendar; null without a date or resolution.
+    CLDateComponents* startDate(QXCalendar* calendar) const;
+    CLDateComponents* endDate(QXCalendar* calendar) const;
+    // The task dates, at least day-precise, in the standard form; the resolution used goes out.
+    CLDateComponents* startTaskDate(CLString** resolution) const;
+    CLDateComponents* endTaskDate(CLString** resolution) const;
     void addTaskResource(cl_string oid) const;
     void setTaskResources(CLArray* oids) const;
     CLArray* taskResources() const;

@@ -222,18 +222,13 @@ void zv3_export::exportTaskResources() {
     if (!resources->count())
         return;
     // Every resource of the document goes out, used by a branch or not.
-    XMLElement* list = zv3_node::container(_packager->documentElement(), "resources.list");
+    zv3_node::container(_packager->documentElement(), "resources.list");
     for (size_t i = 0; i < resources->count(); ++i) {
         auto* native = static_cast<XMLElement*>(resources->objectAtIndex(i));
         CLString* uid = native->stringValueForAttributeName("uid");
         if (!uid)
             continue;
-        XMLElement* resource = zv3_node::childWithOId(list, "resource", uid);
-        if (!resource) {
-            resource = zv3_node::newElement("resource");
-            cvt::setAttribute(resource, uid, "OId");
-            list->addChild(resource);
-        }
+        XMLElement* resource = _packager->taskResource(uid, true);
         for (const auto& pair : zv3tasks::ResourceAttributes)
             copyAttribute(native, pair[1], resource, pair[0]);
         for (const auto& pair : zv3tasks::ResourceProperties) {
@@ -250,15 +245,7 @@ void zv3_export::exportProject() {
     if (!native)
         return;
     CLString* uid = native->stringValueForAttributeName("uid");
-    XMLElement* document = _packager->documentElement();
-    XMLElement* project = uid ? zv3_node::childWithOId(document, "projectmanagement", uid)
-                              : zv3_node::firstChild(document, "projectmanagement");
-    if (!project) {
-        project = zv3_node::newElement("projectmanagement");
-        cvt::setAttribute(project, uid ? uid : CLString::bracketedUUID(), "OId");
-        document->addChild(project);
-        cvt::setAttribute(document, project->stringValueForAttributeName("OId"), "timetype.ref");
-    }
+    XMLElement* project = _packager->project(uid, true);
     for (const char* name : zv3tasks::ProjectAttributes)
         copyAttribute(native, name, project, name);
     for (const char* name : zv3tasks::ProjectFlags) {

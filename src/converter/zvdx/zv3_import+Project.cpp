@@ -50,12 +50,9 @@ void nativeDays(XMLElement* source, XMLElement* target) {
         target->addChild(nativeDay(static_cast<XMLElement*>(exceptions->objectAtIndex(i)), "exceptionday"));
 }
 
-// A package date with its resolution in the native text of the calendar; null when there is none.
-CLString* nativeDate(QXCalendar* parser, QXCalendar* writer, CLString* text, CLString* resolution) {
-    if (!text || !resolution || resolution->isEqualToString("-1"))
-        return nullptr;
-    CLDateComponents* components = parser->parseZvRep(text, resolution);
-    CLString* native = components ? writer->qxdRepFromDateComponents(components) : nullptr;
+// Date components in the native text of the calendar; null when there are none.
+CLString* nativeDate(QXCalendar* calendar, CLDateComponents* components) {
+    CLString* native = components ? calendar->qxdRepFromDateComponents(components) : nullptr;
     return cvt::isEmpty(native) ? nullptr : native;
 }
 
@@ -79,16 +76,10 @@ CLCalendar* zv3_import::documentCalendar() {
 void zv3_import::importDates(zv3_branch& source, qx_branch& target) {
     auto* calendar = static_cast<QXCalendar*>(documentCalendar());
     CL_PARAMETER_ASSERT(calendar, "calendar");
-    XMLElement* time = source.time(false);
-    if (!time)
-        return;
-    zv3_node node(time);
-    CLString* start = nativeDate(calendar, calendar, node.propertyValue("task.start"),
-                                 node.propertyValue("task.startresolution", "-1"));
+    CLString* start = nativeDate(calendar, source.startDate(calendar));
     if (!start)
         return;
-    CLString* end =
-        nativeDate(calendar, calendar, node.propertyValue("task.end"), node.propertyValue("task.endresolution", "-1"));
+    CLString* end = nativeDate(calendar, source.endDate(calendar));
     target.setDates(start, end, nullptr);
 }
 
@@ -96,24 +87,9 @@ void zv3_import::importTask(zv3_branch& source, qx_branch& target) {
     auto* calendar = static_cast<QXCalendar*>(documentCalendar());
     const bool project = timescaleOf(_packager) == "projectmanagement";
     XMLElement* task = source.task(false);
-    // Task dates are at least day-precise and always in the standard form.
-    QXCalendar* standard = QXCalendar::calendarWithIdentifier("standard");
-    CLString *start = nullptr, *end = nullptr, *startResolution = nullptr, *endResolution = nullptr;
-    if (task) {
-        zv3_node node(task);
-        auto resolution = [&](const char* name) -> CLString* {
-            CLString* value = node.propertyValue(name, "-1");
-            if (value->isEqualToString("-1"))
-                return nullptr;
-            return value->intValue() <= 1 ? cl_string("2").clString() : value;
-        };
-        startResolution = resolution("task.startresolution");
-        start = nativeDate(standard, calendar, node.propertyValue("task.start"), startResolution);
-        if (start) {
-            endResolution = resolution("task.endresolution");
-            end = nativeDate(standard, calendar, node.propertyValue("task.end"), endResolution);
-        }
-    }
+    CLString *startResolution = nullptr, *endResolution = nullptr;
+    CLString* start = nativeDate(calendar, source.startTaskDate(&startResolution));
+    CLString* end = start ? nativeDate(calendar, source.endTaskDate(&endResolution)) : nullptr;
     if (!project && start)
         target.setDates(start, end, nullptr);
     if (start)
@@ -182,7 +158,7 @@ void zv3_import::importTask(zv3_branch& source, qx_branch& target) {
 }
 
 void zv3_import::importTaskResources() {
-    CLArray* resources = zv3_node::elementsAtPath(_packager->documentElement(), "resources.list/resource");
+    CLArray* resources = _packager->taskResources();
     for (size_t i = 0; i < resources->count(); ++i) {
         auto* resource = static_cast<XMLElement*>(resources->objectAtIndex(i));
         XMLElement* native = _document->taskResource(zv3_node(resource).uid(), true);
@@ -198,7 +174,7 @@ void zv3_import::importTaskResources() {
 void zv3_import::importProject() {
     if (timescaleOf(_packager) != "projectmanagement")
         return;
-    XMLElement* project = zv3_node::firstChild(_packager->documentElement(), "projectmanagement");
+    XMLElement* project = _packager->project(nullptr, false);
     if (!project)
         return;
     XMLElement* native = _document->project(zv3_node(project).uid(), true);

@@ -6,6 +6,7 @@
 #include "converter/zvdx/zv3_branch.h"
 #include "converter/zvdx/zv3_export.h"
 #include "converter/zvdx/zv3_import.h"
+#include "converter/zvdx/zv3_style.h"
 #include "core/CLData.h"
 #include "core/CLFileWrapper.h"
 #include "core/CLMutableArray.h"
@@ -222,4 +223,47 @@ TEST_F(ZV3ProjectTest, ProjectRoundTrip) {
     EXPECT_EQ(xml(nativeProject->firstElementForName("weekday")),
               "<weekday daytype=\"1\"><workingtime starttime=\"08:00\" endtime=\"12:00\"/></weekday>");
     EXPECT_EQ(nativeProject->firstElementForName("calendar")->elementsForName("exceptionday")->count(), 2u);
+}
+
+TEST_F(ZV3ProjectTest, PackagerProjectAccessorsAndBranchTaskData) {
+    ZV3Packager* packager = package();
+    EXPECT_EQ(packager->documentCalendar(nullptr, true), nullptr); // not a project document
+    packager->setTimescale("projectmanagement");
+    XMLElement* project = packager->documentCalendar("{P'1}", true);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(packager->project("{P'1}", false), project);
+    EXPECT_EQ(packager->project(nullptr, false), project);
+    EXPECT_EQ(text(packager->documentElement()->stringValueForAttributeName("timetype.ref")), "{P'1}");
+    EXPECT_EQ(packager->taskResource("{R'}", false), nullptr);
+    XMLElement* resource = packager->taskResource("{R'}", true);
+    EXPECT_EQ(packager->taskResource("{R'}", false), resource);
+    EXPECT_EQ(packager->taskResources()->count(), 1u);
+
+    zv3_branch branch(packager->addRootBranchWithTitle("b"));
+    EXPECT_FALSE(branch.hasTask());
+    branch.addTaskDate("2024-03-05T09:30:00", "", "1", "");
+    EXPECT_TRUE(branch.hasTask());
+    branch.setDuration("PT8H00M00S");
+    EXPECT_EQ(text(branch.duration()), "PT8H00M00S");
+    CLString* resolution = nullptr;
+    EXPECT_NE(branch.startTaskDate(&resolution), nullptr);
+    EXPECT_EQ(text(resolution), "2");
+    EXPECT_EQ(branch.endTaskDate(nullptr), nullptr);
+    // Assigned twice, listed twice; an identifier without a resource is dropped on reading.
+    branch.addTaskResource("{R'}");
+    branch.addTaskResource("{R'}");
+    zv3_node::firstChild(branch.obj(), "resources.list")
+        ->setStringValueForAttributeName("{R'};{R'};{GONE}", "resources");
+    EXPECT_EQ(branch.taskResources()->count(), 2u);
+    EXPECT_TRUE(!branch.IsManualTask());
+    zv3_node(branch.task(false)).setPropertyValue("task.manual", "-1");
+    EXPECT_TRUE(branch.IsManualTask());
+
+    zv3_style style(XMLNode::elementWithName("propertygroup"));
+    EXPECT_EQ(style.branchFrameType(), 0);
+    style.setBranchFrameType(17);
+    style.setBranchFrameConerHeight(5);
+    style.setBranchFrameConerWidth(7);
+    EXPECT_EQ(style.branchFrameType() * 100 + style.branchFrameConerHeight() * 10 + style.branchFrameConerWidth(),
+              1757);
 }
