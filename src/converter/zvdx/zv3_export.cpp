@@ -354,7 +354,7 @@ void zv3_export::exportConnections(CLArray* connections, zv3_branch& target) {
 void zv3_export::exportAttachments(CLArray* attachments, zv3_branch& target) {
     for (size_t i = 0; i < attachments->count(); ++i) {
         qx_reference attachment(static_cast<XMLElement*>(attachments->objectAtIndex(i)));
-        CLString* title = attachment.title();
+        CLString* title = storedTitle(attachment.obj());
         std::string address;
         for (const char* c = cvt::text(attachment.target()); *c; ++c) {
             if (*c != '"')
@@ -364,7 +364,7 @@ void zv3_export::exportAttachments(CLArray* attachments, zv3_branch& target) {
         const bool excluded = !attachment.includeInExport();
         if (address.starts_with("mailto") || address.starts_with("http://") || address.starts_with("https://") ||
             address.starts_with("ftp://") || type == "web" || type == "mail") {
-            zv3_node link(target.addHyperlink(title, address));
+            zv3_node link(target.addHyperlink(title ? cl_string(title) : cl_string(address), address));
             if (excluded)
                 link.setIncludeInExport(false);
             if (attachment.isButton())

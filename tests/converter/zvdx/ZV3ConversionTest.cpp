@@ -13,10 +13,12 @@
 #include "core/XMLElement.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -152,12 +154,13 @@ protected:
 
     // Runs one conversion; returns the job's result and fills `error` with its message.
     int64_t convert(const std::string& input, const std::string& output, std::string* error = nullptr,
-                    std::function<void(QXCvtContext*)> change = nullptr) {
+                    std::function<void(QXCvtContext*)> change = nullptr, ScriptedHost* givenHost = nullptr) {
         QXCvtContext* context = makeContext(input, output);
         QXCvtSetPropertyInt(context, "msword-textnote-keephtml", 1);
         if (change)
             change(context);
-        ScriptedHost host;
+        ScriptedHost ownHost;
+        ScriptedHost& host = givenHost ? *givenHost : ownHost;
         EXPECT_EQ(QXCvtRun(context), QXCVT_OK);
         const int64_t result = host.run(context);
         if (error)
@@ -341,6 +344,47 @@ TEST_F(ZV3ConversionTest, ProjectDocumentThroughTheJobs) {
           "target=\"resource:{R1}\"", "name=\"Bob\"", "uid=\"{P}\"", "ScheduleFromStart=\"1\"",
           "<calendar uid=\"{C1}\"><exceptionday date=\"2027-01-01\"/></calendar>"})
         EXPECT_NE(back.find(expected), std::string::npos) << expected << "\n" << back;
+}
+
+TEST_F(ZV3ConversionTest, EmbeddedAttachmentsGoToTheFolderTheHostGives) {
+    const std::string attachment =
+        "<attachment><filehandle streamname=\"Resources\\%s\" filepath=\"Resources\\%s\" "
+        "embed=\"-1\"/><properties.list><p n=\"attachment.text\" v=\"%s\"/></properties.list>"
+        "</attachment>";
+    auto item = [&](const char* name) {
+        std::string text = attachment;
+        for (size_t at; (at = text.find("%s")) != std::string::npos;)
+            text.replace(at, 2, name);
+        return text;
+    };
+    const std::string input = folder.file("files.zvdx");
+    writeZip(input, {{"PlexmoraData", mainPart(branchXML("b", "<branchresources.list>" + item("a.txt") + item("b.txt") +
+                                                                  item("gone.txt") + "</branchresources.list>"))},
+                     {"Resources/a.txt", "AAA"},
+                     {"Resources/b.txt", "BBB"}});
+    const std::string outputFolder = folder.file("extracted");
+    ScriptedHost host;
+    host.script[QXCVT_REQUEST_RESOURCES_FOLDER] = [&](QXCvtContext* context) {
+        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, outputFolder.c_str());
+        QXCvtSetPropertyInt(context, qxcvt::Result, QXCVT_RESULT_RUNNING);
+    };
+    std::string error;
+    ASSERT_EQ(convert(input, folder.file("files.zvd"), &error, nullptr, &host), QXCVT_RESULT_SUCCESS) << error;
+    EXPECT_EQ(std::count(host.seen.begin(), host.seen.end(), QXCVT_REQUEST_RESOURCES_FOLDER), 1);
+    std::ifstream extracted(outputFolder + "/b.txt");
+    std::string bytes((std::istreambuf_iterator<char>(extracted)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes, "BBB");
+    const std::string outline = joined(describe(folder.file("files.zvd")));
+    EXPECT_NE(outline.find("reference a.txt text file:" + outputFolder + "/a.txt"), std::string::npos) << outline;
+    EXPECT_NE(outline.find("reference gone.txt text file:Resources/gone.txt"), std::string::npos) << outline;
+
+    // A host that gives no folder cancels the conversion.
+    ScriptedHost refusing;
+    refusing.script[QXCVT_REQUEST_RESOURCES_FOLDER] = [](QXCvtContext* context) {
+        QXCvtSetPropertyInt(context, qxcvt::Result, QXCVT_RESULT_RUNNING);
+    };
+    EXPECT_EQ(convert(input, folder.file("refused.zvd"), &error, nullptr, &refusing), QXCVT_RESULT_FAILED);
+    EXPECT_NE(error.find("Cancel"), std::string::npos) << error;
 }
 
 TEST_F(ZV3ConversionTest, HandMadePackages) {
