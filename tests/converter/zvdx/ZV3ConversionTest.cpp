@@ -192,6 +192,11 @@ protected:
             document->addTextNoteTitleFileWrapper("Rtf note", file("n.rtf", "{\\rtf1\\ansi \\b\nBold \\'e9}"), false);
         qx_reference(rtf).setIncludeInExport(false);
         extra.addTextNote(rtf);
+        CLFileWrapper* rtfd = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        rtfd->addFileWrapper(file("TXT.rtf", "{\\rtf1\\ansi Look: {{\\NeXTGraphic pic.png \\width320 \\height240}\xAC} "
+                                             "caf\xE9}"));
+        rtfd->addFileWrapper(file("pic.png", "PICTUREBYTES"));
+        extra.addTextNote(document->addTextNoteTitleFileWrapper("With a picture", rtfd, false));
         qx_reference button(extra.addHyperlink("Button", "https://example.org/b"));
         button.setIsButton(true);
         qx_reference mail(extra.addHyperlink("Mail", "someone@example.org"));
@@ -255,6 +260,10 @@ TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
     const std::string back = joined(describe(folder.file("back.zvd")));
     EXPECT_NE(back.find("connection branch:{38FECEAA-1501-479D-A721-4F2E93FB090D}"), std::string::npos);
     EXPECT_NE(back.find("uid={38FECEAA-1501-479D-A721-4F2E93FB090D}"), std::string::npos);
+    EXPECT_NE(back.find("note With a picture export=1 body={\\rtf1\\ansi Look: {{\\NeXTGraphic pic.png \\width320 "
+                        "\\height240}\xAC} caf\xE9}"),
+              std::string::npos)
+        << back;
 
     // The package itself validates as XML and carries the export and button flags.
     auto* package = static_cast<CLZipFileWrapper*>(
@@ -262,9 +271,9 @@ TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
     CLData* main = package->lookupFilename("PlexmoraData")->regularFileContents();
     const std::string xml(static_cast<const char*>(main->bytes()), main->length());
     for (const char* mark :
-         {"<p n=\"branch.export\" v=\"0\"/>", "<p n=\"hyperlink.exporttype\" v=\"2\"/>",
-          "<p n=\"branchrelation.export\" v=\"0\"/>", "<p n=\"branchtextnote.text\" v=\"Html note\"/>",
-          "OId=\"{821F17D8-78DE-44F9-A0DC-7E4C9834E735}\""})
+         {"<LinkedFiles.list><filehandle ", "streamname=\"Resources\\pic.png\"", "<p n=\"branch.export\" v=\"0\"/>",
+          "<p n=\"hyperlink.exporttype\" v=\"2\"/>", "<p n=\"branchrelation.export\" v=\"0\"/>",
+          "<p n=\"branchtextnote.text\" v=\"Html note\"/>", "OId=\"{821F17D8-78DE-44F9-A0DC-7E4C9834E735}\""})
         EXPECT_NE(xml.find(mark), std::string::npos) << mark;
     EXPECT_EQ(xml.find("untitled"), std::string::npos);
 
