@@ -325,12 +325,12 @@ void zv3_export::exportUserSettings() {
         number = static_cast<int>(value->intValue());
     else if (auto* value = dynamic_cast<CLString*>(view))
         number = value->intValue();
+    // The view goes out whether or not the template's group named one: the document's own group is new
+    // in every export, since it carries the document's identifier.
     zv3_node node(group);
-    if (node.propertyValue("document.type")) {
-        static const char* const names[] = {"mindmap",  "topdown",  "right", "outline",
-                                            "timeline", "topdown1", "left",  "gantt"};
-        node.setPropertyValue("document.type", number >= 1 && number <= 7 ? names[number] : "mindmap");
-    }
+    static const char* const names[] = {"mindmap",  "topdown",  "right", "outline",
+                                        "timeline", "topdown1", "left",  "gantt"};
+    node.setPropertyValue("document.type", number >= 1 && number <= 7 ? names[number] : "mindmap");
     if (auto* focus = dynamic_cast<CLString*>(settings->objectForKey(cl_string("focusUID").clString())))
         node.setPropertyValue("document.drawnodeoid", focus);
     auto* legend = dynamic_cast<CLNumber*>(settings->objectForKey(cl_string("QXLegendShow").clString()));

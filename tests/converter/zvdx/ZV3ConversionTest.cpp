@@ -7,6 +7,8 @@
 #include "core/CLData.h"
 #include "core/CLFileWrapper.h"
 #include "core/CLMutableArray.h"
+#include "core/CLMutableDictionary.h"
+#include "core/CLNumber.h"
 #include "core/CLString.h"
 #include "core/CLZipFileWrapper.h"
 #include "core/XMLDocument.h"
@@ -210,6 +212,12 @@ protected:
         document->addFloatingPictureWithTitleFile("On the document", file("d.png", "DOCPICTURE"));
         qx_reference(document->addFloatingComment("Off")).setIncludeInExport(false);
         document->setDocumentSubject("Subject");
+        qx_style collapsed(document->styleForBranchCreatesIfNeeded(extra.obj(), "document.styles", true));
+        collapsed.setStringValueForStyleAttributeName("1", "branch.collapsed", nullptr);
+        CLMutableDictionary* settings = document->uiSettings(true);
+        settings->setObjectForKey(CLNumber::numberWithInt(6), cl_string("view").clString());
+        settings->setObjectForKey(extra.uid(), cl_string("focusUID").clString());
+        settings->setObjectForKey(CLNumber::numberWithBool(true), cl_string("QXLegendShow").clString());
         document->commitAllDocuments();
         const std::string path = folder.file("rich.zvd");
         EXPECT_TRUE(package->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, true));
@@ -295,6 +303,15 @@ TEST_F(ZV3ConversionTest, RoundTripKeepsEveryCarriedField) {
     EXPECT_NE(root.substr(0, root.find("</rootbranch>")).find("<a n=\"branch.text.font.size\" v=\"18\"/>"),
               std::string::npos);
     EXPECT_NE(part("rightleft.styles.xml").find("<a n=\"branch.line.type\" v=\"8\"/>"), std::string::npos);
+    EXPECT_NE(ownStyle.find("<a n=\"branch.collapsed\" v=\"1\"/>"), std::string::npos) << ownStyle;
+    // View settings travel through the package's "user.styles".
+    const std::string settings = part("ui-state.plist");
+    for (const char* expected : {"<key>view</key>", "<string>6</string>", "<string>left</string>",
+                                 "<string>{E0000000-0000-0000-0000-000000000001}</string>", "<key>QXLegendShow</key>"})
+        EXPECT_NE(settings.find(expected), std::string::npos) << expected << "\n" << settings;
+    CLData* user = package->lookupFilename("user.styles")->regularFileContents();
+    const std::string userStyles(static_cast<const char*>(user->bytes()), user->length());
+    EXPECT_NE(userStyles.find("<p n=\"branch.collapsed\" v=\"-1\"/>"), std::string::npos) << userStyles;
 }
 
 TEST_F(ZV3ConversionTest, ProjectDocumentThroughTheJobs) {
