@@ -413,6 +413,38 @@ TEST_F(ZV3ConversionTest, EmbeddedAttachmentsGoToTheFolderTheHostGives) {
     EXPECT_NE(error.find("Cancel"), std::string::npos) << error;
 }
 
+TEST_F(ZV3ConversionTest, HtmlNotesByTheJobOption) {
+    const std::string notes = "<branchresources.list><branchtextnote rtfstream=\"text\\{N1}.html\"><properties.list>"
+                              "<p n=\"branchtextnote.text\" v=\"First\"/></properties.list></branchtextnote>"
+                              "<branchtextnote rtfstream=\"text\\{N2}.rtf\"/></branchresources.list>";
+    const std::string input = folder.file("notes.zvdx");
+    writeZip(input, {{"PlexmoraData", mainPart(branchXML("b", notes))},
+                     {"text/{N1}.html", "<p>Hi</p>"},
+                     {"text/{N2}.rtf", "{\\rtf1 second}"}});
+    for (int keep : {0, 1}) {
+        ScriptedHost host;
+        host.script[QXCVT_REQUEST_HTML2RTF] = [](QXCvtContext* context) {
+            QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, "{\\rtf1 converted}");
+            QXCvtSetPropertyInt(context, qxcvt::Result, QXCVT_RESULT_RUNNING);
+        };
+        std::string error;
+        const std::string output = folder.file("notes" + std::to_string(keep) + ".zvd");
+        ASSERT_EQ(convert(
+                      input, output, &error,
+                      [&](QXCvtContext* context) { QXCvtSetPropertyInt(context, "msword-textnote-keephtml", keep); },
+                      &host),
+                  QXCVT_RESULT_SUCCESS)
+            << error;
+        const std::string outline = joined(describe(output));
+        EXPECT_NE(
+            outline.find(keep ? "note First export=1 body=<p>Hi</p>" : "note First export=1 body={\\rtf1 converted}"),
+            std::string::npos)
+            << outline;
+        EXPECT_NE(outline.find("note  export=1 body={\\rtf1 second}"), std::string::npos) << outline;
+        EXPECT_EQ(host.seen.size(), keep ? 0u : 1u);
+    }
+}
+
 TEST_F(ZV3ConversionTest, HandMadePackages) {
     struct Case {
         const char* name;
