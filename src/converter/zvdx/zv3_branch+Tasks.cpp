@@ -50,7 +50,7 @@ CLDateComponents* parsed(XMLElement* element, const char* date, const char* reso
     zv3_node node(element);
     CLString* text = node.propertyValue(date);
     CLString* resolution = node.propertyValue(resolutionName, "-1");
-    if (!text || resolution->isEqualToString("-1"))
+    if (cvt::isEmpty(text) || resolution->isEqualToString("-1"))
         return nullptr;
     if (dayPrecise && resolution->intValue() <= 1)
         resolution = cl_string("2").clString();

@@ -120,14 +120,24 @@ TEST_F(ZV3ProjectTest, SecondEndDateAndMissingResolution) {
         EXPECT_EQ(text(zv3_node(target.time(false)).propertyValue("task.end")),
                   i == 0 ? "2024-01-05T00:00:00" : "2024-01-09T00:00:00");
     }
+    // A start without its resolution is no date; an empty end with a resolution is no end.
     zv3_branch bare(packager->addRootBranchWithTitle("x"));
     zv3_node time(bare.time(true));
     time.setPropertyValue("task.start", "2024-01-01T00:00:00", "dt");
+    zv3_branch emptyEnd(packager->addRootBranchWithTitle("y"));
+    zv3_node endless(emptyEnd.time(true));
+    endless.setPropertyValue("task.start", "2024-01-01T00:00:00", "dt");
+    endless.setPropertyValue("task.startresolution", "2");
+    endless.setPropertyValue("task.end", "", "dt");
+    endless.setPropertyValue("task.endresolution", "2");
     MMDocument* back = nativeDocument("<branch><title>b</title></branch>");
     zv3_import in(job, back, packager);
     qx_branch imported(firstBranch(back));
     in.importDates(bare, imported);
     EXPECT_EQ(imported.startDate(), nullptr);
+    in.importDates(emptyEnd, imported);
+    EXPECT_EQ(text(imported.startDate()), "Y2024/1/1");
+    EXPECT_EQ(imported.endDate(), nullptr);
 }
 
 TEST_F(ZV3ProjectTest, ProjectRoundTrip) {
