@@ -526,4 +526,5 @@ int QXConverter::askConfirmation(cl_string, cl_string, cl_string, cl_string, cl_
 
 // The packagers of this library register themselves at program start; these references keep them linked.
 extern const QXPackagerRegistration QXDPackagerRegistration;
-[[gnu::used]] static const void* const builtInPackagers[] = {&QXDPackagerRegistration};
+extern const QXPackagerRegistration ZV3PackagerRegistration;
+[[gnu::used]] static const void* const builtInPackagers[] = {&QXDPackagerRegistration, &ZV3PackagerRegistration};
