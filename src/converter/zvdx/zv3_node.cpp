@@ -271,7 +271,7 @@ XMLElement* zv3_node::container(XMLElement* element, const char* name) {
 }
 
 XMLElement* zv3_node::childWithOId(XMLElement* element, const char* name, cl_string oid) {
-    CLArray* children = cvt::childElementsNamed(element, name);
+    CLArray* children = element->elementsForName(name);
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
         CLString* value = child->stringValueForAttributeName("OId");
@@ -292,7 +292,7 @@ CLMutableArray* zv3_node::elementsAtPath(XMLElement* element, const char* path) 
         CLMutableArray* next = CLMutableArray::arrayWithCapacity(0);
         for (size_t i = 0; i < level->count(); ++i)
             next->addObjectsFromArray(
-                cvt::childElementsNamed(static_cast<XMLElement*>(level->objectAtIndex(i)), name.c_str()));
+                static_cast<XMLElement*>(level->objectAtIndex(i))->elementsForName(name.c_str()));
         level = next;
     }
     return level;
