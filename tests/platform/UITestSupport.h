@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 
@@ -23,9 +24,14 @@ inline void key(Window& window, uint16_t code, std::string characters, uint64_t 
         Event::keyEvent(EventType::KeyDown, {}, modifiers, 0, &window, characters, characters, false, code));
 }
 
+// One key event per character.
 inline void type(Window& window, const std::string& text) {
-    for (char c : text)
-        key(window, 0xFFFF, std::string(1, c));
+    size_t offset = 0;
+    while (offset < text.size()) {
+        size_t start = offset;
+        decodeUtf8(text, offset);
+        key(window, 0xFFFF, text.substr(start, offset - start));
+    }
 }
 
 // The centre of a view in its window's coordinates.

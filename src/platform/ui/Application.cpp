@@ -188,6 +188,14 @@ int64_t Application::runModalForWindow(Window& window) {
     return code;
 }
 
+int64_t Application::popUpMenu(const Menu& menu, Window& window, Point location) {
+    if (m_menuResponder) {
+        MenuResponder responder = m_menuResponder;
+        return responder(menu);
+    }
+    return m_backend->popUpMenu(menu, window, location);
+}
+
 void Application::stopModalWithCode(int64_t code) {
     if (!m_modalStack.empty() && !m_modalStack.back().code)
         m_modalStack.back().code = code;

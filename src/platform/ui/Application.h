@@ -91,6 +91,11 @@ public:
     bool hasModalResponder() const { return bool(m_modalResponder); }
     std::optional<int64_t> askModalResponder(Window& window);
     int64_t runModalForWindow(Window& window);
+    // Pop-up menus: a scripted answer (the chosen index, -1 for none) in place of the backend's menu.
+    using MenuResponder = std::function<int64_t(const Menu&)>;
+    void setMenuResponder(MenuResponder responder) { m_menuResponder = std::move(responder); }
+    // The index a person (or the scripted responder) picks from the menu shown at a window location.
+    int64_t popUpMenu(const Menu& menu, Window& window, Point location);
     void stopModal() { stopModalWithCode(ModalResponseStop); }
     void stopModalWithCode(int64_t code);
     void abortModal() { stopModalWithCode(ModalResponseAbort); }
@@ -131,6 +136,7 @@ private:
     std::optional<Event> m_currentEvent;
     std::shared_ptr<Menu> m_mainMenu;
     ModalResponder m_modalResponder;
+    MenuResponder m_menuResponder;
     std::deque<ModalSession> m_modalStack;
     bool m_terminated = false;
 };

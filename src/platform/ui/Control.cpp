@@ -74,9 +74,9 @@ bool Control::trackMouse(const Event& down, const std::function<void(bool inside
                                                         eventMaskFromType(EventType::LeftMouseUp))) {
         local = convertPointFromView(event->locationInWindow(), nullptr);
         inside = bounds().contains(local);
+        moved(inside, local);
         if (event->type() == EventType::LeftMouseUp)
             return inside;
-        moved(inside, local);
     }
     // No up came (headless, with nothing queued): the press ends where it began.
     return inside;

@@ -55,8 +55,8 @@ public:
     bool acceptsFirstMouse(const Event&) const override { return true; }
 
 protected:
-    // Tracks the mouse from a down until the up: `inside` hears whether the mouse is over the control
-    // as it moves; returns whether the up happened inside.
+    // Tracks the mouse from a down until the up: `moved` hears whether the mouse is over the control and
+    // where, at the down, each drag and the up; returns whether the up happened inside.
     bool trackMouse(const Event& down, const std::function<void(bool inside, Point local)>& moved);
 
 private:

@@ -9,6 +9,7 @@
 #include "platform/ui/Window.h"
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -71,6 +72,9 @@ bool TextField::becomeFirstResponder() {
     m_textAtBegin = stringValue();
     m_editor.emplace(m_textAtBegin);
     m_editor->selectAll();
+    // The click that starts an edit keeps the text selected.
+    m_selectAllOnClick =
+        window() && window()->currentEvent() && window()->currentEvent()->type() == EventType::LeftMouseDown;
     if (isEditable())
         NotificationCenter::defaultCenter().post(ControlTextDidBeginEditingNotification, this);
     setNeedsDisplay(true);
@@ -121,6 +125,7 @@ void TextField::didEdit() {
 }
 
 void TextField::keyDown(const Event& event) {
+    m_selectAllOnClick = false;
     if (!m_editor) {
         Control::keyDown(event);
         return;
@@ -168,6 +173,8 @@ void TextField::mouseDown(const Event& event) {
         Control::mouseDown(event);
         return;
     }
+    if (std::exchange(m_selectAllOnClick, false))
+        return;
     // A click in an edited field places the caret at the nearest character boundary.
     Point local = convertPointFromView(event.locationInWindow(), nullptr);
     std::string text = m_editor->string();

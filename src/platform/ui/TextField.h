@@ -63,6 +63,7 @@ private:
     std::string m_placeholder;
     std::optional<FieldEditor> m_editor;
     std::string m_textAtBegin;
+    bool m_selectAllOnClick = false;
 };
 
 } // namespace platform
