@@ -1,0 +1,105 @@
+// Runs on a real X display (see run-under-xvfb.sh): a window of the ui layer shown through GTK takes a
+// real click and real typing, and the screen shows the same pixels as the headless rendering.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "ControlGallery.h"
+#include "UITestSupport.h"
+#include "support/TestSupport.h"
+
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+class GtkBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        uitest::closeAllWindows();
+        if (gtk)
+            Application::shared().setBackend(nullptr);
+    }
+    // Shows the window and waits until the X server has it on screen.
+    void show(Window& window) {
+        window.makeKeyAndOrderFront();
+        gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value(); }, 5);
+        gtk->runUntil([] { return false; }, 0.5); // let the first frame reach the screen
+    }
+    void clickAt(Window& window, Point point) {
+        auto at = gtk->screenPointOfWindowPoint(window, point);
+        ASSERT_TRUE(at);
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
+        ASSERT_TRUE(xdotool(arguments));
+    }
+    GtkBackend* gtk = nullptr;
+};
+
+TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 120}, Window::Titled);
+    window->setTitle("Click test");
+    auto button = Button::buttonWithTitle("Press me", "pressed:");
+    button->setFrame({20, 70, 120, 28});
+    auto field = TextField::textFieldWithString("");
+    field->setFrame({20, 20, 200, 24});
+    window->contentView()->addSubview(button);
+    window->contentView()->addSubview(field);
+    int presses = 0;
+    window->setActionHandler("pressed:", [&](UserInterfaceItem* sender) {
+        EXPECT_EQ(sender, button.get());
+        ++presses;
+    });
+    show(*window);
+
+    clickAt(*window, uitest::centerOf(*button));
+    EXPECT_TRUE(gtk->runUntil([&] { return presses == 1; }, 5));
+
+    clickAt(*window, uitest::centerOf(*field));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == field.get(); }, 5));
+    ASSERT_TRUE(xdotool("type --delay 30 'Hello map'"));
+    EXPECT_TRUE(gtk->runUntil([&] { return field->stringValue() == "Hello map"; }, 5)) << field->stringValue();
+    ASSERT_TRUE(xdotool("key Return"));
+    gtk->runUntil([&] { return field->currentEditor() && field->currentEditor()->selectedRange().length == 9; }, 5);
+
+    // What the screen shows is what the window painted.
+    window->displayIfNeeded();
+    gtk->runUntil([] { return false; }, 0.5);
+    auto shot = gtk->captureContent(*window);
+    ASSERT_TRUE(shot);
+    EXPECT_LT(uitest::differingFraction(*shot, *window->backingBitmap()), 0.002);
+}
+
+TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {
+    auto window = uitest::makeControlGallery();
+    show(*window);
+    auto shot = gtk->captureContent(*window);
+    ASSERT_TRUE(shot);
+    auto reference = Image::withContentsOfFile(testsupport::fixturePath("ui/controls.png"));
+    ASSERT_TRUE(reference);
+    double differing = uitest::differingFraction(*shot, *reference->bestRepresentationForScale(1));
+    EXPECT_LT(differing, 0.002);
+    if (differing >= 0.002)
+        Image::encode(*shot, Image::FileType::PNG).writeToFile("/tmp/plexmora-gallery-screenshot.png");
+}
+
+} // namespace
+
+#endif
