@@ -6,27 +6,26 @@ namespace platform {
 
 Button::Button(Rect frame, std::string title) : Control(frame, std::make_shared<ButtonCell>(std::move(title))) {}
 
-std::shared_ptr<Button> Button::buttonWithTitle(std::string title, std::string action) {
+namespace {
+std::shared_ptr<Button> makeButton(std::string title, std::string action, ButtonType type) {
     auto button = std::make_shared<Button>(Rect{}, std::move(title));
+    button->setButtonType(type);
     button->setAction(std::move(action));
     button->sizeToFit();
     return button;
+}
+} // namespace
+
+std::shared_ptr<Button> Button::buttonWithTitle(std::string title, std::string action) {
+    return makeButton(std::move(title), std::move(action), ButtonType::MomentaryPushIn);
 }
 
 std::shared_ptr<Button> Button::checkboxWithTitle(std::string title, std::string action) {
-    auto button = std::make_shared<Button>(Rect{}, std::move(title));
-    button->setButtonType(ButtonType::Switch);
-    button->setAction(std::move(action));
-    button->sizeToFit();
-    return button;
+    return makeButton(std::move(title), std::move(action), ButtonType::Switch);
 }
 
 std::shared_ptr<Button> Button::radioButtonWithTitle(std::string title, std::string action) {
-    auto button = std::make_shared<Button>(Rect{}, std::move(title));
-    button->setButtonType(ButtonType::Radio);
-    button->setAction(std::move(action));
-    button->sizeToFit();
-    return button;
+    return makeButton(std::move(title), std::move(action), ButtonType::Radio);
 }
 
 void Button::setTitle(std::string title) {

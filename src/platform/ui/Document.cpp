@@ -143,7 +143,12 @@ void Document::saveDocument() {
 
 void Document::saveDocumentAs() {
     auto panel = std::make_shared<SavePanel>();
-    panel->setAllowedFileTypes(writableTypes());
+    std::vector<std::string> extensions;
+    for (auto& type : writableTypes()) {
+        auto more = DocumentController::sharedDocumentController().fileExtensionsFromType(type);
+        extensions.insert(extensions.end(), more.begin(), more.end());
+    }
+    panel->setAllowedFileTypes(extensions);
     panel->setNameFieldStringValue(displayName());
     if (!m_fileURL.empty())
         panel->setDirectoryURL(std::filesystem::path(m_fileURL).parent_path().string());

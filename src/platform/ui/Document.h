@@ -51,7 +51,7 @@ public:
     bool saveToURL(const std::string& path, const std::string& type, SaveOperationType operation,
                    Error* error = nullptr);
     bool revertToContentsOfURL(const std::string& path, const std::string& type, Error* error = nullptr);
-    // The save panel's file types; the document's type by default.
+    // The types the document saves as (the save panel offers their extensions); its own type by default.
     virtual std::vector<std::string> writableTypes() const { return {m_fileType}; }
 
     // Windows.

@@ -43,6 +43,11 @@ void DocumentController::registerDocumentType(const std::string& type, std::vect
     m_types[type] = {std::move(extensions), std::move(factory)};
 }
 
+std::vector<std::string> DocumentController::fileExtensionsFromType(const std::string& type) const {
+    auto it = m_types.find(type);
+    return it == m_types.end() ? std::vector<std::string>() : it->second.extensions;
+}
+
 std::string DocumentController::typeForContentsOfURL(const std::string& path, Error* error) const {
     std::string extension = std::filesystem::path(path).extension().string();
     if (!extension.empty())
@@ -88,32 +93,29 @@ bool DocumentController::hasEditedDocuments() const {
     return std::any_of(m_documents.begin(), m_documents.end(), [](auto& d) { return d->isDocumentEdited(); });
 }
 
-std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const std::string& type, Error* error) {
+std::shared_ptr<Document> DocumentController::makeDocumentOfType(const std::string& type, Error* error) {
     auto it = m_types.find(type);
     if (it == m_types.end()) {
         setError(error, Error(ErrorDomain, 11, "Documents of type \"" + type + "\" cannot be made."));
         return nullptr;
     }
     auto document = it->second.factory();
-    if (!document)
-        return nullptr;
-    document->setFileType(type);
-    document->setUntitledNumber(++m_untitledCount);
+    if (document)
+        document->setFileType(type);
+    return document;
+}
+
+std::shared_ptr<Document> DocumentController::makeUntitledDocumentOfType(const std::string& type, Error* error) {
+    auto document = makeDocumentOfType(type, error);
+    if (document)
+        document->setUntitledNumber(++m_untitledCount);
     return document;
 }
 
 std::shared_ptr<Document> DocumentController::makeDocumentWithContentsOfURL(const std::string& path,
                                                                             const std::string& type, Error* error) {
-    auto it = m_types.find(type);
-    if (it == m_types.end()) {
-        setError(error, Error(ErrorDomain, 11, "Documents of type \"" + type + "\" cannot be opened."));
-        return nullptr;
-    }
-    auto document = it->second.factory();
-    if (!document)
-        return nullptr;
-    document->setFileType(type);
-    if (!document->readFromURL(path, type, error))
+    auto document = makeDocumentOfType(type, error);
+    if (!document || !document->readFromURL(path, type, error))
         return nullptr;
     document->setFileURL(path);
     return document;

@@ -24,6 +24,8 @@ public:
     // Registers a document type with its file extensions (without dots); the first type is the default.
     void registerDocumentType(const std::string& type, std::vector<std::string> extensions, Factory factory);
     const std::string& defaultType() const { return m_defaultType; }
+    // The extensions registered for a type; none for an unknown type.
+    std::vector<std::string> fileExtensionsFromType(const std::string& type) const;
     // The type whose extensions include the path's; empty when none.
     std::string typeForContentsOfURL(const std::string& path, Error* error = nullptr) const;
 
@@ -57,6 +59,7 @@ public:
 
 private:
     DocumentController();
+    std::shared_ptr<Document> makeDocumentOfType(const std::string& type, Error* error);
 
     struct Type {
         std::vector<std::string> extensions;

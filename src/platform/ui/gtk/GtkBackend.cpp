@@ -412,24 +412,29 @@ void updateScreens() {
         Screen::setScreens(screens);
 }
 
+// One wait of the main context, for an event or at most `timeout` seconds, then the run loop's work.
+void iterateOnce(double timeout) {
+    bool fired = false;
+    guint id = g_timeout_add(
+        guint(std::clamp(timeout, 0.0, 3600.0) * 1000),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &fired);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired)
+        g_source_remove(id);
+    pumpRunLoop();
+}
+
 // Runs the main context until done() or the timeout; true when done.
 bool iterateUntil(const std::function<bool()>& done, double timeout) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline)
             return false;
-        bool woke = false;
-        guint id = g_timeout_add(
-            20,
-            [](gpointer flag) -> gboolean {
-                *static_cast<bool*>(flag) = true;
-                return G_SOURCE_REMOVE;
-            },
-            &woke);
-        g_main_context_iteration(nullptr, TRUE);
-        if (!woke)
-            g_source_remove(id);
-        pumpRunLoop();
+        iterateOnce(0.02);
     }
     return true;
 }
@@ -482,18 +487,7 @@ void GtkBackend::cursorDidChange(const Cursor& cursor) {
 }
 
 bool GtkBackend::waitForEvents(double timeout) {
-    bool fired = false;
-    guint id = g_timeout_add(
-        guint(std::clamp(timeout, 0.0, 3600.0) * 1000),
-        [](gpointer flag) -> gboolean {
-            *static_cast<bool*>(flag) = true;
-            return G_SOURCE_REMOVE;
-        },
-        &fired);
-    g_main_context_iteration(nullptr, TRUE);
-    if (!fired)
-        g_source_remove(id);
-    pumpRunLoop();
+    iterateOnce(timeout);
     return true;
 }
 
