@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextField.h"
 
@@ -207,6 +208,87 @@ TEST_F(WindowTest, DragLoopsTakeTheNextMatchingEventFromTheQueue) {
     auto left = app.nextEventMatchingMask(AnyEventMask, 0);
     ASSERT_TRUE(left);
     EXPECT_EQ(left->type(), EventType::KeyDown);
+}
+
+} // namespace
+
+namespace {
+
+class Source : public View {
+public:
+    using View::View;
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        pasteboard.declareTypes({"QXPictureNodePboardType", PasteboardTypeString}, nullptr);
+        pasteboard.setStringForType("node-1", "QXPictureNodePboardType");
+        pasteboard.setStringForType("Branch", PasteboardTypeString);
+        result = dragPasteboard(pasteboard, event, mask);
+    }
+    uint64_t mask = DragOperationCopy | DragOperationMove;
+    uint64_t result = 99;
+};
+
+class Target : public View {
+public:
+    using View::View;
+    uint64_t draggingEntered(DraggingInfo&) override {
+        log.push_back("enter");
+        return answer;
+    }
+    uint64_t draggingUpdated(DraggingInfo&) override {
+        log.push_back("update");
+        return answer;
+    }
+    void draggingExited(DraggingInfo*) override { log.push_back("exit"); }
+    bool performDragOperation(DraggingInfo& info) override {
+        log.push_back("perform " + info.draggingPasteboard().stringForType("QXPictureNodePboardType").value_or(""));
+        return true;
+    }
+    void concludeDragOperation(DraggingInfo&) override { log.push_back("conclude"); }
+    uint64_t answer = DragOperationMove;
+    std::vector<std::string> log;
+};
+
+TEST_F(WindowTest, DragsFindRegisteredDestinationsAndHonourTheSourceMask) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 100}, Window::Titled);
+    auto source = std::make_shared<Source>(Rect{0, 0, 50, 50});
+    auto target = std::make_shared<Target>(Rect{100, 0, 100, 100});
+    auto inner = std::make_shared<View>(Rect{10, 10, 20, 20}); // drags over it reach its registered superview
+    target->addSubview(inner);
+    target->registerForDraggedTypes({"QXPictureNodePboardType"});
+    window->contentView()->addSubview(source);
+    window->contentView()->addSubview(target);
+    auto& app = Application::shared();
+    auto drag = [&](std::vector<Point> path) {
+        for (size_t i = 0; i < path.size(); ++i)
+            app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
+                                            path[i], 0, 0, window.get()));
+        app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, window.get()));
+    };
+
+    drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
+    EXPECT_EQ(source->result, DragOperationMove);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "update", "update", "perform node-1", "conclude"}));
+
+    // Leaving the destination before the drop: nothing performed.
+    target->log.clear();
+    drag({{150, 50}, {250, 50}});
+    EXPECT_EQ(source->result, DragOperationNone);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "exit"}));
+
+    // The destination wants a move; a source that only copies gets nothing.
+    target->log.clear();
+    source->mask = DragOperationCopy;
+    drag({{150, 50}});
+    EXPECT_EQ(source->result, DragOperationNone);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "exit"}));
+
+    // A destination registered for other types is not asked.
+    target->log.clear();
+    target->registerForDraggedTypes({PasteboardTypeTIFF});
+    source->mask = DragOperationEvery;
+    drag({{150, 50}});
+    EXPECT_TRUE(target->log.empty());
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 namespace platform {
 
 ImageView::ImageView(Rect frame) : Control(frame) {
+    registerForDraggedTypes({PasteboardTypePNG, PasteboardTypeTIFF, PasteboardTypeFileNames});
     setActionHandler("paste:", [this](UserInterfaceItem*) { readFromPasteboard(Pasteboard::generalPasteboard()); });
     setActionHandler("delete:", [this](UserInterfaceItem*) {
         if (isEditable() && m_image) {
@@ -77,6 +78,16 @@ bool ImageView::readFromPasteboard(Pasteboard& pasteboard) {
     setImage(std::move(picture));
     sendAction();
     return true;
+}
+
+uint64_t ImageView::draggingEntered(DraggingInfo& info) {
+    if (!isEditable() || !isEnabled() || info.draggingSource() == this)
+        return DragOperationNone;
+    return DragOperationCopy;
+}
+
+bool ImageView::performDragOperation(DraggingInfo& info) {
+    return readFromPasteboard(info.draggingPasteboard());
 }
 
 void ImageView::drawRect(const Rect&) {

@@ -29,6 +29,8 @@ public:
     // Takes a picture from the pasteboard when editable; true when it did (the action is sent).
     bool readFromPasteboard(Pasteboard& pasteboard);
 
+    uint64_t draggingEntered(DraggingInfo& info) override;
+    bool performDragOperation(DraggingInfo& info) override;
     bool acceptsFirstResponder() const override { return isEditable() && Control::acceptsFirstResponder(); }
     void drawRect(const Rect& dirtyRect) override;
 

@@ -413,6 +413,24 @@ std::string View::toolTipAtPoint(Point point) const {
     return m_bounds.contains(point) ? m_toolTip : std::string();
 }
 
+uint64_t View::dragPasteboard(Pasteboard& pasteboard, const Event& event, uint64_t operationMask) {
+    if (!m_window)
+        return DragOperationNone;
+    auto keep = shared_from_this();
+    Window* window = m_window;
+    DraggingInfo info(pasteboard, window, event.locationInWindow(), operationMask, this);
+    uint64_t operation = window->dragMoved(info);
+    while (auto next = window->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
+                                                     eventMaskFromType(EventType::LeftMouseUp))) {
+        info.setDraggingLocation(next->locationInWindow());
+        operation = window->dragMoved(info);
+        if (next->type() == EventType::LeftMouseUp)
+            return window->dragDropped(info) ? operation : DragOperationNone;
+    }
+    window->dragExited(info);
+    return DragOperationNone;
+}
+
 void View::setNextKeyView(const std::shared_ptr<View>& view) {
     if (View* old = nextKeyView(); old && old->previousKeyView() == this)
         old->m_previousKeyView.reset();

@@ -2,6 +2,7 @@
 
 #include "platform/graphics/AffineTransform.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/TrackingArea.h"
 
@@ -157,6 +158,21 @@ public:
     // The tool tip shown at `point` (bounds coordinates); empty when none.
     std::string toolTipAtPoint(Point point) const;
 
+    // Drag destination: a view takes drags whose pasteboard offers one of its registered types. The
+    // operations it answers are masked by what the source allows.
+    void registerForDraggedTypes(std::vector<std::string> types) { m_draggedTypes = std::move(types); }
+    void unregisterDraggedTypes() { m_draggedTypes.clear(); }
+    const std::vector<std::string>& registeredDraggedTypes() const { return m_draggedTypes; }
+    virtual uint64_t draggingEntered(DraggingInfo&) { return DragOperationNone; }
+    virtual uint64_t draggingUpdated(DraggingInfo& info) { return draggingEntered(info); }
+    virtual void draggingExited(DraggingInfo*) {}
+    virtual bool prepareForDragOperation(DraggingInfo&) { return true; }
+    virtual bool performDragOperation(DraggingInfo&) { return false; }
+    virtual void concludeDragOperation(DraggingInfo&) {}
+    // Drag source: runs a drag of the pasteboard's data from a mouse-down or drag event until the mouse
+    // goes up, over this application's windows, and answers the operation the destination performed.
+    uint64_t dragPasteboard(Pasteboard& pasteboard, const Event& event, uint64_t operationMask);
+
     // The key-view loop.
     View* nextKeyView() const { return m_nextKeyView.lock().get(); }
     void setNextKeyView(const std::shared_ptr<View>& view);
@@ -195,6 +211,7 @@ private:
     std::vector<ToolTipRect> m_toolTipRects;
     int64_t m_nextToolTipTag = 1;
     std::string m_toolTip;
+    std::vector<std::string> m_draggedTypes;
     std::weak_ptr<View> m_nextKeyView;
     std::weak_ptr<View> m_previousKeyView;
 };

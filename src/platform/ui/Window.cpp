@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/WindowController.h"
 
 #include <algorithm>
@@ -515,6 +516,62 @@ void Window::updateCursorAtPoint(Point point) {
         }
     }
     Cursor::arrowCursor().set();
+}
+
+namespace {
+View* dragDestinationAt(View* hit, Pasteboard& pasteboard) {
+    auto offered = pasteboard.types();
+    for (View* v = hit; v; v = v->superview()) {
+        for (auto& type : v->registeredDraggedTypes()) {
+            if (std::find(offered.begin(), offered.end(), type) != offered.end())
+                return v;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+uint64_t Window::dragMoved(DraggingInfo& info) {
+    View* hit = m_contentView ? m_contentView->hitTest(info.draggingLocation()) : nullptr;
+    View* destination = m_attachedSheet ? nullptr : dragDestinationAt(hit, info.draggingPasteboard());
+    auto current = m_dragDestination.lock();
+    if (current.get() != destination) {
+        if (current)
+            current->draggingExited(&info);
+        m_dragDestination.reset();
+        m_dragOperation = DragOperationNone;
+        if (destination) {
+            m_dragDestination = destination->weak_from_this();
+            m_dragOperation = destination->draggingEntered(info) & info.draggingSourceOperationMask();
+        }
+        return m_dragOperation;
+    }
+    if (destination)
+        m_dragOperation = destination->draggingUpdated(info) & info.draggingSourceOperationMask();
+    return m_dragOperation;
+}
+
+void Window::dragExited(DraggingInfo& info) {
+    if (auto current = m_dragDestination.lock())
+        current->draggingExited(&info);
+    m_dragDestination.reset();
+    m_dragOperation = DragOperationNone;
+}
+
+bool Window::dragDropped(DraggingInfo& info) {
+    auto destination = m_dragDestination.lock();
+    uint64_t operation = m_dragOperation;
+    m_dragDestination.reset();
+    m_dragOperation = DragOperationNone;
+    if (!destination || operation == DragOperationNone) {
+        if (destination)
+            destination->draggingExited(&info);
+        return false;
+    }
+    if (!destination->prepareForDragOperation(info) || !destination->performDragOperation(info))
+        return false;
+    destination->concludeDragOperation(info);
+    return true;
 }
 
 void Window::addChildWindow(const std::shared_ptr<Window>& child, View::Ordering) {

@@ -132,6 +132,14 @@ public:
     // Pushes the cursor of the cursor rect under the location; the arrow when none.
     void updateCursorAtPoint(Point point);
 
+    // Drags over the window, from our own views or (through the backend) from other programs: the
+    // destination is the deepest view under the location registered for a type the pasteboard offers.
+    uint64_t dragMoved(DraggingInfo& info);
+    void dragExited(DraggingInfo& info);
+    // The drop, after a dragMoved to its location: prepare, perform and conclude on the destination; false
+    // when nothing took it.
+    bool dragDropped(DraggingInfo& info);
+
     // Child windows move with their parent.
     void addChildWindow(const std::shared_ptr<Window>& child, View::Ordering place = View::Ordering::Above);
     void removeChildWindow(Window* child);
@@ -205,6 +213,8 @@ private:
     Window* m_parentWindow = nullptr;
     std::shared_ptr<Window> m_attachedSheet;
     std::function<void(int64_t)> m_sheetCompletion;
+    std::weak_ptr<View> m_dragDestination;
+    uint64_t m_dragOperation = DragOperationNone;
     Window* m_sheetParent = nullptr;
     std::string m_autosaveName;
     std::vector<Rect> m_dirtyRects;

@@ -197,6 +197,16 @@ public:
         g_signal_connect(keys, "key-released", G_CALLBACK(&GtkNativeWindow::keyReleased), this);
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
 
+        GtkDropTarget* drop =
+            gtk_drop_target_new(G_TYPE_INVALID, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+        GType types[] = {GDK_TYPE_FILE_LIST, G_TYPE_STRING};
+        gtk_drop_target_set_gtypes(drop, types, G_N_ELEMENTS(types));
+        g_signal_connect(drop, "enter", G_CALLBACK(&GtkNativeWindow::dropMotion), this);
+        g_signal_connect(drop, "motion", G_CALLBACK(&GtkNativeWindow::dropMotion), this);
+        g_signal_connect(drop, "leave", G_CALLBACK(&GtkNativeWindow::dropLeave), this);
+        g_signal_connect(drop, "drop", G_CALLBACK(&GtkNativeWindow::dropped), this);
+        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(drop));
+
         gtk_widget_set_cursor_from_name(m_area, s_impl->cursorName.c_str());
         s_impl->windows.insert(this);
     }
@@ -376,6 +386,87 @@ private:
         self->deliver(Event::keyEvent(EventType::KeyUp, self->m_window.mouseLocationOutsideOfEventStream(),
                                       modifiersFromGdk(state), 0, &self->m_window, info.characters,
                                       info.ignoringModifiers, false, info.code));
+    }
+
+    // Drags from other programs: the drag pasteboard offers the types of the drop (file lists as file
+    // names, text as plain text); the data arrives with the drop.
+    static Pasteboard& declareDrop(GtkDropTarget* target) {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+        GdkContentFormats* formats = drop ? gdk_drop_get_formats(drop) : nullptr;
+        std::vector<std::string> types;
+        if (formats && gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST))
+            types.push_back(PasteboardTypeFileNames);
+        if (formats && gdk_content_formats_contain_gtype(formats, G_TYPE_STRING))
+            types.push_back(PasteboardTypeString);
+        pasteboard.declareTypes(types, nullptr);
+        return pasteboard;
+    }
+
+    static uint64_t sourceMask(GtkDropTarget* target) {
+        GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+        GdkDragAction actions = drop ? gdk_drop_get_actions(drop) : GDK_ACTION_COPY;
+        uint64_t mask = 0;
+        if (actions & GDK_ACTION_COPY)
+            mask |= DragOperationCopy | DragOperationGeneric;
+        if (actions & GDK_ACTION_MOVE)
+            mask |= DragOperationMove;
+        if (actions & GDK_ACTION_LINK)
+            mask |= DragOperationLink;
+        return mask;
+    }
+
+    static GdkDragAction gdkAction(uint64_t operation) {
+        if (operation & (DragOperationCopy | DragOperationGeneric))
+            return GDK_ACTION_COPY;
+        if (operation & DragOperationMove)
+            return GDK_ACTION_MOVE;
+        if (operation & DragOperationLink)
+            return GDK_ACTION_LINK;
+        return GdkDragAction(0);
+    }
+
+    static GdkDragAction dropMotion(GtkDropTarget* target, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(declareDrop(target), &self->m_window, self->toWindow(x, y), sourceMask(target));
+        GdkDragAction action = gdkAction(self->m_window.dragMoved(info));
+        pumpRunLoop();
+        return action;
+    }
+
+    static void dropLeave(GtkDropTarget*, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(Pasteboard::pasteboardWithName(PasteboardNameDrag), &self->m_window, {}, 0);
+        self->m_window.dragExited(info);
+        pumpRunLoop();
+    }
+
+    static gboolean dropped(GtkDropTarget* target, const GValue* value, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+            std::vector<std::string> paths;
+            for (GSList* l = static_cast<GSList*>(g_value_get_boxed(value)); l; l = l->next) {
+                if (char* path = g_file_get_path(G_FILE(l->data))) {
+                    paths.emplace_back(path);
+                    g_free(path);
+                }
+            }
+            pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
+            pasteboard.writeFileNames(paths);
+        } else if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+            const char* text = g_value_get_string(value);
+            pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+            pasteboard.setStringForType(text ? text : "", PasteboardTypeString);
+        } else {
+            return FALSE;
+        }
+        DraggingInfo info(pasteboard, &self->m_window, self->toWindow(x, y), sourceMask(target));
+        auto keep = self->m_window.shared_from_this();
+        self->m_window.dragMoved(info);
+        bool taken = self->m_window.dragDropped(info);
+        pumpRunLoop();
+        return taken;
     }
 
     Window& m_window;
