@@ -6,6 +6,8 @@
 #include "UITestSupport.h"
 #include "support/TestSupport.h"
 
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +87,27 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     auto shot = gtk->captureContent(*window);
     ASSERT_TRUE(shot);
     EXPECT_LT(uitest::differingFraction(*shot, *window->backingBitmap()), 0.002);
+}
+
+TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
+    auto alert = std::make_shared<Alert>();
+    alert->setMessageText("Save the changes?");
+    alert->addButtonWithTitle("Save");
+    auto dontSave = alert->addButtonWithTitle("Don't Save");
+    // Once the alert is on screen, a timer of the main run loop (which the modal session keeps running)
+    // clicks its second button.
+    bool clicked = false;
+    auto timer = Timer::scheduledTimer(0.2, true, [&](Timer& t) {
+        Window* panel = dontSave->window();
+        if (!panel || !gtk->screenPointOfWindowPoint(*panel, {0, 0}))
+            return;
+        t.invalidate();
+        clickAt(*panel, uitest::centerOf(*dontSave));
+        clicked = true;
+    });
+    EXPECT_EQ(alert->runModal(), AlertSecondButtonReturn);
+    EXPECT_TRUE(clicked);
+    timer->invalidate();
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {
