@@ -5,6 +5,7 @@
 #include "platform/ui/Document.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
@@ -95,6 +96,22 @@ TEST_F(ResponderTest, SendActionWalksTheChainAndValidatesByName) {
     EXPECT_FALSE(copyTagged->isEnabled());
     EXPECT_TRUE(cut->isEnabled());
     EXPECT_FALSE(nothing->isEnabled());
+
+    // Toolbar items validate the same way; items that do not autovalidate keep their state.
+    ToolbarItem cutItem("Cut");
+    cutItem.setAction("cut:");
+    ToolbarItem tagged("Copy");
+    tagged.setAction("copy:");
+    tagged.setTarget(validating);
+    tagged.setTag(7);
+    ToolbarItem fixed("Fixed");
+    fixed.setAction("nothing:");
+    fixed.setAutovalidates(false);
+    for (auto* item : {&cutItem, &tagged, &fixed})
+        item->validate();
+    EXPECT_TRUE(cutItem.isEnabled());
+    EXPECT_FALSE(tagged.isEnabled());
+    EXPECT_TRUE(fixed.isEnabled());
     Application::shared().setActionHandler("about:", nullptr);
 }
 

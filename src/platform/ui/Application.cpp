@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
@@ -146,6 +147,14 @@ bool Application::validateMenuItem(MenuItem& item) const {
     if (!receiver || !receiver->respondsToAction(item.action()))
         return false;
     return receiver->validateMenuItem(item);
+}
+
+bool Application::validateToolbarItem(ToolbarItem& item) const {
+    auto target = item.target();
+    Responder* receiver = target ? target.get() : targetForAction(item.action());
+    if (!receiver || !receiver->respondsToAction(item.action()))
+        return false;
+    return receiver->validateToolbarItem(item);
 }
 
 void Application::updateMenu(Menu& menu) const {

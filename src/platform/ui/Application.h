@@ -15,6 +15,7 @@ namespace platform {
 
 class Menu;
 class MenuItem;
+class ToolbarItem;
 class Window;
 
 // Codes that modal sessions, sheets, alerts and panels return.
@@ -78,6 +79,8 @@ public:
     // Whether a menu item is enabled: its target (or the chain's) must answer the action and validate it.
     bool validateMenuItem(MenuItem& item) const;
     bool validateItem(const UserInterfaceItem& item, Responder* target) const;
+    // A toolbar item is enabled when its target (or the chain's) answers the action and validates it.
+    bool validateToolbarItem(ToolbarItem& item) const;
     // Enables the items of a menu (and its submenus) as validation says.
     void updateMenu(Menu& menu) const;
     const std::shared_ptr<Menu>& mainMenu() const { return m_mainMenu; }

@@ -1,6 +1,7 @@
 #include "platform/ui/Responder.h"
 
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/ToolbarItem.h"
 
 namespace platform {
 
@@ -45,6 +46,10 @@ bool Responder::validateUserInterfaceItem(const UserInterfaceItem&) {
 }
 
 bool Responder::validateMenuItem(MenuItem& item) {
+    return validateUserInterfaceItem(item);
+}
+
+bool Responder::validateToolbarItem(ToolbarItem& item) {
     return validateUserInterfaceItem(item);
 }
 

@@ -9,6 +9,7 @@
 namespace platform {
 
 class MenuItem;
+class ToolbarItem;
 class UserInterfaceItem;
 
 // The base of everything that takes part in event and action routing. Event messages a responder does
@@ -63,6 +64,8 @@ public:
     virtual bool validateUserInterfaceItem(const UserInterfaceItem& item);
     // Menu items validate here first (by default through validateUserInterfaceItem).
     virtual bool validateMenuItem(MenuItem& item);
+    // Toolbar items likewise.
+    virtual bool validateToolbarItem(ToolbarItem& item);
 
     // Events that reach the end of the chain.
     virtual void noResponderFor(const Event&) {}
