@@ -110,6 +110,14 @@ TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
     timer->invalidate();
 }
 
+TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    show(*window);
+    auto timer = Timer::scheduledTimer(0.1, false, [](Timer&) { Application::shared().terminate(); });
+    Application::shared().run(); // returns once terminated
+    EXPECT_TRUE(Application::shared().isTerminated());
+}
+
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {
     auto window = uitest::makeControlGallery();
     show(*window);

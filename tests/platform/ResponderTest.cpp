@@ -1,5 +1,6 @@
 #include "UITestSupport.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
@@ -191,6 +192,32 @@ TEST_F(ResponderTest, FirstResponderChangesAskBothSides) {
     // A first responder leaving the window gives the status back to the window.
     other->removeFromSuperview();
     EXPECT_EQ(window->firstResponder(), window.get());
+}
+
+TEST_F(ResponderTest, TerminateAsksTheDelegateFirst) {
+    struct Delegate : ApplicationDelegate {
+        ApplicationTerminateReply reply = ApplicationTerminateReply::Cancel;
+        int willTerminate = 0;
+        ApplicationTerminateReply applicationShouldTerminate() override { return reply; }
+        void applicationWillTerminate() override { ++willTerminate; }
+    } delegate;
+    auto& app = Application::shared();
+    app.setDelegate(&delegate);
+    int notified = 0;
+    NotificationCenter::defaultCenter().addObserver(this, ApplicationWillTerminateNotification, nullptr,
+                                                    [&](const Notification&) { ++notified; });
+    app.terminate();
+    EXPECT_FALSE(app.isTerminated());
+    EXPECT_EQ(delegate.willTerminate, 0);
+    delegate.reply = ApplicationTerminateReply::Now;
+    app.terminate();
+    EXPECT_TRUE(app.isTerminated());
+    EXPECT_EQ(delegate.willTerminate, 1);
+    EXPECT_EQ(notified, 1);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    app.setDelegate(nullptr);
+    app.run(); // headless: one pass, and the application is running again
+    EXPECT_FALSE(app.isTerminated());
 }
 
 TEST_F(ResponderTest, KeyAndMainStatusMoveWithOrdering) {

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -212,7 +213,8 @@ public:
     }
 
     ~GtkNativeWindow() override {
-        s_impl->windows.erase(this);
+        if (s_impl)
+            s_impl->windows.erase(this);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
         gtk_window_destroy(m_gtkWindow);
@@ -557,6 +559,18 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
         nullptr);
     updateScreens();
     return backend;
+}
+
+bool GtkBackend::installIfDisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return false;
+    auto backend = make();
+    if (!backend)
+        return false;
+    Application::shared().setBackend(std::move(backend));
+    return true;
 }
 
 GtkBackend::~GtkBackend() {

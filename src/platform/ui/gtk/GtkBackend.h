@@ -17,6 +17,9 @@ class GtkBackend : public Backend {
 public:
     // Null when GTK cannot open a display.
     static std::unique_ptr<GtkBackend> make();
+    // At start: makes this the application's backend when a display is set and GTK can open it; false
+    // (the application stays headless) otherwise.
+    static bool installIfDisplayAvailable();
     ~GtkBackend() override;
 
     std::string name() const override { return "gtk"; }
