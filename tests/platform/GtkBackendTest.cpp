@@ -8,12 +8,17 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 using namespace platform;
 
@@ -116,6 +121,80 @@ TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
     auto timer = Timer::scheduledTimer(0.1, false, [](Timer&) { Application::shared().terminate(); });
     Application::shared().run(); // returns once terminated
     EXPECT_TRUE(Application::shared().isTerminated());
+}
+
+// Runs this test program again as another X client, running one helper test.
+pid_t spawnHelper(const char* mode) {
+    std::string filter = "--gtest_filter=GtkBackendTest.ClipboardHelper";
+    std::string variable = std::string("PLEXMORA_CLIPBOARD_HELPER=") + mode;
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environment.data()) != 0)
+        return -1;
+    return pid;
+}
+
+TEST_F(GtkBackendTest, ClipboardHelper) {
+    const char* mode = std::getenv("PLEXMORA_CLIPBOARD_HELPER");
+    if (!mode)
+        GTEST_SKIP() << "run by ClipboardCrossesBetweenPrograms";
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    if (std::string(mode) == "write") {
+        pasteboard.declareTypes({PasteboardTypeString, "QXSelectionPboardType"}, nullptr);
+        pasteboard.setStringForType("from the helper", PasteboardTypeString);
+        pasteboard.setStringForType("Local pasteboard", "QXSelectionPboardType");
+        ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, 5));
+        // Serve until the other program copies something of its own.
+        EXPECT_TRUE(gtk->runUntil([&] { return !gtk->ownsSystemPasteboard(pasteboard); }, 20));
+        return;
+    }
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto text = pasteboard.stringForType(PasteboardTypeString);
+            return text && *text == "from the parent";
+        },
+        10));
+    EXPECT_EQ(pasteboard.fileNames(), (std::vector<std::string>{"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"}));
+}
+
+TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
+    if (std::getenv("PLEXMORA_CLIPBOARD_HELPER"))
+        GTEST_SKIP();
+    auto waitServing = [&](pid_t pid) {
+        int status = -1;
+        gtk->runUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
+        return status;
+    };
+    // Another program copies; this one pastes, private types included.
+    pid_t writer = spawnHelper("write");
+    ASSERT_GT(writer, 0);
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto text = pasteboard.stringForType(PasteboardTypeString);
+            return text && *text == "from the helper";
+        },
+        10));
+    EXPECT_EQ(pasteboard.stringForType("QXSelectionPboardType"), "Local pasteboard");
+    EXPECT_FALSE(pasteboard.stringForType(PasteboardTypeRTF));
+
+    // This program copies; the other pastes text and file names.
+    pasteboard.declareTypes({PasteboardTypeString, PasteboardTypeFileNames}, nullptr);
+    pasteboard.setStringForType("from the parent", PasteboardTypeString);
+    pasteboard.writeFileNames({"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"});
+    gtk->runUntil([] { return false; }, 0.3);
+    pid_t reader = spawnHelper("read");
+    ASSERT_GT(reader, 0);
+    int readerStatus = waitServing(reader);
+    EXPECT_TRUE(WIFEXITED(readerStatus) && WEXITSTATUS(readerStatus) == 0);
+    int writerStatus = waitServing(writer);
+    EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0);
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {

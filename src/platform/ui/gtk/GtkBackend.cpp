@@ -20,6 +20,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -613,12 +614,34 @@ bool GtkBackend::runUntil(const std::function<bool()>& condition, double timeout
 std::string GtkBackend::mimeTypeForPasteboardType(const std::string& type) {
     if (type.find('/') != std::string::npos)
         return type;
-    return privatePrefix + type;
+    // X11 loses the case of MIME types: capitals travel as '_' and the small letter, '_' as "__".
+    std::string mime = privatePrefix;
+    for (char c : type) {
+        if (c >= 'A' && c <= 'Z') {
+            mime += '_';
+            mime += char(c - 'A' + 'a');
+        } else if (c == '_') {
+            mime += "__";
+        } else {
+            mime += c;
+        }
+    }
+    return mime;
 }
 
 std::string GtkBackend::pasteboardTypeForMimeType(const std::string& mime) {
-    if (mime.rfind(privatePrefix, 0) == 0)
-        return mime.substr(std::char_traits<char>::length(privatePrefix));
+    if (mime.rfind(privatePrefix, 0) == 0) {
+        std::string type;
+        for (size_t i = std::char_traits<char>::length(privatePrefix); i < mime.size(); ++i) {
+            if (mime[i] == '_' && i + 1 < mime.size()) {
+                char next = mime[++i];
+                type += next == '_' ? '_' : char(std::toupper(static_cast<unsigned char>(next)));
+            } else {
+                type += mime[i];
+            }
+        }
+        return type;
+    }
     if (mime == "text/plain" || mime == "UTF8_STRING" || mime == "STRING")
         return PasteboardTypeString;
     return mime;
@@ -637,9 +660,15 @@ std::vector<uint8_t> systemBytesForType(Pasteboard& pasteboard, const std::strin
         return {};
     if (type != PasteboardTypeFileNames)
         return data->toVector();
+    // The local list: the clipboard may still belong to another program while this is published.
+    PropertyValue paths;
+    if (!PropertyValue::fromXMLPropertyList(*data, paths) || !paths.isArray())
+        return {};
     std::string list;
-    for (auto& path : pasteboard.fileNames()) {
-        gchar* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+    for (auto& value : paths.arrayValue()) {
+        if (!value.isString())
+            continue;
+        gchar* uri = g_filename_to_uri(value.stringValue().c_str(), nullptr, nullptr);
         if (uri) {
             list += uri;
             list += "\r\n";
@@ -719,15 +748,32 @@ std::optional<std::vector<uint8_t>> GtkBackend::systemPasteboardData(const Paste
     iterateUntil([&] { return read.done; }, 5);
     if (!read.stream)
         return std::nullopt;
-    std::vector<uint8_t> bytes;
-    guint8 buffer[16384];
-    for (;;) {
-        gssize n = g_input_stream_read(read.stream, buffer, sizeof buffer, nullptr, nullptr);
-        if (n <= 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
+    // The stream fills as the main context runs: copy it asynchronously into memory.
+    struct Copy {
+        bool done = false;
+        bool ok = false;
+    } copy;
+    GOutputStream* memory = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        memory, read.stream,
+        GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* c = static_cast<Copy*>(data);
+            c->ok = g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, nullptr) >= 0;
+            c->done = true;
+        },
+        &copy);
+    iterateUntil([&] { return copy.done; }, 10);
     g_object_unref(read.stream);
+    std::vector<uint8_t> bytes;
+    if (copy.done && copy.ok) {
+        auto* data = static_cast<const uint8_t*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(memory)));
+        bytes.assign(data, data + g_memory_output_stream_get_data_size(G_MEMORY_OUTPUT_STREAM(memory)));
+    }
+    g_object_unref(memory);
+    if (!copy.done || !copy.ok)
+        return std::nullopt;
     if (type != PasteboardTypeFileNames)
         return bytes;
     // A URI list becomes the property list of paths.
