@@ -27,7 +27,8 @@ inline constexpr const char* WindowDidResizeNotification = "WindowDidResizeNotif
 // A top-level window: a frame on the screen (y-up screen coordinates; the frame is the content area,
 // decorations belong to the window manager), a content view, a first responder and a key-view loop.
 // Its views paint into a backing bitmap that a windowing backend shows; headless it is only kept.
-// Visible windows are held by the application until ordered out or closed.
+// Visible windows are held by the application until ordered out or closed; windows are made with
+// std::make_shared.
 class Window : public Responder, public std::enable_shared_from_this<Window> {
 public:
     enum StyleMask : uint64_t {

@@ -575,6 +575,7 @@ bool GtkBackend::installIfDisplayAvailable() {
 }
 
 GtkBackend::~GtkBackend() {
+    RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
     if (m_impl->runLoopSource)
         g_source_remove(m_impl->runLoopSource);
     if (m_impl->loop)
