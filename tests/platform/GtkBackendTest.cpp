@@ -115,6 +115,23 @@ TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
     timer->invalidate();
 }
 
+TEST_F(GtkBackendTest, PopUpButtonChoosesFromARealMenu) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 240, 200}, Window::Titled);
+    auto popup = std::make_shared<PopUpButton>(Rect{20, 150, 150, 24});
+    popup->addItemsWithTitles({"Small", "Medium", "Large"});
+    popup->setAction("sized:");
+    window->contentView()->addSubview(popup);
+    int sent = 0;
+    window->setActionHandler("sized:", [&](UserInterfaceItem*) { ++sent; });
+    show(*window);
+    // While the menu is up (the backend runs the main context), the keyboard picks the third item.
+    auto timer = Timer::scheduledTimer(0.5, false, [](Timer&) { xdotool("key --delay 80 Down Down Down Return"); });
+    clickAt(*window, uitest::centerOf(*popup));
+    EXPECT_TRUE(gtk->runUntil([&] { return sent == 1; }, 5));
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Large");
+    timer->invalidate();
+}
+
 TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
     auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
     show(*window);
