@@ -132,6 +132,39 @@ TEST_F(GtkBackendTest, PopUpButtonChoosesFromARealMenu) {
     timer->invalidate();
 }
 
+TEST_F(GtkBackendTest, RealDragTracksASlider) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 80}, Window::Titled);
+    auto slider = std::make_shared<Slider>(Rect{20, 30, 216, 20});
+    slider->setMaxValue(100);
+    slider->setContinuous(true);
+    slider->setAction("slid:");
+    window->contentView()->addSubview(slider);
+    std::vector<double> values;
+    window->setActionHandler("slid:", [&](UserInterfaceItem*) { values.push_back(slider->doubleValue()); });
+    show(*window);
+    auto from = gtk->screenPointOfWindowPoint(*window, {28, 40}); // the track's start
+    auto to = gtk->screenPointOfWindowPoint(*window, {128, 40});  // half way
+    ASSERT_TRUE(from && to);
+    // The slider tracks the drag inside its own loop: later steps come from a run-loop timer.
+    auto command = [](Point p, const char* action) {
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d %s", int(p.x), int(p.y), action);
+        return std::string(arguments);
+    };
+    std::vector<std::string> steps = {command({(from->x + to->x) / 2, to->y}, ""), command(*to, "mouseup 1")};
+    size_t next = 0;
+    auto timer = Timer::scheduledTimer(0.15, true, [&](Timer& t) {
+        if (next < steps.size())
+            xdotool(steps[next++]);
+        else
+            t.invalidate();
+    });
+    ASSERT_TRUE(xdotool(command(*from, "mousedown 1")));
+    EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
+    EXPECT_EQ(values.size(), 2u); // continuous: 25 on the way, then 50
+    timer->invalidate();
+}
+
 TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
     auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
     show(*window);

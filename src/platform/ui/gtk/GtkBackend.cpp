@@ -951,6 +951,9 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
     iterateUntil([&] { return choice.done; }, 1e9);
     g_signal_handlers_disconnect_by_data(popover, &choice);
     g_signal_handlers_disconnect_by_data(list, &choice);
+    // Close the popover (releasing its grab) before it goes.
+    gtk_popover_popdown(GTK_POPOVER(popover));
+    iterateUntil([&] { return !gtk_widget_get_mapped(popover); }, 1);
     gtk_widget_unparent(popover);
     return choice.index;
 }
