@@ -9,6 +9,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SavePanel.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -162,6 +163,26 @@ TEST_F(GtkBackendTest, RealDragTracksASlider) {
     ASSERT_TRUE(xdotool(command(*from, "mousedown 1")));
     EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
     EXPECT_EQ(values.size(), 2u); // continuous: 25 on the way, then 50
+    timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
+    testsupport::TemporaryFolder folder;
+    auto panel = std::make_shared<SavePanel>();
+    panel->setTitle("Save the map");
+    panel->setDirectoryURL(folder.path().string());
+    panel->setNameFieldStringValue("Untitled");
+    panel->setAllowedFileTypes({"zvd"});
+    // Once the chooser is up, a run-loop timer focuses it, types a name and accepts.
+    int attempts = 0;
+    auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
+        if (++attempts > 20 ||
+            (xdotool("search --sync --onlyvisible --name 'Save the map' windowfocus --sync key ctrl+a type 'Plan'") &&
+             xdotool("key Return")))
+            t.invalidate();
+    });
+    EXPECT_EQ(panel->runModal(), ModalResponseOK);
+    EXPECT_EQ(panel->URL(), (folder.path() / "Plan.zvd").string());
     timer->invalidate();
 }
 

@@ -545,6 +545,10 @@ GtkWindow* parentOf(Window* window) {
 GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {}
 
 std::unique_ptr<GtkBackend> GtkBackend::make() {
+    if (!g_get_prgname())
+        g_set_prgname("plexmora");
+    if (!g_get_application_name() || std::string(g_get_application_name()) == g_get_prgname())
+        g_set_application_name("Plexmora");
     if (s_impl || !gtk_init_check())
         return nullptr;
     std::unique_ptr<GtkBackend> backend(new GtkBackend());
