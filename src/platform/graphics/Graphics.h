@@ -101,6 +101,8 @@ public:
     void restoreState();
 
     bool isFlipped() const { return m_flipped; }
+    // Views change the orientation their text and images assume as they draw.
+    void setFlipped(bool flipped) { m_flipped = flipped; }
     bool isDrawingToScreen() const { return m_drawingToScreen; }
     void setDrawingToScreen(bool screen) { m_drawingToScreen = screen; }
     // The size of the output in device pixels (bitmap) or points (PDF, SVG).

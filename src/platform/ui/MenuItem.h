@@ -3,6 +3,7 @@
 #include "platform/foundation/PropertyValue.h"
 #include "platform/graphics/Font.h"
 #include "platform/text/AttributedString.h"
+#include "platform/ui/UserInterfaceItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -20,13 +21,13 @@ enum class ControlStateValue : int { Mixed = -1, Off = 0, On = 1 };
 // One entry of a menu: a title (plain, or attributed text), an action name sent to a target (none
 // means the responder chain), a tag, a represented object, a state, and an optional submenu. Separators
 // are items of their own kind. An item belongs to at most one menu.
-class MenuItem {
+class MenuItem : public UserInterfaceItem {
 public:
     MenuItem() = default;
     explicit MenuItem(std::string title, std::string action = {});
     MenuItem(const MenuItem&) = delete;
     MenuItem& operator=(const MenuItem&) = delete;
-    ~MenuItem();
+    ~MenuItem() override;
 
     static std::shared_ptr<MenuItem> separatorItem();
     bool isSeparatorItem() const { return m_separator; }
@@ -44,12 +45,12 @@ public:
     // character without a font.
     std::optional<Font> attributedTitleFont() const;
 
-    const std::string& action() const { return m_action; }
+    const std::string& action() const override { return m_action; }
     void setAction(std::string action) { m_action = std::move(action); }
     std::shared_ptr<Responder> target() const { return m_target.lock(); }
     void setTarget(std::weak_ptr<Responder> target) { m_target = std::move(target); }
 
-    int64_t tag() const { return m_tag; }
+    int64_t tag() const override { return m_tag; }
     void setTag(int64_t tag) { m_tag = tag; }
     const PropertyValue& representedObject() const { return m_representedObject; }
     void setRepresentedObject(PropertyValue object) { m_representedObject = std::move(object); }

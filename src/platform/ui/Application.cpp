@@ -1,0 +1,296 @@
+#include "platform/ui/Application.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Document.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/ToolbarItem.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace platform {
+
+Application& Application::shared() {
+    static Application application;
+    return application;
+}
+
+Application::Application() : m_backend(std::make_unique<Backend>()) {}
+
+void Application::setBackend(std::unique_ptr<Backend> backend) {
+    m_backend = backend ? std::move(backend) : std::make_unique<Backend>();
+}
+
+std::shared_ptr<Window> Application::windowWithWindowNumber(int64_t number) const {
+    for (auto& window : m_windows) {
+        if (window->windowNumber() == number)
+            return window;
+    }
+    return nullptr;
+}
+
+void Application::sendEvent(const Event& event) {
+    m_currentEvent = event;
+    Window* window = event.window();
+    if (!window)
+        window = m_keyWindow;
+    if (!window)
+        return;
+    // A modal window takes the input; other windows get none while it runs, except its sheets and children.
+    if (Window* modal = modalWindow(); modal && window != modal && window->sheetParent() != modal &&
+                                       window->parentWindow() != modal && !window->m_worksWhenModal) {
+        if (event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::ScrollWheel)
+            return;
+    }
+    window->sendEvent(event);
+}
+
+void Application::postEvent(const Event& event, bool atStart) {
+    if (atStart)
+        m_queue.push_front(event);
+    else
+        m_queue.push_back(event);
+}
+
+void Application::handleNativeEvent(const Event& event) {
+    if (m_trackingDepth > 0)
+        m_queue.push_back(event);
+    else
+        sendEvent(event);
+}
+
+std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double timeout) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(timeout, 1e6));
+    ++m_trackingDepth;
+    std::optional<Event> found;
+    for (;;) {
+        auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const Event& e) { return e.matches(mask); });
+        if (it != m_queue.end()) {
+            found = *it;
+            m_queue.erase(it);
+            break;
+        }
+        double remaining = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
+        if (remaining <= 0 || !m_backend->waitForEvents(remaining))
+            break;
+    }
+    --m_trackingDepth;
+    if (found)
+        m_currentEvent = found;
+    return found;
+}
+
+void Application::discardEventsMatchingMask(EventMask mask) {
+    std::erase_if(m_queue, [&](const Event& e) { return e.matches(mask); });
+}
+
+Responder* Application::searchWindow(Window* window, const std::string& action) const {
+    for (Responder* r = window->firstResponder(); r; r = r->nextResponder()) {
+        if (r->respondsToAction(action))
+            return r;
+    }
+    if (auto* delegate = dynamic_cast<Responder*>(window->delegate()); delegate && delegate->respondsToAction(action))
+        return delegate;
+    if (WindowController* controller = window->windowController()) {
+        if (auto document = controller->document(); document && document->respondsToAction(action))
+            return document.get();
+    }
+    return nullptr;
+}
+
+Responder* Application::targetForAction(const std::string& action) const {
+    if (action.empty())
+        return nullptr;
+    if (m_keyWindow) {
+        if (Responder* r = searchWindow(m_keyWindow, action))
+            return r;
+    }
+    if (m_mainWindow && m_mainWindow != m_keyWindow) {
+        if (Responder* r = searchWindow(m_mainWindow, action))
+            return r;
+    }
+    auto* self = const_cast<Application*>(this);
+    if (self->respondsToAction(action))
+        return self;
+    if (m_delegate && m_delegate->respondsToAction(action))
+        return m_delegate;
+    if (m_finalResponder && m_finalResponder->respondsToAction(action))
+        return m_finalResponder;
+    return nullptr;
+}
+
+bool Application::sendAction(const std::string& action, Responder* target, UserInterfaceItem* sender) {
+    if (action.empty())
+        return false;
+    Responder* receiver = target ? target : targetForAction(action);
+    if (!receiver || !receiver->respondsToAction(action))
+        return false;
+    return receiver->performAction(action, sender);
+}
+
+bool Application::validateItem(const UserInterfaceItem& item, Responder* target) const {
+    Responder* receiver = target ? target : targetForAction(item.action());
+    if (!receiver || !receiver->respondsToAction(item.action()))
+        return false;
+    return receiver->validateUserInterfaceItem(item);
+}
+
+bool Application::validateMenuItem(MenuItem& item) const {
+    if (item.action().empty())
+        return item.hasSubmenu();
+    auto target = item.target();
+    Responder* receiver = target ? target.get() : targetForAction(item.action());
+    if (!receiver || !receiver->respondsToAction(item.action()))
+        return false;
+    return receiver->validateMenuItem(item);
+}
+
+bool Application::validateToolbarItem(ToolbarItem& item) const {
+    auto target = item.target();
+    Responder* receiver = target ? target.get() : targetForAction(item.action());
+    if (!receiver || !receiver->respondsToAction(item.action()))
+        return false;
+    return receiver->validateToolbarItem(item);
+}
+
+void Application::updateMenu(Menu& menu) const {
+    for (auto& item : menu.itemArray()) {
+        if (item->isSeparatorItem())
+            continue;
+        item->setEnabled(validateMenuItem(*item));
+        if (item->hasSubmenu())
+            updateMenu(*item->submenu());
+    }
+}
+
+std::optional<int64_t> Application::askModalResponder(Window& window) {
+    if (!m_modalResponder)
+        return std::nullopt;
+    // A copy: the responder may install another.
+    ModalResponder responder = m_modalResponder;
+    return responder(window);
+}
+
+int64_t Application::runModalForWindow(Window& window) {
+    auto keepAlive = window.shared_from_this();
+    m_modalStack.push_back({&window, std::nullopt, false});
+    ModalSession& session = m_modalStack.back();
+    window.makeKeyAndOrderFront();
+    if (m_modalResponder) {
+        session.asked = true;
+        auto code = askModalResponder(window);
+        if (!session.code && code)
+            session.code = code;
+    } else if (!m_backend->isHeadless()) {
+        while (!session.code && !m_terminated && m_backend->waitForEvents(0.5))
+            RunLoop::main().runUntilIdle();
+    } else {
+        logf("modal session of window \"%s\" has no scripted responder; aborted", window.title().c_str());
+    }
+    int64_t code = session.code.value_or(ModalResponseAbort);
+    endModalSession(&session);
+    window.orderOut();
+    return code;
+}
+
+int64_t Application::popUpMenu(const Menu& menu, Window& window, Point location) {
+    if (m_menuResponder) {
+        MenuResponder responder = m_menuResponder;
+        return responder(menu);
+    }
+    return m_backend->popUpMenu(menu, window, location);
+}
+
+void Application::stopModalWithCode(int64_t code) {
+    if (!m_modalStack.empty() && !m_modalStack.back().code)
+        m_modalStack.back().code = code;
+}
+
+Application::ModalSession* Application::beginModalSessionForWindow(Window& window) {
+    m_modalStack.push_back({&window, std::nullopt, false});
+    window.makeKeyAndOrderFront();
+    return &m_modalStack.back();
+}
+
+int64_t Application::runModalSession(ModalSession* session) {
+    m_backend->waitForEvents(0);
+    RunLoop::main().runUntilIdle();
+    if (!session->asked && m_modalResponder) {
+        session->asked = true;
+        auto code = askModalResponder(*session->window);
+        if (!session->code && code)
+            session->code = code;
+    }
+    return session->code.value_or(ModalResponseContinue);
+}
+
+void Application::endModalSession(ModalSession* session) {
+    auto it = std::find_if(m_modalStack.begin(), m_modalStack.end(), [&](auto& s) { return &s == session; });
+    if (it != m_modalStack.end())
+        m_modalStack.erase(it);
+}
+
+void Application::terminate() {
+    if (m_delegate && m_delegate->applicationShouldTerminate() != ApplicationTerminateReply::Now)
+        return;
+    NotificationCenter::defaultCenter().post(ApplicationWillTerminateNotification, this);
+    if (m_delegate)
+        m_delegate->applicationWillTerminate();
+    m_terminated = true;
+    m_backend->stop();
+}
+
+void Application::run() {
+    m_terminated = false;
+    m_backend->run();
+    RunLoop::main().runUntilIdle();
+}
+
+void Application::windowDidOrderFront(const std::shared_ptr<Window>& window) {
+    std::erase(m_windows, window);
+    m_windows.insert(m_windows.begin(), window);
+}
+
+void Application::windowDidOrderOut(Window* window) {
+    auto keep = window->shared_from_this();
+    std::erase_if(m_windows, [&](auto& w) { return w.get() == window; });
+    auto successor = [&](bool key) -> Window* {
+        for (auto& w : m_windows) {
+            if (key ? w->canBecomeKeyWindow() : w->canBecomeMainWindow())
+                return w.get();
+        }
+        return nullptr;
+    };
+    if (m_keyWindow == window)
+        setKeyWindow(successor(true));
+    if (m_mainWindow == window)
+        setMainWindow(successor(false));
+}
+
+void Application::setKeyWindow(Window* window) {
+    if (window == m_keyWindow)
+        return;
+    Window* old = m_keyWindow;
+    m_keyWindow = window;
+    if (old)
+        old->resignKeyWindow();
+    if (window)
+        window->becomeKeyWindow();
+}
+
+void Application::setMainWindow(Window* window) {
+    if (window == m_mainWindow)
+        return;
+    Window* old = m_mainWindow;
+    m_mainWindow = window;
+    if (old)
+        old->resignMainWindow();
+    if (window)
+        window->becomeMainWindow();
+}
+
+} // namespace platform

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Cursor;
+class Menu;
+class OpenPanel;
+class Pasteboard;
+class PrintOperation;
+class SavePanel;
+class Window;
+
+// A window as a windowing system shows it.
+class NativeWindow {
+public:
+    virtual ~NativeWindow() = default;
+    virtual void show(bool makeKey) = 0;
+    virtual void hide() = 0;
+    virtual void setTitle(const std::string& title) = 0;
+    virtual void setFrame(const Rect& frame) = 0;
+    // Parts of the backing bitmap (window coordinates, y-up) that changed and need showing.
+    virtual void flush(const std::vector<Rect>& rects) = 0;
+    virtual void setTransientFor(Window*) {}
+};
+
+// What the ui layer asks of a windowing system. The base class is the headless backend: windows exist
+// only as their backing bitmaps, nothing waits for input, and dialogs answer "cancel".
+class Backend {
+public:
+    virtual ~Backend() = default;
+    virtual std::string name() const { return "headless"; }
+    virtual bool isHeadless() const { return true; }
+
+    // Null: the window has no native counterpart.
+    virtual std::unique_ptr<NativeWindow> createNativeWindow(Window&) { return nullptr; }
+    virtual void cursorDidChange(const Cursor&) {}
+    // Processes native input for up to `timeout` seconds; false when none can come.
+    virtual bool waitForEvents(double) { return false; }
+    // Runs the application until stop().
+    virtual void run() {}
+    virtual void stop() {}
+
+    // The system clipboard behind the general pasteboard: publish what the pasteboard declares, and read
+    // what another program put there (types first, data on demand). Headless, the pasteboard stays local.
+    virtual bool ownsSystemPasteboard(const Pasteboard&) const { return false; }
+    virtual void publishPasteboard(Pasteboard&) {}
+    virtual std::optional<std::vector<std::string>> systemPasteboardTypes(const Pasteboard&) { return std::nullopt; }
+    virtual std::optional<std::vector<uint8_t>> systemPasteboardData(const Pasteboard&, const std::string&) {
+        return std::nullopt;
+    }
+
+    // Native dialogs; each returns a modal response code.
+    virtual int64_t runSavePanel(SavePanel&);
+    virtual int64_t runOpenPanel(OpenPanel&);
+    // Prints through the system's dialog; false when cancelled or unavailable.
+    virtual bool runPrintDialog(PrintOperation&) { return false; }
+    // Shows a menu and answers the chosen item's index, -1 for none.
+    virtual int64_t popUpMenu(const Menu&, Window&, Point) { return -1; }
+};
+
+} // namespace platform

@@ -1,0 +1,82 @@
+#include "platform/ui/ColorWell.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/ui/ControlDrawing.h"
+
+namespace platform {
+
+namespace {
+ColorWell* s_active = nullptr;
+} // namespace
+
+ColorWell::ColorWell(Rect frame) : Control(frame) {}
+
+ColorWell::~ColorWell() {
+    if (s_active == this)
+        s_active = nullptr;
+}
+
+ColorWell* ColorWell::activeWell() {
+    return s_active;
+}
+
+void ColorWell::setColor(const Color& color) {
+    if (color == m_color)
+        return;
+    m_color = color;
+    setNeedsDisplay(true);
+}
+
+void ColorWell::setBordered(bool bordered) {
+    m_bordered = bordered;
+    setNeedsDisplay(true);
+}
+
+void ColorWell::activate(bool exclusive) {
+    if (exclusive && s_active && s_active != this)
+        s_active->deactivate();
+    m_active = true;
+    s_active = this;
+    setNeedsDisplay(true);
+    NotificationCenter::defaultCenter().post(ColorWellDidActivateNotification, this);
+}
+
+void ColorWell::deactivate() {
+    if (!m_active)
+        return;
+    m_active = false;
+    if (s_active == this)
+        s_active = nullptr;
+    setNeedsDisplay(true);
+}
+
+void ColorWell::takeColorFromUser(const Color& color) {
+    if (!isEnabled())
+        return;
+    setColor(color);
+    sendAction();
+}
+
+void ColorWell::mouseDown(const Event& event) {
+    if (!isEnabled())
+        return;
+    if (trackMouse(event, [](bool, Point) {}))
+        m_active ? deactivate() : activate(true);
+}
+
+void ColorWell::drawRect(const Rect&) {
+    bool enabled = isEnabled();
+    Rect frame = bounds();
+    if (m_bordered) {
+        controlLook::drawBezel(frame.insetBy(1, 1), controlLook::face(m_active, enabled),
+                               m_active ? controlLook::accent() : controlLook::border(enabled), 4);
+        frame = frame.insetBy(5, 5);
+    }
+    m_color.setFill();
+    BezierPath::fillRect(frame);
+    controlLook::border(enabled).setStroke();
+    BezierPath::strokeRect(frame.insetBy(0.5, 0.5));
+}
+
+} // namespace platform

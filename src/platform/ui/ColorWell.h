@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+
+namespace platform {
+
+inline constexpr const char* ColorWellDidActivateNotification = "ColorWellDidActivateNotification";
+
+// A swatch of a colour. A click activates it (one active well at a time, announced so that a colour
+// panel can follow it); colours the user picks arrive through takeColorFromUser, which sends the action.
+class ColorWell : public Control {
+public:
+    explicit ColorWell(Rect frame = {});
+    ~ColorWell() override;
+
+    const Color& color() const { return m_color; }
+    void setColor(const Color& color);
+    bool isBordered() const { return m_bordered; }
+    void setBordered(bool bordered);
+    bool isActive() const { return m_active; }
+    void activate(bool exclusive);
+    void deactivate();
+    static ColorWell* activeWell();
+    // A colour chosen by the user (from a colour panel or a drop): set and sent.
+    void takeColorFromUser(const Color& color);
+
+    void mouseDown(const Event& event) override;
+    void drawRect(const Rect& dirtyRect) override;
+
+private:
+    Color m_color = Color::whiteColor();
+    bool m_bordered = true;
+    bool m_active = false;
+};
+
+} // namespace platform

@@ -1,0 +1,81 @@
+#include "platform/ui/ControlDrawing.h"
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
+
+#include <cmath>
+
+namespace platform::controlLook {
+
+Color accent() {
+    return Color::rgb(0.18, 0.45, 0.85);
+}
+Color face(bool pressed, bool enabled) {
+    if (!enabled)
+        return Color::gray(0.95);
+    return pressed ? Color::gray(0.78) : Color::whiteColor();
+}
+Color border(bool enabled) {
+    return enabled ? Color::gray(0.6) : Color::gray(0.8);
+}
+Color text(bool enabled) {
+    return enabled ? Color::blackColor() : Color::gray(0.6);
+}
+
+void drawBezel(const Rect& rect, const Color& fill, const Color& stroke, double radius) {
+    Rect inner = rect.insetBy(0.5, 0.5);
+    BezierPath path = BezierPath::withRoundedRect(inner, radius, radius);
+    fill.setFill();
+    path.fill();
+    stroke.setStroke();
+    path.setLineWidth(1);
+    path.stroke();
+}
+
+void drawLabel(const std::string& text, const Rect& rect, const Font& font, const Color& color,
+               TextAlignment alignment) {
+    if (text.empty() || rect.isEmpty())
+        return;
+    TextRunAttributes attributes;
+    attributes.font = font;
+    attributes.foregroundColor = color;
+    LayoutParagraphStyle paragraph;
+    paragraph.alignment = alignment;
+    paragraph.lineBreakMode = LineBreakMode::TruncatingTail;
+    TextLayout layout(text, attributes, paragraph);
+    double height = layout.exactSizeWithWidth(rect.width()).height;
+    double inset = std::max(0.0, std::floor((rect.height() - height) / 2));
+    Graphics* g = Graphics::current();
+    bool flipped = g && g->isFlipped();
+    Rect box = flipped ? Rect{rect.minX(), rect.minY() + inset, rect.width(), rect.height() - inset}
+                       : Rect{rect.minX(), rect.minY(), rect.width(), rect.height() - inset};
+    layout.drawInRect(box);
+}
+
+double labelWidth(const std::string& text, const Font& font) {
+    TextRunAttributes attributes;
+    attributes.font = font;
+    return TextLayout(text, attributes).exactSizeWithWidth().width;
+}
+
+void drawCheckMark(const Rect& box, bool mixed, const Color& color) {
+    Graphics* g = Graphics::current();
+    bool flipped = g && g->isFlipped();
+    BezierPath path;
+    path.setLineWidth(2);
+    if (mixed) {
+        path.moveTo({box.minX() + 3, box.midY()});
+        path.lineTo({box.maxX() - 3, box.midY()});
+    } else {
+        auto y = [&](double fromTop) { return flipped ? box.minY() + fromTop : box.maxY() - fromTop; };
+        double h = box.height();
+        path.moveTo({box.minX() + 3, y(h * 0.5)});
+        path.lineTo({box.minX() + h * 0.42, y(h - 3.5)});
+        path.lineTo({box.maxX() - 3, y(3)});
+    }
+    color.setStroke();
+    path.stroke();
+}
+
+} // namespace platform::controlLook

@@ -1,0 +1,178 @@
+#include "platform/ui/ScrollView.h"
+
+#include "platform/graphics/BezierPath.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+constexpr double minimumKnob = 20;
+
+// Where the visible part lies along one axis, measured from the document's leading edge (top or left).
+struct Axis {
+    double document, visible, offset;
+};
+
+Axis verticalAxis(const ClipView& clip) {
+    Rect doc = clip.documentRect(), vis = clip.bounds();
+    double offset = clip.isFlipped() ? vis.minY() - doc.minY() : doc.maxY() - vis.maxY();
+    return {doc.height(), vis.height(), offset};
+}
+
+Axis horizontalAxis(const ClipView& clip) {
+    Rect doc = clip.documentRect(), vis = clip.bounds();
+    return {doc.width(), vis.width(), vis.minX() - doc.minX()};
+}
+
+Point originForOffsets(const ClipView& clip, double x, double y) {
+    Rect doc = clip.documentRect(), vis = clip.bounds();
+    return {doc.minX() + x, clip.isFlipped() ? doc.minY() + y : doc.maxY() - vis.height() - y};
+}
+
+Rect knob(const Rect& track, const Axis& axis, bool vertical) {
+    if (axis.document <= axis.visible || track.isEmpty())
+        return {};
+    double length = vertical ? track.height() : track.width();
+    double size = std::max(minimumKnob, length * axis.visible / axis.document);
+    double position = (length - size) * axis.offset / (axis.document - axis.visible);
+    return vertical ? Rect{track.minX() + 3, track.minY() + position, track.width() - 6, size}
+                    : Rect{track.minX() + position, track.minY() + 3, size, track.height() - 6};
+}
+} // namespace
+
+ScrollView::ScrollView(Rect frame) : View(frame), m_clip(std::make_shared<ClipView>()) {
+    addSubview(m_clip);
+    setAutoresizesSubviews(false);
+    tile();
+}
+
+void ScrollView::setHasVerticalScroller(bool has) {
+    m_vertical = has;
+    tile();
+}
+
+void ScrollView::setHasHorizontalScroller(bool has) {
+    m_horizontal = has;
+    tile();
+}
+
+void ScrollView::setAutohidesScrollers(bool autohides) {
+    m_autohides = autohides;
+    tile();
+}
+
+bool ScrollView::showsVertical() const {
+    if (!m_vertical)
+        return false;
+    if (!m_autohides)
+        return true;
+    Axis axis = verticalAxis(*m_clip);
+    return axis.document > bounds().height() - (m_horizontal ? scrollerWidth() : 0);
+}
+
+bool ScrollView::showsHorizontal() const {
+    if (!m_horizontal)
+        return false;
+    if (!m_autohides)
+        return true;
+    Axis axis = horizontalAxis(*m_clip);
+    return axis.document > bounds().width() - (m_vertical ? scrollerWidth() : 0);
+}
+
+void ScrollView::tile() {
+    Rect b = bounds();
+    double w = b.width() - (showsVertical() ? scrollerWidth() : 0);
+    double h = b.height() - (showsHorizontal() ? scrollerWidth() : 0);
+    m_clip->setFrame({b.minX(), b.minY(), std::max(0.0, w), std::max(0.0, h)});
+    setNeedsDisplay(true);
+}
+
+void ScrollView::setFrame(const Rect& frame) {
+    View::setFrame(frame);
+    tile();
+}
+
+void ScrollView::reflectScrolledClipView(ClipView&) {
+    setNeedsDisplay(true);
+}
+
+Rect ScrollView::verticalKnobRect() const {
+    if (!showsVertical())
+        return {};
+    Rect c = m_clip->frame();
+    return knob({c.maxX(), c.minY(), scrollerWidth(), c.height()}, verticalAxis(*m_clip), true);
+}
+
+Rect ScrollView::horizontalKnobRect() const {
+    if (!showsHorizontal())
+        return {};
+    Rect c = m_clip->frame();
+    return knob({c.minX(), c.maxY(), c.width(), scrollerWidth()}, horizontalAxis(*m_clip), false);
+}
+
+void ScrollView::drawRect(const Rect&) {
+    Rect c = m_clip->frame();
+    Color track = Color::gray(0.96), edge = Color::gray(0.82), knobColor = Color::gray(0.62);
+    auto drawBar = [&](const Rect& bar, const Rect& knobRect) {
+        track.setFill();
+        BezierPath::fillRect(bar);
+        edge.setFill();
+        BezierPath::fillRect(bar.width() < bar.height() ? Rect{bar.minX(), bar.minY(), 1, bar.height()}
+                                                        : Rect{bar.minX(), bar.minY(), bar.width(), 1});
+        if (!knobRect.isEmpty()) {
+            knobColor.setFill();
+            double r = std::min(knobRect.width(), knobRect.height()) / 2;
+            BezierPath::withRoundedRect(knobRect, r, r).fill();
+        }
+    };
+    if (showsVertical())
+        drawBar({c.maxX(), c.minY(), scrollerWidth(), c.height()}, verticalKnobRect());
+    if (showsHorizontal())
+        drawBar({c.minX(), c.maxY(), c.width(), scrollerWidth()}, horizontalKnobRect());
+    if (showsVertical() && showsHorizontal()) {
+        track.setFill();
+        BezierPath::fillRect({c.maxX(), c.maxY(), scrollerWidth(), scrollerWidth()});
+    }
+}
+
+void ScrollView::scrollWheel(const Event& event) {
+    double factor = event.hasPreciseScrollingDeltas() ? 1 : m_lineScroll;
+    Axis v = verticalAxis(*m_clip), h = horizontalAxis(*m_clip);
+    double dx = -event.deltaX() * factor, dy = -event.deltaY() * factor;
+    if ((dy != 0 && v.document <= v.visible) && (dx == 0 || h.document <= h.visible)) {
+        View::scrollWheel(event);
+        return;
+    }
+    m_clip->scrollToPoint(originForOffsets(*m_clip, h.offset + dx, v.offset + dy));
+}
+
+void ScrollView::mouseDown(const Event& event) {
+    Point p = convertPointFromView(event.locationInWindow(), nullptr);
+    Rect vk = verticalKnobRect(), hk = horizontalKnobRect();
+    bool vertical = vk.contains(p);
+    if (!vertical && !hk.contains(p)) {
+        View::mouseDown(event);
+        return;
+    }
+    Axis start = vertical ? verticalAxis(*m_clip) : horizontalAxis(*m_clip);
+    Rect c = m_clip->frame();
+    double length = vertical ? c.height() : c.width();
+    double knobLength = vertical ? vk.height() : hk.width();
+    double perPoint = (start.document - start.visible) / std::max(1.0, length - knobLength);
+    Point origin = p;
+    while (auto next = window()->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
+                                                       eventMaskFromType(EventType::LeftMouseUp))) {
+        Point q = convertPointFromView(next->locationInWindow(), nullptr);
+        double moved = vertical ? q.y - origin.y : q.x - origin.x;
+        Axis other = vertical ? horizontalAxis(*m_clip) : verticalAxis(*m_clip);
+        double offset = start.offset + moved * perPoint;
+        m_clip->scrollToPoint(vertical ? originForOffsets(*m_clip, other.offset, offset)
+                                       : originForOffsets(*m_clip, offset, other.offset));
+        if (next->type() == EventType::LeftMouseUp)
+            break;
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "platform/ui/ClipView.h"
+
+namespace platform {
+
+// A clip view with scroll bars at its right and bottom edges. Scroll wheel events scroll it; dragging a
+// bar's knob scrolls in proportion.
+class ScrollView : public View {
+public:
+    explicit ScrollView(Rect frame = {});
+
+    ClipView& contentView() const { return *m_clip; }
+    View* documentView() const { return m_clip->documentView(); }
+    void setDocumentView(std::shared_ptr<View> view) { m_clip->setDocumentView(std::move(view)); }
+    Rect documentVisibleRect() const { return m_clip->documentVisibleRect(); }
+    Size contentSize() const { return m_clip->frame().size; }
+
+    bool hasVerticalScroller() const { return m_vertical; }
+    void setHasVerticalScroller(bool has);
+    bool hasHorizontalScroller() const { return m_horizontal; }
+    void setHasHorizontalScroller(bool has);
+    bool autohidesScrollers() const { return m_autohides; }
+    void setAutohidesScrollers(bool autohides);
+    double lineScroll() const { return m_lineScroll; }
+    void setLineScroll(double amount) { m_lineScroll = amount; }
+    static constexpr double scrollerWidth() { return 15; }
+
+    // Updates the bars after the clip view scrolled.
+    void reflectScrolledClipView(ClipView& clip);
+    void tile();
+
+    void setFrame(const Rect& frame) override;
+    void drawRect(const Rect& dirtyRect) override;
+    void scrollWheel(const Event& event) override;
+    void mouseDown(const Event& event) override;
+    bool isFlipped() const override { return true; }
+
+    // The knob rects, in own coordinates; empty when the bar is hidden or cannot scroll.
+    Rect verticalKnobRect() const;
+    Rect horizontalKnobRect() const;
+
+private:
+    bool showsVertical() const;
+    bool showsHorizontal() const;
+
+    std::shared_ptr<ClipView> m_clip;
+    bool m_vertical = false;
+    bool m_horizontal = false;
+    bool m_autohides = false;
+    double m_lineScroll = 10;
+};
+
+} // namespace platform

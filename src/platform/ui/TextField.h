@@ -1,0 +1,69 @@
+#pragma once
+
+#include "platform/ui/Control.h"
+#include "platform/ui/FieldEditor.h"
+
+#include <optional>
+
+namespace platform {
+
+inline constexpr const char* ControlTextDidBeginEditingNotification = "ControlTextDidBeginEditingNotification";
+inline constexpr const char* ControlTextDidChangeNotification = "ControlTextDidChangeNotification";
+inline constexpr const char* ControlTextDidEndEditingNotification = "ControlTextDidEndEditingNotification";
+
+// A single-line text field: a label, or editable text that is edited through a field editor while the
+// field is first responder. Return ends the edit, selects the text and sends the action; Tab moves on
+// along the key-view loop (ending the edit); Escape restores the text the edit began with.
+class TextField : public Control {
+public:
+    explicit TextField(Rect frame = {});
+    static std::shared_ptr<TextField> labelWithString(std::string text);
+    static std::shared_ptr<TextField> textFieldWithString(std::string text);
+
+    bool isEditable() const { return cell().isEditable(); }
+    void setEditable(bool editable);
+    bool isSelectable() const { return m_selectable || isEditable(); }
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool isBezeled() const { return m_bezeled; }
+    void setBezeled(bool bezeled);
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool draws);
+    const Color& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const Color& color);
+    const Color& textColor() const { return m_textColor; }
+    void setTextColor(const Color& color);
+    const std::string& placeholderString() const { return m_placeholder; }
+    void setPlaceholderString(std::string text);
+
+    // The editor while editing; null otherwise.
+    FieldEditor* currentEditor() { return m_editor ? &*m_editor : nullptr; }
+    // Ends the edit, keeping the text; false when not editing.
+    bool endEditing();
+    // Ends the edit and restores the old text.
+    void abortEditing();
+    void selectText();
+
+    bool acceptsFirstResponder() const override { return isSelectable() && Control::acceptsFirstResponder(); }
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    void keyDown(const Event& event) override;
+    void mouseDown(const Event& event) override;
+    void resetCursorRects() override;
+    void drawRect(const Rect& dirtyRect) override;
+
+private:
+    Rect textRect() const;
+    void didEdit();
+
+    bool m_selectable = false;
+    bool m_bezeled = true;
+    bool m_drawsBackground = true;
+    Color m_backgroundColor = Color::whiteColor();
+    Color m_textColor = Color::blackColor();
+    std::string m_placeholder;
+    std::optional<FieldEditor> m_editor;
+    std::string m_textAtBegin;
+    bool m_selectAllOnClick = false;
+};
+
+} // namespace platform

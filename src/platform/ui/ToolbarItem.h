@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/UserInterfaceItem.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class Responder;
+
+// One item of a window's toolbar: an identifier, labels, an image and an action sent to a target (none
+// means the responder chain). Autovalidating items are enabled as their target's validation says.
+class ToolbarItem : public UserInterfaceItem {
+public:
+    explicit ToolbarItem(std::string itemIdentifier) : m_identifier(std::move(itemIdentifier)) {}
+
+    const std::string& itemIdentifier() const { return m_identifier; }
+    const std::string& label() const { return m_label; }
+    void setLabel(std::string label) { m_label = std::move(label); }
+    const std::string& paletteLabel() const { return m_paletteLabel.empty() ? m_label : m_paletteLabel; }
+    void setPaletteLabel(std::string label) { m_paletteLabel = std::move(label); }
+    const std::string& toolTip() const { return m_toolTip; }
+    void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
+    const std::optional<Image>& image() const { return m_image; }
+    void setImage(std::optional<Image> image) { m_image = std::move(image); }
+
+    const std::string& action() const override { return m_action; }
+    void setAction(std::string action) { m_action = std::move(action); }
+    int64_t tag() const override { return m_tag; }
+    void setTag(int64_t tag) { m_tag = tag; }
+    std::shared_ptr<Responder> target() const { return m_target.lock(); }
+    void setTarget(std::weak_ptr<Responder> target) { m_target = std::move(target); }
+    bool isEnabled() const { return m_enabled; }
+    void setEnabled(bool enabled) { m_enabled = enabled; }
+    bool autovalidates() const { return m_autovalidates; }
+    void setAutovalidates(bool autovalidates) { m_autovalidates = autovalidates; }
+
+    // Enables the item as validation says (when it autovalidates).
+    void validate();
+
+private:
+    std::string m_identifier, m_label, m_paletteLabel, m_toolTip, m_action;
+    std::optional<Image> m_image;
+    int64_t m_tag = 0;
+    std::weak_ptr<Responder> m_target;
+    bool m_enabled = true;
+    bool m_autovalidates = true;
+};
+
+} // namespace platform

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/ui/Responder.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+
+class Document;
+class Window;
+
+// Manages one window, usually for a document. It is the window's next responder, so actions the views
+// pass over reach it (and then its document). Subclasses make their window in makeWindow().
+class WindowController : public Responder, public std::enable_shared_from_this<WindowController> {
+public:
+    explicit WindowController(std::shared_ptr<Window> window = nullptr);
+    ~WindowController() override;
+
+    // The window, made and loaded on first use.
+    std::shared_ptr<Window> window();
+    void setWindow(std::shared_ptr<Window> window);
+    bool isWindowLoaded() const { return m_window != nullptr; }
+
+    std::shared_ptr<Document> document() const { return m_document.lock(); }
+    // Set by the document when the controller is added to it.
+    void setDocument(const std::shared_ptr<Document>& document);
+
+    void showWindow();
+    void close();
+    bool shouldCloseDocument() const { return m_shouldCloseDocument; }
+    void setShouldCloseDocument(bool closes) { m_shouldCloseDocument = closes; }
+    const std::string& windowFrameAutosaveName() const { return m_autosaveName; }
+    void setWindowFrameAutosaveName(std::string name);
+
+    virtual std::string windowTitleForDocumentDisplayName(const std::string& displayName) { return displayName; }
+    void synchronizeWindowTitleWithDocumentName();
+
+protected:
+    // The window of a controller made without one; null by default.
+    virtual std::shared_ptr<Window> makeWindow() { return nullptr; }
+    virtual void windowWillLoad() {}
+    virtual void windowDidLoad() {}
+
+private:
+    std::shared_ptr<Window> m_window;
+    std::weak_ptr<Document> m_document;
+    bool m_shouldCloseDocument = false;
+    std::string m_autosaveName;
+};
+
+} // namespace platform

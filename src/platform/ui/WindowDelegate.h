@@ -1,0 +1,25 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+namespace platform {
+
+class Window;
+
+// What a window asks and tells its delegate; every message has a neutral default.
+class WindowDelegate {
+public:
+    virtual ~WindowDelegate() = default;
+    virtual bool windowShouldClose(Window&) { return true; }
+    virtual void windowWillClose(Window&) {}
+    virtual Size windowWillResize(Window&, Size proposed) { return proposed; }
+    virtual void windowDidResize(Window&) {}
+    virtual void windowDidMove(Window&) {}
+    virtual void windowDidBecomeKey(Window&) {}
+    virtual void windowDidResignKey(Window&) {}
+    virtual void windowDidBecomeMain(Window&) {}
+    virtual void windowDidResignMain(Window&) {}
+    virtual void windowDidEndSheet(Window&) {}
+};
+
+} // namespace platform

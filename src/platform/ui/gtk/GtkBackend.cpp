@@ -1,0 +1,1007 @@
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Screen.h"
+#include "platform/text/TextUtilities.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Cursor.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/OpenPanel.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/PrintOperation.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/Window.h"
+
+#include <gdk/x11/gdkx.h>
+#include <gtk/gtk.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cctype>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* privatePrefix = "application/x-plexmora-";
+
+double seconds(guint32 time) {
+    return time / 1000.0;
+}
+
+uint64_t modifiersFromGdk(GdkModifierType state) {
+    uint64_t flags = 0;
+    if (state & GDK_SHIFT_MASK)
+        flags |= ShiftKeyMask;
+    if (state & GDK_CONTROL_MASK)
+        flags |= CommandKeyMask;
+    if (state & GDK_ALT_MASK)
+        flags |= AlternateKeyMask;
+    if (state & GDK_SUPER_MASK)
+        flags |= ControlKeyMask;
+    if (state & GDK_LOCK_MASK)
+        flags |= AlphaShiftKeyMask;
+    return flags;
+}
+
+// The key code and the characters of a GDK key.
+struct KeyInfo {
+    uint16_t code = 0xFFFF;
+    std::string characters;
+    std::string ignoringModifiers;
+};
+
+KeyInfo keyInfo(guint keyval) {
+    auto functionKey = [](uint16_t code, char32_t c) {
+        KeyInfo info{code, {}, {}};
+        appendUtf8(info.characters, c);
+        info.ignoringModifiers = info.characters;
+        return info;
+    };
+    switch (keyval) {
+    case GDK_KEY_Return:
+        return {keycode::Return, "\r", "\r"};
+    case GDK_KEY_KP_Enter:
+        return {keycode::KeypadEnter, "\x03", "\x03"};
+    case GDK_KEY_Tab:
+        return {keycode::Tab, "\t", "\t"};
+    case GDK_KEY_ISO_Left_Tab:
+        return {keycode::Tab, "\x19", "\t"};
+    case GDK_KEY_BackSpace:
+        return {keycode::Delete, "\x7f", "\x7f"};
+    case GDK_KEY_Escape:
+        return {keycode::Escape, "\x1b", "\x1b"};
+    case GDK_KEY_space:
+        return {keycode::Space, " ", " "};
+    case GDK_KEY_Delete:
+        return functionKey(keycode::ForwardDelete, 0xF728);
+    case GDK_KEY_Left:
+        return functionKey(keycode::LeftArrow, LeftArrowFunctionKey);
+    case GDK_KEY_Right:
+        return functionKey(keycode::RightArrow, RightArrowFunctionKey);
+    case GDK_KEY_Up:
+        return functionKey(keycode::UpArrow, UpArrowFunctionKey);
+    case GDK_KEY_Down:
+        return functionKey(keycode::DownArrow, DownArrowFunctionKey);
+    case GDK_KEY_Home:
+        return functionKey(keycode::Home, HomeFunctionKey);
+    case GDK_KEY_End:
+        return functionKey(keycode::End, EndFunctionKey);
+    case GDK_KEY_Page_Up:
+        return functionKey(keycode::PageUp, PageUpFunctionKey);
+    case GDK_KEY_Page_Down:
+        return functionKey(keycode::PageDown, PageDownFunctionKey);
+    default:
+        break;
+    }
+    if (keyval >= GDK_KEY_F1 && keyval <= GDK_KEY_F12) {
+        static const uint16_t codes[] = {keycode::F1, keycode::F2,  keycode::F3,  keycode::F4,
+                                         keycode::F5, keycode::F6,  keycode::F7,  keycode::F8,
+                                         keycode::F9, keycode::F10, keycode::F11, keycode::F12};
+        return functionKey(codes[keyval - GDK_KEY_F1], F1FunctionKey + (keyval - GDK_KEY_F1));
+    }
+    KeyInfo info;
+    gunichar c = gdk_keyval_to_unicode(keyval);
+    gunichar lower = gdk_keyval_to_unicode(gdk_keyval_to_lower(keyval));
+    if (c)
+        appendUtf8(info.characters, c);
+    if (lower)
+        appendUtf8(info.ignoringModifiers, lower);
+    static const std::map<char32_t, uint16_t> codes = {
+        {'a', keycode::A},     {'s', keycode::S},        {'d', keycode::D},     {'f', keycode::F},
+        {'h', keycode::H},     {'g', keycode::G},        {'z', keycode::Z},     {'x', keycode::X},
+        {'c', keycode::C},     {'v', keycode::V},        {'b', keycode::B},     {'q', keycode::Q},
+        {'w', keycode::W},     {'e', keycode::E},        {'r', keycode::R},     {'y', keycode::Y},
+        {'t', keycode::T},     {'o', keycode::O},        {'u', keycode::U},     {'i', keycode::I},
+        {'p', keycode::P},     {'l', keycode::L},        {'j', keycode::J},     {'k', keycode::K},
+        {'n', keycode::N},     {'m', keycode::M},        {'1', keycode::One},   {'2', keycode::Two},
+        {'3', keycode::Three}, {'4', keycode::Four},     {'5', keycode::Five},  {'6', keycode::Six},
+        {'7', keycode::Seven}, {'8', keycode::Eight},    {'9', keycode::Nine},  {'0', keycode::Zero},
+        {'-', keycode::Minus}, {'=', keycode::Equal},    {',', keycode::Comma}, {'.', keycode::Period},
+        {'/', keycode::Slash}, {';', keycode::Semicolon}};
+    if (auto it = codes.find(lower); it != codes.end())
+        info.code = it->second;
+    return info;
+}
+
+class GtkNativeWindow;
+
+} // namespace
+
+struct GtkBackend::Impl {
+    GMainLoop* loop = nullptr;
+    guint runLoopSource = 0;
+    std::set<GtkNativeWindow*> windows;
+    std::string cursorName = "default";
+    bool publishScheduled = false;
+};
+
+namespace {
+
+GtkBackend::Impl* s_impl = nullptr;
+
+void pumpRunLoop() {
+    RunLoop::main().runUntilIdle();
+}
+
+// One top-level GTK window with a drawing area that shows the window's backing bitmap.
+class GtkNativeWindow : public NativeWindow {
+public:
+    explicit GtkNativeWindow(Window& window) : m_window(window) {
+        m_gtkWindow = GTK_WINDOW(gtk_window_new());
+        g_object_ref_sink(m_gtkWindow);
+        m_area = gtk_drawing_area_new();
+        gtk_widget_set_focusable(m_area, TRUE);
+        gtk_widget_set_has_tooltip(m_area, TRUE);
+        Size size = window.frame().size;
+        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(size.width));
+        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(size.height));
+        gtk_window_set_default_size(m_gtkWindow, int(size.width), int(size.height));
+        gtk_window_set_resizable(m_gtkWindow, (window.styleMask() & Window::Resizable) != 0);
+        gtk_window_set_decorated(m_gtkWindow, (window.styleMask() & Window::Titled) != 0);
+        gtk_window_set_title(m_gtkWindow, window.title().c_str());
+        gtk_window_set_child(m_gtkWindow, m_area);
+        gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_area), &GtkNativeWindow::draw, this, nullptr);
+        g_signal_connect(m_area, "resize", G_CALLBACK(&GtkNativeWindow::resized), this);
+        g_signal_connect(m_area, "query-tooltip", G_CALLBACK(&GtkNativeWindow::queryTooltip), this);
+        g_signal_connect(m_gtkWindow, "close-request", G_CALLBACK(&GtkNativeWindow::closeRequest), this);
+        g_signal_connect(m_gtkWindow, "notify::is-active", G_CALLBACK(&GtkNativeWindow::activeChanged), this);
+
+        GtkGesture* click = gtk_gesture_click_new();
+        gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
+        g_signal_connect(click, "pressed", G_CALLBACK(&GtkNativeWindow::pressed), this);
+        g_signal_connect(click, "released", G_CALLBACK(&GtkNativeWindow::released), this);
+        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(click));
+
+        GtkEventController* motion = gtk_event_controller_motion_new();
+        g_signal_connect(motion, "motion", G_CALLBACK(&GtkNativeWindow::motion), this);
+        gtk_widget_add_controller(m_area, motion);
+
+        GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
+        g_signal_connect(scroll, "scroll", G_CALLBACK(&GtkNativeWindow::scrolled), this);
+        gtk_widget_add_controller(m_area, scroll);
+
+        GtkGesture* zoom = gtk_gesture_zoom_new();
+        g_signal_connect(zoom, "scale-changed", G_CALLBACK(&GtkNativeWindow::zoomed), this);
+        g_signal_connect(zoom, "begin", G_CALLBACK(&GtkNativeWindow::zoomBegan), this);
+        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(zoom));
+
+        GtkEventController* keys = gtk_event_controller_key_new();
+        g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkNativeWindow::keyPressed), this);
+        g_signal_connect(keys, "key-released", G_CALLBACK(&GtkNativeWindow::keyReleased), this);
+        gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
+
+        GtkDropTarget* drop =
+            gtk_drop_target_new(G_TYPE_INVALID, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+        GType types[] = {GDK_TYPE_FILE_LIST, G_TYPE_STRING};
+        gtk_drop_target_set_gtypes(drop, types, G_N_ELEMENTS(types));
+        g_signal_connect(drop, "enter", G_CALLBACK(&GtkNativeWindow::dropMotion), this);
+        g_signal_connect(drop, "motion", G_CALLBACK(&GtkNativeWindow::dropMotion), this);
+        g_signal_connect(drop, "leave", G_CALLBACK(&GtkNativeWindow::dropLeave), this);
+        g_signal_connect(drop, "drop", G_CALLBACK(&GtkNativeWindow::dropped), this);
+        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(drop));
+
+        gtk_widget_set_cursor_from_name(m_area, s_impl->cursorName.c_str());
+        s_impl->windows.insert(this);
+    }
+
+    ~GtkNativeWindow() override {
+        if (s_impl)
+            s_impl->windows.erase(this);
+        g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
+        g_signal_handlers_disconnect_by_data(m_area, this);
+        gtk_window_destroy(m_gtkWindow);
+        g_object_unref(m_gtkWindow);
+    }
+
+    void show(bool makeKey) override {
+        if (makeKey || !gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow))) {
+            gtk_window_present(m_gtkWindow);
+            gtk_widget_grab_focus(m_area);
+        }
+    }
+    void hide() override { gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), FALSE); }
+    void setTitle(const std::string& title) override { gtk_window_set_title(m_gtkWindow, title.c_str()); }
+    void setFrame(const Rect& frame) override {
+        if (m_applyingNativeSize)
+            return;
+        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(frame.width()));
+        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(frame.height()));
+        gtk_window_set_default_size(m_gtkWindow, int(frame.width()), int(frame.height()));
+    }
+    void flush(const std::vector<Rect>&) override { gtk_widget_queue_draw(m_area); }
+    void setTransientFor(Window* parent) override {
+        auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
+        gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
+        if (m_window.isSheet())
+            gtk_window_set_modal(m_gtkWindow, TRUE);
+    }
+
+    void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
+    GtkWindow* gtkWindow() const { return m_gtkWindow; }
+    GtkWidget* area() const { return m_area; }
+    Window& window() const { return m_window; }
+
+private:
+    Point toWindow(double x, double y) const { return {x, m_window.frame().height() - y}; }
+
+    void deliver(const Event& event) {
+        auto keep = m_window.shared_from_this();
+        Application::shared().handleNativeEvent(event);
+        pumpRunLoop();
+    }
+
+    static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        self->m_window.displayIfNeeded();
+        auto& bitmap = self->m_window.backingBitmap();
+        if (!bitmap)
+            return;
+        cairo_set_source_surface(cr, bitmap->surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(cr);
+    }
+
+    static void resized(GtkDrawingArea*, int width, int height, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        Rect frame = self->m_window.frame();
+        if (int(frame.width()) == width && int(frame.height()) == height)
+            return;
+        self->m_applyingNativeSize = true;
+        self->m_window.setFrame({frame.origin.x, frame.maxY() - height, double(width), double(height)}, false);
+        self->m_applyingNativeSize = false;
+        pumpRunLoop();
+    }
+
+    static gboolean queryTooltip(GtkWidget*, int x, int y, gboolean, GtkTooltip* tooltip, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        std::string text = self->m_window.toolTipAtPoint(self->toWindow(x, y));
+        if (text.empty())
+            return FALSE;
+        gtk_tooltip_set_text(tooltip, text.c_str());
+        return TRUE;
+    }
+
+    static gboolean closeRequest(GtkWindow*, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        auto keep = self->m_window.shared_from_this();
+        self->m_window.performClose();
+        pumpRunLoop();
+        return TRUE;
+    }
+
+    static void activeChanged(GObject*, GParamSpec*, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        if (gtk_window_is_active(self->m_gtkWindow) && !self->m_window.isKeyWindow())
+            self->m_window.makeKeyWindow();
+    }
+
+    static EventType mouseType(guint button, bool down) {
+        if (button == GDK_BUTTON_SECONDARY)
+            return down ? EventType::RightMouseDown : EventType::RightMouseUp;
+        if (button == GDK_BUTTON_MIDDLE)
+            return down ? EventType::OtherMouseDown : EventType::OtherMouseUp;
+        return down ? EventType::LeftMouseDown : EventType::LeftMouseUp;
+    }
+
+    void mouse(GtkGestureClick* gesture, int clicks, double x, double y, bool down) {
+        auto* controller = GTK_EVENT_CONTROLLER(gesture);
+        guint button = gtk_gesture_single_get_current_button(GTK_GESTURE_SINGLE(gesture));
+        if (down) {
+            gtk_widget_grab_focus(m_area);
+            m_buttons |= 1u << button;
+        } else {
+            m_buttons &= ~(1u << button);
+        }
+        GdkEvent* current = gtk_event_controller_get_current_event(controller);
+        double time = current ? seconds(gdk_event_get_time(current)) : 0;
+        uint64_t flags = modifiersFromGdk(gtk_event_controller_get_current_event_state(controller));
+        deliver(Event::mouseEvent(mouseType(button, down), toWindow(x, y), flags, time, &m_window, clicks));
+    }
+
+    static void pressed(GtkGestureClick* gesture, int clicks, double x, double y, gpointer data) {
+        static_cast<GtkNativeWindow*>(data)->mouse(gesture, clicks, x, y, true);
+    }
+    static void released(GtkGestureClick* gesture, int clicks, double x, double y, gpointer data) {
+        static_cast<GtkNativeWindow*>(data)->mouse(gesture, clicks, x, y, false);
+    }
+
+    static void motion(GtkEventControllerMotion* controller, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        EventType type = EventType::MouseMoved;
+        if (self->m_buttons & (1u << GDK_BUTTON_PRIMARY))
+            type = EventType::LeftMouseDragged;
+        else if (self->m_buttons & (1u << GDK_BUTTON_SECONDARY))
+            type = EventType::RightMouseDragged;
+        else if (self->m_buttons & (1u << GDK_BUTTON_MIDDLE))
+            type = EventType::OtherMouseDragged;
+        uint64_t flags =
+            modifiersFromGdk(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)));
+        self->deliver(Event::mouseEvent(type, self->toWindow(x, y), flags, 0, &self->m_window, 0));
+    }
+
+    static gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        auto* c = GTK_EVENT_CONTROLLER(controller);
+        bool precise = gtk_event_controller_scroll_get_unit(controller) == GDK_SCROLL_UNIT_SURFACE;
+        Point at = self->m_window.mouseLocationOutsideOfEventStream();
+        self->deliver(Event::scrollEvent(
+            at, -dx, -dy, modifiersFromGdk(gtk_event_controller_get_current_event_state(c)), &self->m_window, precise));
+        return TRUE;
+    }
+
+    static void zoomBegan(GtkGesture*, GdkEventSequence*, gpointer data) {
+        static_cast<GtkNativeWindow*>(data)->m_lastScale = 1;
+    }
+
+    static void zoomed(GtkGestureZoom*, double scale, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        double delta = scale - self->m_lastScale;
+        self->m_lastScale = scale;
+        Point at = self->m_window.mouseLocationOutsideOfEventStream();
+        self->deliver(Event::magnifyEvent(at, delta, 0, &self->m_window));
+    }
+
+    static gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        KeyInfo info = keyInfo(keyval);
+        if (info.characters.empty() && info.code == 0xFFFF)
+            return FALSE; // modifier keys alone
+        uint64_t flags = modifiersFromGdk(state);
+        if (keyval == GDK_KEY_ISO_Left_Tab)
+            flags |= ShiftKeyMask;
+        self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(), flags, 0,
+                                      &self->m_window, info.characters, info.ignoringModifiers, false, info.code));
+        return TRUE;
+    }
+
+    static void keyReleased(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        KeyInfo info = keyInfo(keyval);
+        self->deliver(Event::keyEvent(EventType::KeyUp, self->m_window.mouseLocationOutsideOfEventStream(),
+                                      modifiersFromGdk(state), 0, &self->m_window, info.characters,
+                                      info.ignoringModifiers, false, info.code));
+    }
+
+    // Drags from other programs: the drag pasteboard offers the types of the drop (file lists as file
+    // names, text as plain text); the data arrives with the drop.
+    static Pasteboard& declareDrop(GtkDropTarget* target) {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+        GdkContentFormats* formats = drop ? gdk_drop_get_formats(drop) : nullptr;
+        std::vector<std::string> types;
+        if (formats && gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST))
+            types.push_back(PasteboardTypeFileNames);
+        if (formats && gdk_content_formats_contain_gtype(formats, G_TYPE_STRING))
+            types.push_back(PasteboardTypeString);
+        pasteboard.declareTypes(types, nullptr);
+        return pasteboard;
+    }
+
+    static uint64_t sourceMask(GtkDropTarget* target) {
+        GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+        GdkDragAction actions = drop ? gdk_drop_get_actions(drop) : GDK_ACTION_COPY;
+        uint64_t mask = 0;
+        if (actions & GDK_ACTION_COPY)
+            mask |= DragOperationCopy | DragOperationGeneric;
+        if (actions & GDK_ACTION_MOVE)
+            mask |= DragOperationMove;
+        if (actions & GDK_ACTION_LINK)
+            mask |= DragOperationLink;
+        return mask;
+    }
+
+    static GdkDragAction gdkAction(uint64_t operation) {
+        if (operation & (DragOperationCopy | DragOperationGeneric))
+            return GDK_ACTION_COPY;
+        if (operation & DragOperationMove)
+            return GDK_ACTION_MOVE;
+        if (operation & DragOperationLink)
+            return GDK_ACTION_LINK;
+        return GdkDragAction(0);
+    }
+
+    static GdkDragAction dropMotion(GtkDropTarget* target, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(declareDrop(target), &self->m_window, self->toWindow(x, y), sourceMask(target));
+        GdkDragAction action = gdkAction(self->m_window.dragMoved(info));
+        pumpRunLoop();
+        return action;
+    }
+
+    static void dropLeave(GtkDropTarget*, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(Pasteboard::pasteboardWithName(PasteboardNameDrag), &self->m_window, {}, 0);
+        self->m_window.dragExited(info);
+        pumpRunLoop();
+    }
+
+    static gboolean dropped(GtkDropTarget* target, const GValue* value, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        if (G_VALUE_HOLDS(value, GDK_TYPE_FILE_LIST)) {
+            std::vector<std::string> paths;
+            for (GSList* l = static_cast<GSList*>(g_value_get_boxed(value)); l; l = l->next) {
+                if (char* path = g_file_get_path(G_FILE(l->data))) {
+                    paths.emplace_back(path);
+                    g_free(path);
+                }
+            }
+            pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
+            pasteboard.writeFileNames(paths);
+        } else if (G_VALUE_HOLDS(value, G_TYPE_STRING)) {
+            const char* text = g_value_get_string(value);
+            pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+            pasteboard.setStringForType(text ? text : "", PasteboardTypeString);
+        } else {
+            return FALSE;
+        }
+        DraggingInfo info(pasteboard, &self->m_window, self->toWindow(x, y), sourceMask(target));
+        auto keep = self->m_window.shared_from_this();
+        self->m_window.dragMoved(info);
+        bool taken = self->m_window.dragDropped(info);
+        pumpRunLoop();
+        return taken;
+    }
+
+    Window& m_window;
+    GtkWindow* m_gtkWindow = nullptr;
+    GtkWidget* m_area = nullptr;
+    unsigned m_buttons = 0;
+    double m_lastScale = 1;
+    bool m_applyingNativeSize = false;
+};
+
+GtkNativeWindow* nativeOf(Window& window) {
+    return dynamic_cast<GtkNativeWindow*>(window.nativeWindow());
+}
+
+void updateScreens() {
+    GListModel* monitors = gdk_display_get_monitors(gdk_display_get_default());
+    guint count = g_list_model_get_n_items(monitors);
+    std::vector<GdkRectangle> areas;
+    int bottom = 0;
+    for (guint i = 0; i < count; ++i) {
+        auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, i));
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        g_object_unref(monitor);
+        areas.push_back(area);
+        bottom = std::max(bottom, area.y + area.height);
+    }
+    std::vector<Screen> screens;
+    for (auto& a : areas) {
+        Rect frame{double(a.x), double(bottom - a.y - a.height), double(a.width), double(a.height)};
+        screens.emplace_back(frame, frame, 1);
+    }
+    if (!screens.empty())
+        Screen::setScreens(screens);
+}
+
+// One wait of the main context, for an event or at most `timeout` seconds, then the run loop's work.
+void iterateOnce(double timeout) {
+    bool fired = false;
+    guint id = g_timeout_add(
+        guint(std::clamp(timeout, 0.0, 3600.0) * 1000),
+        [](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &fired);
+    g_main_context_iteration(nullptr, TRUE);
+    if (!fired)
+        g_source_remove(id);
+    pumpRunLoop();
+}
+
+// Runs the main context until done() or the timeout; true when done.
+bool iterateUntil(const std::function<bool()>& done, double timeout) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        iterateOnce(0.02);
+    }
+    return true;
+}
+
+GtkWindow* parentOf(Window* window) {
+    if (!window)
+        window = Application::shared().keyWindow();
+    auto* native = window ? nativeOf(*window) : nullptr;
+    return native ? native->gtkWindow() : nullptr;
+}
+
+} // namespace
+
+GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {}
+
+std::unique_ptr<GtkBackend> GtkBackend::make() {
+    if (!g_get_prgname())
+        g_set_prgname("plexmora");
+    if (!g_get_application_name() || std::string(g_get_application_name()) == g_get_prgname())
+        g_set_application_name("Plexmora");
+    if (s_impl || !gtk_init_check())
+        return nullptr;
+    std::unique_ptr<GtkBackend> backend(new GtkBackend());
+    s_impl = backend->m_impl.get();
+    s_impl->loop = g_main_loop_new(nullptr, FALSE);
+    // The main run loop's work runs between GLib's events.
+    s_impl->runLoopSource = g_timeout_add(
+        5,
+        [](gpointer) -> gboolean {
+            pumpRunLoop();
+            return G_SOURCE_CONTINUE;
+        },
+        nullptr);
+    updateScreens();
+    return backend;
+}
+
+bool GtkBackend::installIfDisplayAvailable() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland))
+        return false;
+    auto backend = make();
+    if (!backend)
+        return false;
+    Application::shared().setBackend(std::move(backend));
+    return true;
+}
+
+GtkBackend::~GtkBackend() {
+    RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
+    if (m_impl->runLoopSource)
+        g_source_remove(m_impl->runLoopSource);
+    if (m_impl->loop)
+        g_main_loop_unref(m_impl->loop);
+    s_impl = nullptr;
+}
+
+std::unique_ptr<NativeWindow> GtkBackend::createNativeWindow(Window& window) {
+    return std::make_unique<GtkNativeWindow>(window);
+}
+
+void GtkBackend::cursorDidChange(const Cursor& cursor) {
+    m_impl->cursorName = cursor.name() == "custom" ? "default" : cursor.name();
+    for (auto* window : m_impl->windows)
+        window->setCursorName(m_impl->cursorName);
+}
+
+bool GtkBackend::waitForEvents(double timeout) {
+    iterateOnce(timeout);
+    return true;
+}
+
+void GtkBackend::run() {
+    if (!Application::shared().isTerminated())
+        g_main_loop_run(m_impl->loop);
+}
+
+void GtkBackend::stop() {
+    if (g_main_loop_is_running(m_impl->loop))
+        g_main_loop_quit(m_impl->loop);
+}
+
+bool GtkBackend::runUntil(const std::function<bool()>& condition, double timeout) {
+    return iterateUntil(condition, timeout);
+}
+
+std::string GtkBackend::mimeTypeForPasteboardType(const std::string& type) {
+    if (type.find('/') != std::string::npos)
+        return type;
+    // X11 loses the case of MIME types: capitals travel as '_' and the small letter, '_' as "__".
+    std::string mime = privatePrefix;
+    for (char c : type) {
+        if (c >= 'A' && c <= 'Z') {
+            mime += '_';
+            mime += char(c - 'A' + 'a');
+        } else if (c == '_') {
+            mime += "__";
+        } else {
+            mime += c;
+        }
+    }
+    return mime;
+}
+
+std::string GtkBackend::pasteboardTypeForMimeType(const std::string& mime) {
+    if (mime.rfind(privatePrefix, 0) == 0) {
+        std::string type;
+        for (size_t i = std::char_traits<char>::length(privatePrefix); i < mime.size(); ++i) {
+            if (mime[i] == '_' && i + 1 < mime.size()) {
+                char next = mime[++i];
+                type += next == '_' ? '_' : char(std::toupper(static_cast<unsigned char>(next)));
+            } else {
+                type += mime[i];
+            }
+        }
+        return type;
+    }
+    if (mime == "text/plain" || mime == "UTF8_STRING" || mime == "STRING")
+        return PasteboardTypeString;
+    return mime;
+}
+
+namespace {
+
+GdkClipboard* clipboard() {
+    return gdk_display_get_clipboard(gdk_display_get_default());
+}
+
+// File names travel as a URI list; other types as their bytes.
+std::vector<uint8_t> systemBytesForType(Pasteboard& pasteboard, const std::string& type) {
+    auto data = pasteboard.localDataForType(type);
+    if (!data)
+        return {};
+    if (type != PasteboardTypeFileNames)
+        return data->toVector();
+    // The local list: the clipboard may still belong to another program while this is published.
+    PropertyValue paths;
+    if (!PropertyValue::fromXMLPropertyList(*data, paths) || !paths.isArray())
+        return {};
+    std::string list;
+    for (auto& value : paths.arrayValue()) {
+        if (!value.isString())
+            continue;
+        gchar* uri = g_filename_to_uri(value.stringValue().c_str(), nullptr, nullptr);
+        if (uri) {
+            list += uri;
+            list += "\r\n";
+            g_free(uri);
+        }
+    }
+    return {list.begin(), list.end()};
+}
+
+} // namespace
+
+bool GtkBackend::ownsSystemPasteboard(const Pasteboard&) const {
+    return gdk_clipboard_is_local(clipboard());
+}
+
+void GtkBackend::publishPasteboard(Pasteboard& pasteboard) {
+    // Data is usually given just after the types are declared: publish once at the end of the pass.
+    if (m_impl->publishScheduled)
+        return;
+    m_impl->publishScheduled = true;
+    Pasteboard* target = &pasteboard;
+    RunLoop::main().performAtEndOfPass(m_impl.get(), [this, target] {
+        m_impl->publishScheduled = false;
+        std::vector<GdkContentProvider*> providers;
+        for (auto& type : target->localTypes()) {
+            auto bytes = systemBytesForType(*target, type);
+            GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+            providers.push_back(gdk_content_provider_new_for_bytes(mimeTypeForPasteboardType(type).c_str(), data));
+            if (type == PasteboardTypeString)
+                providers.push_back(gdk_content_provider_new_for_bytes("text/plain", data));
+            g_bytes_unref(data);
+        }
+        GdkContentProvider* provider = gdk_content_provider_new_union(providers.data(), providers.size());
+        gdk_clipboard_set_content(clipboard(), provider);
+        g_object_unref(provider);
+    });
+}
+
+std::optional<std::vector<std::string>> GtkBackend::systemPasteboardTypes(const Pasteboard&) {
+    if (gdk_clipboard_is_local(clipboard()))
+        return std::nullopt;
+    GdkContentFormats* formats = gdk_clipboard_get_formats(clipboard());
+    gsize count = 0;
+    const char* const* mimes = gdk_content_formats_get_mime_types(formats, &count);
+    std::vector<std::string> types;
+    for (gsize i = 0; i < count; ++i) {
+        std::string type = pasteboardTypeForMimeType(mimes[i]);
+        if (std::find(types.begin(), types.end(), type) == types.end())
+            types.push_back(type);
+    }
+    return types;
+}
+
+std::optional<std::vector<uint8_t>> GtkBackend::systemPasteboardData(const Pasteboard&, const std::string& type) {
+    if (gdk_clipboard_is_local(clipboard()))
+        return std::nullopt;
+    std::vector<std::string> mimes{mimeTypeForPasteboardType(type)};
+    if (type == PasteboardTypeString) {
+        mimes.push_back("text/plain");
+    }
+    std::vector<const char*> list;
+    for (auto& m : mimes)
+        list.push_back(m.c_str());
+    list.push_back(nullptr);
+    struct Read {
+        GInputStream* stream = nullptr;
+        bool done = false;
+    } read;
+    gdk_clipboard_read_async(
+        clipboard(), list.data(), G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* r = static_cast<Read*>(data);
+            r->stream = gdk_clipboard_read_finish(GDK_CLIPBOARD(source), result, nullptr, nullptr);
+            r->done = true;
+        },
+        &read);
+    iterateUntil([&] { return read.done; }, 5);
+    if (!read.stream)
+        return std::nullopt;
+    // The stream fills as the main context runs: copy it asynchronously into memory.
+    struct Copy {
+        bool done = false;
+        bool ok = false;
+    } copy;
+    GOutputStream* memory = g_memory_output_stream_new_resizable();
+    g_output_stream_splice_async(
+        memory, read.stream,
+        GOutputStreamSpliceFlags(G_OUTPUT_STREAM_SPLICE_CLOSE_SOURCE | G_OUTPUT_STREAM_SPLICE_CLOSE_TARGET),
+        G_PRIORITY_DEFAULT, nullptr,
+        [](GObject* source, GAsyncResult* result, gpointer data) {
+            auto* c = static_cast<Copy*>(data);
+            c->ok = g_output_stream_splice_finish(G_OUTPUT_STREAM(source), result, nullptr) >= 0;
+            c->done = true;
+        },
+        &copy);
+    iterateUntil([&] { return copy.done; }, 10);
+    g_object_unref(read.stream);
+    std::vector<uint8_t> bytes;
+    if (copy.done && copy.ok) {
+        auto* data = static_cast<const uint8_t*>(g_memory_output_stream_get_data(G_MEMORY_OUTPUT_STREAM(memory)));
+        bytes.assign(data, data + g_memory_output_stream_get_data_size(G_MEMORY_OUTPUT_STREAM(memory)));
+    }
+    g_object_unref(memory);
+    if (!copy.done || !copy.ok)
+        return std::nullopt;
+    if (type != PasteboardTypeFileNames)
+        return bytes;
+    // A URI list becomes the property list of paths.
+    PropertyValue::Array paths;
+    std::string text(bytes.begin(), bytes.end());
+    for (auto& line : lineRanges(text)) {
+        std::string uri = trimmedWhitespace(substringWithRange(text, line));
+        if (uri.empty() || uri[0] == '#')
+            continue;
+        if (gchar* path = g_filename_from_uri(uri.c_str(), nullptr, nullptr)) {
+            paths.push_back(std::string(path));
+            g_free(path);
+        }
+    }
+    Data plist;
+    if (!PropertyValue(paths).toXMLPropertyList(plist))
+        return std::nullopt;
+    return plist.toVector();
+}
+
+namespace {
+
+int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
+    std::string title =
+        panel.title().empty() ? (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save" : "Open") : panel.title();
+    const char* accept = panel.prompt().empty() ? nullptr : panel.prompt().c_str();
+    GtkFileChooserNative* dialog =
+        gtk_file_chooser_native_new(title.c_str(), parentOf(nullptr), action, accept, nullptr);
+    auto* chooser = GTK_FILE_CHOOSER(dialog);
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    gtk_file_chooser_set_select_multiple(chooser, multiple);
+    if (action == GTK_FILE_CHOOSER_ACTION_SAVE && !panel.nameFieldStringValue().empty())
+        gtk_file_chooser_set_current_name(chooser, panel.nameFieldStringValue().c_str());
+    if (!panel.directoryURL().empty()) {
+        GFile* folder = g_file_new_for_path(panel.directoryURL().c_str());
+        gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
+        g_object_unref(folder);
+    }
+    if (!panel.allowedFileTypes().empty() && action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
+        GtkFileFilter* filter = gtk_file_filter_new();
+        for (auto& type : panel.allowedFileTypes())
+            gtk_file_filter_add_suffix(filter, type.c_str());
+        gtk_file_chooser_add_filter(chooser, filter);
+        g_object_unref(filter);
+    }
+    struct Answer {
+        int response = GTK_RESPONSE_NONE;
+        bool done = false;
+    } answer;
+    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkNativeDialog*, int response, gpointer data) {
+                         auto* a = static_cast<Answer*>(data);
+                         a->response = response;
+                         a->done = true;
+                     }),
+                     &answer);
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
+    std::vector<std::string> paths;
+    if (answer.response == GTK_RESPONSE_ACCEPT) {
+        GListModel* files = gtk_file_chooser_get_files(chooser);
+        for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
+            auto* file = G_FILE(g_list_model_get_item(files, i));
+            if (char* path = g_file_get_path(file)) {
+                paths.emplace_back(path);
+                g_free(path);
+            }
+            g_object_unref(file);
+        }
+        g_object_unref(files);
+    }
+    g_object_unref(dialog);
+    if (paths.empty())
+        return ModalResponseCancel;
+    if (auto* open = dynamic_cast<OpenPanel*>(&panel))
+        open->setURLs(paths);
+    else
+        panel.setURL(paths.front());
+    return ModalResponseOK;
+}
+
+} // namespace
+
+int64_t GtkBackend::runSavePanel(SavePanel& panel) {
+    return runChooser(panel, GTK_FILE_CHOOSER_ACTION_SAVE, false);
+}
+
+int64_t GtkBackend::runOpenPanel(OpenPanel& panel) {
+    auto action = panel.canChooseDirectories() && !panel.canChooseFiles() ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
+                                                                          : GTK_FILE_CHOOSER_ACTION_OPEN;
+    return runChooser(panel, action, panel.allowsMultipleSelection());
+}
+
+bool GtkBackend::runPrintDialog(PrintOperation& operation) {
+    GtkPrintOperation* print = gtk_print_operation_new();
+    auto pages = operation.pageRects();
+    gtk_print_operation_set_n_pages(print, int(pages.size()));
+    gtk_print_operation_set_unit(print, GTK_UNIT_POINTS);
+    gtk_print_operation_set_use_full_page(print, TRUE);
+    if (!operation.jobTitle().empty())
+        gtk_print_operation_set_job_name(print, operation.jobTitle().c_str());
+    Size paper = operation.printInfo().paperSize();
+    GtkPageSetup* setup = gtk_page_setup_new();
+    GtkPaperSize* size =
+        gtk_paper_size_new_custom(operation.printInfo().paperName().c_str(), operation.printInfo().paperName().c_str(),
+                                  paper.width, paper.height, GTK_UNIT_POINTS);
+    gtk_page_setup_set_paper_size(setup, size);
+    gtk_print_operation_set_default_page_setup(print, setup);
+    g_signal_connect(print, "draw-page",
+                     G_CALLBACK(+[](GtkPrintOperation*, GtkPrintContext* context, int page, gpointer data) {
+                         auto* op = static_cast<PrintOperation*>(data);
+                         Size paperSize = op->printInfo().paperSize();
+                         // Pages are drawn at 300 dots per inch into a bitmap, then placed on the page.
+                         constexpr double scale = 300.0 / 72.0;
+                         auto bitmap = BitmapImageRep::make(int(std::ceil(paperSize.width * scale)),
+                                                            int(std::ceil(paperSize.height * scale)), paperSize);
+                         {
+                             auto graphics = Graphics::withBitmap(bitmap);
+                             graphics->setFillColor(Color::whiteColor());
+                             graphics->fillRect({{0, 0}, paperSize});
+                             op->drawPage(*graphics, size_t(page));
+                         }
+                         cairo_t* cr = gtk_print_context_get_cairo_context(context);
+                         cairo_save(cr);
+                         cairo_scale(cr, 1 / scale, 1 / scale);
+                         cairo_set_source_surface(cr, bitmap->surface(), 0, 0);
+                         cairo_paint(cr);
+                         cairo_restore(cr);
+                     }),
+                     &operation);
+    GError* error = nullptr;
+    auto result = gtk_print_operation_run(print, GTK_PRINT_OPERATION_ACTION_PRINT_DIALOG, parentOf(nullptr), &error);
+    if (error) {
+        logf("printing failed: %s", error->message);
+        g_error_free(error);
+    }
+    gtk_paper_size_free(size);
+    g_object_unref(setup);
+    g_object_unref(print);
+    return result == GTK_PRINT_OPERATION_RESULT_APPLY;
+}
+
+int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) {
+    auto* native = nativeOf(window);
+    if (!native)
+        return -1;
+    GtkWidget* popover = gtk_popover_new();
+    gtk_widget_set_parent(popover, native->area());
+    GdkRectangle at{int(location.x), int(window.frame().height() - location.y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
+    GtkWidget* list = gtk_list_box_new();
+    for (auto& item : menu.itemArray()) {
+        GtkWidget* row = item->isSeparatorItem() ? gtk_separator_new(GTK_ORIENTATION_HORIZONTAL)
+                                                 : gtk_label_new(item->title().c_str());
+        if (!item->isSeparatorItem())
+            gtk_label_set_xalign(GTK_LABEL(row), 0);
+        gtk_list_box_append(GTK_LIST_BOX(list), row);
+        GtkListBoxRow* boxRow = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), int(menu.indexOfItem(item)));
+        gtk_widget_set_sensitive(GTK_WIDGET(boxRow), item->isEnabled() && !item->isSeparatorItem());
+    }
+    gtk_popover_set_child(GTK_POPOVER(popover), list);
+    struct Choice {
+        int64_t index = -1;
+        bool done = false;
+    } choice;
+    g_signal_connect(list, "row-activated", G_CALLBACK(+[](GtkListBox*, GtkListBoxRow* row, gpointer data) {
+                         auto* c = static_cast<Choice*>(data);
+                         c->index = gtk_list_box_row_get_index(row);
+                         c->done = true;
+                     }),
+                     &choice);
+    g_signal_connect(popover, "closed",
+                     G_CALLBACK(+[](GtkPopover*, gpointer data) { static_cast<Choice*>(data)->done = true; }), &choice);
+    gtk_popover_popup(GTK_POPOVER(popover));
+    iterateUntil([&] { return choice.done; }, 1e9);
+    g_signal_handlers_disconnect_by_data(popover, &choice);
+    g_signal_handlers_disconnect_by_data(list, &choice);
+    // Close the popover (releasing its grab) before it goes.
+    gtk_popover_popdown(GTK_POPOVER(popover));
+    iterateUntil([&] { return !gtk_widget_get_mapped(popover); }, 1);
+    gtk_widget_unparent(popover);
+    return choice.index;
+}
+
+std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point point) {
+    auto* native = nativeOf(window);
+    if (!native)
+        return std::nullopt;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(native->gtkWindow()));
+    GdkDisplay* display = gdk_display_get_default();
+    if (!surface || !GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(native->gtkWindow()), &sx, &sy);
+    graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), inWindow;
+    if (!gtk_widget_compute_point(native->area(), GTK_WIDGET(native->gtkWindow()), &origin, &inWindow))
+        return std::nullopt;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
+                          &child);
+    return Point{rootX + sx + inWindow.x + point.x, rootY + sy + inWindow.y + (window.frame().height() - point.y)};
+}
+
+std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
+    auto topLeft = screenPointOfWindowPoint(window, {0, window.frame().height()});
+    if (!topLeft)
+        return nullptr;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
+    int width = int(window.frame().width()), height = int(window.frame().height());
+    XImage* image = XGetImage(xdisplay, DefaultRootWindow(xdisplay), int(topLeft->x), int(topLeft->y), unsigned(width),
+                              unsigned(height), AllPlanes, ZPixmap);
+    if (!image)
+        return nullptr;
+    auto bitmap = BitmapImageRep::make(width, height, {double(width), double(height)});
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(bitmap->bitmapData() + y * bitmap->bytesPerRow());
+        for (int x = 0; x < width; ++x)
+            row[x] = 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
+    }
+    bitmap->didChangeBitmapData();
+    XDestroyImage(image);
+    return bitmap;
+}
+
+} // namespace platform

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/ui/Backend.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+// The windowing backend over GTK 4: each Window is a top-level GTK window holding one drawing area that
+// shows the window's backing bitmap; GTK input becomes our Events (Control is the command key, Alt the
+// option key, Super the control key); the GDK clipboard backs the general pasteboard; the native file
+// chooser backs the open and save panels; GTK's print operation prints. The main run loop runs inside
+// GLib's main loop. GTK headers stay inside this folder.
+class GtkBackend : public Backend {
+public:
+    // Null when GTK cannot open a display.
+    static std::unique_ptr<GtkBackend> make();
+    // At start: makes this the application's backend when a display is set and GTK can open it; false
+    // (the application stays headless) otherwise.
+    static bool installIfDisplayAvailable();
+    ~GtkBackend() override;
+
+    std::string name() const override { return "gtk"; }
+    bool isHeadless() const override { return false; }
+    std::unique_ptr<NativeWindow> createNativeWindow(Window& window) override;
+    void cursorDidChange(const Cursor& cursor) override;
+    bool waitForEvents(double timeout) override;
+    void run() override;
+    void stop() override;
+
+    bool ownsSystemPasteboard(const Pasteboard& pasteboard) const override;
+    void publishPasteboard(Pasteboard& pasteboard) override;
+    std::optional<std::vector<std::string>> systemPasteboardTypes(const Pasteboard& pasteboard) override;
+    std::optional<std::vector<uint8_t>> systemPasteboardData(const Pasteboard& pasteboard,
+                                                             const std::string& type) override;
+
+    int64_t runSavePanel(SavePanel& panel) override;
+    int64_t runOpenPanel(OpenPanel& panel) override;
+    bool runPrintDialog(PrintOperation& operation) override;
+    int64_t popUpMenu(const Menu& menu, Window& window, Point location) override;
+
+    // Runs the main context until the condition holds or the time is up; true when it held.
+    bool runUntil(const std::function<bool()>& condition, double timeout);
+    // Where a window location (base coordinates) lies on the X screen (y-down from its top-left); none
+    // when the window is not shown on an X display.
+    std::optional<Point> screenPointOfWindowPoint(Window& window, Point point);
+    // What the X server shows of the window's content area, read back from the screen.
+    std::shared_ptr<BitmapImageRep> captureContent(Window& window);
+
+    // The MIME type a pasteboard type travels as, and back.
+    static std::string mimeTypeForPasteboardType(const std::string& type);
+    static std::string pasteboardTypeForMimeType(const std::string& mime);
+
+    // The backend's state, shared with its windows.
+    struct Impl;
+
+private:
+    GtkBackend();
+    std::unique_ptr<Impl> m_impl;
+};
+
+} // namespace platform

@@ -1,0 +1,333 @@
+#include "UITestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ColorWell.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/ProgressIndicator.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/SplitView.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using uitest::centerOf;
+using uitest::click;
+
+namespace {
+
+struct ControlsTest : ::testing::Test {
+    void SetUp() override {
+        window = std::make_shared<Window>(Rect{0, 0, 400, 300}, Window::Titled);
+        window->makeKeyAndOrderFront();
+        // The window is always in the chain, whichever view is first responder.
+        window->setActionHandler("act:", [this](UserInterfaceItem* sender) { senders.push_back(sender); });
+    }
+    void TearDown() override {
+        Application::shared().setMenuResponder(nullptr);
+        uitest::closeAllWindows();
+    }
+    template <typename T> std::shared_ptr<T> add(std::shared_ptr<T> view, Rect frame) {
+        view->setFrame(frame);
+        if constexpr (std::is_base_of_v<Control, T>)
+            view->setAction("act:");
+        window->contentView()->addSubview(view);
+        return view;
+    }
+    std::shared_ptr<Window> window;
+    std::vector<UserInterfaceItem*> senders;
+};
+
+TEST_F(ControlsTest, ButtonStatesCycleByKind) {
+    struct Case {
+        ButtonType type;
+        bool mixed;
+        std::vector<ControlStateValue> states; // after each of three clicks
+    };
+    using S = ControlStateValue;
+    const Case cases[] = {
+        {ButtonType::MomentaryPushIn, false, {S::Off, S::Off, S::Off}},
+        {ButtonType::Toggle, false, {S::On, S::Off, S::On}},
+        {ButtonType::Switch, false, {S::On, S::Off, S::On}},
+        {ButtonType::Switch, true, {S::Mixed, S::On, S::Off}},
+        {ButtonType::Radio, false, {S::On, S::On, S::On}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
+        auto button = add(std::make_shared<Button>(Rect{}, "B"), {10, 10, 100, 24});
+        button->setButtonType(c.type);
+        button->setAllowsMixedState(c.mixed);
+        std::vector<ControlStateValue> seen;
+        senders.clear();
+        for (int i = 0; i < 3; ++i) {
+            click(*window, centerOf(*button));
+            seen.push_back(button->state());
+        }
+        EXPECT_EQ(seen, c.states);
+        EXPECT_EQ(senders.size(), 3u);
+        button->removeFromSuperview();
+    }
+    // Disabled buttons neither change nor send.
+    auto disabled = add(Button::checkboxWithTitle("Off"), {10, 10, 100, 24});
+    disabled->setEnabled(false);
+    senders.clear();
+    click(*window, centerOf(*disabled));
+    EXPECT_EQ(disabled->state(), ControlStateValue::Off);
+    EXPECT_TRUE(senders.empty());
+}
+
+TEST_F(ControlsTest, RadioButtonsOfOneActionExcludeEachOther) {
+    auto a = add(Button::radioButtonWithTitle("A"), {10, 10, 80, 20});
+    auto b = add(Button::radioButtonWithTitle("B"), {10, 40, 80, 20});
+    auto other = add(Button::radioButtonWithTitle("C"), {10, 70, 80, 20});
+    other->setAction("other:");
+    other->setState(ControlStateValue::On);
+    click(*window, centerOf(*a));
+    click(*window, centerOf(*b));
+    EXPECT_EQ(a->state(), ControlStateValue::Off);
+    EXPECT_EQ(b->state(), ControlStateValue::On);
+    EXPECT_EQ(other->state(), ControlStateValue::On);
+}
+
+TEST_F(ControlsTest, TextFieldEditsThroughItsFieldEditor) {
+    auto field = add(TextField::textFieldWithString("old"), {10, 10, 150, 22});
+    auto next = add(TextField::textFieldWithString(""), {10, 50, 150, 22});
+    window->recalculateKeyViewLoop();
+    std::vector<std::string> notes;
+    NotificationCenter::defaultCenter().addObserver(this, "", field.get(),
+                                                    [&](const Notification& n) { notes.push_back(n.name); });
+    click(*window, centerOf(*field));
+    ASSERT_EQ(window->firstResponder(), field.get());
+    ASSERT_NE(field->currentEditor(), nullptr);
+    uitest::type(*window, "new"); // replaces the selected text
+    uitest::key(*window, keycode::LeftArrow, "");
+    uitest::key(*window, keycode::Delete, "");
+    uitest::type(*window, "\xC3\xA9"); // one UTF-8 character sent whole
+    EXPECT_EQ(field->stringValue(), "n\xC3\xA9w");
+    EXPECT_TRUE(senders.empty());
+    uitest::key(*window, keycode::Return, "\r");
+    EXPECT_EQ(senders.size(), 1u);
+    uitest::key(*window, keycode::Escape, "\x1b");
+    EXPECT_EQ(field->stringValue(), "n\xC3\xA9w");
+    uitest::type(*window, "zz");
+    uitest::key(*window, keycode::Escape, "\x1b");
+    EXPECT_EQ(field->stringValue(), "n\xC3\xA9w");
+    uitest::key(*window, keycode::Tab, "\t");
+    EXPECT_EQ(window->firstResponder(), next.get());
+    EXPECT_EQ(field->currentEditor(), nullptr);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    EXPECT_EQ(notes.front(), ControlTextDidBeginEditingNotification);
+    EXPECT_EQ(notes.back(), ControlTextDidEndEditingNotification);
+
+    // Labels never take the keyboard.
+    auto label = add(TextField::labelWithString("Label"), {10, 100, 100, 20});
+    EXPECT_FALSE(window->makeFirstResponder(label.get()));
+}
+
+TEST(FieldEditorTest, EditsKeepSurrogatePairsWhole) {
+    FieldEditor editor("a\xF0\x9F\x98\x80"
+                       "b"); // a, an emoji (two UTF-16 units), b
+    EXPECT_EQ(editor.length(), 4u);
+    editor.moveLeft();
+    editor.deleteBackward();
+    EXPECT_EQ(editor.string(), "ab");
+    editor.setString("x\xF0\x9F\x98\x80");
+    editor.setSelectedRange({2, 0}); // inside the pair: widened to its start
+    EXPECT_EQ(editor.selectedRange().location, 1u);
+    editor.moveToBeginning();
+    editor.moveRight(true);
+    editor.moveRight(true);
+    EXPECT_EQ(editor.selectedText(), "x\xF0\x9F\x98\x80");
+    editor.insertText("line\nbreak\x01");
+    EXPECT_EQ(editor.string(), "line break");
+}
+
+TEST_F(ControlsTest, PopUpButtonChoosesThroughTheScriptedMenu) {
+    auto popup = add(std::make_shared<PopUpButton>(), {10, 10, 150, 24});
+    popup->addItemsWithTitles({"Small", "Medium", "Large", "Medium"});
+    EXPECT_EQ(popup->itemTitles(), (std::vector<std::string>{"Small", "Large", "Medium"}));
+    popup->itemAtIndex(1)->setTag(5);
+    EXPECT_EQ(popup->indexOfSelectedItem(), 0);
+    Application::shared().setMenuResponder([](const Menu& menu) { return menu.indexOfItemWithTitle("Medium"); });
+    click(*window, centerOf(*popup));
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Medium");
+    EXPECT_EQ(senders.size(), 1u);
+    Application::shared().setMenuResponder([](const Menu&) { return int64_t(-1); });
+    click(*window, centerOf(*popup));
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Medium");
+    EXPECT_EQ(senders.size(), 1u);
+    EXPECT_TRUE(popup->selectItemWithTag(5));
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Large");
+    EXPECT_FALSE(popup->selectItemWithTitle("Huge"));
+    popup->removeItemAtIndex(1);
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Medium");
+    popup->removeAllItems();
+    EXPECT_EQ(popup->indexOfSelectedItem(), -1);
+    EXPECT_EQ(popup->selectedItem(), nullptr);
+}
+
+TEST_F(ControlsTest, SegmentedControlTracksByMode) {
+    auto segmented = add(std::make_shared<SegmentedControl>(), {10, 10, 300, 24});
+    segmented->setSegmentCount(3);
+    segmented->setWidthForSegment(50, 0);
+    EXPECT_EQ(segmented->rectForSegment(1), (Rect{50, 0, 125, 24}));
+    auto clickSegment = [&](int64_t i) {
+        Rect r = segmented->convertRectToView(segmented->rectForSegment(i), nullptr);
+        click(*window, {r.midX(), r.midY()});
+    };
+    clickSegment(1);
+    clickSegment(2);
+    EXPECT_EQ(segmented->selectedSegment(), 2);
+    EXPECT_FALSE(segmented->isSelectedForSegment(1));
+    segmented->setTrackingMode(SegmentSwitchTracking::SelectAny);
+    clickSegment(0);
+    clickSegment(2);
+    EXPECT_TRUE(segmented->isSelectedForSegment(0));
+    EXPECT_FALSE(segmented->isSelectedForSegment(2));
+    segmented->setEnabledForSegment(false, 1);
+    senders.clear();
+    clickSegment(1);
+    EXPECT_TRUE(senders.empty());
+    EXPECT_FALSE(segmented->setSelectedSegment(7));
+}
+
+TEST_F(ControlsTest, SliderStepperAndProgressStayInRange) {
+    auto slider = add(std::make_shared<Slider>(), {10, 10, 216, 20});
+    slider->setMaxValue(100);
+    slider->setNumberOfTickMarks(5);
+    slider->setAllowsTickMarkValuesOnly(true);
+    Rect track = slider->convertRectToView(slider->bounds(), nullptr);
+    auto& app = Application::shared();
+    app.postEvent(
+        Event::mouseEvent(EventType::LeftMouseDragged, {track.minX() + 8 + 120, track.midY()}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, {track.maxX() + 50, track.midY()}, 0, 0, window.get()));
+    slider->setContinuous(true);
+    app.sendEvent(
+        Event::mouseEvent(EventType::LeftMouseDown, {track.minX() + 8 + 10, track.midY()}, 0, 0, window.get()));
+    EXPECT_EQ(slider->doubleValue(), 100); // dragged past the end
+    EXPECT_EQ(senders.size(), 2u);         // 0 (no change), 50, 100: each change sent
+    slider->setDoubleValue(37);
+    EXPECT_EQ(slider->doubleValue(), 25);
+    slider->setDoubleValue(std::nan(""));
+    EXPECT_EQ(slider->doubleValue(), 0);
+
+    auto stepper = add(std::make_shared<Stepper>(), {300, 10, 19, 28});
+    stepper->setMaxValue(2);
+    Rect s = stepper->convertRectToView(stepper->bounds(), nullptr);
+    for (int i = 0; i < 3; ++i)
+        click(*window, {s.midX(), s.maxY() - 4});
+    EXPECT_EQ(stepper->doubleValue(), 0); // 1, 2, then wrapped
+    stepper->setValueWraps(false);
+    click(*window, {s.midX(), s.minY() + 4});
+    EXPECT_EQ(stepper->doubleValue(), 0);
+
+    ProgressIndicator progress({0, 0, 100, 20});
+    progress.setDoubleValue(150);
+    EXPECT_EQ(progress.doubleValue(), 100);
+    progress.incrementBy(-500);
+    EXPECT_EQ(progress.doubleValue(), 0);
+}
+
+TEST_F(ControlsTest, MatrixRadioModeKeepsOneCellOn) {
+    auto prototype = std::make_shared<ButtonCell>("Choice");
+    prototype->setButtonType(ButtonType::Radio);
+    auto matrix = std::make_shared<Matrix>(Rect{10, 10, 10, 10}, MatrixMode::Radio, prototype, 3, 1);
+    matrix->setCellSize({100, 20});
+    matrix->sizeToCells();
+    matrix->setAction("act:");
+    for (int i = 0; i < 3; ++i)
+        matrix->cellAtRowColumn(i, 0)->setTag(10 + i);
+    window->contentView()->addSubview(matrix);
+    EXPECT_EQ(matrix->selectedRow(), 0);
+    Rect third = matrix->convertRectToView(matrix->cellFrameAtRowColumn(2, 0), nullptr);
+    click(*window, {third.midX(), third.midY()});
+    EXPECT_EQ(matrix->selectedRow(), 2);
+    EXPECT_EQ(matrix->selectedCell()->tag(), 12);
+    int on = 0;
+    for (auto& cell : matrix->cells())
+        on += cell->state() == ControlStateValue::On;
+    EXPECT_EQ(on, 1);
+    EXPECT_EQ(senders.size(), 1u);
+    matrix->deselectAllCells(); // radio without empty selection: no change
+    EXPECT_EQ(matrix->selectedRow(), 2);
+    EXPECT_TRUE(matrix->selectCellWithTag(10));
+    EXPECT_EQ(matrix->selectedRow(), 0);
+}
+
+TEST_F(ControlsTest, ScrollViewScrollsToShowRects) {
+    auto scroll = add(std::make_shared<ScrollView>(), {0, 0, 200, 100});
+    scroll->setHasVerticalScroller(true);
+    auto document = std::make_shared<View>(Rect{0, 0, 185, 1000});
+    document->setFlipped(true);
+    scroll->setDocumentView(document);
+    EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 0, 185, 100}));
+    EXPECT_TRUE(document->scrollRectToVisible({0, 500, 10, 10}));
+    EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 410, 185, 100}));
+    EXPECT_FALSE(document->scrollRectToVisible({0, 450, 10, 10})); // already shown
+    Application::shared().sendEvent(Event::scrollEvent(uitest::centerOf(*scroll), 0, -1000, 0, window.get()));
+    EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 900, 185, 100})); // stops at the end
+    EXPECT_FALSE(scroll->verticalKnobRect().isEmpty());
+    document->setFrameSize({185, 50});
+    EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 0, 185, 50}));
+}
+
+TEST_F(ControlsTest, SplitViewDividerDragsWithinTheDelegatesBounds) {
+    struct Limits : SplitViewDelegate {
+        double constrainMinCoordinate(SplitView&, double, int64_t) override { return 50; }
+        double constrainMaxCoordinate(SplitView&, double, int64_t) override { return 150; }
+    } limits;
+    auto split = add(std::make_shared<SplitView>(), {0, 0, 209, 100});
+    split->setVertical(true);
+    split->addSubview(std::make_shared<View>(Rect{0, 0, 100, 100}));
+    split->addSubview(std::make_shared<View>(Rect{0, 0, 100, 100}));
+    split->adjustSubviews();
+    split->setDelegate(&limits);
+    EXPECT_EQ(split->positionOfDividerAtIndex(0), 100);
+    auto& app = Application::shared();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, {20, 50}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, {20, 50}, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {104, 50}, 0, 0, window.get()));
+    EXPECT_EQ(split->positionOfDividerAtIndex(0), 50);
+    EXPECT_EQ(split->subviews()[1]->frame(), (Rect{59, 0, 150, 100}));
+    split->setPositionOfDividerAtIndex(1000, 0);
+    EXPECT_EQ(split->positionOfDividerAtIndex(0), 150);
+    split->setFrameSize({418, 100});                    // proportions kept
+    EXPECT_EQ(split->positionOfDividerAtIndex(0), 307); // 150 of 200 points become 150 * 409 / 200
+}
+
+TEST_F(ControlsTest, ImageWellAndColorWellTakeUserInput) {
+    auto well = add(std::make_shared<ImageView>(), {10, 10, 64, 64});
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    auto bitmap = BitmapImageRep::make(8, 8);
+    pasteboard.declareTypes({PasteboardTypePNG}, nullptr);
+    pasteboard.setDataForType(Image::encode(*bitmap, Image::FileType::PNG), PasteboardTypePNG);
+    EXPECT_FALSE(well->readFromPasteboard(pasteboard)); // not editable
+    well->setEditable(true);
+    window->makeFirstResponder(well.get());
+    EXPECT_TRUE(Application::shared().sendAction("paste:", nullptr, nullptr));
+    ASSERT_TRUE(well->image());
+    EXPECT_EQ(well->imageRect(), (Rect{28, 28, 8, 8}));
+    EXPECT_TRUE(Application::shared().sendAction("delete:", nullptr, nullptr));
+    EXPECT_FALSE(well->image());
+    EXPECT_EQ(senders.size(), 2u);
+
+    auto first = add(std::make_shared<ColorWell>(), {100, 10, 44, 24});
+    auto second = add(std::make_shared<ColorWell>(), {150, 10, 44, 24});
+    click(*window, centerOf(*first));
+    click(*window, centerOf(*second));
+    EXPECT_FALSE(first->isActive());
+    EXPECT_EQ(ColorWell::activeWell(), second.get());
+    second->takeColorFromUser(Color::rgb(1, 0, 0));
+    EXPECT_EQ(second->color(), Color::rgb(1, 0, 0));
+    EXPECT_EQ(senders.back(), second.get());
+}
+
+} // namespace

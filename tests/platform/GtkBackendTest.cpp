@@ -1,0 +1,286 @@
+// Runs on a real X display (see run-under-xvfb.sh): a window of the ui layer shown through GTK takes a
+// real click and real typing, and the screen shows the same pixels as the headless rendering.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "ControlGallery.h"
+#include "UITestSupport.h"
+#include "support/TestSupport.h"
+
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+class GtkBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        uitest::closeAllWindows();
+        if (gtk)
+            Application::shared().setBackend(nullptr);
+    }
+    // Shows the window and waits until the X server has it on screen.
+    void show(Window& window) {
+        window.makeKeyAndOrderFront();
+        gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value(); }, 5);
+        gtk->runUntil([] { return false; }, 0.5); // let the first frame reach the screen
+    }
+    void clickAt(Window& window, Point point) {
+        auto at = gtk->screenPointOfWindowPoint(window, point);
+        ASSERT_TRUE(at);
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
+        ASSERT_TRUE(xdotool(arguments));
+    }
+    GtkBackend* gtk = nullptr;
+};
+
+TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 120}, Window::Titled);
+    window->setTitle("Click test");
+    auto button = Button::buttonWithTitle("Press me", "pressed:");
+    button->setFrame({20, 70, 120, 28});
+    auto field = TextField::textFieldWithString("");
+    field->setFrame({20, 20, 200, 24});
+    window->contentView()->addSubview(button);
+    window->contentView()->addSubview(field);
+    int presses = 0;
+    window->setActionHandler("pressed:", [&](UserInterfaceItem* sender) {
+        EXPECT_EQ(sender, button.get());
+        ++presses;
+    });
+    show(*window);
+
+    clickAt(*window, uitest::centerOf(*button));
+    EXPECT_TRUE(gtk->runUntil([&] { return presses == 1; }, 5));
+
+    clickAt(*window, uitest::centerOf(*field));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == field.get(); }, 5));
+    ASSERT_TRUE(xdotool("type --delay 30 'Hello map'"));
+    EXPECT_TRUE(gtk->runUntil([&] { return field->stringValue() == "Hello map"; }, 5)) << field->stringValue();
+    ASSERT_TRUE(xdotool("key Return"));
+    gtk->runUntil([&] { return field->currentEditor() && field->currentEditor()->selectedRange().length == 9; }, 5);
+
+    // What the screen shows is what the window painted.
+    window->displayIfNeeded();
+    gtk->runUntil([] { return false; }, 0.5);
+    auto shot = gtk->captureContent(*window);
+    ASSERT_TRUE(shot);
+    EXPECT_LT(uitest::differingFraction(*shot, *window->backingBitmap()), 0.002);
+}
+
+TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
+    auto alert = std::make_shared<Alert>();
+    alert->setMessageText("Save the changes?");
+    alert->addButtonWithTitle("Save");
+    auto dontSave = alert->addButtonWithTitle("Don't Save");
+    // Once the alert is on screen, a timer of the main run loop (which the modal session keeps running)
+    // clicks its second button.
+    bool clicked = false;
+    auto timer = Timer::scheduledTimer(0.2, true, [&](Timer& t) {
+        Window* panel = dontSave->window();
+        if (!panel || !gtk->screenPointOfWindowPoint(*panel, {0, 0}))
+            return;
+        t.invalidate();
+        clickAt(*panel, uitest::centerOf(*dontSave));
+        clicked = true;
+    });
+    EXPECT_EQ(alert->runModal(), AlertSecondButtonReturn);
+    EXPECT_TRUE(clicked);
+    timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, PopUpButtonChoosesFromARealMenu) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 240, 200}, Window::Titled);
+    auto popup = std::make_shared<PopUpButton>(Rect{20, 150, 150, 24});
+    popup->addItemsWithTitles({"Small", "Medium", "Large"});
+    popup->setAction("sized:");
+    window->contentView()->addSubview(popup);
+    int sent = 0;
+    window->setActionHandler("sized:", [&](UserInterfaceItem*) { ++sent; });
+    show(*window);
+    // While the menu is up (the backend runs the main context), the keyboard picks the third item.
+    auto timer = Timer::scheduledTimer(0.5, false, [](Timer&) { xdotool("key --delay 80 Down Down Down Return"); });
+    clickAt(*window, uitest::centerOf(*popup));
+    EXPECT_TRUE(gtk->runUntil([&] { return sent == 1; }, 5));
+    EXPECT_EQ(popup->titleOfSelectedItem(), "Large");
+    timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, RealDragTracksASlider) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 80}, Window::Titled);
+    auto slider = std::make_shared<Slider>(Rect{20, 30, 216, 20});
+    slider->setMaxValue(100);
+    slider->setContinuous(true);
+    slider->setAction("slid:");
+    window->contentView()->addSubview(slider);
+    std::vector<double> values;
+    window->setActionHandler("slid:", [&](UserInterfaceItem*) { values.push_back(slider->doubleValue()); });
+    show(*window);
+    auto from = gtk->screenPointOfWindowPoint(*window, {28, 40}); // the track's start
+    auto to = gtk->screenPointOfWindowPoint(*window, {128, 40});  // half way
+    ASSERT_TRUE(from && to);
+    // The slider tracks the drag inside its own loop: later steps come from a run-loop timer.
+    auto command = [](Point p, const char* action) {
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d %s", int(p.x), int(p.y), action);
+        return std::string(arguments);
+    };
+    std::vector<std::string> steps = {command({(from->x + to->x) / 2, to->y}, ""), command(*to, "mouseup 1")};
+    size_t next = 0;
+    auto timer = Timer::scheduledTimer(0.15, true, [&](Timer& t) {
+        if (next < steps.size())
+            xdotool(steps[next++]);
+        else
+            t.invalidate();
+    });
+    ASSERT_TRUE(xdotool(command(*from, "mousedown 1")));
+    EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
+    EXPECT_EQ(values.size(), 2u); // continuous: 25 on the way, then 50
+    timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
+    testsupport::TemporaryFolder folder;
+    auto panel = std::make_shared<SavePanel>();
+    panel->setTitle("Save the map");
+    panel->setDirectoryURL(folder.path().string());
+    panel->setNameFieldStringValue("Untitled");
+    panel->setAllowedFileTypes({"zvd"});
+    // Once the chooser is up, a run-loop timer focuses it, types a name and accepts.
+    int attempts = 0;
+    auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
+        if (++attempts > 20 ||
+            (xdotool("search --sync --onlyvisible --name 'Save the map' windowfocus --sync key ctrl+a type 'Plan'") &&
+             xdotool("key Return")))
+            t.invalidate();
+    });
+    EXPECT_EQ(panel->runModal(), ModalResponseOK);
+    EXPECT_EQ(panel->URL(), (folder.path() / "Plan.zvd").string());
+    timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    show(*window);
+    auto timer = Timer::scheduledTimer(0.1, false, [](Timer&) { Application::shared().terminate(); });
+    Application::shared().run(); // returns once terminated
+    EXPECT_TRUE(Application::shared().isTerminated());
+}
+
+// Runs this test program again as another X client, running one helper test.
+pid_t spawnHelper(const char* mode) {
+    std::string filter = "--gtest_filter=GtkBackendTest.ClipboardHelper";
+    std::string variable = std::string("PLEXMORA_CLIPBOARD_HELPER=") + mode;
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe, nullptr, nullptr, argv, environment.data()) != 0)
+        return -1;
+    return pid;
+}
+
+TEST_F(GtkBackendTest, ClipboardHelper) {
+    const char* mode = std::getenv("PLEXMORA_CLIPBOARD_HELPER");
+    if (!mode)
+        GTEST_SKIP() << "run by ClipboardCrossesBetweenPrograms";
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    if (std::string(mode) == "write") {
+        pasteboard.declareTypes({PasteboardTypeString, "QXSelectionPboardType"}, nullptr);
+        pasteboard.setStringForType("from the helper", PasteboardTypeString);
+        pasteboard.setStringForType("Local pasteboard", "QXSelectionPboardType");
+        ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, 5));
+        // Serve until the other program copies something of its own.
+        EXPECT_TRUE(gtk->runUntil([&] { return !gtk->ownsSystemPasteboard(pasteboard); }, 20));
+        return;
+    }
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto text = pasteboard.stringForType(PasteboardTypeString);
+            return text && *text == "from the parent";
+        },
+        10));
+    EXPECT_EQ(pasteboard.fileNames(), (std::vector<std::string>{"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"}));
+}
+
+TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
+    if (std::getenv("PLEXMORA_CLIPBOARD_HELPER"))
+        GTEST_SKIP();
+    auto waitServing = [&](pid_t pid) {
+        int status = -1;
+        gtk->runUntil([&] { return waitpid(pid, &status, WNOHANG) == pid; }, 30);
+        return status;
+    };
+    // Another program copies; this one pastes, private types included.
+    pid_t writer = spawnHelper("write");
+    ASSERT_GT(writer, 0);
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto text = pasteboard.stringForType(PasteboardTypeString);
+            return text && *text == "from the helper";
+        },
+        10));
+    EXPECT_EQ(pasteboard.stringForType("QXSelectionPboardType"), "Local pasteboard");
+    EXPECT_FALSE(pasteboard.stringForType(PasteboardTypeRTF));
+
+    // This program copies; the other pastes text and file names.
+    pasteboard.declareTypes({PasteboardTypeString, PasteboardTypeFileNames}, nullptr);
+    pasteboard.setStringForType("from the parent", PasteboardTypeString);
+    pasteboard.writeFileNames({"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"});
+    gtk->runUntil([] { return false; }, 0.3);
+    pid_t reader = spawnHelper("read");
+    ASSERT_GT(reader, 0);
+    int readerStatus = waitServing(reader);
+    EXPECT_TRUE(WIFEXITED(readerStatus) && WEXITSTATUS(readerStatus) == 0);
+    int writerStatus = waitServing(writer);
+    EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0);
+}
+
+TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {
+    auto window = uitest::makeControlGallery();
+    show(*window);
+    auto shot = gtk->captureContent(*window);
+    ASSERT_TRUE(shot);
+    auto reference = Image::withContentsOfFile(testsupport::fixturePath("ui/controls.png"));
+    ASSERT_TRUE(reference);
+    double differing = uitest::differingFraction(*shot, *reference->bestRepresentationForScale(1));
+    EXPECT_LT(differing, 0.002);
+    if (differing >= 0.002)
+        Image::encode(*shot, Image::FileType::PNG).writeToFile("/tmp/plexmora-gallery-screenshot.png");
+}
+
+} // namespace
+
+#endif

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/text/TextUtilities.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+
+#include <string>
+
+namespace uitest {
+
+using namespace platform;
+
+// A click: the up waits in the queue for the control's tracking loop, the down is sent.
+inline void click(Window& window, Point location, int64_t clickCount = 1) {
+    auto& app = Application::shared();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, location, 0, 0, &window, clickCount));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, location, 0, 0, &window, clickCount));
+    app.discardEventsMatchingMask(AnyEventMask);
+}
+
+inline void key(Window& window, uint16_t code, std::string characters, uint64_t modifiers = 0) {
+    Application::shared().sendEvent(
+        Event::keyEvent(EventType::KeyDown, {}, modifiers, 0, &window, characters, characters, false, code));
+}
+
+// One key event per character.
+inline void type(Window& window, const std::string& text) {
+    size_t offset = 0;
+    while (offset < text.size()) {
+        size_t start = offset;
+        decodeUtf8(text, offset);
+        key(window, 0xFFFF, text.substr(start, offset - start));
+    }
+}
+
+// The centre of a view in its window's coordinates.
+inline Point centerOf(const View& view) {
+    Rect r = view.convertRectToView(view.bounds(), nullptr);
+    return {r.midX(), r.midY()};
+}
+
+// Closes every window and forgets key and main status between tests.
+inline void closeAllWindows() {
+    for (auto& window : Application::shared().windows())
+        window->close();
+    Application::shared().setModalResponder(nullptr);
+    RunLoop::main().runUntilIdle();
+}
+
+} // namespace uitest

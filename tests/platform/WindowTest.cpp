@@ -1,0 +1,294 @@
+#include "UITestSupport.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Screen.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/OpenPanel.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct WindowTest : ::testing::Test {
+    void TearDown() override { uitest::closeAllWindows(); }
+};
+
+TEST_F(WindowTest, SheetIsAnsweredByTheScriptedResponderInTheNextPass) {
+    auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    auto sheet = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled);
+    std::vector<int64_t> codes;
+    Window* asked = nullptr;
+    Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+        asked = &w;
+        return 42;
+    });
+    window->beginSheet(sheet, [&](int64_t code) { codes.push_back(code); });
+    EXPECT_EQ(window->attachedSheet(), sheet.get());
+    EXPECT_TRUE(sheet->isSheet());
+    EXPECT_TRUE(sheet->isKeyWindow());
+    EXPECT_EQ(sheet->frame().maxY(), window->frame().maxY());
+    // The parent takes no clicks while the sheet is up.
+    int clicks = 0;
+    window->contentView()->setActionHandler("x:", [&](UserInterfaceItem*) { ++clicks; });
+    auto button = Button::buttonWithTitle("X", "x:");
+    window->contentView()->addSubview(button);
+    uitest::click(*window, uitest::centerOf(*button));
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(codes.empty());
+
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(asked, sheet.get());
+    EXPECT_EQ(codes, std::vector<int64_t>{42});
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_TRUE(window->isKeyWindow());
+}
+
+TEST_F(WindowTest, ModalSessionTakesTheCodeTheResponderStopsWith) {
+    auto panel = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled);
+    auto ok = Button::buttonWithTitle("OK", "ok:");
+    panel->contentView()->addSubview(ok);
+    auto stopper = std::make_shared<Responder>();
+    stopper->setActionHandler("ok:", [](UserInterfaceItem*) { Application::shared().stopModalWithCode(7); });
+    ok->setTarget(stopper);
+    // The responder presses the button, which stops the session; its own answer then does not count.
+    Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+        EXPECT_EQ(Application::shared().modalWindow(), &w);
+        uitest::click(w, uitest::centerOf(*ok));
+        return 99;
+    });
+    EXPECT_EQ(Application::shared().runModalForWindow(*panel), 7);
+    EXPECT_EQ(Application::shared().modalWindow(), nullptr);
+    EXPECT_FALSE(panel->isVisible());
+
+    // A session run pass by pass.
+    Application::shared().setModalResponder([](Window&) -> std::optional<int64_t> { return std::nullopt; });
+    auto* session = Application::shared().beginModalSessionForWindow(*panel);
+    EXPECT_EQ(Application::shared().runModalSession(session), ModalResponseContinue);
+    Application::shared().stopModalWithCode(ModalResponseOK);
+    EXPECT_EQ(Application::shared().runModalSession(session), ModalResponseOK);
+    Application::shared().endModalSession(session);
+
+    // Without a responder nothing waits: the session is aborted.
+    Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(Application::shared().runModalForWindow(*panel), ModalResponseAbort);
+}
+
+TEST_F(WindowTest, AlertButtonsAnswerInOrderAndAsSheet) {
+    auto alert = std::make_shared<Alert>();
+    alert->setMessageText("Delete the branch?");
+    alert->setInformativeText("This cannot be undone.");
+    alert->addButtonWithTitle("Delete");
+    alert->addButtonWithTitle("Cancel");
+    alert->setShowsSuppressionButton(true);
+    std::string seen;
+    Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+        Alert* shown = Alert::alertOfWindow(w);
+        EXPECT_NE(shown, nullptr);
+        if (!shown)
+            return std::nullopt;
+        seen = shown->messageText();
+        // Press Escape: the Cancel button answers.
+        uitest::key(w, keycode::Escape, "\x1b");
+        return std::nullopt;
+    });
+    EXPECT_EQ(alert->runModal(), AlertSecondButtonReturn);
+    EXPECT_EQ(seen, "Delete the branch?");
+
+    auto window = std::make_shared<Window>(Rect{0, 0, 500, 400}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    int64_t answer = 0;
+    Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+        uitest::key(w, keycode::Return, "\r"); // the default button
+        return std::nullopt;
+    });
+    alert->beginSheetModalForWindow(*window, [&](int64_t code) { answer = code; });
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(answer, AlertFirstButtonReturn);
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+TEST_F(WindowTest, SaveAndOpenPanelsTakeScriptedPaths) {
+    auto panel = std::make_shared<SavePanel>();
+    SavePanel& save = *panel;
+    save.setAllowedFileTypes({"zvd"});
+    Application::shared().setModalResponder([](Window& w) -> std::optional<int64_t> {
+        static_cast<SavePanel&>(w).setURL("/tmp/map");
+        return ModalResponseOK;
+    });
+    EXPECT_EQ(save.runModal(), ModalResponseOK);
+    EXPECT_EQ(save.URL(), "/tmp/map.zvd");
+
+    Application::shared().setModalResponder([](Window&) -> std::optional<int64_t> { return ModalResponseCancel; });
+    EXPECT_EQ(save.runModal(), ModalResponseCancel);
+    EXPECT_EQ(save.URL(), "");
+
+    auto open = std::make_shared<OpenPanel>();
+    Application::shared().setModalResponder([](Window& w) -> std::optional<int64_t> {
+        static_cast<OpenPanel&>(w).setURLs({"/a.zvd", "/b.zvd"});
+        return ModalResponseOK;
+    });
+    EXPECT_EQ(open->runModal(), ModalResponseOK);
+    EXPECT_EQ(open->URLs(), std::vector<std::string>{"/a.zvd"});
+    open->setAllowsMultipleSelection(true);
+    EXPECT_EQ(open->runModal(), ModalResponseOK);
+    EXPECT_EQ(open->URLs().size(), 2u);
+
+    // Headless with no responder: cancel at once.
+    Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(open->runModal(), ModalResponseCancel);
+    EXPECT_TRUE(open->URLs().empty());
+}
+
+TEST_F(WindowTest, FrameAutosaveRestoresAndRejectsBadText) {
+    const std::string name = "UITestFrame";
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.removeObjectForKey("Window Frame " + name);
+    auto first = std::make_shared<Window>(Rect{100, 200, 300, 250}, Window::Titled);
+    first->setFrameAutosaveName(name);
+    first->setFrame({120, 220, 320, 260});
+    auto second = std::make_shared<Window>(Rect{0, 0, 50, 50}, Window::Titled);
+    second->setFrameAutosaveName(name);
+    EXPECT_EQ(second->frame(), (Rect{120, 220, 320, 260}));
+
+    for (const char* bad : {"", "garbage", "1 2 -3 4", "1 2 nan 4", "1 2 3"})
+        EXPECT_FALSE(second->setFrameFromString(bad)) << bad;
+    EXPECT_EQ(second->frame(), (Rect{120, 220, 320, 260}));
+    // A frame from a screen that is gone comes back onto the screen.
+    EXPECT_TRUE(second->setFrameFromString("5000 5000 200 100 0 0 6000 6000"));
+    EXPECT_TRUE(second->frame().intersects(Screen::mainScreen().visibleFrame()));
+    defaults.removeObjectForKey("Window Frame " + name);
+}
+
+TEST_F(WindowTest, ChildWindowsMoveWithTheirParent) {
+    auto parent = std::make_shared<Window>(Rect{100, 100, 300, 300}, Window::Titled);
+    auto child = std::make_shared<Window>(Rect{150, 150, 50, 50}, Window::Borderless);
+    parent->addChildWindow(child);
+    parent->setFrameOrigin({110, 90});
+    EXPECT_EQ(child->frame().origin, (Point{160, 140}));
+    EXPECT_EQ(child->parentWindow(), parent.get());
+    parent->removeChildWindow(child.get());
+    parent->setFrameOrigin({0, 0});
+    EXPECT_EQ(child->frame().origin, (Point{160, 140}));
+}
+
+TEST_F(WindowTest, DragLoopsTakeTheNextMatchingEventFromTheQueue) {
+    class Dragger : public View {
+    public:
+        using View::View;
+        void mouseDown(const Event&) override {
+            while (auto e = window()->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
+                                                            eventMaskFromType(EventType::LeftMouseUp))) {
+                path.push_back(e->locationInWindow());
+                if (e->type() == EventType::LeftMouseUp)
+                    break;
+            }
+        }
+        std::vector<Point> path;
+    };
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    auto view = std::make_shared<Dragger>(Rect{0, 0, 100, 100});
+    window->contentView()->addSubview(view);
+    auto& app = Application::shared();
+    app.postEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, window.get(), "a", "a", false, keycode::A));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, {10, 10}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, {20, 20}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, {30, 30}, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {5, 5}, 0, 0, window.get()));
+    EXPECT_EQ(view->path, (std::vector<Point>{{10, 10}, {20, 20}, {30, 30}}));
+    // The key event the loop did not ask for is still queued.
+    auto left = app.nextEventMatchingMask(AnyEventMask, 0);
+    ASSERT_TRUE(left);
+    EXPECT_EQ(left->type(), EventType::KeyDown);
+}
+
+} // namespace
+
+namespace {
+
+class Source : public View {
+public:
+    using View::View;
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        pasteboard.declareTypes({"QXPictureNodePboardType", PasteboardTypeString}, nullptr);
+        pasteboard.setStringForType("node-1", "QXPictureNodePboardType");
+        pasteboard.setStringForType("Branch", PasteboardTypeString);
+        result = dragPasteboard(pasteboard, event, mask);
+    }
+    uint64_t mask = DragOperationCopy | DragOperationMove;
+    uint64_t result = 99;
+};
+
+class Target : public View {
+public:
+    using View::View;
+    uint64_t draggingEntered(DraggingInfo&) override {
+        log.push_back("enter");
+        return answer;
+    }
+    uint64_t draggingUpdated(DraggingInfo&) override {
+        log.push_back("update");
+        return answer;
+    }
+    void draggingExited(DraggingInfo*) override { log.push_back("exit"); }
+    bool performDragOperation(DraggingInfo& info) override {
+        log.push_back("perform " + info.draggingPasteboard().stringForType("QXPictureNodePboardType").value_or(""));
+        return true;
+    }
+    void concludeDragOperation(DraggingInfo&) override { log.push_back("conclude"); }
+    uint64_t answer = DragOperationMove;
+    std::vector<std::string> log;
+};
+
+TEST_F(WindowTest, DragsFindRegisteredDestinationsAndHonourTheSourceMask) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 100}, Window::Titled);
+    auto source = std::make_shared<Source>(Rect{0, 0, 50, 50});
+    auto target = std::make_shared<Target>(Rect{100, 0, 100, 100});
+    auto inner = std::make_shared<View>(Rect{10, 10, 20, 20}); // drags over it reach its registered superview
+    target->addSubview(inner);
+    target->registerForDraggedTypes({"QXPictureNodePboardType"});
+    window->contentView()->addSubview(source);
+    window->contentView()->addSubview(target);
+    auto& app = Application::shared();
+    auto drag = [&](std::vector<Point> path) {
+        for (size_t i = 0; i < path.size(); ++i)
+            app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
+                                            path[i], 0, 0, window.get()));
+        app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, window.get()));
+    };
+
+    drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
+    EXPECT_EQ(source->result, DragOperationMove);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "update", "update", "perform node-1", "conclude"}));
+
+    // Leaving the destination before the drop: nothing performed.
+    target->log.clear();
+    drag({{150, 50}, {250, 50}});
+    EXPECT_EQ(source->result, DragOperationNone);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "exit"}));
+
+    // The destination wants a move; a source that only copies gets nothing.
+    target->log.clear();
+    source->mask = DragOperationCopy;
+    drag({{150, 50}});
+    EXPECT_EQ(source->result, DragOperationNone);
+    EXPECT_EQ(target->log, (std::vector<std::string>{"enter", "exit"}));
+
+    // A destination registered for other types is not asked.
+    target->log.clear();
+    target->registerForDraggedTypes({PasteboardTypeTIFF});
+    source->mask = DragOperationEvery;
+    drag({{150, 50}});
+    EXPECT_TRUE(target->log.empty());
+}
+
+} // namespace
