@@ -64,6 +64,8 @@ std::string attributeOr(const platform::XMLElement& element, const std::string& 
 
 // Whether the prolog declares entities: the internal subset of a document type declaration holding <!ENTITY
 // before the first element.
+constexpr size_t MaximumXMLLength = 10000000;
+
 bool declaresEntities(const platform::Data& data) {
     auto text = data.view();
     auto doctype = text.find("<!DOCTYPE");
@@ -97,7 +99,10 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
     slot = {};
     auto document = platform::XMLDocument::withData(data, tidy ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
     if (!document || !document.rootElement()) {
-        if (slot.domain.empty())
+        // The platform parser refuses input beyond its lookup limit with an internal error; say what it means.
+        if (data.length() > MaximumXMLLength)
+            slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
+        else if (slot.domain.empty())
             slot = errorWithFailureReason("The document is not XML.");
         return {};
     }
