@@ -70,7 +70,9 @@ std::optional<platform::Color> colorFromString(const std::string& text) {
     std::string digits = text[0] == '#' ? text.substr(1) : text;
     if ((digits.size() != 6 && digits.size() != 8) || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
-    auto byte = [&](size_t index) { return std::strtol(digits.substr(index * 2, 2).c_str(), nullptr, 16) / 255.99998; };
+    // Divided by 255 rather than 255.99998, so that 00 and ff read as 0 and 1 and a colour read and written again
+    // keeps its text.
+    auto byte = [&](size_t index) { return std::strtol(digits.substr(index * 2, 2).c_str(), nullptr, 16) / 255.0; };
     size_t first = digits.size() == 8 ? 1 : 0;
     double alpha = digits.size() == 8 ? byte(0) : 1.0;
     return platform::Color::rgb(byte(first + 2), byte(first + 1), byte(first), alpha);

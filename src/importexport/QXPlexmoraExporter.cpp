@@ -24,11 +24,12 @@ void setNotEmpty(platform::XMLElement& element, const std::string& name, const s
         element.setAttribute(name, value);
 }
 
-// The map colour, empty when the colour is none or equal to the default.
+// The map colour, empty when the colour is none or has the default's text.
 std::string colorToHex(const std::optional<platform::Color>& color, const platform::Color& defaultColor) {
-    if (!color || *color == defaultColor)
+    if (!color)
         return {};
-    return mapColorString(*color);
+    auto text = mapColorString(*color);
+    return text == mapColorString(defaultColor) ? std::string() : text;
 }
 
 std::string withoutPrefix(const std::string& text, std::string_view prefix) {

@@ -17,6 +17,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -28,6 +29,11 @@ namespace {
 std::string lastPathComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string slashed(std::string path) {
+    std::replace(path.begin(), path.end(), '\\', '/');
+    return path;
 }
 
 std::string withoutExtension(const std::string& name) {
@@ -229,7 +235,6 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
     platform::XMLElement native("branch");
     if (auto text = findChild(element, "BranchText"))
         native.setAttribute("title", text.stringValue());
-    native.setAttribute("export", boolValueForAttributeValue(element, "IncludeInExport", true) ? "1" : "0");
     native.setAttribute("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
     native.setAttribute("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
     auto timeInfo = findChild(element, "TimeInfo");
@@ -246,6 +251,8 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
         parent->insertBranchAtIndex(branch, -1);
     else
         m_document->addRootBranch(branch);
+    if (auto include = attribute(element, "IncludeInExport"))
+        branch->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
 
     importBranchText(element, *branch);
     importBranchPicture(element, *branch);
@@ -301,7 +308,7 @@ void QXZVXMLDocumentImporter::importBranchPicture(const platform::XMLElement& el
     auto path = attributeOr(pictureElement, "Path");
     auto title = attributeOr(pictureElement, "Name");
     if (title.empty())
-        title = path.empty() ? "branch picture" : withoutExtension(lastPathComponent(path));
+        title = path.empty() ? "branch picture" : withoutExtension(lastPathComponent(slashed(path)));
     auto local = findLocalPath(path);
     auto data = resourceForPath(local ? *local : path);
     if (!data && !local)
@@ -458,9 +465,7 @@ void QXZVXMLDocumentImporter::importAttachment(const platform::XMLElement& eleme
     if (!embedded) {
         std::string file = path;
         if (!path.empty() && !fileExists(path) && !externalResourcePath().empty()) {
-            std::string slashed = path;
-            std::replace(slashed.begin(), slashed.end(), '\\', '/');
-            auto candidate = (fs::path(externalResourcePath()) / lastPathComponent(slashed)).string();
+            auto candidate = (fs::path(externalResourcePath()) / lastPathComponent(slashed(path))).string();
             if (fileExists(candidate))
                 file = candidate;
         }
@@ -623,9 +628,7 @@ std::optional<std::string> QXZVXMLDocumentImporter::findLocalPath(const std::str
         return path;
     if (externalResourcePath().empty())
         return std::nullopt;
-    std::string slashed = path;
-    std::replace(slashed.begin(), slashed.end(), '\\', '/');
-    auto name = lastPathComponent(slashed);
+    auto name = lastPathComponent(slashed(path));
     // Only the last component is used, so a path from a file can never leave the resource folder.
     if (name.empty() || name == "." || name == "..")
         return std::nullopt;
