@@ -90,7 +90,8 @@
       <xsl:if test="p:WeekDays/p:WeekDay or p:Exceptions/p:Exception">
         <hlzv:WeekDays>
           <!-- Week days 1 (Sunday) to 7 become indices 0 to 6; day type 0 is an exception period. -->
-          <xsl:for-each select="p:WeekDays/p:WeekDay">
+          <!-- Newer files list each exception twice, as dated week days and as exceptions: the latter are taken. -->
+          <xsl:for-each select="p:WeekDays/p:WeekDay[not(p:DayType = '0' and ../../p:Exceptions/p:Exception)]">
             <hlzv:WeekDay DayWorking="{number(p:DayWorking = '1')}">
               <xsl:attribute name="DayType">
                 <xsl:choose>
@@ -128,9 +129,12 @@
   <!-- Tenths of minutes as a duration text "PT%iH%02iM%02iS". -->
   <xsl:template name="duration">
     <xsl:param name="tenths"/>
-    <xsl:variable name="seconds" select="round(number($tenths) * 6)"/>
-    <xsl:value-of select="concat('PT', floor($seconds div 3600), 'H', format-number(floor($seconds mod 3600 div 60), '00'),
-        'M', format-number($seconds mod 60, '00'), 'S')"/>
+    <!-- A negative span carries its sign on every component, as the reader adds them up. -->
+    <xsl:variable name="signed" select="round(number($tenths) * 6)"/>
+    <xsl:variable name="sign" select="substring('-', 1, number($signed &lt; 0))"/>
+    <xsl:variable name="seconds" select="$signed * (1 - 2 * number($signed &lt; 0))"/>
+    <xsl:value-of select="concat('PT', $sign, floor($seconds div 3600), 'H', $sign,
+        format-number(floor($seconds mod 3600 div 60), '00'), 'M', $sign, format-number($seconds mod 60, '00'), 'S')"/>
   </xsl:template>
 
   <xsl:template match="p:Task">
@@ -165,15 +169,21 @@
                       </xsl:choose>
                     </xsl:attribute>
                     <xsl:variable name="format" select="number(concat('0', p:LagFormat))"/>
+                    <xsl:variable name="lag">
+                      <xsl:choose>
+                        <xsl:when test="number(p:LinkLag) = number(p:LinkLag)"><xsl:value-of select="number(p:LinkLag)"/></xsl:when>
+                        <xsl:otherwise>0</xsl:otherwise>
+                      </xsl:choose>
+                    </xsl:variable>
                     <xsl:attribute name="LagFormat"><xsl:value-of select="$format"/></xsl:attribute>
                     <xsl:attribute name="LinkLag">
                       <xsl:choose>
                         <xsl:when test="$format = 19 or $format = 20 or $format = 51 or $format = 52">
-                          <xsl:value-of select="floor(number(concat('0', p:LinkLag)) div 10)"/>
+                          <xsl:value-of select="round($lag div 10)"/>
                         </xsl:when>
                         <xsl:otherwise>
                           <xsl:call-template name="duration">
-                            <xsl:with-param name="tenths" select="number(concat('0', p:LinkLag))"/>
+                            <xsl:with-param name="tenths" select="$lag"/>
                           </xsl:call-template>
                         </xsl:otherwise>
                       </xsl:choose>
