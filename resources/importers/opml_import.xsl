@@ -13,15 +13,27 @@
     </hlzv:Plexmora>
   </xsl:template>
 
-  <!-- Outline texts may hold HTML markup: the text without its tags. -->
+  <!-- Outline texts may hold HTML markup: the text without its tags. A "<" that opens no tag (not followed by a
+       letter, "/" or "!") stays. -->
   <xsl:template name="stripTags">
     <xsl:param name="text"/>
     <xsl:choose>
-      <xsl:when test="contains($text, '&lt;') and contains(substring-after($text, '&lt;'), '&gt;')">
+      <xsl:when test="contains($text, '&lt;')">
+        <xsl:variable name="rest" select="substring-after($text, '&lt;')"/>
+        <xsl:variable name="first" select="substring($rest, 1, 1)"/>
         <xsl:value-of select="substring-before($text, '&lt;')"/>
-        <xsl:call-template name="stripTags">
-          <xsl:with-param name="text" select="substring-after(substring-after($text, '&lt;'), '&gt;')"/>
-        </xsl:call-template>
+        <xsl:choose>
+          <xsl:when test="contains($rest, '&gt;') and $first != '' and
+                          contains('abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ/!', $first)">
+            <xsl:call-template name="stripTags">
+              <xsl:with-param name="text" select="substring-after($rest, '&gt;')"/>
+            </xsl:call-template>
+          </xsl:when>
+          <xsl:otherwise>
+            <xsl:text>&lt;</xsl:text>
+            <xsl:call-template name="stripTags"><xsl:with-param name="text" select="$rest"/></xsl:call-template>
+          </xsl:otherwise>
+        </xsl:choose>
       </xsl:when>
       <xsl:otherwise><xsl:value-of select="$text"/></xsl:otherwise>
     </xsl:choose>
