@@ -1,4 +1,5 @@
 #include "DocumentOutline.h"
+#include "ImportExportOptions.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -11,10 +12,13 @@
 namespace {
 
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--export OUT [--type T]]\n"
                       "\n"
-                      "  FILE           print the branch outline of a document\n"
+                      "  FILE           print the branch outline of a document, a FreeMind, OPML, Project XML,\n"
+                      "                 MindManager, Visual Mind or intermediate XML file (known by its content)\n"
                       "  --save-as OUT  write the document to OUT\n"
+                      "  --export OUT   export to OUT: OPML for .opml, else the intermediate XML\n"
+                      "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n");
 }
@@ -33,7 +37,7 @@ int failure(const char* what, const std::string& path, const platform::Error& er
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file, saveAs;
+    std::string file, saveAs, exportPath, exportType;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -48,6 +52,10 @@ int main(int argc, char** argv) {
             if (++i == argc)
                 return usageError("--save-as needs a file name");
             saveAs = argv[i];
+        } else if (argument == "--export" || argument == "--type") {
+            if (++i == argc)
+                return usageError(argument + " needs a value");
+            (argument == "--export" ? exportPath : exportType) = argv[i];
         } else if (argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (!file.empty()) {
@@ -58,17 +66,21 @@ int main(int argc, char** argv) {
     }
     if (file.empty())
         return usageError("no document given");
+    if (!exportType.empty() && exportPath.empty())
+        return usageError("--type needs --export");
 
     platform::Error error;
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;
     if (platform::Data::readFile(file, data, false, &error))
-        document = QXDocumentNode::withZipData(data, &error);
+        document = openDocumentByContent(data, &error);
     if (!document)
         return failure("open", file, error);
     document->setWorkingPath(file);
     std::fputs(documentOutline(*document).c_str(), stdout);
 
+    if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
+        return failure("export", exportPath, error);
     if (saveAs.empty())
         return 0;
     auto saved = document->zipData(&error);

@@ -51,8 +51,9 @@ void checkSamples(const std::vector<Sample>& samples) {
         auto result = importtest::importData(data, sample.type);
         ASSERT_TRUE(result.document) << sample.file << ": " << result.error.failureReason;
         EXPECT_EQ(countsOf(*result.document), sample.counts) << sample.file;
-        if (*sample.outline)
+        if (*sample.outline) {
             EXPECT_EQ(importtest::outline(*result.document, 2), sample.outline) << sample.file;
+        }
     }
 }
 

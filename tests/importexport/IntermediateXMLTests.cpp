@@ -31,10 +31,6 @@ std::string branch(const std::string& id, const std::string& title, const std::s
     return "<hlzv:Branch Id=\"" + id + "\"><hlzv:BranchText>" + title + "</hlzv:BranchText>" + inside + "</hlzv:Branch>";
 }
 
-std::string item(const std::string& element) {
-    return "<hlzv:BranchResources><hlzv:ResourceItem>" + element + "</hlzv:ResourceItem></hlzv:BranchResources>";
-}
-
 // Branch with a one-time Id, as a file gives it: dates, priority and completion have no setters.
 std::shared_ptr<QXBranchNode> plannedBranch(const std::string& title) {
     platform::XMLElement element("branch");

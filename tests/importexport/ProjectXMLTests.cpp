@@ -79,8 +79,9 @@ TEST(ProjectXMLImport, SampleFiles) {
         EXPECT_EQ(result.importerIcon, "i_msproject");
         EXPECT_EQ(importtest::branchCount(*result.document), test.branches);
         auto xml = intermediateOf(data);
-        if (*test.names)
+        if (*test.names) {
             EXPECT_EQ(values(xml, "//hlzv:Branch/hlzv:BranchText"), test.names);
+        }
         std::string relations;
         for (const auto& relation : select(xml, "//hlzv:TaskRelation")) {
             auto element = relation.asElement();
