@@ -175,6 +175,8 @@ std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::generateDocumentNode() 
     m_generated = true;
     setProgress(0);
     m_document = std::make_shared<QXDocumentNode>();
+    // The broadcaster is made first so that loading silences it: nobody hears of the building.
+    m_document->observers();
     m_document->setLoading(true);
     m_document->disableUndo();
 
