@@ -14,5 +14,4 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
 
 // Writes the document as OPML, Project XML or the intermediate XML: `type` is "opml", "project" or "xml", or
 // empty to choose by the file's extension (".opml" OPML, anything else the intermediate XML).
-bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type,
-                    platform::Error* error);
+bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type, platform::Error* error);

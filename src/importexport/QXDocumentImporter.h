@@ -44,9 +44,8 @@ public:
     // The icon of the first class listed for the type; none for an unknown type or class.
     static std::optional<std::string> iconNameForType(const std::string& type);
     // The first listed class that accepts the data; null with the last class's error otherwise.
-    static std::unique_ptr<QXDocumentImporter> importerWithDocumentData(const platform::Data& data,
-                                                                        const std::string& type,
-                                                                        platform::Error* error);
+    static std::unique_ptr<QXDocumentImporter>
+    importerWithDocumentData(const platform::Data& data, const std::string& type, platform::Error* error);
     // The first listed class that exists, without data.
     static std::unique_ptr<QXDocumentImporter> importerWithType(const std::string& type, platform::Error* error);
 

@@ -1,13 +1,12 @@
 #include "importexport/QXExportRuns.h"
 
+#include "importexport/QXIntermediateXML.h"
 #include "importexport/QXPlexmoraExporter.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/xml/XSLTStylesheet.h"
 #include "utilities/QuennixErrors.h"
 
-bool QXExportRuns::performZVXMLExportToPath(QXDocumentNode& document, const std::string& path,
-                                            platform::Error* error) {
+bool QXExportRuns::performZVXMLExportToPath(QXDocumentNode& document, const std::string& path, platform::Error* error) {
     auto xml = QXPlexmoraExporter(document).intermediateXMLDocument();
     if (xml.XMLData(platform::XMLNodePrettyPrint).writeToFile(path, true, error))
         return true;
@@ -15,17 +14,12 @@ bool QXExportRuns::performZVXMLExportToPath(QXDocumentNode& document, const std:
     return false;
 }
 
-bool QXExportRuns::transformAndWrite(QXDocumentNode& document, const std::string& styleSheet,
-                                     const std::string& path, platform::Error* error) {
+bool QXExportRuns::transformAndWrite(QXDocumentNode& document, const std::string& styleSheet, const std::string& path,
+                                     platform::Error* error) {
     auto xml = QXPlexmoraExporter(document).intermediateXMLDocument();
-    auto sheetPath = platform::Bundle::main().pathForResource(styleSheet, "xsl", "exporters");
-    auto sheet = sheetPath.empty() ? platform::XSLTStylesheet()
-                                   : platform::XSLTStylesheet::withContentsOfFile(sheetPath, error);
-    if (!sheet) {
-        if (error && error->domain.empty())
-            *error = errorWithFailureReason("The style sheet \"" + styleSheet + "\" cannot be read.");
+    auto sheet = QXIntermediateXML::styleSheetNamed(styleSheet, "exporters", error);
+    if (!sheet)
         return false;
-    }
     auto result = sheet.transform(xml, {}, error);
     if (!result)
         return false;
@@ -40,8 +34,7 @@ bool QXExportRuns::performProjectExportToPath(QXDocumentNode& document, const st
     return transformAndWrite(document, "Project XML", path, error);
 }
 
-bool QXExportRuns::performOPMLExportToPath(QXDocumentNode& document, const std::string& path,
-                                           platform::Error* error) {
+bool QXExportRuns::performOPMLExportToPath(QXDocumentNode& document, const std::string& path, platform::Error* error) {
     return transformAndWrite(document, "opml", path, error);
 }
 

@@ -9,7 +9,9 @@ std::shared_ptr<QXIntermediateProjectPart>& installedPart() {
 
 } // namespace
 
-QXIntermediateProjectPart& QXIntermediateProjectPart::installed() { return *installedPart(); }
+QXIntermediateProjectPart& QXIntermediateProjectPart::installed() {
+    return *installedPart();
+}
 
 void QXIntermediateProjectPart::install(std::shared_ptr<QXIntermediateProjectPart> part) {
     installedPart() = part ? std::move(part) : std::make_shared<QXIntermediateProjectPart>();

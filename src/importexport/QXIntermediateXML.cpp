@@ -1,7 +1,9 @@
 #include "importexport/QXIntermediateXML.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "utilities/QuennixErrors.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -23,9 +25,13 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-int leadingInt(const std::string& text) { return static_cast<int>(std::strtol(text.c_str(), nullptr, 10)); }
+int leadingInt(const std::string& text) {
+    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+}
 
-int component(double value) { return static_cast<int>(value * 255.99998); }
+int component(double value) {
+    return static_cast<int>(value * 255.99998);
+}
 
 // Any date the components cannot form gives none rather than an exception.
 std::optional<HSDateTime> makeDate(int64_t year, int64_t month, int64_t day, int64_t hour, int64_t minute,
@@ -42,7 +48,9 @@ std::optional<HSDateTime> makeDate(int64_t year, int64_t month, int64_t day, int
 
 } // namespace
 
-std::string qualifiedName(const std::string& name) { return std::string(Prefix) + ":" + name; }
+std::string qualifiedName(const std::string& name) {
+    return std::string(Prefix) + ":" + name;
+}
 
 bool isElementNamed(const platform::XMLElement& element, const std::string& name) {
     return element && element.name() == qualifiedName(name);
@@ -68,7 +76,8 @@ std::optional<platform::Color> colorFromString(const std::string& text) {
     if (text.size() < 7)
         return std::nullopt;
     std::string digits = text[0] == '#' ? text.substr(1) : text;
-    if ((digits.size() != 6 && digits.size() != 8) || digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+    if ((digits.size() != 6 && digits.size() != 8) ||
+        digits.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
         return std::nullopt;
     // Divided by 255 rather than 255.99998, so that 00 and ff read as 0 and 1 and a colour read and written again
     // keeps its text.
@@ -135,7 +144,8 @@ std::optional<double> xmlTimeSpanToSeconds(const std::string& text) {
 }
 
 std::string fontStringForFont(const platform::Font& font) {
-    int style = ((font.traits() & platform::BoldFontMask) ? 1 : 0) | ((font.traits() & platform::ItalicFontMask) ? 2 : 0);
+    int style =
+        ((font.traits() & platform::BoldFontMask) ? 1 : 0) | ((font.traits() & platform::ItalicFontMask) ? 2 : 0);
     return platform::format("%s,%i,%i", font.familyName().c_str(), int(font.pointSize()), style);
 }
 
@@ -149,6 +159,14 @@ std::optional<platform::Font> fontFromXMLString(const std::string& text) {
     if (!(size > 0) || !std::isfinite(size))
         return std::nullopt;
     return platform::Font::withName(parts[0], size);
+}
+
+platform::XSLTStylesheet styleSheetNamed(const std::string& name, const std::string& folder, platform::Error* error) {
+    auto path = platform::Bundle::main().pathForResource(name, "xsl", folder);
+    auto sheet = path.empty() ? platform::XSLTStylesheet() : platform::XSLTStylesheet::withContentsOfFile(path, error);
+    if (!sheet && error && error->domain.empty())
+        *error = errorWithFailureReason("The style sheet \"" + name + "\" cannot be read.");
+    return sheet;
 }
 
 } // namespace QXIntermediateXML

@@ -3,6 +3,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XSLTStylesheet.h"
 #include "utilities/HSDateTime.h"
 
 #include <optional>
@@ -44,5 +45,8 @@ std::optional<double> xmlTimeSpanToSeconds(const std::string& text);
 std::string fontStringForFont(const platform::Font& font);
 // Split at "," (else at " ") into exactly three parts; the family at that size, the style not applied.
 std::optional<platform::Font> fontFromXMLString(const std::string& text);
+
+// The bundle style sheet "<folder>/<name>.xsl", compiled; null with an error when it is missing or broken.
+platform::XSLTStylesheet styleSheetNamed(const std::string& name, const std::string& folder, platform::Error* error);
 
 } // namespace QXIntermediateXML

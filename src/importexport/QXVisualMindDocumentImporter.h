@@ -5,7 +5,9 @@
 // Visual Mind XML: a root named "Map", read in tidy mode, turned into the intermediate XML by "VisualMindXML".
 class QXVisualMindDocumentImporter : public QXZVXMLDocumentImporter {
 public:
-    static std::unique_ptr<QXDocumentImporter> make() { return std::unique_ptr<QXDocumentImporter>(new QXVisualMindDocumentImporter); }
+    static std::unique_ptr<QXDocumentImporter> make() {
+        return std::unique_ptr<QXDocumentImporter>(new QXVisualMindDocumentImporter);
+    }
 
     std::optional<std::string> iconName() const override { return "i_xml"; }
     std::vector<std::string> extensions() const override { return {"xml"}; }

@@ -10,7 +10,6 @@
 #include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Base64.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/text/HTMLReader.h"
 #include "platform/text/RTFReader.h"
 #include "platform/xml/XSLTStylesheet.h"
@@ -135,13 +134,9 @@ bool QXZVXMLDocumentImporter::isValidSourceData(const platform::Data& data, plat
 
 bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& source, const std::string& styleSheet,
                                                 platform::Error* error) {
-    auto path = platform::Bundle::main().pathForResource(styleSheet, "xsl", "importers");
-    auto sheet = path.empty() ? platform::XSLTStylesheet() : platform::XSLTStylesheet::withContentsOfFile(path, error);
-    if (!sheet) {
-        if (error && error->domain.empty())
-            *error = errorWithFailureReason("The style sheet \"" + styleSheet + "\" cannot be read.");
+    auto sheet = styleSheetNamed(styleSheet, "importers", error);
+    if (!sheet)
         return false;
-    }
     auto result = sheet.transform(source, {}, error);
     if (!result)
         return false;
@@ -560,8 +555,8 @@ void QXZVXMLDocumentImporter::importHyperlink(const platform::XMLElement& elemen
         if (subtype < QXAttachmentFolder || subtype > QXAttachmentMail)
             subtype = QXAttachmentFile, location = QXTargetFile;
         reference = *path;
-        if (auto scheme = path->find("://"); scheme != std::string::npos && scheme + 3 < path->size() &&
-                                             location != QXTargetURL)
+        if (auto scheme = path->find("://");
+            scheme != std::string::npos && scheme + 3 < path->size() && location != QXTargetURL)
             reference = path->substr(scheme + 3);
     } else if (auto url = attribute(element, "Url")) {
         subtype = QXAttachmentWeb, location = QXTargetURL, reference = *url;
@@ -643,4 +638,6 @@ std::optional<std::string> QXZVXMLDocumentImporter::findLocalPath(const std::str
     return candidate;
 }
 
-std::optional<platform::Data> QXZVXMLDocumentImporter::resourceForPath(const std::string&) { return std::nullopt; }
+std::optional<platform::Data> QXZVXMLDocumentImporter::resourceForPath(const std::string&) {
+    return std::nullopt;
+}

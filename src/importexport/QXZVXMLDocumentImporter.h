@@ -19,7 +19,9 @@ class QXNode;
 // the validation, which turns their format into the intermediate XML.
 class QXZVXMLDocumentImporter : public QXDocumentImporter {
 public:
-    static std::unique_ptr<QXDocumentImporter> make() { return std::unique_ptr<QXDocumentImporter>(new QXZVXMLDocumentImporter); }
+    static std::unique_ptr<QXDocumentImporter> make() {
+        return std::unique_ptr<QXDocumentImporter>(new QXZVXMLDocumentImporter);
+    }
 
     std::optional<std::string> iconName() const override { return "i_plexmoraxml"; }
     std::vector<std::string> extensions() const override { return {"xml"}; }

@@ -1,17 +1,17 @@
 #include "ImportHelpers.h"
 
 #include "importexport/QXExportRuns.h"
+#include "importexport/QXIntermediateXML.h"
+#include "importexport/QXZVXMLDocumentImporter.h"
 #include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
-#include "importexport/QXIntermediateXML.h"
-#include "importexport/QXZVXMLDocumentImporter.h"
 #include "platform/graphics/Image.h"
-#include "utilities/HSZipArchive.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
+#include "utilities/HSZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -85,20 +85,22 @@ TEST(ExportRuns, TypesAndFiles) {
     testsupport::TemporaryFolder folder;
     auto document = sampleMap();
     // Each run writes a file its own reader takes back with the same outline.
-    for (auto [type, name, importType] : {std::tuple{QXExportRuns::IntermediateXML, "map.xml", "Plexmora XML Document"},
-                                          std::tuple{QXExportRuns::ProjectXML, "map.project.xml", "MS Project XML Document"},
-                                          std::tuple{QXExportRuns::OPML, "map.opml", "OPML Document"}}) {
+    for (auto [type, name, importType] :
+         {std::tuple{QXExportRuns::IntermediateXML, "map.xml", "Plexmora XML Document"},
+          std::tuple{QXExportRuns::ProjectXML, "map.project.xml", "MS Project XML Document"},
+          std::tuple{QXExportRuns::OPML, "map.opml", "OPML Document"}}) {
         SCOPED_TRACE(name);
         platform::Error error;
-        ASSERT_TRUE(QXExportRuns::performExportToPath(*document, type, folder.file(name), &error)) << error.failureReason;
+        ASSERT_TRUE(QXExportRuns::performExportToPath(*document, type, folder.file(name), &error))
+            << error.failureReason;
         auto result = importtest::importData(platform::Data::contentsOfFile(folder.file(name)), importType);
         ASSERT_TRUE(result.document) << result.error.failureReason;
         EXPECT_EQ(importtest::outline(*result.document), importtest::outline(*document));
     }
     // A file that cannot be written leaves an error and no file; an existing file is not harmed.
     platform::Error error;
-    EXPECT_FALSE(QXExportRuns::performExportToPath(*document, QXExportRuns::OPML, folder.file("no/such/dir/x.opml"),
-                                                   &error));
+    EXPECT_FALSE(
+        QXExportRuns::performExportToPath(*document, QXExportRuns::OPML, folder.file("no/such/dir/x.opml"), &error));
     EXPECT_FALSE(error.domain.empty());
     EXPECT_FALSE(QXExportRuns::performExportToPath(*document, 4, folder.file("x.rtf"), &error));
 }
@@ -177,8 +179,9 @@ TEST(MindManagerImport, ArchivesWithPicturesNotesLinksAndRelationships) {
 
 TEST(MindManagerImport, PathsOutsideTheArchiveGiveNoData) {
     HSZipArchive archive;
-    archive.setDataForFilePath(platform::Data("<ap:Map xmlns:ap=\"http://schemas.mindjet.com/MindManager/Application/2003\"/>"),
-                               "Document.xml");
+    archive.setDataForFilePath(
+        platform::Data("<ap:Map xmlns:ap=\"http://schemas.mindjet.com/MindManager/Application/2003\"/>"),
+        "Document.xml");
     archive.setDataForFilePath(platform::Data("x"), "bin/a.png");
     registerImporters();
     platform::Error error;

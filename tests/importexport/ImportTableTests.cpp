@@ -62,7 +62,9 @@ void checkSamples(const std::vector<Sample>& samples) {
 // Counts: branches, notes, icons, connections, links, collapsed, boundaries, depth.
 TEST(ImportTable, FreeMindAndFreeplaneMaps) {
     checkSamples({
-        {"freemind/freemind-mmx/testmap.mm", "FreeMind Document", {10, 2, 0, 0, 0, 1, 0, 3},
+        {"freemind/freemind-mmx/testmap.mm",
+         "FreeMind Document",
+         {10, 2, 0, 0, 0, 1, 0, 3},
          "Testmap for automated Tests\n  Notetest\n  This is a node\n  Attributes\n"},
         {"freemind/freemind-mmx/Node_Arranger.mm", "XML Document", {28, 1, 28, 0, 0, 0, 0, 2}, ""},
         {"freemind/freemind-mmx/sorting_test.mm", "FreeMind Document", {12, 1, 9, 0, 0, 0, 0, 2}, ""},
@@ -88,9 +90,13 @@ TEST(ImportTable, OPMLOutlines) {
         {"opml/holllo-opml/valid_opml_1_0.opml", "OPML Document", {1, 0, 0, 0, 0, 0, 0, 0}, ""},
         {"opml/holllo-opml/minimum_valid_opml.opml", "XML Document", {1, 0, 0, 0, 0, 0, 0, 0}, ""},
         // Markup inside outline texts is dropped; "_note" becomes a note.
-        {"opml/pandoc/writer.opml", "OPML Document", {31, 22, 0, 0, 0, 0, 0, 4},
-         "Headers\n  Level 2 with an embedded link\nLevel 1\n  Level 2 with emphasis\n  Level 2\nParagraphs\nBlock Quotes\n"
-         "Code Blocks\nLists\n  Unordered\n  Ordered\n  Nested\n  Tabs and spaces\n  Fancy list markers\nDefinition Lists\n"
+        {"opml/pandoc/writer.opml",
+         "OPML Document",
+         {31, 22, 0, 0, 0, 0, 0, 4},
+         "Headers\n  Level 2 with an embedded link\nLevel 1\n  Level 2 with emphasis\n  Level 2\nParagraphs\nBlock "
+         "Quotes\n"
+         "Code Blocks\nLists\n  Unordered\n  Ordered\n  Nested\n  Tabs and spaces\n  Fancy list markers\nDefinition "
+         "Lists\n"
          "HTML Blocks\nInline Markup\nSmart quotes, ellipses, dashes\nLaTeX\nSpecial Characters\nLinks\n  Explicit\n"
          "  Reference\n  With ampersands\n  Autolinks\nImages\nFootnotes\n"},
     });
@@ -108,7 +114,8 @@ std::shared_ptr<QXBranchNode> branchTitled(QXDocumentNode& document, const std::
 } // namespace
 
 TEST(ImportTable, FreeMindContents) {
-    auto testmap = importtest::importData(importtest::sharedData("freemind/freemind-mmx/testmap.mm"), "FreeMind Document");
+    auto testmap =
+        importtest::importData(importtest::sharedData("freemind/freemind-mmx/testmap.mm"), "FreeMind Document");
     if (!testmap.document)
         GTEST_SKIP() << "shared samples not present";
     auto& document = *testmap.document;

@@ -28,15 +28,18 @@ std::shared_ptr<QXDocumentNode> read(const std::string& branches) {
 }
 
 std::string branch(const std::string& id, const std::string& title, const std::string& inside = {}) {
-    return "<hlzv:Branch Id=\"" + id + "\"><hlzv:BranchText>" + title + "</hlzv:BranchText>" + inside + "</hlzv:Branch>";
+    return "<hlzv:Branch Id=\"" + id + "\"><hlzv:BranchText>" + title + "</hlzv:BranchText>" + inside +
+           "</hlzv:Branch>";
 }
 
 // Branch with a one-time Id, as a file gives it: dates, priority and completion have no setters.
 std::shared_ptr<QXBranchNode> plannedBranch(const std::string& title) {
     platform::XMLElement element("branch");
     element.setAttribute("title", title);
-    element.setAttribute("start", HSDateTime::withYearsMonthDayHoursMinutesSeconds(2027, 3, 1, 9, 30, 0).stringRepresentation());
-    element.setAttribute("end", HSDateTime::withYearsMonthDayHoursMinutesSeconds(2027, 3, 5, 17, 0, 0).stringRepresentation());
+    element.setAttribute("start",
+                         HSDateTime::withYearsMonthDayHoursMinutesSeconds(2027, 3, 1, 9, 30, 0).stringRepresentation());
+    element.setAttribute("end",
+                         HSDateTime::withYearsMonthDayHoursMinutesSeconds(2027, 3, 5, 17, 0, 0).stringRepresentation());
     element.setAttribute("priority", "700");
     element.setAttribute("percentcomplete", "40");
     return QXBranchNode::withParentXMLElement(nullptr, element);
@@ -97,8 +100,8 @@ TEST(IntermediateXMLWriter, EmptyDocumentAndOmittedDefaults) {
     auto plain = std::make_shared<QXBranchNode>();
     document->addRootBranch(plain);
     plain->setTitle("Plain");
-    auto element = findChild(findChild(QXPlexmoraExporter(*document).intermediateXMLDocument().rootElement(), "Roots"),
-                             "Branch");
+    auto element =
+        findChild(findChild(QXPlexmoraExporter(*document).intermediateXMLDocument().rootElement(), "Roots"), "Branch");
     EXPECT_EQ(element.attributeValue("Id"), "1");
     EXPECT_EQ(element.attributeValue("PercentComplete"), "0");
     EXPECT_FALSE(element.attributeValue("Priority"));
@@ -146,10 +149,10 @@ TEST(IntermediateXMLReader, BranchContents) {
         links.emplace_back(attachment->subtype(), attachment->targetRef());
     // The embedded attachment has no data in an intermediate file, so nothing is added for it.
     EXPECT_EQ(links, (std::vector<std::pair<int32_t, std::string>>{{3, "https://example.org/a"},
-                                                                    {4, "mailto:me@example.org"},
-                                                                    {4, "mailto:you@example.org"},
-                                                                    {3, "https://example.org/b"},
-                                                                    {2, "file:/no/such/file.pdf"}}));
+                                                                   {4, "mailto:me@example.org"},
+                                                                   {4, "mailto:you@example.org"},
+                                                                   {3, "https://example.org/b"},
+                                                                   {2, "file:/no/such/file.pdf"}}));
     EXPECT_TRUE(second->attachments()[0]->htmlShowAsButton());
     EXPECT_FALSE(second->attachments()[4]->htmlShowAsButton());
 
@@ -205,10 +208,11 @@ TEST(IntermediateXMLReader, PicturesAndFilesFromTheResourceFolder) {
     registerImporters();
     platform::Error error;
     auto importer = QXDocumentImporter::importerWithDocumentData(
-        platform::Data(Open + branch("1", "L", "<hlzv:BranchPicture Path=\"C:\\pictures\\large.png\"/>") +
-                       branch("2", "S", "<hlzv:BranchPicture Path=\"/elsewhere/small%20one.png\" Opacity=\"0.5\"/>") +
-                       branch("3", "T", "<hlzv:BranchPicture Path=\"/elsewhere/../large.png\" Width=\"30\" Height=\"20\"/>") +
-                       branch("4", "None", "<hlzv:BranchPicture Path=\"/nowhere/missing.png\"/>") + Close),
+        platform::Data(
+            Open + branch("1", "L", "<hlzv:BranchPicture Path=\"C:\\pictures\\large.png\"/>") +
+            branch("2", "S", "<hlzv:BranchPicture Path=\"/elsewhere/small%20one.png\" Opacity=\"0.5\"/>") +
+            branch("3", "T", "<hlzv:BranchPicture Path=\"/elsewhere/../large.png\" Width=\"30\" Height=\"20\"/>") +
+            branch("4", "None", "<hlzv:BranchPicture Path=\"/nowhere/missing.png\"/>") + Close),
         "Plexmora XML Document", &error);
     ASSERT_TRUE(importer) << error.failureReason;
     importer->setExternalResourcePath(folder.path().string());
@@ -300,7 +304,8 @@ TEST(IntermediateXMLRoundTrip, EveryKindOfContent) {
     EXPECT_EQ(result.importerIcon, "i_plexmoraxml");
     auto& copy = *result.document;
 
-    EXPECT_EQ(mapColorString(*copy.style()->documentPageColor()), mapColorString(*document->style()->documentPageColor()));
+    EXPECT_EQ(mapColorString(*copy.style()->documentPageColor()),
+              mapColorString(*document->style()->documentPageColor()));
     EXPECT_EQ(copy.style()->documentGapHorizontal(), 30);
     std::vector<std::shared_ptr<QXBranchNode>> before = document->allBranches(), after = copy.allBranches();
     ASSERT_EQ(before.size(), after.size());

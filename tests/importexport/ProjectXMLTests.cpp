@@ -53,7 +53,8 @@ TEST(ProjectXMLImport, SampleFiles) {
     } cases[] = {
         {"mspdi/mpxj/mspdirelations.xml", 5, "Task 1|Task 2|Task 3|Task 4|Task 5",
          "1/1/PT0H00M00S|2/3/PT8H00M00S|3/0/PT0H00M00S|4/2/PT0H00M00S", "", 0},
-        {"mspdi/mpxj/assignment-assignments-project2016-mspdi.xml", 3, "", "", "Resource 1:1|Resource 2:1|Resource 3:1", 0},
+        {"mspdi/mpxj/assignment-assignments-project2016-mspdi.xml", 3, "", "", "Resource 1:1|Resource 2:1|Resource 3:1",
+         0},
         // Cost and material resources are both material resources here; work resources keep type 1.
         {"mspdi/mpxj/resource-type-project2016-mspdi.xml", 0, "", "",
          "Cost Resource 1:0|Cost Resource 2:0|Cost Resource 3:0|Cost Resource 4:0|Cost Resource 5:0|"
@@ -86,7 +87,8 @@ TEST(ProjectXMLImport, SampleFiles) {
         for (const auto& relation : select(xml, "//hlzv:TaskRelation")) {
             auto element = relation.asElement();
             relations += (relations.empty() ? "" : "|") + element.attributeValue("Predecessor").value_or("") + "/" +
-                         element.attributeValue("Type").value_or("") + "/" + element.attributeValue("LinkLag").value_or("");
+                         element.attributeValue("Type").value_or("") + "/" +
+                         element.attributeValue("LinkLag").value_or("");
         }
         EXPECT_EQ(relations, test.relations);
         std::string resources;
@@ -127,15 +129,28 @@ TEST(ProjectXMLExport, RoundTripThroughTheStyleSheets) {
         EXPECT_EQ(exported.rootElement().URI(), "http://schemas.microsoft.com/project");
         auto second = intermediateOf(exported.XMLData(platform::XMLNodePrettyPrint));
         ASSERT_TRUE(second);
-        for (auto xpath : {"//hlzv:Branch/hlzv:BranchText", "//hlzv:Branch/@Id", "//hlzv:Branch/@PercentComplete",
-                           "//hlzv:TimeInfo/@Start", "//hlzv:TimeInfo/@End", "//hlzv:Task/@Duration",
-                           "//hlzv:Task/@DurationFormat", "//hlzv:Task/@ConstraintType", "//hlzv:Task/@ConstraintDate",
-                           "//hlzv:Task/@Milestone", "//hlzv:TaskRelation/@Predecessor", "//hlzv:TaskRelation/@Type",
-                           "//hlzv:TaskRelation/@LinkLag", "//hlzv:TaskResources/hlzv:Resource/@Name",
-                           "//hlzv:TaskResources/hlzv:Resource/@Type", "//hlzv:Branch/hlzv:Resources/hlzv:Resource",
-                           "//hlzv:Project/hlzv:Calendar//@DayType", "//hlzv:Project/hlzv:Calendar//@FromTime",
-                           "//hlzv:Project/hlzv:Calendar//@FromDate", "//hlzv:Project/@StartDate",
-                           "//hlzv:Project/@WorkingTimePerDay", "count(//hlzv:SubBranches)"})
+        for (auto xpath : {"//hlzv:Branch/hlzv:BranchText",
+                           "//hlzv:Branch/@Id",
+                           "//hlzv:Branch/@PercentComplete",
+                           "//hlzv:TimeInfo/@Start",
+                           "//hlzv:TimeInfo/@End",
+                           "//hlzv:Task/@Duration",
+                           "//hlzv:Task/@DurationFormat",
+                           "//hlzv:Task/@ConstraintType",
+                           "//hlzv:Task/@ConstraintDate",
+                           "//hlzv:Task/@Milestone",
+                           "//hlzv:TaskRelation/@Predecessor",
+                           "//hlzv:TaskRelation/@Type",
+                           "//hlzv:TaskRelation/@LinkLag",
+                           "//hlzv:TaskResources/hlzv:Resource/@Name",
+                           "//hlzv:TaskResources/hlzv:Resource/@Type",
+                           "//hlzv:Branch/hlzv:Resources/hlzv:Resource",
+                           "//hlzv:Project/hlzv:Calendar//@DayType",
+                           "//hlzv:Project/hlzv:Calendar//@FromTime",
+                           "//hlzv:Project/hlzv:Calendar//@FromDate",
+                           "//hlzv:Project/@StartDate",
+                           "//hlzv:Project/@WorkingTimePerDay",
+                           "count(//hlzv:SubBranches)"})
             EXPECT_EQ(values(second, xpath), values(first, xpath)) << xpath;
     }
 }

@@ -17,10 +17,10 @@ const char* const OPML = "<opml version=\"2.0\"><head/><body><outline text=\"A\"
 TEST(ImporterRegistry, ListsTypesInRegistrationOrder) {
     registerImporters();
     registerImporters(); // a second call adds nothing
-    EXPECT_EQ(QXDocumentImporter::classNamesForType("XML Document"),
-              (std::vector<std::string>{"QXZVXMLDocumentImporter", "QXVisualMindDocumentImporter",
-                                        "QXOPMLDocumentImporter", "QXProjectDocumentImporter",
-                                        "QXFreeMindDocumentImporter"}));
+    EXPECT_EQ(
+        QXDocumentImporter::classNamesForType("XML Document"),
+        (std::vector<std::string>{"QXZVXMLDocumentImporter", "QXVisualMindDocumentImporter", "QXOPMLDocumentImporter",
+                                  "QXProjectDocumentImporter", "QXFreeMindDocumentImporter"}));
     auto types = QXDocumentImporter::supportedTypes();
     for (auto type : {"MS PowerPoint Document", "Plexmora XML Document", "Visual Mind XML Document", "OPML Document",
                       "MS Word 2007 Document", "MindJet Document", "MS Project XML Document", "FreeMind Document",
@@ -55,7 +55,8 @@ TEST(ImporterRegistry, GenericXMLGoesToTheFirstImporterThatAcceptsIt) {
         {"<hlzv:plexmora xmlns:hlzv=\"urn:any\"/>", "Plexmora XML Document", "",
          "The document's content does not correspond to the format of Plexmora XML Document."},
         // A well-formed file nobody takes: the last importer's error.
-        {"<svg/>", "XML Document", "", "The document's content does not correspond to the format of FreeMind Document."},
+        {"<svg/>", "XML Document", "",
+         "The document's content does not correspond to the format of FreeMind Document."},
         {OPML, "FreeMind Document", "",
          "The document's content does not correspond to the format of FreeMind Document."},
     };
