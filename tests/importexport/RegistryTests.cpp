@@ -1,10 +1,13 @@
 #include "ImportHelpers.h"
 
 #include "importexport/QXZVXMLDocumentImporter.h"
+#include "model/QXCommentNode.h"
+#include "model/QXReferenceNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
 
 using importtest::importText;
 
@@ -95,4 +98,42 @@ TEST(ImporterRegistry, GenerationRunsOnceAndReportsProgress) {
     EXPECT_EQ(importer->generateDocumentNode(), first);
     EXPECT_EQ(importer->documentNode(), first);
     EXPECT_FALSE(first->loading());
+}
+
+TEST(ImporterRegistry, GeneratesOnAWorkerWhileTheCallerPolls) {
+    std::string xml = "<map><node TEXT=\"Root\">";
+    for (int i = 0; i < 2000; ++i)
+        xml += "<node TEXT=\"Child " + std::to_string(i) + "\"/>";
+    xml += "</node></map>";
+    registerImporters();
+    platform::Error error;
+    auto importer = QXDocumentImporter::importerWithDocumentData(platform::Data(xml), "FreeMind Document", &error);
+    ASSERT_TRUE(importer);
+    std::thread worker([&] { importer->generateDocumentNode(); });
+    double lastProgress = 0;
+    while (!importer->documentNode() && importer->status() != -1) {
+        EXPECT_GE(importer->progress(), lastProgress);
+        lastProgress = importer->progress();
+        std::this_thread::yield();
+    }
+    worker.join();
+    auto document = importer->documentNode();
+    ASSERT_TRUE(document);
+    // Handed out complete.
+    EXPECT_EQ(document->rootBranches().front()->branches().size(), 2000u);
+}
+
+TEST(VisualMindImport, NestedTopicsWithNotesAndLinks) {
+    // Tidy mode repairs the unclosed element.
+    auto result = importText("<Map><Node Text=\"Centre\"><Note>Remember</Note>"
+                             "<Topic><Title>Linked</Title><Link>https://example.org/v</Link></Topic>"
+                             "<Branch Name=\"Plain\"/><Node Text=\"Open\"></Map>",
+                             "Visual Mind XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    EXPECT_EQ(importtest::outline(*result.document), "Centre\n  Linked\n  Plain\n  Open\n");
+    auto centre = result.document->rootBranches().front();
+    ASSERT_EQ(centre->textnotes().size(), 1u);
+    EXPECT_EQ(centre->textnotes().front()->text().string(), "Remember");
+    ASSERT_EQ(centre->branches().front()->attachments().size(), 1u);
+    EXPECT_EQ(centre->branches().front()->attachments().front()->targetRef(), "https://example.org/v");
 }
