@@ -220,37 +220,45 @@ bool QXZVXMLDocumentImporter::importChildNodes(const platform::XMLElement& eleme
     auto container = findChild(element, elementName);
     if (!container)
         return true;
-    for (const auto& child : container.elementsForName(qualifiedName("Branch")))
-        if (!importNode(child, parent))
+    // Siblings are made first and attached as one list, so that attaching stays linear in their number; each
+    // is then read with its subtree, in order.
+    auto elements = container.elementsForName(qualifiedName("Branch"));
+    std::vector<std::shared_ptr<QXBranchNode>> branches;
+    branches.reserve(elements.size());
+    for (const auto& child : elements)
+        branches.push_back(makeBranch(child));
+    if (parent)
+        parent->setBranches(branches);
+    else
+        m_document->setBranches(branches);
+    for (size_t i = 0; i < elements.size(); ++i)
+        if (!importNode(elements[i], *branches[i]))
             return false;
     return true;
 }
 
-bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QXBranchNode* parent) {
-    // Completion, priority, export flag and dates have no setters: the branch is read from a native element
-    // carrying them, as a file would give it.
+std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform::XMLElement& element) {
+    // Completion, priority and dates have no setters: the branch is read from a native element carrying them,
+    // as a file would give it.
     platform::XMLElement native("branch");
     if (auto text = findChild(element, "BranchText"))
         native.setAttribute("title", text.stringValue());
     native.setAttribute("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
     native.setAttribute("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
-    auto timeInfo = findChild(element, "TimeInfo");
-    if (timeInfo) {
+    if (auto timeInfo = findChild(element, "TimeInfo")) {
         if (auto start = xmlDateTimeToDateTime(attributeOr(timeInfo, "Start")))
             native.setAttribute("start", start->stringRepresentation());
         if (auto end = xmlDateTimeToDateTime(attributeOr(timeInfo, "End")))
             native.setAttribute("end", end->stringRepresentation());
     }
-    auto branch = QXBranchNode::withParentXMLElement(nullptr, native);
-    if (!branch)
-        return false;
-    if (parent)
-        parent->insertBranchAtIndex(branch, -1);
-    else
-        m_document->addRootBranch(branch);
-    if (auto include = attribute(element, "IncludeInExport"))
-        branch->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
+    return QXBranchNode::withParentXMLElement(nullptr, native);
+}
 
+bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QXBranchNode& node) {
+    auto* branch = &node;
+    if (attribute(element, "IncludeInExport"))
+        branch->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
+    auto timeInfo = findChild(element, "TimeInfo");
     importBranchText(element, *branch);
     importBranchPicture(element, *branch);
     importBranchBoundary(element, *branch);
@@ -260,7 +268,7 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
     importComment(element, *branch);
 
     if (auto identifier = attribute(element, "Id"))
-        m_intermediateXmlNodeNames[*identifier] = branch;
+        m_intermediateXmlNodeNames[*identifier] = std::static_pointer_cast<QXBranchNode>(branch->shared_from_this());
     if (auto icons = attributeOr(element, "Icons"); !icons.empty()) {
         std::vector<std::string> names;
         for (size_t start = 0; start <= icons.size();) {
@@ -278,13 +286,16 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
     importResources(element, *branch);
     if (auto resources = findChild(element, "Resources"))
         projectPart.readAssignments(*branch, resources);
-    return importChildNodes(element, branch.get(), "SubBranches");
+    return importChildNodes(element, branch, "SubBranches");
 }
 
 void QXZVXMLDocumentImporter::importBranchText(const platform::XMLElement& element, QXBranchNode& branch) {
     auto text = findChild(element, "BranchText");
+    // A branch gets a style of its own only when the text asks for one.
+    if (!text || text.attributes().empty())
+        return;
     auto style = branch.style();
-    if (!text || !style)
+    if (!style)
         return;
     if (auto alignment = attribute(text, "Alignment")) {
         int value = intValueForAttributeValue(text, "Alignment", 0);

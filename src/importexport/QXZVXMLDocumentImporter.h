@@ -71,7 +71,10 @@ private:
 
     void importRootAttributes(const platform::XMLElement& root);
     bool importChildNodes(const platform::XMLElement& element, QXBranchNode* parent, const std::string& elementName);
-    bool importNode(const platform::XMLElement& element, QXBranchNode* parent);
+    // A detached branch with the title, completion, priority and dates of the element.
+    std::shared_ptr<QXBranchNode> makeBranch(const platform::XMLElement& element);
+    // Everything else of the branch, then its subbranches.
+    bool importNode(const platform::XMLElement& element, QXBranchNode& branch);
     void importBranchText(const platform::XMLElement& element, QXBranchNode& branch);
     void importBranchPicture(const platform::XMLElement& element, QXBranchNode& branch);
     void importBranchBoundary(const platform::XMLElement& element, QXBranchNode& branch);
