@@ -163,3 +163,23 @@ TEST(ImportTable, FreeMindContents) {
     ASSERT_EQ(linked->attachments().size(), 1u);
     EXPECT_EQ(linked->attachments().front()->targetRef(), "file:tmp/pp.mm");
 }
+
+// An imported map is a whole document: saved as a package and opened again, it keeps what was imported.
+TEST(ImportTable, ImportedMapsSaveAndReopen) {
+    for (auto file : {"freemind/freemind-mmx/freemind_de.mm", "freemind/freeplane/freeplaneFunctions.mm",
+                      "opml/pandoc/writer.opml"}) {
+        auto data = importtest::sharedData(file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        SCOPED_TRACE(file);
+        auto result = importtest::importData(data, "XML Document");
+        ASSERT_TRUE(result.document);
+        platform::Error error;
+        auto package = result.document->zipData(&error);
+        ASSERT_TRUE(package) << error.failureReason;
+        auto reopened = QXDocumentNode::withZipData(*package, &error);
+        ASSERT_TRUE(reopened) << error.failureReason;
+        EXPECT_EQ(importtest::outline(*reopened), importtest::outline(*result.document));
+        EXPECT_EQ(countsOf(*reopened), countsOf(*result.document));
+    }
+}
