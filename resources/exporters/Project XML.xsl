@@ -1,4 +1,5 @@
 <?xml version="1.0" encoding="UTF-8"?>
+<!-- Elements are written in the order of the Project XML schema's sequences. -->
 <!-- The intermediate XML as Project XML: every branch a task in document order with its outline level, name,
      dates, duration, completion, priority, constraint, deadline, notes and links with their lags; task
      resources with their assignments; the project settings and the project calendar. -->
@@ -149,8 +150,8 @@
       <UID><xsl:value-of select="@Id"/></UID>
       <ID><xsl:value-of select="position()"/></ID>
       <Name><xsl:value-of select="hlzv:BranchText"/></Name>
-      <xsl:if test="$task/@Manual = '1'"><Manual>1</Manual></xsl:if>
       <xsl:if test="$task/@Active = '0'"><Active>0</Active></xsl:if>
+      <xsl:if test="$task/@Manual = '1'"><Manual>1</Manual></xsl:if>
       <xsl:if test="$task/@CreateDate"><CreateDate><xsl:value-of select="$task/@CreateDate"/></CreateDate></xsl:if>
       <xsl:if test="$task/@Contact"><Contact><xsl:value-of select="$task/@Contact"/></Contact></xsl:if>
       <OutlineLevel><xsl:value-of select="count(ancestor::hlzv:Branch) + 1"/></OutlineLevel>
