@@ -100,3 +100,21 @@ TEST(ImportBadInput, ProjectXMLWithCyclicAndDanglingLinks) {
     ASSERT_TRUE(result.document) << result.error.description;
     EXPECT_EQ(importtest::outline(*result.document), "A\nB\n");
 }
+
+TEST(ImportBadInput, DeeplyNestedMaps) {
+    auto nested = [](int depth) {
+        std::string xml = "<map>";
+        for (int i = 0; i < depth; ++i)
+            xml += "<node TEXT=\"" + std::to_string(i) + "\">";
+        for (int i = 0; i < depth; ++i)
+            xml += "</node>";
+        return xml + "</map>";
+    };
+    auto deep = importText(nested(200), "FreeMind Document");
+    ASSERT_TRUE(deep.document) << deep.error.failureReason;
+    EXPECT_EQ(importtest::branchCount(*deep.document), 200u);
+    // Beyond what the parser nests, a clear error rather than a crash.
+    auto deeper = importText(nested(5000), "FreeMind Document");
+    EXPECT_FALSE(deeper.document);
+    EXPECT_FALSE(deeper.error.description.empty() && deeper.error.failureReason.empty());
+}
