@@ -1,5 +1,6 @@
 #include "DocumentOutline.h"
 #include "LayoutJSON.h"
+#include "ImportExportOptions.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -15,11 +16,15 @@ namespace {
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--layout-json [--layout NAME]]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--export OUT [--type T]]\n"
                       "\n"
-                      "  FILE           print the branch outline of a document\n"
+                      "  FILE           print the branch outline of a document, a FreeMind, OPML, Project XML,\n"
+                      "                 MindManager, Visual Mind or intermediate XML file (known by its content)\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --export OUT   export to OUT: OPML for .opml, else the intermediate XML\n"
+                      "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n");
 }
@@ -41,6 +46,7 @@ int main(int argc, char** argv) {
     std::string file, saveAs;
     bool printLayout = false;
     std::optional<std::string> layoutName;
+    std::string file, saveAs, exportPath, exportType;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
@@ -63,6 +69,10 @@ int main(int argc, char** argv) {
             if (!isMapLayoutName(argv[i]))
                 return usageError("unknown layout '" + std::string(argv[i]) + "'");
             layoutName = argv[i];
+        } else if (argument == "--export" || argument == "--type") {
+            if (++i == argc)
+                return usageError(argument + " needs a value");
+            (argument == "--export" ? exportPath : exportType) = argv[i];
         } else if (argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (!file.empty()) {
@@ -75,13 +85,15 @@ int main(int argc, char** argv) {
         return usageError("no document given");
     if (layoutName && !printLayout)
         return usageError("--layout goes with --layout-json");
+    if (!exportType.empty() && exportPath.empty())
+        return usageError("--type needs --export");
 
     QXProjectModelGlue::install();
     platform::Error error;
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;
     if (platform::Data::readFile(file, data, false, &error))
-        document = QXDocumentNode::withZipData(data, &error);
+        document = openDocumentByContent(data, &error);
     if (!document)
         return failure("open", file, error);
     document->setWorkingPath(file);
@@ -90,6 +102,8 @@ int main(int argc, char** argv) {
     else
         std::fputs(documentOutline(*document).c_str(), stdout);
 
+    if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
+        return failure("export", exportPath, error);
     if (saveAs.empty())
         return 0;
     auto saved = document->zipData(&error);

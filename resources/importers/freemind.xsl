@@ -1,0 +1,129 @@
+<?xml version="1.0" encoding="UTF-8"?>
+<!-- FreeMind and Freeplane maps to the intermediate XML: node texts (plain or HTML), notes and details,
+     links, icons, folding, colours, fonts, clouds, arrow links and attributes. -->
+<xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
+    xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML">
+  <xsl:output method="xml" encoding="UTF-8"/>
+
+  <xsl:template match="/">
+    <hlzv:Plexmora Time="Standard">
+      <hlzv:Roots>
+        <xsl:apply-templates select="map/node"/>
+      </hlzv:Roots>
+    </hlzv:Plexmora>
+  </xsl:template>
+
+  <!-- "#rrggbb" as the map colour "#bbggrr". -->
+  <xsl:template name="mapColor">
+    <xsl:param name="color"/>
+    <xsl:variable name="c" select="translate($color, 'ABCDEF', 'abcdef')"/>
+    <xsl:if test="string-length($c) = 7 and starts-with($c, '#')">
+      <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template match="node">
+    <hlzv:Branch>
+      <xsl:if test="@ID"><xsl:attribute name="Id"><xsl:value-of select="@ID"/></xsl:attribute></xsl:if>
+      <xsl:if test="@FOLDED = 'true'"><xsl:attribute name="Collapsed">1</xsl:attribute></xsl:if>
+      <xsl:if test="icon[@BUILTIN]">
+        <xsl:attribute name="Icons">
+          <xsl:for-each select="icon[@BUILTIN]">
+            <xsl:if test="position() &gt; 1">;</xsl:if>
+            <xsl:value-of select="@BUILTIN"/>
+          </xsl:for-each>
+        </xsl:attribute>
+      </xsl:if>
+      <hlzv:BranchText>
+        <xsl:variable name="color">
+          <xsl:call-template name="mapColor"><xsl:with-param name="color" select="@COLOR"/></xsl:call-template>
+        </xsl:variable>
+        <xsl:variable name="background">
+          <xsl:call-template name="mapColor">
+            <xsl:with-param name="color" select="@BACKGROUND_COLOR"/>
+          </xsl:call-template>
+        </xsl:variable>
+        <xsl:if test="string($color)"><xsl:attribute name="Color"><xsl:value-of select="$color"/></xsl:attribute></xsl:if>
+        <xsl:if test="string($background)">
+          <xsl:attribute name="BackgroundColor"><xsl:value-of select="$background"/></xsl:attribute>
+        </xsl:if>
+        <xsl:for-each select="font[@NAME][1]">
+          <xsl:attribute name="Font">
+            <xsl:value-of select="concat(@NAME, ',', @SIZE, ',', number(@BOLD = 'true') + 2 * number(@ITALIC = 'true'))"/>
+          </xsl:attribute>
+        </xsl:for-each>
+        <xsl:choose>
+          <xsl:when test="@TEXT"><xsl:value-of select="@TEXT"/></xsl:when>
+          <xsl:when test="richcontent[@TYPE = 'NODE']">
+            <xsl:value-of select="normalize-space(richcontent[@TYPE = 'NODE'][1])"/>
+          </xsl:when>
+          <xsl:otherwise><xsl:value-of select="@LOCALIZED_TEXT"/></xsl:otherwise>
+        </xsl:choose>
+      </hlzv:BranchText>
+      <xsl:for-each select="cloud[1]">
+        <hlzv:Boundary>
+          <xsl:if test="string-length(@COLOR) = 7">
+            <xsl:attribute name="BackgroundColor"><xsl:value-of select="substring(@COLOR, 2)"/></xsl:attribute>
+          </xsl:if>
+        </hlzv:Boundary>
+      </xsl:for-each>
+      <xsl:if test="richcontent[@TYPE = 'NOTE' or @TYPE = 'DETAILS'] or @LINK or arrowlink[@DESTINATION] or attribute[@NAME]">
+        <hlzv:BranchResources>
+          <xsl:for-each select="richcontent[@TYPE = 'NOTE' or @TYPE = 'DETAILS']">
+            <hlzv:ResourceItem>
+              <hlzv:HTMLText PlainText="{normalize-space(.)}">
+                <xsl:attribute name="Name">
+                  <xsl:choose>
+                    <xsl:when test="@TYPE = 'DETAILS'">Details</xsl:when>
+                    <xsl:otherwise>Note</xsl:otherwise>
+                  </xsl:choose>
+                </xsl:attribute>
+                <xsl:copy-of select="*[local-name() = 'html'][1]"/>
+              </hlzv:HTMLText>
+            </hlzv:ResourceItem>
+          </xsl:for-each>
+          <xsl:if test="attribute[@NAME]">
+            <hlzv:ResourceItem>
+              <hlzv:ASCIIText Name="Attributes">
+                <xsl:for-each select="attribute[@NAME]">
+                  <xsl:if test="position() &gt; 1">&lt;br&gt;</xsl:if>
+                  <xsl:value-of select="concat(@NAME, ': ', @VALUE)"/>
+                </xsl:for-each>
+              </hlzv:ASCIIText>
+            </hlzv:ResourceItem>
+          </xsl:if>
+          <xsl:for-each select="@LINK">
+            <hlzv:ResourceItem>
+              <xsl:choose>
+                <xsl:when test="starts-with(., '#')">
+                  <hlzv:Relation Target="{substring(., 2)}"/>
+                </xsl:when>
+                <xsl:when test="contains(., '://') or starts-with(., 'mailto:')">
+                  <hlzv:Hyperlink Url="{.}" Name="{.}"/>
+                </xsl:when>
+                <xsl:otherwise>
+                  <hlzv:Hyperlink Path="{.}"/>
+                </xsl:otherwise>
+              </xsl:choose>
+            </hlzv:ResourceItem>
+          </xsl:for-each>
+          <xsl:for-each select="arrowlink[@DESTINATION]">
+            <hlzv:ResourceItem>
+              <hlzv:Relation Target="{@DESTINATION}">
+                <xsl:if test="string-length(@COLOR) = 7">
+                  <xsl:attribute name="LineColor"><xsl:value-of select="@COLOR"/></xsl:attribute>
+                </xsl:if>
+                <xsl:if test="@WIDTH"><xsl:attribute name="LineWidth"><xsl:value-of select="@WIDTH"/></xsl:attribute></xsl:if>
+              </hlzv:Relation>
+            </hlzv:ResourceItem>
+          </xsl:for-each>
+        </hlzv:BranchResources>
+      </xsl:if>
+      <xsl:if test="node">
+        <hlzv:SubBranches>
+          <xsl:apply-templates select="node"/>
+        </hlzv:SubBranches>
+      </xsl:if>
+    </hlzv:Branch>
+  </xsl:template>
+</xsl:stylesheet>

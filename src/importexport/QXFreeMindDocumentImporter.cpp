@@ -1,0 +1,5 @@
+#include "importexport/QXFreeMindDocumentImporter.h"
+
+bool QXFreeMindDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
+    return transformSourceData(data, "map", FreeMindDocumentType, "freemind", false, error);
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+#include "importexport/QXDocumentImporter.h"
+#include "platform/graphics/Color.h"
+#include "platform/text/AttributedString.h"
+#include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLElement.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QXBranchNode;
+class QXNode;
+
+// Reads the intermediate XML into a new document. The style-sheet importers derive from it and replace only
+// the validation, which turns their format into the intermediate XML.
+class QXZVXMLDocumentImporter : public QXDocumentImporter {
+public:
+    static std::unique_ptr<QXDocumentImporter> make() {
+        return std::unique_ptr<QXDocumentImporter>(new QXZVXMLDocumentImporter);
+    }
+
+    std::optional<std::string> iconName() const override { return "i_plexmoraxml"; }
+    std::vector<std::string> extensions() const override { return {"xml"}; }
+
+    bool isValidSourceData(const platform::Data& data, platform::Error* error) override;
+    // Runs once; a second call answers the node already made.
+    std::shared_ptr<QXDocumentNode> generateDocumentNode() override;
+
+    const platform::XMLDocument& intermediateXmlDoc() const { return m_intermediateXmlDoc; }
+    // The time-scale type that the root's "Time" names (3 historic, 5 task, 6 project management, else 0).
+    // The document model keeps no time-scale type yet, so it is kept here for the project part.
+    int32_t timeScaleType() const { return m_timeScaleType; }
+
+    // A local file for the path, or none: the path itself, then its last component inside the external
+    // resource folder (also with its percent escapes removed).
+    virtual std::optional<std::string> findLocalPath(const std::string& path);
+    // The bytes of a file that the source carries; none here.
+    virtual std::optional<platform::Data> resourceForPath(const std::string& path);
+    // The reference subtype of a hyperlink's path: 1 folder, a file type's subtype, 3 web, 4 mail, 0 other.
+    static int32_t hyperlinkType(const std::string& path);
+
+    // Parses outside XML without network, DTD or entities. A document that declares entities is refused:
+    // nothing in a map needs them and they are the way to XML bombs and to reading local files.
+    static platform::XMLDocument parseSourceXML(const platform::Data& data, bool tidy, platform::Error* error);
+    // "The document's content does not correspond to the format of %@."
+    static platform::Error wrongFormatError(const std::string& type);
+
+protected:
+    QXZVXMLDocumentImporter() = default;
+
+    // For the style-sheet importers: parses the data, checks the root's name and applies the bundle style sheet
+    // "<styleSheet>.xsl"; the result becomes the intermediate XML. A wrong root is also recorded as lastError.
+    bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
+                             const std::string& styleSheet, bool tidy, platform::Error* error);
+    // Applies the bundle style sheet to a parsed document.
+    bool transformDocument(const platform::XMLDocument& source, const std::string& styleSheet, platform::Error* error);
+
+    platform::XMLDocument m_intermediateXmlDoc;
+
+private:
+    struct ConnectionDescription {
+        std::string target;
+        float lineWidth = 1;
+        std::optional<platform::Color> lineColor;
+        std::optional<platform::Color> hoverColor;
+    };
+
+    void importRootAttributes(const platform::XMLElement& root);
+    bool importChildNodes(const platform::XMLElement& element, QXBranchNode* parent, const std::string& elementName);
+    // A detached branch with the title, completion, priority and dates of the element.
+    std::shared_ptr<QXBranchNode> makeBranch(const platform::XMLElement& element);
+    // Everything else of the branch, then its subbranches.
+    bool importNode(const platform::XMLElement& element, QXBranchNode& branch);
+    void importBranchText(const platform::XMLElement& element, QXBranchNode& branch);
+    void importBranchPicture(const platform::XMLElement& element, QXBranchNode& branch);
+    void importBranchBoundary(const platform::XMLElement& element, QXBranchNode& branch);
+    void importComment(const platform::XMLElement& element, QXBranchNode& branch);
+    bool importExternal(const platform::XMLElement& element, QXNode& node, const std::string& elementName);
+    bool importResources(const platform::XMLElement& element, QXBranchNode& branch);
+    void importFloatingPicture(const platform::XMLElement& element, QXNode& node);
+    void importFloatingComment(const platform::XMLElement& element, QXNode& node);
+    void importAttachment(const platform::XMLElement& element, QXBranchNode& branch);
+    void importRtf(const platform::XMLElement& element, QXBranchNode& branch);
+    void importASCII(const platform::XMLElement& element, QXBranchNode& branch);
+    void importHTML(const platform::XMLElement& element, QXBranchNode& branch);
+    void importHyperlink(const platform::XMLElement& element, QXBranchNode& branch);
+    void importRelation(const platform::XMLElement& element, QXBranchNode& branch);
+    void addTextNote(const platform::XMLElement& element, QXBranchNode& branch, const platform::AttributedString& text);
+    void makeConnections();
+
+    bool m_generated = false;
+    int32_t m_timeScaleType = 0;
+    std::shared_ptr<QXDocumentNode> m_document;
+    // The file's branch Id → the branch made for it; a later branch with the same Id wins.
+    std::map<std::string, std::shared_ptr<QXBranchNode>> m_intermediateXmlNodeNames;
+    std::vector<std::pair<std::shared_ptr<QXBranchNode>, ConnectionDescription>> m_lostConnections;
+};

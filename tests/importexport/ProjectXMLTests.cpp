@@ -1,0 +1,156 @@
+#include "ImportHelpers.h"
+
+#include "importexport/QXIntermediateXML.h"
+#include "importexport/QXZVXMLDocumentImporter.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/xml/XSLTStylesheet.h"
+
+#include <gtest/gtest.h>
+
+// The project model reads tasks, links, resources and calendars from the intermediate XML; these tests check
+// what the Project XML style sheets put there, and what the map keeps of it.
+namespace {
+
+const std::map<std::string, std::string> Namespaces = {{"hlzv", QXIntermediateXML::NamespaceURI},
+                                                       {"p", "http://schemas.microsoft.com/project"}};
+
+platform::XMLDocument intermediateOf(const platform::Data& data) {
+    registerImporters();
+    platform::Error error;
+    auto importer = QXDocumentImporter::importerWithDocumentData(data, "MS Project XML Document", &error);
+    EXPECT_TRUE(importer) << error.failureReason << error.description;
+    return importer ? static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc() : platform::XMLDocument();
+}
+
+std::vector<platform::XMLNode> select(const platform::XMLNode& node, const std::string& xpath) {
+    return node.nodesForXPath(xpath, Namespaces).value_or(std::vector<platform::XMLNode>{});
+}
+
+std::string values(const platform::XMLNode& node, const std::string& xpath) {
+    std::string text;
+    for (const auto& found : select(node, xpath))
+        text += (text.empty() ? "" : "|") + found.stringValue();
+    return text;
+}
+
+platform::XMLDocument exportProjectXML(const platform::XMLDocument& intermediate) {
+    auto sheet = platform::XSLTStylesheet::withContentsOfFile(
+        platform::Bundle::main().pathForResource("Project XML", "xsl", "exporters"));
+    EXPECT_TRUE(sheet);
+    return sheet.transform(intermediate);
+}
+
+} // namespace
+
+TEST(ProjectXMLImport, SampleFiles) {
+    struct Case {
+        const char* file;
+        size_t branches;
+        const char* names;     // task names in document order
+        const char* relations; // Predecessor/Type/LinkLag of every link
+        const char* resources; // Name:Type of every task resource
+        size_t exceptionPeriods;
+    } cases[] = {
+        {"mspdi/mpxj/mspdirelations.xml", 5, "Task 1|Task 2|Task 3|Task 4|Task 5",
+         "1/1/PT0H00M00S|2/3/PT8H00M00S|3/0/PT0H00M00S|4/2/PT0H00M00S", "", 0},
+        {"mspdi/mpxj/assignment-assignments-project2016-mspdi.xml", 3, "", "", "Resource 1:1|Resource 2:1|Resource 3:1",
+         0},
+        // Cost and material resources are both material resources here; work resources keep type 1.
+        {"mspdi/mpxj/resource-type-project2016-mspdi.xml", 0, "", "",
+         "Cost Resource 1:0|Cost Resource 2:0|Cost Resource 3:0|Cost Resource 4:0|Cost Resource 5:0|"
+         "Material Resource 1:0|Material Resource 2:0|Material Resource 3:0|Material Resource 4:0|"
+         "Material Resource 5:0|Work Resource 1:1|Work Resource 2:1|Work Resource 3:1|Work Resource 4:1|"
+         "Work Resource 5:1",
+         0},
+        // Lags in tenths of minutes become durations, a negative lag too.
+        {"mspdi/mpxj/sample.xml", 19, "",
+         "9/1/PT0H00M00S|11/1/PT8H00M00S|13/1/PT-8H-00M-00S|15/3/PT0H00M00S|17/0/PT0H00M00S|20/2/PT0H00M00S",
+         "First Resource:1|Second Resource:1", 0},
+        // Exception days of the older form (day type 0) and of the newer one (exceptions, listed twice in the file).
+        {"mspdi/ganttproject/holidays.xml", 1, "", "", "Unassigned:0", 3},
+        {"mspdi/mpxj/calendar-recurring-exceptions-project2016-mspdi.xml", 0, "", "", "", 27},
+    };
+    for (const auto& test : cases) {
+        auto data = importtest::sharedData(test.file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        SCOPED_TRACE(test.file);
+        auto result = importtest::importData(data, "XML Document");
+        ASSERT_TRUE(result.document) << result.error.failureReason;
+        EXPECT_EQ(result.importerIcon, "i_msproject");
+        EXPECT_EQ(importtest::branchCount(*result.document), test.branches);
+        auto xml = intermediateOf(data);
+        if (*test.names) {
+            EXPECT_EQ(values(xml, "//hlzv:Branch/hlzv:BranchText"), test.names);
+        }
+        std::string relations;
+        for (const auto& relation : select(xml, "//hlzv:TaskRelation")) {
+            auto element = relation.asElement();
+            relations += (relations.empty() ? "" : "|") + element.attributeValue("Predecessor").value_or("") + "/" +
+                         element.attributeValue("Type").value_or("") + "/" +
+                         element.attributeValue("LinkLag").value_or("");
+        }
+        EXPECT_EQ(relations, test.relations);
+        std::string resources;
+        for (const auto& resource : select(xml, "/hlzv:Plexmora/hlzv:TaskResources/hlzv:Resource")) {
+            auto element = resource.asElement();
+            resources += (resources.empty() ? "" : "|") + element.attributeValue("Name").value_or("") + ":" +
+                         element.attributeValue("Type").value_or("");
+        }
+        EXPECT_EQ(resources, test.resources);
+        EXPECT_EQ(select(xml, "/hlzv:Plexmora/hlzv:Project/hlzv:Calendar/hlzv:WeekDays/*[@DayType = '-1']").size(),
+                  test.exceptionPeriods);
+    }
+}
+
+TEST(ProjectXMLImport, RefusesOtherRoots) {
+    auto data = importtest::sharedData("mspdi/mpxj/PredecessorCalendar.xml");
+    if (data.length() == 0)
+        GTEST_SKIP() << "shared samples not present";
+    auto result = importtest::importData(data, "MS Project XML Document");
+    EXPECT_FALSE(result.document);
+    EXPECT_EQ(result.error.failureReason,
+              "The document's content does not correspond to the format of MS Project XML Document.");
+}
+
+// Project XML written from the intermediate XML and read again keeps tasks, durations, links, constraints,
+// calendars and resources.
+TEST(ProjectXMLExport, RoundTripThroughTheStyleSheets) {
+    for (auto file : {"mspdi/mpxj/sample.xml", "mspdi/mpxj/mspdirelations.xml", "mspdi/ganttproject/holidays.xml",
+                      "mspdi/mpxj/resource-type-project2016-mspdi.xml"}) {
+        auto data = importtest::sharedData(file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        SCOPED_TRACE(file);
+        auto first = intermediateOf(data);
+        auto exported = exportProjectXML(first);
+        ASSERT_TRUE(exported);
+        EXPECT_EQ(exported.rootElement().name(), "Project");
+        EXPECT_EQ(exported.rootElement().URI(), "http://schemas.microsoft.com/project");
+        auto second = intermediateOf(exported.XMLData(platform::XMLNodePrettyPrint));
+        ASSERT_TRUE(second);
+        for (auto xpath : {"//hlzv:Branch/hlzv:BranchText",
+                           "//hlzv:Branch/@Id",
+                           "//hlzv:Branch/@PercentComplete",
+                           "//hlzv:TimeInfo/@Start",
+                           "//hlzv:TimeInfo/@End",
+                           "//hlzv:Task/@Duration",
+                           "//hlzv:Task/@DurationFormat",
+                           "//hlzv:Task/@ConstraintType",
+                           "//hlzv:Task/@ConstraintDate",
+                           "//hlzv:Task/@Milestone",
+                           "//hlzv:TaskRelation/@Predecessor",
+                           "//hlzv:TaskRelation/@Type",
+                           "//hlzv:TaskRelation/@LinkLag",
+                           "//hlzv:TaskResources/hlzv:Resource/@Name",
+                           "//hlzv:TaskResources/hlzv:Resource/@Type",
+                           "//hlzv:Branch/hlzv:Resources/hlzv:Resource",
+                           "//hlzv:Project/hlzv:Calendar//@DayType",
+                           "//hlzv:Project/hlzv:Calendar//@FromTime",
+                           "//hlzv:Project/hlzv:Calendar//@FromDate",
+                           "//hlzv:Project/@StartDate",
+                           "//hlzv:Project/@WorkingTimePerDay",
+                           "count(//hlzv:SubBranches)"})
+            EXPECT_EQ(values(second, xpath), values(first, xpath)) << xpath;
+    }
+}
