@@ -16,7 +16,7 @@ namespace {
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--layout-json [--layout NAME]]\n"
-    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--export OUT [--type T]]\n"
+                      "                [--export OUT [--type T]]\n"
                       "\n"
                       "  FILE           print the branch outline of a document, a FreeMind, OPML, Project XML,\n"
                       "                 MindManager, Visual Mind or intermediate XML file (known by its content)\n"
@@ -43,10 +43,9 @@ int failure(const char* what, const std::string& path, const platform::Error& er
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file, saveAs;
+    std::string file, saveAs, exportPath, exportType;
     bool printLayout = false;
     std::optional<std::string> layoutName;
-    std::string file, saveAs, exportPath, exportType;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
         if (argument == "--help" || argument == "-h") {
