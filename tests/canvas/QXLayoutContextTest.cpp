@@ -72,7 +72,8 @@ TEST_F(ContextTest, ManyChangesInOnePassCauseOneLayout) {
     EXPECT_EQ(recorder->layouts, 0);
     CanvasFixture::runPass();
     EXPECT_EQ(recorder->layouts, 1);
-    EXPECT_EQ(canvasFrame(*context, a.get()).substr(canvasFrame(*context, a.get()).rfind(' ') + 1), "26");
+    // One line: 14 + 12, in the main branches' ellipse (content / 0.7).
+    EXPECT_EQ(canvasFrame(*context, a.get()).substr(canvasFrame(*context, a.get()).rfind(' ') + 1), "37.1429");
     EXPECT_NE(context->branchCellForNode(a->branches().back().get()), nullptr);
     CanvasFixture::runPass();
     EXPECT_EQ(recorder->layouts, 1);
@@ -91,7 +92,9 @@ TEST_F(ContextTest, TitleChangeRelaysOutOnlyItsPath) {
     // Nothing was rebuilt: the same cells, laid out anew.
     EXPECT_EQ(context->branchGroupCellForNode(a.get()), groupA);
     EXPECT_EQ(context->branchCellForNode(b1.get()), cellB1);
-    EXPECT_EQ(context->branchCellForNode(a1.get())->bounds().size.width, 22 * 7 + 2 + 6);
+    // The new title's box in the ellipse that sub-branches inherit from the main branches' master (single-precision
+    // margins).
+    EXPECT_NEAR(context->branchCellForNode(a1.get())->bounds().size.width, (22 * 7 + 2 + 6) / 0.7, 1e-4);
 }
 
 TEST_F(ContextTest, ReloadRules) {
