@@ -10,7 +10,7 @@
 #include "model/QXStyleSheetNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/xml/XMLElement.h"
+#include "utilities/HSDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -163,11 +163,8 @@ TEST_F(BranchCellTest, TaskInformationStrip) {
     expectRectNear(branch->bounds(), ellipse);
     EXPECT_EQ(branch->bodyFrame(), branch->bounds());
     // A start date row: a box 180 wide under the body, 4 below it; wider than the body, it starts at its left.
-    auto element = platform::XMLElement::withXMLString(
-        "<branch start=\"Y2026/3/14\" end=\"Y2026/4/1\"><title>Sub</title></branch>");
-    auto dated = QXBranchNode::withParentXMLElement(nullptr, element);
-    ASSERT_TRUE(dated && dated->beginDate());
-    root->insertBranchAtIndex(dated, -1);
+    auto dated = CanvasFixture::child(root, "Sub");
+    dated->setBeginDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 3, 14, 0, 0, 0));
     dated->setShowInfoForProperty(1, "startend");
     CanvasFixture::runPass();
     branch = cell(dated.get());
@@ -176,6 +173,14 @@ TEST_F(BranchCellTest, TaskInformationStrip) {
     expectRectNear(branch->taskInfoCell()->frame(), Rect(ellipse.origin.x, below, 180, 24));
     expectRectNear(branch->bounds(), Rect(ellipse.origin.x, below, 180, ellipse.maxY() - below));
     expectRectNear(branch->bodyFrame(), Rect(ellipse.origin.x, ellipse.origin.y, 180, ellipse.size.height));
+    // The row follows the dates: the begin alone, then begin and end.
+    const std::string begin = branch->taskInfoCell()->cellsForKey("startend")->front()->contents();
+    EXPECT_EQ(begin.find(" - "), std::string::npos);
+    dated->setEndDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 4, 1, 0, 0, 0));
+    CanvasFixture::runPass();
+    const std::string both = cell(dated.get())->taskInfoCell()->cellsForKey("startend")->front()->contents();
+    EXPECT_EQ(both.substr(0, begin.size() + 3), begin + " - ");
+    EXPECT_GT(both.size(), begin.size() + 3);
 }
 
 TEST(TaskInfoTexts, ResourcesAndPriority) {
