@@ -200,3 +200,32 @@ TEST_F(ContextTest, InvalidatedContextRunsNothingMore) {
 }
 
 } // namespace
+
+namespace {
+
+// Master styles of the document's sheet reach the cells of their level, also when a branch changes level.
+TEST_F(ContextTest, MasterStylesFollowTheLevel) {
+    auto width = [&](QXBranchNode* branch) {
+        context->performLayoutIfNeeded();
+        return context->branchCellForNode(branch)->bounds().size.width;
+    };
+    // One-line titles of at most 40: a box of 46, an ellipse of 46 / 0.7, a square of 48.
+    EXPECT_NEAR(width(a1.get()), 46 / 0.7, 1e-4);
+    fixture.document->styleSheet()->styleForMaster(QXStyleType_SubBranch)->setBranchFrameType(1);
+    for (int pass = 0; pass < 2; ++pass)
+        CanvasFixture::runPass();
+    EXPECT_EQ(width(a1.get()), 48);
+    EXPECT_NEAR(width(a.get()), 46 / 0.7, 1e-4);
+    // Moved under the root, A one takes the main branches' ellipse.
+    a->removeBranch(a1);
+    root->insertBranchAtIndex(a1, -1);
+    CanvasFixture::runPass();
+    EXPECT_NEAR(width(a1.get()), 46 / 0.7, 1e-4);
+    fixture.document->styleSheet()->styleForMaster(QXStyleType_MainBranch)->setBranchFrameType(0);
+    for (int pass = 0; pass < 2; ++pass)
+        CanvasFixture::runPass();
+    EXPECT_EQ(width(a1.get()), 46);
+    EXPECT_EQ(width(b1.get()), 48);
+}
+
+} // namespace
