@@ -127,11 +127,13 @@ TEST_F(TaskInfoTest, TaskChangesAndShowSettingsReachTheRows) {
 
 TEST_F(TaskInfoTest, TaskManagementShowsNoTaskValues) {
     document->setTimeScaleType(5);
+    branch("Design")->setPriority(750);
     CanvasFixture::runPass();
     auto texts = rows("Design");
     EXPECT_FALSE(texts.contains("duration"));
     EXPECT_FALSE(texts.contains("resourcecost"));
-    EXPECT_TRUE(texts.contains("priority"));
+    // Priorities in words: 750 / 500 rounds to 2.
+    EXPECT_EQ(texts["priority"], "High");
 }
 
 TEST(TaskInfoTexts, DurationAndCost) {
