@@ -7,8 +7,13 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskHelper.h"
+#include "project/QXTaskNode.h"
+#include "project/QXTaskResourceNode.h"
 #include "utilities/HSDateTimeFormatter.h"
 
 #include <algorithm>
@@ -52,6 +57,44 @@ std::string QXTaskInfoCell::priorityText(int64_t priority, int32_t timeScaleType
     }
 }
 
+std::string QXTaskInfoCell::durationText(double value, int32_t format) {
+    const double v = std::round(value * 100) / 100;
+    const std::string unit = QXTaskHelper::stringDurationFormat(format, v);
+    if (v == std::trunc(v))
+        return platform::format("%lld %s", static_cast<long long>(v), unit.c_str());
+    if (v * 10 == std::trunc(v * 10))
+        return platform::format("%.1f %s", v, unit.c_str());
+    return platform::format("%.2f %s", v, unit.c_str());
+}
+
+std::string QXTaskInfoCell::costText(double amount, const std::string& symbol, int32_t mode, int64_t decimals) {
+    const std::string number = platform::format("%.*f", static_cast<int>(std::clamp<int64_t>(decimals, 0, 20)), amount);
+    switch (mode) {
+    case 0:
+        return symbol + number;
+    case 2:
+        return symbol + " " + number;
+    case 3:
+        return number + " " + symbol;
+    default:
+        return number + symbol;
+    }
+}
+
+namespace {
+
+// A task's span in the unit of a format code: percent and unitless codes take it as it is, elapsed codes in
+// calendar time, the others in the project's working time.
+double unitsOfSpan(const HSTimeSpanTask& span, int32_t format, QXDocumentNode* document) {
+    if (format & 16)
+        return span.duration();
+    auto project = document ? document->project() : nullptr;
+    QXProjectWorkingTime working = project ? project->workingTime() : QXProjectWorkingTime();
+    return QXTaskHelper::helper().unitsFormatProject(span, format, project ? &working : nullptr);
+}
+
+} // namespace
+
 bool QXTaskInfoCell::isRowShown(const std::string& key, int32_t timeScaleType) {
     auto* branch = static_cast<QXBranchNode*>(node());
     auto* ctx = context();
@@ -71,8 +114,10 @@ void QXTaskInfoCell::reload() {
     PLATFORM_PARAMETER_ASSERT(branch);
     auto* ctx = context();
     m_orderList.clear();
-    // The document's time-scale type is not reachable from the model yet: a standard document.
-    const int32_t timeScaleType = 0;
+    QXDocumentNode* document = ctx ? ctx->documentNode() : branch->documentNode();
+    const int32_t timeScaleType = document ? document->timeScaleType() : 0;
+    // Only a task the branch has: laying out never makes one.
+    auto* task = dynamic_cast<QXTaskNode*>(branch->storedTask().get());
     QXTextAttributes common;
     if (auto own = style())
         common.foregroundColor = own->infoFontColor();
@@ -101,17 +146,38 @@ void QXTaskInfoCell::reload() {
             if (branch->endDate())
                 text += " - " + formatter.stringForObjectValue(*branch->endDate());
             texts = {{text, &left}};
+        } else if (task && (key == "duration" || key.ends_with("work"))) {
+            const auto& span = key == "duration"     ? task->duration()
+                               : key == "work"       ? task->work()
+                               : key == "actualwork" ? task->actualWork()
+                                                     : task->remainingWork();
+            // A task without that span shows no row.
+            if (span) {
+                const int32_t format = key == "duration" ? task->durationFormat() : 5;
+                labelled(durationText(unitsOfSpan(*span, format, document), format));
+            }
+        } else if (task && key.ends_with("cost")) {
+            const double amount = key == "resourcecost" ? task->cost()
+                                  : key == "actualcost" ? task->actualCost()
+                                                        : task->remainingCost();
+            auto documentStyle = ctx ? ctx->styleForNode(document) : nullptr;
+            if (documentStyle)
+                labelled(costText(amount, documentStyle->documentCurrencySymbols().value_or(std::string()),
+                                  documentStyle->documentCurrencyMode(), documentStyle->documentCurrencyDecimals()));
         } else if (key == "priority") {
             labelled(priorityText(branch->priority(), timeScaleType));
         } else if (key == "completion") {
             labelled(std::to_string(branch->complete()) + "%");
         } else if (key == "resources" && !branch->taskResourceReferences().empty()) {
             std::vector<std::string> names;
-            for (const auto& reference : branch->taskResourceReferences())
-                names.push_back(reference->title());
+            for (const auto& reference : branch->taskResourceReferences()) {
+                auto target = reference->targetValueWithDocumentNode(document);
+                auto* node = std::get_if<std::shared_ptr<QXNode>>(&target);
+                auto* resource = node ? dynamic_cast<QXTaskResourceNode*>(node->get()) : nullptr;
+                names.push_back(resource ? resource->name() : std::string());
+            }
             texts = {{resourcesText(names), &common}};
         }
-        // Duration, work and cost rows need the branch's project task, which the model does not hold yet.
         if (texts.empty())
             continue;
         auto& cells = m_subcells[key];

@@ -10,7 +10,7 @@
 #include "model/QXStyleSheetNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/xml/XMLElement.h"
+#include "utilities/HSDateTime.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,14 @@ namespace {
 
 using platform::Rect;
 using platform::Size;
+
+// Shape margins are single precision.
+void expectRectNear(const Rect& actual, const Rect& expected) {
+    EXPECT_NEAR(actual.origin.x, expected.origin.x, 1e-4);
+    EXPECT_NEAR(actual.origin.y, expected.origin.y, 1e-4);
+    EXPECT_NEAR(actual.size.width, expected.size.width, 1e-4);
+    EXPECT_NEAR(actual.size.height, expected.size.height, 1e-4);
+}
 
 struct BranchCellTest : ::testing::Test {
     CanvasFixture fixture;
@@ -33,21 +41,26 @@ struct BranchCellTest : ::testing::Test {
 };
 
 TEST_F(BranchCellTest, BoxAroundTheTitleByLevelAndFrameShape) {
-    // "Sub": 3 characters, 21 + 2 wide; the title cell is at least the minimum length of 40.
+    // "Sub": 3 characters, 21 + 2 wide; the title cell is at least the minimum length of 40: 40 x 14 + 3 / 6.
+    // Its master (the main branches') frames it in an ellipse, the content 70 % of the frame: 46 / 0.7 by
+    // 26 / 0.7, 15 % of that on each side.
+    const Rect ellipse(-3 - 0.15 * 46 / 0.7, -6 - 0.15 * 26 / 0.7, 46 / 0.7, 26 / 0.7);
+    expectRectNear(cell(sub.get())->bounds(), ellipse);
+    expectRectNear(cell(sub.get())->boxFrame(), ellipse);
+    // The root counts its picture inside even without one; its master's rounded square adds 1, then 20 and 14.
+    EXPECT_EQ(cell(root.get())->bounds(), Rect(-21, -15, 82, 44));
+    // Own frame types: none leaves the plain box, a square adds one on every side.
+    style(sub.get())->setBranchFrameType(0);
+    CanvasFixture::runPass();
     EXPECT_EQ(cell(sub.get())->bounds(), Rect(-3, -6, 46, 26));
-    EXPECT_EQ(cell(sub.get())->boxFrame(), Rect(-3, -6, 46, 26));
-    // The root counts its picture inside even without one: 20 and 14 more on each side.
-    EXPECT_EQ(cell(root.get())->bounds(), Rect(-20, -14, 80, 42));
-    // A square frame adds one on every side before the margins.
     style(sub.get())->setBranchFrameType(1);
     CanvasFixture::runPass();
     EXPECT_EQ(cell(sub.get())->bounds(), Rect(-4, -7, 48, 28));
     style(root.get())->setBranchFrameType(2);
     CanvasFixture::runPass();
-    // Ellipse: content 40 x 14 becomes a frame of 40 / 0.7 by 14 / 0.7 around it.
-    Rect content(0, 0, 40, 14);
-    Rect frame = QXShapeDrawer::frameRectForContentRect(content, style(root.get()).get());
-    EXPECT_EQ(cell(root.get())->bounds(), frame.insetBy(-20, -14));
+    // Root ellipse: content 40 x 14 becomes a frame of 40 / 0.7 by 14 / 0.7 around it.
+    expectRectNear(cell(root.get())->bounds(),
+                   Rect(-0.15 * 40 / 0.7, -0.15 * 14 / 0.7, 40 / 0.7, 14 / 0.7).insetBy(-20, -14));
 }
 
 TEST_F(BranchCellTest, WrapWidthOfTheTitle) {
@@ -86,6 +99,7 @@ TEST_F(BranchCellTest, WordWrapOffKeepsTheNaturalWidth) {
 TEST_F(BranchCellTest, IndicatorsFollowTheDrawMaskAndTheNode) {
     sub->setCommentText("A note");
     sub->addAttachment();
+    style(sub.get())->setBranchFrameType(0);
     auto* branch = cell(sub.get());
     ASSERT_NE(branch->commentCell(), nullptr);
     ASSERT_NE(branch->attachmentsCell(), nullptr);
@@ -101,13 +115,30 @@ TEST_F(BranchCellTest, IndicatorsFollowTheDrawMaskAndTheNode) {
     EXPECT_NE(cell(sub.get())->commentCell(), nullptr);
 }
 
-TEST_F(BranchCellTest, NumberingCellWithoutNumberTakesNoRoom) {
+TEST_F(BranchCellTest, NumberingCellAtLeastTheMinimumLengthAndNothingWithoutNumber) {
+    style(sub.get())->setBranchFrameType(0);
+    cell(sub.get());
     fixture.document->setDocumentNumbering(1);
-    context->invalidateAll();
     CanvasFixture::runPass();
+    // The root is above the start level: a numbering cell without text takes no room.
+    auto* top = cell(root.get());
+    ASSERT_NE(top->numberingCell(), nullptr);
+    EXPECT_EQ(top->numberingCell()->text(), "");
+    EXPECT_EQ(top->numberingCell()->frame().size, Size());
+    EXPECT_EQ(top->bounds(), Rect(-21, -15, 82, 44));
+    // "1. " is 21 wide and takes the minimum length of 40, level with the title's top; the title follows it.
     auto* branch = cell(sub.get());
     ASSERT_NE(branch->numberingCell(), nullptr);
-    EXPECT_EQ(branch->bounds(), Rect(-3, -6, 46, 26));
+    EXPECT_EQ(branch->numberingCell()->text(), "1. ");
+    EXPECT_EQ(branch->numberingCell()->frame(), Rect(0, 0, 40, 14));
+    EXPECT_EQ(branch->titleCell()->frame().origin, platform::Point(40, 0));
+    EXPECT_EQ(branch->bounds(), Rect(-3, -6, 86, 26));
+    // A sibling inserted in front renumbers the branch.
+    auto first = std::make_shared<QXBranchNode>();
+    root->insertBranchAtIndex(first, 0);
+    CanvasFixture::runPass();
+    EXPECT_EQ(cell(sub.get())->numberingCell()->text(), "2. ");
+    EXPECT_EQ(cell(first.get())->numberingCell()->text(), "1. ");
 }
 
 TEST_F(BranchCellTest, IconsGrid) {
@@ -128,21 +159,28 @@ TEST_F(BranchCellTest, TaskInformationStrip) {
     sub->setShowInfoForProperty(1, "duration");
     auto* branch = cell(sub.get());
     EXPECT_TRUE(branch->showTaskInfo());
-    EXPECT_EQ(branch->bounds(), Rect(-3, -6, 46, 26));
+    const Rect ellipse(-3 - 0.15 * 46 / 0.7, -6 - 0.15 * 26 / 0.7, 46 / 0.7, 26 / 0.7);
+    expectRectNear(branch->bounds(), ellipse);
     EXPECT_EQ(branch->bodyFrame(), branch->bounds());
-    // A start date row: a box 180 wide centred under the body, 4 below it.
-    auto element = platform::XMLElement::withXMLString(
-        "<branch start=\"Y2026/3/14\" end=\"Y2026/4/1\"><title>Sub</title></branch>");
-    auto dated = QXBranchNode::withParentXMLElement(nullptr, element);
-    ASSERT_TRUE(dated && dated->beginDate());
-    root->insertBranchAtIndex(dated, -1);
+    // A start date row: a box 180 wide under the body, 4 below it; wider than the body, it starts at its left.
+    auto dated = CanvasFixture::child(root, "Sub");
+    dated->setBeginDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 3, 14, 0, 0, 0));
     dated->setShowInfoForProperty(1, "startend");
     CanvasFixture::runPass();
     branch = cell(dated.get());
     EXPECT_EQ(branch->taskInfoCell()->orderList(), std::vector<std::string>{"startend"});
-    EXPECT_EQ(branch->taskInfoCell()->frame(), Rect(-3, -34, 180, 24));
-    EXPECT_EQ(branch->bounds(), Rect(-3, -34, 180, 54));
-    EXPECT_EQ(branch->bodyFrame(), Rect(-3, -6, 180, 26));
+    const double below = ellipse.origin.y - 4 - 24;
+    expectRectNear(branch->taskInfoCell()->frame(), Rect(ellipse.origin.x, below, 180, 24));
+    expectRectNear(branch->bounds(), Rect(ellipse.origin.x, below, 180, ellipse.maxY() - below));
+    expectRectNear(branch->bodyFrame(), Rect(ellipse.origin.x, ellipse.origin.y, 180, ellipse.size.height));
+    // The row follows the dates: the begin alone, then begin and end.
+    const std::string begin = branch->taskInfoCell()->cellsForKey("startend")->front()->contents();
+    EXPECT_EQ(begin.find(" - "), std::string::npos);
+    dated->setEndDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 4, 1, 0, 0, 0));
+    CanvasFixture::runPass();
+    const std::string both = cell(dated.get())->taskInfoCell()->cellsForKey("startend")->front()->contents();
+    EXPECT_EQ(both.substr(0, begin.size() + 3), begin + " - ");
+    EXPECT_GT(both.size(), begin.size() + 3);
 }
 
 TEST(TaskInfoTexts, ResourcesAndPriority) {

@@ -72,7 +72,8 @@ TEST_F(ContextTest, ManyChangesInOnePassCauseOneLayout) {
     EXPECT_EQ(recorder->layouts, 0);
     CanvasFixture::runPass();
     EXPECT_EQ(recorder->layouts, 1);
-    EXPECT_EQ(canvasFrame(*context, a.get()).substr(canvasFrame(*context, a.get()).rfind(' ') + 1), "26");
+    // One line: 14 + 12, in the main branches' ellipse (content / 0.7).
+    EXPECT_EQ(canvasFrame(*context, a.get()).substr(canvasFrame(*context, a.get()).rfind(' ') + 1), "37.1429");
     EXPECT_NE(context->branchCellForNode(a->branches().back().get()), nullptr);
     CanvasFixture::runPass();
     EXPECT_EQ(recorder->layouts, 1);
@@ -91,7 +92,9 @@ TEST_F(ContextTest, TitleChangeRelaysOutOnlyItsPath) {
     // Nothing was rebuilt: the same cells, laid out anew.
     EXPECT_EQ(context->branchGroupCellForNode(a.get()), groupA);
     EXPECT_EQ(context->branchCellForNode(b1.get()), cellB1);
-    EXPECT_EQ(context->branchCellForNode(a1.get())->bounds().size.width, 22 * 7 + 2 + 6);
+    // The new title's box in the ellipse that sub-branches inherit from the main branches' master (single-precision
+    // margins).
+    EXPECT_NEAR(context->branchCellForNode(a1.get())->bounds().size.width, (22 * 7 + 2 + 6) / 0.7, 1e-4);
 }
 
 TEST_F(ContextTest, ReloadRules) {
@@ -194,6 +197,35 @@ TEST_F(ContextTest, InvalidatedContextRunsNothingMore) {
     CanvasFixture::runPass();
     EXPECT_EQ(recorder->layouts, 0);
     EXPECT_EQ(context->branchCellForNode(a.get()), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Master styles of the document's sheet reach the cells of their level, also when a branch changes level.
+TEST_F(ContextTest, MasterStylesFollowTheLevel) {
+    auto width = [&](QXBranchNode* branch) {
+        context->performLayoutIfNeeded();
+        return context->branchCellForNode(branch)->bounds().size.width;
+    };
+    // One-line titles of at most 40: a box of 46, an ellipse of 46 / 0.7, a square of 48.
+    EXPECT_NEAR(width(a1.get()), 46 / 0.7, 1e-4);
+    fixture.document->styleSheet()->styleForMaster(QXStyleType_SubBranch)->setBranchFrameType(1);
+    for (int pass = 0; pass < 2; ++pass)
+        CanvasFixture::runPass();
+    EXPECT_EQ(width(a1.get()), 48);
+    EXPECT_NEAR(width(a.get()), 46 / 0.7, 1e-4);
+    // Moved under the root, A one takes the main branches' ellipse.
+    a->removeBranch(a1);
+    root->insertBranchAtIndex(a1, -1);
+    CanvasFixture::runPass();
+    EXPECT_NEAR(width(a1.get()), 46 / 0.7, 1e-4);
+    fixture.document->styleSheet()->styleForMaster(QXStyleType_MainBranch)->setBranchFrameType(0);
+    for (int pass = 0; pass < 2; ++pass)
+        CanvasFixture::runPass();
+    EXPECT_EQ(width(a1.get()), 46);
+    EXPECT_EQ(width(b1.get()), 48);
 }
 
 } // namespace

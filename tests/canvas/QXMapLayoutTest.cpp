@@ -31,46 +31,74 @@ struct MapTest : ::testing::Test {
 };
 
 TEST_F(MapTest, GoldenFramesPerLayout) {
+    // Cells by the default masters. The root has a rounded square (margins 1): title 44 x 14, + 1 + 20 / 14 on
+    // each side = 86 x 44. Every other branch has the main branches' ellipse (content / 0.7): title 40 (the
+    // minimum length) x 14, + 3 / 6 = 46 x 26, framed 65.7143 x 37.1429 ("A2 longer title": 113 x 26 framed
+    // 161.429 x 37.1429); groups add 2 all round. Framed branches hang from half their box height (baseline
+    // 1), so in the side layouts a cell's y is its anchor's y - 18.5714 (the root's: - 22). Offsets between
+    // stacked children are whole units: 41 for a leaf group (41.1429), 55 for A2's (55.1429), 124 for Alpha's.
     struct Case {
         const char* layout;
         const char* frames;
     };
     const Case cases[] = {
-        {"mindmap", "Centre: -42 -21 84 42\n"
-                    "Alpha: 68 12 46 26\n"
-                    "A1: 140 46 46 26\n"
-                    "A2 longer title: 140 -22 113 26\n"
-                    "Leaf: 279 -10 46 26\n"
-                    "Beta: -114 -27 46 26\n"
-                    "Gamma: -114 27 46 26\n"},
-        {"leftright", "Centre: -84 0 84 42\n"
-                      "Alpha: 26 74 46 26\n"
-                      "A1: 98 108 46 26\n"
-                      "A2 longer title: 98 40 113 26\n"
-                      "Leaf: 237 52 46 26\n"
-                      "Beta: 26 -21 46 26\n"
-                      "Gamma: 26 -75 46 26\n"},
-        {"rightleft", "Centre: 0 0 84 42\n"
-                      "Alpha: -72 74 46 26\n"
-                      "A1: -144 108 46 26\n"
-                      "A2 longer title: -211 40 113 26\n"
-                      "Leaf: -283 52 46 26\n"
-                      "Beta: -72 -21 46 26\n"
-                      "Gamma: -72 -75 46 26\n"},
-        {"topdown", "Centre: -42 0 84 42\n"
-                    "Alpha: -97 -76 46 26\n"
-                    "A1: -168 -128 46 26\n"
-                    "A2 longer title: -94 -128 113 26\n"
-                    "Leaf: -60 -180 46 26\n"
-                    "Beta: 49 -76 46 26\n"
-                    "Gamma: 123 -76 46 26\n"},
-        {"topdownright", "Centre: -42 0 84 42\n"
-                         "Alpha: -145 -76 46 26\n"
-                         "A1: -118 -152 46 26\n"
-                         "A2 longer title: -114 -206 113 26\n"
-                         "Leaf: -87 -282 46 26\n"
-                         "Beta: 29 -76 46 26\n"
-                         "Gamma: 103 -76 46 26\n"},
+        // Gaps 30 x 24. Alpha's group (124.143 high) goes right, then Gamma and Beta (41.1429 each) go left.
+        // Right: Alpha alone, its anchor floor(24 / 2) = 12 up, its cell 43 + 30 + 2 = 75 right of the centre.
+        // Alpha's children: span between anchors 41.1429 + 55.1429 + 24 - 2 x 20.5714 = 79.1429, so A2's
+        // anchor is ceil(79.1429 / 2) = 40 below Alpha's and A1's 55 + 24 above that (12 + 39); x = 75 +
+        // 65.7143 + 32. Leaf is 12 above A2, x = 172.714 + 161.429 + 32. Left: span 65.1429, Beta's anchor
+        // ceil(32.57) = 33 down, Gamma's 41 + 24 above it (32); x = -(43 + 30 + 2 + 65.7143).
+        {"mindmap", "Centre: -43 -22 86 44\n"
+                    "Alpha: 75 -6.57143 65.7143 37.1429\n"
+                    "A1: 172.714 32.4286 65.7143 37.1429\n"
+                    "A2 longer title: 172.714 -46.5714 161.429 37.1429\n"
+                    "Leaf: 366.143 -34.5714 65.7143 37.1429\n"
+                    "Beta: -140.714 -51.5714 65.7143 37.1429\n"
+                    "Gamma: -140.714 13.4286 65.7143 37.1429\n"},
+        // Gaps 24. The root's right edge on the anchor; children 24 + 2 further: x 26, 26 + 65.7143 + 26,
+        // 117.714 + 161.429 + 26. The root's column (frames 124.143, 41.1429, 41.1429; span 172.286) puts
+        // Gamma's anchor ceil(86.14) = 87 down, Beta's 41 + 24 above it (-22), Alpha's group bottom 65 above
+        // Beta's and its anchor 62.5714 above that (85); A1 and A2 at 85 + 39 and 85 - 40, Leaf at 85 - 40 + 12.
+        {"leftright", "Centre: -86 -22 86 44\n"
+                      "Alpha: 26 66.4286 65.7143 37.1429\n"
+                      "A1: 117.714 105.429 65.7143 37.1429\n"
+                      "A2 longer title: 117.714 26.4286 161.429 37.1429\n"
+                      "Leaf: 305.143 38.4286 65.7143 37.1429\n"
+                      "Beta: 26 -40.5714 65.7143 37.1429\n"
+                      "Gamma: 26 -105.571 65.7143 37.1429\n"},
+        // The mirror: the root's left edge on the anchor, each child 26 + its width to the left.
+        {"rightleft", "Centre: 0 -22 86 44\n"
+                      "Alpha: -91.7143 66.4286 65.7143 37.1429\n"
+                      "A1: -183.429 105.429 65.7143 37.1429\n"
+                      "A2 longer title: -279.143 26.4286 161.429 37.1429\n"
+                      "Leaf: -370.857 38.4286 65.7143 37.1429\n"
+                      "Beta: -91.7143 -40.5714 65.7143 37.1429\n"
+                      "Gamma: -91.7143 -105.571 65.7143 37.1429\n"},
+        // Cells at -ceil(width / 2) of their anchor (43, 33, 81), rows 48 under the root and 24 under the others,
+        // + 2: main branches at -48 - 41.1429 + 2, their children 63.1429 lower, Leaf 63.1429 lower again. The
+        // root's row (262.429 + 69.7143 x 2 + 48) starts at -225: Alpha's anchor -225 + 132 = -93, Beta's -225 +
+        // 262 + 24 + 35 = 96, Gamma's 96 + 69 + 24 = 189. Alpha's row (69.7143 + 165.429 + 24) starts at -130:
+        // A1's anchor -93 - 95, A2's -93 - 130 + 69 + 24 + 83 = -47; Leaf under A2's.
+        {"topdown", "Centre: -43 0 86 44\n"
+                    "Alpha: -126 -87.1429 65.7143 37.1429\n"
+                    "A1: -221 -150.286 65.7143 37.1429\n"
+                    "A2 longer title: -128 -150.286 161.429 37.1429\n"
+                    "Leaf: -80 -213.429 65.7143 37.1429\n"
+                    "Beta: 63 -87.1429 65.7143 37.1429\n"
+                    "Gamma: 156 -87.1429 65.7143 37.1429\n"},
+        // The root's row as top-down, Alpha's group 202.429 wide: it starts at -195, Alpha's anchor -188 (the
+        // collapse button reaches 7 left of it), its cell 1 left of the anchor; Beta's group at -195 + 202 + 24.
+        // Lists hang 24 right of their anchor, past the group's left margin: A1's cell -188 + 24 + 3 - 1, A2's
+        // -188 + 24 + 7 - 1 (its button), Leaf's A2's anchor + 24 + 3 - 1. Below Alpha: y = -ceil(41.1429 + 131.143 +
+        // 48) - 24 = -245 for A2's group (cell 92 higher),
+        // A1's above it by 131.143 + 24; below A2: -ceil(41.1429 + 24) - 24 = -90 (cell 88 down).
+        {"topdownright", "Centre: -43 0 86 44\n"
+                         "Alpha: -189 -87.1429 65.7143 37.1429\n"
+                         "A1: -162 -175 65.7143 37.1429\n"
+                         "A2 longer title: -158 -240.143 161.429 37.1429\n"
+                         "Leaf: -131 -328.143 65.7143 37.1429\n"
+                         "Beta: 33 -87.1429 65.7143 37.1429\n"
+                         "Gamma: 126 -87.1429 65.7143 37.1429\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.layout);
@@ -90,9 +118,11 @@ TEST_F(MapTest, ChildrenStackBothWaysAndTheSingleChildSitsHalfAGapHigher) {
         };
         // Leaf is the only child of A2: its anchor is floor(24 / 2) above A2's.
         EXPECT_EQ(anchor(a21.get()).y - anchor(a2.get()).y, 12);
-        // Alpha's children are centred on Alpha's anchor, the first one on top.
-        EXPECT_EQ(anchor(a1.get()).y - anchor(alpha.get()).y, 34);
-        EXPECT_EQ(anchor(a2.get()).y - anchor(alpha.get()).y, -34);
+        // Alpha's children are centred on Alpha's anchor, the first one on top: the span between their anchors is
+        // 41.1429 + 55.1429 + 24 - 2 x 20.5714 = 79.1429, the last one ceil(79.1429 / 2) below, the first one
+        // the whole units of the last group's height (55) and the gap above that.
+        EXPECT_EQ(anchor(a1.get()).y - anchor(alpha.get()).y, 39);
+        EXPECT_EQ(anchor(a2.get()).y - anchor(alpha.get()).y, -40);
         bool toTheRight = std::string(layout) == "leftright";
         EXPECT_EQ(anchor(a1.get()).x > anchor(alpha.get()).x, toTheRight);
     }
@@ -192,13 +222,14 @@ TEST_F(MapTest, CollapsingKeepsTheButtonAndDropsTheChildren) {
     EXPECT_NE(group->collapseCell(), nullptr);
     EXPECT_EQ(context->branchCellForNode(a1.get()), nullptr);
     EXPECT_LT(group->frame().size.height, expanded);
-    EXPECT_EQ(frames(*context), "Centre: -84 0 84 42\n"
-                                "Alpha: 26 56 46 26\n"
+    // Three groups of 41.1429 (Alpha's cell and button): span 130.286, anchors at -66, -66 + 41 + 24 and 64.
+    EXPECT_EQ(frames(*context), "Centre: -86 -22 86 44\n"
+                                "Alpha: 26 45.4286 65.7143 37.1429\n"
                                 "A1: none\n"
                                 "A2 longer title: none\n"
                                 "Leaf: none\n"
-                                "Beta: 26 -3 46 26\n"
-                                "Gamma: 26 -57 46 26\n");
+                                "Beta: 26 -19.5714 65.7143 37.1429\n"
+                                "Gamma: 26 -84.5714 65.7143 37.1429\n");
     alpha->setCollapsedRecursive(false, false);
     CanvasFixture::runPass();
     EXPECT_NE(context->branchCellForNode(a21.get()), nullptr);
@@ -224,14 +255,17 @@ TEST_F(MapTest, CompactLayoutPacksSubtreesCloser) {
                 p->convertRectToCell(p->bounds(), nullptr).intersects(q->convertRectToCell(q->bounds(), nullptr)))
                 << all[i]->title() << " overlaps " << all[j]->title();
         }
-    // Beta slides over A2's row, which lies lower; the row of main branches stays centred.
-    EXPECT_EQ(frames(*compact), "Centre: -42 0 84 42\n"
-                                "Alpha: -74 -76 46 26\n"
-                                "A1: -145 -128 46 26\n"
-                                "A2 longer title: -71 -128 113 26\n"
-                                "Leaf: -37 -180 46 26\n"
-                                "Beta: 2 -76 46 26\n"
-                                "Gamma: 76 -76 46 26\n");
+    // Beta slides over A2's row, which lies lower, until it meets Alpha's cell: Alpha's right contour is 128.429
+    // at A2's row and 34.7143 at Beta's, so it moves int(93.71) = 93; Gamma then stops at Beta, int(23.71) =
+    // 23. Offsets 0, 262 - 93, 262 - 23; the row starts at -132 - ceil((-132 + 35 + 239) / 2) = -203: Alpha's
+    // anchor -71, Beta's -203 + 169 + 24 + 35 = 25, Gamma's 25 + 70 + 24. Heights as in the loose layout.
+    EXPECT_EQ(frames(*compact), "Centre: -43 0 86 44\n"
+                                "Alpha: -104 -87.1429 65.7143 37.1429\n"
+                                "A1: -199 -150.286 65.7143 37.1429\n"
+                                "A2 longer title: -106 -150.286 161.429 37.1429\n"
+                                "Leaf: -58 -213.429 65.7143 37.1429\n"
+                                "Beta: -8 -87.1429 65.7143 37.1429\n"
+                                "Gamma: 86 -87.1429 65.7143 37.1429\n");
 }
 
 TEST(CompactLayout, ContoursOfOneRectangle) {
