@@ -1,78 +1,134 @@
 #include "DocumentOutline.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "plexmora/Version.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
+// Exit statuses.
+constexpr int Success = 0;
+constexpr int Failure = 1;
+constexpr int UsageFailure = 2;
+constexpr int OpenedWithLosses = 3;
+
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--] FILE\n"
                       "\n"
-                      "  FILE           print the branch outline of a document\n"
+                      "  FILE           print the branch outline of a document (\"-\" reads standard input)\n"
                       "  --save-as OUT  write the document to OUT\n"
+                      "  --force        save even a document that opened with losses over its own file\n"
+                      "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
-                      "  --version      show the version\n");
+                      "  --version      show the version\n"
+                      "\n"
+                      "Exit status: 0 done, 1 a file could not be opened or saved, 2 wrong usage,\n"
+                      "3 the document opened with losses (each is printed as a warning).\n");
 }
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "plexmora: %s\n", message.c_str());
     printUsage(stderr);
-    return 2;
+    return UsageFailure;
 }
 
 int failure(const char* what, const std::string& path, const platform::Error& error) {
-    std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), error.localizedDescription().c_str());
-    return 1;
+    const std::string& reason = error.failureReason.empty() ? error.localizedDescription() : error.failureReason;
+    std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), reason.c_str());
+    return Failure;
+}
+
+// Whether both paths name one existing file (links followed).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+int run(int argc, char** argv) {
+    std::string file, saveAs;
+    bool haveFile = false, force = false, options = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        if (options && (argument == "--help" || argument == "-h")) {
+            printUsage(stdout);
+            return Success;
+        }
+        if (options && argument == "--version") {
+            std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
+            return Success;
+        }
+        if (options && argument == "--force") {
+            force = true;
+        } else if (options && argument == "--save-as") {
+            if (++i == argc)
+                return usageError("--save-as needs a file name");
+            saveAs = argv[i];
+            if (saveAs.empty())
+                return usageError("--save-as needs a file name");
+            if (saveAs == "-")
+                return usageError("--save-as cannot write to standard output; give a file name");
+        } else if (options && argument.starts_with("-") && argument != "-") {
+            return usageError("unrecognised option '" + argument + "'");
+        } else if (haveFile) {
+            return usageError("more than one document given");
+        } else {
+            file = argument;
+            haveFile = true;
+        }
+    }
+    if (!haveFile || file.empty())
+        return usageError("no document given");
+
+    platform::Error error;
+    std::shared_ptr<QXDocumentNode> document = QXDocumentNode::withFilePath(file, &error);
+    if (!document)
+        return failure("open", file, error);
+    const std::string shownName = file == "-" ? "standard input" : file;
+    for (const auto& warning : document->warnings())
+        std::fprintf(stderr, "plexmora: warning: '%s': %s: %s\n", shownName.c_str(), warning->title().c_str(),
+                     warning->message().c_str());
+    const bool losses = !document->warnings().empty();
+    std::fputs(documentOutline(*document).c_str(), stdout);
+    std::fflush(stdout);
+
+    if (!saveAs.empty()) {
+        if (losses && !force && file != "-" && sameFile(file, saveAs)) {
+            std::fprintf(stderr,
+                         "plexmora: cannot save '%s': the document opened with losses and would replace the whole "
+                         "file; give --force to save it anyway\n",
+                         saveAs.c_str());
+            return Failure;
+        }
+        auto saved = document->zipData(&error);
+        if (!saved || !saved->writeToFile(saveAs, true, &error))
+            return failure("save", saveAs, error);
+    }
+    return losses ? OpenedWithLosses : Success;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string file, saveAs;
-    for (int i = 1; i < argc; ++i) {
-        const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
-            printUsage(stdout);
-            return 0;
-        }
-        if (argument == "--version") {
-            std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
-            return 0;
-        }
-        if (argument == "--save-as") {
-            if (++i == argc)
-                return usageError("--save-as needs a file name");
-            saveAs = argv[i];
-        } else if (argument.starts_with("-") && argument != "-") {
-            return usageError("unrecognised option '" + argument + "'");
-        } else if (!file.empty()) {
-            return usageError("more than one document given");
-        } else {
-            file = argument;
-        }
+    // Nothing may end the program unexplained: an escaping exception is a fault, reported as a failure.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "plexmora: internal error: %s\n", exception.what());
+    } catch (...) {
+        std::fprintf(stderr, "plexmora: internal error\n");
     }
-    if (file.empty())
-        return usageError("no document given");
-
-    platform::Error error;
-    platform::Data data;
-    std::shared_ptr<QXDocumentNode> document;
-    if (platform::Data::readFile(file, data, false, &error))
-        document = QXDocumentNode::withZipData(data, &error);
-    if (!document)
-        return failure("open", file, error);
-    document->setWorkingPath(file);
-    std::fputs(documentOutline(*document).c_str(), stdout);
-
-    if (saveAs.empty())
-        return 0;
-    auto saved = document->zipData(&error);
-    if (!saved || !saved->writeToFile(saveAs, true, &error))
-        return failure("save", saveAs, error);
-    return 0;
+    return Failure;
 }
