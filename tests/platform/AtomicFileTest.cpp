@@ -182,7 +182,7 @@ TEST(AtomicFile, InterruptedSavesLeaveNoTemporaryFile) {
         EXPECT_TRUE(seen);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         for (const auto& name : namesIn(folder.path()))
-            EXPECT_EQ(name, "big.zvd");
+            EXPECT_EQ(name, "big.zvd") << "the signal came " << (seen ? "during" : "before") << " a save";
     }
 }
 

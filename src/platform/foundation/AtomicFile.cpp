@@ -9,6 +9,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -144,6 +146,25 @@ void removeStaleTemporaries(const std::string& target) {
     ::closedir(directory);
 }
 
+// Holds SIGINT, SIGTERM and SIGHUP back while it lives, so that a temporary file is never made or renamed
+// unknown to the handler.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : kCleanedSignals)
+            sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &m_previous);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t m_previous;
+};
+
 bool fail(Error* error, int code, const std::string& path, std::string reason = {}) {
     Error failure = posixError(code, "Cannot write", path);
     if (!reason.empty())
@@ -224,6 +245,7 @@ bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, 
     removeStaleTemporaries(target);
     const std::string folder = folderOf(target);
     std::string temporary = folder + "/" + temporaryPrefix(nameOf(target)) + std::to_string(::getpid()) + "-XXXXXX";
+    std::optional<SignalsHeld> held(std::in_place);
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0) {
         code = errno;
@@ -234,6 +256,7 @@ bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, 
         return fail(error, code, path);
     }
     TemporaryRegistration registration(temporary);
+    held.reset();
     if (exists) {
         keepOwnerAndMode(fd, original);
     } else {
@@ -246,9 +269,11 @@ bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, 
         code = errno;
     if (::close(fd) != 0 && code == 0)
         code = errno;
+    held.emplace();
     if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
         code = errno;
     registration.release();
+    held.reset();
     if (code != 0) {
         ::unlink(temporary.c_str());
         return fail(error, code, path);
