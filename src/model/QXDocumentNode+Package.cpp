@@ -13,6 +13,8 @@
 // empty is neither read nor written.
 #include "model/QXDocumentNode.h"
 
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
 #include "model/QXFilterSetNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
@@ -169,7 +171,19 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     document->setLoading(true);
     const bool read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
     document->setLoading(false);
+    if (read && !archive->damage().empty())
+        document->warnLostNoteBodies();
     return read ? document : nullptr;
+}
+
+// In an archive that lost entries, each note whose body is not there is named.
+void QXDocumentNode::warnLostNoteBodies() {
+    for (const auto& branch : allBranches())
+        for (const auto& note : branch->textnotes())
+            if (const std::string name = note->RTFRepresentationName(); !name.empty() && !hasDataNamed(name))
+                warningInfo(
+                    platform::format("Document: The body of a note of the branch \"%s\" (entry \"%s\") is lost.",
+                                     branch->title().c_str(), name.c_str()));
 }
 
 std::shared_ptr<QXDocumentNode> QXDocumentNode::withFilePath(const std::string& path, platform::Error* error) {

@@ -468,6 +468,8 @@ private:
     std::vector<std::shared_ptr<QXLegendNode>>& legendItems();
     std::vector<std::shared_ptr<QXCitationNode>>& citationItems();
     std::vector<std::shared_ptr<QXBibliographySourceNode>>& bibliographyItems();
+    // Warns of each note whose body entry is missing (after opening an archive that lost entries).
+    void warnLostNoteBodies();
     // Standard input, up to largestPackage bytes.
     static bool readStandardInput(platform::Data& data, platform::Error* error);
     // Detaches the filter set, legend items, bibliography sources and citations (part of detachOwnedNodes).
