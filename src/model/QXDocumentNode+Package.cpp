@@ -206,7 +206,9 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withFilePath(const std::string& 
             platform::setError(error, errorWithFailureReason("it is larger than 4 GiB"));
             return nullptr;
         }
-        if (!platform::Data::readFile(path, data, true, error))
+        // Read, not mapped: the archive keeps its bytes for the document's life, and a file that another
+        // program shortens under a map would end the process.
+        if (!platform::Data::readFile(path, data, false, error))
             return nullptr;
     }
     auto document = withZipData(data, error);
