@@ -421,6 +421,12 @@ void CLZipFileWrapper::_addZipFileWithPath(CLFileWrapper* item, CLString* name) 
         if (_catalogIndex)
             (*_catalogIndex)[directory].emplace(component->UTF8String(), child);
     };
+    // Every component must make a name: "a//b" or a name the string class cannot hold is refused.
+    for (size_t i = first; i < components->count(); ++i) {
+        auto* component = static_cast<CLString*>(components->objectAtIndex(i));
+        if (!component || component->length() == 0 || !CLString::string()->stringByAppendingString(component))
+            CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
+    }
     CLFileWrapper* directory = this;
     for (size_t i = first; i + 1 < components->count(); ++i) {
         auto* component = static_cast<CLString*>(components->objectAtIndex(i));
@@ -610,6 +616,7 @@ int CLZipFileWrapper::_zipPathFilesHandleCatalog(CLString* path, CLArray* files,
     for (size_t i = 0; i < files->count(); ++i) {
         auto* child = static_cast<CLFileWrapper*>(files->objectAtIndex(i));
         CLString* name = child->filename() ? child->filename() : child->preferredFilename();
+        CL_PARAMETER_ASSERT(name, "name");
         CLString* entryName = path->length() > 0 ? path->stringByAppendingPathComponent(name) : name;
         auto* info = static_cast<CLZipFileInfo*>(CLZipFileInfo::alloc()->init()->autorelease());
         if (child->isDirectory()) {
