@@ -140,6 +140,16 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
              EXPECT_TRUE(isUTF8(contents));
              EXPECT_NE(contents.find("Welc\xEF\xBF\xBDme \xEF\xBF\xBD to"), std::string::npos);
          }},
+        {"titles in a declared single-byte encoding",
+         withContents([](std::string text) {
+             return replaced(replaced(text, "encoding=\"UTF-8\"", "encoding=\"ISO-8859-1\""), "Welcome to Plexmora",
+                             "Caf\xE9");
+         }),
+         0,
+         {},
+         [](const std::string& saved) {
+             EXPECT_NE(packagetest::entry(Data(saved), "contents.xml").find("Caf\xC3\xA9"), std::string::npos);
+         }},
         {"a root that is no document",
          packageOf("<?xml version=\"1.0\"?><styles><branch/></styles>"),
          1,
