@@ -4,6 +4,7 @@
 #include "core/CLException.h"
 #include "core/CLString.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -92,10 +93,12 @@ void CLMutableData::setLength(uint64_t length) {
         _noFree = false;
     }
     if (_capacity < length) {
-        auto* grown = static_cast<uint8_t*>(realloc(mutableBytes(), length));
+        // Geometric growth: appending one record at a time (the autorelease pool does) stays linear.
+        const uint64_t capacity = std::max(length, _capacity + _capacity / 2);
+        auto* grown = static_cast<uint8_t*>(realloc(mutableBytes(), capacity));
         CL_PARAMETER_ASSERT(grown, "newbytes");
         _bytes = grown;
-        _capacity = length;
+        _capacity = capacity;
     }
     uint64_t oldLength = _length;
     _length = length;
