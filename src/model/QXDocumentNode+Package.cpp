@@ -77,13 +77,17 @@ std::optional<platform::Date> modificationDateFromText(const std::string& text, 
     return std::nullopt;
 }
 
-// Parser errors that refuse a part instead of repairing it: what a repair would read is not what was written.
-bool isHostileXML(const platform::Error& error) {
+// Parser errors that refuse a part instead of repairing it, with the reason to give: what a repair would read
+// is not what was written. None for the others.
+std::optional<std::string> hostileXMLReason(const platform::Error& error) {
     constexpr int64_t EntityLoop = 89; // libxml2's XML_ERR_ENTITY_LOOP, also given for runaway expansion
-    return error.code == EntityLoop ||
-           error.failureReason.find("Detected an entity reference loop") != std::string::npos ||
-           error.failureReason.find("Excessive depth in document") != std::string::npos ||
-           error.failureReason.find("amplification") != std::string::npos;
+    const std::string& reason = error.failureReason;
+    if (reason.find("Excessive depth in document") != std::string::npos)
+        return "its elements are nested more than 256 levels deep";
+    if (error.code == EntityLoop || reason.find("entity reference loop") != std::string::npos ||
+        reason.find("amplification") != std::string::npos)
+        return "its XML entities refer to themselves or expand beyond bounds";
+    return std::nullopt;
 }
 
 // The text with each byte that is not part of well-formed UTF-8 replaced by U+FFFD; `repairs` counts them.
@@ -361,8 +365,12 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
         return {};
     }
     if (hasError(&parseError)) {
+        if (auto hostile = hostileXMLReason(parseError)) {
+            platform::setError(error, errorWithFailureReason(*hostile));
+            return {};
+        }
         platform::setError(error, parseError);
-        return isHostileXML(parseError) ? platform::XMLDocument() : xml;
+        return xml;
     }
     auto location = xml.rootElement().attributeValue(SchemaLocationAttribute);
     if (!location)

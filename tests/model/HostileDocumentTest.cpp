@@ -159,7 +159,7 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
          packageOf("<?xml version=\"1.0\"?><!DOCTYPE document [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]>"
                    "<document><branch><title>&a;</title></branch><branch><title>kept</title></branch></document>"),
          1,
-         {"entity reference loop"},
+         {"cannot open '", "': its XML entities refer to themselves or expand beyond bounds\n"},
          nullptr},
         {"an exponential entity",
          packageOf("<?xml version=\"1.0\"?><!DOCTYPE document [<!ENTITY a \"aaaaaaaaaa\">"
@@ -169,9 +169,13 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
                    "<!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;&g;&g;\"><!ENTITY i \"&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;\">]>"
                    "<document><branch><title>&i;</title></branch></document>"),
          1,
-         {"cannot open"},
+         {"': its XML entities refer to themselves or expand beyond bounds\n"},
          nullptr},
-        {"100,000 levels deep", packageOf(nested(100000)), 1, {"Excessive depth"}, nullptr},
+        {"100,000 levels deep",
+         packageOf(nested(100000)),
+         1,
+         {"': its elements are nested more than 256 levels deep\n"},
+         nullptr},
         {"200 levels deep",
          packageOf(nested(200)),
          0,
