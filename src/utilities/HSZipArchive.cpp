@@ -12,6 +12,7 @@
 #include <cstring>
 #include <ctime>
 #include <regex.h>
+#include <sys/stat.h>
 #include <tuple>
 #include <unordered_set>
 
@@ -271,6 +272,12 @@ std::shared_ptr<HSZipArchive> HSZipArchive::withFilePath(const std::string& path
     auto archive = std::make_shared<HSZipArchive>();
     archive->m_path = path;
     archive->m_compressionLevel = -1;
+    // A device or a pipe could be read without end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        platform::logf("ZipFile '%s'. Cannot load file. It is not a regular file.", path.c_str());
+        return nullptr;
+    }
     // A mapped read falls back to a plain read by itself.
     if (!Data::readFile(path, archive->m_zipdata, true) || archive->m_zipdata.empty()) {
         platform::logf("ZipFile '%s'. Cannot load file.", path.c_str());

@@ -282,6 +282,9 @@ TEST(HSZipArchive, OpeningFailuresAreLogged) {
          "ZipFile '/nonexistent/a.zip'. Cannot load file."},
         {[&] { return HSZipArchive::withFilePath(empty); }, "ZipFile '" + empty + "'. Cannot load file."},
         {[&] { return HSZipArchive::withFilePath(folder.path().string()); }, "Cannot load file."},
+        // A device is refused before it is read: this one would never end.
+        {[] { return HSZipArchive::withFilePath("/dev/zero"); },
+         "ZipFile '/dev/zero'. Cannot load file. It is not a regular file."},
         {[] { return HSZipArchive::withData(Data()); }, "ZipFile: Cannot load data."},
     };
     for (const auto& c : cases) {
