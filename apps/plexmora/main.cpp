@@ -1,86 +1,119 @@
 #include "DocumentOutline.h"
-#include "LayoutJSON.h"
 #include "ImportExportOptions.h"
+#include "LayoutJSON.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 #include "plexmora/Version.h"
 #include "project/QXProjectModelGlue.h"
 
 #include <cstdio>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
+// Exit statuses.
+constexpr int Success = 0;
+constexpr int Failure = 1;
+constexpr int UsageFailure = 2;
+constexpr int OpenedWithLosses = 3;
+
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--layout-json [--layout NAME]]\n"
-                      "                [--export OUT [--type T]]\n"
+    std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
+                      "                [--layout-json [--layout NAME]] [--] FILE\n"
                       "\n"
-                      "  FILE           print the branch outline of a document, a FreeMind, OPML, Project XML,\n"
-                      "                 MindManager, Visual Mind or intermediate XML file (known by its content)\n"
+                      "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
+                      "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
+                      "                 intermediate XML file, known by its content\n"
                       "  --save-as OUT  write the document to OUT\n"
-                      "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
-                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --force        save even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, else the intermediate XML\n"
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
+                      "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
+                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
-                      "  --version      show the version\n");
+                      "  --version      show the version\n"
+                      "\n"
+                      "Exit status: 0 done, 1 a file could not be opened or saved, 2 wrong usage,\n"
+                      "3 the document opened with losses (each is printed as a warning).\n");
 }
 
 int usageError(const std::string& message) {
     std::fprintf(stderr, "plexmora: %s\n", message.c_str());
     printUsage(stderr);
-    return 2;
+    return UsageFailure;
 }
 
 int failure(const char* what, const std::string& path, const platform::Error& error) {
-    std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), error.localizedDescription().c_str());
-    return 1;
+    const std::string& reason = error.failureReason.empty() ? error.localizedDescription() : error.failureReason;
+    std::fprintf(stderr, "plexmora: cannot %s '%s': %s\n", what, path.c_str(), reason.c_str());
+    return Failure;
 }
 
-} // namespace
+// Whether both paths name one existing file (links followed).
+bool sameFile(const std::string& a, const std::string& b) {
+    struct stat first {
+    }, second{};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
 
-int main(int argc, char** argv) {
+int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType;
-    bool printLayout = false;
+    bool haveFile = false, force = false, options = true, printLayout = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
-        if (argument == "--help" || argument == "-h") {
+        if (options && argument == "--") {
+            options = false;
+            continue;
+        }
+        if (options && (argument == "--help" || argument == "-h")) {
             printUsage(stdout);
-            return 0;
+            return Success;
         }
-        if (argument == "--version") {
+        if (options && argument == "--version") {
             std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
-            return 0;
+            return Success;
         }
-        if (argument == "--save-as") {
+        if (options && argument == "--force") {
+            force = true;
+        } else if (options && argument == "--save-as") {
             if (++i == argc)
                 return usageError("--save-as needs a file name");
             saveAs = argv[i];
-        } else if (argument == "--layout-json") {
+            if (saveAs.empty())
+                return usageError("--save-as needs a file name");
+            if (saveAs == "-")
+                return usageError("--save-as cannot write to standard output; give a file name");
+        } else if (options && argument == "--layout-json") {
             printLayout = true;
-        } else if (argument == "--layout") {
+        } else if (options && argument == "--layout") {
             if (++i == argc)
                 return usageError("--layout needs a layout name");
             if (!isMapLayoutName(argv[i]))
                 return usageError("unknown layout '" + std::string(argv[i]) + "'");
             layoutName = argv[i];
-        } else if (argument == "--export" || argument == "--type") {
-            if (++i == argc)
+        } else if (options && (argument == "--export" || argument == "--type")) {
+            if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : exportType) = argv[i];
-        } else if (argument.starts_with("-") && argument != "-") {
+        } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
-        } else if (!file.empty()) {
+        } else if (haveFile) {
             return usageError("more than one document given");
         } else {
             file = argument;
+            haveFile = true;
         }
     }
-    if (file.empty())
+    if (!haveFile || file.empty())
         return usageError("no document given");
     if (layoutName && !printLayout)
         return usageError("--layout goes with --layout-json");
@@ -91,22 +124,51 @@ int main(int argc, char** argv) {
     platform::Error error;
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;
-    if (platform::Data::readFile(file, data, false, &error))
+    if (QXDocumentNode::readDocumentFile(file, data, &error))
         document = openDocumentByContent(data, &error);
     if (!document)
         return failure("open", file, error);
-    document->setWorkingPath(file);
+    if (file != "-")
+        document->setWorkingPath(file);
+    const std::string shownName = file == "-" ? "standard input" : file;
+    for (const auto& warning : document->warnings())
+        std::fprintf(stderr, "plexmora: warning: '%s': %s: %s\n", shownName.c_str(), warning->title().c_str(),
+                     warning->message().c_str());
+    const bool losses = !document->warnings().empty();
     if (printLayout)
         std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
     else
         std::fputs(documentOutline(*document).c_str(), stdout);
+    std::fflush(stdout);
 
     if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
-    if (saveAs.empty())
-        return 0;
-    auto saved = document->zipData(&error);
-    if (!saved || !saved->writeToFile(saveAs, true, &error))
-        return failure("save", saveAs, error);
-    return 0;
+
+    if (!saveAs.empty()) {
+        if (losses && !force && file != "-" && sameFile(file, saveAs)) {
+            std::fprintf(stderr,
+                         "plexmora: cannot save '%s': the document opened with losses and would replace the whole "
+                         "file; give --force to save it anyway\n",
+                         saveAs.c_str());
+            return Failure;
+        }
+        auto saved = document->zipData(&error);
+        if (!saved || !saved->writeToFile(saveAs, true, &error))
+            return failure("save", saveAs, error);
+    }
+    return losses ? OpenedWithLosses : Success;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // Nothing may end the program unexplained: an escaping exception is a fault, reported as a failure.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& exception) {
+        std::fprintf(stderr, "plexmora: internal error: %s\n", exception.what());
+    } catch (...) {
+        std::fprintf(stderr, "plexmora: internal error\n");
+    }
+    return Failure;
 }

@@ -305,6 +305,12 @@ CLFileWrapper* CLFileWrapper::lookupFilenameRecursively(cl_string name, bool rec
     CL_PARAMETER_ASSERT(!name.isNull(), "filename");
     if (!_docs)
         return nullptr;
+    // A member is nearly always held under its own name: found without looking at every member.
+    if (auto* direct = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name.clString()))) {
+        CLString* directName = direct->filename();
+        if (directName && directName->isEqualToString(name))
+            return direct;
+    }
     CLMutableArray* children = _children();
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));

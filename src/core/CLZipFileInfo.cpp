@@ -25,6 +25,13 @@ void _put32(uint8_t*& p, uint32_t value) {
     _put16(p, static_cast<uint16_t>(value >> 16));
 }
 
+constexpr uint32_t kMarker = 0xffffffff;
+constexpr uint16_t kZip64Tag = 0x0001;
+
+uint32_t _field32(uint64_t value) {
+    return value >= kMarker ? kMarker : static_cast<uint32_t>(value);
+}
+
 } // namespace
 
 CLZipFileInfo* CLZipFileInfo::alloc() {
@@ -64,13 +71,53 @@ void CLZipFileInfo::getRecord(uint8_t* p) const {
     _put16(p, modificationTime);
     _put16(p, modificationDate);
     _put32(p, crc32);
-    _put32(p, compressedSize);
-    _put32(p, uncompressedSize);
+    _put32(p, _field32(compressedSize));
+    _put32(p, _field32(uncompressedSize));
     _put16(p, fileNameLength);
     _put16(p, extraFieldLength);
     _put16(p, commentLength);
     _put16(p, diskNumberStart);
     _put16(p, internalAttributes);
     _put32(p, externalAttributes);
-    _put32(p, localHeaderOffset);
+    _put32(p, _field32(localHeaderOffset));
+}
+
+bool CLZipFileInfo::readZip64Extra(const uint8_t* extra, size_t length) {
+    uint64_t* fields[] = {&uncompressedSize, &compressedSize, &localHeaderOffset};
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint8_t* p = extra + at;
+        const uint16_t tag = _get16(p);
+        const uint16_t size = _get16(p);
+        if (at + 4 + size > length)
+            break;
+        if (tag == kZip64Tag) {
+            size_t left = size;
+            for (uint64_t* field : fields) {
+                if (*field != kMarker)
+                    continue;
+                if (left < 8)
+                    return false;
+                *field = _get32(p);
+                *field |= static_cast<uint64_t>(_get32(p)) << 32;
+                left -= 8;
+            }
+            return true;
+        }
+        at += 4 + size;
+    }
+    for (uint64_t* field : fields)
+        if (*field == kMarker)
+            return false;
+    return true;
+}
+
+std::string CLZipFileInfo::zip64Extra() const {
+    std::string values;
+    for (uint64_t value : {uncompressedSize, compressedSize, localHeaderOffset})
+        if (value >= kMarker)
+            for (int i = 0; i < 8; ++i)
+                values.push_back(static_cast<char>(value >> (8 * i)));
+    if (values.empty())
+        return {};
+    return std::string{static_cast<char>(kZip64Tag), 0, static_cast<char>(values.size()), 0} + values;
 }

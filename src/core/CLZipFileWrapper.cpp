@@ -13,6 +13,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
+#include <string>
+#include <unordered_map>
 
 const CLStringConst CLZipFileException{"CLZipFileException"};
 
@@ -23,7 +26,14 @@ const uint8_t kCatalogHeaderSignature[4] = {0x50, 0x4B, 0x01, 0x02};
 const uint8_t kEndOfCatalogRecordSignature[4] = {0x50, 0x4B, 0x05, 0x06};
 const uint8_t kCatalogDigitalSignature[4] = {0x50, 0x4B, 0x05, 0x05};
 
-constexpr uint64_t kLargestArchive = 0x7fffffff;
+const uint8_t kZip64EndRecordSignature[4] = {0x50, 0x4B, 0x06, 0x06};
+const uint8_t kZip64LocatorSignature[4] = {0x50, 0x4B, 0x06, 0x07};
+
+constexpr uint64_t kZip64EndRecordLength = 56;
+constexpr uint64_t kZip64LocatorLength = 20;
+constexpr uint16_t kZip64Version = 45;
+constexpr uint32_t kMarker32 = 0xffffffff;
+constexpr uint16_t kMarker16 = 0xffff;
 constexpr uint64_t kEndRecordLength = 22;
 // The end record and the longest archive comment.
 constexpr uint64_t kEndRecordWindow = kEndRecordLength + 0xffff;
@@ -34,6 +44,8 @@ constexpr uint32_t kLargestMember = 1u << 30;
 constexpr uint64_t kLargestDeflateRatio = 1032;
 constexpr uint64_t kSmallestCompressed = 128;
 constexpr uint64_t kCompressionGain = 32;
+constexpr uint16_t kUTF8NameFlag = 0x0800;
+constexpr uint16_t kMadeOnUnix = 3 << 8;
 
 uint16_t _get16(const uint8_t* p) {
     return static_cast<uint16_t>(p[0] | (p[1] << 8));
@@ -41,6 +53,10 @@ uint16_t _get16(const uint8_t* p) {
 
 uint32_t _get32(const uint8_t* p) {
     return static_cast<uint32_t>(_get16(p)) | (static_cast<uint32_t>(_get16(p + 2)) << 16);
+}
+
+uint64_t _get64(const uint8_t* p) {
+    return _get32(p) | (static_cast<uint64_t>(_get32(p + 4)) << 32);
 }
 
 void _put16(uint8_t* p, uint16_t value) {
@@ -52,6 +68,23 @@ void _put32(uint8_t* p, uint32_t value) {
     _put16(p, static_cast<uint16_t>(value));
     _put16(p + 2, static_cast<uint16_t>(value >> 16));
 }
+
+void _put64(uint8_t* p, uint64_t value) {
+    _put32(p, static_cast<uint32_t>(value));
+    _put32(p + 4, static_cast<uint32_t>(value >> 32));
+}
+
+uint32_t _field32(uint64_t value) {
+    return value >= kMarker32 ? kMarker32 : static_cast<uint32_t>(value);
+}
+
+// Where the central catalog is and how many records it holds, from the end record or, where that record
+// says so, from the zip64 end record that a locator before it points to.
+struct Catalog {
+    uint64_t entries = 0;
+    uint64_t size = 0;
+    uint64_t offset = 0;
+};
 
 struct EndRecord {
     uint64_t offset = 0;
@@ -108,7 +141,9 @@ uint32_t _crc32(CLData* data) {
     return static_cast<uint32_t>(crc);
 }
 
+// A member of 4 GiB or more carries both sizes in a zip64 extra field.
 void _writeLocalHeader(CLFileHandle* handle, CLZipFileInfo* info, const char* name, uint16_t nameLength) {
+    const bool zip64 = info->compressedSize >= kMarker32 || info->uncompressedSize >= kMarker32;
     uint8_t header[kLocalHeaderLength];
     memcpy(header, kLocalHeaderSignature, 4);
     _put16(header + 4, info->versionNeeded);
@@ -117,20 +152,31 @@ void _writeLocalHeader(CLFileHandle* handle, CLZipFileInfo* info, const char* na
     _put16(header + 10, info->modificationTime);
     _put16(header + 12, info->modificationDate);
     _put32(header + 14, info->crc32);
-    _put32(header + 18, info->compressedSize);
-    _put32(header + 22, info->uncompressedSize);
+    _put32(header + 18, zip64 ? kMarker32 : info->compressedSize);
+    _put32(header + 22, zip64 ? kMarker32 : info->uncompressedSize);
     _put16(header + 26, nameLength);
-    _put16(header + 28, 0);
+    _put16(header + 28, zip64 ? 20 : 0);
     handle->writeBytesLength(header, sizeof(header));
     handle->writeBytesLength(name, nameLength);
+    if (zip64) {
+        uint8_t extra[20];
+        _put16(extra, 1);
+        _put16(extra + 2, 16);
+        _put64(extra + 4, info->uncompressedSize);
+        _put64(extra + 12, info->compressedSize);
+        handle->writeBytesLength(extra, sizeof(extra));
+    }
 }
 
 void _appendCatalogRecord(CLMutableData* catalog, CLZipFileInfo* info, const char* name) {
+    const std::string extra = info->zip64Extra();
+    info->extraFieldLength = static_cast<uint16_t>(extra.size());
     uint8_t record[kCatalogRecordLength];
     memcpy(record, kCatalogHeaderSignature, 4);
     info->getRecord(record + 4);
     catalog->appendBytesLength(record, sizeof(record));
     catalog->appendBytesLength(name, info->fileNameLength);
+    catalog->appendBytesLength(extra.data(), extra.size());
 }
 
 uint16_t _nameLength(const char* name) {
@@ -140,21 +186,70 @@ uint16_t _nameLength(const char* name) {
     return static_cast<uint16_t>(length);
 }
 
-uint32_t _offset32(CLFileHandle* handle) {
-    unsigned long long offset = handle->offsetInFile();
-    if (offset > kLargestArchive)
-        CLException::raiseFormat(CLZipFileException, "zip64 is not supported");
-    return static_cast<uint32_t>(offset);
+bool _isASCII(const char* name) {
+    for (; *name; ++name)
+        if (static_cast<uint8_t>(*name) >= 0x80)
+            return false;
+    return true;
 }
 
-// The central record of an entry into the catalog and its local header into the archive.
+// MS-DOS date and time of now, in local time.
+void _stampNow(CLZipFileInfo* info) {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+    info->modificationDate = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    info->modificationTime = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+}
+
+// The central record of an entry into the catalog and its local header into the archive. Names beyond
+// ASCII are marked as UTF-8; records are made on Unix, so that tools take such names as they are.
 void _writeEntryHeaders(CLFileHandle* handle, CLMutableData* catalog, CLZipFileInfo* info, const char* name,
                         uint16_t version) {
-    info->versionMadeBy = info->versionNeeded = version;
     info->fileNameLength = _nameLength(name);
-    info->localHeaderOffset = _offset32(handle);
+    info->localHeaderOffset = handle->offsetInFile();
+    if (info->compressedSize >= kMarker32 || info->uncompressedSize >= kMarker32 ||
+        info->localHeaderOffset >= kMarker32)
+        version = kZip64Version;
+    info->versionNeeded = version;
+    info->versionMadeBy = static_cast<uint16_t>(kMadeOnUnix | version);
+    const bool folder = name[0] && name[strlen(name) - 1] == '/';
+    info->externalAttributes = (folder ? 040755u : 0100644u) << 16 | (folder ? 0x10u : 0u);
+    if (!_isASCII(name))
+        info->flags |= kUTF8NameFlag;
+    _stampNow(info);
     _appendCatalogRecord(catalog, info, name);
     _writeLocalHeader(handle, info, name, info->fileNameLength);
+}
+
+Catalog _readCatalogLocation(CLFileHandle* handle, const EndRecord& end) {
+    Catalog catalog{_get16(end.bytes + 10), _get32(end.bytes + 12), _get32(end.bytes + 16)};
+    const bool marked = catalog.entries == kMarker16 || catalog.size == kMarker32 || catalog.offset == kMarker32;
+    if (!marked || end.offset < kZip64LocatorLength)
+        return catalog;
+    uint8_t locator[kZip64LocatorLength];
+    handle->seekToFileOffset(end.offset - kZip64LocatorLength);
+    handle->readBytesLength(locator, sizeof(locator));
+    if (memcmp(locator, kZip64LocatorSignature, 4) != 0)
+        return catalog;
+    const uint64_t recordOffset = _get64(locator + 8);
+    if (recordOffset > end.offset - kZip64LocatorLength - kZip64EndRecordLength)
+        CLException::raiseFormat(CLZipFileException, "invalid zip64 end record");
+    uint8_t record[kZip64EndRecordLength];
+    handle->seekToFileOffset(recordOffset);
+    handle->readBytesLength(record, sizeof(record));
+    if (memcmp(record, kZip64EndRecordSignature, 4) != 0)
+        CLException::raiseFormat(CLZipFileException, "invalid zip64 end record");
+    if (_get32(record + 16) != 0 || _get32(record + 20) != 0 || _get64(record + 24) != _get64(record + 32))
+        CLException::raiseFormat(CLZipFileException, "multiple volumes are not supported");
+    catalog.entries = _get64(record + 32);
+    catalog.size = _get64(record + 40);
+    catalog.offset = _get64(record + 48);
+    // The catalog ends where the zip64 end record begins.
+    if (catalog.offset > recordOffset || catalog.size > recordOffset - catalog.offset)
+        CLException::raiseFormat(CLZipFileException, "invalid central catalog");
+    return catalog;
 }
 
 } // namespace
@@ -264,14 +359,34 @@ void CLZipFileWrapper::writeZipToFileHandle(CLFileHandle* fileHandle) {
     fileHandle->seekToFileOffset(0);
     int count = _zipPathFilesHandleCatalog(CLString::string(), _children(), fileHandle, catalog);
     CL_PARAMETER_ASSERT(count > 0, "numberOfItems > 0");
-    uint32_t catalogOffset = _offset32(fileHandle);
+    const uint64_t catalogOffset = fileHandle->offsetInFile();
+    const uint64_t catalogSize = catalog->length();
+    const auto entries = static_cast<uint64_t>(count);
     fileHandle->writeData(catalog);
+    // More than 65,534 entries or a catalog beyond 4 GiB: the counts and places go in a zip64 end record.
+    if (entries >= kMarker16 || catalogSize >= kMarker32 || catalogOffset >= kMarker32) {
+        const uint64_t recordOffset = fileHandle->offsetInFile();
+        uint8_t record[kZip64EndRecordLength + kZip64LocatorLength] = {};
+        memcpy(record, kZip64EndRecordSignature, 4);
+        _put64(record + 4, kZip64EndRecordLength - 12);
+        _put16(record + 12, static_cast<uint16_t>(kMadeOnUnix | kZip64Version));
+        _put16(record + 14, kZip64Version);
+        _put64(record + 24, entries);
+        _put64(record + 32, entries);
+        _put64(record + 40, catalogSize);
+        _put64(record + 48, catalogOffset);
+        uint8_t* locator = record + kZip64EndRecordLength;
+        memcpy(locator, kZip64LocatorSignature, 4);
+        _put64(locator + 8, recordOffset);
+        _put32(locator + 16, 1);
+        fileHandle->writeBytesLength(record, sizeof(record));
+    }
     uint8_t end[kEndRecordLength] = {};
     memcpy(end, kEndOfCatalogRecordSignature, 4);
-    _put16(end + 8, static_cast<uint16_t>(count));
-    _put16(end + 10, static_cast<uint16_t>(count));
-    _put32(end + 12, static_cast<uint32_t>(catalog->length()));
-    _put32(end + 16, catalogOffset);
+    _put16(end + 8, static_cast<uint16_t>(std::min<uint64_t>(entries, kMarker16)));
+    _put16(end + 10, static_cast<uint16_t>(std::min<uint64_t>(entries, kMarker16)));
+    _put32(end + 12, _field32(catalogSize));
+    _put32(end + 16, _field32(catalogOffset));
     fileHandle->writeBytesLength(end, sizeof(end));
     fileHandle->truncateFileAtOffset(fileHandle->offsetInFile());
 }
@@ -293,31 +408,52 @@ void CLZipFileWrapper::_addZipFileWithPath(CLFileWrapper* item, CLString* name) 
     size_t first = components->count() > 0 && static_cast<CLString*>(components->objectAtIndex(0))->length() == 0;
     if (components->count() <= first)
         CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
+    // While the catalog is read, each folder's names are found through an index: asking a folder for a name
+    // would look at every member it holds so far.
+    auto lookup = [this](CLFileWrapper* directory, CLString* component) -> CLFileWrapper* {
+        if (!_catalogIndex)
+            return directory->lookupFilename(component);
+        auto& names = (*_catalogIndex)[directory];
+        auto found = names.find(component->UTF8String());
+        return found == names.end() ? nullptr : found->second;
+    };
+    auto remember = [this](CLFileWrapper* directory, CLString* component, CLFileWrapper* child) {
+        if (_catalogIndex)
+            (*_catalogIndex)[directory].emplace(component->UTF8String(), child);
+    };
+    // Every component must make a name: "a//b" or a name the string class cannot hold is refused.
+    for (size_t i = first; i < components->count(); ++i) {
+        auto* component = static_cast<CLString*>(components->objectAtIndex(i));
+        if (!component || component->length() == 0 || !CLString::string()->stringByAppendingString(component))
+            CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
+    }
     CLFileWrapper* directory = this;
     for (size_t i = first; i + 1 < components->count(); ++i) {
         auto* component = static_cast<CLString*>(components->objectAtIndex(i));
-        CLFileWrapper* child = directory->lookupFilename(component);
+        CLFileWrapper* child = lookup(directory, component);
         if (!child) {
             child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
             child->setFilename(component);
             directory->addFileWrapper(child);
+            remember(directory, component, child);
         } else if (!child->isDirectory()) {
             CLException::raiseFormat(CLZipFileException, "path component is not directory");
         }
         directory = child;
     }
     auto* last = static_cast<CLString*>(components->lastObject());
-    if (directory->lookupFilename(last))
-        CLException::raiseFormat(CLZipFileException, "file already exist");
+    // A second member of one name is kept under a key of its own and written back with its name; lookups
+    // by name find the first, as other readers of the format do.
+    const bool duplicate = lookup(directory, last) != nullptr;
     item->setFilename(last);
     directory->addFileWrapper(item);
+    if (!duplicate)
+        remember(directory, last, item);
 }
 
 void CLZipFileWrapper::_readCatalog() {
     CL_PARAMETER_ASSERT(_zipFileHandle, "_zipFileHandle");
     uint64_t size = _zipFileHandle->seekToEndOfFile();
-    if (size > kLargestArchive)
-        CLException::raiseFormat(CLZipFileException, "zip64 is not supported");
     EndRecord end;
     if (!_findEndRecord(_zipFileHandle, size, end))
         CLException::raiseFormat(CLZipFileException, "central catalog could not be found");
@@ -325,27 +461,35 @@ void CLZipFileWrapper::_readCatalog() {
     uint16_t catalogDisk = _get16(end.bytes + 6);
     uint16_t entriesOnDisk = _get16(end.bytes + 8);
     uint16_t totalEntries = _get16(end.bytes + 10);
-    uint32_t catalogSize = _get32(end.bytes + 12);
-    uint32_t catalogOffset = _get32(end.bytes + 16);
     if (disk != 0 || catalogDisk != 0 || entriesOnDisk != totalEntries)
         CLException::raiseFormat(CLZipFileException, "multiple volumes are not supported");
-    if (totalEntries == 0 || catalogSize == 0)
+    const Catalog location = _readCatalogLocation(_zipFileHandle, end);
+    if (location.entries == 0 || location.size == 0)
         CLException::raiseFormat(CLZipFileException, "archive is empty");
-    if (static_cast<uint64_t>(catalogOffset) + catalogSize > end.offset)
+    if (location.offset > end.offset || location.size > end.offset - location.offset)
         CLException::raiseFormat(CLZipFileException, "invalid central catalog");
-    _zipFileHandle->seekToFileOffset(catalogOffset);
-    CLData* catalog = _readExactly(_zipFileHandle, catalogSize);
+    _zipFileHandle->seekToFileOffset(location.offset);
+    CLData* catalog = _readExactly(_zipFileHandle, location.size);
     const auto* bytes = static_cast<const uint8_t*>(catalog->bytes());
-    for (uint64_t at = 0; at + 4 <= catalogSize;) {
+    std::unordered_map<CLFileWrapper*, std::unordered_map<std::string, CLFileWrapper*>> index;
+    _catalogIndex = &index;
+    struct IndexScope {
+        CLZipFileWrapper* wrapper;
+        ~IndexScope() { wrapper->_catalogIndex = nullptr; }
+    } scope{this};
+    for (uint64_t at = 0; at + 4 <= location.size;) {
         const uint8_t* record = bytes + at;
-        if (memcmp(record, kCatalogDigitalSignature, 4) == 0 || memcmp(record, kEndOfCatalogRecordSignature, 4) == 0)
+        if (memcmp(record, kCatalogDigitalSignature, 4) == 0 || memcmp(record, kEndOfCatalogRecordSignature, 4) == 0 ||
+            memcmp(record, kZip64EndRecordSignature, 4) == 0)
             break;
-        if (memcmp(record, kCatalogHeaderSignature, 4) != 0 || at + kCatalogRecordLength > catalogSize)
+        if (memcmp(record, kCatalogHeaderSignature, 4) != 0 || at + kCatalogRecordLength > location.size)
             CLException::raiseFormat(CLZipFileException, "invalid central catalog");
         CLZipFileInfo* info = CLZipFileInfo::alloc()->initWithRecord(record + 4)->autorelease();
         uint64_t next = at + kCatalogRecordLength + info->fileNameLength + info->extraFieldLength + info->commentLength;
-        if (next > catalogSize)
+        if (next > location.size)
             CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
+        if (!info->readZip64Extra(record + kCatalogRecordLength + info->fileNameLength, info->extraFieldLength))
+            CLException::raiseFormat(CLZipFileException, "invalid zip64 extra field");
         CLString* name = CLString::stringWithCStringLength(reinterpret_cast<const char*>(record + kCatalogRecordLength),
                                                            info->fileNameLength);
         if (!name->hasSuffix("/")) {
@@ -365,8 +509,6 @@ void CLZipFileWrapper::_readCatalog() {
 bool CLZipFileWrapper::_canReadCatalogFromFileHandle(CLFileHandle* fileHandle) {
     CL_PARAMETER_ASSERT(fileHandle, "fh");
     uint64_t size = fileHandle->seekToEndOfFile();
-    if (size > kLargestArchive)
-        return false;
     EndRecord end;
     return _findEndRecord(fileHandle, size, end);
 }
@@ -426,9 +568,7 @@ CLData* CLZipFileWrapper::_decompressData(CLData* data, uint64_t size) {
 CLData* CLZipFileWrapper::_compressZipInfoData(CLZipFileInfo* info, CLData* data) {
     CL_PARAMETER_ASSERT(info, "info");
     CL_PARAMETER_ASSERT(data, "data");
-    if (data->length() > kLargestArchive)
-        CLException::raiseFormat(CLZipFileException, "zip64 is not supported");
-    info->uncompressedSize = static_cast<uint32_t>(data->length());
+    info->uncompressedSize = data->length();
     info->crc32 = _crc32(data);
     info->compressionMethod = 8;
     CLData* stored = _compressData(data);
@@ -436,7 +576,7 @@ CLData* CLZipFileWrapper::_compressZipInfoData(CLZipFileInfo* info, CLData* data
         info->compressionMethod = 0;
         stored = data;
     }
-    info->compressedSize = static_cast<uint32_t>(stored->length());
+    info->compressedSize = stored->length();
     return stored;
 }
 
@@ -476,6 +616,7 @@ int CLZipFileWrapper::_zipPathFilesHandleCatalog(CLString* path, CLArray* files,
     for (size_t i = 0; i < files->count(); ++i) {
         auto* child = static_cast<CLFileWrapper*>(files->objectAtIndex(i));
         CLString* name = child->filename() ? child->filename() : child->preferredFilename();
+        CL_PARAMETER_ASSERT(name, "name");
         CLString* entryName = path->length() > 0 ? path->stringByAppendingPathComponent(name) : name;
         auto* info = static_cast<CLZipFileInfo*>(CLZipFileInfo::alloc()->init()->autorelease());
         if (child->isDirectory()) {

@@ -4,6 +4,8 @@
 #include "core/CLStringConst.h"
 
 #include <cstdint>
+#include <string>
+#include <unordered_map>
 
 class CLFileHandle;
 class CLMutableData;
@@ -11,8 +13,8 @@ class CLZipFileInfo;
 
 extern const CLStringConst CLZipFileException;
 
-// A file wrapper whose tree lives in a zip archive (stored and raw-deflated members only). Opening
-// reads the central directory; each member inflates its bytes on first access.
+// A file wrapper whose tree lives in a zip archive (stored and raw-deflated members only, zip64 included).
+// Opening reads the central directory; each member inflates its bytes on first access.
 class CLZipFileWrapper : public CLFileWrapper {
 public:
     static CLZipFileWrapper* alloc();
@@ -50,4 +52,6 @@ private:
 
     CLFileHandle* _zipFileHandle = nullptr;
     CLZipFileInfo* _zipInfo = nullptr;
+    // Each folder's members by name while the catalog is read.
+    std::unordered_map<CLFileWrapper*, std::unordered_map<std::string, CLFileWrapper*>>* _catalogIndex = nullptr;
 };

@@ -19,6 +19,7 @@
 #include "utilities/Statistic.h"
 
 #include <algorithm>
+#include <charconv>
 
 namespace {
 
@@ -159,7 +160,20 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
         if (!m_comment)
             return false;
     }
-    m_complete = integerValueForAttributeValue(element, "percentcomplete", 0);
+    m_complete = 0;
+    if (auto text = element.attributeValue("percentcomplete"); text && !text->empty()) {
+        // A whole number from 0 to 100; anything else is refused rather than held as a wrapped value.
+        int64_t value = -1;
+        const char* end = text->data() + text->size();
+        auto [stop, problem] = std::from_chars(text->data(), end, value);
+        if (problem == std::errc() && stop == end && value >= 0 && value <= 100)
+            m_complete = value;
+        else
+            warningInfo(QXWarningMessage("Unreadable Value") + ": " +
+                        platform::format(
+                            QXWarningMessage("The value \"%s\" of \"%s\" is out of range and is left out.").c_str(),
+                            text->c_str(), "percentcomplete"));
+    }
     m_priority = integerValueForAttributeValue(element, "priority", 500);
     if (auto task = lastElementForName(element, "task")) {
         auto& glue = QXProjectGlue::installed();

@@ -13,11 +13,14 @@
 // empty is neither read nor written.
 #include "model/QXDocumentNode.h"
 
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
 #include "model/QXFilterSetNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/xml/XMLTextWriter.h"
 #include "platform/xml/XMLTreeWriter.h"
 #include "plexmora/Version.h"
@@ -27,7 +30,11 @@
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
 
+#include <cctype>
+#include <cerrno>
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -50,9 +57,11 @@ bool hasError(const platform::Error* error) {
 std::string bundleSchemaPath(const std::string& location) {
     if (location.empty() || location.find(':') != std::string::npos || location.find('/') != std::string::npos)
         return {};
-    return platform::Bundle::main().pathForResource(std::filesystem::path(location).stem().string(),
-                                                    std::filesystem::path(location).extension().string().substr(1),
-                                                    "XMLSchema");
+    const std::filesystem::path file(location);
+    const std::string extension = file.extension().string();
+    if (extension.size() < 2)
+        return {};
+    return platform::Bundle::main().pathForResource(file.stem().string(), extension.substr(1), "XMLSchema");
 }
 
 // "modified": an unreadable text gives no date.
@@ -66,6 +75,56 @@ std::optional<platform::Date> modificationDateFromText(const std::string& text, 
         problem = exception.reason();
     }
     return std::nullopt;
+}
+
+// Parser errors that refuse a part instead of repairing it, with the reason to give: what a repair would read
+// is not what was written. None for the others.
+std::optional<std::string> hostileXMLReason(const platform::Error& error) {
+    constexpr int64_t EntityLoop = 89; // libxml2's XML_ERR_ENTITY_LOOP, also given for runaway expansion
+    const std::string& reason = error.failureReason;
+    if (reason.find("Excessive depth in document") != std::string::npos)
+        return "its elements are nested more than 256 levels deep";
+    if (error.code == EntityLoop || reason.find("entity reference loop") != std::string::npos ||
+        reason.find("amplification") != std::string::npos)
+        return "its XML entities refer to themselves or expand beyond bounds";
+    return std::nullopt;
+}
+
+// The text with each byte that is not part of well-formed UTF-8 replaced by U+FFFD; `repairs` counts them.
+// Text that declares another encoding is left to the parser.
+platform::Data repairedUTF8(const platform::Data& data, size_t& repairs) {
+    repairs = 0;
+    std::string_view text = data.view();
+    if (const size_t end = text.find("?>"); text.starts_with("<?xml") && end != std::string_view::npos) {
+        std::string declaration(text.substr(0, end));
+        for (char& c : declaration)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        const size_t encoding = declaration.find("encoding");
+        if (encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos)
+            return data;
+    }
+    std::string repaired;
+    size_t copied = 0;
+    for (size_t offset = 0; offset < text.size();) {
+        const size_t start = offset;
+        if (static_cast<uint8_t>(text[offset]) < 0x80) {
+            ++offset;
+            continue;
+        }
+        const char32_t codePoint = platform::decodeUtf8(text, offset);
+        if (codePoint != 0xFFFD || text.substr(start, offset - start) == "\xEF\xBF\xBD")
+            continue;
+        if (repaired.empty())
+            repaired.reserve(text.size() + 16);
+        repaired.append(text.substr(copied, start - copied));
+        repaired.append("\xEF\xBF\xBD");
+        copied = offset;
+        ++repairs;
+    }
+    if (repairs == 0)
+        return data;
+    repaired.append(text.substr(copied));
+    return platform::Data(std::string_view(repaired));
 }
 
 } // namespace
@@ -94,8 +153,22 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
                            hasError(&xmlError) ? xmlError : errorWithFailureReason("failed to load contents.xml"));
         return nullptr;
     }
-    if (hasError(&xmlError))
+    if (contents.rootElement().name() != "document") {
+        platform::setError(error, errorWithFailureReason("not a document"));
+        return nullptr;
+    }
+    if (hasError(&xmlError)) {
         platform::logf("%s", xmlError.localizedDescription().c_str());
+        if (xmlError.description == "The XML text was repaired.")
+            document->warningInfo("Document: contents.xml is damaged and was repaired; what could not be read is "
+                                  "lost (" +
+                                  xmlError.failureReason + ").");
+    }
+    // What the archive lost, and the entries that no longer read, each named.
+    for (const auto& problem : archive->damage())
+        document->warningInfo("Document: " + problem);
+    for (const auto& problem : archive->damagedItems())
+        document->warningInfo("Document: " + problem);
     // The loading state belongs to the importers: a native reading keeps undo off (readFromXMLElement) and leaves
     // it alone. Deliveries are held back all the same while the tree is built: nothing outside listens yet, and
     // every node that attaches would otherwise be announced to every reference node read before it, which
@@ -106,7 +179,76 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     const bool read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
     if (broadcaster)
         broadcaster->setDisabled(false);
+    if (read && !archive->damage().empty())
+        document->warnLostNoteBodies();
     return read ? document : nullptr;
+}
+
+// In an archive that lost entries, each note whose body is not there is named.
+void QXDocumentNode::warnLostNoteBodies() {
+    for (const auto& branch : allBranches())
+        for (const auto& note : branch->textnotes())
+            if (const std::string name = note->RTFRepresentationName(); !name.empty() && !hasDataNamed(name))
+                warningInfo(
+                    platform::format("Document: The body of a note of the branch \"%s\" (entry \"%s\") is lost.",
+                                     branch->title().c_str(), name.c_str()));
+}
+
+std::shared_ptr<QXDocumentNode> QXDocumentNode::withFilePath(const std::string& path, platform::Error* error) {
+    platform::Data data;
+    if (!readDocumentFile(path, data, error))
+        return nullptr;
+    auto document = withZipData(data, error);
+    if (document && path != "-")
+        document->setWorkingPath(path);
+    return document;
+}
+
+bool QXDocumentNode::readDocumentFile(const std::string& path, platform::Data& data, platform::Error* error) {
+    if (path == "-")
+        return readStandardInput(data, error);
+    {
+        struct stat info {};
+        if (::stat(path.c_str(), &info) != 0) {
+            platform::setError(error, platform::posixError(errno, "Cannot open", path));
+            return false;
+        }
+        if (!S_ISREG(info.st_mode)) {
+            platform::setError(
+                error, errorWithFailureReason(S_ISDIR(info.st_mode) ? "it is a folder" : "it is not a regular file"));
+            return false;
+        }
+        if (static_cast<uint64_t>(info.st_size) > largestPackage) {
+            platform::setError(error, errorWithFailureReason("it is larger than 4 GiB"));
+            return false;
+        }
+        // Read, not mapped: the archive keeps its bytes for the document's life, and a file that another
+        // program shortens under a map would end the process.
+        return platform::Data::readFile(path, data, false, error);
+    }
+}
+
+bool QXDocumentNode::readStandardInput(platform::Data& data, platform::Error* error) {
+    platform::MutableData bytes;
+    char buffer[65536];
+    for (;;) {
+        const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            platform::setError(error, platform::posixError(errno, "Cannot read", "-"));
+            return false;
+        }
+        if (n == 0)
+            break;
+        if (bytes.length() + static_cast<size_t>(n) > largestPackage) {
+            platform::setError(error, errorWithFailureReason("it is larger than 4 GiB"));
+            return false;
+        }
+        bytes.append(buffer, static_cast<size_t>(n));
+    }
+    data = bytes.take();
+    return true;
 }
 
 std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
@@ -197,7 +339,16 @@ bool QXDocumentNode::removeDataNamed(const std::string& name) {
 
 platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform::Error* error) {
     auto data = dataNamed(name + ".xml");
-    return data ? loadXML(*data, error) : platform::XMLDocument();
+    if (!data)
+        return {};
+    // Bytes that are not UTF-8 would stop the parser, or be written back as text no parser reads.
+    size_t repairs = 0;
+    platform::Data text = repairedUTF8(*data, repairs);
+    if (repairs > 0)
+        warningInfo(platform::format("Document: %s.xml holds %zu bytes that are not UTF-8; each was replaced by "
+                                     "\xEF\xBF\xBD.",
+                                     name.c_str(), repairs));
+    return loadXML(text, error);
 }
 
 bool QXDocumentNode::setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error) {
@@ -221,6 +372,10 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
         return {};
     }
     if (hasError(&parseError)) {
+        if (auto hostile = hostileXMLReason(parseError)) {
+            platform::setError(error, errorWithFailureReason(*hostile));
+            return {};
+        }
         platform::setError(error, parseError);
         return xml;
     }

@@ -296,8 +296,16 @@ public:
     static ContentClasses defaultContentClasses();
 
     // A document node read from the package's bytes; null with the error when the bytes are no package, there
-    // is no readable "contents.xml" or a node refuses its element. Schema problems are only logged.
+    // is no readable "contents.xml", its root is no document element, it loops through entities or nests too
+    // deeply, or a node refuses its element. What is lost on the way (damaged or missing entries, repaired XML
+    // or text) becomes the document's warnings. Schema problems are only logged.
     static std::shared_ptr<QXDocumentNode> withZipData(const platform::Data& data, platform::Error* error);
+    // The same from a file, whose working path it becomes; a file that is not a regular file or is larger than
+    // largestPackage is refused before anything is read. "-" reads standard input.
+    static std::shared_ptr<QXDocumentNode> withFilePath(const std::string& path, platform::Error* error);
+    // The bytes of a document file ("-": standard input): regular files of at most 4 GiB only.
+    static bool readDocumentFile(const std::string& path, platform::Data& data, platform::Error* error);
+    static constexpr uint64_t largestPackage = uint64_t(4) << 30;
     // The package's bytes: the archive that was read, with every part its owner rewrites replaced, and the
     // parts of emptied lists removed. No value with the error when a part cannot be produced.
     std::optional<platform::Data> zipData(platform::Error* error = nullptr);
@@ -497,6 +505,10 @@ private:
     std::vector<std::shared_ptr<QXLegendNode>>& legendItems();
     std::vector<std::shared_ptr<QXCitationNode>>& citationItems();
     std::vector<std::shared_ptr<QXBibliographySourceNode>>& bibliographyItems();
+    // Warns of each note whose body entry is missing (after opening an archive that lost entries).
+    void warnLostNoteBodies();
+    // Standard input, up to largestPackage bytes.
+    static bool readStandardInput(platform::Data& data, platform::Error* error);
     // Detaches the filter set, legend items, bibliography sources and citations (part of detachOwnedNodes).
     void detachPackageNodes();
     // validateContent of the nodes of other files (see contentClasses).

@@ -31,6 +31,9 @@ std::optional<platform::Data> QXReferenceNode::targetData() const {
             return mappedFile(*path);
         return std::nullopt;
     case QXTargetLocal:
+        // "local:" alone, as a damaged file may hold it, names no entry.
+        if (value.empty())
+            return std::nullopt;
         if (documentNode())
             return services().dataNamed(value);
         if (const auto saved = QXNode::dependedResources(); saved.count(QXSavedResourceDataKey))

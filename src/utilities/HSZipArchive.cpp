@@ -4,12 +4,17 @@
 #include "platform/foundation/FileWrapper.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/text/TextUtilities.h"
 
 #include <zlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <regex.h>
+#include <sys/stat.h>
+#include <tuple>
+#include <unordered_set>
 
 using platform::Data;
 using platform::MutableData;
@@ -22,7 +27,21 @@ constexpr uint32_t kCentralHeaderSignature = 0x02014b50;
 constexpr uint32_t kEndRecordSignature = 0x06054b50;
 constexpr size_t kLocalHeaderLength = 30;
 constexpr size_t kDataDescriptorLength = 16;
+constexpr uint32_t kZip64EndRecordSignature = 0x06064b50;
+constexpr uint32_t kZip64LocatorSignature = 0x07064b50;
+constexpr size_t kZip64DataDescriptorLength = 24;
+constexpr size_t kEndRecordLength = 22;
+constexpr size_t kCentralHeaderLength = 46;
+constexpr size_t kZip64EndRecordLength = 56;
+constexpr size_t kZip64LocatorLength = 20;
 constexpr uint16_t kDataDescriptorFlag = 8;
+constexpr uint16_t kUTF8NameFlag = 0x0800;
+constexpr uint16_t kZip64ExtraTag = 0x0001;
+constexpr uint32_t kMarker32 = 0xffffffff;
+constexpr uint16_t kMarker16 = 0xffff;
+constexpr uint16_t kZip64Version = 45;
+constexpr uint16_t kMadeOnUnix = 3 << 8;
+constexpr uint32_t kMSDOSFolder = 0x10;
 // Limits on what an entry may declare before anything is allocated for it: deflate never expands data
 // more than 1032 times.
 constexpr uint64_t kMaximumInflatedSize = uint64_t(1) << 30;
@@ -35,6 +54,10 @@ uint16_t readUInt16LE(const uint8_t* p) {
 uint32_t readUInt32LE(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
            (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint64_t readUInt64LE(const uint8_t* p) {
+    return readUInt32LE(p) | (static_cast<uint64_t>(readUInt32LE(p + 4)) << 32);
 }
 
 SZipFileHeader readHeader(const uint8_t* p) {
@@ -52,6 +75,16 @@ SZipFileHeader readHeader(const uint8_t* p) {
     return header;
 }
 
+void appendUInt64LE(MutableData& out, uint64_t value) {
+    out.appendUInt32LE(static_cast<uint32_t>(value));
+    out.appendUInt32LE(static_cast<uint32_t>(value >> 32));
+}
+
+uint32_t field32(uint64_t value) {
+    return value >= kMarker32 ? kMarker32 : static_cast<uint32_t>(value);
+}
+
+// Sizes at or above 4 GiB stand as 0xFFFFFFFF, their values in the zip64 extra field.
 void appendHeader(MutableData& out, const SZipFileHeader& header) {
     out.appendUInt16LE(header.VersionToExtract);
     out.appendUInt16LE(header.GeneralBitFlag);
@@ -59,10 +92,75 @@ void appendHeader(MutableData& out, const SZipFileHeader& header) {
     out.appendUInt16LE(header.LastModFileTime);
     out.appendUInt16LE(header.LastModFileDate);
     out.appendUInt32LE(header.DataDescriptor.CRC32);
-    out.appendUInt32LE(header.DataDescriptor.CompressedSize);
-    out.appendUInt32LE(header.DataDescriptor.UncompressedSize);
+    out.appendUInt32LE(field32(header.DataDescriptor.CompressedSize));
+    out.appendUInt32LE(field32(header.DataDescriptor.UncompressedSize));
     out.appendUInt16LE(header.FilenameLength);
     out.appendUInt16LE(header.ExtraFieldLength);
+}
+
+// The zip64 extra field with the values whose 32-bit fields are 0xFFFFFFFF, in the order the format gives.
+std::string zip64Extra(std::initializer_list<uint64_t> values) {
+    MutableData extra;
+    for (uint64_t value : values)
+        if (value >= kMarker32)
+            appendUInt64LE(extra, value);
+    if (extra.length() == 0)
+        return {};
+    MutableData field;
+    field.appendUInt16LE(kZip64ExtraTag);
+    field.appendUInt16LE(static_cast<uint16_t>(extra.length()));
+    field.append(extra.copy());
+    return field.take().string();
+}
+
+// Replaces the 0xFFFFFFFF fields (uncompressed size, compressed size, header offset, in that order) by their
+// values in the zip64 extra field. False when a marked value is missing.
+bool applyZip64Extra(const uint8_t* extra, size_t length, std::initializer_list<uint64_t*> fields) {
+    for (size_t at = 0; at + 4 <= length;) {
+        const uint16_t tag = readUInt16LE(extra + at);
+        const size_t size = readUInt16LE(extra + at + 2);
+        if (at + 4 + size > length)
+            break;
+        if (tag == kZip64ExtraTag) {
+            size_t p = at + 4;
+            for (uint64_t* field : fields) {
+                if (*field != kMarker32)
+                    continue;
+                if (p + 8 > at + 4 + size)
+                    return false;
+                *field = readUInt64LE(extra + p);
+                p += 8;
+            }
+            return true;
+        }
+        at += 4 + size;
+    }
+    for (uint64_t* field : fields)
+        if (*field == kMarker32)
+            return false;
+    return true;
+}
+
+// MS-DOS date and time of now, in local time.
+std::pair<uint16_t, uint16_t> dosDateTimeNow() {
+    const time_t now = ::time(nullptr);
+    struct tm local {};
+    ::localtime_r(&now, &local);
+    const int year = std::clamp(local.tm_year + 1900, 1980, 2107);
+    const auto date = static_cast<uint16_t>(((year - 1980) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
+    const auto time = static_cast<uint16_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
+    return {date, time};
+}
+
+bool isASCII(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
+}
+
+// A new entry carries the time it was made, and its name is marked as UTF-8 where it is not plain ASCII.
+void markNewItem(SZipFileHeader& header, std::string_view name) {
+    std::tie(header.LastModFileDate, header.LastModFileTime) = dosDateTimeNow();
+    if (!isASCII(name))
+        header.GeneralBitFlag |= kUTF8NameFlag;
 }
 
 std::string_view stripSlashes(std::string_view name) {
@@ -73,18 +171,19 @@ std::string_view stripSlashes(std::string_view name) {
     return name;
 }
 
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return lower(x) == lower(y); });
-}
-
-std::string asciiLowercase(std::string_view text) {
+// Full Unicode case folding; ASCII names, nearly all of them, skip ICU.
+std::string folded(std::string_view text) {
+    if (!isASCII(text))
+        return platform::foldCase(text);
     std::string lower(text);
     for (char& c : lower)
         if (c >= 'A' && c <= 'Z')
             c = static_cast<char>(c - 'A' + 'a');
     return lower;
+}
+
+bool equalsIgnoringCase(std::string_view a, std::string_view b) {
+    return folded(a) == folded(b);
 }
 
 // "a/b/" gives "b"; "/" stays "/".
@@ -113,16 +212,8 @@ bool isFolderName(const std::string& name) {
     platform::assertionFailure(platform::format("zlib error %d", code));
 }
 
-void logDamaged(const HSZipArchiveItem& item, const char* reason) {
-    platform::logf("ZipFile: Entry '%s' is damaged (%s).", item.name().c_str(), reason);
-}
-
-bool crcMatches(const HSZipArchiveItem& item, const Data& data) {
-    uLong crc = crc32_z(crc32_z(0, Z_NULL, 0), data.bytes(), data.length());
-    if (crc == item.fileHeader()->DataDescriptor.CRC32)
-        return true;
-    logDamaged(item, "CRC mismatch");
-    return false;
+uint32_t crcOf(const Data& data) {
+    return static_cast<uint32_t>(crc32_z(crc32_z(0, Z_NULL, 0), data.bytes(), data.length()));
 }
 
 class InflateStream {
@@ -181,6 +272,12 @@ std::shared_ptr<HSZipArchive> HSZipArchive::withFilePath(const std::string& path
     auto archive = std::make_shared<HSZipArchive>();
     archive->m_path = path;
     archive->m_compressionLevel = -1;
+    // A device or a pipe could be read without end.
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+        platform::logf("ZipFile '%s'. Cannot load file. It is not a regular file.", path.c_str());
+        return nullptr;
+    }
     // A mapped read falls back to a plain read by itself.
     if (!Data::readFile(path, archive->m_zipdata, true) || archive->m_zipdata.empty()) {
         platform::logf("ZipFile '%s'. Cannot load file.", path.c_str());
@@ -201,14 +298,26 @@ std::shared_ptr<HSZipArchive> HSZipArchive::withData(const Data& data) {
     return archive;
 }
 
+void HSZipArchive::logDamaged(const HSZipArchiveItem& item, const std::string& reason) const {
+    m_lastProblem = reason;
+    platform::logf("ZipFile: Entry '%s' is damaged (%s).", item.name().c_str(), reason.c_str());
+}
+
+bool HSZipArchive::crcMatches(const HSZipArchiveItem& item, const Data& data) const {
+    if (crcOf(data) == item.fileHeader()->DataDescriptor.CRC32)
+        return true;
+    logDamaged(item, "CRC mismatch");
+    return false;
+}
+
 void HSZipArchive::loadItems() {
     const size_t length = m_zipdata.length();
-    if (length < 27)
+    if (length < kLocalHeaderLength)
         return;
     const uint8_t* bytes = m_zipdata.bytes();
     std::vector<std::shared_ptr<HSZipArchiveItem>> items;
     size_t c = 0;
-    while (length - c > 26) {
+    while (length - c >= kLocalHeaderLength) {
         auto found = static_cast<const uint8_t*>(std::memchr(bytes + c, 'P', length - c));
         if (!found || static_cast<size_t>(found - bytes) > length - kLocalHeaderLength)
             break;
@@ -218,61 +327,149 @@ void HSZipArchive::loadItems() {
             continue;
         }
         SZipFileHeader header = readHeader(bytes + c + 4);
-        if (length - (c + kLocalHeaderLength) < header.FilenameLength)
-            break;
-        std::string name(reinterpret_cast<const char*>(bytes + c + kLocalHeaderLength), header.FilenameLength);
+        std::string name(reinterpret_cast<const char*>(bytes + c + kLocalHeaderLength),
+                         std::min<size_t>(header.FilenameLength, length - c - kLocalHeaderLength));
         std::replace(name.begin(), name.end(), '\\', '/');
-        const size_t d = c + kLocalHeaderLength + header.FilenameLength + header.ExtraFieldLength;
+        const size_t extraStart = c + kLocalHeaderLength + header.FilenameLength;
+        const size_t d = extraStart + header.ExtraFieldLength;
+        if (d > length) {
+            m_damage.push_back("The entry \"" + name + "\" is cut short.");
+            break;
+        }
+        const bool zip64 =
+            header.DataDescriptor.CompressedSize == kMarker32 || header.DataDescriptor.UncompressedSize == kMarker32;
+        if (zip64 &&
+            !applyZip64Extra(bytes + extraStart, header.ExtraFieldLength,
+                             {&header.DataDescriptor.UncompressedSize, &header.DataDescriptor.CompressedSize})) {
+            m_damage.push_back("The entry \"" + name + "\" has no zip64 sizes.");
+            c = d;
+            continue;
+        }
 
         if (header.GeneralBitFlag & kDataDescriptorFlag) {
-            // The descriptor is the first signature whose compressed size equals its distance from d.
+            // The descriptor is the first signature whose compressed size equals its distance from d; a zip64
+            // entry's descriptor holds 8-byte sizes.
+            const size_t descriptorLength = zip64 ? kZip64DataDescriptorLength : kDataDescriptorLength;
             size_t p = d;
             bool described = false;
-            while (length >= kDataDescriptorLength && p <= length - kDataDescriptorLength) {
+            while (length >= descriptorLength && p <= length - descriptorLength) {
                 auto next = static_cast<const uint8_t*>(std::memchr(bytes + p, 'P', length - p));
-                if (!next || static_cast<size_t>(next - bytes) > length - kDataDescriptorLength) {
+                if (!next || static_cast<size_t>(next - bytes) > length - descriptorLength) {
                     p = next ? static_cast<size_t>(next - bytes) : length;
                     break;
                 }
                 p = static_cast<size_t>(next - bytes);
-                if (readUInt32LE(bytes + p) == kDataDescriptorSignature && readUInt32LE(bytes + p + 8) == p - d) {
+                const uint64_t compressed = zip64 ? readUInt64LE(bytes + p + 8) : readUInt32LE(bytes + p + 8);
+                if (readUInt32LE(bytes + p) == kDataDescriptorSignature && compressed == p - d) {
                     header.DataDescriptor.CRC32 = readUInt32LE(bytes + p + 4);
-                    header.DataDescriptor.CompressedSize = readUInt32LE(bytes + p + 8);
-                    header.DataDescriptor.UncompressedSize = readUInt32LE(bytes + p + 12);
+                    header.DataDescriptor.CompressedSize = compressed;
+                    header.DataDescriptor.UncompressedSize =
+                        zip64 ? readUInt64LE(bytes + p + 16) : readUInt32LE(bytes + p + 12);
                     described = true;
                     break;
                 }
                 ++p;
             }
             if (described)
-                c = p + kDataDescriptorLength;
-            else if (header.DataDescriptor.CompressedSize > 0)
+                c = p + descriptorLength;
+            else if (header.DataDescriptor.CompressedSize > 0 && header.DataDescriptor.CompressedSize <= length - d)
                 c = d + header.DataDescriptor.CompressedSize; // the sizes stand in the local header
             else
                 c = std::max(p, c + 1);
-        } else {
+        } else if (header.DataDescriptor.CompressedSize <= length - d) {
             c = d + header.DataDescriptor.CompressedSize;
         }
 
-        if (d > length || length - d < header.DataDescriptor.CompressedSize)
+        if (length - d < header.DataDescriptor.CompressedSize) {
+            m_damage.push_back("The entry \"" + name + "\" is cut short.");
             break;
+        }
         items.push_back(HSZipArchiveItem::itemWithNameFileHeaderData(
             std::move(name), &header, m_zipdata.subdata(d, header.DataDescriptor.CompressedSize)));
-        if (c > length)
-            break;
     }
     if (!items.empty()) {
         m_archiveItems = std::move(items);
         m_pathIndexValid = false;
     }
+    checkCentralDirectory();
+}
+
+// The central directory is not needed to read, but it tells what a damaged archive lost.
+void HSZipArchive::checkCentralDirectory() {
+    const size_t length = m_zipdata.length();
+    const uint8_t* bytes = m_zipdata.bytes();
+    size_t end = std::string::npos;
+    const size_t windowStart = length > kEndRecordLength + 0xffff ? length - kEndRecordLength - 0xffff : 0;
+    for (size_t i = length >= kEndRecordLength ? length - kEndRecordLength + 1 : 0; i-- > windowStart;)
+        if (readUInt32LE(bytes + i) == kEndRecordSignature &&
+            i + kEndRecordLength + readUInt16LE(bytes + i + 20) <= length) {
+            end = i;
+            break;
+        }
+    if (end == std::string::npos) {
+        if (!m_archiveItems.empty() || !m_damage.empty())
+            m_damage.push_back("The archive's directory is missing: the file is cut short or damaged, and entries "
+                               "after the last one read may be lost.");
+        return;
+    }
+    uint64_t count = readUInt16LE(bytes + end + 10);
+    uint64_t size = readUInt32LE(bytes + end + 12);
+    uint64_t offset = readUInt32LE(bytes + end + 16);
+    if ((count == kMarker16 || size == kMarker32 || offset == kMarker32) && end >= kZip64LocatorLength &&
+        readUInt32LE(bytes + end - kZip64LocatorLength) == kZip64LocatorSignature) {
+        const uint64_t record = readUInt64LE(bytes + end - kZip64LocatorLength + 8);
+        if (record <= length - kZip64EndRecordLength && readUInt32LE(bytes + record) == kZip64EndRecordSignature) {
+            count = readUInt64LE(bytes + record + 32);
+            size = readUInt64LE(bytes + record + 40);
+            offset = readUInt64LE(bytes + record + 48);
+        }
+    }
+    if (offset > length || size > length - offset) {
+        m_damage.push_back("The archive's directory is damaged.");
+        return;
+    }
+    std::unordered_set<std::string_view> names;
+    for (const auto& item : m_archiveItems)
+        names.insert(item->name());
+    uint64_t read = 0;
+    for (size_t at = offset; at + kCentralHeaderLength <= offset + size && read < count; ++read) {
+        if (readUInt32LE(bytes + at) != kCentralHeaderSignature)
+            break;
+        const size_t nameLength = readUInt16LE(bytes + at + 28);
+        const size_t next =
+            at + kCentralHeaderLength + nameLength + readUInt16LE(bytes + at + 30) + readUInt16LE(bytes + at + 32);
+        if (next > offset + size)
+            break;
+        std::string name(reinterpret_cast<const char*>(bytes + at + kCentralHeaderLength), nameLength);
+        std::replace(name.begin(), name.end(), '\\', '/');
+        if (!names.contains(name))
+            m_damage.push_back("The entry \"" + name + "\" is missing.");
+        at = next;
+    }
+    if (read < count)
+        m_damage.push_back("The archive's directory is damaged.");
+}
+
+std::vector<std::string> HSZipArchive::damagedItems() const {
+    std::vector<std::string> problems;
+    for (const auto& item : m_archiveItems) {
+        if (isFolderName(item->name()))
+            continue;
+        m_lastProblem.clear();
+        if (!decompress(*item))
+            problems.push_back("The entry \"" + item->name() + "\" is damaged (" + m_lastProblem + ").");
+    }
+    return problems;
 }
 
 std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {
     const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
     if (sizes.UncompressedSize > kMaximumInflatedSize ||
         sizes.UncompressedSize > kMaximumDeflateRatio * sizes.CompressedSize) {
-        platform::logf("ZipFile: Entry '%s' declares %u bytes inflated from %u; refused.", item.name().c_str(),
-                       sizes.UncompressedSize, sizes.CompressedSize);
+        m_lastProblem = "declared size refused";
+        platform::logf("ZipFile: Entry '%s' declares %llu bytes inflated from %llu; refused.", item.name().c_str(),
+                       static_cast<unsigned long long>(sizes.UncompressedSize),
+                       static_cast<unsigned long long>(sizes.CompressedSize));
         return std::nullopt;
     }
     std::vector<uint8_t> output(sizes.UncompressedSize);
@@ -324,8 +521,8 @@ std::optional<Data> HSZipArchive::decompress(const HSZipArchiveItem& item, Folde
             return std::nullopt;
         return item.data();
     default:
-        platform::assertionFailure(
-            platform::format("Unknown compression method %d", item.fileHeader()->CompressionMethod));
+        logDamaged(item, platform::format("unsupported compression method %d", item.fileHeader()->CompressionMethod));
+        return std::nullopt;
     }
 }
 
@@ -350,7 +547,7 @@ std::optional<Data> HSZipArchive::decompressFolder(const HSZipArchiveItem& folde
 }
 
 void HSZipArchive::indexItem(HSZipArchiveItem& item) const {
-    m_pathIndex.emplace(asciiLowercase(stripSlashes(item.name())), &item);
+    m_pathIndex.emplace(folded(stripSlashes(item.name())), &item);
 }
 
 HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFilePath(const std::string& path) const {
@@ -360,7 +557,7 @@ HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFilePath(const std::string& 
             indexItem(*item);
         m_pathIndexValid = true;
     }
-    auto found = m_pathIndex.find(asciiLowercase(path));
+    auto found = m_pathIndex.find(folded(path));
     return found == m_pathIndex.end() ? nullptr : found->second;
 }
 
@@ -406,23 +603,39 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
 }
 
 void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) {
-    MutableData output(static_cast<size_t>(static_cast<double>(data.length()) * 1.1 + 14));
     DeflateStream deflater;
     z_stream& stream = deflater.stream;
-    stream.next_in = const_cast<Bytef*>(data.bytes());
-    stream.avail_in = static_cast<uInt>(data.length());
-    stream.next_out = output.mutableBytes();
-    stream.avail_out = static_cast<uInt>(output.length());
-    int result = deflate(&stream, Z_FINISH);
-    if (result != Z_STREAM_END)
-        zlibFailure(result);
+    MutableData output(deflateBound(&stream, data.length()));
+    // zlib counts in 32 bits: large contents go through in pieces.
+    constexpr size_t kPiece = size_t(1) << 30;
+    const uint8_t* in = data.bytes();
+    size_t inLeft = data.length();
+    uint8_t* out = output.mutableBytes();
+    size_t outLeft = output.length();
+    for (;;) {
+        const auto inPiece = static_cast<uInt>(std::min(inLeft, kPiece));
+        const auto outPiece = static_cast<uInt>(std::min(outLeft, kPiece));
+        stream.next_in = const_cast<Bytef*>(in);
+        stream.avail_in = inPiece;
+        stream.next_out = out;
+        stream.avail_out = outPiece;
+        const int result = deflate(&stream, inPiece == inLeft ? Z_FINISH : Z_NO_FLUSH);
+        in += inPiece - stream.avail_in;
+        inLeft -= inPiece - stream.avail_in;
+        out += outPiece - stream.avail_out;
+        outLeft -= outPiece - stream.avail_out;
+        if (result == Z_STREAM_END)
+            break;
+        if (result != Z_OK || outLeft == 0)
+            zlibFailure(result);
+    }
     deflater.end();
-    output.setLength(stream.total_out);
+    output.setLength(output.length() - outLeft);
 
     SZipFileHeader* header = item.fileHeader();
-    header->DataDescriptor.CompressedSize = static_cast<uint32_t>(stream.total_out);
-    header->DataDescriptor.UncompressedSize = static_cast<uint32_t>(data.length());
-    header->DataDescriptor.CRC32 = static_cast<uint32_t>(crc32_z(crc32_z(0, Z_NULL, 0), data.bytes(), data.length()));
+    header->DataDescriptor.CompressedSize = output.length();
+    header->DataDescriptor.UncompressedSize = data.length();
+    header->DataDescriptor.CRC32 = crcOf(data);
     header->CompressionMethod = 8;
     item.setData(output.take());
 }
@@ -435,10 +648,12 @@ void HSZipArchive::addItemForFilePathWithData(const std::string& path, const Dat
         if (stripped.empty() || findZipArchiveItemByFilePath(std::string(stripped)))
             continue;
         m_archiveItems.push_back(HSZipArchiveItem::itemWithNameFileHeader(folder, &sFolderHeaderTemplate));
+        markNewItem(*m_archiveItems.back()->fileHeader(), folder);
         if (m_pathIndexValid)
             indexItem(*m_archiveItems.back());
     }
     auto item = HSZipArchiveItem::itemWithNameFileHeader(path, &sFileHeaderTemplate);
+    markNewItem(*item->fileHeader(), path);
     deflateDataForItem(data, *item);
     m_archiveItems.push_back(std::move(item));
     if (m_pathIndexValid)
@@ -470,46 +685,90 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
 
 MutableData HSZipArchive::getZipData() {
     MutableData out;
-    size_t estimate = 22;
+    size_t estimate = kEndRecordLength + kZip64EndRecordLength + kZip64LocatorLength;
     for (const auto& item : m_archiveItems)
-        estimate += 2 * (46 + item->name().size()) + item->fileHeader()->DataDescriptor.CompressedSize;
+        estimate +=
+            2 * (kCentralHeaderLength + 28 + item->name().size()) + item->fileHeader()->DataDescriptor.CompressedSize;
     out.reserve(estimate);
 
     for (const auto& item : m_archiveItems) {
         SZipFileHeader* header = item->fileHeader();
+        const SZipFileDataDescriptor& sizes = header->DataDescriptor;
+        // A local zip64 field holds both sizes once either needs it.
+        const bool zip64 = sizes.CompressedSize >= kMarker32 || sizes.UncompressedSize >= kMarker32;
         header->ExtraFieldLength = 0;
         // No descriptor is written, so the flag that announces one must not be either.
         header->GeneralBitFlag &= static_cast<uint16_t>(~kDataDescriptorFlag);
-        item->setHeaderOffset(static_cast<uint32_t>(out.length()));
+        if (zip64)
+            header->VersionToExtract = std::max(header->VersionToExtract, kZip64Version);
+        item->setHeaderOffset(out.length());
         out.appendUInt32LE(kLocalHeaderSignature);
-        appendHeader(out, *header);
+        SZipFileHeader local = *header;
+        if (zip64) {
+            local.DataDescriptor.CompressedSize = local.DataDescriptor.UncompressedSize = kMarker32;
+            local.ExtraFieldLength = 20;
+        }
+        appendHeader(out, local);
         out.append(item->name());
-        out.append(item->data().subdata(0, header->DataDescriptor.CompressedSize));
+        if (zip64) {
+            out.appendUInt16LE(kZip64ExtraTag);
+            out.appendUInt16LE(16);
+            appendUInt64LE(out, sizes.UncompressedSize);
+            appendUInt64LE(out, sizes.CompressedSize);
+        }
+        out.append(item->data().subdata(0, sizes.CompressedSize));
     }
 
-    const size_t directoryOffset = out.length();
+    const uint64_t directoryOffset = out.length();
     for (const auto& item : m_archiveItems) {
-        const SZipFileHeader& header = *item->fileHeader();
+        SZipFileHeader header = *item->fileHeader();
+        const std::string extra = zip64Extra(
+            {header.DataDescriptor.UncompressedSize, header.DataDescriptor.CompressedSize, item->headerOffset()});
+        if (!extra.empty())
+            header.VersionToExtract = std::max(header.VersionToExtract, kZip64Version);
+        header.ExtraFieldLength = static_cast<uint16_t>(extra.size());
+        // Made on Unix, with the permissions of an ordinary file or folder: tools then take UTF-8 names as
+        // they are instead of converting them from an MS-DOS code page.
+        const uint32_t mode = isFolderName(item->name()) ? 040755 : 0100644;
         out.appendUInt32LE(kCentralHeaderSignature);
-        out.appendUInt16LE(header.VersionToExtract); // version made by
+        out.appendUInt16LE(static_cast<uint16_t>(kMadeOnUnix | header.VersionToExtract)); // version made by
         appendHeader(out, header);
-        out.appendUInt16LE(0); // comment length
-        out.appendUInt16LE(0); // disk number start
-        out.appendUInt16LE(0); // internal attributes
-        out.appendUInt32LE(0); // external attributes
-        out.appendUInt32LE(item->headerOffset());
+        out.appendUInt16LE(0);                                                            // comment length
+        out.appendUInt16LE(0);                                                            // disk number start
+        out.appendUInt16LE(0);                                                            // internal attributes
+        out.appendUInt32LE(mode << 16 | (isFolderName(item->name()) ? kMSDOSFolder : 0)); // external attributes
+        out.appendUInt32LE(field32(item->headerOffset()));
         out.append(item->name());
+        out.append(extra);
     }
 
-    const size_t directorySize = out.length() - directoryOffset;
-    const auto count = static_cast<uint16_t>(m_archiveItems.size());
+    const uint64_t directorySize = out.length() - directoryOffset;
+    const uint64_t count = m_archiveItems.size();
+    if (count >= kMarker16 || directorySize >= kMarker32 || directoryOffset >= kMarker32) {
+        const uint64_t recordOffset = out.length();
+        out.appendUInt32LE(kZip64EndRecordSignature);
+        appendUInt64LE(out, kZip64EndRecordLength - 12); // size of the rest of the record
+        out.appendUInt16LE(kZip64Version);               // version made by
+        out.appendUInt16LE(kZip64Version);               // version needed
+        out.appendUInt32LE(0);                           // this disk
+        out.appendUInt32LE(0);                           // disk of the central directory
+        appendUInt64LE(out, count);
+        appendUInt64LE(out, count);
+        appendUInt64LE(out, directorySize);
+        appendUInt64LE(out, directoryOffset);
+        out.appendUInt32LE(kZip64LocatorSignature);
+        out.appendUInt32LE(0); // disk of the zip64 end record
+        appendUInt64LE(out, recordOffset);
+        out.appendUInt32LE(1); // number of disks
+    }
+    const auto count16 = static_cast<uint16_t>(std::min<uint64_t>(count, kMarker16));
     out.appendUInt32LE(kEndRecordSignature);
     out.appendUInt16LE(0); // this disk
     out.appendUInt16LE(0); // disk of the central directory
-    out.appendUInt16LE(count);
-    out.appendUInt16LE(count);
-    out.appendUInt32LE(static_cast<uint32_t>(directorySize));
-    out.appendUInt32LE(static_cast<uint32_t>(directoryOffset));
+    out.appendUInt16LE(count16);
+    out.appendUInt16LE(count16);
+    out.appendUInt32LE(field32(directorySize));
+    out.appendUInt32LE(field32(directoryOffset));
     out.appendUInt16LE(0); // comment length
     return out;
 }

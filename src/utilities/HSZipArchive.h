@@ -10,10 +10,11 @@
 #include <unordered_map>
 #include <vector>
 
-// One zip archive in memory. Reading scans the buffer for local headers (the central directory is never
-// consulted); entries are views into the buffer and are inflated only on demand. Writing produces local
-// headers, a central directory and an end record, without ZIP64, encryption, data descriptors, extra
-// fields or comments. Entry names are not unique: every lookup answers the first entry in archive order.
+// One zip archive in memory. Reading scans the buffer for local headers (the central directory only tells
+// what a damaged archive lost); entries are views into the buffer and are inflated only on demand. Writing
+// produces local headers, a central directory and an end record, with zip64 fields where sizes, offsets or
+// the entry count need them, and without encryption, data descriptors or comments. Entry names are not
+// unique: every lookup answers the first entry in archive order, folding case as Unicode does.
 class HSZipArchive {
 public:
     // An empty archive without a buffer.
@@ -46,6 +47,11 @@ public:
     // nothing is found. Only that entry goes: the folder entries of a file stay, and so do a folder's files.
     bool removeItemByFilePath(const std::string& path);
 
+    // What reading found lost: entries cut short or missing, a directory missing or damaged (one sentence each).
+    const std::vector<std::string>& damage() const { return m_damage; }
+    // Inflates every file entry and names those that give no data, with the reason (one sentence each).
+    std::vector<std::string> damagedItems() const;
+
     // The whole archive serialised. Changes every entry's headerOffset and ExtraFieldLength.
     platform::MutableData getZipData();
 
@@ -67,6 +73,9 @@ private:
     using FolderCache = std::map<const HSZipArchiveItem*, std::optional<platform::Data>>;
 
     void loadItems();
+    void checkCentralDirectory();
+    void logDamaged(const HSZipArchiveItem& item, const std::string& reason) const;
+    bool crcMatches(const HSZipArchiveItem& item, const platform::Data& data) const;
     std::optional<platform::Data> inflateData(const HSZipArchiveItem& item) const;
     std::optional<platform::Data> decompress(const HSZipArchiveItem& item) const;
     std::optional<platform::Data> decompress(const HSZipArchiveItem& item, FolderCache& folders) const;
@@ -84,4 +93,7 @@ private:
     mutable std::unordered_map<std::string, HSZipArchiveItem*> m_pathIndex;
     mutable bool m_pathIndexValid = false;
     int m_compressionLevel = 0;
+    std::vector<std::string> m_damage;
+    // The reason the last entry gave no data.
+    mutable std::string m_lastProblem;
 };

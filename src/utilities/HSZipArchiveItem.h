@@ -6,10 +6,11 @@
 #include <memory>
 #include <string>
 
+// Sizes are 64-bit in memory: zip64 entries carry them in an extra field.
 struct SZipFileDataDescriptor {
     uint32_t CRC32;
-    uint32_t CompressedSize;
-    uint32_t UncompressedSize;
+    uint64_t CompressedSize;
+    uint64_t UncompressedSize;
 };
 
 // The 26 bytes that follow a local header's signature, field by field in file order. The archive reads and
@@ -48,8 +49,8 @@ public:
     // The item's own record; the archive changes it in place when it compresses or serialises.
     SZipFileHeader* fileHeader() { return &m_fileHeader; }
     const SZipFileHeader* fileHeader() const { return &m_fileHeader; }
-    uint32_t headerOffset() const { return m_headerOffset; }
-    void setHeaderOffset(uint32_t offset) { m_headerOffset = offset; }
+    uint64_t headerOffset() const { return m_headerOffset; }
+    void setHeaderOffset(uint64_t offset) { m_headerOffset = offset; }
     const platform::Data& data() const { return m_data; }
     void setData(platform::Data data) { m_data = std::move(data); }
 
@@ -58,6 +59,6 @@ public:
 private:
     std::string m_name;
     SZipFileHeader m_fileHeader;
-    uint32_t m_headerOffset = 0;
+    uint64_t m_headerOffset = 0;
     platform::Data m_data;
 };

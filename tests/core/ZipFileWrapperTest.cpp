@@ -239,7 +239,14 @@ TEST_F(ZipFileWrapperTest, OpeningFailures) {
     duplicate[duplicate.size() - 22 + 8] = 2;
     duplicate[duplicate.size() - 22 + 10] = 2;
     duplicate[duplicate.size() - 22 + 12] = static_cast<char>(2 * (archive.size() - 22 - central));
-    EXPECT_EQ(readError(duplicate), "CLZipFileException: file already exist");
+    // A second member of one name is kept: lookups find the first, and both are written back.
+    CLZipFileWrapper* twice = CLZipFileWrapper::alloc()->initWithData(dataOf(duplicate))->autorelease();
+    EXPECT_EQ(twice->fileWrappers()->count(), 2u);
+    EXPECT_EQ(contentsOf(twice->lookupFilename("a.txt")), compressible(300));
+    CLMutableData* rewritten = CLMutableData::dataWithCapacity(0);
+    twice->writeZipToFileHandle(CLFileHandle::fileHandleForWritingWithData(rewritten));
+    CLZipFileWrapper* again = CLZipFileWrapper::alloc()->initWithData(rewritten)->autorelease();
+    EXPECT_EQ(again->fileWrappers()->count(), 2u);
 
     // A folder a/ and its member a/b.txt: the folder record itself makes nothing.
     auto* root = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
@@ -320,4 +327,58 @@ TEST_F(ZipFileWrapperTest, FoldersOnDiskBecomeArchives) {
     member->resetCachedContents();
     EXPECT_NE(member->regularFileContents(), first);
     EXPECT_TRUE(member->regularFileContents()->isEqualToData(dataOf(compressible(2000))));
+}
+
+TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
+    if (!hasTool("unzip") || !hasTool("python3"))
+        GTEST_SKIP() << "unzip or python3 is missing";
+    testsupport::TemporaryFolder folder;
+    // Python's zip64 fields on small members, deflated and stored, and Info-ZIP's forced zip64.
+    const std::string byPython = folder.file("by-python.zip");
+    writeFile(folder.file("make.py"),
+              "import zipfile,sys\n"
+              "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
+              "    for n,m in (('a.txt',zipfile.ZIP_DEFLATED),('d/b.bin',zipfile.ZIP_STORED)):\n"
+              "        i=zipfile.ZipInfo(n); i.compress_type=m\n"
+              "        with z.open(i,'w',force_zip64=True) as w: w.write(b'abc'*500+n.encode())\n");
+    ASSERT_EQ(std::system(("python3 " + shellQuoted(folder.file("make.py")) + " " + shellQuoted(byPython)).c_str()), 0);
+    fs::create_directories(folder.path() / "tree" / "d");
+    writeFile(folder.file("tree/a.txt"), compressible(2000));
+    writeFile(folder.file("tree/d/b.bin"), random(300, 4));
+    const std::string byZip = folder.file("by-zip.zip");
+    ASSERT_EQ(
+        std::system(
+            ("cd " + shellQuoted(folder.file("tree")) + " && zip -q -r -fz " + shellQuoted(byZip) + " .").c_str()),
+        0);
+    for (const std::string& path : {byPython, byZip}) {
+        std::map<std::string, std::string> expected = membersByUnzip(path);
+        ASSERT_EQ(expected.size(), 2u) << path;
+        EXPECT_EQ(differences(membersOf(openArchive(path)), expected), std::vector<std::string>()) << path;
+    }
+
+    // More members than the end record can count, with a name beyond ASCII.
+    auto* root = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
+    root->autorelease();
+    constexpr int kMembers = 70000;
+    CLFileWrapper* many = root->addDirectoryWrapperAtPath("many");
+    for (int i = 0; i < kMembers; ++i)
+        many->addRegularFileWithContentsPreferredFilename(dataOf(std::to_string(i)), std::to_string(i) + ".txt");
+    root->addRegularFileWithContentsPreferredFilename(dataOf("u"), "\xC3\xBCml\xC3\xA4ut.txt");
+    const std::string written = folder.file("many.zip");
+    EXPECT_TRUE(root->writeToFileAtomicallyUpdateFilenames(written, true, true));
+    bool ok = false;
+    commandOutput("unzip -tqq " + shellQuoted(written), &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_NE(commandOutput("LC_ALL=C.UTF-8 unzip -l " + shellQuoted(written)).find("\xC3\xBCml\xC3\xA4ut.txt"),
+              std::string::npos);
+    writeFile(folder.file("check.py"), "import zipfile,sys\n"
+                                       "z=zipfile.ZipFile(sys.argv[1])\n"
+                                       "assert z.testzip() is None\n"
+                                       "print(len(z.infolist()), z.read('many/69999.txt').decode(),\n"
+                                       "      z.getinfo('\u00fcml\u00e4ut.txt').flag_bits & 0x800)\n");
+    EXPECT_EQ(commandOutput("python3 " + shellQuoted(folder.file("check.py")) + " " + shellQuoted(written), &ok),
+              "70002 69999 2048\n");
+    CLZipFileWrapper* back = openArchive(written);
+    EXPECT_EQ(back->lookupFilename("many")->fileWrappers()->count(), static_cast<uint32_t>(kMembers));
+    EXPECT_EQ(contentsOf(back->lookupFileWrapperAtPath("many/65536.txt")), "65536");
 }

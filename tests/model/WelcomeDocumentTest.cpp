@@ -1,5 +1,6 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
+#include "CommandLineTestSupport.h"
 #include "support/TestSupport.h"
 
 #include <array>
@@ -11,41 +12,8 @@
 
 namespace {
 
-// A program built beside this test program (build/apps/<name>/<name>).
-std::string builtProgram(const std::string& name) {
-    auto tests = std::filesystem::read_symlink("/proc/self/exe").parent_path();
-    return (tests.parent_path() / "apps" / name / name).string();
-}
-
-struct Run {
-    int status = -1;
-    std::string output;
-};
-
-std::string quoted(const std::string& text) {
-    std::string result = "'";
-    for (char c : text)
-        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return result + "'";
-}
-
-// Runs the program with the arguments; its standard output, or its standard error when `errors`.
-Run run(const std::string& program, const std::vector<std::string>& arguments, bool errors = false) {
-    std::string command = quoted(program);
-    for (const auto& argument : arguments)
-        command += " " + quoted(argument);
-    command += errors ? " 2>&1 >/dev/null" : " 2>/dev/null";
-    Run result;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return result;
-    std::array<char, 4096> buffer;
-    for (size_t read; (read = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;)
-        result.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using commandline::builtProgram;
+using commandline::run;
 
 struct WelcomeDocumentTest : ::testing::Test {
     std::string plexmora = builtProgram("plexmora");

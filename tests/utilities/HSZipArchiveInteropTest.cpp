@@ -85,6 +85,16 @@ make("py_stored.zip", zipfile.ZIP_STORED, plain)
 make("py_deflated.zip", zipfile.ZIP_DEFLATED, plain + [("Resources/\u00fcml\u00e4ut.txt", "contents.xml")])
 make("py_descriptor.zip", zipfile.ZIP_DEFLATED, plain, stream=True)
 make("py_backslash.zip", zipfile.ZIP_DEFLATED, [(n.replace("/", "\\"), n) for n in names])
+def make64(archive, method, stream=False):
+    with open(os.path.join(folder, archive), "wb") as f:
+        with zipfile.ZipFile(Unseekable(f) if stream else f, "w", method) as z:
+            for name in names:
+                with z.open(name, "w", force_zip64=True) as w:
+                    w.write(contents(name))
+
+make64("py_zip64_stored.zip", zipfile.ZIP_STORED)
+make64("py_zip64_deflated.zip", zipfile.ZIP_DEFLATED)
+make64("py_zip64_descriptor.zip", zipfile.ZIP_DEFLATED, stream=True)
 with warnings.catch_warnings():
     warnings.simplefilter("ignore")
     make("py_duplicate.zip", zipfile.ZIP_DEFLATED, plain + [("contents.xml", "empty.txt")])
@@ -166,14 +176,17 @@ TEST(HSZipArchiveInterop, ForeignArchivesReadBackByteIdentical) {
         expected.push_back({"py_descriptor.zip", samePaths()});
         expected.push_back({"py_backslash.zip", backslashed});
         expected.push_back({"py_duplicate.zip", duplicated});
+        for (const char* name : {"py_zip64_stored.zip", "py_zip64_deflated.zip", "py_zip64_descriptor.zip"})
+            expected.push_back({name, samePaths()});
     }
     if (haveTool("zip")) {
         std::string inSrc = "cd " + folder + "/src && ";
         ASSERT_EQ(runShell(inSrc + "zip -qr ../zip_deflated.zip ."), 0);
         ASSERT_EQ(runShell(inSrc + "zip -qr0 ../zip_stored.zip ."), 0);
+        ASSERT_EQ(runShell(inSrc + "zip -qr -fz ../zip_zip64.zip ."), 0);
         // Written to a pipe, zip cannot seek back and puts CRC and sizes in data descriptors.
         ASSERT_EQ(runShell(inSrc + "zip -qr - . | cat > ../zip_stream.zip"), 0);
-        for (const char* name : {"zip_deflated.zip", "zip_stored.zip", "zip_stream.zip"})
+        for (const char* name : {"zip_deflated.zip", "zip_stored.zip", "zip_stream.zip", "zip_zip64.zip"})
             expected.push_back({name, samePaths()});
     }
     if (expected.empty())
@@ -199,4 +212,48 @@ TEST(HSZipArchiveInterop, ForeignArchivesReadBackByteIdentical) {
         HSZipArchive::withFilePath(temp.file(haveTool("python3") ? "py_descriptor.zip" : "zip_stream.zip"));
     ASSERT_TRUE(descriptor);
     EXPECT_TRUE(descriptor->archiveItems().front()->fileHeader()->GeneralBitFlag & 8);
+}
+
+TEST(HSZipArchiveInterop, ArchivesOfMoreThan65535EntriesUseZip64) {
+    if (!haveTool("unzip") && !haveTool("python3"))
+        GTEST_SKIP() << "neither unzip nor python3 is installed";
+    testsupport::TemporaryFolder temp;
+    constexpr size_t kEntries = 70000;
+    HSZipArchive writer;
+    for (size_t i = 0; i < kEntries; ++i)
+        writer.setDataForFilePath(Data(std::string_view(std::to_string(i))), "e/" + std::to_string(i) + ".txt");
+    const std::string path = temp.file("many.zip");
+    ASSERT_TRUE(writer.getZipData().take().writeToFile(path));
+    EXPECT_TRUE(passesUnzipAndPython(path));
+    if (haveTool("python3")) {
+        // The folder entry "e/" comes first.
+        EXPECT_EQ(runShell("python3 -c 'import sys, zipfile; z = zipfile.ZipFile(sys.argv[1]); "
+                           "sys.exit(len(z.infolist()) != 70001 or z.read(\"e/69999.txt\") != b\"69999\")' " +
+                           shellQuoted(path)),
+                  0);
+    }
+    auto back = HSZipArchive::withFilePath(path);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->archiveItems().size(), kEntries + 1);
+    EXPECT_TRUE(back->damage().empty());
+    EXPECT_EQ(back->dataByPath("e/65537.txt")->string(), "65537");
+}
+
+TEST(HSZipArchiveInterop, NamesBeyondASCIIShowInOtherTools) {
+    if (!haveTool("unzip") || !haveTool("python3"))
+        GTEST_SKIP() << "unzip or python3 is missing";
+    testsupport::TemporaryFolder temp;
+    const std::string name = "Resources/\xc3\xbcml\xc3\xa4ut \xe6\x97\xa5\xe6\x9c\xac.txt";
+    HSZipArchive writer;
+    writer.setDataForFilePath(Data(std::string_view("x")), name);
+    writer.setDataForFilePath(Data(std::string_view("y")), "plain.txt");
+    const std::string path = temp.file("names.zip");
+    ASSERT_TRUE(writer.getZipData().take().writeToFile(path));
+    EXPECT_EQ(runShell("LC_ALL=C.UTF-8 unzip -l " + shellQuoted(path) + " | grep -qF " + shellQuoted(name)), 0);
+    // Python reads the flag: without it the name would be decoded as code page 437. The entries carry a time.
+    EXPECT_EQ(runShell("python3 -c 'import sys, zipfile, time; z = zipfile.ZipFile(sys.argv[1]); "
+                       "i = z.getinfo(sys.argv[2]); sys.exit(not (i.flag_bits & 0x800) or "
+                       "z.getinfo(\"plain.txt\").flag_bits & 0x800 or i.date_time[0] < 2020)' " +
+                       shellQuoted(path) + " " + shellQuoted(name)),
+              0);
 }

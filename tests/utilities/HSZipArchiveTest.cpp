@@ -84,8 +84,10 @@ TEST(HSZipArchive, EntriesAreViewsIntoTheBuffer) {
 
 TEST(HSZipArchive, ShortOrForeignBuffersOpenWithoutEntries) {
     std::string header = RawEntry::stored("a", "b").encode();
-    for (size_t length = 1; length <= 26; ++length) {
-        auto archive = HSZipArchive::withData(dataOf(header.substr(0, length)));
+    // Up to the header and its one-byte name less one: each buffer is allocated to its exact length, so a
+    // read beyond it shows under the address sanitizer.
+    for (size_t length = 1; length <= 30; ++length) {
+        auto archive = HSZipArchive::withData(Data(header.data(), length));
         ASSERT_TRUE(archive) << length;
         EXPECT_TRUE(archive->archiveItems().empty());
     }
@@ -280,6 +282,9 @@ TEST(HSZipArchive, OpeningFailuresAreLogged) {
          "ZipFile '/nonexistent/a.zip'. Cannot load file."},
         {[&] { return HSZipArchive::withFilePath(empty); }, "ZipFile '" + empty + "'. Cannot load file."},
         {[&] { return HSZipArchive::withFilePath(folder.path().string()); }, "Cannot load file."},
+        // A device is refused before it is read: this one would never end.
+        {[] { return HSZipArchive::withFilePath("/dev/zero"); },
+         "ZipFile '/dev/zero'. Cannot load file. It is not a regular file."},
         {[] { return HSZipArchive::withData(Data()); }, "ZipFile: Cannot load data."},
     };
     for (const auto& c : cases) {
@@ -298,11 +303,24 @@ TEST(HSZipArchive, OpeningFailuresAreLogged) {
 }
 
 TEST(HSZipArchive, ProgrammingErrorsAreAssertionFailures) {
-    RawEntry odd = RawEntry::stored("odd.bin", "x");
-    odd.method = 99;
-    auto archive = archiveOf({odd});
-    EXPECT_EQ(assertionReason([&] { archive->dataByPath("odd.bin"); }), "Unknown compression method 99");
-    EXPECT_EQ(assertionReason([&] { archive->firstFileMatch("(unclosed"); }).substr(0, 12), "regex error ");
+    HSZipArchive archive;
+    EXPECT_EQ(assertionReason([&] { archive.firstFileMatch("(unclosed"); }).substr(0, 12), "regex error ");
+}
+
+TEST(HSZipArchive, UnknownCompressionMethodsGiveNoDataAndAReason) {
+    for (uint16_t method : {12, 14, 99}) {
+        RawEntry odd = RawEntry::stored("odd.bin", "x");
+        odd.method = method;
+        auto archive = archiveOf({odd, RawEntry::stored("folder/", ""), RawEntry::stored("folder/odd.bin", "y")});
+        testsupport::LogCapture log;
+        EXPECT_FALSE(archive->dataByPath("odd.bin")) << method;
+        EXPECT_TRUE(log.contains("unsupported compression method " + std::to_string(method)));
+        EXPECT_EQ(archive->damagedItems(),
+                  std::vector<std::string>{"The entry \"odd.bin\" is damaged (unsupported compression method " +
+                                           std::to_string(method) + ")."});
+        // A folder holding it still serialises, without the entry it cannot read.
+        EXPECT_TRUE(archive->dataByPath("folder"));
+    }
 }
 
 TEST(HSZipArchive, CompressionLevelIsClampedAndStored) {
@@ -391,6 +409,68 @@ TEST(HSZipArchive, TruncatedArchivesKeepTheEntriesBeforeTheCut) {
     EXPECT_EQ(textOf(cut->dataByPath("first.txt")), ziptest::words(5000, 2));
 }
 
+TEST(HSZipArchive, DamageNamesWhatWasLost) {
+    HSZipArchive writer;
+    writer.setDataForFilePath(dataOf(ziptest::words(5000, 2)), "first.txt");
+    writer.setDataForFilePath(dataOf(ziptest::words(7000, 3)), "second.txt");
+    writer.setDataForFilePath(dataOf(ziptest::words(300, 4)), "third.txt");
+    const std::string whole = writer.getZipData().take().string();
+    const size_t second = writer.archiveItems()[1]->headerOffset();
+    const size_t third = writer.archiveItems()[2]->headerOffset();
+    const std::string missingDirectory = "The archive's directory is missing: the file is cut short or damaged, "
+                                         "and entries after the last one read may be lost.";
+    std::string noSecond = whole;
+    noSecond[second] = 'X'; // its local header is gone
+    std::string badCrc = whole;
+    badCrc[third + 30 + 9 + 5] ^= 0x55; // inside the third entry's deflated bytes
+    struct Case {
+        std::string name;
+        std::string bytes;
+        std::vector<std::string> damage;
+        std::vector<std::string> damaged;
+    };
+    const std::vector<Case> cases = {
+        {"whole", whole, {}, {}},
+        {"cut inside the second entry",
+         whole.substr(0, second + 100),
+         {"The entry \"second.txt\" is cut short.", missingDirectory},
+         {}},
+        {"cut inside a name", whole.substr(0, second + 33), {"The entry \"sec\" is cut short.", missingDirectory}, {}},
+        {"cut before the directory",
+         whole.substr(0, third + 50),
+         {"The entry \"third.txt\" is cut short.", missingDirectory},
+         {}},
+        {"a local header lost", noSecond, {"The entry \"second.txt\" is missing."}, {}},
+        {"damaged bytes", badCrc, {}, {"The entry \"third.txt\" is damaged (invalid compressed data)."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto archive = HSZipArchive::withData(dataOf(c.bytes));
+        ASSERT_TRUE(archive);
+        EXPECT_EQ(archive->damage(), c.damage);
+        const auto damaged = archive->damagedItems();
+        if (c.name == "damaged bytes")
+            ASSERT_EQ(damaged.size(), 1u); // the reason depends on where zlib notices
+        else
+            EXPECT_EQ(damaged, c.damaged);
+    }
+}
+
+TEST(HSZipArchive, LookupsFoldCaseBeyondASCII) {
+    auto e = RawEntry::stored;
+    auto archive = archiveOf({e("\xC3\x9C"
+                                "ber/Stra\xC3\x9F"
+                                "e.txt",
+                                "street"),
+                              e("\xCE\xA3\xCE\xB1.txt", "sigma")});
+    EXPECT_EQ(textOf(archive->dataByPath("\xC3\xBC"
+                                         "ber/STRASSE.TXT")),
+              "street");
+    EXPECT_EQ(textOf(archive->dataByPath("\xCF\x83\xCE\x91.TXT")), "sigma");
+    EXPECT_EQ(textOf(archive->dataByName("\xCF\x82\xCE\xB1.txt")), "sigma"); // final sigma folds alike
+    EXPECT_EQ(archive->filePathsByFileExtension("TXT").size(), 2u);
+}
+
 TEST(HSZipArchive, CopyingFilesNeverLeavesTheFolder) {
     testsupport::TemporaryFolder temp;
     auto e = RawEntry::stored;
@@ -402,7 +482,8 @@ TEST(HSZipArchive, CopyingFilesNeverLeavesTheFolder) {
     archive->copyFilesToFolder(temp.file("target"));
     EXPECT_EQ(Data::contentsOfFile(temp.file("target/good/inner.txt")).string(), "inner");
     EXPECT_EQ(Data::contentsOfFile(temp.file("target/top.txt")).string(), "top");
-    EXPECT_FALSE(std::filesystem::exists(temp.path() / "target/missing/orphan.txt"));
+    // A file whose folder has no entry of its own gets the folder made.
+    EXPECT_EQ(Data::contentsOfFile(temp.file("target/missing/orphan.txt")).string(), "orphan");
     for (const char* name : {"evil.txt", "evil2.txt", "evil3.txt"})
         EXPECT_FALSE(std::filesystem::exists(temp.path() / name)) << name;
     EXPECT_FALSE(std::filesystem::exists("/tmp/plexmora-absolute-evil.txt"));

@@ -1,5 +1,7 @@
 #include "platform/foundation/Data.h"
 
+#include "platform/foundation/AtomicFile.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -108,47 +110,17 @@ Data Data::contentsOfFile(const std::string& path, bool mapped, Error* error) {
 }
 
 bool Data::writeToFile(const std::string& path, bool atomically, Error* error) const {
-    std::string target = atomically ? path + ".tmp-XXXXXX" : path;
-    int fd;
-    if (atomically) {
-        fd = ::mkstemp(target.data());
-        if (fd >= 0) {
-            // Keep the permissions an ordinary new file would get.
-            mode_t mask = ::umask(0);
-            ::umask(mask);
-            ::fchmod(fd, 0666 & ~mask);
-        }
-    } else {
-        fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    }
+    if (atomically)
+        return AtomicFile::write(path, span(), error);
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
     if (fd < 0) {
         setError(error, posixError(errno, "Cannot write", path));
         return false;
     }
     FileDescriptor file{fd};
-    const uint8_t* p = bytes();
-    size_t remaining = m_length;
-    while (remaining > 0) {
-        ssize_t n = ::write(fd, p, remaining);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            int code = errno;
-            if (atomically)
-                ::unlink(target.c_str());
-            setError(error, posixError(code, "Cannot write", path));
-            return false;
-        }
-        p += n;
-        remaining -= static_cast<size_t>(n);
-    }
-    if (atomically) {
-        if (::fsync(fd) != 0 || ::rename(target.c_str(), path.c_str()) != 0) {
-            int code = errno;
-            ::unlink(target.c_str());
-            setError(error, posixError(code, "Cannot write", path));
-            return false;
-        }
+    if (int code = AtomicFile::writeAll(fd, span()); code != 0) {
+        setError(error, posixError(code, "Cannot write", path));
+        return false;
     }
     return true;
 }
