@@ -527,3 +527,5 @@ int QXConverter::askConfirmation(cl_string, cl_string, cl_string, cl_string, cl_
 // The packagers of this library register themselves at program start; these references keep them linked.
 extern const QXPackagerRegistration QXDPackagerRegistration;
 [[gnu::used]] static const void* const builtInPackagers[] = {&QXDPackagerRegistration};
+extern const QXPackagerRegistration QXWordXMLPackagerRegistration;
+[[gnu::used]] static const void* const wordPackager = &QXWordXMLPackagerRegistration;
