@@ -424,6 +424,7 @@ CLString* qx_wordxml_import::writeResource(CLFileWrapper* file) {
 void qx_wordxml_import::parseTableElement(XMLElement* element) {
     if (handledMarks(element) || _skipDepth > 0 || !office::named(element, "w:tr"))
         return;
+    branch();
     _note->push("\\trowd \\trgaph108 ");
     size_t cells = element->childCount();
     char buffer[32];
