@@ -259,10 +259,10 @@ void qx_wordxml_import::fieldInstr(XMLElement* element) {
         ++_contentsDepth;
 }
 
-bool qx_wordxml_import::insideReferenceField() const {
+bool qx_wordxml_import::insideField(const char* name) const {
     for (const std::string& field : _fields) {
         std::string keyword, rest;
-        if (splitInstruction(field, keyword, rest) && keyword == "REF")
+        if (splitInstruction(field, keyword, rest) && keyword == name)
             return true;
     }
     return false;

@@ -266,12 +266,16 @@ void qx_wordxml_import::applyParagraphRun() {
     _runPicture = nullptr;
     if (_contentsDepth != 0 || _runText.empty())
         return;
-    if (insideReferenceField()) {
+    if (insideField("REF")) {
         // The visible text of a reference is the target's title, not note text.
         clearRunText();
         return;
     }
-    if (bookmark(mark, "_ZV3FC")) {
+    if (insideField("HYPERLINK")) {
+        // The visible text of a link is its title.
+        _attachmentText += _runText;
+        clearRunText();
+    } else if (bookmark(mark, "_ZV3FC")) {
         _floatingCommentText += _runText;
         clearRunText();
     } else if (bookmark(mark, "_ZV3DS") || bookmark(mark, "_ZV3DE") || bookmark(mark, "_ZV3D2")) {
@@ -300,6 +304,8 @@ void qx_wordxml_import::applyBranchTitle(bool done) {
 void qx_wordxml_import::applyTextNote() {
     if (_runText.empty())
         return;
+    // The note always has a branch to go to.
+    branch();
     _note->push("{");
     _note->push(_runFormat);
     _note->typeText(_runText);

@@ -59,7 +59,8 @@ public:
 
 private:
     bool handledMarks(XMLElement* element);
-    bool insideReferenceField() const;
+    // True while a field with the keyword is open.
+    bool insideField(const char* keyword) const;
     std::string fullBookmarkName(const std::string& name);
 
     QXConverter* _converter;
