@@ -573,7 +573,7 @@ XMLElement* qx_wordxml_export::createTOCItem(XMLElement* paragraph, bool first) 
     int n = headingLevel(office::attribute(style, "w:val"));
     XMLElement* run = office::child(paragraph, "w:r");
     std::string text = office::textOf(office::child(run, "w:t"));
-    if (!run || !office::child(run, "w:t") || n == 0 || n > _numberingDepth)
+    if (text.empty() || n == 0 || n > _numberingDepth)
         return nullptr;
     // The heading's bookmark: "_Toc44000" followed by the next id plus one.
     QXOfficeBookmark bookmark;

@@ -128,7 +128,8 @@ TEST_F(WordExportTest, PackagesAreCompleteForEveryOptionSet) {
         ASSERT_TRUE(document);
         EXPECT_EQ(packageProblems(output, folder.file("unpacked" + std::to_string(count))), std::vector<std::string>{});
         // The headings are the map's titles, in order; the template's sample text and markers are gone.
-        EXPECT_EQ(xpath(document, "//w:p[w:pPr/w:pStyle[@w:val='Title' or starts-with(@w:val,'Heading')]]//w:t"),
+        EXPECT_EQ(xpath(document,
+                        "/w:document/w:body/w:p[w:pPr/w:pStyle[@w:val='Title' or starts-with(@w:val,'Heading')]]//w:t"),
                   (std::vector<std::string>{"Project", "Alpha & <more>", "Alpha one", "Beta"}));
         EXPECT_TRUE(xpath(document, "//w:t[contains(., 'CONTENT_') or contains(., 'Sample content')]").empty());
     }
@@ -169,6 +170,37 @@ TEST_F(WordExportTest, WorkedValuesOfTheExportedParts) {
     EXPECT_EQ(xpath(document, "//w:p[w:pPr/w:pStyle[starts-with(@w:val,'TOC')]]/w:hyperlink/w:r[1]/w:t"),
               (std::vector<std::string>{"Alpha & <more>", "Alpha one", "Beta"}));
     EXPECT_EQ(xpath(part(output, "word/settings.xml"), "//w:updateFields/@w:val"), (std::vector<std::string>{"true"}));
+}
+
+TEST_F(WordExportTest, CitationsAndBibliography) {
+    XMLDocument* document = exported(wordFixture("fixture.zvd"), {{"msword-bibliography_style_enum", 11}},
+                                     {{"msword-bibliography_headingtext", "Sources"}});
+    XMLDocument* sources = part(output, "customXml/item1.xml");
+    ASSERT_TRUE(sources);
+    EXPECT_EQ(xpath(sources, "/*/@StyleName"), (std::vector<std::string>{"APA Sixth Edition"}));
+    EXPECT_EQ(
+        xpath(sources, "/*/*[local-name()='Source']/*[local-name()='Tag']"),
+        (std::vector<std::string>{"{B1B10000-0000-4000-8000-000000000001}", "{B1B10000-0000-4000-8000-000000000002}"}));
+    // Alpha's two citations: with pages the field shows the title and pages, without it has no result.
+    EXPECT_EQ(xpath(document, "//w:sdt[w:sdtContent/w:sdt/w:sdtPr/w:citation]//w:instrText"),
+              (std::vector<std::string>{"CITATION {B1B10000-0000-4000-8000-000000000001} \\p 12",
+                                        "CITATION {B1B10000-0000-4000-8000-000000000002} "}));
+    EXPECT_EQ(xpath(document, "//w:sdt[w:sdtContent/w:sdt/w:sdtPr/w:citation]//w:p[w:pPr]//w:t"),
+              (std::vector<std::string>{"(Maps of Thought.; 12)"}));
+    // The bibliography after the last branch: its heading, then the entries in order of their texts.
+    std::vector<std::string> entries = xpath(document, "//w:p[w:pPr/w:pStyle/@w:val='Bibliography']");
+    EXPECT_EQ(entries, (std::vector<std::string>{"Doe,  (Director). , A Film.  (2001).",
+                                                 "Example, A. ,  (2024). Maps of Thought. Lyon: Pub. "}));
+    EXPECT_EQ(xpath(document, "/w:document/w:body/w:sdt[last()]/w:sdtContent/w:p[1]"),
+              (std::vector<std::string>{"Sources"}));
+    EXPECT_EQ(
+        xpath(part(output, "[Content_Types].xml"), "//ct:Override[@PartName='/customXml/itemProps1.xml']/@ContentType"),
+        (std::vector<std::string>{"application/vnd.openxmlformats-officedocument.customXmlProperties+xml"}));
+    EXPECT_EQ(packageProblems(output, folder.file("bibliography-unpacked")), std::vector<std::string>{});
+    // With the bibliography off, no block is written, and the sources part is still made.
+    document = exported(wordFixture("fixture.zvd"), {{"msword-bibliography", 0}, {"msword-citations", 0}});
+    EXPECT_TRUE(xpath(document, "//w:sdt").empty());
+    EXPECT_TRUE(part(output, "customXml/item1.xml"));
 }
 
 TEST_F(WordExportTest, HeadingLevelsClampAtNineAndEmptyBranchesGetAParagraph) {
