@@ -28,10 +28,7 @@ inline std::string wordFixture(const std::string& name) {
 }
 
 inline std::string sharedSample(const std::string& name) {
-    for (const char* base : {"../shared/data/docx/", "../../shared/data/docx/", "/work/shared/data/docx/"})
-        if (std::filesystem::exists(base + name))
-            return base + name;
-    return "";
+    return testsupport::sharedDataPath("docx/" + name);
 }
 
 struct JobResult {
