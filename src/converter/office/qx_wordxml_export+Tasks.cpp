@@ -22,28 +22,32 @@ std::string str(CLString* value) {
     return value ? value->UTF8String() : "";
 }
 
-// The display text of a native date.
-std::string qxd2str_date(cl_string date, CLDictionary* strings, CLCalendar* calendar, CLString* resolution) {
+// The components of a native date and the calendar they belong to.
+CLDateComponents* parsed(cl_string date, CLCalendar* calendar, CLString* resolution, QXCalendar** owner) {
     CL_PARAMETER_ASSERT(!cvt::isEmpty(date), "dt");
     CLCalendar* slot = calendar;
     CLDateComponents* components = QXCalendar::parseQxdRep(date, &slot, resolution);
     if (!components)
         CL_ASSERTION_FAILURE("parsing date failed");
-    auto* qx = dynamic_cast<QXCalendar*>(slot);
-    CLString* text = qx ? qx->descriptionFromDateComponents(components, strings) : nullptr;
+    *owner = dynamic_cast<QXCalendar*>(slot);
+    CL_PARAMETER_ASSERT(*owner, "dt");
+    return components;
+}
+
+// The display text of a native date.
+std::string qxd2str_date(cl_string date, CLDictionary* strings, CLCalendar* calendar, CLString* resolution) {
+    QXCalendar* owner = nullptr;
+    CLDateComponents* components = parsed(date, calendar, resolution, &owner);
+    CLString* text = owner->descriptionFromDateComponents(components, strings);
     CL_PARAMETER_ASSERT(text, "dt");
     return str(text);
 }
 
 // The bookmark text of a native date.
 std::string qxd2bk_date(cl_string date, CLCalendar* calendar) {
-    CL_PARAMETER_ASSERT(!cvt::isEmpty(date), "dt");
-    CLCalendar* slot = calendar;
-    CLDateComponents* components = QXCalendar::parseQxdRep(date, &slot, nullptr);
-    if (!components)
-        CL_ASSERTION_FAILURE("parsing date failed");
-    auto* qx = dynamic_cast<QXCalendar*>(slot);
-    CLString* text = qx ? qx->bookmarkRepFromDateComponents(components) : nullptr;
+    QXCalendar* owner = nullptr;
+    CLDateComponents* components = parsed(date, calendar, nullptr, &owner);
+    CLString* text = owner->bookmarkRepFromDateComponents(components);
     CL_PARAMETER_ASSERT(text, "dt");
     return str(text);
 }

@@ -1,5 +1,7 @@
 #include "WordTestSupport.h"
 
+#include "converter/office/OfficeXMLSupport.h"
+
 #include <cstdlib>
 #include <set>
 
@@ -20,29 +22,6 @@ void entries(CLFileWrapper* folder, const std::string& prefix, std::map<std::str
         else
             result[path] = child;
     }
-}
-
-std::string resolved(const std::string& folder, const std::string& target) {
-    std::vector<std::string> parts;
-    std::string whole = target.starts_with("/") ? target.substr(1) : folder + target;
-    size_t start = 0;
-    while (start <= whole.size()) {
-        size_t slash = whole.find('/', start);
-        std::string piece = whole.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
-        if (piece == "..") {
-            if (!parts.empty())
-                parts.pop_back();
-        } else if (!piece.empty() && piece != ".") {
-            parts.push_back(piece);
-        }
-        if (slash == std::string::npos)
-            break;
-        start = slash + 1;
-    }
-    std::string result;
-    for (const std::string& piece : parts)
-        result += (result.empty() ? "" : "/") + piece;
-    return result;
 }
 
 // The problems of an Office package: entries without a content type, relationships to missing parts,
@@ -80,7 +59,8 @@ std::vector<std::string> packageProblems(const std::string& package, const std::
             auto* relationship = static_cast<XMLElement*>(relationships->objectAtIndex(i));
             if (text(relationship->stringValueForAttributeName("TargetMode")) == "External")
                 continue;
-            std::string target = resolved(folder, text(relationship->stringValueForAttributeName("Target")));
+            std::string target =
+                office::resolvePartPath(folder, text(relationship->stringValueForAttributeName("Target")));
             if (!all.count(target))
                 problems.push_back("missing relationship target: " + target + " of " + path);
         }
@@ -90,12 +70,6 @@ std::vector<std::string> packageProblems(const std::string& package, const std::
             problems.push_back("content type for a missing part: " + name);
     return problems;
 }
-
-const std::map<std::string, int> AllContent = {
-    {"msword-branch-comments", 1},    {"msword-branch-textnotes", 1},        {"msword-branch-dates", 1},
-    {"msword-branch-priority", 1},    {"msword-branch-completion", 1},       {"msword-branch-resources", 1},
-    {"msword-branch-pictures", 1},    {"msword-branch-floatingcomments", 1}, {"msword-branch-floatingpictures", 1},
-    {"msword-branch-connections", 1}, {"msword-table_of_contents", 1}};
 
 class WordExportTest : public CoreTest {
 protected:

@@ -140,12 +140,6 @@ void expectSame(const Node& original, const Node& back, const std::string& where
         expectSame(original.children[i], back.children[i], where + "/" + std::to_string(i));
 }
 
-const std::map<std::string, int> AllContent = {
-    {"msword-branch-comments", 1},    {"msword-branch-textnotes", 1},        {"msword-branch-dates", 1},
-    {"msword-branch-priority", 1},    {"msword-branch-completion", 1},       {"msword-branch-resources", 1},
-    {"msword-branch-pictures", 1},    {"msword-branch-floatingcomments", 1}, {"msword-branch-floatingpictures", 1},
-    {"msword-branch-connections", 1}, {"msword-table_of_contents", 1}};
-
 class WordRoundTripTest : public CoreTest {
 protected:
     testsupport::TemporaryFolder folder;

@@ -31,6 +31,13 @@ inline std::string sharedSample(const std::string& name) {
     return testsupport::sharedDataPath("docx/" + name);
 }
 
+// Every content option of the Word export.
+inline const std::map<std::string, int> AllContent = {
+    {"msword-branch-comments", 1},    {"msword-branch-textnotes", 1},        {"msword-branch-dates", 1},
+    {"msword-branch-priority", 1},    {"msword-branch-completion", 1},       {"msword-branch-resources", 1},
+    {"msword-branch-pictures", 1},    {"msword-branch-floatingcomments", 1}, {"msword-branch-floatingpictures", 1},
+    {"msword-branch-connections", 1}, {"msword-table_of_contents", 1}};
+
 struct JobResult {
     int64_t result = -1;
     std::string error;
