@@ -243,4 +243,107 @@ TEST_F(WordExportTest, TemplatesBecomeDocumentsOfTheirKind) {
     EXPECT_EQ(fileText(templ + "/[Content_Types].xml"), types);
 }
 
+TEST_F(WordExportTest, AttachmentsIconsChunksAndContentsField) {
+    std::string body =
+        "<branch uid=\"{R}\" level=\"0\"><title>Root</title><icon name=\"star\"/>"
+        "<reference uid=\"{W}\" type=\"web\" target=\"https://example.org/a\"><title>Site</title></reference>"
+        "<reference uid=\"{S}\" type=\"file\" target=\"/tmp/song.mp3\"><title>Song</title></reference>"
+        "<reference uid=\"{D}\" type=\"picture\" target=\"local:paper.pdf\"><title>Paper</title></reference>"
+        "<reference uid=\"{I}\" type=\"picture\" target=\"local:wide.png\"><title>Wide</title></reference>"
+        "<note uid=\"{AB-12}\" target=\"local:note\"/>"
+        "<branch uid=\"{C}\" level=\"1\"><title>Child</title><icon name=\"star\"/></branch></branch>"
+        "<iconitem uid=\"star\" title=\"Star\" target=\"local:wide.png\"/>";
+    std::string png = fileText(wordFixture("fixture.zvd/Resources/wide.png"));
+    std::string source = map("attached.zvd", body, "standard",
+                             {{"wide.png", png}, {"paper.pdf", "%PDF-1.4"}, {"note", "{\\rtf1\\ansi {chunk text}}"}});
+    std::map<std::string, int> options = {{"msword-attached-hypelink", 1},
+                                          {"msword-attached-image_in_document", 1},
+                                          {"msword-branch-icons", 1},
+                                          {"msword-branch-textnotes", 1},
+                                          {"msword-branch-textnotes_altchunks", 1},
+                                          {"msword-table_of_contents_autoupdate", 1}};
+    XMLDocument* document = exported(source, options);
+    // The sound is left out while its option is off; the PDF picture is a link, the PNG one inline.
+    EXPECT_EQ(xpath(document, "//w:instrText[starts-with(., ' HYPERLINK')]"),
+              (std::vector<std::string>{" HYPERLINK \"https://example.org/a\"", " HYPERLINK \"local:paper.pdf\""}));
+    EXPECT_EQ(xpath(document, "//w:bookmarkStart[starts-with(@w:name,'_ZV3AT')]/@w:name").size(), 3u);
+    EXPECT_EQ(xpath(document, "//w:p[w:bookmarkStart[starts-with(@w:name,'_ZV3AT_picture')]]//pic:cNvPr/@descr"),
+              (std::vector<std::string>{"local:wide.png"}));
+    // One icon used by two headings: two media parts, each in its own bookmark.
+    EXPECT_EQ(xpath(document, "//w:bookmarkStart[starts-with(@w:name,'_ZV3BI_star')]/@w:name").size(), 2u);
+    EXPECT_EQ(xpath(document, "//w:p[w:pPr/w:pStyle]//pic:cNvPr/@name"),
+              (std::vector<std::string>{"pic00001.png", "pic00003.png"}));
+    // The note is an alternative-format chunk named after its uid.
+    std::vector<std::string> chunk = xpath(document, "//w:altChunk/@r:id");
+    ASSERT_EQ(chunk.size(), 1u);
+    EXPECT_EQ(xpath(part(output, "word/_rels/document.xml.rels"), "//rel:Relationship[@Id='" + chunk[0] + "']/@Target"),
+              (std::vector<std::string>{"/rtf/AB-12.rtf"}));
+    EXPECT_EQ(xpath(document, "//w:altChunk/w:altChunkPr/w:matchSrc/@w:val"), (std::vector<std::string>{"true"}));
+    EXPECT_EQ(xpath(document, "//w:fldSimple/@w:instr"), (std::vector<std::string>{"TOC \\o '1-3' \\h \\z"}));
+    EXPECT_EQ(packageProblems(output, folder.file("attached-unpacked")), std::vector<std::string>{});
+
+    // The sound with its option on links to the file by URL; imported again, links, icons and chunk return.
+    options["msword-attached-sound_as_hypelink"] = 1;
+    document = exported(source, options);
+    EXPECT_EQ(xpath(document, "//w:instrText[contains(., 'song')]"),
+              (std::vector<std::string>{" HYPERLINK \"file:///tmp/song.mp3\""}));
+    std::string back = folder.file("attached-back.zvd");
+    ASSERT_EQ(convert(output, back).result, 0);
+    XMLElement* root = part(back, "contents.xml")->rootElement()->firstElementForName("branch");
+    // The inline picture comes back as a packed attachment file.
+    std::vector<std::string> targets = xpath(part(back, "contents.xml"), "/document/branch/reference/@target");
+    ASSERT_EQ(targets.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(targets.begin(), targets.begin() + 3),
+              (std::vector<std::string>{"https://example.org/a", "file:///tmp/song.mp3", "local:paper.pdf"}));
+    EXPECT_EQ(std::string(static_cast<const char*>(bytes(back, targets[3].substr(6))->bytes()), png.size()), png);
+    EXPECT_EQ(xpath(part(back, "contents.xml"), "//icon/@name"), (std::vector<std::string>{"star", "star"}));
+    XMLElement* note = root->firstElementForName("note");
+    ASSERT_TRUE(note);
+    CLData* rtf = bytes(back, text(note->stringValueForAttributeName("target")).substr(6));
+    ASSERT_TRUE(rtf);
+    EXPECT_NE(std::string(static_cast<const char*>(rtf->bytes()), rtf->length()).find("chunk text"), std::string::npos);
+}
+
+TEST_F(WordExportTest, TitlePageAndPlaceholders) {
+    std::string templ = folder.file("title.docx");
+    std::filesystem::copy(converterResources() + "/docx/Template.docx", templ,
+                          std::filesystem::copy_options::recursive);
+    std::string main = fileText(templ + "/word/document.xml");
+    main.replace(main.find("<w:p><w:r><w:t>%CONTENT_START%"), 0,
+                 "<w:p><w:r><w:t>Title page</w:t></w:r></w:p><w:sdt><w:sdtPr><w:placeholder><w:docPart "
+                 "w:val=\"TitleEntry\"/></w:placeholder></w:sdtPr><w:sdtContent><w:p><w:r><w:t>[Title]</w:t></w:r>"
+                 "</w:p></w:sdtContent></w:sdt>");
+    std::ofstream(templ + "/word/document.xml") << main;
+    writeTree(templ, {{"word/glossary/document.xml",
+                       "<w:glossaryDocument xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\">"
+                       "<w:docParts><w:docPart><w:docPartBody><w:p><w:pPr><w:pStyle w:val=\"TitleEntry\"/></w:pPr>"
+                       "<w:r><w:t>[Title]</w:t></w:r></w:p></w:docPartBody></w:docPart></w:docParts>"
+                       "</w:glossaryDocument>"}});
+    XMLDocument* document = exported(wordFixture("fixture.zvd"), {}, {{"TemplateFilePath", templ}});
+    EXPECT_EQ(xpath(document, "/w:document/w:body/w:p[1]//w:t"), (std::vector<std::string>{"Title page"}));
+    EXPECT_EQ(xpath(document, "//w:sdt[w:sdtPr/w:placeholder]//w:t"), (std::vector<std::string>{"Fixture map"}));
+    EXPECT_EQ(xpath(part(output, "word/glossary/document.xml"), "//w:t"), (std::vector<std::string>{"Fixture map"}));
+    document = exported(wordFixture("fixture.zvd"), {{"msword-include_title_page", 0}}, {{"TemplateFilePath", templ}});
+    EXPECT_EQ(xpath(document, "/w:document/w:body/w:p[1]//w:t"), (std::vector<std::string>{"Project"}));
+}
+
+TEST_F(WordExportTest, PackagerRefusals) {
+    // Resources without a Word folder.
+    std::string resources = folder.file("resources");
+    std::filesystem::copy(converterResources(), resources, std::filesystem::copy_options::recursive);
+    std::filesystem::remove_all(resources + "/docx");
+    QXCvtContext* context = makeContext(wordFixture("fixture.zvd"), folder.file("x.docx"));
+    QXCvtSetPropertyStr(context, qxcvt::ResourcesFilePath, resources.c_str());
+    QXCvtSetPropertyStr(context, qxcvt::TemplateFilePath, (converterResources() + "/docx/Template.docx").c_str());
+    ConvertHost host({});
+    ASSERT_EQ(QXCvtRun(context), QXCVT_OK);
+    EXPECT_EQ(host.run(context, false), QXCVT_RESULT_FAILED);
+    EXPECT_EQ(propertyText(context, qxcvt::Error), "Resources folder path is required to export to DOCX format");
+    QXCvtContextRelease(context);
+    // A template of another format.
+    JobResult job = convert(wordFixture("fixture.zvd"), folder.file("y.docx"), {},
+                            {{"TemplateFilePath", wordFixture("fixture.zvd")}, {"TemplateFileFormat", "ZVD"}});
+    EXPECT_EQ(job.error, "Template is required to export to DOCX format");
+}
+
 } // namespace
