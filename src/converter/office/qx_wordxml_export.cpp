@@ -488,12 +488,10 @@ std::string qx_wordxml_export::wordBookmarkName(const std::string& name) {
 }
 
 void qx_wordxml_export::guarded(const char* warning, const std::string& subject, const std::function<void()>& work) {
-    size_t cursor = _cursor;
     try {
         work();
     } catch (const cl_exception&) {
-        // Whatever the item inserted before failing stays; the rest of the export goes on.
-        (void)cursor;
+        // The rest of the export goes on.
         _converter->addWarning(warning, subject.c_str());
     }
 }

@@ -346,4 +346,24 @@ TEST_F(WordExportTest, PackagerRefusals) {
     EXPECT_EQ(job.error, "Template is required to export to DOCX format");
 }
 
+TEST_F(WordExportTest, MapPictureAndNotesTheHostCannotConvert) {
+    std::string png = fileText(wordFixture("fixture.zvd/Resources/wide.png"));
+    std::string body = "<branch uid=\"{R}\" level=\"0\"><title>Root</title>"
+                       "<note uid=\"{H}\" target=\"local:note.html\"/></branch>";
+    std::string source = map("preview.zvd", body, "standard", {{"preview", png}, {"note.html", "<p>html note</p>"}});
+    XMLDocument* document = exported(source, {{"msword-mindmap_preview", 1}, {"msword-branch-textnotes", 1}});
+    // 4 × 2 pixels fill 800 × 400 of the 800 × 800 box: 17 cm wide, half as high.
+    EXPECT_EQ(xpath(document, "//wp:extent/@cx"), (std::vector<std::string>{"6120000"}));
+    EXPECT_EQ(xpath(document, "//wp:extent/@cy"), (std::vector<std::string>{"3060000"}));
+    EXPECT_EQ(xpath(document, "//wp:docPr/@title"), (std::vector<std::string>{"MindMap Preview"}));
+    EXPECT_EQ(xpath(document, "/w:document/w:body/w:bookmarkStart[starts-with(@w:name,'_ZV3XX')]").size(), 1u);
+    // The host gives no package for the HTML note: it goes in as a chunk, with no warning.
+    std::vector<std::string> chunk = xpath(document, "//w:altChunk/@r:id");
+    ASSERT_EQ(chunk.size(), 1u);
+    EXPECT_EQ(xpath(part(output, "word/_rels/document.xml.rels"), "//rel:Relationship[@Id='" + chunk[0] + "']/@Target"),
+              (std::vector<std::string>{"/html/H.html"}));
+    EXPECT_TRUE(last.warnings.empty());
+    EXPECT_EQ(packageProblems(output, folder.file("preview-unpacked")), std::vector<std::string>{});
+}
+
 } // namespace
