@@ -88,8 +88,9 @@ void qx_wordxml_import::bookmarkStart(const std::string& shortName, const std::s
         }
         if (!scale.empty()) {
             if (QXCalendar* made = QXCalendar::calendarWithIdentifier(calendar)) {
-                _document->setTimescale(scale);
+                // The calendar first: setting it names its own time scale.
                 _document->setCalendar(made);
+                _document->setTimescale(scale);
             }
         }
     } else {

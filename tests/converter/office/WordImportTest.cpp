@@ -209,11 +209,15 @@ TEST_F(WordImportTest, BookmarksCarryTaskValues) {
     auto mark = [](const std::string& id, const std::string& name) {
         return "<w:bookmarkStart w:id=\"" + id + "\" w:name=\"" + name + "\"/><w:bookmarkEnd w:id=\"" + id + "\"/>";
     };
-    std::string body = p("Title", r("Map")) + p("Heading1", r("Task")) + mark("1", "_ZV3TD_3y20days_1") +
-                       mark("2", "_ZV3TP_900_2") + mark("3", "_ZV3TC_75_3") + mark("4", "_ZV3TRy5FAnn_4") +
-                       mark("5", "_ZV3TR_Bob_5") + "<w:bookmarkStart w:id=\"6\" w:name=\"_ZV3XX_6\"/>" +
-                       p("", r("skipped")) + "<w:bookmarkEnd w:id=\"6\"/>";
-    XMLElement* task = branchTitled(imported(docx("task.docx", body)), "Task");
+    std::string body = p("Title", mark("9", "_ZV3TS_projectmanagement_9") + r("Map")) + p("Heading1", r("Task")) +
+                       mark("1", "_ZV3TD_3y20days_1") + mark("2", "_ZV3TP_900_2") + mark("3", "_ZV3TC_75_3") +
+                       mark("4", "_ZV3TRy5FAnn_4") + mark("5", "_ZV3TR_Bob_5") +
+                       "<w:bookmarkStart w:id=\"6\" w:name=\"_ZV3XX_6\"/>" + p("", r("skipped")) +
+                       "<w:bookmarkEnd w:id=\"6\"/>";
+    XMLDocument* contents = imported(docx("task.docx", body));
+    // Project scheduling does not come back from Word: a project map returns as a task map.
+    EXPECT_EQ(xpath(contents, "/document/timescale/@type"), (std::vector<std::string>{"taskmanagement"}));
+    XMLElement* task = branchTitled(contents, "Task");
     ASSERT_TRUE(task);
     // A duration without a task element is kept on a task made for it.
     ASSERT_TRUE(task->firstElementForName("task"));
