@@ -351,7 +351,11 @@ TEST_F(WordExportTest, MapPictureAndNotesTheHostCannotConvert) {
     std::string body = "<branch uid=\"{R}\" level=\"0\"><title>Root</title>"
                        "<note uid=\"{H}\" target=\"local:note.html\"/></branch>";
     std::string source = map("preview.zvd", body, "standard", {{"preview", png}, {"note.html", "<p>html note</p>"}});
-    XMLDocument* document = exported(source, {{"msword-mindmap_preview", 1}, {"msword-branch-textnotes", 1}});
+    XMLDocument* document = exported(source, {{"msword-mindmap_preview", 1}, {"msword-branch-textnotes", 1}},
+                                     {{"msword-default_doc_language", "de-DE"}});
+    // The language replaces every language setting of the text and the styles.
+    EXPECT_EQ(xpath(document, "//w:lang/@w:val"), (std::vector<std::string>{"de-DE"}));
+    EXPECT_EQ(xpath(part(output, "word/styles.xml"), "//w:lang/@w:val"), (std::vector<std::string>{"de-DE"}));
     // 4 × 2 pixels fill 800 × 400 of the 800 × 800 box: 17 cm wide, half as high.
     EXPECT_EQ(xpath(document, "//wp:extent/@cx"), (std::vector<std::string>{"6120000"}));
     EXPECT_EQ(xpath(document, "//wp:extent/@cy"), (std::vector<std::string>{"3060000"}));
