@@ -346,6 +346,9 @@ XMLElement* qx_wordxml_export::branchForId(cl_string uid) {
 }
 
 std::string qx_wordxml_export::numberForUID(const std::string& uid) {
+    // A branch without uid gets a number of its own, so that bookmark names stay unique.
+    if (uid.empty())
+        return std::to_string(_nextShortNumber++);
     if (uid.size() <= 7)
         return uid;
     auto found = _shortNumbers.find(uid);

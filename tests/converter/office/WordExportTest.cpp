@@ -188,6 +188,9 @@ TEST_F(WordExportTest, HeadingLevelsClampAtNineAndEmptyBranchesGetAParagraph) {
     EXPECT_EQ(styles,
               (std::vector<std::string>{"Title", "Heading1", "Heading2", "Heading3", "Heading4", "Heading5", "Heading6",
                                         "Heading7", "Heading8", "Heading9", "Heading9", "Heading9", "Heading9"}));
+    // Branches without uids still get bookmark names of their own.
+    std::vector<std::string> names = xpath(document, "//w:bookmarkStart/@w:name");
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), names.size());
     // Each heading is followed by one empty paragraph.
     EXPECT_EQ(xpath(document, "/w:document/w:body/w:p").size(), 26u);
 }
