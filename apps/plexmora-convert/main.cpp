@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "plexmora/Version.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -37,6 +38,29 @@ int usageError(const std::string& message) {
 bool isInteger(const std::string& text) {
     size_t start = text.starts_with("-") ? 1 : 0;
     return text.size() > start && text.find_first_not_of("0123456789", start) == std::string::npos;
+}
+
+// The bundled Word template, for a Word output given no template of its own.
+const char* wordTemplate(const std::vector<std::pair<std::string, std::string>>& strings, const std::string& output,
+                         const std::string& resources) {
+    std::string format;
+    for (const auto& [key, text] : strings) {
+        if (key == qxcvt::TemplateFilePath)
+            return nullptr;
+        if (key == qxcvt::OutputFileFormat)
+            format = text;
+    }
+    if (format.empty()) {
+        const size_t dot = output.rfind('.');
+        format = dot == std::string::npos ? "" : output.substr(dot + 1);
+    }
+    for (char& c : format)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    static std::string path;
+    path = resources + "/docx/Template.docx";
+    return format == "DOCX" || format == "DOTX" || format == "DOTM" || format == "APPLICATION/MSWORD-DOCX"
+               ? path.c_str()
+               : nullptr;
 }
 
 } // namespace
@@ -105,6 +129,8 @@ int main(int argc, char** argv) {
     QXCvtSetPropertyStr(context, qxcvt::OutputFilePath, files[1].c_str());
     for (const auto& [key, text] : strings)
         QXCvtSetPropertyStr(context, key.c_str(), text.c_str());
+    if (const char* template_ = wordTemplate(strings, files[1], resources))
+        QXCvtSetPropertyStr(context, qxcvt::TemplateFilePath, template_);
     const char* const translationKeys[] = {qxcvt::LocalizableStringsFilePath, qxcvt::AnotherLocalizableStringsFilePath};
     for (size_t i = 0; i < translations.size(); ++i)
         QXCvtSetPropertyStr(context, translationKeys[i], translations[i].c_str());

@@ -123,6 +123,8 @@ public:
     QXPackager* outputPackager() { return _output; }
     QXPackager* templatePackager() { return _template; }
     CLZipFileWrapper* resources() { return _resources; }
+    // The merged translations of the resources and the job's string files.
+    CLMutableDictionary* localizedStrings() { return _localisations; }
 
 protected:
     QXConverter() = default;
