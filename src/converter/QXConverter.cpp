@@ -528,3 +528,5 @@ int QXConverter::askConfirmation(cl_string, cl_string, cl_string, cl_string, cl_
 extern const QXPackagerRegistration QXDPackagerRegistration;
 extern const QXPackagerRegistration ZV3PackagerRegistration;
 [[gnu::used]] static const void* const builtInPackagers[] = {&QXDPackagerRegistration, &ZV3PackagerRegistration};
+extern const QXPackagerRegistration QXPPTXMLPackagerRegistration;
+[[gnu::used]] static const void* const presentationPackager = &QXPPTXMLPackagerRegistration;
