@@ -94,7 +94,7 @@ std::string qx_PPTXML_export::_paragraphs(XMLDocument* slide, CLObject* text, co
         return _attributedParagraphs(slide, attributed);
     auto* data = dynamic_cast<CLData*>(text);
     CLAttributedString* read = nullptr;
-    if (data && data->length() > 0) {
+    if (data && data->length() > 5 && std::string(static_cast<const char*>(data->bytes()), 5) == "{\\rtf") {
         try {
             read = CLAttributedString::alloc()->initWithRTFDocumentAttributes(data, nullptr);
         } catch (const std::exception&) {
@@ -118,16 +118,22 @@ std::string qx_PPTXML_export::_paragraphs(XMLDocument* slide, CLObject* text, co
 std::string qx_PPTXML_export::_attributedParagraphs(XMLDocument* slide, CLAttributedString* text) {
     std::string xml;
     CLString* string = text->string();
-    uint64_t position = 0;
     const uint64_t length = string->length();
-    while (position < length) {
-        CLRange paragraph = string->paragraphRangeForRange(CLMakeRange(position, 0));
-        if (paragraph.length == 0)
-            break;
-        XMLElement* p = pptx_attributedStringParagraphToDrawingML(slide, text, paragraph);
-        xml += str(p->XMLString());
-        position = paragraph.end();
+    uint64_t start = 0;
+    // Paragraphs end after LF, CR, CR LF or U+2029; each range keeps its terminator.
+    for (uint64_t i = 0; i < length; ++i) {
+        const CLUnichar c = string->characterAtIndex(i);
+        if (c != '\n' && c != '\r' && c != 0x2029)
+            continue;
+        if (c == '\r' && i + 1 < length && string->characterAtIndex(i + 1) == '\n')
+            ++i;
+        xml +=
+            str(pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, i + 1 - start))->XMLString());
+        start = i + 1;
     }
+    if (start < length)
+        xml += str(
+            pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, length - start))->XMLString());
     return xml;
 }
 

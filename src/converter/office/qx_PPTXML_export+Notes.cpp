@@ -26,7 +26,9 @@ namespace {
 
 // Grid cells of notes, buttons and floating comments: three columns of 12.708 cm, rows as tall as the
 // shapes so that no two rows overlap.
-constexpr float ColumnPitch = static_cast<float>(((12.708 / 2.54) * 96) * 9525);
+constexpr float CentimetresToEMU(float centimetres) {
+    return ((centimetres / 2.54f) * 96) * 9525;
+}
 constexpr float ShapeWidth = 4574880.5f;
 constexpr float ShapeHeight = 648000.0f;
 
@@ -34,7 +36,7 @@ struct Grid {
     float column = 0, row = 0, baseY = 0;
 
     void place(XMLElement* shape) {
-        const float x = static_cast<float>(static_cast<int>(column)) * ColumnPitch;
+        const float x = CentimetresToEMU(static_cast<float>(static_cast<int>(column)) * 12.708f);
         const float y = static_cast<float>(static_cast<int>(row)) * ShapeHeight + baseY;
         column += 1;
         if (column > 2)
@@ -197,7 +199,10 @@ void qx_PPTXML_export::_linkBox(XMLDocument* slide, qx_branch branch, CLArray* l
             } else {
                 // A branch without a slide of its own gets no jump to a part that does not exist.
                 const int number = slideNumberWithId(target.c_str());
-                CLString* title = cvt::isEmpty(connection.title()) ? qx_branch(other).title() : connection.title();
+                CLString* own = qx_node::childText(connection.obj(), "title");
+                if (!own)
+                    own = connection.obj()->stringValueForAttributeName("title");
+                CLString* title = cvt::isEmpty(own) ? qx_branch(other).title() : own;
                 if (number > 0)
                     paragraph = powerPoint_createInternalHyperlinkParagraphWithTarget(
                         slide, CLString::stringWithFormat("slide%d.xml", number), title);

@@ -91,13 +91,13 @@ void qx_PPTXML_export::perform() {
     _readOptions();
     cvt::PoolScope pool;
 
+    XMLDocument* presentation = _packager->documentAtPath("/ppt/presentation.xml");
+    if (!presentation || !presentation->rootElement() || !_packager->documentAtPath("[Content_Types].xml"))
+        fail("Not valid template document");
     CLString* mainType = _packager->contentTypeForPath("/ppt/presentation.xml");
     if (mainType && str(mainType).find("template") != std::string::npos)
         _packager->setContentTypeForPath(QXcvtContentType_Openxmlformats_Presentationml_PresentationMain,
                                          "/ppt/presentation.xml");
-    XMLDocument* presentation = _packager->documentAtPath("/ppt/presentation.xml");
-    if (!presentation || !presentation->rootElement())
-        fail("Not valid template document");
     XMLElement* presentationRoot = presentation->rootElement();
     for (const auto& [prefix, uri] : {std::pair{"r", RelationshipsNamespace}, std::pair{"a", DrawingMLNamespace},
                                       std::pair{"p", PresentationMLNamespace}}) {
@@ -325,7 +325,7 @@ void qx_PPTXML_export::_slide(XMLElement* element) {
 
     std::string xml = str(element->XMLString());
     // The slide carries the prefixes it uses, whatever its parent declared.
-    if (xml.find("xmlns:p=") == std::string::npos && xml.starts_with("<p:sld"))
+    if (xml.starts_with("<p:sld") && xml.substr(0, xml.find('>')).find("xmlns:p=") == std::string::npos)
         xml.insert(6, namespaceDeclarations());
     XMLDocument* parsed = parse(Prologue + xml);
     if (!parsed)

@@ -299,9 +299,19 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
 
     if (_bullets) {
         CLArray* shapes = nodes(doc, "//p:sp[p:nvSpPr/p:cNvPr/@name = '_QX_BulletList_']");
-        if (!shapes->count())
+        // A slide this program wrote has a marked list or none; its other text is notes.
+        const std::string slideName = lastString(doc, "//p:cSld/@name");
+        const bool written = slideName.size() > 2 && slideName.starts_with("{{") && slideName.ends_with("}}");
+        if (!shapes->count() && !written)
             shapes = nodes(doc, "//p:sp[p:txBody/a:lstStyle and ( p:txBody/a:p/a:r/a:rPr or p:txBody/a:p/a:pPr/a:buClr "
                                 "or p:txBody/a:p/a:pPr/a:buNone or p:txBody/a:p/a:pPr/a:buFontTx )]");
+        CLMutableArray* lists = CLMutableArray::arrayWithCapacity(shapes->count());
+        for (size_t i = 0; i < shapes->count(); ++i) {
+            auto* candidate = static_cast<XMLNode*>(shapes->objectAtIndex(i));
+            if (!_isHandled(candidate))
+                lists->addObject(candidate);
+        }
+        shapes = lists;
         for (size_t i = 0; i < shapes->count(); ++i)
             _handle(static_cast<XMLNode*>(shapes->objectAtIndex(i)));
         if (shapes->count()) {
