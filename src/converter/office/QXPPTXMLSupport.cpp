@@ -5,6 +5,7 @@
 #include "core/CLArray.h"
 #include "core/CLData.h"
 #include "core/CLError.h"
+#include "core/CLFileManager.h"
 #include "core/CLFileWrapper.h"
 #include "core/CLMutableArray.h"
 #include "core/CLMutableDictionary.h"
@@ -13,6 +14,7 @@
 #include "core/XMLDocument.h"
 #include "core/XMLElement.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace pptx {
@@ -148,6 +150,20 @@ std::string folderOf(const std::string& path) {
     if (slash == std::string::npos)
         return "";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string availablePath(const std::string& folder, const std::string& fileName) {
+    const size_t dot = fileName.rfind('.');
+    const std::string base = dot == std::string::npos || dot == 0 ? fileName : fileName.substr(0, dot);
+    const std::string extension = base.size() == fileName.size() ? "" : fileName.substr(dot);
+    CLFileManager* manager = CLFileManager::defaultManager();
+    std::string path = folder + "/" + fileName;
+    for (unsigned n = 1; manager->fileExistsAtPath(path.c_str()); ++n) {
+        char counter[16];
+        std::snprintf(counter, sizeof(counter), "_%03u", n);
+        path = folder + "/" + base + counter + extension;
+    }
+    return path;
 }
 
 std::string lastComponent(const std::string& path) {

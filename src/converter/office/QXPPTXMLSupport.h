@@ -61,6 +61,9 @@ std::string resolvePath(const std::string& folder, const std::string& target);
 // The path of `path` relative to `folder` ("/ppt/slides", "/ppt/media/a.png" gives "../media/a.png").
 std::string relativePath(const std::string& folder, const std::string& path);
 std::string folderOf(const std::string& path);
+// A path in the folder for the file name that names no existing file: the name itself, else the base
+// name with "_001", "_002" ... before its extension.
+std::string availablePath(const std::string& folder, const std::string& fileName);
 std::string lastComponent(const std::string& path);
 
 } // namespace pptx

@@ -36,6 +36,14 @@ std::string rounded(float value) {
     return std::to_string(static_cast<long>(std::roundf(value)));
 }
 
+// The placeholders of a picture's frame, rounded to whole EMU.
+void addGeometry(std::vector<std::pair<std::string, std::string>>& values, const pptx_rect& rect) {
+    values.insert(values.end(), {{kCvtPictureShapeTemplate__CX__EXT__, rounded(rect.cx)},
+                                 {kCvtPictureShapeTemplate__CY__EXT__, rounded(rect.cy)},
+                                 {kCvtPictureShapeTemplate__X__OFF__, rounded(rect.x)},
+                                 {kCvtPictureShapeTemplate__Y__OFF__, rounded(rect.y)}});
+}
+
 } // namespace
 
 std::string qx_PPTXML_export::_snippet(const char* name) {
@@ -153,16 +161,14 @@ XMLElement* qx_PPTXML_export::powerPoint_createImageShapeWithRelationshipId(XMLD
         return nullptr;
     const pptx_rect rect = _fitted(slide, data);
     const std::string text = escaped(cvt::text(description));
-    return parseElement(
-        fill(snippet, {{kCvtPictureShapeTemplate__PICTURE__ID__, std::to_string(_packager->nextShapeId())},
-                       {kCvtPictureShapeTemplate__PICTURE__NAME__, escaped(cvt::text(name))},
-                       {kCvtPictureShapeTemplate__PICTURE__DESCRIPTION__, text},
-                       {kCvtPictureShapeTemplate__PICTURE__TITLE__, text},
-                       {kCvtPictureShapeTemplate__IMAGE__PART__RELATIONSHIP__ID__, escaped(cvt::text(rId))},
-                       {kCvtPictureShapeTemplate__CX__EXT__, rounded(rect.cx)},
-                       {kCvtPictureShapeTemplate__CY__EXT__, rounded(rect.cy)},
-                       {kCvtPictureShapeTemplate__X__OFF__, rounded(rect.x)},
-                       {kCvtPictureShapeTemplate__Y__OFF__, rounded(rect.y)}}));
+    std::vector<std::pair<std::string, std::string>> values{
+        {kCvtPictureShapeTemplate__PICTURE__ID__, std::to_string(_packager->nextShapeId())},
+        {kCvtPictureShapeTemplate__PICTURE__NAME__, escaped(cvt::text(name))},
+        {kCvtPictureShapeTemplate__PICTURE__DESCRIPTION__, text},
+        {kCvtPictureShapeTemplate__PICTURE__TITLE__, text},
+        {kCvtPictureShapeTemplate__IMAGE__PART__RELATIONSHIP__ID__, escaped(cvt::text(rId))}};
+    addGeometry(values, rect);
+    return parseElement(fill(snippet, values));
 }
 
 XMLElement* qx_PPTXML_export::powerPoint_createVideoShapeWithRelationshipId(XMLDocument* slide, cl_string videoId,
@@ -177,18 +183,16 @@ XMLElement* qx_PPTXML_export::powerPoint_createVideoShapeWithRelationshipId(XMLD
         *shapeId = id;
     const pptx_rect rect = _fitted(slide, previewData);
     const std::string text = escaped(cvt::text(description));
-    return parseElement(
-        fill(snippet, {{kCvtPictureShapeTemplate__PICTURE__ID__, std::to_string(id)},
-                       {kCvtVideoShapeTemplate__VIDEO__ID__, escaped(cvt::text(videoId))},
-                       {kCvtVideoShapeTemplate__VIDEO__ID2__, escaped(cvt::text(mediaId))},
-                       {kCvtPictureShapeTemplate__PICTURE__NAME__, escaped(cvt::text(name))},
-                       {kCvtPictureShapeTemplate__PICTURE__DESCRIPTION__, text},
-                       {kCvtPictureShapeTemplate__PICTURE__TITLE__, text},
-                       {kCvtPictureShapeTemplate__IMAGE__PART__RELATIONSHIP__ID__, escaped(cvt::text(pictureId))},
-                       {kCvtPictureShapeTemplate__CX__EXT__, rounded(rect.cx)},
-                       {kCvtPictureShapeTemplate__CY__EXT__, rounded(rect.cy)},
-                       {kCvtPictureShapeTemplate__X__OFF__, rounded(rect.x)},
-                       {kCvtPictureShapeTemplate__Y__OFF__, rounded(rect.y)}}));
+    std::vector<std::pair<std::string, std::string>> values{
+        {kCvtPictureShapeTemplate__PICTURE__ID__, std::to_string(id)},
+        {kCvtVideoShapeTemplate__VIDEO__ID__, escaped(cvt::text(videoId))},
+        {kCvtVideoShapeTemplate__VIDEO__ID2__, escaped(cvt::text(mediaId))},
+        {kCvtPictureShapeTemplate__PICTURE__NAME__, escaped(cvt::text(name))},
+        {kCvtPictureShapeTemplate__PICTURE__DESCRIPTION__, text},
+        {kCvtPictureShapeTemplate__PICTURE__TITLE__, text},
+        {kCvtPictureShapeTemplate__IMAGE__PART__RELATIONSHIP__ID__, escaped(cvt::text(pictureId))}};
+    addGeometry(values, rect);
+    return parseElement(fill(snippet, values));
 }
 
 XMLElement* qx_PPTXML_export::powerPoint_timingAddIfNeed(XMLDocument* slide, bool create) {
@@ -274,17 +278,7 @@ XMLElement* qx_PPTXML_export::powerPoint_createInternalHyperlinkParagraphWithTar
 }
 
 CLString* qx_PPTXML_export::_copyToOutputFolder(CLFileWrapper* file, cl_string name) {
-    CLString* fileName = clstr(cvt::text(name))->lastPathComponent();
-    const std::string base = str(fileName->stringByDeletingPathExtension());
-    const std::string extension = str(fileName->pathExtension());
-    CLFileManager* manager = CLFileManager::defaultManager();
-    std::string candidate = str(fileName);
-    for (unsigned n = 1; manager->fileExistsAtPath((str(_outputResources) + "/" + candidate).c_str()); ++n) {
-        char counter[16];
-        std::snprintf(counter, sizeof(counter), "_%03u", n);
-        candidate = base + counter + (extension.empty() ? "" : "." + extension);
-    }
-    const std::string path = str(_outputResources) + "/" + candidate;
+    const std::string path = availablePath(str(_outputResources), lastComponent(cvt::text(name)));
     if (!file->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, false))
         return nullptr;
     return clstr("file://" + path);

@@ -474,16 +474,7 @@ void qx_PPTXML_import::_mediaAttachment(XMLDocument* slide, XMLElement* picture,
             branch.addAttachmentFile(title.c_str(), file, _document);
             return;
         }
-        CLFileManager* manager = CLFileManager::defaultManager();
-        CLString* base = clstr(fileName)->stringByDeletingPathExtension();
-        CLString* extension = clstr(fileName)->pathExtension();
-        std::string path = str(_outputResources) + "/" + fileName;
-        for (unsigned n = 1; manager->fileExistsAtPath(path.c_str()); ++n) {
-            char counter[16];
-            std::snprintf(counter, sizeof(counter), "_%03u", n);
-            path = str(_outputResources) + "/" + str(base) + counter +
-                   (cvt::isEmpty(extension) ? "" : "." + str(extension));
-        }
+        const std::string path = availablePath(str(_outputResources), fileName);
         if (bytes->writeToFileAtomically(path.c_str(), true))
             url = "file://" + path;
     }
