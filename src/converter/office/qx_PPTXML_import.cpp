@@ -389,12 +389,12 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
         }
     }
 
-    CLArray* linkBoxes = nodes(doc, "//p:sp[p:nvSpPr/p:cNvPr/@name = '_QX_LinkTextBox_' and "
-                                    "not(p:txBody/a:p/a:r/a:rPr/a:hlinkClick/@action = '" +
-                                        jump + "')]");
+    // Links that are no jumps are attachments, also where they share a box with jumps.
+    CLArray* linkBoxes = nodes(doc, "//p:sp[p:nvSpPr/p:cNvPr/@name = '_QX_LinkTextBox_']");
     for (size_t i = 0; i < linkBoxes->count(); ++i) {
-        CLArray* paragraphs =
-            nodes(static_cast<XMLNode*>(linkBoxes->objectAtIndex(i)), "p:txBody/a:p[a:r/a:rPr/a:hlinkClick/@r:id]");
+        CLArray* paragraphs = nodes(
+            static_cast<XMLNode*>(linkBoxes->objectAtIndex(i)),
+            "p:txBody/a:p[a:r/a:rPr/a:hlinkClick/@r:id and not(a:r/a:rPr/a:hlinkClick/@action = '" + jump + "')]");
         for (size_t j = 0; j < paragraphs->count(); ++j) {
             auto* paragraph = static_cast<XMLElement*>(paragraphs->objectAtIndex(j));
             _handle(paragraph);

@@ -457,3 +457,89 @@ TEST_F(PPTXConversionTest, ImportsSharedSamples) {
     if (!any)
         GTEST_SKIP() << "shared samples missing";
 }
+
+// Pictures, floating items, attachments, buttons and connections leave with the slides and come back.
+TEST_F(PPTXConversionTest, RoundTripCarriesBranchContent) {
+    const std::string a = "{C0000000-0000-0000-0000-00000000000A}", b = "{C0000000-0000-0000-0000-00000000000B}";
+    const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
+    writeMap(
+        map,
+        document(branch("{C0000000-0000-0000-0000-000000000000}", 0, "Root",
+                        branch(a, 1, "A",
+                               "<picture uid=\"{PA}\" export=\"1\" target=\"local:Resources/wide.png\"/>"
+                               "<reference title=\"Site\" export=\"1\" type=\"web\" target=\"https://example.org/a\"/>"
+                               "<reference title=\"Photo\" export=\"1\" type=\"picture\" "
+                               "target=\"local:Resources/tall.png\"/>"
+                               "<reference title=\"Go\" export=\"1\" showAsButton=\"1\" type=\"web\" "
+                               "target=\"https://example.org/go\"/>"
+                               "<connection export=\"1\" target=\"branch:" +
+                                   b + "\"><title>To B</title></connection>") +
+                            branch(b, 1, "B")) +
+                 "<comment export=\"1\"><title>Floating words</title><connection target=\"branch:" + a +
+                 "\"/></comment><picture uid=\"{FP}\" export=\"1\" target=\"local:Resources/tall.png\">"
+                 "<connection target=\"branch:" +
+                 a + "\"/></picture>"));
+    Conversion exported = convert(map, pptx,
+                                  {{"powerpoint-branch-pictures", 2},
+                                   {"powerpoint-branch-floatingpictures", 1},
+                                   {"powerpoint-branch-floatingcomments", 1},
+                                   {"powerpoint-branch-connections", 1},
+                                   {"powerpoint-attached-hypelink", 1},
+                                   {"powerpoint-attached-image_in_document", 1}});
+    ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
+    EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: A\ntitle: B\n");
+    // The jump from A goes to B's slide; the picture slide uses the layout with a picture frame.
+    EXPECT_EQ(partXPath(pptx, "ppt/slides/_rels/slide2.xml.rels",
+                        "//*[contains(@Type,'/slide') and @Target='slide3.xml']/@Target"),
+              "slide3.xml");
+    EXPECT_EQ(partXPath(pptx, "ppt/slides/slide2.xml", "count(//p:pic)"), "3");
+
+    const std::string back = folder.file("back.zvd");
+    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    const std::string contents = commandOutput("unzip -p " + shellQuoted(back) + " contents.xml");
+    auto count = [&](const std::string& expression) {
+        std::ofstream(folder.file("contents.xml")) << contents;
+        std::string value = commandOutput("xmllint --xpath " + shellQuoted("count(" + expression + ")") + " " +
+                                          shellQuoted(folder.file("contents.xml")));
+        return value.empty() ? value : value.substr(0, value.size() - 1);
+    };
+    const std::string branchA = "//branch[title='A']";
+    EXPECT_EQ(count(branchA + "/picture"), "1");
+    EXPECT_EQ(count(branchA + "/reference[@type='web' and @target='https://example.org/a' and @title='Site']"), "1");
+    EXPECT_EQ(count(branchA + "/reference[@showAsButton='1' and @target='https://example.org/go']"), "1");
+    EXPECT_EQ(count(branchA + "/reference[@title='Photo']"), "1");
+    EXPECT_EQ(count(branchA + "/connection[title='To B' or @title='To B']"), "1");
+    EXPECT_EQ(count("/document/comment[title='Floating words']/connection"), "1");
+    EXPECT_EQ(count("/document/picture/connection"), "1");
+}
+
+// A template that already has slides keeps them; new slides, jumps and notes follow them.
+TEST_F(PPTXConversionTest, TemplateSlidesComeFirst) {
+    const std::string map = folder.file("map.zvd"), first = folder.file("first.pptx"),
+                      second = folder.file("second.pptx");
+    writeMap(map, tree());
+    ASSERT_EQ(convert(map, first, {{"powerpoint-branch-comments", 1}}).result, QXCVT_RESULT_SUCCESS);
+    // A template (POTX) becomes a presentation.
+    commandOutput("cd " + shellQuoted(folder.path().string()) +
+                  " && mkdir t && cd t && unzip -q ../first.pptx && "
+                  "sed -i 's/presentationml.presentation.main/presentationml.template.main/' '[Content_Types].xml' && "
+                  "zip -qr ../first.potx .");
+    ASSERT_TRUE(std::filesystem::exists(folder.file("first.potx")));
+    QXCvtContext* context = makeContext(map, second);
+    QXCvtSetPropertyStr(context, qxcvt::TemplateFilePath, folder.file("first.potx").c_str());
+    QXCvtSetPropertyStr(context, qxcvt::TemplateFileFormat, "POTX");
+    QXCvtSetPropertyInt(context, "powerpoint-branch-comments", 1);
+    ScriptedHost host;
+    EXPECT_EQ(QXCvtRun(context), QXCVT_OK);
+    ASSERT_EQ(host.run(context), QXCVT_RESULT_SUCCESS) << propertyText(context, qxcvt::Error);
+    QXCvtContextRelease(context);
+    EXPECT_EQ(script("check-pptx.py", second),
+              "title: Root\ntitle: A\ntitle: A1\ntitle: B\ntitle: Root\ntitle: A\ntitle: A1\ntitle: B\n");
+    EXPECT_EQ(
+        commandOutput("unzip -p " + shellQuoted(second) + " '\\[Content_Types\\].xml' | grep -c presentation.main"),
+        "1\n");
+    // A's comment is on the notes page of A's new slide, slide 6.
+    EXPECT_EQ(partXPath(second, "ppt/slides/_rels/slide6.xml.rels", "//*[contains(@Type,'notesSlide')]/@Target"),
+              "../notesSlides/notesSlide6.xml");
+    EXPECT_EQ(partXPath(second, "ppt/notesSlides/notesSlide6.xml", "//a:t"), "Say <this>");
+}
