@@ -28,7 +28,8 @@ namespace {
 const char Scripts[] = "tests/converter/pptx/";
 
 // A native map package holding the given contents and, when given, document styles.
-void writeMap(const std::string& path, const std::string& contents, const std::string& styles = "") {
+void writeMap(const std::string& path, const std::string& contents, const std::string& styles = "",
+              bool preview = false) {
     auto* zip = CLZipFileWrapper::alloc()->initWithPath((converterResources() + "/zvd/template.zvd").c_str());
     zip->autorelease();
     zip->lookupFileWrapperAtPath("contents.xml")
@@ -50,6 +51,10 @@ void writeMap(const std::string& path, const std::string& contents, const std::s
         png += std::string("\x08\x02\0\0\0\0\0\0\0", 9);
         zip->addFileWrapperAtPath(resource)->setRegularFileContents(
             CLData::dataWithBytesLength(png.data(), png.size()));
+    }
+    if (preview) {
+        CLData* tall = zip->lookupFileWrapperAtPath("Resources/wide.png")->regularFileContents();
+        zip->addFileWrapperAtPath("preview.png")->setRegularFileContents(tall);
     }
     ASSERT_TRUE(zip->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, false));
 }
@@ -542,4 +547,30 @@ TEST_F(PPTXConversionTest, TemplateSlidesComeFirst) {
     EXPECT_EQ(partXPath(second, "ppt/slides/_rels/slide6.xml.rels", "//*[contains(@Type,'notesSlide')]/@Target"),
               "../notesSlides/notesSlide6.xml");
     EXPECT_EQ(partXPath(second, "ppt/notesSlides/notesSlide6.xml", "//a:t"), "Say <this>");
+    // Each slide's notes come back through its own relationship.
+    const std::string back = folder.file("back.zvd");
+    ASSERT_EQ(convert(second, back).result, QXCVT_RESULT_SUCCESS);
+    EXPECT_EQ(script("outline.py", back),
+              "Root [1 notes]\n  A | Say <this> [1 notes]\n  A1\n  B\n  Root [1 notes]\n  A | Say <this> [1 notes]\n"
+              "  A1\n  B\n");
+}
+
+// The map preview leads as slide 1; branch slides, jumps and notes count it, and the import skips it.
+TEST_F(PPTXConversionTest, MapPreviewSlideLeads) {
+    const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
+    writeMap(map, tree(), "", true);
+    Conversion exported = convert(map, pptx, {{"powerpoint-mindmap_preview", 1}, {"powerpoint-branch-comments", 1}});
+    ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
+    EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: Root\ntitle: A\ntitle: A1\ntitle: B\n");
+    EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "/p:sld/p:cSld/@name"), "_QX_mindmap_");
+    EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "//p:pic/p:nvPicPr/p:cNvPr/@name"), "QX__map__preview");
+    EXPECT_EQ(partXPath(pptx, "ppt/notesSlides/notesSlide3.xml", "//a:t"), "Say <this>");
+    const std::string back = folder.file("back.zvd");
+    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    EXPECT_EQ(script("outline.py", back), "Root\n  A | Say <this>\n    A1\n  B\n");
+
+    // Without a picture of the map there is no preview slide.
+    writeMap(map, tree());
+    ASSERT_EQ(convert(map, pptx, {{"powerpoint-mindmap_preview", 1}}).result, QXCVT_RESULT_SUCCESS);
+    EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: A\ntitle: A1\ntitle: B\n");
 }
