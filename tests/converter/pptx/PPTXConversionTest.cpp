@@ -40,6 +40,8 @@ void writeMap(const std::string& path, const std::string& contents, const std::s
             file = zip->addFileWrapperAtPath("document.styles.xml");
         file->setRegularFileContents(CLData::dataWithBytesLength(styles.data(), styles.size()));
     }
+    const std::string rtf = "{\\rtf1\\ansi Hello notes}";
+    zip->addFileWrapperAtPath("note.rtf")->setRegularFileContents(CLData::dataWithBytesLength(rtf.data(), rtf.size()));
     for (const char* resource : {"Resources/tall.png", "Resources/wide.png"}) {
         // A PNG header is all the picture code reads: 300 by 400 and 400 by 300 pixels.
         const bool tall = std::string(resource).find("tall") != std::string::npos;
@@ -86,7 +88,7 @@ struct Conversion {
 };
 
 Conversion convert(const std::string& input, const std::string& output, const std::map<std::string, int>& options = {},
-                   const std::map<std::string, std::string>& strings = {}) {
+                   const std::map<std::string, std::string>& strings = {}, ScriptedHost* givenHost = nullptr) {
     QXCvtContext* context = makeContext(input, output);
     const std::string extension = output.substr(output.rfind('.') + 1);
     if (extension == "pptx" || extension == "potx" || extension == "ppsx") {
@@ -98,7 +100,8 @@ Conversion convert(const std::string& input, const std::string& output, const st
         QXCvtSetPropertyInt(context, key.c_str(), value);
     for (const auto& [key, value] : strings)
         QXCvtSetPropertyStr(context, key.c_str(), value.c_str());
-    ScriptedHost host;
+    ScriptedHost ownHost;
+    ScriptedHost& host = givenHost ? *givenHost : ownHost;
     Conversion conversion;
     EXPECT_EQ(QXCvtRun(context), QXCVT_OK);
     conversion.result = host.run(context);
@@ -573,4 +576,58 @@ TEST_F(PPTXConversionTest, MapPreviewSlideLeads) {
     writeMap(map, tree());
     ASSERT_EQ(convert(map, pptx, {{"powerpoint-mindmap_preview", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: A\ntitle: A1\ntitle: B\n");
+}
+
+// Text notes, videos and floating comments on one slide, in the grid below the body placeholder.
+TEST_F(PPTXConversionTest, NotesVideosAndCommentsShareTheSlide) {
+    const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
+    writeMap(map,
+             document(branch("{E0000000-0000-0000-0000-000000000000}", 0, "Root",
+                             "<note uid=\"{N1}\" export=\"1\" target=\"local:note.rtf\"/>"
+                             "<reference title=\"One\" export=\"1\" type=\"video\" target=\"file:///tmp/clip1.mov\"/>"
+                             "<reference title=\"Two\" export=\"1\" type=\"video\" "
+                             "target=\"https://example.org/clip2.mp4\"/>") +
+                      "<comment uid=\"{CM}\" export=\"1\"><title>Aside</title><connection "
+                      "target=\"branch:{E0000000-0000-0000-0000-000000000000}\"/></comment>"));
+    std::string png;
+    {
+        CLZipFileWrapper* zip = CLZipFileWrapper::alloc()->initWithPath(map.c_str());
+        CLData* data = zip->lookupFileWrapperAtPath("Resources/wide.png")->regularFileContents();
+        png.assign(static_cast<const char*>(data->bytes()), data->length());
+        zip->release();
+    }
+    std::ofstream(folder.file("preview.png"), std::ios::binary) << png;
+    ScriptedHost host;
+    std::vector<std::string> asked;
+    host.script[QXCVT_REQUEST_MISSING_IMAGE] = [&](QXCvtContext* c) {
+        asked.push_back(propertyText(c, qxcvt::MissingImageURI));
+        if (asked.back().starts_with("qxcvt://VideoPreview/"))
+            QXCvtSetPropertyStr(c, qxcvt::MissingImageURI, folder.file("preview.png").c_str());
+        QXCvtSetPropertyInt(c, qxcvt::Result, QXCVT_RESULT_RUNNING);
+    };
+    Conversion exported = convert(map, pptx,
+                                  {{"powerpoint-branch-textnotes", 1},
+                                   {"powerpoint-attached-video_in_document", 1},
+                                   {"powerpoint-branch-floatingcomments", 1}},
+                                  {}, &host);
+    ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
+    EXPECT_EQ(asked, (std::vector<std::string>{"qxcvt://VideoPreview/file:///tmp/clip1.mov",
+                                               "qxcvt://VideoPreview/https://example.org/clip2.mp4"}));
+    EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\n");
+    const std::string slide = "ppt/slides/slide1.xml";
+    EXPECT_EQ(partXPath(pptx, slide, "count(//p:timing)"), "1");
+    EXPECT_EQ(partXPath(pptx, slide, "count(//p:timing//p:video)"), "2");
+    EXPECT_EQ(partXPath(pptx, slide, "count(//p:pic[p:nvPicPr/p:cNvPr/@name='_QX_Attachment'])"), "2");
+    const std::string note = "//p:sp[p:nvSpPr/p:cNvPr/@name='Branch notes']";
+    EXPECT_EQ(partXPath(pptx, slide, note + "//a:t"), "Hello notes");
+    EXPECT_EQ(partXPath(pptx, slide, note + "//p:ph/@idx"), "1");
+    EXPECT_EQ(partXPath(pptx, slide, note + "//a:off/@y"), "1825625");
+    const std::string comment = "//p:sp[p:nvSpPr/p:cNvPr/@name='_QX_{CM}_Comment_0_0_1_10']";
+    EXPECT_EQ(partXPath(pptx, slide, comment + "//a:t"), "Aside");
+    EXPECT_EQ(partXPath(pptx, slide, comment + "//p:ph/@idx"), "3");
+    EXPECT_EQ(partXPath(pptx, slide, comment + "//a:off/@x"), "4574880");
+    EXPECT_EQ(
+        partXPath(pptx, "ppt/slides/_rels/slide1.xml.rels",
+                  "//*[substring(@Type, string-length(@Type) - 5) = '/video' and @TargetMode='External'][1]/@Target"),
+        "file:///tmp/clip1.mov");
 }
