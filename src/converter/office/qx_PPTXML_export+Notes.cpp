@@ -80,7 +80,7 @@ void qx_PPTXML_export::_footerGrid(XMLDocument* slide, qx_branch branch, bool me
             const std::string target = str(note.target());
             CLObject* text = nullptr;
             if (target.starts_with("local:")) {
-                CLFileWrapper* file = _document->fileWrapper()->lookupFileWrapperAtPath(target.substr(6).c_str());
+                CLFileWrapper* file = cvt::packedFile(_document->fileWrapper(), target.c_str());
                 CLData* rtf = nullptr;
                 if (file && file->isRegularFile())
                     rtf = file->regularFileContents();

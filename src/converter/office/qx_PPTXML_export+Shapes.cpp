@@ -294,7 +294,7 @@ CLString* qx_PPTXML_export::hyperlinkWithReferenceNode(XMLElement* element) {
     case 3:
         return clstr(target);
     case 4: {
-        CLFileWrapper* file = _document->fileWrapper()->lookupFileWrapperAtPath(target.substr(6).c_str());
+        CLFileWrapper* file = cvt::packedFile(_document->fileWrapper(), target.c_str());
         if (file && _outputResources) {
             if (CLString* copy = _copyToOutputFolder(file, target.substr(6).c_str()))
                 return copy;
