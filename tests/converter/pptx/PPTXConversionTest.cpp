@@ -308,7 +308,9 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
         for (const char* title : {"R&amp;D __BUTTON__LINK__ID__", "Two", "Three", "Four"})
             all += std::string("<reference title=\"") + title +
                    "\" export=\"1\" showAsButton=\"1\" type=\"web\" target=\"https://example.org/\"/>";
-        return all;
+        // Left out of the export: no fifth button.
+        return all +
+               "<reference title=\"Hidden\" export=\"0\" showAsButton=\"1\" type=\"web\" target=\"https://x.org/\"/>";
     }();
     const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
     writeMap(map,
@@ -356,6 +358,7 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
         EXPECT_EQ(partXPath(pptx, slide, button + "//a:ext/@cy"), "648000");
     }
     EXPECT_EQ(partXPath(pptx, slide, "//p:sp[p:nvSpPr/p:cNvPr/@name='_QX_Button51']//a:t"), "R&D __BUTTON__LINK__ID__");
+    EXPECT_EQ(partXPath(pptx, slide, "count(//p:sp[starts-with(p:nvSpPr/p:cNvPr/@name,'_QX_Button')])"), "4");
     // Shape ids start again with every job.
     const std::string firstIds = partXPath(pptx, slide, "//p:pic/p:nvPicPr/p:cNvPr/@id");
     EXPECT_EQ(firstIds, "106");
