@@ -99,6 +99,8 @@ const char* qx_PPTXML_import::hyperlinkType(const std::string& url) {
 std::vector<qx_PPTXML_import::Slide> qx_PPTXML_import::powerPoint_Slides() {
     std::vector<Slide> slides;
     std::string mainPath;
+    if (!_packager->documentAtPath("[Content_Types].xml"))
+        CLException::raiseFormat(QXConverterException, "%s", "The file is not a PowerPoint presentation");
     // Presentations, templates and slide shows all keep their slides the same way.
     for (const char* type : {QXcvtContentType_Openxmlformats_Presentationml_PresentationMain, ContentType_Template,
                              ContentType_SlideShow}) {
@@ -107,8 +109,9 @@ std::vector<qx_PPTXML_import::Slide> qx_PPTXML_import::powerPoint_Slides() {
             mainPath = str(static_cast<CLString*>(paths->lastObject()));
     }
     XMLDocument* presentation = mainPath.empty() ? nullptr : _packager->documentAtPath(mainPath.c_str());
+    // A package without a presentation is no presentation, not an empty one.
     if (!presentation)
-        return slides;
+        CLException::raiseFormat(QXConverterException, "%s", "The file is not a PowerPoint presentation");
     CLArray* ids = nodes(presentation, "/p:presentation/p:sldIdLst/p:sldId/@r:id");
     for (size_t i = 0; i < ids->count(); ++i) {
         const std::string rId = str(static_cast<XMLNode*>(ids->objectAtIndex(i))->stringValue());

@@ -394,6 +394,12 @@ TEST_F(PPTXConversionTest, FailuresAreReported) {
     EXPECT_EQ(host.run(context), QXCVT_RESULT_FAILED);
     EXPECT_EQ(propertyText(context, qxcvt::Error), "Not valid template document");
     QXCvtContextRelease(context);
+    // A package that holds no presentation is refused on import too.
+    const std::string renamed = folder.file("map-named.pptx");
+    std::filesystem::copy_file(map, renamed);
+    Conversion imported = convert(renamed, folder.file("back.zvd"));
+    EXPECT_EQ(imported.result, QXCVT_RESULT_FAILED);
+    EXPECT_EQ(imported.error, "The file is not a PowerPoint presentation");
 }
 
 // Slide text reaches notes as escaped HTML; outside relationships are never read from the disk.
