@@ -40,6 +40,15 @@ XMLElement* listEntry(const char* name, const std::string& id, cl_string rId) {
                         escaped(cvt::text(rId)) + "\"/>");
 }
 
+// Reads every folder of a template kept on disk now, so that writing the copy never loads part of it.
+void loadFolders(CLFileWrapper* folder) {
+    if (!folder || !folder->isDirectory())
+        return;
+    CLMutableArray* children = folder->fileWrappers()->allValues();
+    for (size_t i = 0; i < children->count(); ++i)
+        loadFolders(static_cast<CLFileWrapper*>(children->objectAtIndex(i)));
+}
+
 XMLElement* newList(const char* name) {
     return parseElement("<" + std::string(name) + namespaceDeclarations() + "/>");
 }
@@ -112,6 +121,7 @@ void QXPPTXMLPackager::convertFromDocumentUsingTemplate(MMDocument* document, QX
     CL_PARAMETER_ASSERT(document, "document");
     CL_PARAMETER_ASSERT(templatePackager && templatePackager->fileWrapper(), "tmpl");
     CL_PARAMETER_ASSERT(_converter, "_converter");
+    loadFolders(templatePackager->fileWrapper());
     CLFileWrapper* package =
         CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(templatePackager->fileWrapper()->fileWrappers());
     CL_PARAMETER_ASSERT(package, "file");

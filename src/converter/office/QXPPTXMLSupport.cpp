@@ -65,6 +65,13 @@ std::string str(CLString* value) {
     return value ? std::string(value->UTF8String()) : std::string();
 }
 
+std::string xmlText(XMLNode* node) {
+    CLString* text = node->XMLString(); // a new string of the caller's
+    std::string result = str(text);
+    text->release();
+    return result;
+}
+
 CLString* clstr(const std::string& value) {
     return CLString::stringWithUTF8String(value.c_str());
 }

@@ -35,6 +35,8 @@ XMLNode* last(XMLNode* context, const std::string& xpath, bool* failed = nullptr
 std::string lastString(XMLNode* context, const std::string& xpath, bool* found = nullptr);
 
 std::string str(CLString* value);
+// The serialised XML of a node.
+std::string xmlText(XMLNode* node);
 CLString* clstr(const std::string& value);
 // Escapes &, <, >, " and ' for XML text and attribute values.
 std::string escaped(const std::string& text);

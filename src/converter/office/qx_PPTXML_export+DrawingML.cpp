@@ -127,13 +127,11 @@ std::string qx_PPTXML_export::_attributedParagraphs(XMLDocument* slide, CLAttrib
             continue;
         if (c == '\r' && i + 1 < length && string->characterAtIndex(i + 1) == '\n')
             ++i;
-        xml +=
-            str(pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, i + 1 - start))->XMLString());
+        xml += xmlText(pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, i + 1 - start)));
         start = i + 1;
     }
     if (start < length)
-        xml += str(
-            pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, length - start))->XMLString());
+        xml += xmlText(pptx_attributedStringParagraphToDrawingML(slide, text, CLMakeRange(start, length - start)));
     return xml;
 }
 
@@ -153,7 +151,7 @@ XMLElement* qx_PPTXML_export::pptx_attributedStringParagraphToDrawingML(XMLDocum
         XMLElement* rPr = parseElement("<a:rPr" + namespaceDeclarations() + "/>");
         if (attributes && attributes->count() > 0)
             pptx_DrawingML_ApplyAttributes(slide, rPr, attributes);
-        std::string properties = str(rPr->XMLString());
+        std::string properties = xmlText(rPr);
         std::string characters = str(string->substringWithRange(CLMakeRange(position, end - position)));
         std::string kept;
         for (const std::string& part : paragraphsOf(characters))

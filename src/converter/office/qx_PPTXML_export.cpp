@@ -323,7 +323,7 @@ void qx_PPTXML_export::_slide(XMLElement* element) {
     pptx_rect footer = powerPoint_ShapeRect(
         static_cast<XMLElement*>(last(layout, "//p:cSld/p:spTree/p:sp[p:nvSpPr/p:cNvPr/@name = 'Footer']")));
 
-    std::string xml = str(element->XMLString());
+    std::string xml = xmlText(element);
     // The slide carries the prefixes it uses, whatever its parent declared.
     if (xml.starts_with("<p:sld") && xml.substr(0, xml.find('>')).find("xmlns:p=") == std::string::npos)
         xml.insert(6, namespaceDeclarations());

@@ -174,7 +174,7 @@ CLData* qx_PPTXML_import::_pptx_HTMLDataFromWordML(XMLElement* txBody) {
         std::string("<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"") +
         " xmlns:wp=\"http://schemas.openxmlformats.org/drawingml/2006/wordprocessingDrawing\"" +
         " xmlns:pic=\"http://schemas.openxmlformats.org/drawingml/2006/picture\"" + namespaceDeclarations() +
-        "><w:body>" + str(body->XMLString()) + "</w:body></w:document>";
+        "><w:body>" + xmlText(body) + "</w:body></w:document>";
     CLData* bytes = CLData::dataWithBytesLength(wordML.data(), wordML.size());
     if (CLData* html = _converter->WordML2Html(bytes); html && html->length())
         return html;

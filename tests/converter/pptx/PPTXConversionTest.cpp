@@ -214,7 +214,7 @@ TEST_F(PPTXConversionTest, TextBecomesDrawingML) {
     qx_PPTXML_export exporter(job, nullptr, packager);
     auto text = [&](CLObject* value, const char* type) {
         XMLElement* shape = exporter.textShapeWithString(value, "Shape", type, 2, nullptr);
-        return shape ? std::string(shape->firstElementForName("p:txBody")->XMLString()->UTF8String()) : "(none)";
+        return shape ? pptx::xmlText(shape->firstElementForName("p:txBody")) : "(none)";
     };
     auto count = [](const std::string& xml, const std::string& part) {
         size_t n = 0;
