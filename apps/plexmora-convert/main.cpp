@@ -18,7 +18,8 @@ void printUsage(FILE* out) {
                       "  INPUT, OUTPUT           the files to convert from and to\n"
                       "  --from FORMAT           format of INPUT (default: its extension in upper case)\n"
                       "  --to FORMAT             format of OUTPUT (default: its extension in upper case)\n"
-                      "  --template FILE         template package of the output\n"
+                      "  --template FILE         template package of the output (a presentation\n"
+                      "                          without one starts from the bundled template)\n"
                       "  --template-format FMT   format of the template\n"
                       "  --resources PATH        converter resources (default: the bundled ones)\n"
                       "  --strings FILE          translations of warnings (may be given twice)\n"
@@ -118,6 +119,22 @@ int main(int argc, char** argv) {
         return usageError("give one input and one output file");
     if (translations.size() > 2)
         return usageError("at most two --strings files");
+
+    // A presentation without a template of its own starts from the bundled one.
+    std::string outputFormat = files[1].substr(files[1].find_last_of('.') + 1);
+    bool hasTemplate = false;
+    for (const auto& [key, text] : strings) {
+        if (key == qxcvt::OutputFileFormat)
+            outputFormat = text;
+        hasTemplate = hasTemplate || key == qxcvt::TemplateFilePath;
+    }
+    for (char& c : outputFormat)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (!hasTemplate && (outputFormat == "PPTX" || outputFormat == "POTX" || outputFormat == "PPSX" ||
+                         outputFormat == "APPLICATION/MSPOWERPOINT-PPTX")) {
+        strings.emplace_back(qxcvt::TemplateFilePath, resources + "/office/pptx/template.pptx");
+        strings.emplace_back(qxcvt::TemplateFileFormat, "PPTX");
+    }
 
     QXCvtContext* context = QXCvtContextCreate();
     if (!context) {

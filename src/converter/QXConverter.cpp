@@ -530,3 +530,5 @@ extern const QXPackagerRegistration ZV3PackagerRegistration;
 [[gnu::used]] static const void* const builtInPackagers[] = {&QXDPackagerRegistration, &ZV3PackagerRegistration};
 extern const QXPackagerRegistration QXWordXMLPackagerRegistration;
 [[gnu::used]] static const void* const wordPackager = &QXWordXMLPackagerRegistration;
+extern const QXPackagerRegistration QXPPTXMLPackagerRegistration;
+[[gnu::used]] static const void* const presentationPackager = &QXPPTXMLPackagerRegistration;
