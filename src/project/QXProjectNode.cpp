@@ -6,6 +6,7 @@
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
@@ -314,6 +315,9 @@ std::shared_ptr<QXCalendarNode> QXProjectNode::taskCalendarForResourceId(const s
 void QXProjectNode::evaluateCalendars() {
     QXDocumentNode* document = documentNode();
     if (!document || document->loading())
+        return;
+    // Undo and redo bring the calendars back with the changes they were made for.
+    if (auto* undo = document->undoManager(); undo && (undo->isUndoing() || undo->isRedoing()))
         return;
     std::vector<std::shared_ptr<QXCalendarNode>> calendars;
     for (const auto& resource : document->taskResources())

@@ -32,6 +32,13 @@ bool isWorkResource(const QXResourceAssignmentNode& assignment) {
     return resource && resource->type() == QXTaskResourceNode::WorkType;
 }
 
+// The costs of the branch's task and of every ancestor's task.
+void updateCostWithParents(QXBranchNode* branch) {
+    for (; branch; branch = branch->parentBranch())
+        if (QXTaskNode* task = taskOfBranch(*branch))
+            task->updateCost();
+}
+
 bool replaying(const QXDocumentNode* document) {
     auto* undo = document ? document->undoManager() : nullptr;
     return undo && (undo->isUndoing() || undo->isRedoing());
@@ -82,6 +89,11 @@ void QXTaskNode::setResourceAssignments(const std::vector<std::shared_ptr<QXReso
     replaceChildren(*this, m_assignments, assignments);
     observeAssignments(true);
     notifyPropertyChange("resourceAssignments");
+    if (replaying(documentNode())) {
+        rollUpWork();
+        if (QXNode* parent = parentNode(); parent && parent->isBranch())
+            updateCostWithParents(static_cast<QXBranchNode*>(parent));
+    }
 }
 
 std::shared_ptr<QXResourceAssignmentNode> QXTaskNode::addResourceAssignmentForResource(const std::string& identifier) {
@@ -185,12 +197,13 @@ bool QXTaskNode::updateResourceAssignments(bool recompute, bool durationChanged)
     QXNode* parent = parentNode();
     if (!parent)
         return false;
+    if (replaying(documentNode()))
+        return storeWorkTotals();
     auto* branch = parent->isBranch() ? static_cast<QXBranchNode*>(parent) : nullptr;
     if (branch)
         for (const auto& reference : branch->taskResourceReferences())
             getResourceAssignment(reference);
     const double complete = branch ? static_cast<double>(branch->complete()) : 0;
-    double work = 0, remaining = 0, actual = 0;
     for (const auto& assignment : std::vector(m_assignments)) {
         if (recompute || summary()) {
             auto node = project();
@@ -209,14 +222,20 @@ bool QXTaskNode::updateResourceAssignments(bool recompute, bool durationChanged)
         const double done = assignment->workDuration() * complete / 100;
         assignment->setRemainingWorkDuration(assignment->workDuration() - done);
         assignment->setActualWorkDuration(done);
+    }
+    return storeWorkTotals();
+}
+
+bool QXTaskNode::storeWorkTotals() {
+    double work = 0, remaining = 0, actual = 0;
+    for (const auto& assignment : m_assignments)
         if (isWorkResource(*assignment)) {
             work += assignment->workDuration();
             remaining += assignment->remainingWorkDuration();
             actual += assignment->actualWorkDuration();
         }
-    }
-    if (branch)
-        for (const auto& child : branch->branches())
+    if (QXNode* parent = parentNode(); parent && parent->isBranch())
+        for (const auto& child : static_cast<QXBranchNode*>(parent)->branches())
             if (QXTaskNode* task = taskOfBranch(*child)) {
                 work += task->workDuration();
                 remaining += task->remainingWorkDuration();
@@ -227,7 +246,7 @@ bool QXTaskNode::updateResourceAssignments(bool recompute, bool durationChanged)
         // Absent work counts as none: a task without resources keeps no work.
         if ((field ? field->duration() : 0) == seconds)
             return;
-        field = HSTimeSpanTask(seconds);
+        field = seconds != 0 ? std::optional(HSTimeSpanTask(seconds)) : std::nullopt;
         changed = true;
         notifyPropertyChange(key);
     };
@@ -242,6 +261,8 @@ bool QXTaskNode::updateCost() {
     QXNode* parent = parentNode();
     auto* branch = parent && parent->isBranch() ? static_cast<QXBranchNode*>(parent) : nullptr;
     QXDocumentNode* document = documentNode();
+    // Undo and redo restore the assignments' costs themselves: the task only sums them up again.
+    const bool fromRates = !replaying(document);
     if (branch && document) {
         const double complete = static_cast<double>(branch->complete());
         for (const auto& reference : branch->taskResourceReferences()) {
@@ -249,6 +270,12 @@ bool QXTaskNode::updateCost() {
             auto assignment = resource ? resourceAssignmentForResource(resource->uniqueId()) : nullptr;
             if (!assignment)
                 continue;
+            if (!fromRates) {
+                cost += assignment->cost();
+                actual += assignment->actualCost();
+                remaining += assignment->remainingCost();
+                continue;
+            }
             double value = 0;
             if (resource->type() == QXTaskResourceNode::MaterialType)
                 value = resource->standardRate() * assignment->units();
@@ -285,20 +312,25 @@ void QXTaskNode::updateCostsOfDocument(QXDocumentNode& document) {
         static_cast<QXTaskNode&>(**task).updateCost();
 }
 
-namespace {
-
-// The costs of the branch's task and of every ancestor's task.
-void updateCostWithParents(QXBranchNode* branch) {
-    for (; branch; branch = branch->parentBranch())
-        if (QXTaskNode* task = taskOfBranch(*branch))
-            task->updateCost();
+void QXTaskNode::rollUpWork() {
+    storeWorkTotals();
+    if (QXNode* parent = parentNode(); parent && parent->isBranch())
+        for (QXBranchNode* branch = static_cast<QXBranchNode*>(parent)->parentBranch(); branch;
+             branch = branch->parentBranch())
+            if (QXTaskNode* task = taskOfBranch(*branch))
+                task->storeWorkTotals();
 }
-
-} // namespace
 
 void QXTaskNode::notifiedOfResourceAssignmentNodeDidChangeProperty(QXResourceAssignmentNode* /*assignment*/,
                                                                    const std::string& key) {
-    if (m_inResourceAssignmentNodeChangeHandler || (key != "cost" && key != "actualCost" && key != "units"))
+    if (m_inResourceAssignmentNodeChangeHandler)
+        return;
+    // The task's work is the sum of its assignments', whoever changes them; the cost follows the work.
+    if (key == "work" || key == "remainingWork" || key == "actualWork")
+        rollUpWork();
+    // While undo or redo restores an assignment's remaining cost, the task's total follows it too.
+    if (key != "cost" && key != "actualCost" && key != "units" && key != "work" &&
+        !(key == "remainingCost" && replaying(documentNode())))
         return;
     m_inResourceAssignmentNodeChangeHandler = true;
     updateCost();
@@ -309,8 +341,14 @@ void QXTaskNode::notifiedOfResourceAssignmentNodeDidChangeProperty(QXResourceAss
 }
 
 void QXTaskNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* branch, const std::string& key) {
-    if (branch != parentNode() || replaying(documentNode()) || !project())
+    if (branch != parentNode() || !project() || (key != "taskResourceReferences" && key != "complete"))
         return;
+    // Undo and redo bring the assignments back themselves; the derived totals follow them.
+    if (replaying(documentNode())) {
+        rollUpWork();
+        updateCostWithParents(branch);
+        return;
+    }
     if (key == "taskResourceReferences") {
         // The assignments follow the branch's resources.
         std::vector<std::string> identifiers;
@@ -322,8 +360,6 @@ void QXTaskNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* branch, con
         for (const auto& identifier : identifiers)
             if (!identifier.empty())
                 addResourceAssignmentForResource(identifier);
-    } else if (key != "complete") {
-        return;
     }
     updateResourceAssignments(false, false);
     updateCostWithParents(branch);

@@ -216,6 +216,10 @@ private:
     void observeAssignments(bool observe);
     // Assignment upkeep when the duration changes, by scheduling mode; false when the change is refused.
     bool durationMayChange(double newSeconds) const;
+    // The task's work from its work assignments and child tasks, in place; true when it changed.
+    bool storeWorkTotals();
+    // storeWorkTotals on this task and its summary tasks.
+    void rollUpWork();
     void updateAssignmentsForDuration(const std::optional<HSTimeSpanTask>& oldSpan);
     // The date that the work assignments' own calendars give (the last one decides); none without them.
     std::optional<HSDateTime> resourceCalendarDate(const HSDateTime& from, bool backwards, bool elapsed);
