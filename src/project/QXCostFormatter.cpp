@@ -1,0 +1,30 @@
+#include "project/QXCostFormatter.h"
+
+#include "project/QXTimeSpanFormatter.h"
+
+#include <cctype>
+
+std::string QXCostFormatter::stringForCost(double cost, const std::string& symbols, int32_t mode, int32_t decimals) {
+    const std::string number = QXTimeSpanFormatter::numberText(cost, decimals < 0 ? 0 : decimals);
+    const std::string gap = mode == 2 || mode == 3 ? " " : "";
+    return symbolFirst(mode) ? symbols + gap + number : number + gap + symbols;
+}
+
+bool QXCostFormatter::getObjectValue(double* value, const std::string& text) const {
+    if (!value)
+        return false;
+    size_t begin = 0, end = text.size();
+    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
+        ++begin;
+    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
+        --end;
+    std::string amount = text.substr(begin, end - begin);
+    if (!m_symbols.empty()) {
+        if (symbolFirst(m_mode) && amount.starts_with(m_symbols))
+            amount.erase(0, m_symbols.size());
+        else if (!symbolFirst(m_mode) && amount.ends_with(m_symbols))
+            amount.erase(amount.size() - m_symbols.size());
+    }
+    *value = QXTimeSpanFormatter::scanNumber(amount).value_or(0);
+    return true;
+}
