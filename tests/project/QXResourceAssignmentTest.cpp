@@ -1,13 +1,16 @@
 #include "ProjectTestSupport.h"
 
 #include "model/QXReferenceNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/xml/XMLElement.h"
 #include "project/QXResourceAssignmentNode.h"
 #include "project/QXTaskResourceNode.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -213,6 +216,17 @@ TEST_F(QXResourceAssignmentTest, AssignmentElementsKeepTheirFieldsAndDates) {
     EXPECT_EQ(task->assignments()[0]->taskResource(), opened->taskResources()[0]);
     EXPECT_EQ(text(task->assignments()[0]->beginDate()), text(at(3, 9)));
     EXPECT_EQ(opened->contentsData().string(), fixture.document->contentsData().string());
+
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    testsupport::TemporaryFolder folder;
+    const auto contents = folder.path() / "contents.xml";
+    ASSERT_TRUE(fixture.document->contentsData().writeToFile(contents.string()));
+    const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
+    EXPECT_EQ(
+        std::system(
+            ("xmllint --noout --nonet --schema '" + schema + "' '" + contents.string() + "' >/dev/null 2>&1").c_str()),
+        0);
 }
 
 TEST_F(QXResourceAssignmentTest, AssigningUnassigningAndEditingAreUndoneAndRedone) {

@@ -228,6 +228,16 @@ TEST_F(QXTaskResourceNodeTest, ResourceListsAreExchangedWithoutIdentifiersAndRef
                         "</taskresources>"),
               std::string::npos)
         << text;
+    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
+        testsupport::TemporaryFolder files;
+        const auto list = files.path() / "resources.xml";
+        ASSERT_TRUE(QXTaskResourceNode::resourcesXMLData({ana, cable}).writeToFile(list.string()));
+        const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
+        EXPECT_EQ(
+            std::system(
+                ("xmllint --noout --nonet --schema '" + schema + "' '" + list.string() + "' >/dev/null 2>&1").c_str()),
+            0);
+    }
     auto read = QXTaskResourceNode::resourcesWithData(platform::Data(std::string_view(text)));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
