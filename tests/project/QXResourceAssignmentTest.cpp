@@ -261,3 +261,29 @@ TEST_F(QXResourceAssignmentTest, AssigningUnassigningAndEditingAreUndoneAndRedon
         EXPECT_TRUE(state() == states[i]) << "redo of " << edits[i - 1].first << difference(state(), states[i]);
     }
 }
+
+TEST_F(QXResourceAssignmentTest, TheResourcesOwnCalendarsDecideTheFinish) {
+    auto work = assign(ana);
+    // Ana works Saturday 2026-03-07; the project does not.
+    ana->calendar()->addDayForDate(at(7));
+    ASSERT_TRUE(task()->setWorkDuration(48 * Hour));
+    EXPECT_EQ(text(task()->endDate()), text(at(7, 17)));
+    // Without units the task takes no time at all on that calendar.
+    work->setUnitsWithoutEvaluate(0);
+    task()->updateTask(true);
+    EXPECT_EQ(text(task()->endDate()), text(task()->beginDate()));
+}
+
+TEST_F(QXResourceAssignmentTest, AssignmentsOfUnknownResourcesAreDroppedWhenATaskJoins) {
+    assign(ana);
+    auto copy = std::static_pointer_cast<QXTaskNode>(task()->copy());
+    auto assignments = copy->assignments();
+    ASSERT_EQ(assignments.size(), 1u);
+    assignments.push_back(QXResourceAssignmentNode::withTaskResourceID("{GONE}"));
+    copy->setResourceAssignments(assignments);
+    auto other = fixture.addBranch("Other", root.get());
+    other->setTask(copy);
+    ASSERT_EQ(copy->assignments().size(), 1u);
+    EXPECT_EQ(copy->assignments()[0]->taskResource(), ana);
+    EXPECT_NE(copy->assignments()[0], task()->assignments()[0]);
+}
