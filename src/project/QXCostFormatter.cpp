@@ -1,8 +1,7 @@
 #include "project/QXCostFormatter.h"
 
+#include "platform/text/TextUtilities.h"
 #include "project/QXTimeSpanFormatter.h"
-
-#include <cctype>
 
 std::string QXCostFormatter::stringForCost(double cost, const std::string& symbols, int32_t mode, int32_t decimals) {
     const std::string number = QXTimeSpanFormatter::numberText(cost, decimals < 0 ? 0 : decimals);
@@ -13,12 +12,7 @@ std::string QXCostFormatter::stringForCost(double cost, const std::string& symbo
 bool QXCostFormatter::getObjectValue(double* value, const std::string& text) const {
     if (!value)
         return false;
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    std::string amount = text.substr(begin, end - begin);
+    std::string amount = platform::trimmedWhitespace(text);
     if (!m_symbols.empty()) {
         if (symbolFirst(m_mode) && amount.starts_with(m_symbols))
             amount.erase(0, m_symbols.size());

@@ -3,6 +3,7 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Exception.h"
+#include "platform/text/TextUtilities.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
@@ -11,15 +12,6 @@
 #include <cctype>
 
 namespace {
-
-std::string trimmed(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
 
 std::optional<QXProjectWorkingTime> workingTimeOf(QXDocumentNode* document) {
     if (!document || document->timeScaleType() != QXDocumentNode::ProjectManagementTimeScale)
@@ -70,7 +62,7 @@ std::vector<QXPredecessorsFormatter::Item> QXPredecessorsFormatter::itemsForStri
         size_t end = text.find(';', begin);
         if (end == std::string::npos)
             end = text.size();
-        const std::string piece = trimmed(text.substr(begin, end - begin));
+        const std::string piece = platform::trimmedWhitespace(text.substr(begin, end - begin));
         begin = end + 1;
         size_t at = 0;
         const bool negative = at < piece.size() && piece[at] == '-';
@@ -86,7 +78,7 @@ std::vector<QXPredecessorsFormatter::Item> QXPredecessorsFormatter::itemsForStri
         const std::string code = piece.size() >= at + 2 ? piece.substr(at, 2) : std::string();
         if (!code.empty() && QXTaskRelationNode::isValidLinkTypeForString(code)) {
             item.type = QXTaskRelationNode::linkTypeFromString(code);
-            if (const std::string rest = piece.substr(at + 2); !trimmed(rest).empty()) {
+            if (const std::string rest = piece.substr(at + 2); !platform::trimmedWhitespace(rest).empty()) {
                 double value = 0;
                 const int32_t format = QXTimeSpanFormatter::formatForString(rest, &value, true);
                 if (!(format & 0x10))

@@ -4,6 +4,7 @@
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/xml/XMLDocument.h"
 #include "project/QXCalendarNode.h"
 #include "project/QXProjectNode.h"
@@ -21,12 +22,7 @@ namespace {
 const char* const RateUnitKeys[] = {"", "m", "h", "d", "w", "mo", "h", "y", ""};
 
 std::string trimmedLowercase(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    std::string result = text.substr(begin, end - begin);
+    std::string result = platform::trimmedWhitespace(text);
     std::transform(result.begin(), result.end(), result.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return result;

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
+#include "platform/text/TextUtilities.h"
+#include "project/QXNodeLists.h"
 #include "project/QXTaskHelper.h"
 
 #include <cctype>
@@ -12,15 +14,6 @@ namespace {
 
 bool isSpace(char c) {
     return std::isspace(static_cast<unsigned char>(c)) != 0;
-}
-
-std::string trimmed(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && isSpace(text[begin]))
-        ++begin;
-    while (end > begin && isSpace(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
 }
 
 // Seconds of one unit of a scale; 0 when the working time gives none.
@@ -42,7 +35,7 @@ double secondsPerUnit(int32_t scale, bool calendar, const QXProjectWorkingTime& 
 } // namespace
 
 int32_t QXTimeSpanFormatter::formatForString(const std::string& text, double* value, bool allowPercentage) {
-    const std::string s = trimmed(text);
+    const std::string s = platform::trimmedWhitespace(text);
     std::string m = platform::Locale::current().lowercase(s);
     const std::string separator = platform::Locale::current().decimalSeparator();
     auto inRun = [&](size_t at) {
@@ -119,23 +112,7 @@ int32_t QXTimeSpanFormatter::scaleForFormat(int32_t format, bool* elapsed) {
 }
 
 bool QXTimeSpanFormatter::isElapsed(int32_t format) {
-    switch (format) {
-    case 4:
-    case 6:
-    case 8:
-    case 10:
-    case 12:
-    case 20:
-    case 36:
-    case 38:
-    case 40:
-    case 42:
-    case 44:
-    case 52:
-        return true;
-    default:
-        return false;
-    }
+    return isElapsedDurationFormat(format);
 }
 
 double QXTimeSpanFormatter::valueForDuration(double seconds, int32_t format, const QXProjectWorkingTime* project) {

@@ -1,6 +1,7 @@
 #include "project/QXWorkingTimeFormatter.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/text/TextUtilities.h"
 #include "project/QXWorkingTimeNode.h"
 
 #include <cctype>
@@ -9,18 +10,9 @@
 
 namespace {
 
-std::string trimmed(const std::string& text) {
-    size_t begin = 0, end = text.size();
-    while (begin < end && std::isspace(static_cast<unsigned char>(text[begin])))
-        ++begin;
-    while (end > begin && std::isspace(static_cast<unsigned char>(text[end - 1])))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 // Seconds since midnight of "H:MM" (hour capped at 23, minute at 59); none for other text.
 std::optional<int64_t> timeOfDay(const std::string& text) {
-    const std::string t = trimmed(text);
+    const std::string t = platform::trimmedWhitespace(text);
     const size_t colon = t.find(':');
     if (colon == std::string::npos || colon == 0 || colon + 1 >= t.size())
         return std::nullopt;
@@ -79,20 +71,20 @@ bool QXWorkingTimeFormatter::getObjectValue(std::shared_ptr<QXWorkingTimeNode>* 
     }
     std::optional<std::string> startText, endText;
     if (parts.size() == 1) {
-        if (!trimmed(parts[0]).empty())
+        if (!platform::trimmedWhitespace(parts[0]).empty())
             startText = parts[0];
     } else {
         startText = parts[0];
-        if (!trimmed(parts[1]).empty())
+        if (!platform::trimmedWhitespace(parts[1]).empty())
             endText = parts[1];
     }
     const bool hasColon = startText && startText->find(':') != std::string::npos && startText->back() != ':';
     if (!hasColon && parts.size() < 2)
         return true;
-    if (!startText || trimmed(*startText).empty())
+    if (!startText || platform::trimmedWhitespace(*startText).empty())
         return true;
     auto withMinutes = [](std::string part) {
-        return part.find(':') == std::string::npos ? trimmed(part) + ":00" : part;
+        return part.find(':') == std::string::npos ? platform::trimmedWhitespace(part) + ":00" : part;
     };
     const auto start = timeOfDay(withMinutes(*startText));
     if (!start)

@@ -217,16 +217,10 @@ TEST_F(QXResourceAssignmentTest, AssignmentElementsKeepTheirFieldsAndDates) {
     EXPECT_EQ(text(task->assignments()[0]->beginDate()), text(at(3, 9)));
     EXPECT_EQ(opened->contentsData().string(), fixture.document->contentsData().string());
 
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    const auto valid = validatesAgainstContentsSchema(fixture.document->contentsData());
+    if (!valid)
         GTEST_SKIP() << "xmllint is not installed";
-    testsupport::TemporaryFolder folder;
-    const auto contents = folder.path() / "contents.xml";
-    ASSERT_TRUE(fixture.document->contentsData().writeToFile(contents.string()));
-    const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
-    EXPECT_EQ(
-        std::system(
-            ("xmllint --noout --nonet --schema '" + schema + "' '" + contents.string() + "' >/dev/null 2>&1").c_str()),
-        0);
+    EXPECT_TRUE(*valid);
 }
 
 TEST_F(QXResourceAssignmentTest, AssigningUnassigningAndEditingAreUndoneAndRedone) {

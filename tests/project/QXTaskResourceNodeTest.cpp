@@ -139,15 +139,10 @@ TEST_F(QXTaskResourceNodeTest, EveryFieldSurvivesTheDocumentAndTheSchema) {
     EXPECT_NE(material->standardRate(), 0.1);
     EXPECT_EQ(opened->contentsData().string(), fixture.document->contentsData().string());
 
-    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+    const auto valid = validatesAgainstContentsSchema(fixture.document->contentsData());
+    if (!valid)
         GTEST_SKIP() << "xmllint is not installed";
-    testsupport::TemporaryFolder folder;
-    const auto contents = folder.path() / "contents.xml";
-    ASSERT_TRUE(fixture.document->contentsData().writeToFile(contents.string()));
-    const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
-    const std::string command =
-        "xmllint --noout --nonet --schema '" + schema + "' '" + contents.string() + "' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(*valid);
 }
 
 TEST_F(QXTaskResourceNodeTest, EditsAreUndoneAndRedoneOneByOne) {
@@ -228,16 +223,7 @@ TEST_F(QXTaskResourceNodeTest, ResourceListsAreExchangedWithoutIdentifiersAndRef
                         "</taskresources>"),
               std::string::npos)
         << text;
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-        testsupport::TemporaryFolder files;
-        const auto list = files.path() / "resources.xml";
-        ASSERT_TRUE(QXTaskResourceNode::resourcesXMLData({ana, cable}).writeToFile(list.string()));
-        const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
-        EXPECT_EQ(
-            std::system(
-                ("xmllint --noout --nonet --schema '" + schema + "' '" + list.string() + "' >/dev/null 2>&1").c_str()),
-            0);
-    }
+    EXPECT_NE(validatesAgainstContentsSchema(QXTaskResourceNode::resourcesXMLData({ana, cable})), false);
     auto read = QXTaskResourceNode::resourcesWithData(platform::Data(std::string_view(text)));
     ASSERT_TRUE(read);
     ASSERT_EQ(read->size(), 2u);
