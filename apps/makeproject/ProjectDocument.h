@@ -8,6 +8,7 @@
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "project/QXTaskResourceNode.h"
 #include "utilities/HSDateTime.h"
 
 #include <memory>
@@ -15,9 +16,9 @@
 #include <vector>
 
 // The project example: a small plan with tasks of every kind (durations in several units, milestones, summary
-// tasks, every constraint type with and without a date, links of the four types with lags), project settings
-// and three calendars (the standard week, a night shift and a resource calendar with exceptions), built
-// through the model. Shared by the program that writes examples/project.zvd and by the tests.
+// tasks, every constraint type with and without a date, links of the four types with lags), project settings,
+// three resources and three calendars (the standard week, a night shift and a resource calendar with
+// exceptions), built through the model. Shared by the program that writes examples/project.zvd and by the tests.
 namespace projectexample {
 
 // The outline that `plexmora` prints for the project example: each task's duration, start and finish as stored.
@@ -66,23 +67,30 @@ inline std::shared_ptr<QXDocumentNode> makeDocument() {
     project->setProjectStartDate(at(3, 2));
     project->setProjectFinishDate(at(5, 29));
 
+    // Resources: two work resources with calendars of their own and a material.
+    auto crew = QXTaskResourceNode::taskResourceWithName("Night crew");
+    crew->setAddress("night@example.com");
+    auto person = QXTaskResourceNode::taskResourceWithName("Ana");
+    auto cable = QXTaskResourceNode::taskResourceWithName("Cable");
+    for (const auto& resource : {crew, person, cable})
+        document->addTaskResource(resource);
+    crew->setStandardRateWithFormat(2, 50);
+    person->setStandardRateWithFormat(3, 800);
+    cable->setStandardRateWithFormat(8, 3);
+    cable->setMaterialLabel("m");
+
     // The night shift works from 22:00 to midnight and on until 06:00.
-    auto night = std::make_shared<QXCalendarNode>();
-    night->uniqueId();
-    night->setBaseCalendar(project);
+    auto night = project->taskCalendarForResource(crew, true);
     std::vector<std::shared_ptr<QXWeekDayNode>> nights;
     for (int32_t type = 0; type < 7; ++type)
         nights.push_back(type < 5 ? weekDay(type, {{0, 600}, {2200, 2359}}) : weekDay(type, {}));
     night->setDefaultDays(nights);
     // A resource calendar that works one Saturday and takes a day off.
-    auto ana = std::make_shared<QXCalendarNode>();
-    ana->uniqueId();
-    ana->setBaseCalendar(project);
+    auto ana = project->taskCalendarForResource(person, true);
     auto saturday = weekDay(5, {{900, 1300}});
     saturday->setDate(at(3, 14));
     ana->addDay(saturday);
     ana->addDayForDate(at(3, 20))->setWorkingTimes({});
-    project->setCalendars({night, ana});
 
     auto branch = [&](const std::string& title, QXBranchNode* parent) {
         auto node = std::make_shared<QXBranchNode>();

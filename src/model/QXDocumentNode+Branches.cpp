@@ -6,6 +6,7 @@
 #include "model/QXIconNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
+#include "model/QXProjectGlue.h"
 #include "platform/graphics/Image.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/ICO.h"
@@ -132,6 +133,9 @@ void QXDocumentNode::detachChildNode(QXNode* child) {
     drop(m_pictures);
     drop(m_comments);
     drop(m_iconItems);
+    std::erase_if(m_taskResources, [child](const auto& resource) {
+        return QXProjectGlue::installed().taskResourceAsNode(resource) == child;
+    });
     if (child && child->isBranch())
         m_allBranches.reset();
 }

@@ -7,6 +7,8 @@
 #include "platform/foundation/Bundle.h"
 #include "utilities/HSDateTimeFormatter.h"
 
+#include <algorithm>
+
 QXProjectGlue& QXProjectGlue::installed() {
     return *installedSlot();
 }
@@ -139,6 +141,55 @@ std::shared_ptr<QXNode> QXDocumentNode::taskCalendarForId(const std::string& ide
     if (m_timeScaleType != ProjectManagementTimeScale)
         return nullptr;
     return QXProjectGlue::installed().projectNodeForTarget(*this, 8, identifier);
+}
+
+std::shared_ptr<QXTaskResourceNode> QXDocumentNode::taskResourceForId(const std::string& identifier) const {
+    if (identifier.empty())
+        return nullptr;
+    auto& glue = QXProjectGlue::installed();
+    for (const auto& resource : m_taskResources)
+        if (QXNode* node = glue.taskResourceAsNode(resource); node && node->storedId() == identifier)
+            return resource;
+    return nullptr;
+}
+
+void QXDocumentNode::setTaskResources(const std::vector<std::shared_ptr<QXTaskResourceNode>>& resources) {
+    if (resources == m_taskResources)
+        return;
+    auto& glue = QXProjectGlue::installed();
+    registerUndo("_setTaskResources", this,
+                 [old = m_taskResources](QXDocumentNode& document) { document.setTaskResources(old); });
+    auto old = std::exchange(m_taskResources, resources);
+    auto contains = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    for (const auto& resource : old)
+        if (QXNode* node = glue.taskResourceAsNode(resource); node && !contains(m_taskResources, resource))
+            node->setParentNode(nullptr);
+    for (const auto& resource : m_taskResources)
+        if (QXNode* node = glue.taskResourceAsNode(resource); node && node->parentNode() != this)
+            node->setParentNode(this);
+    notifyPropertyChange("taskResources");
+    glue.evaluateCalendars(*this);
+}
+
+void QXDocumentNode::addTaskResource(const std::shared_ptr<QXTaskResourceNode>& resource) {
+    if (!resource || std::find(m_taskResources.begin(), m_taskResources.end(), resource) != m_taskResources.end())
+        return;
+    auto resources = m_taskResources;
+    resources.push_back(resource);
+    setTaskResources(resources);
+}
+
+void QXDocumentNode::removeTaskResource(const std::shared_ptr<QXTaskResourceNode>& resource) {
+    QXNode* node = QXProjectGlue::installed().taskResourceAsNode(resource);
+    if (!node || std::find(m_taskResources.begin(), m_taskResources.end(), resource) == m_taskResources.end())
+        return;
+    for (const auto& branch : std::vector(allBranches()))
+        branch->removeTaskResourceForUID(node->uniqueId());
+    auto resources = m_taskResources;
+    std::erase(resources, resource);
+    setTaskResources(resources);
 }
 
 void QXDocumentNode::detachProjectNode() {

@@ -262,6 +262,13 @@ public:
     // Null for an empty identifier.
     std::shared_ptr<QXNode> taskForId(const std::string& identifier);
     std::shared_ptr<QXNode> taskRelationForId(const std::string& identifier);
+    // Task resources. Setting the list records undo, parents the resources, notifies "taskResources" and
+    // brings the project's resource calendars up to date.
+    std::shared_ptr<QXTaskResourceNode> taskResourceForId(const std::string& identifier) const;
+    void setTaskResources(const std::vector<std::shared_ptr<QXTaskResourceNode>>& resources);
+    void addTaskResource(const std::shared_ptr<QXTaskResourceNode>& resource);
+    // Removes the resource from the list and from every branch that uses it.
+    void removeTaskResource(const std::shared_ptr<QXTaskResourceNode>& resource);
     // The project's calendar with that identifier; null outside project documents.
     std::shared_ptr<QXNode> taskCalendarForId(const std::string& identifier);
 

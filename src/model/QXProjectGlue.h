@@ -18,6 +18,7 @@ class QXDocumentNode;
 class QXNode;
 class QXPMEngine;
 class QXProjectNode;
+class QXTaskResourceNode;
 
 // What branches and the document node ask of the project model, which is built after this library. Until
 // the project model installs its own, the neutral glue answers: branches keep a "task" element as they read
@@ -61,6 +62,10 @@ public:
     // The document's project node, new and parented to the document; null when none can be made.
     virtual std::shared_ptr<QXProjectNode> makeProject(QXDocumentNode& /*document*/) { return nullptr; }
     virtual QXNode* projectAsNode(const std::shared_ptr<QXProjectNode>& /*project*/) const { return nullptr; }
+    // A task resource as a node; null without the project model.
+    virtual QXNode* taskResourceAsNode(const std::shared_ptr<QXTaskResourceNode>& /*resource*/) const {
+        return nullptr;
+    }
     // Takes the document's task resources out of it (the document is being freed).
     virtual void detachTaskResources(QXDocumentNode& /*document*/) {}
     // The scheduling engine of a project document; null until the engine exists.

@@ -222,8 +222,8 @@ std::shared_ptr<QXWeekDayNode> QXCalendarNode::initializeWeekDay(const std::shar
 }
 
 std::string QXCalendarNode::name() const {
-    if (auto owner = std::dynamic_pointer_cast<QXTaskResourceNode>(resource()); owner && !owner->name().empty())
-        return owner->name();
+    if (auto owner = std::dynamic_pointer_cast<QXTaskResourceNode>(resource()); owner && owner->name())
+        return *owner->name();
     return m_name.empty() ? platform::localizedString("Calendar") : m_name;
 }
 

@@ -127,6 +127,17 @@ QXNode* QXProjectModelGlue::projectAsNode(const std::shared_ptr<QXProjectNode>& 
     return project.get();
 }
 
+QXNode* QXProjectModelGlue::taskResourceAsNode(const std::shared_ptr<QXTaskResourceNode>& resource) const {
+    return resource.get();
+}
+
+void QXProjectModelGlue::evaluateCalendars(QXDocumentNode& document) {
+    if (document.timeScaleType() != QXDocumentNode::ProjectManagementTimeScale)
+        return;
+    if (auto project = document.project())
+        project->evaluateCalendars();
+}
+
 void QXProjectModelGlue::detachTaskResources(QXDocumentNode& document) {
     for (const auto& resource : document.taskResources())
         resource->setParentNode(nullptr);
@@ -157,10 +168,7 @@ std::shared_ptr<QXNode> QXProjectModelGlue::projectNodeForTarget(QXDocumentNode&
                 return relation;
         return nullptr;
     case QXTargetResource:
-        for (const auto& resource : document.taskResources())
-            if (!identifier.empty() && resource->storedId() == identifier)
-                return resource;
-        return nullptr;
+        return document.taskResourceForId(identifier);
     case QXTargetCalendar:
         if (auto project = std::static_pointer_cast<QXProjectNode>(document.project()))
             return project->taskCalendarForId(identifier);

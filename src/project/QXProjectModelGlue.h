@@ -27,7 +27,9 @@ public:
 
     std::shared_ptr<QXProjectNode> makeProject(QXDocumentNode& document) override;
     QXNode* projectAsNode(const std::shared_ptr<QXProjectNode>& project) const override;
+    QXNode* taskResourceAsNode(const std::shared_ptr<QXTaskResourceNode>& resource) const override;
     void detachTaskResources(QXDocumentNode& document) override;
+    void evaluateCalendars(QXDocumentNode& document) override;
     void analizeAndFix(QXDocumentNode& document) override;
     std::shared_ptr<QXNode> projectNodeForTarget(QXDocumentNode& document, int32_t location,
                                                  const std::string& identifier) const override;

@@ -1,9 +1,12 @@
 #include "project/QXProjectNode.h"
 #include "project/QXNodeLists.h"
+#include "project/QXTaskResourceNode.h"
 
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/UndoManager.h"
 #include "platform/foundation/UserDefaults.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
@@ -175,8 +178,17 @@ platform::XMLElement QXProjectNode::XMLElement() const {
     element.addAttribute("defaultfinishtime", m_defFinishTime.XMLTimeString());
     element.addAttribute("startdate", m_startDate.XMLDateTimeString());
     element.addAttribute("finishdate", m_finishDate.XMLDateTimeString());
-    for (const auto& calendar : m_calendars)
-        element.addChild(calendar->XMLElement());
+    // Only the calendars that work resources use are written.
+    QXDocumentNode* document = documentNode();
+    for (const auto& calendar : m_calendars) {
+        const bool used = document && std::any_of(document->taskResources().begin(), document->taskResources().end(),
+                                                  [&calendar](const auto& resource) {
+                                                      return resource->type() == QXTaskResourceNode::WorkType &&
+                                                             resource->calendar() == calendar;
+                                                  });
+        if (used)
+            element.addChild(calendar->XMLElement());
+    }
     return element;
 }
 
@@ -265,8 +277,53 @@ void QXProjectNode::setCalendars(const std::vector<std::shared_ptr<QXCalendarNod
     if (calendars == m_calendars)
         return;
     registerUndo("_setCalendars", this, [old = m_calendars](QXProjectNode& node) { node.setCalendars(old); });
-    replaceChildren(*this, m_calendars, calendars);
+    auto old = replaceChildren(*this, m_calendars, calendars);
+    auto has = [](const auto& list, const auto& item) {
+        return std::find(list.begin(), list.end(), item) != list.end();
+    };
+    // Resources follow their calendars: a calendar that leaves takes the resource's reference with it.
+    QXDocumentNode* document = documentNode();
+    for (const auto& calendar : old)
+        if (!has(m_calendars, calendar) && document)
+            if (auto resource = document->taskResourceForId(calendar->taskResourceId());
+                resource && resource->calendarReference() &&
+                resource->calendarReference()->targetRef().ends_with(calendar->uniqueId()))
+                resource->setReferenceForCalendar(nullptr);
+    for (const auto& calendar : m_calendars)
+        if (!has(old, calendar) && document)
+            if (auto resource = document->taskResourceForId(calendar->taskResourceId()))
+                resource->setReferenceForCalendar(calendar);
     notifyPropertyChange("calendars");
+}
+
+std::shared_ptr<QXCalendarNode>
+QXProjectNode::taskCalendarForResource(const std::shared_ptr<QXTaskResourceNode>& resource, bool createIfNeeded) {
+    if (!resource || resource->type() != QXTaskResourceNode::WorkType)
+        return nullptr;
+    for (const auto& calendar : m_calendars)
+        if (calendar->resource() == resource)
+            return calendar;
+    return createIfNeeded ? addCalendarForResource(resource) : nullptr;
+}
+
+std::shared_ptr<QXCalendarNode> QXProjectNode::taskCalendarForResourceId(const std::string& identifier,
+                                                                         bool createIfNeeded) {
+    QXDocumentNode* document = documentNode();
+    return document ? taskCalendarForResource(document->taskResourceForId(identifier), createIfNeeded) : nullptr;
+}
+
+void QXProjectNode::evaluateCalendars() {
+    QXDocumentNode* document = documentNode();
+    if (!document || document->loading())
+        return;
+    // Undo and redo bring the calendars back with the changes they were made for.
+    if (auto* undo = document->undoManager(); undo && (undo->isUndoing() || undo->isRedoing()))
+        return;
+    std::vector<std::shared_ptr<QXCalendarNode>> calendars;
+    for (const auto& resource : document->taskResources())
+        if (auto calendar = taskCalendarForResource(resource, true))
+            calendars.push_back(calendar);
+    setCalendars(calendars);
 }
 
 std::shared_ptr<QXCalendarNode> QXProjectNode::addCalendarForResource(const std::shared_ptr<QXNode>& resource) {

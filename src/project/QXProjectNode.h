@@ -14,6 +14,8 @@
 // start and finish times of a working day, working time per day and week (minutes) and working days per
 // month, the default duration formats, the scheduling direction and the critical-path switch. It owns one
 // derived calendar per work resource. Read and written as "projectmanagement".
+class QXTaskResourceNode;
+
 class QXProjectNode : public QXCalendarNode {
 public:
     // What a missing or unusable user default falls back to: 8 hours a day, 40 a week, 20 days a month, days.
@@ -75,6 +77,12 @@ public:
     void setCalendars(const std::vector<std::shared_ptr<QXCalendarNode>>& calendars);
     // A new calendar derived from this one for the resource, added to the list.
     std::shared_ptr<QXCalendarNode> addCalendarForResource(const std::shared_ptr<QXNode>& resource);
+    // The calendar of a work resource, made when asked; null for a material.
+    std::shared_ptr<QXCalendarNode> taskCalendarForResource(const std::shared_ptr<QXTaskResourceNode>& resource,
+                                                            bool createIfNeeded);
+    std::shared_ptr<QXCalendarNode> taskCalendarForResourceId(const std::string& identifier, bool createIfNeeded);
+    // One calendar per work resource of the document, in the order of the resources; others are dropped.
+    void evaluateCalendars();
     // This node for its own identifier, else the resource calendar with it.
     std::shared_ptr<QXCalendarNode> taskCalendarForId(const std::string& identifier);
 

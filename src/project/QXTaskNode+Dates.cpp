@@ -73,6 +73,9 @@ void QXTaskNode::setDuration(const std::optional<HSTimeSpanTask>& span, bool eva
     const double seconds = span ? span->duration() : 0;
     if (seconds == durationSeconds() && span.has_value() == m_span.has_value())
         return;
+    if (evaluate && !durationMayChange(seconds))
+        return;
+    const std::optional<HSTimeSpanTask> oldSpan = m_span;
     registerUndo("_Task Duration", this,
                  [old = m_span ? std::optional(m_span->duration()) : std::nullopt](QXTaskNode& task) {
                      task.setDurationWithoutEvaluation(old ? std::optional(HSTimeSpanTask(*old)) : std::nullopt);
@@ -83,8 +86,13 @@ void QXTaskNode::setDuration(const std::optional<HSTimeSpanTask>& span, bool eva
         if (estimated())
             setDurationFormat(m_durationFormat & ~0x20);
         updateTask(false);
-        if (m_endDate && m_endDate->baseSeconds() == HSDateTime::maxTaskTime())
+        bool clamped = false;
+        if (m_endDate && m_endDate->baseSeconds() == HSDateTime::maxTaskTime()) {
             updateDuration(false);
+            clamped = true;
+        }
+        if (clamped || std::fabs(durationSeconds() - (oldSpan ? oldSpan->duration() : 0)) >= 1e-6)
+            updateAssignmentsForDuration(oldSpan);
     }
     // Every stored and undoable change is announced, however small.
     notifyPropertyChange("duration");
@@ -146,6 +154,8 @@ std::optional<HSDateTime> QXTaskNode::taskBeginDate(const HSDateTime& finish, co
         platform::log(documentNode() ? "QXProjectNode must be present" : "QXDocumentNode must be present");
         return std::nullopt;
     }
+    if (auto date = resourceCalendarDate(finish, true, elapsed))
+        return date;
     return node->startDate(finish, span, elapsed);
 }
 
@@ -156,6 +166,8 @@ std::optional<HSDateTime> QXTaskNode::taskFinishDate(const HSDateTime& start, co
         platform::log(documentNode() ? "QXProjectNode must be present" : "QXDocumentNode must be present");
         return std::nullopt;
     }
+    if (auto date = resourceCalendarDate(start, false, elapsed))
+        return date;
     return node->finishDate(start, span, elapsed);
 }
 
@@ -176,7 +188,6 @@ void QXTaskNode::updateDuration(bool undoable) {
 }
 
 void QXTaskNode::updateTask(bool useResourceCalendars) {
-    (void)useResourceCalendars; // resource calendars decide once resources are assigned
     if (!m_beginDate || m_beginDate->baseSeconds() == 0)
         m_durationFormat = UnsetDurationFormat;
     QXNode* parent = parentNode();
@@ -215,9 +226,13 @@ void QXTaskNode::updateTask(bool useResourceCalendars) {
     const HSTimeSpanTask span = m_span.value_or(HSTimeSpanTask(0));
     if (node->scheduleFromStart()) {
         if (m_beginDate)
-            setEndDate(node->finishDate(*m_beginDate, span, isStrictlyElapsed()), false);
+            setEndDate(useResourceCalendars ? taskFinishDate(*m_beginDate, span, isStrictlyElapsed())
+                                            : node->finishDate(*m_beginDate, span, isStrictlyElapsed()),
+                       false);
     } else if (m_endDate) {
-        setBeginDate(node->startDate(*m_endDate, span, isStrictlyElapsed()), false);
+        setBeginDate(useResourceCalendars ? taskBeginDate(*m_endDate, span, isStrictlyElapsed())
+                                          : node->startDate(*m_endDate, span, isStrictlyElapsed()),
+                     false);
     }
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/Log.h"
 #include "project/QXNodeLists.h"
 #include "project/QXProjectNode.h"
+#include "project/QXResourceAssignmentNode.h"
 #include "project/QXTaskRelationNode.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
@@ -72,15 +73,20 @@ QXTaskNode::QXTaskNode(const QXTaskNode& other)
       m_cost(other.m_cost), m_remainingCost(other.m_remainingCost), m_actualCost(other.m_actualCost),
       m_manual(other.m_manual), m_effortDriven(other.m_effortDriven), m_durationFormat(other.m_durationFormat),
       m_work(other.m_work), m_remainingWork(other.m_remainingWork), m_actualWork(other.m_actualWork),
-      m_assignments(other.m_assignments) {
-    for (auto& assignment : m_assignments)
-        assignment = assignment.copy().asElement();
+      m_otherElements(other.m_otherElements) {
+    for (auto& element : m_otherElements)
+        element = element.copy().asElement();
+    for (const auto& assignment : other.m_assignments)
+        m_assignments.push_back(std::static_pointer_cast<QXResourceAssignmentNode>(assignment->copy()));
     if (auto resources = other.dependedResources(); !resources.empty())
         savedData() = deepCopySavedData(resources);
 }
 
 std::shared_ptr<QXNode> QXTaskNode::copy() const {
-    return std::make_shared<QXTaskNode>(*this);
+    auto task = std::make_shared<QXTaskNode>(*this);
+    for (const auto& assignment : task->m_assignments)
+        assignment->setParentNode(task.get());
+    return task;
 }
 
 void QXTaskNode::setDefaults() {
@@ -150,11 +156,22 @@ bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& 
             begin = end + 1;
         }
     }
-    // Assignments, and children of other kinds, are kept as read and written back.
+    for (const auto& child : element.elementsForName("assignment")) {
+        platform::Error childError;
+        auto assignment = QXResourceAssignmentNode::withParentXMLElement(this, child, &childError);
+        if (!childError.domain.empty()) {
+            platform::setError(error, childError);
+            break;
+        }
+        if (assignment)
+            m_assignments.push_back(assignment);
+    }
+    observeAssignments(true);
+    // Children of other kinds are kept as read and written back.
     for (const auto& node : element.children()) {
         platform::XMLElement child = node.asElement();
-        if (child && child.name() != "taskrelation" && child.name() != "successors")
-            m_assignments.push_back(child.copy().asElement());
+        if (child && child.name() != "taskrelation" && child.name() != "successors" && child.name() != "assignment")
+            m_otherElements.push_back(child.copy().asElement());
     }
     // A finish before the start comes only from a damaged file: the finish is kept at the start.
     if (m_beginDate && m_endDate && m_endDate->compare(m_beginDate) < 0)
@@ -219,7 +236,9 @@ platform::XMLElement QXTaskNode::XMLElement() const {
         element.addChild(list);
     }
     for (const auto& assignment : m_assignments)
-        element.addChild(assignment.copy().asElement());
+        element.addChild(assignment->XMLElement());
+    for (const auto& other : m_otherElements)
+        element.addChild(other.copy().asElement());
     return element;
 }
 
@@ -315,6 +334,16 @@ void QXTaskNode::attachToDocumentNode(QXDocumentNode* document) {
         relation->attachToDocumentNode(document);
     for (const auto& successor : m_successors)
         successor->attachToDocumentNode(document);
+    // Assignments of resources the document does not know are dropped, without undo.
+    observeAssignments(false);
+    for (const auto& assignment : std::vector(m_assignments))
+        if (!document->taskResourceForId(assignment->taskResourceId()))
+            assignment->setParentNode(nullptr);
+    for (const auto& assignment : m_assignments)
+        assignment->attachToDocumentNode(document);
+    observeAssignments(true);
+    if (QXNode* parent = parentNode(); parent && parent->isBranch())
+        parent->addObserver(std::static_pointer_cast<QXTaskNode>(shared_from_this()));
     // A task that comes back through undo or redo comes back as it was.
     if (auto* undo = document->undoManager(); undo && (undo->isUndoing() || undo->isRedoing()))
         return;
@@ -340,12 +369,18 @@ void QXTaskNode::detachFromDocumentNode() {
         relation->detachFromDocumentNode();
     for (const auto& successor : m_successors)
         successor->detachFromDocumentNode();
+    observeAssignments(false);
+    for (const auto& assignment : m_assignments)
+        assignment->detachFromDocumentNode();
+    if (QXNode* parent = parentNode())
+        parent->removeObserver(this);
     QXNode::detachFromDocumentNode();
 }
 
 void QXTaskNode::detachChildNode(QXNode* child) {
     std::erase_if(m_relations, [child](const auto& relation) { return relation.get() == child; });
     std::erase_if(m_successors, [child](const auto& successor) { return successor.get() == child; });
+    std::erase_if(m_assignments, [child](const auto& assignment) { return assignment.get() == child; });
 }
 
 QXSavedData QXTaskNode::dependedResources() const {

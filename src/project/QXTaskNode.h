@@ -13,6 +13,7 @@
 
 class QXProjectNode;
 class QXReferenceNode;
+class QXResourceAssignmentNode;
 class QXTaskRelationNode;
 
 // The task of one branch in a project document: dates, duration and its format, constraint, deadline,
@@ -83,8 +84,8 @@ public:
     bool isMilestone() const { return durationSeconds() == 0 && m_span.has_value() && !summary(); }
     bool isCritical() const { return !m_totalSlack || m_totalSlack->duration() <= 0; }
     bool isStandard() const { return !summary() && !isMilestone(); }
-    // Resource assignments (and children of other kinds) are kept as read until resources are modelled.
-    const std::vector<platform::XMLElement>& assignmentElements() const { return m_assignments; }
+    // Children of kinds this node does not know, kept as read and written back.
+    const std::vector<platform::XMLElement>& otherElements() const { return m_otherElements; }
 
     // Plain setters: unchanged values do nothing; changes record undo and notify.
     void setStartFormatResolution(int32_t resolution);
@@ -166,6 +167,38 @@ public:
     void removeSuccessorByUID(const std::string& identifier);
     void removeAllSuccessors();
 
+    // Resource assignments, work and costs (QXTaskNode+Resources.cpp).
+    const std::vector<std::shared_ptr<QXResourceAssignmentNode>>& assignments() const { return m_assignments; }
+    std::shared_ptr<QXResourceAssignmentNode> resourceAssignmentForResource(const std::string& identifier) const;
+    std::shared_ptr<QXResourceAssignmentNode> resourceAssignmentForId(const std::string& identifier) const;
+    std::vector<std::shared_ptr<QXResourceAssignmentNode>> resourceAssignmentsByType(int32_t type) const;
+    void setResourceAssignments(const std::vector<std::shared_ptr<QXResourceAssignmentNode>>& assignments);
+    // The assignment of the resource, made when there is none; a work resource's work spans the task.
+    std::shared_ptr<QXResourceAssignmentNode> addResourceAssignmentForResource(const std::string& identifier);
+    void removeResourceAssignmentForResource(const std::string& identifier);
+    void removeResourceAssignment(const std::shared_ptr<QXResourceAssignmentNode>& assignment);
+    void removeResourceAssignments(const std::vector<std::shared_ptr<QXResourceAssignmentNode>>& assignments);
+    // The assignment for a resource reference of the branch, made without undo when there is none.
+    std::shared_ptr<QXResourceAssignmentNode> getResourceAssignment(const std::shared_ptr<QXReferenceNode>& reference);
+    // With evaluate the work is spread over the work assignments as the scheduling mode says. False when the
+    // change is refused: in fixed duration a task without duration has no units to give its assignments.
+    bool setWork(const std::optional<HSTimeSpanTask>& work, bool evaluate = true);
+    bool setWorkDuration(double seconds, bool evaluate = true);
+    double workDuration() const { return m_work ? m_work->duration() : 0; }
+    double remainingWorkDuration() const { return m_remainingWork ? m_remainingWork->duration() : 0; }
+    double actualWorkDuration() const { return m_actualWork ? m_actualWork->duration() : 0; }
+    // Recomputes the assignments' work (all of them with recompute) and the task's totals; true when a task
+    // value changed.
+    bool updateResourceAssignments(bool recompute, bool durationChanged);
+    // Costs of the assignments from the resources' rates, and the task's totals; true when a task cost changed.
+    bool updateCost();
+    // updateCost on the task of every branch, children before their parents.
+    static void updateCostsOfDocument(QXDocumentNode& document);
+    void notifiedOfResourceAssignmentNodeDidChangeProperty(QXResourceAssignmentNode* assignment,
+                                                           const std::string& key) override;
+    // The assignments follow the branch's resources and its completion.
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* branch, const std::string& key) override;
+
     // The document's project node; null outside a project document.
     std::shared_ptr<QXProjectNode> project() const;
 
@@ -180,6 +213,16 @@ private:
     template <class Value, class Setter>
     void change(Value& field, const Value& value, const char* undoName, const char* key, Setter setter);
     void updateConstraintTo(int32_t type, const std::optional<HSDateTime>& date);
+    void observeAssignments(bool observe);
+    // Assignment upkeep when the duration changes, by scheduling mode; false when the change is refused.
+    bool durationMayChange(double newSeconds) const;
+    // The task's work from its work assignments and child tasks, in place; true when it changed.
+    bool storeWorkTotals();
+    // storeWorkTotals on this task and its summary tasks.
+    void rollUpWork();
+    void updateAssignmentsForDuration(const std::optional<HSTimeSpanTask>& oldSpan);
+    // The date that the work assignments' own calendars give (the last one decides); none without them.
+    std::optional<HSDateTime> resourceCalendarDate(const HSDateTime& from, bool backwards, bool elapsed);
 
     bool m_active = true;
     int32_t m_beginResolution = 2;
@@ -206,5 +249,7 @@ private:
     std::optional<HSTimeSpanTask> m_actualWork;
     std::vector<std::shared_ptr<QXTaskRelationNode>> m_relations;
     std::vector<std::shared_ptr<QXReferenceNode>> m_successors;
-    std::vector<platform::XMLElement> m_assignments;
+    std::vector<std::shared_ptr<QXResourceAssignmentNode>> m_assignments;
+    std::vector<platform::XMLElement> m_otherElements;
+    bool m_inResourceAssignmentNodeChangeHandler = false;
 };

@@ -291,12 +291,13 @@ TEST_F(ProjectDocumentTest, TheSampleProjectKeepsItsTasksAndSettings) {
     ASSERT_NE(before[2].find(noLink), std::string::npos);
     before[2].erase(before[2].find(noLink), noLink.size());
     EXPECT_EQ(after, before);
-    // Task resources are kept as read.
+    // Task resources keep their fields; one without a type is a material.
     for (const char* resource :
          {"<taskresource uid=\"{5E000000-0000-4000-8000-000000000001}\" name=\"Ada\" email=\"ada@example.org\" "
           "type=\"1\" standard.rate=\"40\" standard.rate.format=\"2\" "
           "calendar.ref=\"{CA000000-0000-4000-8000-000000000001}\"/>",
-          "<taskresource uid=\"{5E000000-0000-4000-8000-000000000003}\"/>"})
+          "<taskresource uid=\"{5E000000-0000-4000-8000-000000000003}\" name=\"\" type=\"0\" standard.rate=\"0\" "
+          "standard.rate.format=\"2\"/>"})
         EXPECT_NE(saved.find(resource), std::string::npos) << resource;
     // Freeing the document takes its resources out of it first.
     std::weak_ptr<QXTaskResourceNode> resource = document->taskResources().at(0);

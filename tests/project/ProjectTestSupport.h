@@ -2,6 +2,8 @@
 
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Data.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "project/QXCalendarNode.h"
@@ -9,12 +11,29 @@
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "support/TestSupport.h"
 #include "utilities/HSDateTime.h"
 
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
+
+// Whether the bytes validate against the bundled "contents.xsd" with xmllint; none without xmllint.
+inline std::optional<bool> validatesAgainstContentsSchema(const platform::Data& data) {
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        return std::nullopt;
+    testsupport::TemporaryFolder folder;
+    const auto file = folder.path() / "part.xml";
+    if (!data.writeToFile(file.string()))
+        return false;
+    const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
+    const std::string command =
+        "xmllint --noout --nonet --schema '" + schema + "' '" + file.string() + "' >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
 
 // 2026-03-02 is a Monday.
 inline HSDateTime at(int day, int hour = 0, int minute = 0, int month = 3, int year = 2026) {
