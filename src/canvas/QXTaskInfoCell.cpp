@@ -174,7 +174,7 @@ void QXTaskInfoCell::reload() {
                 auto target = reference->targetValueWithDocumentNode(document);
                 auto* node = std::get_if<std::shared_ptr<QXNode>>(&target);
                 auto* resource = node ? dynamic_cast<QXTaskResourceNode*>(node->get()) : nullptr;
-                names.push_back(resource ? resource->name() : std::string());
+                names.push_back(resource ? resource->name().value_or(std::string()) : std::string());
             }
             texts = {{resourcesText(names), &common}};
         }
