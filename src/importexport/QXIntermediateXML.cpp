@@ -160,7 +160,8 @@ std::optional<platform::Font> fontFromXMLString(const std::string& text) {
         return std::nullopt;
     // The style number is applied too: a round trip would otherwise lose bold and italic text.
     int style = std::atoi(parts[2].c_str());
-    uint32_t traits = ((style & 1) ? platform::BoldFontMask : 0) | ((style & 2) ? platform::ItalicFontMask : 0);
+    uint32_t traits =
+        ((style & 1) ? uint32_t(platform::BoldFontMask) : 0u) | ((style & 2) ? uint32_t(platform::ItalicFontMask) : 0u);
     if (traits != 0)
         if (auto styled = platform::Font::withFamily(parts[0], traits, (style & 1) ? 9 : 5, size))
             return styled;
