@@ -106,7 +106,7 @@
         <WeekDays>
           <xsl:for-each select="$days">
             <WeekDay>
-              <DayType><xsl:value-of select="@DayType + 1"/></DayType>
+              <DayType><xsl:value-of select="(@DayType + 1) mod 7 + 1"/></DayType>
               <DayWorking><xsl:value-of select="number(@DayWorking = '1')"/></DayWorking>
               <xsl:apply-templates select="hlzv:WorkingTimes"/>
             </WeekDay>

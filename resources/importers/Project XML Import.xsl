@@ -89,14 +89,14 @@
     <hlzv:Calendar BaseCalendar="{number(p:IsBaseCalendar = '1')}" Name="{p:Name}">
       <xsl:if test="p:WeekDays/p:WeekDay or p:Exceptions/p:Exception">
         <hlzv:WeekDays>
-          <!-- Week days 1 (Sunday) to 7 become indices 0 to 6; day type 0 is an exception period. -->
+          <!-- Week days 1 (Sunday) to 7 (Saturday) become 6 and 0 (Monday) to 5; day type 0 is an exception period. -->
           <!-- Newer files list each exception twice, as dated week days and as exceptions: the latter are taken. -->
           <xsl:for-each select="p:WeekDays/p:WeekDay[not(p:DayType = '0' and ../../p:Exceptions/p:Exception)]">
             <hlzv:WeekDay DayWorking="{number(p:DayWorking = '1')}">
               <xsl:attribute name="DayType">
                 <xsl:choose>
                   <xsl:when test="p:DayType = '0'">-1</xsl:when>
-                  <xsl:otherwise><xsl:value-of select="p:DayType - 1"/></xsl:otherwise>
+                  <xsl:otherwise><xsl:value-of select="(p:DayType + 5) mod 7"/></xsl:otherwise>
                 </xsl:choose>
               </xsl:attribute>
               <xsl:apply-templates select="p:TimePeriod"/>

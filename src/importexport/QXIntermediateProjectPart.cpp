@@ -1,9 +1,11 @@
 #include "importexport/QXIntermediateProjectPart.h"
 
+#include "importexport/QXIntermediateProjectModelPart.h"
+
 namespace {
 
 std::shared_ptr<QXIntermediateProjectPart>& installedPart() {
-    static auto part = std::make_shared<QXIntermediateProjectPart>();
+    static std::shared_ptr<QXIntermediateProjectPart> part = std::make_shared<QXIntermediateProjectModelPart>();
     return part;
 }
 
@@ -14,5 +16,5 @@ QXIntermediateProjectPart& QXIntermediateProjectPart::installed() {
 }
 
 void QXIntermediateProjectPart::install(std::shared_ptr<QXIntermediateProjectPart> part) {
-    installedPart() = part ? std::move(part) : std::make_shared<QXIntermediateProjectPart>();
+    installedPart() = part ? std::move(part) : std::make_shared<QXIntermediateProjectModelPart>();
 }

@@ -10,8 +10,8 @@ class QXBranchNode;
 class QXDocumentNode;
 
 // The project side of the intermediate XML: tasks, links, task resources with their assignments, the project
-// settings and its calendars. The reader and the writer hand these elements to the installed part; the neutral
-// part reads and writes nothing, so a map without a project model keeps its branches, texts and dates.
+// settings and its calendars. The reader and the writer hand these elements to the installed part. This base
+// reads and writes nothing; the part installed by default works on the project model.
 class QXIntermediateProjectPart {
 public:
     virtual ~QXIntermediateProjectPart() = default;
@@ -36,7 +36,7 @@ public:
     virtual void writeTaskResources(QXDocumentNode& /*document*/, platform::XMLElement& /*root*/) {}
     virtual void writeProject(QXDocumentNode& /*document*/, platform::XMLElement& /*root*/) {}
 
-    // The installed part; the neutral one until the project model installs its own.
+    // The installed part; the project model's unless another was installed. Null installs the project model's.
     static QXIntermediateProjectPart& installed();
     static void install(std::shared_ptr<QXIntermediateProjectPart> part);
 };

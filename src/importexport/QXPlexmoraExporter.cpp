@@ -79,7 +79,11 @@ void QXPlexmoraExporter::generateIntermediateXMLElement(platform::XMLElement& ro
         if (!style->documentShowsBranchConnections())
             root.setAttribute("ShowBranchConnections", "0");
     }
-    root.setAttribute("Time", "Standard");
+    auto scale = m_document.timeScaleType();
+    root.setAttribute("Time", scale == 3   ? "Historic"
+                              : scale == 5 ? "TaskManagement"
+                              : scale == 6 ? "ProjectManagement"
+                                           : "Standard");
     auto roots = XMLNode("Roots", &root);
     for (const auto& branch : m_document.rootBranches())
         saveNode(*branch, roots);

@@ -176,6 +176,12 @@ std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::generateDocumentNode() 
     m_document->disableUndo();
 
     importRootAttributes(root);
+    // The project node is made only while undo is on; it must exist before the tasks are read.
+    if (m_timeScaleType == QXDocumentNode::ProjectManagementTimeScale) {
+        m_document->enableUndo();
+        m_document->project();
+        m_document->disableUndo();
+    }
     auto& projectPart = QXIntermediateProjectPart::installed();
     projectPart.readTaskResources(*m_document, root);
     setProgress(0.2);
@@ -212,6 +218,7 @@ void QXZVXMLDocumentImporter::importRootAttributes(const platform::XMLElement& r
     if (auto time = attribute(root, "Time")) {
         int32_t type = *time == "Historic" ? 3 : *time == "TaskManagement" ? 5 : *time == "ProjectManagement" ? 6 : 0;
         m_timeScaleType = type;
+        m_document->setTimeScaleTypeWithoutCreatingPMEngine(type);
     }
 }
 

@@ -31,8 +31,8 @@ public:
     std::shared_ptr<QXDocumentNode> generateDocumentNode() override;
 
     const platform::XMLDocument& intermediateXmlDoc() const { return m_intermediateXmlDoc; }
-    // The time-scale type that the root's "Time" names (3 historic, 5 task, 6 project management, else 0).
-    // The document model keeps no time-scale type yet, so it is kept here for the project part.
+    // The time-scale type that the root's "Time" names (3 historic, 5 task, 6 project management, else 0); the
+    // document gets it too.
     int32_t timeScaleType() const { return m_timeScaleType; }
 
     // A local file for the path, or none: the path itself, then its last component inside the external

@@ -74,5 +74,5 @@ TEST(IntermediateProjectPart, ReaderAndWriterHandOverTheProjectElements) {
               (std::vector<std::string>{"writeTask:1", "writeTask:2", "writeResources", "writeProject"}));
     auto branch = QXIntermediateXML::findChild(QXIntermediateXML::findChild(xml.rootElement(), "Roots"), "Branch");
     EXPECT_TRUE(QXIntermediateXML::findChild(branch, "Marker"));
-    EXPECT_EQ(QXIntermediateXML::findChild(branch, "TimeInfo").attributeValue("Start"), "2024-01-01T08:00:00");
+    EXPECT_EQ(xml.rootElement().attributeValue("Time"), "ProjectManagement");
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "importexport/QXIntermediateProjectPart.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
+
+class QXCalendarNode;
+class QXTaskNode;
+class QXWeekDayNode;
+
+// The project side of the intermediate XML over the project model: each branch's task with its dates,
+// duration, constraint, flags and links, the project settings and its calendars. Task resources and
+// assignments are not read: the document keeps its resources as read until they are modelled, so the writer
+// gives only the names and types that the resources answer.
+class QXIntermediateProjectModelPart : public QXIntermediateProjectPart {
+public:
+    // Exception periods longer than this many days are cut there, with a warning.
+    static constexpr int64_t MaximumPeriodDays = 36600;
+
+    bool readTask(QXBranchNode& branch, const platform::XMLElement& timeInfo) override;
+    void readProject(QXDocumentNode& document, const platform::XMLElement& project) override;
+    // Links naming no branch of the file, or closing a cycle, are dropped with a warning on the document.
+    void readLinks(QXDocumentNode& document,
+                   const std::map<std::string, std::shared_ptr<QXBranchNode>>& branchesById) override;
+
+    void writeTimeInfo(QXBranchNode& branch, platform::XMLElement& branchElement,
+                       const std::map<const QXBranchNode*, std::string>& numbers) override;
+    void writeAssignments(QXBranchNode& branch, platform::XMLElement& branchElement) override;
+    void writeTaskResources(QXDocumentNode& document, platform::XMLElement& root) override;
+    void writeProject(QXDocumentNode& document, platform::XMLElement& root) override;
+
+    // Reads a calendar's "WeekDays" into the calendar; false at the first incomplete entry, keeping what was read.
+    static bool readCalendarData(QXCalendarNode& calendar, const platform::XMLElement& weekDays,
+                                 QXDocumentNode* warnings = nullptr);
+    // A "Calendar" element with the calendar's own week days and its exception days grouped into periods.
+    static void writeCalendar(const QXCalendarNode& calendar, platform::XMLElement& parent);
+
+private:
+    using PendingLinks = std::vector<std::pair<std::shared_ptr<QXTaskNode>, platform::XMLElement>>;
+    // The "Predecessors" of each task, per document being read, until readLinks.
+    std::mutex m_mutex;
+    std::map<const QXDocumentNode*, PendingLinks> m_pending;
+};

@@ -1,0 +1,310 @@
+#include "ImportHelpers.h"
+
+#include "importexport/QXIntermediateProjectModelPart.h"
+#include "importexport/QXIntermediateXML.h"
+#include "importexport/QXPlexmoraExporter.h"
+#include "model/QXStyleNode.h"
+#include "model/QXWarning.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/xml/XSLTStylesheet.h"
+#include "project/QXProjectModelGlue.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskNode.h"
+#include "project/QXTaskRelationNode.h"
+
+#include <gtest/gtest.h>
+
+using namespace QXIntermediateXML;
+
+namespace {
+
+class ProjectModelPart : public testing::Test {
+protected:
+    ProjectModelPart() { QXProjectModelGlue::install(); }
+};
+
+std::shared_ptr<QXTaskNode> taskOf(QXBranchNode& branch) {
+    return std::dynamic_pointer_cast<QXTaskNode>(branch.storedTask());
+}
+
+std::string date(const std::optional<HSDateTime>& value) {
+    return value ? dateTimeToXMLDateTime(*value) : "-";
+}
+
+// One line per task: title, start, finish, duration, its format, constraint type and date, then each link as
+// predecessor/type/lag seconds.
+std::string taskTable(QXDocumentNode& document) {
+    std::string table;
+    importtest::walk(document, [&](QXBranchNode& branch) {
+        auto task = taskOf(branch);
+        if (!task)
+            return;
+        table += branch.title() + "|" + date(task->beginDate()) + "|" + date(task->endDate()) + "|" +
+                 timeSpanToXMLDuration(task->durationSeconds()) + "|" + std::to_string(task->durationFormat()) + "|" +
+                 std::to_string(task->constraintType()) + "|" + date(task->constraintDate());
+        for (const auto& relation : task->relations()) {
+            auto predecessor = relation->predecessorTask();
+            auto* owner = predecessor ? dynamic_cast<QXBranchNode*>(predecessor->parentNode()) : nullptr;
+            table += "|" + (owner ? owner->title() : std::string("?")) + "/" + std::to_string(relation->linkType()) +
+                     "/" + std::to_string(static_cast<int64_t>(relation->duration()));
+        }
+        table += "\n";
+    });
+    return table;
+}
+
+// Exception days as "date:hours" with the working intervals in seconds.
+std::string exceptions(const QXCalendarNode& calendar) {
+    std::string text;
+    for (const auto& [key, day] : calendar.days()) {
+        text += key + ":";
+        for (const auto& interval : day->workingTimes())
+            text +=
+                std::to_string(interval->startSeconds() / 3600) + "-" + std::to_string(interval->endSeconds() / 3600);
+        text += " ";
+    }
+    return text;
+}
+
+std::string weekDays(const QXCalendarNode& calendar) {
+    std::string text;
+    for (int32_t type = 0; type <= 6; ++type) {
+        auto day = calendar.defaultDay(type);
+        text += std::to_string(type) + ":";
+        for (const auto& interval : day ? day->workingTimes() : std::vector<std::shared_ptr<QXWorkingTimeNode>>{})
+            text +=
+                std::to_string(interval->startSeconds() / 60) + "-" + std::to_string(interval->endSeconds() / 60) + ",";
+        text += " ";
+    }
+    return text;
+}
+
+std::vector<std::string> warningTexts(QXDocumentNode& document) {
+    std::vector<std::string> texts;
+    for (const auto& warning : document.warnings())
+        texts.push_back(warning->message());
+    return texts;
+}
+
+importtest::Imported reread(QXDocumentNode& document) {
+    auto xml = QXPlexmoraExporter(document).intermediateXMLDocument();
+    return importtest::importData(xml.XMLData(platform::XMLNodePrettyPrint), "Plexmora XML Document");
+}
+
+platform::XMLDocument exportProjectXML(QXDocumentNode& document) {
+    auto sheet = platform::XSLTStylesheet::withContentsOfFile(
+        platform::Bundle::main().pathForResource("Project XML", "xsl", "exporters"));
+    EXPECT_TRUE(sheet);
+    return sheet.transform(QXPlexmoraExporter(document).intermediateXMLDocument());
+}
+
+} // namespace
+
+const char StandardWeek[] = "0:480-720,780-1020, 1:480-720,780-1020, 2:480-720,780-1020, 3:480-720,780-1020, "
+                            "4:480-720,780-1020, 5: 6: ";
+
+// Tasks, links with their lags and calendars of Project XML files written by other programs, checked against
+// the values in those files (lags there are tenths of minutes, week days 1 Sunday to 7 Saturday).
+TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirTasksAndCalendars) {
+    struct Case {
+        const char* file;
+        const char* tasks;      // lines of taskTable that must appear
+        const char* exceptions; // text that must appear in the project calendar's exception days
+    } cases[] = {
+        {"mspdi/mpxj/mspdirelations.xml",
+         "Task 1|2006-09-21T08:00:00|2006-09-21T17:00:00|PT8H00M00S|39|0|-\n"
+         "Task 2|2006-09-22T08:00:00|2006-09-22T17:00:00|PT8H00M00S|39|0|-|Task 1/1/0\n"
+         "Task 3|2006-09-25T08:00:00|2006-09-25T17:00:00|PT8H00M00S|39|0|-|Task 2/3/28800\n"
+         "Task 4|2006-09-25T08:00:00|2006-09-25T17:00:00|PT8H00M00S|39|0|-|Task 3/0/0\n"
+         "Task 5|2006-09-22T08:00:00|2006-09-25T08:00:00|PT8H00M00S|39|0|-|Task 4/2/0\n",
+         ""},
+        {"mspdi/mpxj/sample.xml",
+         "Recurring Task 1|2003-02-03T08:00:00|2003-02-03T17:00:00|PT8H00M00S|7|4|2003-02-01T08:00:00\n"
+         "Recurring Task 2|2003-03-03T08:00:00|2003-03-03T17:00:00|PT8H00M00S|7|4|2003-03-01T08:00:00\n"
+         "Task Relationships|2003-01-07T08:00:00|2003-01-09T17:00:00|PT24H00M00S|7|0|-\n"
+         "Related Task 1a|2003-01-07T08:00:00|2003-01-07T17:00:00|PT8H00M00S|7|0|-\n"
+         "Related Task 1b|2003-01-08T08:00:00|2003-01-08T17:00:00|PT8H00M00S|7|0|-|Related Task 1a/1/0\n"
+         "Related Task 2a|2003-01-07T08:00:00|2003-01-07T17:00:00|PT8H00M00S|7|0|-\n"
+         "Related Task 2b|2003-01-09T08:00:00|2003-01-09T17:00:00|PT8H00M00S|7|0|-|Related Task 2a/1/28800\n"
+         "Related Task 3a|2003-01-07T08:00:00|2003-01-07T17:00:00|PT8H00M00S|7|0|-\n"
+         "Related Task 3b|2003-01-07T08:00:00|2003-01-07T17:00:00|PT8H00M00S|7|0|-|Related Task 3a/1/-28800\n",
+         ""},
+        {"mspdi/ganttproject/holidays.xml", "task1|2010-09-15T08:00:00|2010-09-21T17:00:00|PT32H00M00S|7|0|-\n",
+         "2010-09-16: 2010-09-23: 2010-09-24: "},
+        // A working exception keeps its own hours.
+        {"mspdi/mpxj/calendar-recurring-exceptions-project2016-mspdi.xml", "",
+         "2010-01-01:9-1314-17 2010-01-02:9-1314-17 "},
+    };
+    for (const auto& test : cases) {
+        auto data = importtest::sharedData(test.file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        SCOPED_TRACE(test.file);
+        auto result = importtest::importData(data, "XML Document");
+        ASSERT_TRUE(result.document) << result.error.failureReason;
+        EXPECT_EQ(result.document->timeScaleType(), QXDocumentNode::ProjectManagementTimeScale);
+        auto project = result.document->project();
+        ASSERT_TRUE(project);
+        EXPECT_NE(taskTable(*result.document).find(test.tasks), std::string::npos) << taskTable(*result.document);
+        EXPECT_EQ(weekDays(*project), StandardWeek);
+        EXPECT_NE(exceptions(*project).find(test.exceptions), std::string::npos);
+        EXPECT_TRUE(result.document->warnings().empty());
+
+        // Written as Project XML and read again, tasks, links, constraints and calendars stay.
+        auto exported = exportProjectXML(*result.document);
+        ASSERT_TRUE(exported);
+        auto again = importtest::importData(exported.XMLData(platform::XMLNodePrettyPrint), "MS Project XML Document");
+        ASSERT_TRUE(again.document) << again.error.failureReason;
+        EXPECT_EQ(taskTable(*again.document), taskTable(*result.document));
+        ASSERT_TRUE(again.document->project());
+        EXPECT_EQ(weekDays(*again.document->project()), StandardWeek);
+        EXPECT_EQ(exceptions(*again.document->project()), exceptions(*project));
+    }
+}
+
+// Everything of a task and of the project that the intermediate XML carries survives a write and a read.
+TEST_F(ProjectModelPart, IntermediateXMLRoundTrip) {
+    auto result = importtest::importText(
+        "<hlzv:Plexmora xmlns:hlzv=\"urn:x\" Time=\"ProjectManagement\">"
+        "<hlzv:Project WorkingTimePerDay=\"420\" WorkingTimePerWeek=\"2100\" WorkingDaysPerMonth=\"21\" "
+        "WeekStartDay=\"0\" DefaultStartTime=\"09:00:00\" DefaultFinishTime=\"16:00:00\" "
+        "StartDate=\"2024-01-08T09:00:00\" DefaultDurationFormat=\"5\" CurrencySymbol=\"EUR\">"
+        "<hlzv:Calendar><hlzv:WeekDays>"
+        "<hlzv:WeekDay DayType=\"0\" DayWorking=\"1\"><hlzv:WorkingTimes>"
+        "<hlzv:WorkingTime FromTime=\"09:00:00\" ToTime=\"12:00:00\"/><hlzv:WorkingTime FromTime=\"13:00:00\" "
+        "ToTime=\"17:00:00\"/></hlzv:WorkingTimes></hlzv:WeekDay>"
+        "<hlzv:WeekDay DayType=\"4\" DayWorking=\"0\"/>"
+        "<hlzv:WeekDays DayType=\"-1\" DayWorking=\"0\"><hlzv:TimePeriod FromDate=\"2013-12-24T00:00:00\" "
+        "ToDate=\"2013-12-26T00:00:00\"/></hlzv:WeekDays>"
+        "<hlzv:WeekDays DayType=\"-1\" DayWorking=\"1\"><hlzv:TimePeriod FromDate=\"2013-12-28T00:00:00\" "
+        "ToDate=\"2013-12-28T00:00:00\"/><hlzv:WorkingTimes><hlzv:WorkingTime FromTime=\"10:00:00\" "
+        "ToTime=\"14:00:00\"/></hlzv:WorkingTimes></hlzv:WeekDays>"
+        "</hlzv:WeekDays></hlzv:Calendar></hlzv:Project><hlzv:Roots>"
+        "<hlzv:Branch Id=\"a\"><hlzv:BranchText>Design</hlzv:BranchText>"
+        "<hlzv:TimeInfo Start=\"2024-01-08T09:00:00\" End=\"2024-01-09T16:00:00\" Hidden=\"1\">"
+        "<hlzv:Task DurationFormat=\"7\" Duration=\"PT14H0M0S\" Contact=\"Ann\" CreateDate=\"2024-01-02\" "
+        "Deadline=\"2024-02-01T16:00:00\" ConstraintType=\"4\" ConstraintDate=\"2024-01-08T09:00:00\" Cost=\"12.5\" "
+        "EffortDriven=\"1\" ScheduleMode=\"1\" Manual=\"1\" Active=\"0\"/></hlzv:TimeInfo></hlzv:Branch>"
+        "<hlzv:Branch Id=\"b\"><hlzv:BranchText>Build</hlzv:BranchText>"
+        "<hlzv:TimeInfo Start=\"2024-01-10T09:00:00\" End=\"2024-01-10T16:00:00\"><hlzv:Task DurationFormat=\"7\" "
+        "Duration=\"PT7H0M0S\"><hlzv:Predecessors>"
+        "<hlzv:TaskRelation Predecessor=\"a\" Type=\"3\" LagFormat=\"7\" LinkLag=\"PT1H30M0S\"/>"
+        "</hlzv:Predecessors></hlzv:Task></hlzv:TimeInfo></hlzv:Branch>"
+        "<hlzv:Branch Id=\"c\"><hlzv:BranchText>Test</hlzv:BranchText>"
+        "<hlzv:TimeInfo Start=\"2024-01-11T09:00:00\" End=\"2024-01-11T09:00:00\"><hlzv:Task DurationFormat=\"7\" "
+        "Duration=\"PT0H0M0S\"><hlzv:Predecessors>"
+        "<hlzv:TaskRelation Predecessor=\"b\" LagFormat=\"19\" LinkLag=\"25\"/>"
+        "</hlzv:Predecessors></hlzv:Task></hlzv:TimeInfo></hlzv:Branch>"
+        "</hlzv:Roots></hlzv:Plexmora>",
+        "Plexmora XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    auto again = reread(*result.document);
+    ASSERT_TRUE(again.document) << again.error.failureReason;
+    for (auto* document : {result.document.get(), again.document.get()}) {
+        SCOPED_TRACE(document == result.document.get() ? "read" : "read again");
+        EXPECT_EQ(taskTable(*document),
+                  "Design|2024-01-08T09:00:00|2024-01-09T16:00:00|PT14H00M00S|7|4|2024-01-08T09:00:00\n"
+                  "Build|2024-01-10T09:00:00|2024-01-10T16:00:00|PT7H00M00S|7|0|-|Design/3/5400\n"
+                  "Test|2024-01-11T09:00:00|2024-01-11T09:00:00|PT0H00M00S|7|0|-|Build/1/25\n");
+        auto& design = *document->rootBranches()[0];
+        auto task = taskOf(design);
+        EXPECT_TRUE(task->hidden());
+        EXPECT_EQ(task->contact(), "Ann");
+        EXPECT_EQ(date(task->createDate()), "2024-01-02T00:00:00");
+        EXPECT_EQ(date(task->deadline()), "2024-02-01T16:00:00");
+        EXPECT_EQ(task->cost(), 12.5);
+        EXPECT_TRUE(task->effortDriven());
+        EXPECT_EQ(task->schedulingMode(), 1);
+        EXPECT_TRUE(task->manual());
+        EXPECT_FALSE(task->active());
+        EXPECT_EQ(design.startFormatResolution(), 5);
+        EXPECT_EQ(taskOf(*document->rootBranches()[2])->relations().front()->durationFormat(), 19);
+
+        auto project = document->project();
+        ASSERT_TRUE(project);
+        EXPECT_EQ(project->workingTimePerDay(), 420);
+        EXPECT_EQ(project->workingTimePerWeek(), 2100);
+        EXPECT_EQ(project->workingDaysPerMonth(), 21);
+        EXPECT_EQ(project->weekStartDay(), 0);
+        EXPECT_EQ(timeToXMLTime(project->defaultStartTime()), "09:00:00");
+        EXPECT_EQ(timeToXMLTime(project->defaultFinishTime()), "16:00:00");
+        EXPECT_EQ(date(project->projectStartDate()), "2024-01-08T09:00:00");
+        EXPECT_EQ(project->defaultDurationFormat(), 5);
+        EXPECT_EQ(document->style()->documentCurrencySymbols(), "EUR");
+        EXPECT_EQ(weekDays(*project).substr(0, 23), "0:540-720,780-1020, 1:4");
+        EXPECT_NE(weekDays(*project).find(" 4: "), std::string::npos);
+        // A period of three days off, and a working Saturday with its own hours.
+        EXPECT_EQ(exceptions(*project), "2013-12-24: 2013-12-25: 2013-12-26: 2013-12-28:10-14 ");
+    }
+
+    // Adjacent equal days form one period, others one each.
+    auto xml = QXPlexmoraExporter(*again.document).intermediateXMLDocument();
+    EXPECT_EQ(xml.rootElement().attributeValue("Time"), "ProjectManagement");
+    auto periods = xml.rootElement().nodesForXPath("//hlzv:Calendar/hlzv:WeekDays/hlzv:WeekDays/hlzv:TimePeriod",
+                                                   {{"hlzv", NamespaceURI}});
+    ASSERT_TRUE(periods);
+    std::string bounds;
+    for (const auto& period : *periods)
+        bounds += period.asElement().attributeValue("FromDate").value_or("") + "/" +
+                  period.asElement().attributeValue("ToDate").value_or("") + " ";
+    EXPECT_EQ(bounds, "2013-12-24T00:00:00/2013-12-26T00:00:00 2013-12-28T00:00:00/2013-12-28T00:00:00 ");
+}
+
+// Links that name no branch, point at the task itself or close a cycle are dropped with a warning; the rest of
+// the file is read.
+TEST_F(ProjectModelPart, BadLinksGiveWarnings) {
+    auto branch = [](const char* id, const char* title, std::vector<const char*> predecessors) {
+        std::string text = std::string("<hlzv:Branch Id=\"") + id + "\"><hlzv:BranchText>" + title +
+                           "</hlzv:BranchText><hlzv:TimeInfo Start=\"2024-01-08T08:00:00\" End=\"2024-01-08T17:00:00\">"
+                           "<hlzv:Task DurationFormat=\"7\" Duration=\"PT8H0M0S\"><hlzv:Predecessors>";
+        for (auto predecessor : predecessors)
+            text += std::string("<hlzv:TaskRelation Predecessor=\"") + predecessor + "\"/>";
+        return text + "</hlzv:Predecessors></hlzv:Task></hlzv:TimeInfo></hlzv:Branch>";
+    };
+    auto result = importtest::importText("<hlzv:Plexmora xmlns:hlzv=\"urn:x\" Time=\"ProjectManagement\"><hlzv:Roots>" +
+                                             branch("1", "A", {"3"}) + branch("2", "B", {"1", "99"}) +
+                                             branch("3", "C", {"2", "3"}) + branch("4", "D", {"3"}) +
+                                             "</hlzv:Roots></hlzv:Plexmora>",
+                                         "Plexmora XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    // A waits for C, B for A; C's link from B would close the cycle and its link to itself is refused.
+    auto table = taskTable(*result.document);
+    EXPECT_NE(table.find("A|2024-01-08T08:00:00|2024-01-08T17:00:00|PT8H00M00S|7|0|-|C/1/0\n"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("B|2024-01-08T08:00:00|2024-01-08T17:00:00|PT8H00M00S|7|0|-|A/1/0\n"), std::string::npos)
+        << table;
+    EXPECT_NE(table.find("C|2024-01-08T08:00:00|2024-01-08T17:00:00|PT8H00M00S|7|0|-\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("D|2024-01-08T08:00:00|2024-01-08T17:00:00|PT8H00M00S|7|0|-|C/1/0\n"), std::string::npos)
+        << table;
+    auto warnings = warningTexts(*result.document);
+    ASSERT_EQ(warnings.size(), 3u);
+    EXPECT_NE(warnings[0].find("99"), std::string::npos);
+    EXPECT_NE(warnings[1].find("cycle"), std::string::npos);
+}
+
+// Outside project management a task leaves the branch its dates and the branches after it are read.
+TEST_F(ProjectModelPart, TasksOutsideProjectsKeepTheBranches) {
+    auto result = importtest::importText(
+        "<hlzv:Plexmora xmlns:hlzv=\"urn:x\"><hlzv:Roots><hlzv:Branch><hlzv:BranchText>A</hlzv:BranchText>"
+        "<hlzv:TimeInfo Start=\"2024-01-08T08:00:00\"><hlzv:Task Duration=\"PT8H0M0S\"/></hlzv:TimeInfo></hlzv:Branch>"
+        "<hlzv:Branch><hlzv:BranchText>B</hlzv:BranchText></hlzv:Branch></hlzv:Roots></hlzv:Plexmora>",
+        "Plexmora XML Document");
+    ASSERT_TRUE(result.document);
+    EXPECT_EQ(importtest::outline(*result.document), "A\nB\n");
+    EXPECT_EQ(date(result.document->rootBranches()[0]->beginDate()), "2024-01-08T08:00:00");
+    EXPECT_FALSE(result.document->rootBranches()[0]->storedTask());
+}
+
+// A period that spans millennia is cut instead of making millions of days.
+TEST_F(ProjectModelPart, HugeExceptionPeriodIsCut) {
+    auto result = importtest::importText(
+        "<hlzv:Plexmora xmlns:hlzv=\"urn:x\" Time=\"ProjectManagement\"><hlzv:Project><hlzv:Calendar><hlzv:WeekDays>"
+        "<hlzv:WeekDays DayType=\"-1\" DayWorking=\"0\"><hlzv:TimePeriod FromDate=\"1000-01-01T00:00:00\" "
+        "ToDate=\"2999-12-31T00:00:00\"/></hlzv:WeekDays></hlzv:WeekDays></hlzv:Calendar></hlzv:Project>"
+        "<hlzv:Roots/></hlzv:Plexmora>",
+        "Plexmora XML Document");
+    ASSERT_TRUE(result.document);
+    EXPECT_EQ(result.document->project()->days().size(),
+              static_cast<size_t>(QXIntermediateProjectModelPart::MaximumPeriodDays));
+    EXPECT_EQ(result.document->warnings().size(), 1u);
+}
