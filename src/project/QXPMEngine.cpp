@@ -81,11 +81,12 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
                 undo->enableUndoRegistration();
             engine.m_requestToDispatch = false;
         }
-    } restore{*this, undo, suspend};
+    } restore{*this, undo, false};
     if (document.timeScaleType() != QXDocumentNode::ProjectManagementTimeScale)
         return;
     if (suspend)
         undo->disableUndoRegistration();
+    restore.suspended = suspend;
     m_baseDocument->undoSuspendedByRun = suspend;
     updateTaskDependencies();
 }

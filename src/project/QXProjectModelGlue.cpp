@@ -187,6 +187,7 @@ std::shared_ptr<QXPMEngine> QXProjectModelGlue::makeEngine(QXDocumentNode& docum
 }
 
 void QXProjectModelGlue::updateTaskDependencies(QXDocumentNode& document) {
+    // Planned values are no edit of the user's: the run registers no undo.
     if (auto engine = document.pmEngine())
-        engine->updateTaskDependencies();
+        engine->dispatchAsyncUpdateTaskDependenciesWait();
 }

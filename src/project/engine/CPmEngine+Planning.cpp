@@ -576,8 +576,8 @@ void CPmEngine::ReCalculateSummeryTask(CTaskTimeInfo* task) {
     format = estimated ? (format | 0x20) : format;
     if (format != task->GetDurationFormat())
         task->task().setDurationFormat(format);
-    if (task->IsObjectDirty(IZvBase::TaskChanged))
-        task->task().updateDuration(false);
+    // Always: a calendar change moves a summary's working span without marking any task.
+    task->task().updateDuration(false);
     task->task().setEstimated(estimated);
     m_earliestStart = std::min(m_earliestStart, start);
     m_latestFinish = std::max(m_latestFinish, finish);

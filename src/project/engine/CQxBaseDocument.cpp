@@ -63,15 +63,26 @@ public:
                                               "defaultDays",       "calendars"};
         if (m_document && m_document->GetProject() && &m_document->GetProject()->project() == node &&
             std::find(std::begin(planned), std::end(planned), property) != std::end(planned))
-            m_document->GetProject()->SetDirty();
+            m_document->GetProject()->SetPmDirty();
     }
     void notifiedOfCalendarNodeDidChangeProperty(QXCalendarNode* node, const std::string& property) override {
         if (m_document && m_document->GetProject() && &m_document->GetProject()->calendar() == node &&
             (property == "defaultDays" || property == "exceptionDays"))
-            m_document->GetProject()->SetDirty();
+            m_document->GetProject()->SetPmDirty();
+    }
+
+    // Days and working times change the arithmetic of the calendar that holds them.
+    void notifiedOfWeekDayNodeDidChangeProperty(QXWeekDayNode*, const std::string&) override { calendarChanged(); }
+    void notifiedOfWorkingTimeNodeDidChangeProperty(QXWorkingTimeNode*, const std::string&) override {
+        calendarChanged();
     }
 
 private:
+    void calendarChanged() {
+        if (m_document && m_document->GetProject())
+            m_document->GetProject()->SetPmDirty();
+    }
+
     CQxBaseDocument* m_document;
 };
 
