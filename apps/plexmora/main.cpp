@@ -1,5 +1,6 @@
 #include "DocumentOutline.h"
 #include "LayoutJSON.h"
+#include "Schedule.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -15,11 +16,13 @@ namespace {
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] FILE [--save-as OUT] [--layout-json [--layout NAME]]\n"
+                      "       plexmora FILE --schedule [--save-as OUT]\n"
                       "\n"
                       "  FILE           print the branch outline of a document\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --schedule     plan a project document and print each task's dates, slack and warnings\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n");
 }
@@ -40,6 +43,7 @@ int failure(const char* what, const std::string& path, const platform::Error& er
 int main(int argc, char** argv) {
     std::string file, saveAs;
     bool printLayout = false;
+    bool schedule = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -55,6 +59,8 @@ int main(int argc, char** argv) {
             if (++i == argc)
                 return usageError("--save-as needs a file name");
             saveAs = argv[i];
+        } else if (argument == "--schedule") {
+            schedule = true;
         } else if (argument == "--layout-json") {
             printLayout = true;
         } else if (argument == "--layout") {
@@ -75,6 +81,8 @@ int main(int argc, char** argv) {
         return usageError("no document given");
     if (layoutName && !printLayout)
         return usageError("--layout goes with --layout-json");
+    if (schedule && printLayout)
+        return usageError("--schedule and --layout-json exclude each other");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -85,7 +93,14 @@ int main(int argc, char** argv) {
     if (!document)
         return failure("open", file, error);
     document->setWorkingPath(file);
-    if (printLayout)
+    if (schedule) {
+        std::string text, reason;
+        if (!scheduleText(*document, text, reason)) {
+            std::fprintf(stderr, "plexmora: cannot schedule '%s': %s\n", file.c_str(), reason.c_str());
+            return 1;
+        }
+        std::fputs(text.c_str(), stdout);
+    } else if (printLayout)
         std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
     else
         std::fputs(documentOutline(*document).c_str(), stdout);

@@ -154,8 +154,9 @@ TEST(CPmEngineOrder, FinishDrivenLinkIntoSummaryIsAskedAbout) {
         f.plan();
         EXPECT_EQ(asked, "Task P is linked to Summary with a Finish To Finish relationship.");
         ASSERT_EQ(summary->relations().size(), links);
-        if (links)
+        if (links) {
             EXPECT_EQ(summary->relations()[0]->linkType(), type);
+        }
         CQxBaseDocument::summaryLinkQuestion() = [](const std::string&, const std::string&) { return Answer::Remove; };
     }
 }
