@@ -52,6 +52,34 @@ int32_t CPmEngine::effectiveConstraint(CTaskTimeInfo* task) {
     return 0;
 }
 
+bool CPmEngine::constrainedDates(CTaskTimeInfo* task, int32_t type, double& start, double& finish) {
+    switch (type) {
+    case 2:
+    case 3:
+        start = task->GetStartTime();
+        finish = task->GetEndTime();
+        return true;
+    case 5:
+        start = task->GetConstraintDate();
+        finish = task->GetTaskFinishDate(start);
+        return true;
+    case 7:
+        finish = task->GetConstraintDate();
+        start = task->GetTaskStartDate(finish);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CPmEngine::setSlack(CTaskTimeInfo* task, int32_t type, double earlyFinish, double lateFinish) {
+    if (type == 2 || type == 3) {
+        task->SetTotalSlack(0);
+        return;
+    }
+    task->SetTotalSlack(std::max(0.0, project()->GetWorkingTime(earlyFinish, lateFinish - earlyFinish)));
+}
+
 void CPmEngine::UpdateTaskDependencies() {
     if (!m_needUpdate)
         return;
@@ -217,19 +245,7 @@ void CPmEngine::CalculateLateTimes(CTaskTimeInfo* task) {
     double lateStart = 0;
     double lateFinish = m_latestFinish;
     const int32_t type = effectiveConstraint(task);
-    if (type == 2 || type == 3) {
-        task->SetTotalSlack(0);
-        task->lateStart = task->GetStartTime();
-        task->lateFinish = task->GetEndTime();
-        return;
-    }
-    if (type == 5) {
-        lateStart = task->GetConstraintDate();
-        lateFinish = task->GetTaskFinishDate(lateStart);
-    } else if (type == 7) {
-        lateFinish = task->GetConstraintDate();
-        lateStart = task->GetTaskStartDate(lateFinish);
-    } else {
+    if (!constrainedDates(task, type, lateStart, lateFinish)) {
         bool criticalChild = false;
         if (task->IsSummary() && task->branchNode())
             for (CBaseNode* child : task->branchNode()->GetSubNodes()) {
@@ -246,8 +262,7 @@ void CPmEngine::CalculateLateTimes(CTaskTimeInfo* task) {
     }
     task->lateStart = lateStart;
     task->lateFinish = lateFinish;
-    const double slack = project()->GetWorkingTime(task->earlyFinish, lateFinish - task->earlyFinish);
-    task->SetTotalSlack(std::max(0.0, slack));
+    setSlack(task, type, task->earlyFinish, lateFinish);
 }
 
 double CPmEngine::GetLateFinishDate(CTaskTimeInfo* task, double ceiling) {
@@ -436,19 +451,7 @@ void CPmEngine::CalculateEarlyTimes(CTaskTimeInfo* task) {
     double earlyStart = m_earliestStart;
     double earlyFinish = 0;
     const int32_t type = effectiveConstraint(task);
-    if (type == 2 || type == 3) {
-        task->SetTotalSlack(0);
-        task->earlyStart = task->GetStartTime();
-        task->earlyFinish = task->GetEndTime();
-        return;
-    }
-    if (type == 5) {
-        earlyStart = task->GetConstraintDate();
-        earlyFinish = task->GetTaskFinishDate(earlyStart);
-    } else if (type == 7) {
-        earlyFinish = task->GetConstraintDate();
-        earlyStart = task->GetTaskStartDate(earlyFinish);
-    } else {
+    if (!constrainedDates(task, type, earlyStart, earlyFinish)) {
         if (task->IsSummary() && task->branchNode()) {
             for (CBaseNode* child : task->branchNode()->GetSubNodes())
                 if (CTaskTimeInfo* childTask = child->GetTimeInfo(); childTask && childTask->GetActive())
@@ -460,8 +463,7 @@ void CPmEngine::CalculateEarlyTimes(CTaskTimeInfo* task) {
     }
     task->earlyStart = earlyStart;
     task->earlyFinish = earlyFinish;
-    const double slack = project()->GetWorkingTime(earlyFinish, task->lateFinish - earlyFinish);
-    task->SetTotalSlack(std::max(0.0, slack));
+    setSlack(task, type, earlyFinish, task->lateFinish);
 }
 
 double CPmEngine::GetEarlyStartDate(CTaskTimeInfo* task, double floor) {

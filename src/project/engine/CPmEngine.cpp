@@ -240,15 +240,15 @@ void CPmEngine::ResolveGraph() {
 
 uint64_t CPmEngine::ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
     if (!predecessor || !successor || !project())
-        return LinkMissingPart;
+        return QXTaskNode::LinkMissingPart;
     if (predecessor == successor)
-        return LinkToItself;
+        return QXTaskNode::LinkToItself;
     CBaseNode* from = predecessor->branchNode();
     CBaseNode* toNode = successor->branchNode();
     if (!from || !toNode)
-        return LinkMissingPart;
+        return QXTaskNode::LinkMissingPart;
     if (from->IsParent(toNode) || toNode->IsParent(from))
-        return LinkSummaryToSubtask;
+        return QXTaskNode::LinkSummaryToSubtask;
     SetGraph graph(m_nextVertex);
     for (CBaseNode* branch : m_pQxBaseDocument.GetObjectsByClassTypeT<CBaseNode>())
         addEdge(graph, vertexOf(branch->parentNode()), GetNodeIndex(branch));
@@ -270,7 +270,7 @@ uint64_t CPmEngine::ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeIn
         addEdge(graph, GetNodeIndex(node), to);
     const size_t vertex = GetNodeIndex(from);
     if (vertex < boost::num_vertices(graph) && to < boost::num_vertices(graph) && boost::edge(vertex, to, graph).second)
-        return LinkExists;
+        return QXTaskNode::LinkExists;
     addEdge(graph, vertex, to);
-    return hasCycle(graph) ? LinkCycle : ValidLink;
+    return hasCycle(graph) ? QXTaskNode::LinkCycle : 0;
 }

@@ -17,14 +17,6 @@ class CTaskTimeInfo;
 // other pair of dates and the total slack. Dates are base seconds, 0 meaning none.
 class CPmEngine {
 public:
-    // Link validation answers.
-    static constexpr uint64_t ValidLink = 0;
-    static constexpr uint64_t LinkMissingPart = 20002;
-    static constexpr uint64_t LinkToItself = 20003;
-    static constexpr uint64_t LinkExists = 20004;
-    static constexpr uint64_t LinkCycle = 20005;
-    static constexpr uint64_t LinkSummaryToSubtask = 20006;
-
     explicit CPmEngine(CQxBaseDocument& document) : m_pQxBaseDocument(document) {}
     virtual ~CPmEngine() = default;
     CPmEngine(const CPmEngine&) = delete;
@@ -39,9 +31,10 @@ public:
     // Links with a missing end, links from a branch into its own subtree and links that close a cycle are
     // removed first, undoably, each with a warning naming the tasks.
     void CreateExecutionOrderList(std::vector<CTaskTimeInfo*>& order);
+    // 0, or one of the task node's link answers (QXTaskNode::LinkMissingPart to LinkSummaryToSubtask).
     uint64_t ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor);
     bool IsValidLink(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
-        return ValidateTaskRelation(predecessor, successor) == ValidLink;
+        return ValidateTaskRelation(predecessor, successor) == 0;
     }
 
     // Set by the bridge while its run has switched undo registration off: the engine's repairs of links
@@ -73,6 +66,11 @@ protected:
     // with a warning once per run.
     int32_t effectiveConstraint(CTaskTimeInfo* task);
     CProjectBase* project() const;
+    // The start and finish a date constraint fixes: must start or finish on keeps the planned dates, start no
+    // later than runs from its date, finish no later than up to it. False for the other types.
+    bool constrainedDates(CTaskTimeInfo* task, int32_t type, double& start, double& finish);
+    // The working time from the early to the late finish, never negative; none for fixed dates.
+    void setSlack(CTaskTimeInfo* task, int32_t type, double earlyFinish, double lateFinish);
     CTaskTimeInfo* parentTask(CTaskTimeInfo* task) const;
 
 private:
