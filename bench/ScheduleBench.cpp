@@ -16,6 +16,9 @@
 #include "utilities/HSBroadcaster.h"
 
 #include <benchmark/benchmark.h>
+// GCC 12 warns falsely about the graph's vertex storage when the bare pass is inlined.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/topological_sort.hpp>
 #include <sys/resource.h>
@@ -139,6 +142,8 @@ double bareCriticalPath(const Network& network) {
     }
     return slack;
 }
+
+#pragma GCC diagnostic pop
 
 template <class Work> double seconds(Work&& work) {
     const auto start = std::chrono::steady_clock::now();
