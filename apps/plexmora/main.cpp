@@ -1,6 +1,7 @@
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
+#include "Schedule.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
@@ -25,7 +26,7 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--layout-json [--layout NAME]] [--] FILE\n"
+                      "                [--layout-json [--layout NAME]] [--schedule] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
@@ -36,6 +37,7 @@ void printUsage(FILE* out) {
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --schedule     plan a project document and print each task's dates, slack and warnings\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -66,7 +68,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType;
-    bool haveFile = false, force = false, options = true, printLayout = false;
+    bool haveFile = false, force = false, options = true, printLayout = false, schedule = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -92,6 +94,8 @@ int run(int argc, char** argv) {
                 return usageError("--save-as needs a file name");
             if (saveAs == "-")
                 return usageError("--save-as cannot write to standard output; give a file name");
+        } else if (options && argument == "--schedule") {
+            schedule = true;
         } else if (options && argument == "--layout-json") {
             printLayout = true;
         } else if (options && argument == "--layout") {
@@ -119,6 +123,8 @@ int run(int argc, char** argv) {
         return usageError("--layout goes with --layout-json");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
+    if (schedule && printLayout)
+        return usageError("--schedule and --layout-json exclude each other");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -135,7 +141,14 @@ int run(int argc, char** argv) {
         std::fprintf(stderr, "plexmora: warning: '%s': %s: %s\n", shownName.c_str(), warning->title().c_str(),
                      warning->message().c_str());
     const bool losses = !document->warnings().empty();
-    if (printLayout)
+    if (schedule) {
+        std::string text, reason;
+        if (!scheduleText(*document, text, reason)) {
+            std::fprintf(stderr, "plexmora: cannot schedule '%s': %s\n", shownName.c_str(), reason.c_str());
+            return Failure;
+        }
+        std::fputs(text.c_str(), stdout);
+    } else if (printLayout)
         std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
     else
         std::fputs(documentOutline(*document).c_str(), stdout);

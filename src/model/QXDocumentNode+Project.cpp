@@ -100,7 +100,7 @@ void QXDocumentNode::analizeAndFix() {
 
 void QXDocumentNode::updateTaskDependencies() {
     analizeAndFix();
-    // Planning is the engine's; until it exists the changes stay recorded on the project node.
+    QXProjectGlue::installed().updateTaskDependencies(*this);
 }
 
 std::vector<std::shared_ptr<QXNode>> QXDocumentNode::allTasks() {

@@ -70,6 +70,8 @@ public:
     virtual void detachTaskResources(QXDocumentNode& /*document*/) {}
     // The scheduling engine of a project document; null until the engine exists.
     virtual std::shared_ptr<QXPMEngine> makeEngine(QXDocumentNode& /*document*/) { return nullptr; }
+    // One planning run of the document's engine at once.
+    virtual void updateTaskDependencies(QXDocumentNode& /*document*/) {}
     // Removes the links whose predecessor no longer resolves, without undo; logs each.
     virtual void analizeAndFix(QXDocumentNode& /*document*/) {}
     // Brings the project's resource calendars up to date.

@@ -4,6 +4,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Log.h"
+#include "project/QXPMEngine.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
@@ -23,6 +24,7 @@ const QXTaskNode* asTask(const QXNode& node) {
 
 void QXProjectModelGlue::install() {
     QXProjectGlue::install(std::make_shared<QXProjectModelGlue>());
+    QXPMEngine::install();
     auto& classes = QXDocumentNode::contentClasses();
     classes.readProject = [](QXDocumentNode* document, const platform::XMLElement& element, platform::Error* error) {
         return QXProjectNode::withParentXMLElement(document, element, error);
@@ -183,4 +185,17 @@ std::vector<std::shared_ptr<QXNode>> QXProjectModelGlue::taskRelations(const QXN
     if (const QXTaskNode* task = asTask(node))
         relations.assign(task->relations().begin(), task->relations().end());
     return relations;
+}
+
+std::shared_ptr<QXPMEngine> QXProjectModelGlue::makeEngine(QXDocumentNode& document) {
+    auto engine = std::make_shared<QXPMEngine>(document);
+    // A new engine plans the document on the next pass of the run loop.
+    engine->dispatchAsyncUpdateTaskDependencies();
+    return engine;
+}
+
+void QXProjectModelGlue::updateTaskDependencies(QXDocumentNode& document) {
+    // Planned values are no edit of the user's: the run registers no undo.
+    if (auto engine = document.pmEngine())
+        engine->dispatchAsyncUpdateTaskDependenciesWait();
 }

@@ -31,6 +31,8 @@ public:
     void detachTaskResources(QXDocumentNode& document) override;
     void evaluateCalendars(QXDocumentNode& document) override;
     void analizeAndFix(QXDocumentNode& document) override;
+    std::shared_ptr<QXPMEngine> makeEngine(QXDocumentNode& document) override;
+    void updateTaskDependencies(QXDocumentNode& document) override;
     std::shared_ptr<QXNode> projectNodeForTarget(QXDocumentNode& document, int32_t location,
                                                  const std::string& identifier) const override;
     std::vector<std::shared_ptr<QXNode>> taskRelations(const QXNode& task) const override;

@@ -370,11 +370,15 @@ TEST_F(QXTaskNodeTest, RemovingALinkedBranchIsUndoneWithItsLinks) {
     EXPECT_TRUE(successor->relations().empty());
     fixture.endPass();
     fixture.undo->undo();
+    // The engine plans the restored links on the next pass.
+    fixture.endPass();
     EXPECT_EQ(contentsText(*fixture.document), before);
     ASSERT_EQ(successor->relations().size(), 1u);
     EXPECT_EQ(successor->relations()[0]->predecessorTask(), predecessor);
     fixture.undo->redo();
     EXPECT_TRUE(successor->relations().empty());
+    fixture.endPass();
     fixture.undo->undo();
+    fixture.endPass();
     EXPECT_EQ(contentsText(*fixture.document), before);
 }

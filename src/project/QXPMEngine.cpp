@@ -1,0 +1,110 @@
+#include "project/QXPMEngine.h"
+
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UndoManager.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskNode.h"
+#include "project/QXTaskRelationNode.h"
+#include "project/engine/CTaskTimeInfo.h"
+
+#include <algorithm>
+
+QXPMEngine::QXPMEngine(QXDocumentNode& document) : m_baseDocument(std::make_unique<CQxBaseDocument>(document, this)) {}
+
+QXPMEngine::~QXPMEngine() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_baseDocument.reset();
+}
+
+void QXPMEngine::install() {
+    QXTaskNode::linkValidator() = [](const QXTaskNode& predecessor, const QXTaskNode& successor) -> uint64_t {
+        QXDocumentNode* document = successor.documentNode();
+        if (auto engine = document ? document->pmEngine() : nullptr)
+            return engine->validateTaskRelation(predecessor, successor);
+        // Without an engine (a document being read or viewed) only the plain refusals apply.
+        if (&predecessor == &successor)
+            return QXTaskNode::LinkToItself;
+        const auto& relations = successor.relations();
+        return std::any_of(relations.begin(), relations.end(),
+                           [&](const auto& relation) { return relation->predecessorTask().get() == &predecessor; })
+                   ? QXTaskNode::LinkExists
+                   : 0;
+    };
+}
+
+void QXPMEngine::updateTaskDependencies() {
+    if (m_baseDocument->needsUpdate())
+        ++m_runs;
+    m_baseDocument->UpdateTaskDependencies();
+    m_baseDocument->ClearDirtyFlag();
+    for (auto& warning : m_baseDocument->takeWarnings())
+        m_warnings.push_back(std::move(warning));
+    if (auto project = m_baseDocument->getDocument().project())
+        project->clearPendingChanges();
+}
+
+void QXPMEngine::dispatchAsyncUpdateTaskDependencies() {
+    if (m_requestToDispatch || m_posted)
+        return;
+    std::weak_ptr<QXPMEngine> self = weak_from_this();
+    if (self.expired())
+        return;
+    m_posted = true;
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [self] {
+            if (auto engine = self.lock())
+                engine->dispatchAsyncUpdateTaskDependenciesWait();
+        },
+        0);
+}
+
+void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
+    if (m_requestToDispatch || !m_baseDocument)
+        return;
+    m_requestToDispatch = true;
+    m_posted = false;
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_baseDocument->SetNeedUpdate();
+    QXDocumentNode& document = m_baseDocument->getDocument();
+    platform::UndoManager* undo = document.undoManager();
+    const bool suspend = undo && undo->isUndoRegistrationEnabled();
+    // Flags come back whatever the run does.
+    struct Restore {
+        QXPMEngine& engine;
+        platform::UndoManager* undo;
+        bool suspended;
+        ~Restore() {
+            engine.m_baseDocument->undoSuspendedByRun = false;
+            if (suspended)
+                undo->enableUndoRegistration();
+            engine.m_requestToDispatch = false;
+        }
+    } restore{*this, undo, false};
+    if (document.timeScaleType() != QXDocumentNode::ProjectManagementTimeScale)
+        return;
+    if (suspend)
+        undo->disableUndoRegistration();
+    restore.suspended = suspend;
+    m_baseDocument->undoSuspendedByRun = suspend;
+    updateTaskDependencies();
+}
+
+void QXPMEngine::objectStateIsChanged(QXNode* /*node*/) {
+    dispatchAsyncUpdateTaskDependencies();
+}
+
+void QXPMEngine::notifiedOfTaskNodeDidChangeProperty(QXTaskNode* /*node*/, const std::string& property) {
+    if (property == "beginDate" || property == "endDate" || property == "duration" || property == "durationFormat")
+        dispatchAsyncUpdateTaskDependencies();
+}
+
+bool QXPMEngine::isValidLink(const QXTaskNode& predecessor, const QXTaskNode& successor) {
+    return validateTaskRelation(predecessor, successor) == 0;
+}
+
+uint64_t QXPMEngine::validateTaskRelation(const QXTaskNode& predecessor, const QXTaskNode& successor) {
+    return m_baseDocument->ValidateTaskRelation(m_baseDocument->taskForNode(&predecessor),
+                                                m_baseDocument->taskForNode(&successor));
+}

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "project/engine/CQxBaseDocument.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QXDocumentNode;
+class QXTaskNode;
+
+// The one object through which a project document reaches its scheduling engine: an immediate planning
+// run, a deferred run that any number of change signals within one pass of the run loop coalesce into, and
+// the validation of a proposed link. Owned by the document node; the engine document it owns refers back to
+// the document node without owning it, so closing the document frees both.
+class QXPMEngine : public QXEUpdater, public std::enable_shared_from_this<QXPMEngine> {
+public:
+    explicit QXPMEngine(QXDocumentNode& document);
+    ~QXPMEngine() override;
+    QXPMEngine(const QXPMEngine&) = delete;
+    QXPMEngine& operator=(const QXPMEngine&) = delete;
+
+    // Puts the engine behind the document node and the task nodes' link check.
+    static void install();
+
+    // One planning run at once, then the dirty marks are cleared.
+    void updateTaskDependencies();
+    // Asks for one deferred run on the main run loop; nothing while a run is in progress.
+    void dispatchAsyncUpdateTaskDependencies();
+    // The deferred run: with undo registration off, plans the document when it is in project mode.
+    void dispatchAsyncUpdateTaskDependenciesWait();
+    void objectStateIsChanged(QXNode* node) override;
+    // Forwarded task-node changes: dates, duration and its format ask for a run.
+    void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property);
+
+    bool isValidLink(const QXTaskNode& predecessor, const QXTaskNode& successor);
+    // 0, or 20002 to 20006.
+    uint64_t validateTaskRelation(const QXTaskNode& predecessor, const QXTaskNode& successor);
+
+    CQxBaseDocument* baseDocument() const { return m_baseDocument.get(); }
+    // What the planning runs repaired so far, oldest first, each naming the tasks concerned.
+    const std::vector<std::string>& warnings() const { return m_warnings; }
+    // Planning runs that placed the tasks.
+    uint64_t planningRunCount() const { return m_runs; }
+
+private:
+    std::unique_ptr<CQxBaseDocument> m_baseDocument;
+    std::vector<std::string> m_warnings;
+    uint64_t m_runs = 0;
+    bool m_requestToDispatch = false;
+    bool m_posted = false;
+};

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+class CBaseNode;
+class CProjectBase;
+class CQxBaseDocument;
+class CTaskRelation;
+class CTaskTimeInfo;
+
+// The critical-path scheduler of one engine document. A planning run builds the execution order over the
+// project graph (branches and links; a link from a summary binds every task below it), places every task
+// from the project start (or finish) on the project calendar, rolls the summaries up, and computes the
+// other pair of dates and the total slack. Dates are base seconds, 0 meaning none.
+class CPmEngine {
+public:
+    explicit CPmEngine(CQxBaseDocument& document) : m_pQxBaseDocument(document) {}
+    virtual ~CPmEngine() = default;
+    CPmEngine(const CPmEngine&) = delete;
+    CPmEngine& operator=(const CPmEngine&) = delete;
+
+    // One planning run when one is due.
+    void UpdateTaskDependencies();
+    void SetNeedUpdate() { m_needUpdate = true; }
+    bool needsUpdate() const { return m_needUpdate; }
+
+    // Every task, parents before children, predecessors (with everything below them) before successors.
+    // Links with a missing end, links from a branch into its own subtree and links that close a cycle are
+    // removed first, undoably, each with a warning naming the tasks.
+    void CreateExecutionOrderList(std::vector<CTaskTimeInfo*>& order);
+    // 0, or one of the task node's link answers (QXTaskNode::LinkMissingPart to LinkSummaryToSubtask).
+    uint64_t ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor);
+    bool IsValidLink(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
+        return ValidateTaskRelation(predecessor, successor) == 0;
+    }
+
+    // Set by the bridge while its run has switched undo registration off: the engine's repairs of links
+    // still register their undo.
+    bool undoSuspendedByRun = false;
+
+protected:
+    void PlanFromStart();
+    void PlanFromEnd();
+    void UpdateTaskFromProjectStart(CTaskTimeInfo* task);
+    void UpdateTaskFromProjectFinish(CTaskTimeInfo* task);
+    double GetAcceptableStart(CBaseNode* node, double floor);
+    double GetAcceptableFinish(CBaseNode* node, double ceiling);
+    void UpdateSummaryEndTime(CTaskTimeInfo* task);
+    void CalculateCriticalPathFromStart(const std::vector<CTaskTimeInfo*>& order);
+    void CalculateCriticalPathFromFinish(const std::vector<CTaskTimeInfo*>& order);
+    void CalculateLateTimes(CTaskTimeInfo* task);
+    void CalculateEarlyTimes(CTaskTimeInfo* task);
+    double GetLateFinishDate(CTaskTimeInfo* task, double ceiling);
+    double GetEarlyStartDate(CTaskTimeInfo* task, double floor);
+    bool IsSuccessor(CTaskTimeInfo* task);
+    void MoveTaskRight(CTaskTimeInfo* task, double span, bool moveChildren);
+    void MoveTaskLeft(CTaskTimeInfo* task, double span, bool moveChildren);
+    void ReCalculateSummeryTask(CTaskTimeInfo* task);
+    void EvaluateSummaryConstraint(CTaskTimeInfo* task);
+    void GetTaskCompletion(CBaseNode* node, double& total, double& done);
+
+    // The constraint the passes apply: one that needs a date but has none counts as as soon as possible,
+    // with a warning once per run.
+    int32_t effectiveConstraint(CTaskTimeInfo* task);
+    CProjectBase* project() const;
+    // The start and finish a date constraint fixes: must start or finish on keeps the planned dates, start no
+    // later than runs from its date, finish no later than up to it. False for the other types.
+    bool constrainedDates(CTaskTimeInfo* task, int32_t type, double& start, double& finish);
+    // The working time from the early to the late finish, never negative; none for fixed dates.
+    void setSlack(CTaskTimeInfo* task, int32_t type, double earlyFinish, double lateFinish);
+    CTaskTimeInfo* parentTask(CTaskTimeInfo* task) const;
+
+private:
+    // Removes the link through its successor's node, undoably, with the warning.
+    void deleteLink(CTaskRelation* link, const std::string& warning);
+    // Removes the links the order cannot use; answers whether one was removed.
+    bool removeInvalidLinks();
+    // Removes the first link, in registry order, whose addition closes a cycle.
+    void ResolveGraph();
+    size_t GetNodeIndex(CBaseNode* node);
+    size_t vertexOf(CBaseNode* node) { return node ? GetNodeIndex(node) : 0; }
+
+    CQxBaseDocument& m_pQxBaseDocument;
+    double m_earliestStart = 0;
+    double m_latestFinish = 0;
+    std::unordered_set<const CTaskTimeInfo*> m_recalculatedSummaries;
+    std::unordered_set<const CTaskTimeInfo*> m_warnedConstraints;
+    size_t m_nextVertex = 1;
+    bool m_needUpdate = true;
+};
