@@ -3,11 +3,13 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXShapeRenderer.h"
+#include "canvas/QXTextCell.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "utilities/BezierUtils.h"
+#include "utilities/Geometry.h"
 #include "utilities/QXLineStyle.h"
 #include "utilities/RoundedPolygons.h"
 
@@ -36,6 +38,20 @@ void QXConnectionCell::purge() {
     m_linePath.reset();
     m_startPath.reset();
     m_endPath.reset();
+    QXDropCell(m_titleCell);
+}
+
+QXTextCell* QXConnectionCell::titleCell() {
+    if (!m_titleCell && context())
+        m_titleCell = std::make_shared<QXTextCell>(context(), this, nodePtr());
+    return m_titleCell.get();
+}
+
+void QXConnectionCell::display() {
+    QXLayoutCell::display();
+    auto doc = documentStyle();
+    if (isVisible() && doc && doc->connectionLabelActive() && m_titleCell)
+        m_titleCell->display();
 }
 
 void QXConnectionCell::invalidate() {
@@ -242,6 +258,20 @@ void QXConnectionCell::layout() {
         auto doc = documentStyle();
         const double w = doc ? doc->connectionLineWidth() : 1;
         b = b.united(linePath().bounds()).insetBy(-w, -w);
+    }
+    auto doc = documentStyle();
+    if (isVisible() && doc && doc->connectionLabelActive()) {
+        if (auto* label = titleCell()) {
+            const Point m = middlePoint(linePath());
+            const double t = std::clamp(label->cellTextSize().width + 6, 30.0, 350.0);
+            const double boxWidth = t < 100 ? std::ceil(t) : 100;
+            label->setBoxSize({boxWidth, 350});
+            const Rect f = label->frame();
+            const Rect r =
+                Rect(m.x - f.size.width / 2, m.y - f.size.height / 2, boxWidth, f.size.height).insetBy(-3, -2);
+            label->setFrame(r);
+            b = b.united(r);
+        }
     }
     storedBounds() = storedFrame() = b;
 }

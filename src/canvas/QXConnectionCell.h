@@ -7,6 +7,7 @@
 #include <optional>
 
 class QXConnectionNode;
+class QXTextCell;
 class QXStyleNode;
 
 // One connection of the document in the connections layer, in canvas coordinates (its frame is its bounds).
@@ -20,6 +21,7 @@ public:
     void invalidateLayout() override;
     void layout() override;
     bool isVisible() override { return m_sourceCell && m_targetCell; }
+    void display() override;
     void draw() override;
     bool hitTest(platform::Point point) override;
 
@@ -38,6 +40,8 @@ public:
     const platform::BezierPath& linePath();
     const platform::BezierPath& startPath();
     const platform::BezierPath& endPath();
+    // The label, made on first request.
+    QXTextCell* titleCell();
 
     // Where a connection leaves the rectangle grown by 4 towards `offset`, and its control point.
     static std::pair<platform::Point, platform::Point> defpoints(const platform::Rect& rect, platform::Point offset);
@@ -49,6 +53,7 @@ private:
     void resetConnectionCells();
     platform::BezierPath curve(bool dashed);
 
+    std::shared_ptr<QXTextCell> m_titleCell;
     std::optional<platform::BezierPath> m_connectionPath;
     std::optional<platform::BezierPath> m_linePath;
     std::optional<platform::BezierPath> m_startPath;

@@ -1,7 +1,10 @@
 #include "canvas/QXConnectionCell.h"
 #include "canvas/CanvasTestSupport.h"
+#include "canvas/QXTextCell.h"
 #include "canvas/RecordingRenderer.h"
 #include "model/QXConnectionNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "utilities/Geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +130,30 @@ TEST_F(ConnectionCellTest, CurveBetweenTheBranchesWithDefaultHeads) {
     const auto& stack = context->drawStack();
     auto at = [&](QXLayoutCell* x) { return std::find(stack.begin(), stack.end(), x) - stack.begin(); };
     EXPECT_LT(at(c), at(source));
+}
+
+TEST_F(ConnectionCellTest, LabelsAreBoxedAtTheMiddleOfTheCurve) {
+    fixture.document->styleSheet()->styleForNode(connection.get())->setConnectionLabelActive(true);
+    struct Case {
+        std::string title;
+        double boxWidth;
+    };
+    // 7 units a letter: 28 letters make 202 with the margin, boxed 100 wide; 2 letters 20, raised to 30.
+    const Case cases[] = {{std::string(28, 'w'), 100}, {"ab", 30}};
+    for (const auto& c : cases) {
+        connection->setTitle(c.title);
+        context->performLayoutIfNeeded();
+        auto* cell = this->cell();
+        ASSERT_TRUE(cell);
+        cell->performLayoutIfNeeded();
+        auto* label = cell->titleCell();
+        ASSERT_TRUE(label);
+        Rect f = label->frame();
+        EXPECT_EQ(f.size.width, c.boxWidth + 6) << c.title;
+        Point m = middlePoint(cell->linePath());
+        EXPECT_NEAR(f.midY(), m.y, 0.01) << c.title;
+        EXPECT_TRUE(cell->bounds().contains(f)) << c.title;
+    }
 }
 
 TEST_F(ConnectionCellTest, LosingTheTargetHidesTheConnection) {
