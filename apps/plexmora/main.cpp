@@ -1,6 +1,7 @@
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
+#include "PictureExport.h"
 #include "Schedule.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXWarning.h"
@@ -10,6 +11,7 @@
 #include "project/QXProjectModelGlue.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -26,17 +28,20 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--layout-json [--layout NAME]] [--schedule] [--] FILE\n"
+                      "                [--layout-json] [--layout NAME] [--scale S] [--schedule] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
                       "                 intermediate XML file, known by its content\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save even a document that opened with losses over its own file\n"
-                      "  --export OUT   export to OUT: OPML for .opml, else the intermediate XML\n"
+                      "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
+                      "                 else the intermediate XML\n"
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "                 (with --layout-json or a picture)\n"
+                      "  --scale S      picture pixels or points per map unit (default 1)\n"
                       "  --schedule     plan a project document and print each task's dates, slack and warnings\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
@@ -67,7 +72,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType;
+    std::string file, saveAs, exportPath, exportType, scale;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
@@ -104,6 +109,10 @@ int run(int argc, char** argv) {
             if (!isMapLayoutName(argv[i]))
                 return usageError("unknown layout '" + std::string(argv[i]) + "'");
             layoutName = argv[i];
+        } else if (options && argument == "--scale") {
+            if (++i == argc || !*argv[i])
+                return usageError("--scale needs a value");
+            scale = argv[i];
         } else if (options && (argument == "--export" || argument == "--type")) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
@@ -119,8 +128,15 @@ int run(int argc, char** argv) {
     }
     if (!haveFile || file.empty())
         return usageError("no document given");
-    if (layoutName && !printLayout)
-        return usageError("--layout goes with --layout-json");
+    const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
+    if (layoutName && !printLayout && !picture)
+        return usageError("--layout goes with --layout-json or a picture export");
+    if (!scale.empty() && !picture)
+        return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
+    char* scaleEnd = nullptr;
+    const double scaleValue = scale.empty() ? 1.0 : std::strtod(scale.c_str(), &scaleEnd);
+    if (!scale.empty() && (*scaleEnd || !(scaleValue > 0) || scaleValue > 64))
+        return usageError("--scale needs a number above 0 and at most 64");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
     if (schedule && printLayout)
@@ -154,7 +170,9 @@ int run(int argc, char** argv) {
         std::fputs(documentOutline(*document).c_str(), stdout);
     std::fflush(stdout);
 
-    if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
+    if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
+        return failure("export", exportPath, error);
+    if (!picture && !exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
 
     if (!saveAs.empty()) {

@@ -1,4 +1,5 @@
 #include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXBranchBoundaryCell.h"
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXCompactLayout.h"
@@ -120,7 +121,7 @@ void QXBranchGroupCell::reloadBranches() {
     const bool boundary = hasBoundary();
     if (branch->level() > 0 && boundary) {
         if (!m_boundaryCell)
-            m_boundaryCell = std::make_shared<QXLayoutCell>(ctx, this, nodePtr());
+            m_boundaryCell = std::make_shared<QXBranchBoundaryCell>(ctx, this, nodePtr());
     } else {
         QXDropCell(m_boundaryCell);
     }

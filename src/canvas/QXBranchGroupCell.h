@@ -2,6 +2,8 @@
 
 #include "canvas/QXLayoutGroupCell.h"
 
+#include "platform/graphics/BezierPath.h"
+
 #include <cstdint>
 #include <memory>
 
@@ -58,6 +60,15 @@ public:
     void layoutSubcellsHorizontal(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
     void layoutSubcellsCircular();
     void layoutSubcellsBelow(const std::vector<std::shared_ptr<QXLayoutCell>>& cells);
+
+    // Drawing of the lines to the sub-groups, the underline and the collapse button (QXBranchGroupCell+Drawing.cpp).
+    void draw() override;
+    void drawGroupCell(bool drawLines);
+    // Thin lines are drawn aliased when the context asks and one unit is between 0.9 and 2.5 pixels high.
+    bool shouldFixAntialiasing();
+    static platform::BezierPath pathHexagon(const platform::Rect& rect);
+    // One straight side, the opposite one rounded; empty for types other than 2 to 5.
+    static platform::BezierPath pathRoundOut(const platform::Rect& rect, int32_t layoutType);
 
     QXBranchGroupCell* parentGroupCell() const;
     QXBranchNode* branchNode() const;

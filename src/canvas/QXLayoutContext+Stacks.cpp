@@ -1,11 +1,13 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXConnectionCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXBranchNode.h"
+#include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXFloatingReferenceNode.h"
 #include "model/QXStyleNode.h"
@@ -94,14 +96,33 @@ void QXLayoutContext::reloadStacks() {
                 lists[FloatingComments].push_back(cell.get());
         }
     }
-    if (m_connectionLayer)
-        for (const auto& cell : m_connectionLayer->cells())
-            if (cell->isVisible())
-                lists[OtherConnections].push_back(cell.get());
     bool showConnections = m_drawMask & QXDrawBranchConnections;
     if (m_drawMask == QXDrawMaskAll)
         if (auto style = styleForNode(m_documentNode.get()))
             showConnections = style->documentShowsBranchConnections();
+    if (m_connectionLayer) {
+        for (const auto& cell : m_connectionLayer->cells()) {
+            cell->performLayoutIfNeeded();
+            if (!cell->isVisible())
+                continue;
+            auto* connection = dynamic_cast<QXConnectionCell*>(cell.get());
+            QXNode* owner = cell->node() ? cell->node()->parentNode() : nullptr;
+            auto target =
+                connection && connection->connectionNode() ? connection->connectionNode()->targetNode() : nullptr;
+            auto* targetCell = target ? branchCellForNode(target.get()) : nullptr;
+            if (connection && connection->isBranchConnection()) {
+                if (showConnections && contains(lists[Branches], branchCellForNode(owner)) &&
+                    contains(lists[Branches], targetCell))
+                    lists[BranchConnections].push_back(cell.get());
+            } else if (owner && (owner->isPicture() || owner->isComment())) {
+                auto& list = lists[owner->isPicture() ? FloatingPictures : FloatingComments];
+                if (contains(list, cellForNode(owner)) && contains(lists[Branches], targetCell))
+                    list.push_back(cell.get());
+            } else {
+                lists[OtherConnections].push_back(cell.get());
+            }
+        }
+    }
     std::vector<QXLayoutCell*> draw, hit;
     auto append = [](std::vector<QXLayoutCell*>& to, const std::vector<QXLayoutCell*>& from) {
         to.insert(to.end(), from.begin(), from.end());

@@ -1,4 +1,7 @@
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXConnectionCell.h"
+#include "model/QXConnectionNode.h"
+#include <functional>
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
@@ -365,9 +368,30 @@ void QXLayoutContext::reloadFloatings() {
 void QXLayoutContext::reloadConnections() {
     if (!m_layoutNode || isOutline())
         return;
-    // Connection cells are not built yet: the layer stays empty.
-    makeLayer(m_connectionLayer)->removeAllCells();
-    m_connectionLayer->invalidateLayout();
+    auto* layer = makeLayer(m_connectionLayer);
+    layer->removeAllCells();
+    auto add = [&](const std::shared_ptr<QXConnectionNode>& connection) {
+        if (!connection)
+            return;
+        auto cell = std::make_shared<QXConnectionCell>(this, layer, connection);
+        layer->addCell(cell);
+        setCellForNode(cell, connection.get());
+    };
+    for (const auto& picture : m_documentNode->pictures())
+        if (picture->floatingTargetNode())
+            add(picture->connection());
+    for (const auto& comment : m_documentNode->comments())
+        if (comment->floatingTargetNode())
+            add(comment->connection());
+    std::function<void(const std::shared_ptr<QXBranchNode>&)> walk = [&](const std::shared_ptr<QXBranchNode>& branch) {
+        for (const auto& connection : branch->connections())
+            add(connection);
+        for (const auto& child : branch->branches())
+            walk(child);
+    };
+    for (const auto& root : m_documentNode->rootBranches())
+        walk(root);
+    layer->invalidateLayout();
 }
 
 void QXLayoutContext::reloadSelection() {

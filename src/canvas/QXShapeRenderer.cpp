@@ -58,6 +58,20 @@ public:
         auto* g = platform::Graphics::current();
         return g && g->isDrawingToScreen();
     }
+    bool shouldAntialias() const override {
+        auto* g = platform::Graphics::current();
+        return !g || g->shouldAntialias();
+    }
+    void setColor(const platform::Color& color) override {
+        if (auto* g = platform::Graphics::current()) {
+            g->setFillColor(color);
+            g->setStrokeColor(color);
+        }
+    }
+    void setShouldAntialias(bool antialias) override {
+        if (auto* g = platform::Graphics::current())
+            g->setShouldAntialias(antialias);
+    }
 };
 
 QXShapeRenderer*& installed() {

@@ -22,6 +22,10 @@ public:
     virtual void clipToPath(const platform::BezierPath& path) = 0;
     virtual void setShadow(platform::Point offset, double blur, const platform::Color& color) = 0;
     virtual bool isDrawingToScreen() const = 0;
+    virtual bool shouldAntialias() const { return true; }
+    // Both the fill and the stroke colour.
+    virtual void setColor(const platform::Color&) {}
+    virtual void setShouldAntialias(bool) {}
 
     static QXShapeRenderer& current();
 

@@ -1,0 +1,112 @@
+#include "PictureExport.h"
+
+#include "LayoutJSON.h"
+#include "canvas/QXLayoutCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Image.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace {
+
+// Room around the map.
+constexpr double Margin = 20;
+// Larger bitmaps are refused rather than allocated.
+constexpr double MaximumPixels = 400e6;
+
+std::string extension(const std::string& path) {
+    auto dot = path.find_last_of('.');
+    auto slash = path.find_last_of('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return ext;
+}
+
+platform::Error failure(const std::string& reason) {
+    platform::Error error;
+    error.failureReason = reason;
+    return error;
+}
+
+// The canvas rectangle holding everything drawn.
+platform::Rect drawnBounds(QXLayoutContext& context) {
+    platform::Rect all;
+    for (auto* cell : context.drawStack())
+        all = all.united(cell->convertRectToCell(cell->bounds(), nullptr));
+    if (all.isEmpty())
+        all = {0, 0, 1, 1};
+    return all.insetBy(-Margin, -Margin).integral();
+}
+
+} // namespace
+
+bool isPictureExportPath(const std::string& path) {
+    const std::string ext = extension(path);
+    return ext == "png" || ext == "pdf" || ext == "svg";
+}
+
+bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::string& path,
+                   const std::optional<std::string>& layoutName, double scale, platform::Error* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = failure(reason);
+        return false;
+    };
+    if (!(scale > 0) || !std::isfinite(scale))
+        return fail("the scale must be a positive number");
+    std::string name = layoutName.value_or(QXDocumentNode::layoutNameForLayout(document->documentLayout()));
+    if (!isMapLayoutName(name))
+        name = QXLayoutMindMapName;
+    auto context = QXLayoutContext::create(document, document->layoutForName(name));
+    context->performLayoutIfNeeded();
+    const platform::Rect canvas = drawnBounds(*context);
+    const platform::Size size{canvas.size.width * scale, canvas.size.height * scale};
+    const std::string ext = extension(path);
+
+    std::unique_ptr<platform::Graphics> graphics;
+    std::shared_ptr<platform::BitmapImageRep> bitmap;
+    if (ext == "png") {
+        const double pixels = std::ceil(size.width) * std::ceil(size.height);
+        if (pixels > MaximumPixels)
+            return fail("the picture would be " + std::to_string(int64_t(std::ceil(size.width))) + " by " +
+                        std::to_string(int64_t(std::ceil(size.height))) + " pixels; give a smaller --scale");
+        bitmap = platform::BitmapImageRep::make(int(std::ceil(size.width)), int(std::ceil(size.height)));
+        graphics = platform::Graphics::withBitmap(bitmap);
+    } else if (ext == "pdf") {
+        graphics = platform::Graphics::pdfWithData(size);
+    } else if (ext == "svg") {
+        graphics = platform::Graphics::svgWithData(size);
+    } else {
+        return fail("unknown picture type (use .png, .pdf or .svg)");
+    }
+    graphics->setDrawingToScreen(false);
+    {
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->scale(scale, scale);
+        graphics->translate(-canvas.origin.x, -canvas.origin.y);
+        context->drawRect(canvas);
+    }
+    platform::Data data;
+    if (bitmap) {
+        graphics.reset();
+        platform::Image image(bitmap->size());
+        image.addRepresentation(bitmap);
+        data = image.pngRepresentation();
+    } else {
+        data = graphics->finish(error);
+    }
+    context->invalidate();
+    if (data.empty())
+        return error && !error->failureReason.empty() ? false : fail("the picture could not be made");
+    return data.writeToFile(path, true, error);
+}

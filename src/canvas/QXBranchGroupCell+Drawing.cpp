@@ -1,0 +1,221 @@
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXBranchLineDrawer.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXShapeDrawer.h"
+#include "canvas/QXShapeRenderer.h"
+#include "model/QXBranchNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "utilities/QXColorComparing.h"
+
+#include <cmath>
+
+using platform::BezierPath;
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+QXShapeRenderer& R() {
+    return QXShapeRenderer::current();
+}
+
+} // namespace
+
+BezierPath QXBranchGroupCell::pathHexagon(const Rect& r) {
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    const float q = float(w * 0.25);
+    BezierPath path;
+    path.moveTo({x, y + h / 2});
+    path.lineTo({x + q, y + h - 0.5});
+    path.lineTo({x + w - q, y + h - 0.5});
+    path.lineTo({x + w, y + h / 2});
+    path.lineTo({x + w - q, y + 0.5});
+    path.lineTo({x + q, y + 0.5});
+    path.closePath();
+    return path;
+}
+
+BezierPath QXBranchGroupCell::pathRoundOut(const Rect& r, int32_t layoutType) {
+    const double x = r.origin.x, y = r.origin.y, w = r.size.width, h = r.size.height;
+    const float radius = float(w / 2);
+    BezierPath path;
+    // The straight side, then arcs through the two far corners back to its start.
+    auto outline = [&](Point a, Point b, Point c, Point d) {
+        path.moveTo(a);
+        path.lineTo(b);
+        path.appendArcFromPoint(c, d, radius);
+        path.appendArcFromPoint(d, a, radius);
+        path.lineTo(a);
+        path.closePath();
+    };
+    switch (layoutType) {
+    case QXBranchLayoutRight:
+        outline({x, y}, {x, y + h}, {x + w, y + h}, {x + w, y});
+        break;
+    case QXBranchLayoutLeft:
+        outline({x + w, y}, {x + w, y + h}, {x, y + h}, {x, y});
+        break;
+    case QXBranchLayoutBelow:
+    case QXBranchLayoutIndented:
+        outline({x, y + h}, {x + w, y + h}, {x + w, y}, {x, y});
+        break;
+    default:
+        break;
+    }
+    return path;
+}
+
+bool QXBranchGroupCell::shouldFixAntialiasing() {
+    auto* ctx = context();
+    if (!ctx || !ctx->fixAntialiasing())
+        return false;
+    const double h = currentPixelSize().height;
+    const std::string& name = ctx->layoutName();
+    return h > 0.9 && h < 2.5 &&
+           (name == QXLayoutMindMapName || name == QXLayoutTopDownName || name == QXLayoutLeftRightName);
+}
+
+void QXBranchGroupCell::draw() {
+    drawGroupCell(true);
+}
+
+void QXBranchGroupCell::drawGroupCell(bool drawLines) {
+    auto own = style();
+    auto* branch = branchNode();
+    if (!drawLines || !own || !branch || !m_branchCell)
+        return;
+    const int32_t type = layoutType();
+    const int64_t level = branch->level();
+    const bool centre = type == QXBranchLayoutCircular && level == 0;
+    const bool button = m_collapseCell && !centre;
+    const bool aliased = shouldFixAntialiasing();
+
+    Point start{0, 0};
+    if (button) {
+        Rect c = m_collapseCell->frame();
+        start = {c.origin.x + std::floor(c.size.width / 2), c.origin.y + std::floor(c.size.height / 2)};
+    }
+    const Rect body = m_branchCell->bodyFrame();
+
+    // The underline of a frameless branch and the stem to the collapse button, stroked once.
+    BezierPath stem;
+    if (own->branchFrameType() == 0 && type != QXBranchLayoutBelow && type != QXBranchLayoutIndented && level > 0) {
+        stem.moveTo({0, 0});
+        stem.lineTo({type == QXBranchLayoutRight ? -body.size.width : body.size.width, 0});
+    }
+    if (button) {
+        stem.moveTo({0, type == QXBranchLayoutBelow ? 2.0 : 0.0});
+        stem.lineTo(start);
+    }
+    if (!stem.isEmpty()) {
+        stem.closePath();
+        stem.setLineWidth(own->branchLineWidth());
+        stem.setLineCapStyle(BezierPath::LineCap::Square);
+        R().saveState();
+        if (own->branchBaseline() == 1)
+            R().clipToPath(BezierPath::withRect(m_branchCell->convertRectToCell(body, this)));
+        const bool thin = aliased && own->branchLineWidth() < 2;
+        const bool previous = R().shouldAntialias();
+        if (thin)
+            R().setShouldAntialias(false);
+        R().strokePath(stem, own->branchLineColor().value_or(Color::blackColor()));
+        if (thin)
+            R().setShouldAntialias(previous);
+        R().restoreState();
+    }
+
+    if (!isCollapsed()) {
+        R().saveState();
+        // No line inside the branch's own shape.
+        const Rect shape = m_branchCell->convertRectToCell(body, this);
+        BezierPath clip = BezierPath::withRect(bounds().insetBy(-15, -15));
+        clip.appendPath(QXShapeDrawer::clipPathForFrameRect(shape, own.get()).value_or(BezierPath::withRect(shape)));
+        clip.setWindingRule(BezierPath::WindingRule::EvenOdd);
+        R().clipToPath(clip);
+        for (const auto& cell : cells()) {
+            auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
+            if (!sub || !sub->branchCell())
+                continue;
+            QXBranchCell* subBranch = sub->branchCell();
+            auto subStyle = subBranch->style();
+            if (!subStyle)
+                continue;
+            const int32_t t = sub->layoutType();
+            const Rect f = subBranch->frame();
+            const Point anchor = sub->convertPointToCell({0, 0}, this);
+            Point end;
+            int32_t lineLayout = t;
+            if (type == QXBranchLayoutBelow || type == QXBranchLayoutIndented) {
+                const int64_t subLevel = sub->branchNode() ? sub->branchNode()->level() : 0;
+                if (t == QXBranchLayoutIndented && subLevel > 1) {
+                    double y = f.origin.y;
+                    if (subStyle->branchBaseline() == 2)
+                        y = f.origin.y + f.size.height;
+                    else if (own->branchFrameType() == 1)
+                        y = f.origin.y + f.size.height - subBranch->bodyFrame().size.height / 2;
+                    end = sub->convertPointToCell({f.origin.x, y}, this);
+                    lineLayout = QXBranchLayoutIndented;
+                } else if (t == QXBranchLayoutIndented) {
+                    end = sub->convertPointToCell(
+                        {f.origin.x + std::ceil(f.size.width / 2), f.origin.y + f.size.height}, this);
+                    lineLayout = QXBranchLayoutBelow;
+                } else {
+                    end = {anchor.x, anchor.y + f.size.height - 1};
+                }
+            } else {
+                end = {t == QXBranchLayoutRight ? anchor.x - f.size.width : anchor.x + f.size.width, anchor.y};
+                if (t == QXBranchLayoutRight && end.x < start.x)
+                    end.x = start.x;
+                if (t == QXBranchLayoutLeft && end.x > start.x)
+                    end.x = start.x;
+            }
+            QXBranchLineDrawer::drawBranchLine(start, end, subStyle.get(), lineLayout, aliased);
+        }
+        R().restoreState();
+    }
+
+    if (button) {
+        const Rect r = m_collapseCell->frame().insetBy(0.5, 0.5);
+        BezierPath shape;
+        switch (own->branchCollapserType()) {
+        case 1:
+            shape = BezierPath::withOval(r);
+            break;
+        case 2:
+            shape = BezierPath::withRoundedRect(r, 2, 2);
+            break;
+        case 3:
+            shape = pathHexagon(r);
+            break;
+        case 4:
+            shape = pathRoundOut(r, type);
+            break;
+        default:
+            shape = BezierPath::withRect(r);
+            break;
+        }
+        Color from = own->branchCollapserFillColor().value_or(Color::whiteColor());
+        Color to = own->branchCollapserFillAltColor().value_or(Color::whiteColor());
+        if (!R().isDrawingToScreen()) {
+            from = blendedColor(from);
+            to = blendedColor(to);
+        }
+        R().fillPathWithGradient(shape, from, to, 90);
+        R().saveState();
+        const float q = float(r.size.width * 0.33);
+        const double cx = r.midX(), cy = r.midY();
+        BezierPath sign;
+        sign.moveTo({cx - q, cy});
+        sign.lineTo({cx + q, cy});
+        if (own->branchCollapsed()) {
+            sign.moveTo({cx, cy - q});
+            sign.lineTo({cx, cy + q});
+        }
+        R().strokePath(sign, own->branchCollapserColor().value_or(Color::blackColor()));
+        R().strokePath(shape, own->branchCollapserLineColor().value_or(Color::blackColor()));
+        R().restoreState();
+    }
+}

@@ -1,0 +1,132 @@
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Image.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+// The map as PNG, PDF and SVG from the command line, compared with reference pictures in tests/data/canvas.
+// PLEXMORA_UPDATE_PICTURES=1 writes the references afresh.
+
+namespace {
+
+using testsupport::commandOutput;
+using testsupport::fixturePath;
+using testsupport::shellQuoted;
+
+struct Difference {
+    bool sameSize = false;
+    double differing = 1; // the share of pixels with a channel off by more than a quarter
+};
+
+std::shared_ptr<platform::BitmapImageRep> load(const std::string& path) {
+    auto image = platform::Image::withContentsOfFile(path);
+    if (!image || image->representations().empty())
+        return nullptr;
+    return image->representations().front();
+}
+
+Difference compare(const std::string& actualPath, const std::string& expectedPath) {
+    Difference result;
+    auto actual = load(actualPath), expected = load(expectedPath);
+    if (!actual || !expected || actual->pixelsWide() != expected->pixelsWide() ||
+        actual->pixelsHigh() != expected->pixelsHigh())
+        return result;
+    result.sameSize = true;
+    int64_t off = 0;
+    for (int y = 0; y < actual->pixelsHigh(); ++y)
+        for (int x = 0; x < actual->pixelsWide(); ++x) {
+            // Compared over white, so that transparent and white agree.
+            auto a = actual->colorAtPixel(x, y), b = expected->colorAtPixel(x, y);
+            auto over = [](double c, double alpha) { return c * alpha + (1 - alpha); };
+            double d = std::max(
+                {std::fabs(over(a.redComponent(), a.alphaComponent()) - over(b.redComponent(), b.alphaComponent())),
+                 std::fabs(over(a.greenComponent(), a.alphaComponent()) - over(b.greenComponent(), b.alphaComponent())),
+                 std::fabs(over(a.blueComponent(), a.alphaComponent()) - over(b.blueComponent(), b.alphaComponent()))});
+            if (d > 0.25)
+                ++off;
+        }
+    result.differing = double(off) / (double(actual->pixelsWide()) * actual->pixelsHigh());
+    return result;
+}
+
+struct PictureExportTest : ::testing::Test {
+    testsupport::TemporaryFolder folder;
+
+    bool exportPicture(const std::string& document, const std::string& out, const std::string& options) {
+        bool ok = false;
+        commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(document) + " --export " + shellQuoted(out) +
+                          " " + options + " >/dev/null 2>&1",
+                      &ok);
+        return ok;
+    }
+    void checkAgainstReference(const std::string& document, const std::string& name, const std::string& options) {
+        const std::string out = folder.file(name + ".png");
+        ASSERT_TRUE(exportPicture(document, out, options)) << name;
+        const std::string reference = fixturePath("canvas/" + name + ".png");
+        if (std::getenv("PLEXMORA_UPDATE_PICTURES"))
+            std::filesystem::copy_file(out, reference, std::filesystem::copy_options::overwrite_existing);
+        Difference d = compare(out, reference);
+        EXPECT_TRUE(d.sameSize) << name;
+        EXPECT_LT(d.differing, 0.002) << name;
+    }
+};
+
+const char* const layouts[] = {"mindmap", "topdown", "topdownright", "leftright", "rightleft"};
+
+TEST_F(PictureExportTest, FixtureMapInEveryLayout) {
+    for (const char* layout : layouts)
+        checkAgainstReference(fixturePath("canvas/pictures.opml"), std::string("pictures-") + layout,
+                              std::string("--layout ") + layout);
+}
+
+TEST_F(PictureExportTest, WelcomeDocumentInEveryLayout) {
+    for (const char* layout : layouts)
+        checkAgainstReference(fixturePath("../../examples/welcome.zvd"), std::string("welcome-") + layout,
+                              std::string("--layout ") + layout + " --scale 0.5");
+}
+
+TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
+    if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("rsvg-convert"))
+        GTEST_SKIP() << "pdftoppm or rsvg-convert missing";
+    const std::string document = fixturePath("canvas/pictures.opml");
+    const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf"), svg = folder.file("map.svg");
+    ASSERT_TRUE(exportPicture(document, png, "--layout topdown"));
+    ASSERT_TRUE(exportPicture(document, pdf, "--layout topdown"));
+    ASSERT_TRUE(exportPicture(document, svg, "--layout topdown"));
+    bool ok = false;
+    commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")), &ok);
+    ASSERT_TRUE(ok);
+    commandOutput("rsvg-convert -d 72 -p 72 -o " + shellQuoted(folder.file("svg.png")) + " " + shellQuoted(svg), &ok);
+    ASSERT_TRUE(ok);
+    for (const char* raster : {"pdf.png", "svg.png"}) {
+        Difference d = compare(folder.file(raster), png);
+        EXPECT_TRUE(d.sameSize) << raster;
+        EXPECT_LT(d.differing, 0.02) << raster;
+    }
+}
+
+TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
+    const std::string document = fixturePath("canvas/pictures.opml");
+    const std::string out = folder.file("kept.png");
+    ASSERT_TRUE(exportPicture(document, out, ""));
+    const auto size = std::filesystem::file_size(out);
+    for (const char* scale : {"0", "-1", "abc", "1e9", "nan"})
+        EXPECT_FALSE(exportPicture(document, out, std::string("--scale ") + scale)) << scale;
+    // A picture too large to allocate is refused with an error, not attempted.
+    EXPECT_FALSE(exportPicture(document, out, "--scale 64 --layout leftright")) << "huge";
+    EXPECT_EQ(std::filesystem::file_size(out), size);
+    // Layouts and scales only go with pictures.
+    EXPECT_FALSE(exportPicture(document, folder.file("map.opml"), "--scale 2"));
+    // Twice the scale, twice the size.
+    ASSERT_TRUE(exportPicture(document, folder.file("double.png"), "--scale 2"));
+    auto one = load(out), two = load(folder.file("double.png"));
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(two->pixelsWide(), 2 * one->pixelsWide());
+    EXPECT_EQ(two->pixelsHigh(), 2 * one->pixelsHigh());
+}
+
+} // namespace
