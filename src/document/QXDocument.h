@@ -1,0 +1,68 @@
+#pragma once
+
+#include "model/QXDocumentNode.h"
+#include "platform/ui/Document.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Type names of the documents the application reads and writes.
+inline constexpr const char QXPlexmoraDocumentType[] = "Plexmora Document";
+inline constexpr const char QXPlexmoraIntermediateDocumentType[] = "Plexmora Intermediate Document";
+inline constexpr const char QXQuennixDocumentType[] = "Quennix Document";
+inline constexpr const char QXPlexmoraWindowsDocumentType[] = "Plexmora Windows Document";
+inline constexpr const char QXPlexmoraStyleType[] = "Plexmora Style";
+
+// The application's document: one per open file, owning the root of its node tree. Every way of opening a
+// file enters the model here (the native package and every type of the importer registry); saving writes the
+// native package through the platform's atomic write, so a failed save leaves the old file whole.
+// The document keeps no versions and runs outside any sandbox.
+class QXDocument : public platform::Document {
+public:
+    QXDocument();
+    ~QXDocument() override;
+
+    // A new empty document; only the native type.
+    static std::shared_ptr<QXDocument> withType(const std::string& type, platform::Error* error);
+    // A document around a ready node (not read from any file).
+    static std::shared_ptr<QXDocument> withDocumentNode(std::shared_ptr<QXDocumentNode> node);
+    // Opens a file as the asked type, or, without one, as the type its contents show (a style file by its
+    // extension). The file passes the model's safe file checks (regular files of bounded size; "-" is
+    // standard input).
+    static std::shared_ptr<QXDocument> withContentsOfFile(const std::string& path, platform::Error* error,
+                                                          const std::string& askedType = {});
+
+    // The type of a native or cross-platform package from its entries; none for other expected types, and
+    // none with "broken document" when the data is no zip archive.
+    static std::optional<std::string> recognizeTypeForData(const platform::Data& data, const std::string& expectedType,
+                                                           platform::Error* error);
+    // The type the contents show: a package's type, a foreign zip map, or the registry's generic XML type.
+    static std::string typeForContents(const platform::Data& data);
+    // The type an extension names ("zvd", "zvdx", "qxstyle" or one of an importer); none when unknown.
+    static std::optional<std::string> typeForExtension(const std::string& extension);
+
+    const std::shared_ptr<QXDocumentNode>& documentNode() const { return m_documentNode; }
+    std::string displayName() const;
+    bool usesDefaultTemplate() const { return m_usesDefaultTemplate; }
+    void setUsesDefaultTemplate(bool uses) { m_usesDefaultTemplate = uses; }
+
+    // Reads into a new node that replaces the current one only when the read succeeds, so a failed read or
+    // revert leaves the document as it was. A recognised type that differs from the asked one is confirmed
+    // by the user first ("Cancel" ends the read with no error).
+    bool readFromData(const platform::Data& data, const std::string& type, platform::Error* error = nullptr) override;
+    // Only the native type is produced.
+    platform::Data dataOfType(const std::string& type, platform::Error* error = nullptr) override;
+    std::vector<std::string> writableTypes() const override { return {QXPlexmoraDocumentType}; }
+
+private:
+    std::shared_ptr<QXDocumentNode> buildNode(const platform::Data& data, std::string& type, bool& untitled,
+                                              platform::Error* error);
+    std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
+                                               platform::Error* error);
+    void adoptNode(std::shared_ptr<QXDocumentNode> node);
+
+    std::shared_ptr<QXDocumentNode> m_documentNode;
+    bool m_template = false;
+    bool m_usesDefaultTemplate = false;
+};
