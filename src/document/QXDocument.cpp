@@ -2,6 +2,7 @@
 
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "utilities/HSZipArchive.h"
@@ -172,7 +173,16 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
     if (!fileURL().empty())
         node->setWorkingPath(fileURL());
     node->validateContent();
+    bool lastStyle = untitled && type != QXQuennixDocumentType;
+    lastStyle = lastStyle || (node->isBaseTemplate() &&
+                              platform::UserDefaults::standardUserDefaults().boolForKey("QXApplyLastStyle"));
     adoptNode(std::move(node));
+    if (lastStyle) {
+        // Part of the read, not an edit to undo.
+        undoManager().disableUndoRegistration();
+        applyLastStyle();
+        undoManager().enableUndoRegistration();
+    }
     return true;
 }
 

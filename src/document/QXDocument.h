@@ -1,6 +1,8 @@
 #pragma once
 
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleDocument.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/ui/Document.h"
 
 #include <memory>
@@ -54,6 +56,28 @@ public:
     // Only the native type is produced.
     platform::Data dataOfType(const std::string& type, platform::Error* error = nullptr) override;
     std::vector<std::string> writableTypes() const override { return {QXPlexmoraDocumentType}; }
+
+    // --- Style files and colour schemes (QXDocument+Styles.cpp); each application is one undo step. ---
+    // Applies the style file's sheets to the node (the document's own without one).
+    void applyDocumentStyle(QXStyleDocument& style, QXDocumentNode* node = nullptr);
+    // Reads a style file and applies it; the path is remembered as the last style either way.
+    bool applyDocumentStyleAtPath(const std::string& path, platform::Error* error = nullptr);
+    // The installed style the document style names as its base, and the style used last.
+    void applyBaseStyle();
+    void applyLastStyle();
+    // Copies the scheme's root-branch master values into one style.
+    static void applyColorStyles(QXStyleSheetNode& scheme, QXStyleNode& style);
+    // Applies a colour scheme file to the whole document, or to the branches when given (a root branch alone
+    // counts as the whole document).
+    bool applyColorStyleAtPath(const std::string& path, const std::vector<std::shared_ptr<QXBranchNode>>& branches,
+                               platform::Error* error = nullptr);
+    // Writes the document as a style file; the document then counts as saved.
+    bool saveDocumentAsStyleToURL(const std::string& path, platform::Error* error = nullptr);
+    // The installed style file of that name ("Styles" in the resources); none for a name that is not a plain
+    // file name (separators, "." or "..") or that is not installed.
+    static std::optional<std::string> installedStylePath(const std::string& name);
+    // The layouts whose sheets a style file carries, in the order they are applied.
+    static const std::vector<std::string>& styleLayoutNames();
 
 private:
     std::shared_ptr<QXDocumentNode> buildNode(const platform::Data& data, std::string& type, bool& untitled,
