@@ -1,6 +1,7 @@
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
+#include "StyleOptions.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
@@ -25,7 +26,7 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--layout-json [--layout NAME]] [--] FILE\n"
+                      "                [--layout-json [--layout NAME]] [--apply-style F] [--apply-colors F] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
@@ -36,6 +37,8 @@ void printUsage(FILE* out) {
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --apply-style F   apply the style file F (.qxstyle) before --save-as\n"
+                      "  --apply-colors F  apply the colour scheme F to the whole map before --save-as\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -65,7 +68,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType;
+    std::string file, saveAs, exportPath, exportType, styleFile, colorScheme;
     bool haveFile = false, force = false, options = true, printLayout = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
@@ -104,6 +107,10 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : exportType) = argv[i];
+        } else if (options && (argument == "--apply-style" || argument == "--apply-colors")) {
+            if (++i == argc || !*argv[i])
+                return usageError(argument + " needs a file name");
+            (argument == "--apply-style" ? styleFile : colorScheme) = argv[i];
         } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (haveFile) {
@@ -119,6 +126,8 @@ int run(int argc, char** argv) {
         return usageError("--layout goes with --layout-json");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
+    if ((!styleFile.empty() || !colorScheme.empty()) && saveAs.empty())
+        return usageError("--apply-style and --apply-colors need --save-as");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -143,6 +152,10 @@ int run(int argc, char** argv) {
 
     if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
+
+    if (std::string failed; (!styleFile.empty() || !colorScheme.empty()) &&
+                            !applyStyleOptions(document, styleFile, colorScheme, failed, &error))
+        return failure("apply", failed, error);
 
     if (!saveAs.empty()) {
         if (losses && !force && file != "-" && sameFile(file, saveAs)) {

@@ -8,7 +8,9 @@
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 using testsupport::TemporaryFolder;
 
@@ -144,4 +146,42 @@ TEST(QXDocumentStyles, ColourSchemesRecolourBranchesOrTheWholeDocument) {
     EXPECT_FALSE(document->applyColorStyleAtPath(empty, {}, &error));
     EXPECT_FALSE(error.localizedDescription().empty());
     EXPECT_FALSE(document->undoManager().canUndo());
+}
+
+TEST(QXDocumentStyles, CommandLineAppliesStyleAndColoursBeforeSaving) {
+    TemporaryFolder folder;
+    auto style = writeStyleFile(folder, "Blue.qxstyle");
+    auto map = folder.file("map.zvd");
+    ASSERT_TRUE(welcome::makeDocument()->zipData()->writeToFile(map, false, nullptr));
+    auto run = [](const std::string& arguments) {
+        auto status = std::system((std::string(PLEXMORA_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    using testsupport::shellQuoted;
+    auto out = folder.file("styled.zvd");
+    EXPECT_EQ(run("--apply-style " + shellQuoted(style) + " --apply-colors " + shellQuoted(style) + " --save-as " +
+                  shellQuoted(out) + " " + shellQuoted(map)),
+              0);
+    platform::Error error;
+    auto styled = QXDocument::withContentsOfFile(out, &error);
+    ASSERT_TRUE(styled) << error.localizedDescription();
+    auto& node = *styled->documentNode();
+    EXPECT_EQ(text(*master(node, "mindmap", 2), "test.color"), "mind");
+    EXPECT_EQ(master(node, "document", 1)->documentBaseStyle(), "Blue.qxstyle");
+
+    struct Case {
+        std::string arguments;
+        int status;
+    } cases[] = {
+        {"--apply-style " + shellQuoted(style) + " " + shellQuoted(map), 2},
+        {"--apply-style", 2},
+        {"--apply-style " + shellQuoted(folder.file("none.qxstyle")) + " --save-as " + shellQuoted(out) + " " +
+             shellQuoted(map),
+         1},
+        {"--apply-colors " + shellQuoted(folder.file("missing")) + " --save-as " + shellQuoted(out) + " " +
+             shellQuoted(map),
+         1},
+    };
+    for (auto& c : cases)
+        EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
 }
