@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 #include "model/QXStyleDocument.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/ui/Document.h"
@@ -78,6 +79,26 @@ public:
     static std::optional<std::string> installedStylePath(const std::string& name);
     // The layouts whose sheets a style file carries, in the order they are applied.
     static const std::vector<std::string>& styleLayoutNames();
+
+    // --- Packing and unpacking (QXDocument+Packing.cpp) ---
+    bool isDocumentPacked() const { return m_documentNode && m_documentNode->isDocumentPacked(); }
+    // Packs into the package only the linked files named in `chosen` (paths as the references locate them;
+    // the others stay links) and saves to the path (the document's own file without one). A packed document is
+    // left as it is. Afterwards the undo history is empty.
+    bool packDocument(const std::vector<std::string>& chosen, const std::string& path = {},
+                      platform::Error* error = nullptr);
+    // The files the document links that exist (each once, as the references locate them).
+    std::vector<std::string> linkedFiles();
+    // Writes the packed files into an existing folder, points the references at them and saves the unpacked
+    // document to the path (its own file without one).
+    bool unpackDocumentWithFolder(const std::string& folder, const std::string& path = {},
+                                  platform::Error* error = nullptr);
+    // Writes the packed files into an existing, writable folder without changing the document, each under its
+    // own entry name only (a name already there gets a numbered one). False with the reason otherwise.
+    bool unpackResourcesToFolder(const std::string& folder, platform::Error* error = nullptr);
+    // The references whose file exists but cannot be read.
+    static std::vector<std::shared_ptr<QXReferenceNode>>
+    blockedResources(const std::vector<std::shared_ptr<QXReferenceNode>>& references);
 
 private:
     std::shared_ptr<QXDocumentNode> buildNode(const platform::Data& data, std::string& type, bool& untitled,
