@@ -1,7 +1,7 @@
+#include "DocumentOptions.h"
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
-#include "StyleOptions.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
@@ -26,7 +26,8 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--layout-json [--layout NAME]] [--apply-style F] [--apply-colors F] [--] FILE\n"
+                      "                [--layout-json [--layout NAME]] [--apply-style F] [--apply-colors F]\n"
+                      "                [--pack OUT] [--unpack DIR] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
@@ -39,6 +40,8 @@ void printUsage(FILE* out) {
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
                       "  --apply-style F   apply the style file F (.qxstyle) before --save-as\n"
                       "  --apply-colors F  apply the colour scheme F to the whole map before --save-as\n"
+                      "  --pack OUT     save a packed copy holding the linked files of the document's folder\n"
+                      "  --unpack DIR   write the document's packed files into DIR\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -68,7 +71,8 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType, styleFile, colorScheme;
+    std::string file, saveAs, exportPath, exportType;
+    DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
@@ -107,10 +111,14 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : exportType) = argv[i];
-        } else if (options && (argument == "--apply-style" || argument == "--apply-colors")) {
+        } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
+                               argument == "--unpack")) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a file name");
-            (argument == "--apply-style" ? styleFile : colorScheme) = argv[i];
+            (argument == "--apply-style"    ? documentOptions.styleFile
+             : argument == "--apply-colors" ? documentOptions.colorScheme
+             : argument == "--pack"         ? documentOptions.packPath
+                                            : documentOptions.unpackFolder) = argv[i];
         } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (haveFile) {
@@ -126,8 +134,9 @@ int run(int argc, char** argv) {
         return usageError("--layout goes with --layout-json");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
-    if ((!styleFile.empty() || !colorScheme.empty()) && saveAs.empty())
-        return usageError("--apply-style and --apply-colors need --save-as");
+    if ((!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty()) && saveAs.empty() &&
+        documentOptions.packPath.empty())
+        return usageError("--apply-style and --apply-colors need --save-as or --pack");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -153,9 +162,10 @@ int run(int argc, char** argv) {
     if (!exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
 
-    if (std::string failed; (!styleFile.empty() || !colorScheme.empty()) &&
-                            !applyStyleOptions(document, styleFile, colorScheme, failed, &error))
-        return failure("apply", failed, error);
+    if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||
+                                     !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty()) &&
+                                    !runDocumentOptions(document, file, documentOptions, action, failed, &error))
+        return failure(action.c_str(), failed, error);
 
     if (!saveAs.empty()) {
         if (losses && !force && file != "-" && sameFile(file, saveAs)) {

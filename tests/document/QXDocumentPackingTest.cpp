@@ -5,7 +5,9 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <set>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 using testsupport::TemporaryFolder;
 namespace fs = std::filesystem;
@@ -152,4 +154,50 @@ TEST(QXDocumentPacking, RefusalsAndBlockedFiles) {
         EXPECT_EQ(QXDocument::blockedResources(branch->attachments()).size(), 1u);
     else
         EXPECT_TRUE(QXDocument::blockedResources({branch->attachments()[1]}).empty());
+}
+
+TEST(QXDocumentPacking, CommandLinePacksTheDocumentsFolderAndUnpacksInsideTheTarget) {
+    TemporaryFolder folder;
+    LinkedMap map(folder);
+    auto run = [](const std::string& arguments) {
+        auto status = std::system((std::string(PLEXMORA_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    using testsupport::shellQuoted;
+    auto packed = (folder.path() / "sent.zvd").string();
+    auto received = folder.path() / "received";
+    ASSERT_EQ(run("--pack " + shellQuoted(packed) + " " + shellQuoted(map.path)), 0);
+    ASSERT_EQ(run("--unpack " + shellQuoted(received.string()) + " " + shellQuoted(packed)), 0);
+    std::multiset<std::string> unpacked;
+    for (auto& [name, text] : folderContents(received))
+        unpacked.insert(text);
+    EXPECT_EQ(unpacked, (std::multiset<std::string>{"first photo", "second photo", "notes"}))
+        << "the file outside the map's folder is not sent";
+    EXPECT_EQ(run("--unpack " + shellQuoted(received.string()) + " " + shellQuoted(map.path)), 1)
+        << "nothing packed to unpack";
+    EXPECT_EQ(run("--pack " + shellQuoted((folder.path() / "no" / "such" / "dir.zvd").string()) + " " +
+                  shellQuoted(map.path)),
+              1);
+
+    // A received package whose entries and targets climb out of the package.
+    auto node = std::make_shared<QXDocumentNode>();
+    auto branch = std::make_shared<QXBranchNode>();
+    node->addRootBranch(branch);
+    branch->setTitle("Hostile");
+    for (auto name : {"Resources/../../escape.txt", "Resources/..", "/tmp/absolute.txt"}) {
+        node->setDataNamed(platform::Data::fromString("payload"), name);
+        branch->addAttachmentWithType(QXAttachmentFile)->setTargetRef(std::string("local:") + name);
+    }
+    node->setDocumentPacked(true);
+    auto hostile = (folder.path() / "hostile.zvd").string();
+    ASSERT_TRUE(node->zipData()->writeToFile(hostile, false, nullptr));
+    auto target = folder.path() / "deep" / "target";
+    fs::create_directories(target);
+    run("--unpack " + shellQuoted(target.string()) + " " + shellQuoted(hostile));
+    for (auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (entry.is_regular_file() && contents(entry.path()) == "payload") {
+            EXPECT_EQ(entry.path().parent_path(), target) << entry.path();
+        }
+    }
+    EXPECT_FALSE(fs::exists("/tmp/absolute.txt") && contents("/tmp/absolute.txt") == "payload");
 }
