@@ -2,9 +2,12 @@
 
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SavePanel.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 
@@ -263,4 +266,52 @@ platform::Data QXDocument::dataOfType(const std::string& type, platform::Error* 
                                                   exception.what()));
         return {};
     }
+}
+
+bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
+    if (m_documentNode && m_documentNode->isStyleTemplate()) {
+        if (type == QXPlexmoraStyleType)
+            return saveDocumentAsStyleToURL(path, error);
+        platform::setError(error, errorWithFailureReason("This document cannot be saved in the format " + type + "."));
+        return false;
+    }
+    if (!platform::Document::writeToURL(path, type, error))
+        return false;
+    if (!m_template)
+        platform::UserDefaults::standardUserDefaults().setObjectForKey(
+            platform::PropertyValue(std::filesystem::path(path).parent_path().string()), "QXLastDocumentFolder");
+    return true;
+}
+
+std::string QXDocument::userTemplatesFolder() {
+    return (std::filesystem::path(platform::FileManager::applicationSupportDirectory()) / "Templates").string();
+}
+
+bool QXDocument::saveDocumentAsTemplate() {
+    m_template = true;
+    auto folder = userTemplatesFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto panel = std::make_shared<platform::SavePanel>();
+    panel->setAllowedFileTypes({"zvd"});
+    panel->setCanCreateDirectories(false);
+    panel->setNameFieldStringValue(std::filesystem::path(displayName()).stem().string() + ".zvd");
+    panel->setDirectoryURL(folder);
+    bool saved = false;
+    if (panel->runModal() == platform::ModalResponseOK) {
+        platform::Error error;
+        auto data = dataOfType(QXPlexmoraDocumentType, &error);
+        saved = !data.empty() && data.writeToFile(panel->URL(), true, &error);
+        if (saved) {
+            platform::NotificationCenter::defaultCenter().post("QXDocumentWasSavedAsTemplate", this);
+        } else {
+            auto alert = std::make_shared<platform::Alert>();
+            alert->setMessageText("Failed to create template");
+            alert->setInformativeText(error.failureReason.empty() ? error.localizedDescription() : error.failureReason);
+            alert->addButtonWithTitle("OK");
+            alert->runModal();
+        }
+    }
+    m_template = false;
+    return saved;
 }

@@ -57,6 +57,17 @@ public:
     // Only the native type is produced.
     platform::Data dataOfType(const std::string& type, platform::Error* error = nullptr) override;
     std::vector<std::string> writableTypes() const override { return {QXPlexmoraDocumentType}; }
+    // A style template is written as a style file (and only as one); after any other write the folder of the
+    // file is remembered for the next save panel.
+    bool writeToURL(const std::string& path, const std::string& type, platform::Error* error = nullptr) override;
+
+    // --- Templates ---
+    // The user's templates folder, $XDG_DATA_HOME/plexmora/Templates.
+    static std::string userTemplatesFolder();
+    // Asks for a name in the templates folder (made when missing) and writes a copy of the document there; the
+    // document itself keeps its file and edited state. Posts "QXDocumentWasSavedAsTemplate" on success and
+    // shows "Failed to create template" when the copy cannot be written.
+    bool saveDocumentAsTemplate();
 
     // --- Style files and colour schemes (QXDocument+Styles.cpp); each application is one undo step. ---
     // Applies the style file's sheets to the node (the document's own without one).

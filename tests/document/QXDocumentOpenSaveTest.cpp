@@ -1,7 +1,9 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
 #include "document/QXDocument.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/SavePanel.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -296,4 +298,38 @@ TEST(QXDocumentReverting, AFailedRevertLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(document->undoManager().canUndo());
     EXPECT_EQ(document->documentNode()->undoManager(), &document->undoManager());
     EXPECT_EQ(node->undoManager(), nullptr);
+}
+
+TEST(QXDocumentSaving, TemplatesAreCopiesInTheTemplatesFolder) {
+    TemporaryFolder folder;
+    ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    auto document = QXDocument::withDocumentNode(welcome::makeDocument());
+    document->updateChangeCount(platform::DocumentChangeType::Done);
+    std::string chosen;
+    int posted = 0;
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(nullptr, "QXDocumentWasSavedAsTemplate",
+                                                                           document.get(), [&](auto&) { ++posted; });
+    platform::Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+        if (auto* panel = dynamic_cast<platform::SavePanel*>(&window)) {
+            EXPECT_EQ(panel->directoryURL(), QXDocument::userTemplatesFolder());
+            panel->setURL(chosen);
+            return platform::ModalResponseOK;
+        }
+        return platform::AlertFirstButtonReturn;
+    });
+    chosen = (std::filesystem::path(QXDocument::userTemplatesFolder()) / "Mine.zvd").string();
+    EXPECT_TRUE(document->saveDocumentAsTemplate());
+    EXPECT_EQ(posted, 1);
+    auto copy = QXDocument::withContentsOfFile(chosen, nullptr);
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(rootTitle(*copy), "Welcome to Plexmora");
+    EXPECT_TRUE(document->fileURL().empty());
+    EXPECT_TRUE(document->isDocumentEdited());
+
+    chosen = (folder.path() / "no" / "such" / "folder" / "T.zvd").string();
+    EXPECT_FALSE(document->saveDocumentAsTemplate());
+    EXPECT_EQ(posted, 1);
+    platform::Application::shared().setModalResponder(nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
+    ::unsetenv("XDG_DATA_HOME");
 }
