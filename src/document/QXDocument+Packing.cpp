@@ -64,17 +64,22 @@ bool QXDocument::packDocument(const std::vector<std::string>& chosen, const std:
             keptAsLinks.push_back(reference);
         }
     }
-    m_documentNode->setSaveOptions(QXDocumentNode::SavePackLinkedFiles);
-    m_documentNode->setDocumentPacked(true);
-    updateChangeCount(platform::DocumentChangeType::Done);
-    bool saved =
-        saveToURL(target, QXPlexmoraDocumentType,
-                  path.empty() ? platform::SaveOperationType::Save : platform::SaveOperationType::SaveAs, error);
-    m_documentNode->setSaveOptions(0);
+    bool saved = saveWithOptions(QXDocumentNode::SavePackLinkedFiles, true, target, !path.empty(), error);
     for (auto& reference : keptAsLinks)
         reference->setPackAsReference(false);
+    return saved;
+}
+
+bool QXDocument::saveWithOptions(uint32_t options, bool packed, const std::string& target, bool saveAs,
+                                 platform::Error* error) {
+    m_documentNode->setSaveOptions(options);
+    m_documentNode->setDocumentPacked(packed);
+    updateChangeCount(platform::DocumentChangeType::Done);
+    bool saved = saveToURL(target, QXPlexmoraDocumentType,
+                           saveAs ? platform::SaveOperationType::SaveAs : platform::SaveOperationType::Save, error);
+    m_documentNode->setSaveOptions(0);
     if (!saved) {
-        m_documentNode->setDocumentPacked(false);
+        m_documentNode->setDocumentPacked(!packed);
         return false;
     }
     undoManager().removeAllActions();
@@ -91,20 +96,8 @@ bool QXDocument::unpackDocumentWithFolder(const std::string& folder, const std::
         platform::setError(error, errorWithFailureReason("The document has no file to save to."));
         return false;
     }
-    m_documentNode->setSaveOptions(QXDocumentNode::SaveWriteOutPackedFiles);
     m_documentNode->setPathForExtractingInternalResources(folder);
-    m_documentNode->setDocumentPacked(false);
-    updateChangeCount(platform::DocumentChangeType::Done);
-    bool saved =
-        saveToURL(target, QXPlexmoraDocumentType,
-                  path.empty() ? platform::SaveOperationType::Save : platform::SaveOperationType::SaveAs, error);
-    m_documentNode->setSaveOptions(0);
-    if (!saved) {
-        m_documentNode->setDocumentPacked(true);
-        return false;
-    }
-    undoManager().removeAllActions();
-    return true;
+    return saveWithOptions(QXDocumentNode::SaveWriteOutPackedFiles, false, target, !path.empty(), error);
 }
 
 bool QXDocument::unpackResourcesToFolder(const std::string& folder, platform::Error* error) {

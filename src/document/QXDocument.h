@@ -117,6 +117,9 @@ private:
     std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
                                                platform::Error* error);
     void adoptNode(std::shared_ptr<QXDocumentNode> node);
+    // Saves with the package options and packed flag for this save; a failed save restores the flag, a
+    // successful one empties the undo history.
+    bool saveWithOptions(uint32_t options, bool packed, const std::string& target, bool saveAs, platform::Error* error);
 
     std::shared_ptr<QXDocumentNode> m_documentNode;
     bool m_template = false;
