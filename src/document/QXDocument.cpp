@@ -8,6 +8,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 
@@ -268,7 +270,22 @@ platform::Data QXDocument::dataOfType(const std::string& type, platform::Error* 
     }
 }
 
+bool QXDocument::isReadyForSaving(std::string* reason) const {
+    auto* window = platform::Application::shared().keyWindow();
+    auto* field = window ? dynamic_cast<platform::TextField*>(window->firstResponder()) : nullptr;
+    if (field && field->currentEditor()) {
+        if (reason)
+            *reason = "The document cannot be saved while a text is being edited. Finish editing and save again.";
+        return false;
+    }
+    return true;
+}
+
 bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
+    if (std::string reason; !isReadyForSaving(&reason)) {
+        platform::setError(error, errorWithFailureReason(reason));
+        return false;
+    }
     if (m_documentNode && m_documentNode->isStyleTemplate()) {
         if (type == QXPlexmoraStyleType)
             return saveDocumentAsStyleToURL(path, error);

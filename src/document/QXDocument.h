@@ -61,6 +61,10 @@ public:
     // file is remembered for the next save panel.
     bool writeToURL(const std::string& path, const std::string& type, platform::Error* error = nullptr) override;
 
+    // Whether a save may start: not while a text field of the key window is being edited. The reason says why
+    // not; a write started then fails with it and writes nothing.
+    bool isReadyForSaving(std::string* reason = nullptr) const;
+
     // --- Templates ---
     // The user's templates folder, $XDG_DATA_HOME/plexmora/Templates.
     static std::string userTemplatesFolder();

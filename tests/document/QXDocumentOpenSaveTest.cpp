@@ -4,6 +4,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -332,4 +334,27 @@ TEST(QXDocumentSaving, TemplatesAreCopiesInTheTemplatesFolder) {
     platform::Application::shared().setModalResponder(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
     ::unsetenv("XDG_DATA_HOME");
+}
+
+TEST(QXDocumentSaving, ASaveDuringTextEditingIsRefusedWithTheReason) {
+    TemporaryFolder folder;
+    auto path = folder.file("editing.zvd");
+    auto document = QXDocument::withDocumentNode(welcome::makeDocument());
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 300, 200}, platform::Window::Titled);
+    window->makeKeyAndOrderFront();
+    auto field = platform::TextField::textFieldWithString("title");
+    field->setFrame({10, 10, 150, 22});
+    window->contentView()->addSubview(field);
+    ASSERT_TRUE(window->makeFirstResponder(field.get()));
+    ASSERT_NE(field->currentEditor(), nullptr);
+    platform::Error error;
+    EXPECT_FALSE(document->isReadyForSaving());
+    EXPECT_FALSE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
+    EXPECT_NE(error.failureReason.find("being edited"), std::string::npos) << error.failureReason;
+    EXPECT_FALSE(std::filesystem::exists(path));
+
+    window->makeFirstResponder(nullptr);
+    EXPECT_TRUE(document->isReadyForSaving());
+    EXPECT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
+    window->close();
 }
