@@ -1,3 +1,4 @@
+#include "DocumentOptions.h"
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
@@ -28,7 +29,8 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--layout-json] [--layout NAME] [--scale S] [--schedule] [--] FILE\n"
+                      "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
+                      "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
@@ -43,6 +45,10 @@ void printUsage(FILE* out) {
                       "                 (with --layout-json or a picture)\n"
                       "  --scale S      picture pixels or points per map unit (default 1)\n"
                       "  --schedule     plan a project document and print each task's dates, slack and warnings\n"
+                      "  --apply-style F   apply the style file F (.qxstyle) before --save-as\n"
+                      "  --apply-colors F  apply the colour scheme F to the whole map before --save-as\n"
+                      "  --pack OUT     save a packed copy holding the linked files of the document's folder\n"
+                      "  --unpack DIR   write the document's packed files into DIR\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -73,6 +79,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType, scale;
+    DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
@@ -117,6 +124,14 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : exportType) = argv[i];
+        } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
+                               argument == "--unpack")) {
+            if (++i == argc || !*argv[i])
+                return usageError(argument + " needs a file name");
+            (argument == "--apply-style"    ? documentOptions.styleFile
+             : argument == "--apply-colors" ? documentOptions.colorScheme
+             : argument == "--pack"         ? documentOptions.packPath
+                                            : documentOptions.unpackFolder) = argv[i];
         } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
         } else if (haveFile) {
@@ -141,6 +156,9 @@ int run(int argc, char** argv) {
         return usageError("--type needs --export");
     if (schedule && printLayout)
         return usageError("--schedule and --layout-json exclude each other");
+    if ((!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty()) && saveAs.empty() &&
+        documentOptions.packPath.empty())
+        return usageError("--apply-style and --apply-colors need --save-as or --pack");
 
     QXProjectModelGlue::install();
     platform::Error error;
@@ -174,6 +192,11 @@ int run(int argc, char** argv) {
         return failure("export", exportPath, error);
     if (!picture && !exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
+
+    if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||
+                                     !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty()) &&
+                                    !runDocumentOptions(document, file, documentOptions, action, failed, &error))
+        return failure(action.c_str(), failed, error);
 
     if (!saveAs.empty()) {
         if (losses && !force && file != "-" && sameFile(file, saveAs)) {

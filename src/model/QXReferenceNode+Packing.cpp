@@ -3,6 +3,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
 #include "platform/foundation/FileManager.h"
+#include "platform/foundation/Log.h"
 
 #include <filesystem>
 
@@ -71,11 +72,57 @@ std::string QXReferenceNode::locateFileWithPath(const std::string& path) const {
     return path;
 }
 
-// Moving files into the package and out of it needs the package's resource entries; until the package
-// reader provides them, references stay links.
-void QXReferenceNode::packResource() {}
+void QXReferenceNode::packResource() {
+    QXDocumentNode* document = documentNode();
+    if (!document)
+        return;
+    const std::string target = targetRef();
+    const std::string value = target.substr(target.find(':') == std::string::npos ? 0 : target.find(':') + 1);
+    std::string path;
+    if (targetLocation() == QXTargetFile) {
+        if (packAsReference())
+            return;
+        path = locateFileWithPath(value);
+    } else if (targetLocation() == QXTargetMMC) {
+        auto item = services().mediaItemFilePath(value);
+        if (!item)
+            return;
+        path = *item;
+    } else {
+        return;
+    }
+    auto data = mappedFile(path);
+    if (!data)
+        return;
+    constexpr size_t largestPackedFile = 104857600;
+    if (targetLocation() == QXTargetFile && data->size() > largestPackedFile) {
+        platform::log("Attachment " + path + " can not be stored within the document: it exceeds 100 Mb.");
+        setPackAsReference(true);
+        return;
+    }
+    setTargetRef(document->addInternalResourcePreferedName(*data, std::filesystem::path(path).filename().string()));
+}
 
-void QXReferenceNode::unpackResource() {}
+void QXReferenceNode::unpackResource() {
+    QXDocumentNode* document = documentNode();
+    if (!document || document->isDocumentPacked() || targetLocation() != QXTargetLocal)
+        return;
+    const std::string target = targetRef();
+    if (QXDocumentNode::isInternalResource(target)) {
+        const std::string& folder = document->pathForExtractingInternalResources();
+        // Only the entry's own name is used, so nothing is written outside the folder.
+        const std::string name = std::filesystem::path(target).filename().string();
+        auto data = document->internalResourceForName(name);
+        if (folder.empty()) {
+            platform::log("Path for extracting not found");
+        } else if (data && !name.empty() && name != "." && name != "..") {
+            const std::string path = (std::filesystem::path(folder) / name).string();
+            if (data->writeToFile(path, true))
+                setTargetRef("file:" + path);
+        }
+    }
+    m_externalPath.clear();
+}
 
 QXSavedData QXReferenceNode::dependedResources() const {
     if (!documentNode())

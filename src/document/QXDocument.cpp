@@ -1,0 +1,334 @@
+#include "document/QXDocument.h"
+
+#include "importexport/QXDocumentImporter.h"
+#include "importexport/QXImporters.h"
+#include "platform/foundation/FileManager.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "utilities/HSZipArchive.h"
+#include "utilities/QuennixErrors.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+namespace {
+
+bool isNativePackageType(const std::string& type) {
+    return type == QXPlexmoraDocumentType || type == QXPlexmoraIntermediateDocumentType ||
+           type == QXQuennixDocumentType;
+}
+
+std::string lowercase(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+QXDocument::QXDocument() = default;
+
+QXDocument::~QXDocument() {
+    // The node may outlive the document (a caller holding it); it must not keep the document's undo manager.
+    if (m_documentNode)
+        m_documentNode->setUndoManager(nullptr);
+}
+
+std::shared_ptr<QXDocument> QXDocument::withType(const std::string& type, platform::Error* error) {
+    if (type != QXPlexmoraDocumentType) {
+        platform::setError(error, errorWithFailureReason("Unsupported document type"));
+        return nullptr;
+    }
+    auto document = std::make_shared<QXDocument>();
+    document->setFileType(type);
+    document->adoptNode(std::make_shared<QXDocumentNode>());
+    return document;
+}
+
+std::shared_ptr<QXDocument> QXDocument::withDocumentNode(std::shared_ptr<QXDocumentNode> node) {
+    auto document = std::make_shared<QXDocument>();
+    document->setFileType(QXPlexmoraDocumentType);
+    node->validateContent();
+    document->adoptNode(std::move(node));
+    return document;
+}
+
+std::shared_ptr<QXDocument> QXDocument::withContentsOfFile(const std::string& path, platform::Error* error,
+                                                           const std::string& askedType) {
+    platform::Data data;
+    if (!QXDocumentNode::readDocumentFile(path, data, error))
+        return nullptr;
+    auto extension = path == "-" ? std::string() : std::filesystem::path(path).extension().string();
+    if (!extension.empty())
+        extension.erase(0, 1);
+    auto type = askedType;
+    if (type.empty())
+        type = typeForExtension(extension) == QXPlexmoraStyleType ? QXPlexmoraStyleType : typeForContents(data);
+    auto document = std::make_shared<QXDocument>();
+    if (path != "-")
+        document->setFileURL(std::filesystem::absolute(path).lexically_normal().string());
+    document->setFileType(type);
+    platform::Error local;
+    if (!document->readFromData(data, type, &local)) {
+        if (local.domain.empty())
+            local = errorWithFailureReason("The document was not opened.");
+        platform::setError(error, local);
+        return nullptr;
+    }
+    return document;
+}
+
+std::optional<std::string> QXDocument::recognizeTypeForData(const platform::Data& data, const std::string& expectedType,
+                                                            platform::Error* error) {
+    if (expectedType != QXPlexmoraDocumentType && expectedType != QXPlexmoraWindowsDocumentType)
+        return std::nullopt;
+    auto archive = data.view().starts_with("PK") ? HSZipArchive::withData(data) : nullptr;
+    if (!archive) {
+        platform::setError(error, errorWithFailureReason("broken document"));
+        return std::nullopt;
+    }
+    std::pair<const char*, const char*> entries[] = {{"contents.xml", QXPlexmoraDocumentType},
+                                                     {"PlexmoraData", QXPlexmoraWindowsDocumentType}};
+    if (expectedType == QXPlexmoraWindowsDocumentType)
+        std::swap(entries[0], entries[1]);
+    for (auto& [entry, type] : entries) {
+        if (archive->hasItemByFilePath(entry))
+            return std::string(type);
+    }
+    return std::nullopt;
+}
+
+std::string QXDocument::typeForContents(const platform::Data& data) {
+    if (data.view().starts_with("PK\x03\x04")) {
+        if (auto type = recognizeTypeForData(data, QXPlexmoraDocumentType, nullptr))
+            return *type;
+        if (auto archive = HSZipArchive::withData(data); archive && archive->hasItemByFilePath("Document.xml"))
+            return MindJetDocumentType;
+        return QXPlexmoraDocumentType; // a zip that is no package of ours: the native reader says why
+    }
+    return QXXMLDocument;
+}
+
+std::optional<std::string> QXDocument::typeForExtension(const std::string& extension) {
+    auto lower = lowercase(extension);
+    if (lower == "zvd")
+        return QXPlexmoraDocumentType;
+    if (lower == "zvdx")
+        return QXPlexmoraWindowsDocumentType;
+    if (lower == "qxstyle")
+        return QXPlexmoraStyleType;
+    return std::nullopt;
+}
+
+std::string QXDocument::displayName() const {
+    if (fileURL().empty() && m_documentNode) {
+        auto name = m_documentNode->documentName();
+        if (!name.empty())
+            return name;
+    }
+    return platform::Document::displayName();
+}
+
+bool QXDocument::readFromData(const platform::Data& data, const std::string& askedType, platform::Error* error) {
+    std::string type = askedType;
+    platform::Error local;
+    if (auto recognized = recognizeTypeForData(data, type, nullptr); recognized && *recognized != type) {
+        auto alert = std::make_shared<platform::Alert>();
+        alert->setAlertStyle(platform::AlertStyle::Critical);
+        alert->setMessageText("The file's format does not match its name.");
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "The file has the extension \"%s\" but holds a %s. It can still be opened as that type.",
+                      type == QXPlexmoraDocumentType ? "zvd" : "zvdx", recognized->c_str());
+        alert->setInformativeText(text);
+        alert->addButtonWithTitle("Try to open");
+        alert->addButtonWithTitle("Cancel");
+        if (alert->runModal() != platform::AlertFirstButtonReturn)
+            return false;
+        type = *recognized;
+    }
+    bool untitled = false;
+    std::shared_ptr<QXDocumentNode> node;
+    try {
+        node = buildNode(data, type, untitled, &local);
+    } catch (const std::exception& exception) {
+        node = nullptr;
+        local = errorWithFailureReason(std::string("Unrecoverable error during importing file\n") + exception.what());
+    }
+    if (!node) {
+        if (local.domain.empty())
+            local = errorWithFailureReason("The file could not be read as " + type + ".");
+        platform::setError(error, local);
+        return false;
+    }
+    if (untitled) {
+        setFileType(QXPlexmoraDocumentType);
+        setFileURL({});
+    } else {
+        setFileType(type);
+    }
+    if (!fileURL().empty())
+        node->setWorkingPath(fileURL());
+    node->validateContent();
+    bool lastStyle = untitled && type != QXQuennixDocumentType;
+    lastStyle = lastStyle || (node->isBaseTemplate() &&
+                              platform::UserDefaults::standardUserDefaults().boolForKey("QXApplyLastStyle"));
+    adoptNode(std::move(node));
+    if (lastStyle) {
+        // Part of the read, not an edit to undo.
+        undoManager().disableUndoRegistration();
+        applyLastStyle();
+        undoManager().enableUndoRegistration();
+    }
+    return true;
+}
+
+std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data, std::string& type, bool& untitled,
+                                                      platform::Error* error) {
+    if (isNativePackageType(type)) {
+        untitled = type == QXQuennixDocumentType;
+        return QXDocumentNode::withZipData(data, error);
+    }
+    registerImporters();
+    auto types = QXDocumentImporter::supportedTypes();
+    if (std::find(types.begin(), types.end(), type) != types.end()) {
+        untitled = true;
+        return importNode(data, type, error);
+    }
+    platform::setError(error, errorWithFailureReason("Document type is not supported."));
+    return nullptr;
+}
+
+std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& data, const std::string& type,
+                                                       platform::Error* error) {
+    auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
+    if (!importer)
+        return nullptr;
+    if (auto node = importer->documentNode())
+        return node;
+    if (importer->isAsynchonus()) {
+        importer->setSourceName(std::filesystem::path(displayName()).stem().string());
+        auto node = importer->generateDocumentNode();
+        if (!node)
+            platform::setError(error, importer->lastError());
+        return node;
+    }
+    // The worker only builds; this thread reads the importer's published state, and the worker is always
+    // joined before the importer goes away.
+    std::atomic<bool> done{false};
+    std::thread worker([&importer, &done] {
+        importer->generateDocumentNode();
+        done = true;
+    });
+    while (!done && !importer->documentNode() && importer->status() != -1)
+        std::this_thread::sleep_for(std::chrono::microseconds(10));
+    worker.join();
+    auto node = importer->documentNode();
+    if (!node) {
+        platform::setError(error, importer->lastError());
+        return nullptr;
+    }
+    node->setDocumentLayout(0);
+    return node;
+}
+
+void QXDocument::adoptNode(std::shared_ptr<QXDocumentNode> node) {
+    if (m_documentNode)
+        m_documentNode->setUndoManager(nullptr);
+    m_documentNode = std::move(node);
+    // The document owns the undo manager and outlives its hold on the node (see the destructor).
+    m_documentNode->setUndoManager(std::shared_ptr<platform::UndoManager>(&undoManager(), [](auto*) {}));
+}
+
+platform::Data QXDocument::dataOfType(const std::string& type, platform::Error* error) {
+    if (type != QXPlexmoraDocumentType) {
+        platform::setError(error, errorWithFailureReason("Unsupported document type"));
+        return {};
+    }
+    try {
+        platform::Error local;
+        auto data = m_documentNode ? m_documentNode->zipData(&local) : std::nullopt;
+        if (!data || data->empty()) {
+            platform::setError(error,
+                               local.domain.empty() ? errorWithFailureReason("Failed to build document file") : local);
+            return {};
+        }
+        return *data;
+    } catch (const std::exception& exception) {
+        platform::setError(error,
+                           errorWithFailureReason(std::string("Unrecoverable error while creating document file\n") +
+                                                  exception.what()));
+        return {};
+    }
+}
+
+bool QXDocument::isReadyForSaving(std::string* reason) const {
+    auto* window = platform::Application::shared().keyWindow();
+    auto* field = window ? dynamic_cast<platform::TextField*>(window->firstResponder()) : nullptr;
+    if (field && field->currentEditor()) {
+        if (reason)
+            *reason = "The document cannot be saved while a text is being edited. Finish editing and save again.";
+        return false;
+    }
+    return true;
+}
+
+bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
+    if (std::string reason; !isReadyForSaving(&reason)) {
+        platform::setError(error, errorWithFailureReason(reason));
+        return false;
+    }
+    if (m_documentNode && m_documentNode->isStyleTemplate()) {
+        if (type == QXPlexmoraStyleType)
+            return saveDocumentAsStyleToURL(path, error);
+        platform::setError(error, errorWithFailureReason("This document cannot be saved in the format " + type + "."));
+        return false;
+    }
+    if (!platform::Document::writeToURL(path, type, error))
+        return false;
+    if (!m_template)
+        platform::UserDefaults::standardUserDefaults().setObjectForKey(
+            platform::PropertyValue(std::filesystem::path(path).parent_path().string()), "QXLastDocumentFolder");
+    return true;
+}
+
+std::string QXDocument::userTemplatesFolder() {
+    return (std::filesystem::path(platform::FileManager::applicationSupportDirectory()) / "Templates").string();
+}
+
+bool QXDocument::saveDocumentAsTemplate() {
+    m_template = true;
+    auto folder = userTemplatesFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    auto panel = std::make_shared<platform::SavePanel>();
+    panel->setAllowedFileTypes({"zvd"});
+    panel->setCanCreateDirectories(false);
+    panel->setNameFieldStringValue(std::filesystem::path(displayName()).stem().string() + ".zvd");
+    panel->setDirectoryURL(folder);
+    bool saved = false;
+    if (panel->runModal() == platform::ModalResponseOK) {
+        platform::Error error;
+        auto data = dataOfType(QXPlexmoraDocumentType, &error);
+        saved = !data.empty() && data.writeToFile(panel->URL(), true, &error);
+        if (saved) {
+            platform::NotificationCenter::defaultCenter().post("QXDocumentWasSavedAsTemplate", this);
+        } else {
+            auto alert = std::make_shared<platform::Alert>();
+            alert->setMessageText("Failed to create template");
+            alert->setInformativeText(error.failureReason.empty() ? error.localizedDescription() : error.failureReason);
+            alert->addButtonWithTitle("OK");
+            alert->runModal();
+        }
+    }
+    m_template = false;
+    return saved;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
+#include "model/QXStyleDocument.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/ui/Document.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+// Type names of the documents the application reads and writes.
+inline constexpr const char QXPlexmoraDocumentType[] = "Plexmora Document";
+inline constexpr const char QXPlexmoraIntermediateDocumentType[] = "Plexmora Intermediate Document";
+inline constexpr const char QXQuennixDocumentType[] = "Quennix Document";
+inline constexpr const char QXPlexmoraWindowsDocumentType[] = "Plexmora Windows Document";
+inline constexpr const char QXPlexmoraStyleType[] = "Plexmora Style";
+
+// The application's document: one per open file, owning the root of its node tree. Every way of opening a
+// file enters the model here (the native package and every type of the importer registry); saving writes the
+// native package through the platform's atomic write, so a failed save leaves the old file whole.
+// The document keeps no versions and runs outside any sandbox.
+class QXDocument : public platform::Document {
+public:
+    QXDocument();
+    ~QXDocument() override;
+
+    // A new empty document; only the native type.
+    static std::shared_ptr<QXDocument> withType(const std::string& type, platform::Error* error);
+    // A document around a ready node (not read from any file).
+    static std::shared_ptr<QXDocument> withDocumentNode(std::shared_ptr<QXDocumentNode> node);
+    // Opens a file as the asked type, or, without one, as the type its contents show (a style file by its
+    // extension). The file passes the model's safe file checks (regular files of bounded size; "-" is
+    // standard input).
+    static std::shared_ptr<QXDocument> withContentsOfFile(const std::string& path, platform::Error* error,
+                                                          const std::string& askedType = {});
+
+    // The type of a native or cross-platform package from its entries; none for other expected types, and
+    // none with "broken document" when the data is no zip archive.
+    static std::optional<std::string> recognizeTypeForData(const platform::Data& data, const std::string& expectedType,
+                                                           platform::Error* error);
+    // The type the contents show: a package's type, a foreign zip map, or the registry's generic XML type.
+    static std::string typeForContents(const platform::Data& data);
+    // The type an extension names ("zvd", "zvdx", "qxstyle" or one of an importer); none when unknown.
+    static std::optional<std::string> typeForExtension(const std::string& extension);
+
+    const std::shared_ptr<QXDocumentNode>& documentNode() const { return m_documentNode; }
+    std::string displayName() const;
+    bool usesDefaultTemplate() const { return m_usesDefaultTemplate; }
+    void setUsesDefaultTemplate(bool uses) { m_usesDefaultTemplate = uses; }
+
+    // Reads into a new node that replaces the current one only when the read succeeds, so a failed read or
+    // revert leaves the document as it was. A recognised type that differs from the asked one is confirmed
+    // by the user first ("Cancel" ends the read with no error).
+    bool readFromData(const platform::Data& data, const std::string& type, platform::Error* error = nullptr) override;
+    // Only the native type is produced.
+    platform::Data dataOfType(const std::string& type, platform::Error* error = nullptr) override;
+    std::vector<std::string> writableTypes() const override { return {QXPlexmoraDocumentType}; }
+    // A style template is written as a style file (and only as one); after any other write the folder of the
+    // file is remembered for the next save panel.
+    bool writeToURL(const std::string& path, const std::string& type, platform::Error* error = nullptr) override;
+
+    // Whether a save may start: not while a text field of the key window is being edited. The reason says why
+    // not; a write started then fails with it and writes nothing.
+    bool isReadyForSaving(std::string* reason = nullptr) const;
+
+    // --- Templates ---
+    // The user's templates folder, $XDG_DATA_HOME/plexmora/Templates.
+    static std::string userTemplatesFolder();
+    // Asks for a name in the templates folder (made when missing) and writes a copy of the document there; the
+    // document itself keeps its file and edited state. Posts "QXDocumentWasSavedAsTemplate" on success and
+    // shows "Failed to create template" when the copy cannot be written.
+    bool saveDocumentAsTemplate();
+
+    // --- Style files and colour schemes (QXDocument+Styles.cpp); each application is one undo step. ---
+    // Applies the style file's sheets to the node (the document's own without one).
+    void applyDocumentStyle(QXStyleDocument& style, QXDocumentNode* node = nullptr);
+    // Reads a style file and applies it; the path is remembered as the last style either way.
+    bool applyDocumentStyleAtPath(const std::string& path, platform::Error* error = nullptr);
+    // The installed style the document style names as its base, and the style used last.
+    void applyBaseStyle();
+    void applyLastStyle();
+    // Copies the scheme's root-branch master values into one style.
+    static void applyColorStyles(QXStyleSheetNode& scheme, QXStyleNode& style);
+    // Applies a colour scheme file to the whole document, or to the branches when given (a root branch alone
+    // counts as the whole document).
+    bool applyColorStyleAtPath(const std::string& path, const std::vector<std::shared_ptr<QXBranchNode>>& branches,
+                               platform::Error* error = nullptr);
+    // Writes the document as a style file; the document then counts as saved.
+    bool saveDocumentAsStyleToURL(const std::string& path, platform::Error* error = nullptr);
+    // The installed style file of that name ("Styles" in the resources); none for a name that is not a plain
+    // file name (separators, "." or "..") or that is not installed.
+    static std::optional<std::string> installedStylePath(const std::string& name);
+    // The layouts whose sheets a style file carries, in the order they are applied.
+    static const std::vector<std::string>& styleLayoutNames();
+
+    // --- Packing and unpacking (QXDocument+Packing.cpp) ---
+    bool isDocumentPacked() const { return m_documentNode && m_documentNode->isDocumentPacked(); }
+    // Packs into the package only the linked files named in `chosen` (paths as the references locate them;
+    // the others stay links) and saves to the path (the document's own file without one). A packed document is
+    // left as it is. Afterwards the undo history is empty.
+    bool packDocument(const std::vector<std::string>& chosen, const std::string& path = {},
+                      platform::Error* error = nullptr);
+    // The files the document links that exist (each once, as the references locate them).
+    std::vector<std::string> linkedFiles();
+    // Writes the packed files into an existing folder, points the references at them and saves the unpacked
+    // document to the path (its own file without one).
+    bool unpackDocumentWithFolder(const std::string& folder, const std::string& path = {},
+                                  platform::Error* error = nullptr);
+    // Writes the packed files into an existing, writable folder without changing the document, each under its
+    // own entry name only (a name already there gets a numbered one). False with the reason otherwise.
+    bool unpackResourcesToFolder(const std::string& folder, platform::Error* error = nullptr);
+    // The references whose file exists but cannot be read.
+    static std::vector<std::shared_ptr<QXReferenceNode>>
+    blockedResources(const std::vector<std::shared_ptr<QXReferenceNode>>& references);
+
+private:
+    std::shared_ptr<QXDocumentNode> buildNode(const platform::Data& data, std::string& type, bool& untitled,
+                                              platform::Error* error);
+    std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
+                                               platform::Error* error);
+    void adoptNode(std::shared_ptr<QXDocumentNode> node);
+    // Saves with the package options and packed flag for this save; a failed save restores the flag, a
+    // successful one empties the undo history.
+    bool saveWithOptions(uint32_t options, bool packed, const std::string& target, bool saveAs, platform::Error* error);
+
+    std::shared_ptr<QXDocumentNode> m_documentNode;
+    bool m_template = false;
+    bool m_usesDefaultTemplate = false;
+};

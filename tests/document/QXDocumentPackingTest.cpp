@@ -1,0 +1,203 @@
+#include "document/QXDocument.h"
+#include "model/QXBranchNode.h"
+#include "support/TestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+#include <set>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+using testsupport::TemporaryFolder;
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string contents(const fs::path& path) {
+    platform::Data data;
+    EXPECT_TRUE(platform::Data::readFile(path.string(), data, false, nullptr)) << path;
+    return std::string(data.view());
+}
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    ASSERT_TRUE(platform::Data::fromString(text).writeToFile(path.string(), false, nullptr));
+}
+
+// A map in `folder/map.zvd` linking a/photo.png, b/photo.png (same name, other bytes), c/notes.txt, a missing
+// file, and a private file outside the map's folder.
+struct LinkedMap {
+    explicit LinkedMap(const TemporaryFolder& folder)
+        : root(folder.path() / "maps"), outside(folder.path() / "private" / "secret.txt") {
+        write(root / "a" / "photo.png", "first photo");
+        write(root / "b" / "photo.png", "second photo");
+        write(root / "c" / "notes.txt", "notes");
+        write(outside, "not to be sent");
+        auto node = std::make_shared<QXDocumentNode>();
+        auto branch = std::make_shared<QXBranchNode>();
+        node->addRootBranch(branch);
+        branch->setTitle("Linked");
+        for (auto target : {root / "a" / "photo.png", root / "b" / "photo.png", root / "c" / "notes.txt",
+                            root / "gone" / "missing.txt", outside}) {
+            auto attachment = branch->addAttachmentWithType(QXAttachmentFile);
+            attachment->setTargetRef("file:" + target.string());
+        }
+        document = QXDocument::withDocumentNode(node);
+        path = (root / "map.zvd").string();
+        EXPECT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, nullptr));
+    }
+    fs::path root, outside;
+    std::string path;
+    std::shared_ptr<QXDocument> document;
+};
+
+std::map<std::string, std::string> folderContents(const fs::path& folder) {
+    std::map<std::string, std::string> files;
+    for (auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            files[fs::relative(entry.path(), folder).string()] = contents(entry.path());
+    return files;
+}
+
+} // namespace
+
+TEST(QXDocumentPacking, PacksOnlyChosenFilesAndUnpacksThemFileByFile) {
+    TemporaryFolder folder;
+    LinkedMap map(folder);
+    auto chosen = map.document->linkedFiles();
+    EXPECT_EQ(chosen.size(), 4u) << "the missing file is no candidate";
+    std::erase(chosen, map.outside.string());
+    auto packed = (folder.path() / "packed.zvd").string();
+    platform::Error error;
+    ASSERT_TRUE(map.document->packDocument(chosen, packed, &error)) << error.localizedDescription();
+    EXPECT_FALSE(map.document->undoManager().canUndo());
+
+    auto reopened = QXDocument::withContentsOfFile(packed, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription();
+    EXPECT_TRUE(reopened->isDocumentPacked());
+    std::vector<std::string> targets;
+    for (auto& attachment : reopened->documentNode()->rootBranches().front()->attachments())
+        targets.push_back(attachment->targetRef());
+    ASSERT_EQ(targets.size(), 5u);
+    EXPECT_TRUE(QXDocumentNode::isInternalResource(targets[0]));
+    EXPECT_TRUE(QXDocumentNode::isInternalResource(targets[1]));
+    EXPECT_NE(targets[0], targets[1]) << "colliding names get entries of their own";
+    EXPECT_TRUE(QXDocumentNode::isInternalResource(targets[2]));
+    EXPECT_EQ(targets[3], "file:" + (map.root / "gone" / "missing.txt").string());
+    EXPECT_EQ(targets[4], "file:" + map.outside.string()) << "an unchosen file stays a link";
+
+    // Written out without changing the document: each packed file once, byte for byte.
+    auto out = folder.path() / "out";
+    fs::create_directory(out);
+    ASSERT_TRUE(reopened->unpackResourcesToFolder(out.string(), &error)) << error.localizedDescription();
+    std::multiset<std::string> unpacked, originals = {"first photo", "second photo", "notes"};
+    for (auto& [name, text] : folderContents(out))
+        unpacked.insert(text);
+    EXPECT_EQ(unpacked, originals);
+    EXPECT_TRUE(reopened->isDocumentPacked());
+
+    // Unpacking the document points its references at the written files.
+    auto extracted = folder.path() / "extracted";
+    fs::create_directory(extracted);
+    auto unpackedMap = (folder.path() / "unpacked.zvd").string();
+    ASSERT_TRUE(reopened->unpackDocumentWithFolder(extracted.string(), unpackedMap, &error))
+        << error.localizedDescription();
+    auto again = QXDocument::withContentsOfFile(unpackedMap, &error);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->isDocumentPacked());
+    for (auto& attachment : again->documentNode()->rootBranches().front()->attachments()) {
+        auto target = attachment->targetRef();
+        ASSERT_TRUE(target.starts_with("file:")) << target;
+        auto file = fs::path(target.substr(5));
+        if (file.parent_path() == extracted) {
+            EXPECT_TRUE(originals.count(contents(file))) << file;
+        }
+    }
+    EXPECT_EQ(folderContents(extracted).size(), 3u);
+}
+
+TEST(QXDocumentPacking, RefusalsAndBlockedFiles) {
+    TemporaryFolder folder;
+    LinkedMap map(folder);
+    platform::Error error;
+    // Not packed yet, or no folder: nothing happens.
+    EXPECT_FALSE(map.document->unpackDocumentWithFolder(folder.path().string(), {}, &error));
+    EXPECT_FALSE(map.document->unpackResourcesToFolder((folder.path() / "nowhere").string(), &error));
+    EXPECT_FALSE(map.document->unpackResourcesToFolder(folder.path().string(), &error));
+    EXPECT_NE(error.failureReason.find("doesn't contain internal resources"), std::string::npos);
+
+    ASSERT_TRUE(map.document->packDocument(map.document->linkedFiles(), {}, &error));
+    map.document->documentNode()->rootBranches().front()->setTitle("Edited");
+    EXPECT_TRUE(map.document->packDocument({}, {}, &error)) << "a packed document is left as it is";
+    EXPECT_TRUE(map.document->undoManager().canUndo());
+    write(folder.path() / "file", "x");
+    EXPECT_FALSE(map.document->unpackDocumentWithFolder((folder.path() / "file").string(), {}, &error));
+    auto readOnly = folder.path() / "readonly";
+    fs::create_directory(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    if (::geteuid() != 0) {
+        EXPECT_FALSE(map.document->unpackResourcesToFolder(readOnly.string(), &error));
+        EXPECT_TRUE(fs::is_empty(readOnly));
+    }
+
+    auto node = std::make_shared<QXDocumentNode>();
+    auto branch = std::make_shared<QXBranchNode>();
+    node->addRootBranch(branch);
+    auto unreadable = folder.path() / "unreadable.txt";
+    write(unreadable, "x");
+    ::chmod(unreadable.c_str(), 0);
+    auto blocked = branch->addAttachmentWithType(QXAttachmentFile);
+    blocked->setTargetRef("file:" + unreadable.string());
+    branch->addAttachmentWithType(QXAttachmentFile)->setTargetRef("file:" + (folder.path() / "none").string());
+    if (::geteuid() != 0)
+        EXPECT_EQ(QXDocument::blockedResources(branch->attachments()).size(), 1u);
+    else
+        EXPECT_TRUE(QXDocument::blockedResources({branch->attachments()[1]}).empty());
+}
+
+TEST(QXDocumentPacking, CommandLinePacksTheDocumentsFolderAndUnpacksInsideTheTarget) {
+    TemporaryFolder folder;
+    LinkedMap map(folder);
+    auto run = [](const std::string& arguments) {
+        auto status = std::system((std::string(PLEXMORA_PROGRAM) + " " + arguments + " >/dev/null 2>&1").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    using testsupport::shellQuoted;
+    auto packed = (folder.path() / "sent.zvd").string();
+    auto received = folder.path() / "received";
+    ASSERT_EQ(run("--pack " + shellQuoted(packed) + " " + shellQuoted(map.path)), 0);
+    ASSERT_EQ(run("--unpack " + shellQuoted(received.string()) + " " + shellQuoted(packed)), 0);
+    std::multiset<std::string> unpacked;
+    for (auto& [name, text] : folderContents(received))
+        unpacked.insert(text);
+    EXPECT_EQ(unpacked, (std::multiset<std::string>{"first photo", "second photo", "notes"}))
+        << "the file outside the map's folder is not sent";
+    EXPECT_EQ(run("--unpack " + shellQuoted(received.string()) + " " + shellQuoted(map.path)), 1)
+        << "nothing packed to unpack";
+    EXPECT_EQ(run("--pack " + shellQuoted((folder.path() / "no" / "such" / "dir.zvd").string()) + " " +
+                  shellQuoted(map.path)),
+              1);
+
+    // A received package whose entries and targets climb out of the package.
+    auto node = std::make_shared<QXDocumentNode>();
+    auto branch = std::make_shared<QXBranchNode>();
+    node->addRootBranch(branch);
+    branch->setTitle("Hostile");
+    for (auto name : {"Resources/../../escape.txt", "Resources/..", "/tmp/absolute.txt"}) {
+        node->setDataNamed(platform::Data::fromString("payload"), name);
+        branch->addAttachmentWithType(QXAttachmentFile)->setTargetRef(std::string("local:") + name);
+    }
+    node->setDocumentPacked(true);
+    auto hostile = (folder.path() / "hostile.zvd").string();
+    ASSERT_TRUE(node->zipData()->writeToFile(hostile, false, nullptr));
+    auto target = folder.path() / "deep" / "target";
+    fs::create_directories(target);
+    run("--unpack " + shellQuoted(target.string()) + " " + shellQuoted(hostile));
+    for (auto& entry : fs::recursive_directory_iterator(folder.path())) {
+        if (entry.is_regular_file() && contents(entry.path()) == "payload") {
+            EXPECT_EQ(entry.path().parent_path(), target) << entry.path();
+        }
+    }
+    EXPECT_FALSE(fs::exists("/tmp/absolute.txt") && contents("/tmp/absolute.txt") == "payload");
+}
