@@ -184,3 +184,38 @@ TEST_F(TextViewTest, TheDelegateGuardsChangesAndCompletes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TextViewGeometryTest, CaretsAndPointsMapToTheSameIndexAcrossWrappedLines) {
+    auto view = std::make_shared<TextView>(Rect{0, 0, 120, 200});
+    view->setString("Grüße aus 東京 und eine zweite Zeile\nnach dem Umbruch\n");
+    double firstLine = view->caretRect(0).minY();
+    EXPECT_GT(view->caretRect(30).minY(), firstLine); // wrapped
+    for (size_t index : {0, 3, 10, 11, 20, 34, 35, 43, 51, 52}) {
+        Rect caret = view->caretRect(index);
+        EXPECT_EQ(view->characterIndexForPoint({caret.minX() + 0.5, caret.midY()}), index) << index;
+    }
+    // After the final line break: a new line below the text.
+    EXPECT_GT(view->caretRect(52).minY(), view->caretRect(51).minY());
+    EXPECT_EQ(view->characterIndexForPoint({5, 190}), 52u);
+
+    // A click places the insertion point; a drag selects.
+    auto window = std::make_shared<Window>(Rect{0, 0, 120, 200}, Window::Titled);
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    auto at = [&](size_t index) {
+        Rect caret = view->caretRect(index);
+        return view->convertPointToView({caret.minX() + 0.5, caret.midY()}, nullptr);
+    };
+    auto& app = Application::shared();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, at(20), 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, at(40), 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, at(3), 0, 0, window.get()));
+    EXPECT_EQ(view->selectedRange(), (Range{3, 37}));
+    uitest::click(*window, at(11));
+    EXPECT_EQ(view->selectedRange(), (Range{11, 0}));
+    uitest::closeAllWindows();
+}
+
+} // namespace

@@ -7,7 +7,9 @@
 namespace platform {
 
 TableColumn::TableColumn(std::string identifier, double width)
-    : m_identifier(std::move(identifier)), m_width(std::max(width, m_minWidth)), m_dataCell(std::make_shared<Cell>()) {}
+    : m_identifier(std::move(identifier)), m_dataCell(std::make_shared<Cell>()) {
+    m_width = std::max(width, m_minWidth);
+}
 
 void TableColumn::setWidth(double width) {
     width = std::clamp(width, m_minWidth, std::max(m_minWidth, m_maxWidth));

@@ -54,7 +54,7 @@ public:
 private:
     std::string m_identifier;
     std::string m_title;
-    double m_width;
+    double m_width = 0;
     double m_minWidth = 10;
     double m_maxWidth = 1e6;
     uint64_t m_resizingMask = AutoresizingMask | UserResizingMask;

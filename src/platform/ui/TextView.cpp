@@ -7,6 +7,7 @@
 #include "platform/text/HTMLWriter.h"
 #include "platform/text/RTFReader.h"
 #include "platform/text/TextUtilities.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
@@ -345,11 +346,60 @@ void TextView::keyDown(const Event& event) {
     insertText(characters);
 }
 
+Rect TextView::caretRect(size_t index) const {
+    Rect caret = caretRectInAttributedString(m_text, index, bounds().width() - 2 * Inset);
+    return {caret.minX() + Inset, caret.minY() + Inset, caret.width(), caret.height()};
+}
+
+size_t TextView::characterIndexForPoint(Point point) const {
+    return characterIndexInAttributedString(m_text, {point.x - Inset, point.y - Inset}, bounds().width() - 2 * Inset);
+}
+
 void TextView::drawRect(const Rect& dirtyRect) {
     Color::whiteColor().setFill();
     BezierPath::fillRect(dirtyRect);
-    Rect textRect = bounds().insetBy(Inset, Inset);
-    drawAttributedStringInRect(m_text, textRect);
+    bool focused = window() && window()->firstResponder() == this;
+    if (m_selection.length > 0) {
+        // One band per line: the first from the start, the last to the end, those between whole.
+        Rect start = caretRect(m_selection.location);
+        Rect end = caretRect(m_selection.location + m_selection.length);
+        double left = Inset, right = bounds().width() - Inset;
+        (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
+        if (start.minY() == end.minY()) {
+            BezierPath::fillRect({start.minX(), start.minY(), end.minX() - start.minX(), start.height()});
+        } else {
+            BezierPath::fillRect({start.minX(), start.minY(), right - start.minX(), start.height()});
+            if (end.minY() > start.maxY())
+                BezierPath::fillRect({left, start.maxY(), right - left, end.minY() - start.maxY()});
+            BezierPath::fillRect({left, end.minY(), end.minX() - left, end.height()});
+        }
+    }
+    drawAttributedStringInRect(m_text, bounds().insetBy(Inset, Inset));
+    if (focused && m_selection.length == 0 && m_editable) {
+        Color::blackColor().setFill();
+        BezierPath::fillRect(caretRect(m_selection.location));
+    }
+}
+
+void TextView::mouseDown(const Event& event) {
+    size_t index = characterIndexForPoint(convertPointFromView(event.locationInWindow(), nullptr));
+    if (index < m_text.length() && m_delegate) {
+        if (const auto& link = m_text.attributesAtIndex(index).link;
+            link && m_delegate->clickedOnLink(*this, *link, index))
+            return;
+    }
+    bool extend = event.modifierFlags() & ShiftKeyMask;
+    moveTo(index, extend);
+    size_t anchor = m_anchor;
+    auto& app = Application::shared();
+    EventMask mask = eventMaskFromType(EventType::LeftMouseDragged) | eventMaskFromType(EventType::LeftMouseUp);
+    while (auto next = app.nextEventMatchingMask(mask)) {
+        size_t at = characterIndexForPoint(convertPointFromView(next->locationInWindow(), nullptr));
+        setSelectedRange({std::min(anchor, at), std::max(anchor, at) - std::min(anchor, at)});
+        m_anchor = anchor;
+        if (next->type() == EventType::LeftMouseUp)
+            break;
+    }
 }
 
 } // namespace platform

@@ -83,8 +83,21 @@ public:
     // Replaces the word before the insertion point with the delegate's first completion.
     bool complete();
 
+    // The caret before a UTF-16 index, and the index nearest to a point (own coordinates).
+    Rect caretRect(size_t index) const;
+    size_t characterIndexForPoint(Point point) const;
+
     bool isFlipped() const override { return true; }
     bool acceptsFirstResponder() const override { return true; }
+    bool becomeFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
+    bool resignFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
+    void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
     void drawRect(const Rect& dirtyRect) override;
 
