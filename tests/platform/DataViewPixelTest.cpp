@@ -78,22 +78,9 @@ TEST(DataViewPixelTest, TablesOutlinesAndWrappedRichTextMatchTheReference) {
     window->display();
 
     const auto& painted = *window->backingBitmap();
-    std::string path = testsupport::fixturePath("ui/dataviews.png");
-    // PLEXMORA_UPDATE_REFERENCE=1 rewrites the reference after a deliberate change of the look.
-    if (std::getenv("PLEXMORA_UPDATE_REFERENCE")) {
-        ASSERT_TRUE(Image::encode(painted, Image::FileType::PNG).writeToFile(path));
-    }
-    auto reference = Image::withContentsOfFile(path);
-    ASSERT_TRUE(reference) << path;
-    auto rep = reference->bestRepresentationForScale(1);
-    ASSERT_TRUE(rep);
-    EXPECT_LT(uitest::differingFraction(painted, *rep), 0.002);
+    EXPECT_LT(uitest::differenceFromReference(painted, "ui/dataviews.png"), 0.002);
 
-    auto near = [](Color c, Color expected) {
-        return std::abs(c.redComponent() - expected.redComponent()) < 0.02 &&
-               std::abs(c.greenComponent() - expected.greenComponent()) < 0.02 &&
-               std::abs(c.blueComponent() - expected.blueComponent()) < 0.02;
-    };
+    auto near = uitest::nearColor;
     // Pixels are counted from the top; rows are 19 points, the third spans 38 to 57 below the header.
     EXPECT_TRUE(near(painted.colorAtPixel(195, 32 + 2 * 19 + 10), Color::rgb(0.76, 0.85, 0.98))); // selected row
     EXPECT_TRUE(near(painted.colorAtPixel(195, 32 + 3 * 19 + 10), Color::whiteColor()));          // the next one
