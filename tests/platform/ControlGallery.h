@@ -16,6 +16,7 @@
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "support/TestSupport.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -154,6 +155,23 @@ inline double differingFraction(const BitmapImageRep& a, const BitmapImageRep& b
             }
         }
     return double(differing) / (double(a.pixelsWide()) * a.pixelsHigh());
+}
+
+// The share of pixels differing from the reference picture `fixture` (1 when it cannot be read).
+// PLEXMORA_UPDATE_REFERENCE=1 rewrites the reference after a deliberate change of the look.
+inline double differenceFromReference(const BitmapImageRep& painted, const std::string& fixture) {
+    std::string path = testsupport::fixturePath(fixture);
+    if (std::getenv("PLEXMORA_UPDATE_REFERENCE"))
+        Image::encode(painted, Image::FileType::PNG).writeToFile(path);
+    auto reference = Image::withContentsOfFile(path);
+    auto rep = reference ? reference->bestRepresentationForScale(1) : nullptr;
+    return rep ? differingFraction(painted, *rep) : 1;
+}
+
+inline bool nearColor(const Color& c, const Color& expected) {
+    return std::abs(c.redComponent() - expected.redComponent()) < 0.02 &&
+           std::abs(c.greenComponent() - expected.greenComponent()) < 0.02 &&
+           std::abs(c.blueComponent() - expected.blueComponent()) < 0.02;
 }
 
 } // namespace uitest

@@ -188,4 +188,41 @@ void drawAttributedStringAtPoint(const AttributedString& string, Point point) {
     draw(paragraphs, {point.x, top}, g->isFlipped());
 }
 
+Rect caretRectInAttributedString(const AttributedString& string, size_t index, double width) {
+    std::vector<Range> ranges = paragraphRanges(string.utf16());
+    std::vector<PlacedParagraph> placed = layOut(string, width);
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        Range r = ranges[i];
+        if (index > r.location + r.length)
+            continue;
+        const PlacedParagraph& p = placed[i];
+        size_t local =
+            p.empty || index < r.location ? 0 : utf8OffsetFromUtf16Offset(p.layout.text(), index - r.location);
+        Rect caret = p.layout.caretRectAtIndex(local, p.width);
+        return {caret.minX() + p.x, caret.minY() + p.top, caret.width(), caret.height()};
+    }
+    // After a final line break, or in empty text: the start of a new line.
+    TextAttributes last = string.empty() ? TextAttributes() : string.attributesAtIndex(string.length() - 1);
+    double height = TextLayout(" ", textRunAttributesForAttributes(last)).exactSizeWithWidth().height;
+    return {0, sizeOf(placed).height, 1, height};
+}
+
+size_t characterIndexInAttributedString(const AttributedString& string, Point point, double width) {
+    std::vector<Range> ranges = paragraphRanges(string.utf16());
+    std::vector<PlacedParagraph> placed = layOut(string, width);
+    if (ranges.empty())
+        return 0;
+    size_t i = 0;
+    while (i + 1 < placed.size() && point.y >= placed[i + 1].top)
+        ++i;
+    if (point.y >= placed[i].top + placed[i].size.height && i + 1 == placed.size() &&
+        ranges[i].location + ranges[i].length < string.length())
+        return string.length(); // below a final line break
+    const PlacedParagraph& p = placed[i];
+    if (p.empty)
+        return ranges[i].location;
+    size_t byte = p.layout.indexAtPoint({point.x - p.x, point.y - p.top}, p.width);
+    return ranges[i].location + utf16OffsetFromUtf8Offset(p.layout.text(), byte);
+}
+
 } // namespace platform

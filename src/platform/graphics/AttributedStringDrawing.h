@@ -34,4 +34,9 @@ void drawAttributedStringInRect(const AttributedString& string, const Rect& rect
 // top-left corner in a flipped context.
 void drawAttributedStringAtPoint(const AttributedString& string, Point point);
 
+// Geometry of the text laid out in `width` (0: no limit) from its top-left corner, y down: the caret before
+// a UTF-16 index, and the index nearest to a point.
+Rect caretRectInAttributedString(const AttributedString& string, size_t index, double width);
+size_t characterIndexInAttributedString(const AttributedString& string, Point point, double width);
+
 } // namespace platform

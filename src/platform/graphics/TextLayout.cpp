@@ -5,6 +5,7 @@
 
 #include <pango/pangocairo.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -136,6 +137,30 @@ double TextLayout::firstBaselineOffset(double width) const {
     double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
     g_object_unref(layout);
     return baseline;
+}
+
+Rect TextLayout::caretRectAtIndex(size_t byteIndex, double width) const {
+    auto* layout = static_cast<PangoLayout*>(createLayout(width));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout, static_cast<int>(std::min(byteIndex, m_text.size())), &strong, nullptr);
+    g_object_unref(layout);
+    return {strong.x / double(PANGO_SCALE), strong.y / double(PANGO_SCALE), 1, strong.height / double(PANGO_SCALE)};
+}
+
+size_t TextLayout::indexAtPoint(Point point, double width) const {
+    auto* layout = static_cast<PangoLayout*>(createLayout(width));
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout, int(std::lround(point.x * PANGO_SCALE)), int(std::lround(point.y * PANGO_SCALE)),
+                             &index, &trailing);
+    // `trailing` counts characters past the index: step over that many whole UTF-8 sequences.
+    size_t offset = static_cast<size_t>(index);
+    for (; trailing > 0 && offset < m_text.size(); --trailing) {
+        ++offset;
+        while (offset < m_text.size() && (static_cast<unsigned char>(m_text[offset]) & 0xC0) == 0x80)
+            ++offset;
+    }
+    g_object_unref(layout);
+    return offset;
 }
 
 void TextLayout::drawInRect(const Rect& r) const {

@@ -10,6 +10,7 @@
 namespace platform {
 
 class Responder;
+class View;
 
 // One item of a window's toolbar: an identifier, labels, an image and an action sent to a target (none
 // means the responder chain). Autovalidating items are enabled as their target's validation says.
@@ -38,12 +39,16 @@ public:
     bool autovalidates() const { return m_autovalidates; }
     void setAutovalidates(bool autovalidates) { m_autovalidates = autovalidates; }
 
+    // A view shown in place of the image and clicked by itself (a search field, a pop-up button).
+    const std::shared_ptr<View>& view() const { return m_view; }
+    void setView(std::shared_ptr<View> view) { m_view = std::move(view); }
     // Enables the item as validation says (when it autovalidates).
     void validate();
 
 private:
     std::string m_identifier, m_label, m_paletteLabel, m_toolTip, m_action;
     std::optional<Image> m_image;
+    std::shared_ptr<View> m_view;
     int64_t m_tag = 0;
     std::weak_ptr<Responder> m_target;
     bool m_enabled = true;

@@ -1,0 +1,405 @@
+#include "platform/ui/TextView.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/AttributedStringDrawing.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/text/HTMLReader.h"
+#include "platform/text/HTMLWriter.h"
+#include "platform/text/RTFReader.h"
+#include "platform/text/TextUtilities.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+constexpr double Inset = 4;
+
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+bool isWordUnit(char16_t c) {
+    return c == u'_' || c >= 0x80 || (c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
+
+TextView::TextView(Rect frame) : View(frame) {
+    setActionHandler("cut:", [this](UserInterfaceItem*) { cut(); });
+    setActionHandler("copy:", [this](UserInterfaceItem*) { copy(); });
+    setActionHandler("paste:", [this](UserInterfaceItem*) { paste(); });
+    setActionHandler("selectAll:", [this](UserInterfaceItem*) { selectAll(); });
+    setActionHandler("undo:", [this](UserInterfaceItem*) { undoManager().undo(); });
+    setActionHandler("redo:", [this](UserInterfaceItem*) { undoManager().redo(); });
+    setActionHandler("complete:", [this](UserInterfaceItem*) { complete(); });
+}
+
+void TextView::setAttributedString(const AttributedString& text) {
+    m_text.setAttributedString(text);
+    m_typingRun.reset();
+    m_selection = {m_text.length(), 0};
+    m_anchor = m_text.length();
+    updateTypingAttributes();
+    setNeedsDisplay(true);
+}
+
+void TextView::setString(const std::string& text) {
+    setAttributedString(AttributedString(text, m_typingAttributes));
+}
+
+size_t TextView::previousBoundary(size_t index) const {
+    if (index == 0)
+        return 0;
+    --index;
+    if (index > 0 && isLowSurrogate(m_text.utf16()[index]))
+        --index;
+    return index;
+}
+
+size_t TextView::nextBoundary(size_t index) const {
+    if (index >= m_text.length())
+        return m_text.length();
+    ++index;
+    if (index < m_text.length() && isLowSurrogate(m_text.utf16()[index]))
+        ++index;
+    return index;
+}
+
+void TextView::setSelectedRange(Range range) {
+    size_t length = m_text.length();
+    size_t start = std::min(range.location, length);
+    size_t end = std::min(range.location + std::min(range.length, length), length);
+    // Never inside a surrogate pair.
+    if (start < length && start > 0 && isLowSurrogate(m_text.utf16()[start]))
+        --start;
+    if (end < length && end > 0 && isLowSurrogate(m_text.utf16()[end]))
+        ++end;
+    Range next{start, std::max(start, end) - start};
+    if (next == m_selection)
+        return;
+    m_selection = next;
+    m_anchor = start;
+    m_typingRun.reset();
+    updateTypingAttributes();
+    setNeedsDisplay(true);
+    if (m_delegate)
+        m_delegate->textViewDidChangeSelection(*this);
+    NotificationCenter::defaultCenter().post(TextViewDidChangeSelectionNotification, this);
+}
+
+void TextView::updateTypingAttributes() {
+    if (m_text.empty())
+        return;
+    size_t index = m_selection.location > 0 ? m_selection.location - 1 : 0;
+    m_typingAttributes = m_text.attributesAtIndex(std::min(index, m_text.length() - 1));
+    // Typing after a link or an attachment does not extend them.
+    m_typingAttributes.link.reset();
+    m_typingAttributes.attachment = nullptr;
+}
+
+bool TextView::mayChange(Range range, const std::string& replacement) {
+    return m_editable && (!m_delegate || m_delegate->shouldChangeTextInRange(*this, range, replacement));
+}
+
+void TextView::didChangeText() {
+    setNeedsDisplay(true);
+    if (m_delegate)
+        m_delegate->textDidChange(*this);
+    NotificationCenter::defaultCenter().post(TextDidChangeNotification, this);
+}
+
+void TextView::registerUndoOfReplacement(Range inserted, const AttributedString& replaced) {
+    undoManager().registerUndo(this, [this, inserted, replaced] { revertReplacement(inserted, replaced); });
+}
+
+void TextView::revertReplacement(Range inserted, const AttributedString& replaced) {
+    AttributedString current = m_text.attributedSubstringFromRange(inserted);
+    m_text.replaceCharactersInRange(inserted, replaced);
+    m_typingRun.reset();
+    registerUndoOfReplacement({inserted.location, replaced.length()}, current);
+    m_selection = {inserted.location, replaced.length()};
+    m_anchor = inserted.location;
+    didChangeText();
+}
+
+void TextView::replaceWithUndo(Range range, const AttributedString& text, bool typing) {
+    AttributedString replaced = m_text.attributedSubstringFromRange(range);
+    bool continues = typing && m_typingRun && range.length == 0 &&
+                     range.location == m_typingRun->start + m_typingRun->length && undoManager().canUndo();
+    if (continues) {
+        m_typingRun->length += text.length();
+    } else if (typing) {
+        // The run's step reads its extent when undone, so later keystrokes join it.
+        auto run = std::make_shared<TypingRun>(TypingRun{range.location, text.length(), replaced});
+        undoManager().registerUndo(this, [this, run] { revertReplacement({run->start, run->length}, run->replaced); });
+        undoManager().setActionName("Typing");
+        m_typingRun = run;
+    } else {
+        m_typingRun.reset();
+        registerUndoOfReplacement({range.location, text.length()}, replaced);
+    }
+    m_text.replaceCharactersInRange(range, text);
+    m_selection = {range.location + text.length(), 0};
+    m_anchor = m_selection.location;
+    didChangeText();
+}
+
+bool TextView::insertText(const std::string& text) {
+    if (!mayChange(m_selection, text))
+        return false;
+    replaceWithUndo(m_selection, AttributedString(text, m_typingAttributes), true);
+    return true;
+}
+
+bool TextView::replaceCharactersInRange(Range range, const AttributedString& text) {
+    if (range.location + range.length > m_text.length() || !mayChange(range, text.string()))
+        return false;
+    replaceWithUndo(range, text, false);
+    return true;
+}
+
+bool TextView::deleteBackward() {
+    Range range = m_selection;
+    if (range.length == 0) {
+        if (range.location == 0)
+            return false;
+        size_t start = previousBoundary(range.location);
+        range = {start, range.location - start};
+    }
+    return replaceCharactersInRange(range, AttributedString());
+}
+
+bool TextView::deleteForward() {
+    Range range = m_selection;
+    if (range.length == 0) {
+        if (range.location >= m_text.length())
+            return false;
+        range.length = nextBoundary(range.location) - range.location;
+    }
+    return replaceCharactersInRange(range, AttributedString());
+}
+
+void TextView::addAttributesToSelection(const TextAttributes& attributes) {
+    m_typingAttributes.add(attributes);
+    if (m_selection.length == 0 || !m_editable || !m_richText)
+        return;
+    Range range = m_selection;
+    AttributedString before = m_text.attributedSubstringFromRange(range);
+    m_typingRun.reset();
+    registerUndoOfReplacement(range, before);
+    m_text.addAttributes(attributes, range);
+    didChangeText();
+}
+
+void TextView::moveTo(size_t index, bool extend) {
+    if (!extend) {
+        setSelectedRange({index, 0});
+        return;
+    }
+    size_t anchor = m_anchor;
+    setSelectedRange({std::min(anchor, index), std::max(anchor, index) - std::min(anchor, index)});
+    m_anchor = anchor;
+}
+
+void TextView::moveLeft(bool extend) {
+    size_t head = m_selection.location == m_anchor ? m_selection.location + m_selection.length : m_selection.location;
+    if (!extend && m_selection.length > 0)
+        return moveTo(m_selection.location, false);
+    moveTo(previousBoundary(head), extend);
+}
+
+void TextView::moveRight(bool extend) {
+    size_t head = m_selection.location == m_anchor ? m_selection.location + m_selection.length : m_selection.location;
+    if (!extend && m_selection.length > 0)
+        return moveTo(m_selection.location + m_selection.length, false);
+    moveTo(nextBoundary(head), extend);
+}
+
+void TextView::moveToBeginningOfDocument(bool extend) {
+    moveTo(0, extend);
+}
+
+void TextView::moveToEndOfDocument(bool extend) {
+    moveTo(m_text.length(), extend);
+}
+
+void TextView::selectAll() {
+    setSelectedRange(m_text.fullRange());
+}
+
+bool TextView::writeSelectionToPasteboard(Pasteboard& pasteboard) const {
+    if (m_selection.length == 0)
+        return false;
+    std::string plain = m_text.substring(m_selection);
+    if (!m_richText) {
+        pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+        return pasteboard.setStringForType(plain, PasteboardTypeString);
+    }
+    std::optional<Data> html = HTMLWriter::write(m_text, m_selection, {});
+    std::vector<std::string> types{PasteboardTypeRTF};
+    if (html)
+        types.push_back(PasteboardTypeHTML);
+    types.push_back(PasteboardTypeString);
+    pasteboard.declareTypes(types, nullptr);
+    pasteboard.setDataForType(m_text.RTFFromRange(m_selection), PasteboardTypeRTF);
+    if (html)
+        pasteboard.setDataForType(*html, PasteboardTypeHTML);
+    return pasteboard.setStringForType(plain, PasteboardTypeString);
+}
+
+bool TextView::readSelectionFromPasteboard(Pasteboard& pasteboard) {
+    std::optional<MutableAttributedString> text;
+    if (m_richText) {
+        if (auto rtf = pasteboard.dataForType(PasteboardTypeRTF))
+            text = RTFReader::read(*rtf);
+        if (!text) {
+            if (auto html = pasteboard.dataForType(PasteboardTypeHTML)) {
+                text = HTMLReader::read(*html);
+                // The reader ends the last block with a line break that the copied text did not have.
+                if (text && !text->empty() && text->utf16().back() == u'\n')
+                    text->deleteCharactersInRange({text->length() - 1, 1});
+            }
+        }
+    }
+    if (!text) {
+        auto plain = pasteboard.stringForType(PasteboardTypeString);
+        if (!plain)
+            return false;
+        text = MutableAttributedString(AttributedString(*plain, m_typingAttributes));
+    }
+    return replaceCharactersInRange(m_selection, *text);
+}
+
+void TextView::cut() {
+    if (m_editable && writeSelectionToPasteboard(Pasteboard::generalPasteboard()))
+        deleteBackward();
+}
+
+void TextView::copy() {
+    writeSelectionToPasteboard(Pasteboard::generalPasteboard());
+}
+
+void TextView::paste() {
+    readSelectionFromPasteboard(Pasteboard::generalPasteboard());
+}
+
+bool TextView::complete() {
+    size_t end = m_selection.location;
+    size_t start = end;
+    while (start > 0 && isWordUnit(m_text.utf16()[start - 1]))
+        --start;
+    if (start == end || !m_delegate)
+        return false;
+    Range word{start, end - start};
+    std::vector<std::string> found = m_delegate->completions(*this, {}, word);
+    if (found.empty())
+        return false;
+    return replaceCharactersInRange(word, AttributedString(found.front(), m_typingAttributes));
+}
+
+void TextView::keyDown(const Event& event) {
+    bool extend = event.modifierFlags() & ShiftKeyMask;
+    bool command = event.modifierFlags() & CommandKeyMask;
+    switch (event.keyCode()) {
+    case keycode::LeftArrow:
+        return command ? moveToBeginningOfDocument(extend) : moveLeft(extend);
+    case keycode::RightArrow:
+        return command ? moveToEndOfDocument(extend) : moveRight(extend);
+    case keycode::UpArrow:
+    case keycode::Home:
+        return moveToBeginningOfDocument(extend);
+    case keycode::DownArrow:
+    case keycode::End:
+        return moveToEndOfDocument(extend);
+    case keycode::Delete:
+        deleteBackward();
+        return;
+    case keycode::ForwardDelete:
+        deleteForward();
+        return;
+    case keycode::Return:
+    case keycode::KeypadEnter:
+        insertText("\n");
+        return;
+    case keycode::Escape:
+        complete();
+        return;
+    default:
+        break;
+    }
+    const std::string& characters = event.characters();
+    if (command || characters.empty() ||
+        (characters.size() == 1 && static_cast<unsigned char>(characters[0]) < 0x20 && characters[0] != '\t')) {
+        View::keyDown(event);
+        return;
+    }
+    if (characters == "\x7f") {
+        deleteBackward();
+        return;
+    }
+    insertText(characters);
+}
+
+Rect TextView::caretRect(size_t index) const {
+    Rect caret = caretRectInAttributedString(m_text, index, bounds().width() - 2 * Inset);
+    return {caret.minX() + Inset, caret.minY() + Inset, caret.width(), caret.height()};
+}
+
+size_t TextView::characterIndexForPoint(Point point) const {
+    return characterIndexInAttributedString(m_text, {point.x - Inset, point.y - Inset}, bounds().width() - 2 * Inset);
+}
+
+void TextView::drawRect(const Rect& dirtyRect) {
+    Color::whiteColor().setFill();
+    BezierPath::fillRect(dirtyRect);
+    bool focused = window() && window()->firstResponder() == this;
+    if (m_selection.length > 0) {
+        // One band per line: the first from the start, the last to the end, those between whole.
+        Rect start = caretRect(m_selection.location);
+        Rect end = caretRect(m_selection.location + m_selection.length);
+        double left = Inset, right = bounds().width() - Inset;
+        (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
+        if (start.minY() == end.minY()) {
+            BezierPath::fillRect({start.minX(), start.minY(), end.minX() - start.minX(), start.height()});
+        } else {
+            BezierPath::fillRect({start.minX(), start.minY(), right - start.minX(), start.height()});
+            if (end.minY() > start.maxY())
+                BezierPath::fillRect({left, start.maxY(), right - left, end.minY() - start.maxY()});
+            BezierPath::fillRect({left, end.minY(), end.minX() - left, end.height()});
+        }
+    }
+    drawAttributedStringInRect(m_text, bounds().insetBy(Inset, Inset));
+    if (focused && m_selection.length == 0 && m_editable) {
+        Color::blackColor().setFill();
+        BezierPath::fillRect(caretRect(m_selection.location));
+    }
+}
+
+void TextView::mouseDown(const Event& event) {
+    size_t index = characterIndexForPoint(convertPointFromView(event.locationInWindow(), nullptr));
+    if (index < m_text.length() && m_delegate) {
+        if (const auto& link = m_text.attributesAtIndex(index).link;
+            link && m_delegate->clickedOnLink(*this, *link, index))
+            return;
+    }
+    bool extend = event.modifierFlags() & ShiftKeyMask;
+    moveTo(index, extend);
+    size_t anchor = m_anchor;
+    auto& app = Application::shared();
+    EventMask mask = eventMaskFromType(EventType::LeftMouseDragged) | eventMaskFromType(EventType::LeftMouseUp);
+    while (auto next = app.nextEventMatchingMask(mask)) {
+        size_t at = characterIndexForPoint(convertPointFromView(next->locationInWindow(), nullptr));
+        setSelectedRange({std::min(anchor, at), std::max(anchor, at) - std::min(anchor, at)});
+        m_anchor = anchor;
+        if (next->type() == EventType::LeftMouseUp)
+            break;
+    }
+}
+
+} // namespace platform

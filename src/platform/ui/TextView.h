@@ -1,0 +1,133 @@
+#pragma once
+
+#include "platform/foundation/UndoManager.h"
+#include "platform/text/MutableAttributedString.h"
+#include "platform/ui/View.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Pasteboard;
+class TextView;
+
+inline constexpr const char* TextDidChangeNotification = "TextDidChangeNotification";
+inline constexpr const char* TextViewDidChangeSelectionNotification = "TextViewDidChangeSelectionNotification";
+
+class TextViewDelegate {
+public:
+    virtual ~TextViewDelegate() = default;
+    // Asked before every change of the text; false refuses it.
+    virtual bool shouldChangeTextInRange(TextView&, Range, const std::string&) { return true; }
+    virtual void textDidChange(TextView&) {}
+    virtual void textViewDidChangeSelection(TextView&) {}
+    // Completions of the partial word in `range` (Escape or F5 ask); the first replaces the word.
+    virtual std::vector<std::string> completions(TextView&, const std::vector<std::string>& words, Range) {
+        return words;
+    }
+    // A click on a link; true when the delegate handled it.
+    virtual bool clickedOnLink(TextView&, const TextLink&, size_t) { return false; }
+};
+
+// Edits an attributed string: a selection (UTF-16 units, never inside a surrogate pair) with an insertion
+// point, typing attributes that text typed there takes, the editing and moving keys, cut, copy and paste of
+// rich text (RTF, then HTML, then plain text) and undo, where a run of typing undoes as one step. The text
+// is laid out by pango in the view's width; links and attachments show as the drawing layer shows them.
+class TextView : public View {
+public:
+    explicit TextView(Rect frame = {});
+
+    const AttributedString& textStorage() const { return m_text; }
+    std::string string() const { return m_text.string(); }
+    // Replaces the whole text without undo; the selection goes to the end.
+    void setAttributedString(const AttributedString& text);
+    void setString(const std::string& text);
+
+    Range selectedRange() const { return m_selection; }
+    void setSelectedRange(Range range);
+    const TextAttributes& typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(TextAttributes attributes) { m_typingAttributes = std::move(attributes); }
+    bool isEditable() const { return m_editable; }
+    void setEditable(bool editable) { m_editable = editable; }
+    bool isRichText() const { return m_richText; }
+    void setRichText(bool rich) { m_richText = rich; }
+    TextViewDelegate* delegate() const { return m_delegate; }
+    void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
+    // The undo manager of the edits: a document's (non-owning) or the view's own.
+    UndoManager& undoManager() { return m_undoManager ? *m_undoManager : m_ownUndoManager; }
+    void setUndoManager(UndoManager* manager) { m_undoManager = manager; }
+
+    // Edits, each checked with the delegate and undoable; false when refused.
+    bool insertText(const std::string& text);
+    bool replaceCharactersInRange(Range range, const AttributedString& text);
+    bool deleteBackward();
+    bool deleteForward();
+    // Adds attributes to the selection (or to the typing attributes at an insertion point).
+    void addAttributesToSelection(const TextAttributes& attributes);
+
+    void moveLeft(bool extend = false);
+    void moveRight(bool extend = false);
+    void moveToBeginningOfDocument(bool extend = false);
+    void moveToEndOfDocument(bool extend = false);
+    void selectAll();
+
+    // The pasteboard: the selection as RTF, HTML and plain text (plain only when not rich text); a paste
+    // reads the richest type offered.
+    bool writeSelectionToPasteboard(Pasteboard& pasteboard) const;
+    bool readSelectionFromPasteboard(Pasteboard& pasteboard);
+    void cut();
+    void copy();
+    void paste();
+    // Replaces the word before the insertion point with the delegate's first completion.
+    bool complete();
+
+    // The caret before a UTF-16 index, and the index nearest to a point (own coordinates).
+    Rect caretRect(size_t index) const;
+    size_t characterIndexForPoint(Point point) const;
+
+    bool isFlipped() const override { return true; }
+    bool acceptsFirstResponder() const override { return true; }
+    bool becomeFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
+    bool resignFirstResponder() override {
+        setNeedsDisplay(true);
+        return true;
+    }
+    void mouseDown(const Event& event) override;
+    void keyDown(const Event& event) override;
+    void drawRect(const Rect& dirtyRect) override;
+
+private:
+    // A run of typing: one undo step covering the characters typed since it began.
+    struct TypingRun {
+        size_t start = 0;
+        size_t length = 0;
+        AttributedString replaced;
+    };
+    void replaceWithUndo(Range range, const AttributedString& text, bool typing);
+    void registerUndoOfReplacement(Range inserted, const AttributedString& replaced);
+    void revertReplacement(Range inserted, const AttributedString& replaced);
+    void didChangeText();
+    void updateTypingAttributes();
+    size_t previousBoundary(size_t index) const;
+    size_t nextBoundary(size_t index) const;
+    void moveTo(size_t index, bool extend);
+    bool mayChange(Range range, const std::string& replacement);
+
+    MutableAttributedString m_text;
+    Range m_selection{0, 0};
+    size_t m_anchor = 0;
+    TextAttributes m_typingAttributes;
+    bool m_editable = true;
+    bool m_richText = true;
+    TextViewDelegate* m_delegate = nullptr;
+    UndoManager* m_undoManager = nullptr;
+    UndoManager m_ownUndoManager;
+    std::shared_ptr<TypingRun> m_typingRun;
+};
+
+} // namespace platform

@@ -1,0 +1,91 @@
+#include "ControlGallery.h"
+#include "UITestSupport.h"
+#include "support/TestSupport.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableHeaderView.h"
+#include "platform/ui/TextView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+struct Planets : TableViewDataSource, OutlineViewDataSource {
+    std::vector<std::pair<std::string, std::string>> rows{
+        {"Mercury", "0.39"}, {"Venus", "0.72"}, {"Earth", "1.00"}, {"Mars", "1.52"}, {"Jupiter", "5.20"}};
+    int64_t numberOfRowsInTableView(TableView&) override { return static_cast<int64_t>(rows.size()); }
+    PropertyValue objectValueForTableColumn(TableView&, TableColumn& column, int64_t row) override {
+        return column.identifier() == "name" ? rows[row].first : rows[row].second;
+    }
+    // The outline: the rows as items, each of the first two holding the next one.
+    int64_t numberOfChildrenOfItem(OutlineView&, OutlineItem item) override { return !item || index(item) < 2 ? 1 : 0; }
+    OutlineItem child(OutlineView&, int64_t, OutlineItem item) override { return &rows[item ? index(item) + 1 : 0]; }
+    bool isItemExpandable(OutlineView&, OutlineItem item) override { return index(item) < 2; }
+    PropertyValue objectValueForTableColumnByItem(OutlineView&, TableColumn&, OutlineItem item) override {
+        return rows[index(item)].first;
+    }
+    size_t index(OutlineItem item) const {
+        return static_cast<size_t>(static_cast<std::pair<std::string, std::string>*>(item) - rows.data());
+    }
+};
+
+TEST(DataViewPixelTest, TablesOutlinesAndWrappedRichTextMatchTheReference) {
+    Planets planets;
+    auto window = std::make_shared<Window>(Rect{0, 0, 560, 200}, Window::Titled);
+    // A table with a header, sorted by name, the third row selected.
+    auto header = std::make_shared<TableHeaderView>(Rect{10, 168, 200, TableHeaderView::height()});
+    auto tableScroll = std::make_shared<ScrollView>(Rect{10, 10, 200, 158});
+    auto table = std::make_shared<TableView>();
+    for (const char* id : {"name", "au"}) {
+        auto column = std::make_shared<TableColumn>(id, 90);
+        column->setTitle(id);
+        column->setSortDescriptorPrototype(SortDescriptor{id, true});
+        table->addTableColumn(column);
+    }
+    tableScroll->setDocumentView(table);
+    header->setTableView(table.get());
+    table->setDataSource(&planets);
+    table->setSortDescriptors({{"name", true}});
+    table->selectRowIndexes({2}, false);
+    // An outline with two levels open and the deepest item selected.
+    auto outlineScroll = std::make_shared<ScrollView>(Rect{220, 10, 150, 180});
+    auto outline = std::make_shared<OutlineView>();
+    outline->addTableColumn(std::make_shared<TableColumn>("name", 140));
+    outlineScroll->setDocumentView(outline);
+    outline->setOutlineDataSource(&planets);
+    outline->expandItem(outline->itemAtRow(0), true);
+    outline->selectRowIndexes({2}, false);
+    // Wrapped text in three styles, part of it selected.
+    auto text = std::make_shared<TextView>(Rect{380, 10, 170, 180});
+    MutableAttributedString styled;
+    TextAttributes plain, bold, blue;
+    bold.font = FontDescriptor{"Helvetica", "Bold", 14, true, false};
+    blue.foregroundColor = Color::rgb(0.1, 0.3, 0.9);
+    blue.underlineStyle = 1;
+    styled.appendString(std::string_view("Plain words that wrap onto the next line, "), plain);
+    styled.appendString(std::string_view("then bold ones, "), bold);
+    styled.appendString(std::string_view("and blue underlined text."), blue);
+    text->setAttributedString(styled);
+    text->setSelectedRange({6, 5});
+    for (auto view : std::initializer_list<std::shared_ptr<View>>{header, tableScroll, outlineScroll, text})
+        window->contentView()->addSubview(view);
+    window->display();
+
+    const auto& painted = *window->backingBitmap();
+    EXPECT_LT(uitest::differenceFromReference(painted, "ui/dataviews.png"), 0.002);
+
+    auto near = uitest::nearColor;
+    // Pixels are counted from the top; rows are 19 points, the third spans 38 to 57 below the header.
+    EXPECT_TRUE(near(painted.colorAtPixel(195, 32 + 2 * 19 + 10), Color::rgb(0.76, 0.85, 0.98))); // selected row
+    EXPECT_TRUE(near(painted.colorAtPixel(195, 32 + 3 * 19 + 10), Color::whiteColor()));          // the next one
+    EXPECT_TRUE(near(painted.colorAtPixel(225, 10 + 2 * 19 + 10), Color::rgb(0.76, 0.85, 0.98))); // outline row
+    EXPECT_TRUE(near(painted.colorAtPixel(548, 150), Color::whiteColor())); // the text view's margin
+}
+
+} // namespace

@@ -1,0 +1,221 @@
+#include "UITestSupport.h"
+
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextView.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+TextAttributes font(bool bold, double size = 12) {
+    TextAttributes attributes;
+    attributes.font = FontDescriptor{"Helvetica", bold ? "Bold" : "", size, bold, false};
+    return attributes;
+}
+
+// "plain " then "BOLD" (bold) then " red" (red).
+AttributedString sample() {
+    MutableAttributedString text;
+    text.appendString(std::string_view("plain "), font(false));
+    text.appendString(std::string_view("BOLD"), font(true));
+    TextAttributes red = font(false);
+    red.foregroundColor = Color::rgb(1, 0, 0);
+    text.appendString(std::string_view(" red"), red);
+    return text;
+}
+
+// Each run as "text|b" for bold, "|r" for red.
+std::string runs(const AttributedString& text) {
+    std::string out;
+    text.enumerateAttributes(text.fullRange(), [&](const TextAttributes& a, Range r, bool&) {
+        out += "[" + text.substring(r);
+        if (a.font && a.font->bold)
+            out += "|b";
+        if (a.foregroundColor && a.foregroundColor->redComponent() > 0.9 && a.foregroundColor->greenComponent() < 0.1)
+            out += "|r";
+        out += "]";
+    });
+    return out;
+}
+
+struct TextViewTest : ::testing::Test {
+    void SetUp() override {
+        view = std::make_shared<TextView>(Rect{0, 0, 200, 100});
+        view->setAttributedString(sample());
+        RunLoop::main().runUntilIdle();
+    }
+    // Each edit is its own event: the run loop closes the undo group between them.
+    void step() { RunLoop::main().runUntilIdle(); }
+    std::shared_ptr<TextView> view;
+};
+
+TEST_F(TextViewTest, EditsAcrossRunsUndoAndRedoBackToTheStart) {
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        std::string expected;
+    };
+    std::vector<Case> cases = {
+        {"typing takes the attributes before the insertion point",
+         [&] {
+             view->setSelectedRange({8, 0}), view->insertText("xy");
+         },
+         "[plain ][BOxyLD|b][ red|r]"},
+        {"replacing across three runs",
+         [&] {
+             view->setSelectedRange({3, 10}), view->insertText("Q");
+         },
+         "[plaQ][red|r]"},
+        {"delete backward at a run edge",
+         [&] {
+             view->setSelectedRange({4, 0}), view->deleteBackward();
+         },
+         "[pla][red|r]"},
+        {"delete forward",
+         [&] {
+             view->setSelectedRange({0, 0}), view->deleteForward();
+         },
+         "[la][red|r]"},
+        {"attributes on a selection",
+         [&] {
+             view->setSelectedRange({0, 2}), view->addAttributesToSelection(font(true));
+         },
+         "[la|b][red|r]"},
+        {"a rich replacement",
+         [&] {
+             view->replaceCharactersInRange({2, 1}, sample());
+         },
+         "[la|b][plain ][BOLD|b][ reded|r]"},
+    };
+    std::vector<std::string> states{runs(view->textStorage())};
+    for (auto& c : cases) {
+        c.edit();
+        step();
+        EXPECT_EQ(runs(view->textStorage()), c.expected) << c.what;
+        states.push_back(runs(view->textStorage()));
+    }
+    for (size_t i = states.size() - 1; i > 0; --i) {
+        ASSERT_TRUE(view->undoManager().canUndo());
+        view->undoManager().undo();
+        EXPECT_EQ(runs(view->textStorage()), states[i - 1]) << "undo to state " << i - 1;
+    }
+    EXPECT_FALSE(view->undoManager().canUndo());
+    EXPECT_EQ(view->textStorage(), sample());
+    for (size_t i = 1; i < states.size(); ++i) {
+        view->undoManager().redo();
+        EXPECT_EQ(runs(view->textStorage()), states[i]) << "redo to state " << i;
+    }
+}
+
+TEST_F(TextViewTest, ARunOfTypingUndoesAsOneStep) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view.get());
+    view->setString("");
+    for (const char* ch : {"G", "r", "ü", "ß", "e", " ", "東", "京", "😀"}) {
+        uitest::type(*window, ch);
+        step();
+    }
+    EXPECT_EQ(view->string(), "Grüße 東京😀");
+    EXPECT_EQ(view->selectedRange(), (Range{10, 0}));
+    uitest::key(*window, keycode::LeftArrow, "");
+    EXPECT_EQ(view->selectedRange(), (Range{8, 0})); // over the whole surrogate pair
+    uitest::key(*window, keycode::Delete, "\x7f");
+    step();
+    uitest::type(*window, "!");
+    step();
+    EXPECT_EQ(view->string(), "Grüße 東!😀");
+    view->undoManager().undo();
+    EXPECT_EQ(view->string(), "Grüße 東😀");
+    view->undoManager().undo();
+    EXPECT_EQ(view->string(), "Grüße 東京😀");
+    view->undoManager().undo();
+    EXPECT_EQ(view->string(), ""); // the first run as one step
+    uitest::closeAllWindows();
+}
+
+TEST_F(TextViewTest, RichTextSurvivesCutAndPasteThroughRTFAndHTML) {
+    for (const char* type : {PasteboardTypeRTF, PasteboardTypeHTML}) {
+        Pasteboard pasteboard("test");
+        view->setSelectedRange({3, 9});
+        ASSERT_TRUE(view->writeSelectionToPasteboard(pasteboard));
+        EXPECT_EQ(pasteboard.stringForType(PasteboardTypeString), "in BOLD r");
+        // Offer only the one rich type under test.
+        auto data = pasteboard.dataForType(type);
+        ASSERT_TRUE(data) << type;
+        Pasteboard only("only");
+        only.declareTypes({type}, nullptr);
+        only.setDataForType(*data, type);
+        auto target = std::make_shared<TextView>(Rect{0, 0, 200, 100});
+        target->setString("<>");
+        target->setSelectedRange({1, 0});
+        ASSERT_TRUE(target->readSelectionFromPasteboard(only)) << type;
+        EXPECT_EQ(target->string(), "<in BOLD r>") << type;
+        EXPECT_EQ(runs(target->textStorage().attributedSubstringFromRange({1, 9})), "[in ][BOLD|b][ r|r]") << type;
+    }
+    // Plain text views take and give plain text only.
+    view->setRichText(false);
+    Pasteboard pasteboard("plain");
+    view->setSelectedRange({0, 5});
+    view->writeSelectionToPasteboard(pasteboard);
+    EXPECT_EQ(pasteboard.types(), (std::vector<std::string>{PasteboardTypeString}));
+}
+
+struct Refusing : TextViewDelegate {
+    bool shouldChangeTextInRange(TextView&, Range range, const std::string&) override { return range.location > 0; }
+    std::vector<std::string> completions(TextView&, const std::vector<std::string>&, Range) override {
+        return {"Bolder"};
+    }
+};
+
+TEST_F(TextViewTest, TheDelegateGuardsChangesAndCompletes) {
+    Refusing delegate;
+    view->setDelegate(&delegate);
+    view->setSelectedRange({0, 0});
+    EXPECT_FALSE(view->insertText("x"));
+    view->setSelectedRange({10, 0}); // after "BOLD"
+    EXPECT_TRUE(view->complete());
+    EXPECT_EQ(view->string(), "plain Bolder red");
+    view->setEditable(false);
+    EXPECT_FALSE(view->deleteBackward());
+}
+
+} // namespace
+
+namespace {
+
+TEST(TextViewGeometryTest, CaretsAndPointsMapToTheSameIndexAcrossWrappedLines) {
+    auto view = std::make_shared<TextView>(Rect{0, 0, 120, 200});
+    view->setString("Grüße aus 東京 und eine zweite Zeile\nnach dem Umbruch\n");
+    double firstLine = view->caretRect(0).minY();
+    EXPECT_GT(view->caretRect(30).minY(), firstLine); // wrapped
+    for (size_t index : {0, 3, 10, 11, 20, 34, 35, 43, 51, 52}) {
+        Rect caret = view->caretRect(index);
+        EXPECT_EQ(view->characterIndexForPoint({caret.minX() + 0.5, caret.midY()}), index) << index;
+    }
+    // After the final line break: a new line below the text.
+    EXPECT_GT(view->caretRect(52).minY(), view->caretRect(51).minY());
+    EXPECT_EQ(view->characterIndexForPoint({5, 190}), 52u);
+
+    // A click places the insertion point; a drag selects.
+    auto window = std::make_shared<Window>(Rect{0, 0, 120, 200}, Window::Titled);
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    auto at = [&](size_t index) {
+        Rect caret = view->caretRect(index);
+        return view->convertPointToView({caret.minX() + 0.5, caret.midY()}, nullptr);
+    };
+    auto& app = Application::shared();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, at(20), 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, at(40), 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, at(3), 0, 0, window.get()));
+    EXPECT_EQ(view->selectedRange(), (Range{3, 37}));
+    uitest::click(*window, at(11));
+    EXPECT_EQ(view->selectedRange(), (Range{11, 0}));
+    uitest::closeAllWindows();
+}
+
+} // namespace
