@@ -393,7 +393,7 @@ void QXIntermediateProjectModelPart::writeAssignments(QXBranchNode& branch, plat
             continue;
         for (const auto& candidate : document->taskResources())
             if (branch.taskResourceForUID(candidate->uniqueId()) == reference) {
-                resource.setStringValue(candidate->name());
+                resource.setStringValue(candidate->name().value_or(std::string()));
                 break;
             }
     }
@@ -405,8 +405,8 @@ void QXIntermediateProjectModelPart::writeTaskResources(QXDocumentNode& document
     auto container = QXPlexmoraExporter::XMLNode("TaskResources", &root);
     for (const auto& resource : document.taskResources()) {
         auto element = QXPlexmoraExporter::XMLNode("Resource", &container);
-        if (!resource->name().empty())
-            element.setAttribute("Name", resource->name());
+        if (resource->name() && !resource->name()->empty())
+            element.setAttribute("Name", *resource->name());
         setIntValueForAttribute(element, resource->type(), "Type");
     }
 }

@@ -51,6 +51,20 @@ protected:
         gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value(); }, 5);
         gtk->runUntil([] { return false; }, 0.5); // let the first frame reach the screen
     }
+    // The fraction of the window's pixels on screen that differ from `expected`. A loaded machine may take a
+    // while to bring a frame to the screen, so the screen is looked at again until it matches or 10 s pass.
+    double differingOnScreen(Window& window, const BitmapImageRep& expected, std::shared_ptr<BitmapImageRep>& shot) {
+        double differing = 1;
+        gtk->runUntil(
+            [&] {
+                shot = gtk->captureContent(window);
+                if (shot)
+                    differing = uitest::differingFraction(*shot, expected);
+                return shot && differing < 0.002;
+            },
+            10);
+        return differing;
+    }
     void clickAt(Window& window, Point point) {
         auto at = gtk->screenPointOfWindowPoint(window, point);
         ASSERT_TRUE(at);
@@ -90,9 +104,9 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     // What the screen shows is what the window painted.
     window->displayIfNeeded();
     gtk->runUntil([] { return false; }, 0.5);
-    auto shot = gtk->captureContent(*window);
+    std::shared_ptr<BitmapImageRep> shot;
+    EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002);
     ASSERT_TRUE(shot);
-    EXPECT_LT(uitest::differingFraction(*shot, *window->backingBitmap()), 0.002);
 }
 
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
@@ -271,11 +285,12 @@ TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {
     auto window = uitest::makeControlGallery();
     show(*window);
-    auto shot = gtk->captureContent(*window);
-    ASSERT_TRUE(shot);
     auto reference = Image::withContentsOfFile(testsupport::fixturePath("ui/controls.png"));
     ASSERT_TRUE(reference);
-    double differing = uitest::differingFraction(*shot, *reference->bestRepresentationForScale(1));
+    // A loaded machine may take a while to bring the first frame to the screen: look again until it shows.
+    std::shared_ptr<BitmapImageRep> shot;
+    double differing = differingOnScreen(*window, *reference->bestRepresentationForScale(1), shot);
+    ASSERT_TRUE(shot);
     EXPECT_LT(differing, 0.002);
     if (differing >= 0.002)
         Image::encode(*shot, Image::FileType::PNG).writeToFile("/tmp/plexmora-gallery-screenshot.png");
