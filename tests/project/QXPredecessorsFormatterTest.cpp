@@ -25,6 +25,9 @@ struct QXPredecessorsFormatterTest : ::testing::Test {
 
     std::shared_ptr<QXTaskRelationNode> link(QXBranchNode& from, int32_t type, double lag = 0, int32_t format = 21) {
         auto relation = fixture.taskOf(*test)->addPredecessorTask(fixture.taskOf(from), type);
+        EXPECT_TRUE(relation) << "link from " << from.title() << " refused";
+        if (!relation)
+            return nullptr;
         relation->setDuration(lag);
         relation->setDurationFormat(format);
         return relation;
@@ -43,10 +46,11 @@ TEST_F(QXPredecessorsFormatterTest, LinksPrintWithTypeAndSignedLag) {
     link(*launch, 3, -1.5 * 3600, 5);
     EXPECT_EQ(text(), "3;2FS+2 days;5SS-1.5 hrs");
     fixture.taskOf(*test)->removeAllTaskRelation();
-    link(*plan, 0);
+    // Plan is Test's summary: a link from it would be refused, so Launch stands first.
+    link(*launch, 0);
     link(*design, 2, 50, 19);
     link(*build, 1, 86400, 8);
-    EXPECT_EQ(text(), "1FF;2SF+50 %;3FS+1 eday");
+    EXPECT_EQ(text(), "5FF;2SF+50 %;3FS+1 eday");
     // Only a task inside a document has a text.
     EXPECT_EQ(formatter.stringForObjectValue(test.get()), "");
     EXPECT_EQ(formatter.stringForObjectValue(nullptr), "");
