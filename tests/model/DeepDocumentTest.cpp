@@ -1,6 +1,7 @@
 #include "PackageTestSupport.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <gtest/gtest.h>
@@ -37,6 +38,14 @@ TEST(DeepDocument, AHundredThousandLevelsOpenSaveReopenCopyAndFreeWhole) {
     ASSERT_TRUE(deepest);
     EXPECT_EQ(deepest, branches.back());
     EXPECT_EQ(document->nodeForId("b" + std::to_string(Levels - 1)), deepest);
+
+    // Numbering labels join every level above the branch.
+    document->setDocumentNumbering(1);
+    document->setDocumentNumberingStartLevel(0);
+    auto label = document->style()->documentBranchNumberForNode(deepest.get());
+    ASSERT_TRUE(label);
+    EXPECT_EQ(label->size(), 2 * Levels + 1);
+    EXPECT_TRUE(label->ends_with("1.1. "));
 
     const platform::Data saved = packagetest::save(*document);
     const std::string contents = packagetest::entry(saved, "contents.xml");

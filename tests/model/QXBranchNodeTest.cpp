@@ -178,10 +178,11 @@ TEST_F(QXBranchNodeTest, NumbersOutOfTheirRangeAreRefusedWithAWarning) {
         ASSERT_TRUE(branch);
         EXPECT_EQ(c.attribute == "priority" ? branch->priority() : branch->complete(), c.expected);
         ASSERT_EQ(document->warnings().size(), c.warns ? 1u : 0u);
-        if (c.warns)
+        if (c.warns) {
             EXPECT_NE(document->warnings()[0]->message().find("of \"" + c.attribute + "\" is out of range"),
                       std::string::npos)
                 << document->warnings()[0]->message();
+        }
     }
 }
 
