@@ -13,6 +13,8 @@
 
 namespace {
 
+constexpr size_t DeepestIndent = 100;
+
 // A task's duration in its own unit, start and finish, as stored.
 std::string taskSummary(const QXTaskNode& task, const QXProjectNode* project) {
     const QXProjectWorkingTime working = project ? project->workingTime() : QXProjectWorkingTime{};
@@ -39,7 +41,13 @@ std::string documentOutline(QXDocumentNode& document) {
         std::string title = branch->title();
         std::replace_if(
             title.begin(), title.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
-        outline += std::string(2 * static_cast<size_t>(std::max<int64_t>(branch->level(), 0)), ' ') + title;
+        // Indented two spaces a level; deeper than the deepest indent, the line names its level, so that the
+        // outline of a deep map stays proportional to its size.
+        const auto level = static_cast<size_t>(std::max<int64_t>(branch->level(), 0));
+        outline += std::string(2 * std::min(level, DeepestIndent), ' ');
+        if (level > DeepestIndent)
+            outline += "(level " + std::to_string(level) + ") ";
+        outline += title;
         if (branch->storedTask() && branch->storedTask()->isTask())
             outline += taskSummary(static_cast<const QXTaskNode&>(*branch->storedTask()), project.get());
         outline += "\n";

@@ -91,10 +91,16 @@ void QXBranchNode::setEndDate2(const std::optional<HSDateTime>& date) {
 }
 
 void QXBranchNode::resetDates() {
-    if (m_beginDate)
-        setBeginDate(std::nullopt);
-    for (const auto& branch : m_branches)
-        branch->resetDates();
+    // Without recursion: branches may nest deeply.
+    std::vector<QXBranchNode*> pending{this};
+    while (!pending.empty()) {
+        QXBranchNode* branch = pending.back();
+        pending.pop_back();
+        if (branch->m_beginDate)
+            branch->setBeginDate(std::nullopt);
+        for (auto at = branch->m_branches.rbegin(); at != branch->m_branches.rend(); ++at)
+            pending.push_back(at->get());
+    }
 }
 
 int32_t QXBranchNode::startFormatResolution() const {

@@ -9,11 +9,21 @@ void QXBranchNode::expand() {
 }
 
 void QXBranchNode::setCollapsedRecursive(bool collapsed, bool recursive) {
-    if (auto own = style())
-        own->setBranchCollapsed(collapsed);
-    if (recursive)
-        for (const auto& branch : m_branches)
-            branch->setCollapsedRecursive(collapsed, true);
+    if (!recursive) {
+        if (auto own = style())
+            own->setBranchCollapsed(collapsed);
+        return;
+    }
+    // Without recursion: branches may nest deeply.
+    std::vector<QXBranchNode*> pending{this};
+    while (!pending.empty()) {
+        QXBranchNode* branch = pending.back();
+        pending.pop_back();
+        if (auto own = branch->style())
+            own->setBranchCollapsed(collapsed);
+        for (auto at = branch->m_branches.rbegin(); at != branch->m_branches.rend(); ++at)
+            pending.push_back(at->get());
+    }
 }
 
 int64_t QXBranchNode::showInfoForProperty(const std::string& property) {

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 
 namespace {
 
@@ -67,6 +68,24 @@ platform::XMLElement lastElementForName(const platform::XMLElement& element, con
     return elements.empty() ? platform::XMLElement() : elements.back();
 }
 
+// Visits `root` and every branch below it in outline order, without recursion (branches may nest deeply), until
+// `visit` answers true; answers whether it did.
+template <class Visit> bool visitOutline(const QXBranchNode& root, Visit&& visit) {
+    std::vector<QXBranchNode*> pending{const_cast<QXBranchNode*>(&root)};
+    while (!pending.empty()) {
+        QXBranchNode* branch = pending.back();
+        pending.pop_back();
+        if (visit(*branch))
+            return true;
+        for (auto child = branch->branches().rbegin(); child != branch->branches().rend(); ++child)
+            pending.push_back(child->get());
+    }
+    return false;
+}
+
+// Set while a subtree is copied: the copy constructor then leaves the subbranches to the copy's work list.
+thread_local bool copyingSubtree = false;
+
 // A 32-bit signed sum, as levels below a detached branch count on.
 int64_t levelBelow(int64_t level) {
     return static_cast<int32_t>(static_cast<uint32_t>(level) + 1u);
@@ -80,7 +99,7 @@ QXBranchNode::QXBranchNode(const QXBranchNode& other)
     : QXNode(other), m_title(other.m_title), m_includeInExport(other.m_includeInExport),
       m_picture(copyOf(other.m_picture)), m_comment(copyOf(other.m_comment)), m_textnotes(copies(other.m_textnotes)),
       m_connections(copies(other.m_connections)), m_attachments(copies(other.m_attachments)), m_icons(other.m_icons),
-      m_branches(copies(other.m_branches)), m_beginDate(other.m_beginDate), m_endDate(other.m_endDate),
+      m_branches(copiedSubbranches(other)), m_beginDate(other.m_beginDate), m_endDate(other.m_endDate),
       m_endDate2(other.m_endDate2), m_complete(other.m_complete), m_priority(other.m_priority),
       m_resources(copies(other.m_resources)) {
     if (other.m_taskElement)
@@ -100,6 +119,45 @@ std::shared_ptr<QXNode> QXBranchNode::copy() const {
     auto node = std::make_shared<QXBranchNode>(*this);
     node->adoptCopiedChildren();
     return node;
+}
+
+std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::copiedSubbranches(const QXBranchNode& other) {
+    // Each branch below is copied without its subbranches, which join its copy from a work list, so a deep
+    // subtree is copied without recursion.
+    if (copyingSubtree)
+        return {};
+    copyingSubtree = true;
+    struct Reset {
+        ~Reset() { copyingSubtree = false; }
+    } reset;
+    std::vector<std::shared_ptr<QXBranchNode>> result;
+    for (const auto& branch : other.m_branches)
+        result.push_back(std::static_pointer_cast<QXBranchNode>(branch->copy()));
+    std::vector<std::pair<const QXBranchNode*, QXBranchNode*>> pending;
+    for (size_t i = 0; i < result.size(); ++i)
+        pending.emplace_back(other.m_branches[i].get(), result[i].get());
+    while (!pending.empty()) {
+        auto [source, copy] = pending.back();
+        pending.pop_back();
+        for (const auto& branch : source->m_branches) {
+            copy->m_branches.push_back(std::static_pointer_cast<QXBranchNode>(branch->copy()));
+            pending.emplace_back(branch.get(), copy->m_branches.back().get());
+        }
+        adopt(copy->m_branches, copy);
+    }
+    return result;
+}
+
+QXBranchNode::~QXBranchNode() {
+    // Subbranches that only this branch holds are released from a work list: a deep chain of owners would
+    // otherwise be freed recursively.
+    std::vector<std::shared_ptr<QXBranchNode>> pending = std::move(m_branches);
+    while (!pending.empty()) {
+        std::shared_ptr<QXBranchNode> branch = std::move(pending.back());
+        pending.pop_back();
+        if (branch.use_count() == 1)
+            std::ranges::move(std::exchange(branch->m_branches, {}), std::back_inserter(pending));
+    }
 }
 
 void QXBranchNode::adoptCopiedChildren() {
@@ -134,7 +192,49 @@ std::optional<HSDateTime> QXBranchNode::readDate(const platform::XMLElement& ele
     return date;
 }
 
+namespace {
+
+// The subbranches still to be read, each made and listed under its parent, with its element.
+using PendingBranchReads = QXBranchNode::PendingBranchReads;
+thread_local PendingBranchReads* pendingBranchReads = nullptr;
+
+} // namespace
+
 bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
+    // The outermost read reads the subbranches of the whole subtree from a work list, in document order,
+    // without recursion: branches may nest deeply.
+    if (pendingBranchReads) {
+        PendingBranchReads below;
+        if (!readOwnFromXMLElement(parent, element, error, below))
+            return false;
+        pendingBranchReads->insert(pendingBranchReads->end(), std::make_move_iterator(below.rbegin()),
+                                   std::make_move_iterator(below.rend()));
+        return true;
+    }
+    PendingBranchReads pending;
+    pendingBranchReads = &pending;
+    struct Reset {
+        ~Reset() { pendingBranchReads = nullptr; }
+    } reset;
+    if (!readFromXMLElement(parent, element, error))
+        return false;
+    platform::Error localError;
+    platform::Error* childError = error ? error : &localError;
+    while (!pending.empty()) {
+        auto [branch, owner, child] = std::move(pending.back());
+        pending.pop_back();
+        if (branch->readFromXMLElement(owner, child, childError))
+            continue;
+        if (!childError->domain.empty())
+            return false;
+        // Left out, as a branch that cannot be read without an error is.
+        eraseNode(owner->m_branches, branch.get());
+    }
+    return true;
+}
+
+bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error,
+                                         PendingBranchReads& below) {
     platform::Error localError;
     platform::Error* childError = error ? error : &localError;
     // The level is computed here rather than by the parent change, which would announce it.
@@ -160,21 +260,8 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
         if (!m_comment)
             return false;
     }
-    m_complete = 0;
-    if (auto text = element.attributeValue("percentcomplete"); text && !text->empty()) {
-        // A whole number from 0 to 100; anything else is refused rather than held as a wrapped value.
-        int64_t value = -1;
-        const char* end = text->data() + text->size();
-        auto [stop, problem] = std::from_chars(text->data(), end, value);
-        if (problem == std::errc() && stop == end && value >= 0 && value <= 100)
-            m_complete = value;
-        else
-            warningInfo(QXWarningMessage("Unreadable Value") + ": " +
-                        platform::format(
-                            QXWarningMessage("The value \"%s\" of \"%s\" is out of range and is left out.").c_str(),
-                            text->c_str(), "percentcomplete"));
-    }
-    m_priority = integerValueForAttributeValue(element, "priority", 500);
+    m_complete = integerAttributeInRange(element, "percentcomplete", 0, 100).value_or(0);
+    m_priority = integerAttributeInRange(element, "priority", 0, 1000).value_or(500);
     if (auto task = lastElementForName(element, "task")) {
         auto& glue = QXProjectGlue::installed();
         if (!glue.handlesTasks())
@@ -196,9 +283,12 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
     if (!readList("taskresource", &QXReferenceNode::withParentXMLElement, m_resources) ||
         !readList("note", &QXCommentNode::withParentXMLElement, m_textnotes) ||
         !readList("connection", &QXConnectionNode::withParentXMLElement, m_connections) ||
-        !readList("reference", &QXReferenceNode::withParentXMLElement, m_attachments) ||
-        !readList("branch", &QXBranchNode::withParentXMLElement, m_branches))
+        !readList("reference", &QXReferenceNode::withParentXMLElement, m_attachments))
         return false;
+    for (const auto& child : element.elementsForName("branch")) {
+        m_branches.push_back(std::make_shared<QXBranchNode>());
+        below.emplace_back(m_branches.back(), this, child);
+    }
 
     auto& services = documentNode() ? documentNode()->services() : QXDocumentNode::neutralServices();
     for (const auto& icon : element.elementsForName("icon"))
@@ -209,6 +299,23 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
 }
 
 void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::string& name) const {
+    // The subtree is written from a stack of open branches, without recursion: branches may nest deeply.
+    writeOwnXMLElementStart(writer, name);
+    std::vector<std::pair<const QXBranchNode*, size_t>> open{{this, 0}};
+    while (!open.empty()) {
+        auto& [branch, next] = open.back();
+        if (next == branch->m_branches.size()) {
+            writer.endElement();
+            open.pop_back();
+            continue;
+        }
+        const QXBranchNode* child = branch->m_branches[next++].get();
+        child->writeOwnXMLElementStart(writer, {});
+        open.emplace_back(child, 0);
+    }
+}
+
+void QXBranchNode::writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const {
     writer.startElement(name.empty() ? "branch" : name);
     writeIdentifier(writer);
     setIntegerValueForAttribute(writer, m_level, "level");
@@ -250,9 +357,6 @@ void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::strin
         writer.addElement(m_taskElement);
     if (m_task && (!documentNode() || documentNode()->services().writesTasks()))
         m_task->writeXMLElement(writer, "task");
-    for (const auto& branch : m_branches)
-        branch->writeXMLElement(writer);
-    writer.endElement();
 }
 
 void QXBranchNode::notifyPropertyChange(const std::string& key) {
@@ -415,11 +519,17 @@ std::shared_ptr<QXBranchNode> QXBranchNode::previousBranch() const {
 }
 
 std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::allSubbranches() const {
+    // In outline order, without recursion: branches may nest deeply.
     std::vector<std::shared_ptr<QXBranchNode>> result;
-    for (const auto& branch : m_branches) {
-        result.push_back(branch);
-        auto below = branch->allSubbranches();
-        result.insert(result.end(), below.begin(), below.end());
+    std::vector<const QXBranchNode*> pending{this};
+    while (!pending.empty()) {
+        const QXBranchNode* branch = pending.back();
+        pending.pop_back();
+        if (branch != this)
+            result.push_back(
+                std::static_pointer_cast<QXBranchNode>(const_cast<QXBranchNode*>(branch)->shared_from_this()));
+        for (auto child = branch->m_branches.rbegin(); child != branch->m_branches.rend(); ++child)
+            pending.push_back(child->get());
     }
     return result;
 }
@@ -427,41 +537,46 @@ std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::allSubbranches() const 
 // --- Lookups ---
 
 std::shared_ptr<QXBranchNode> QXBranchNode::branchForId(const std::string& identifier) {
-    if (storedId() == identifier)
-        return std::static_pointer_cast<QXBranchNode>(shared_from_this());
-    for (const auto& branch : m_branches)
-        if (auto found = branch->branchForId(identifier))
-            return found;
-    return nullptr;
+    std::shared_ptr<QXBranchNode> found;
+    visitOutline(*this, [&](QXBranchNode& branch) {
+        if (branch.storedId() != identifier)
+            return false;
+        found = std::static_pointer_cast<QXBranchNode>(branch.shared_from_this());
+        return true;
+    });
+    return found;
 }
 
 std::shared_ptr<QXNode> QXBranchNode::nodeForId(const std::string& identifier) {
-    if (storedId() == identifier)
-        return shared_from_this();
-    if (m_picture && m_picture->storedId() == identifier)
-        return m_picture;
-    if (m_comment && m_comment->storedId() == identifier)
-        return m_comment;
-    for (const auto& branch : m_branches)
-        if (auto found = branch->nodeForId(identifier))
-            return found;
-    for (const auto& reference : allReferences())
-        if (reference->storedId() == identifier)
-            return reference;
-    for (const auto& resource : m_resources)
-        if (resource->storedId() == identifier)
-            return resource;
-    return nullptr;
+    // Each branch answers for itself and its parts before the branches below it.
+    std::shared_ptr<QXNode> found;
+    visitOutline(*this, [&](QXBranchNode& branch) {
+        if (branch.storedId() == identifier)
+            found = branch.shared_from_this();
+        else if (branch.m_picture && branch.m_picture->storedId() == identifier)
+            found = branch.m_picture;
+        else if (branch.m_comment && branch.m_comment->storedId() == identifier)
+            found = branch.m_comment;
+        for (const auto& reference : branch.allReferences())
+            if (!found && reference->storedId() == identifier)
+                found = reference;
+        for (const auto& resource : branch.m_resources)
+            if (!found && resource->storedId() == identifier)
+                found = resource;
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::shared_ptr<QXReferenceNode> QXBranchNode::referenceForId(const std::string& identifier) {
-    for (const auto& reference : allReferences())
-        if (reference->storedId() == identifier)
-            return reference;
-    for (const auto& branch : m_branches)
-        if (auto found = branch->referenceForId(identifier))
-            return found;
-    return nullptr;
+    std::shared_ptr<QXReferenceNode> found;
+    visitOutline(*this, [&](QXBranchNode& branch) {
+        for (const auto& reference : branch.allReferences())
+            if (!found && reference->storedId() == identifier)
+                found = reference;
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::vector<std::shared_ptr<QXReferenceNode>> QXBranchNode::allReferences() const {
@@ -712,8 +827,20 @@ void QXBranchNode::updateLevel() {
         return;
     m_level = level;
     notifyPropertyChange("level");
-    for (const auto& branch : m_branches)
-        branch->updateLevel();
+    // Below, without recursion: a branch whose level stays keeps those below it too.
+    std::vector<std::pair<QXBranchNode*, int64_t>> pending; // each with its level
+    for (auto at = m_branches.rbegin(); at != m_branches.rend(); ++at)
+        pending.emplace_back(at->get(), levelBelow(m_level));
+    while (!pending.empty()) {
+        auto [branch, below] = pending.back();
+        pending.pop_back();
+        if (below == branch->m_level)
+            continue;
+        branch->m_level = below;
+        branch->notifyPropertyChange("level");
+        for (auto at = branch->m_branches.rbegin(); at != branch->m_branches.rend(); ++at)
+            pending.emplace_back(at->get(), levelBelow(below));
+    }
 }
 
 void QXBranchNode::detachChildNode(QXNode* child) {
@@ -729,9 +856,23 @@ void QXBranchNode::detachChildNode(QXNode* child) {
 }
 
 void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
-    QXNode::attachToDocumentNode(document);
-    if (!document)
+    // The subtree is attached from a work list, without recursion: branches may nest deeply.
+    if (!document) {
+        QXNode::attachToDocumentNode(document);
         return;
+    }
+    std::vector<QXBranchNode*> pending{this};
+    while (!pending.empty()) {
+        QXBranchNode* branch = pending.back();
+        pending.pop_back();
+        branch->attachOwnPartsToDocumentNode(document);
+        for (auto at = branch->m_branches.rbegin(); at != branch->m_branches.rend(); ++at)
+            pending.push_back(at->get());
+    }
+}
+
+void QXBranchNode::attachOwnPartsToDocumentNode(QXDocumentNode* document) {
+    QXNode::attachToDocumentNode(document);
     for (const auto& node : m_linkedNodes) {
         QXNode* parent = node->parentNode();
         if (parent && parent->isDocument() && parent != document) {
@@ -755,7 +896,6 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
         m_picture->attachToDocumentNode(document);
     if (m_comment)
         m_comment->attachToDocumentNode(document);
-    attachAll(m_branches, document);
     attachAll(m_textnotes, document);
     attachAll(m_connections, document);
     attachAll(m_attachments, document);
@@ -771,9 +911,31 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
 }
 
 void QXBranchNode::detachFromDocumentNode() {
+    // The subtree is detached from a work list, without recursion: each branch's parts first, then the branches
+    // below it, then what the branch keeps of the document.
+    std::vector<std::pair<QXBranchNode*, bool>> pending{{this, false}}; // with whether its parts are detached
+    while (!pending.empty()) {
+        auto [branch, partsDetached] = pending.back();
+        if (partsDetached) {
+            pending.pop_back();
+            branch->setSavedData(branch->dependedResources());
+            branch->QXNode::detachFromDocumentNode();
+            continue;
+        }
+        if (!branch->detachOwnPartsFromDocumentNode()) {
+            pending.pop_back();
+            continue;
+        }
+        pending.back().second = true;
+        for (auto at = branch->m_branches.rbegin(); at != branch->m_branches.rend(); ++at)
+            pending.emplace_back(at->get(), false);
+    }
+}
+
+bool QXBranchNode::detachOwnPartsFromDocumentNode() {
     QXDocumentNode* document = documentNode();
     if (!document)
-        return;
+        return false;
     m_linkedNodes = document->nodesLinkedTo(this);
     for (const auto& node : m_linkedNodes)
         if (QXNode* parent = node->parentNode(); parent && parent->isDocument())
@@ -792,9 +954,7 @@ void QXBranchNode::detachFromDocumentNode() {
     detachAll(m_resources);
     if (m_task)
         m_task->detachFromDocumentNode();
-    detachAll(m_branches);
-    setSavedData(dependedResources());
-    QXNode::detachFromDocumentNode();
+    return true;
 }
 
 QXSavedData QXBranchNode::dependedResources() const {
@@ -812,20 +972,22 @@ QXSavedData QXBranchNode::dependedResources() const {
 }
 
 void QXBranchNode::validateContent() {
-    for (const auto& branch : m_branches)
-        branch->validateContent();
-    for (const auto& reference : allReferences())
-        reference->validateContent();
-    if (m_picture)
-        m_picture->validateContent();
-    if (m_comment)
-        m_comment->validateContent();
+    visitOutline(*this, [](QXBranchNode& branch) {
+        for (const auto& reference : branch.allReferences())
+            reference->validateContent();
+        if (branch.m_picture)
+            branch.m_picture->validateContent();
+        if (branch.m_comment)
+            branch.m_comment->validateContent();
+        return false;
+    });
 }
 
 void QXBranchNode::clearSavedStyles() {
-    QXNode::clearSavedStyles();
-    for (const auto& branch : m_branches)
-        branch->clearSavedStyles();
+    visitOutline(*this, [](QXBranchNode& branch) {
+        branch.QXNode::clearSavedStyles();
+        return false;
+    });
 }
 
 // --- Statistics ---

@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 class QXCommentNode;
@@ -28,13 +29,19 @@ public:
     QXBranchNode();
     // A deep copy of the subtree, with the source's floating nodes, custom icon items and style attributes.
     QXBranchNode(const QXBranchNode& other);
+    // Releases the subtree without recursion.
+    ~QXBranchNode() override;
     std::shared_ptr<QXNode> copy() const override;
 
     static std::shared_ptr<QXBranchNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                               platform::Error* error = nullptr) {
         return readNode<QXBranchNode>(parent, element, error);
     }
+    // Reads the subtree; deep ones too, without recursion.
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    // Subbranches made and listed under their owner but not read yet, each with its owner and element.
+    using PendingBranchReads =
+        std::vector<std::tuple<std::shared_ptr<QXBranchNode>, QXBranchNode*, platform::XMLElement>>;
     platform::XMLElement XMLElement() const override { return writtenElement(); }
     void writeXMLElement(platform::XMLWriter& writer, const std::string& name = {}) const override;
 
@@ -205,6 +212,14 @@ public:
     void notifyPropertyChange(const std::string& key);
 
 private:
+    // The branch's own part of reading and writing; subbranches are left to the callers' work lists.
+    bool readOwnFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error,
+                               PendingBranchReads& below);
+    void writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const;
+    void attachOwnPartsToDocumentNode(QXDocumentNode* document);
+    // False when the branch belongs to no document.
+    bool detachOwnPartsFromDocumentNode();
+    static std::vector<std::shared_ptr<QXBranchNode>> copiedSubbranches(const QXBranchNode& other);
     friend class QXDocumentNode;
 
     void adoptCopiedChildren();

@@ -13,6 +13,7 @@
 #include "utilities/NSStingUUID.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace {
 
@@ -294,8 +295,7 @@ const std::vector<std::shared_ptr<QXBranchNode>>& QXDocumentNode::allBranches() 
         m_allBranches.emplace();
         for (const auto& branch : m_branches) {
             m_allBranches->push_back(branch);
-            auto below = branch->allSubbranches();
-            m_allBranches->insert(m_allBranches->end(), below.begin(), below.end());
+            std::ranges::move(branch->allSubbranches(), std::back_inserter(*m_allBranches));
         }
     }
     return *m_allBranches;

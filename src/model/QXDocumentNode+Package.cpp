@@ -21,6 +21,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/text/TextUtilities.h"
+#include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLTextWriter.h"
 #include "platform/xml/XMLTreeWriter.h"
 #include "plexmora/Version.h"
@@ -82,8 +83,8 @@ std::optional<platform::Date> modificationDateFromText(const std::string& text, 
 std::optional<std::string> hostileXMLReason(const platform::Error& error) {
     constexpr int64_t EntityLoop = 89; // libxml2's XML_ERR_ENTITY_LOOP, also given for runaway expansion
     const std::string& reason = error.failureReason;
-    if (reason.find("Excessive depth in document") != std::string::npos)
-        return "its elements are nested more than 256 levels deep";
+    if (error.code == platform::XMLDocumentTooDeepError)
+        return platform::format("its elements are nested more than %zu levels deep", platform::XMLDocumentMaximumDepth);
     if (error.code == EntityLoop || reason.find("entity reference loop") != std::string::npos ||
         reason.find("amplification") != std::string::npos)
         return "its XML entities refer to themselves or expand beyond bounds";
@@ -368,7 +369,10 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
     platform::Error parseError;
     platform::XMLDocument xml = platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError);
     if (!xml) {
-        platform::setError(error, hasError(&parseError) ? parseError : errorWithFailureReason("failed to load XML"));
+        auto hostile = hostileXMLReason(parseError);
+        platform::setError(error, hostile                 ? errorWithFailureReason(*hostile)
+                                  : hasError(&parseError) ? parseError
+                                                          : errorWithFailureReason("failed to load XML"));
         return {};
     }
     if (hasError(&parseError)) {

@@ -5,6 +5,7 @@
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/xml/XMLTreeWriter.h"
 #include "utilities/HSBroadcaster.h"
@@ -12,6 +13,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
+#include <charconv>
 #include <functional>
 
 QXSavedData deepCopySavedData(const QXSavedData& data) {
@@ -38,6 +40,23 @@ void QXNode::detachWhileFreed() {
     QXDocumentNode* document = m_documentNode;
     m_documentNode = nullptr;
     document->forgetNode(this);
+}
+
+std::optional<int64_t> QXNode::integerAttributeInRange(const platform::XMLElement& element, const std::string& name,
+                                                       int64_t minimum, int64_t maximum) {
+    auto text = element.attributeValue(name);
+    if (!text || text->empty())
+        return std::nullopt;
+    int64_t value = 0;
+    const char* end = text->data() + text->size();
+    auto [stop, problem] = std::from_chars(text->data(), end, value);
+    if (problem == std::errc() && stop == end && value >= minimum && value <= maximum)
+        return value;
+    warningInfo(
+        QXWarningMessage("Unreadable Value") + ": " +
+        platform::format(QXWarningMessage("The value \"%s\" of \"%s\" is out of range and is left out.").c_str(),
+                         text->c_str(), name.c_str()));
+    return std::nullopt;
 }
 
 std::shared_ptr<QXNode> QXNode::copy() const {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -124,6 +125,11 @@ public:
     // Makes a warning from "title: message" (or a message alone) owned by this node and adds it to the document,
     // or to the node while it is detached.
     virtual void warningInfo(const std::string& message, QXWarningInfo info = {});
+    // The whole number that attribute `name` holds when it lies from `minimum` to `maximum`; none when the
+    // attribute is absent or empty. Other text (out of range, a fraction, trailing characters) is refused with
+    // a warning that names the attribute, so that the caller keeps its default.
+    std::optional<int64_t> integerAttributeInRange(const platform::XMLElement& element, const std::string& name,
+                                                   int64_t minimum, int64_t maximum);
 
     // Saved data. The base answers the node's own store; subclasses that compute it from their document while
     // attached override dependedResources.

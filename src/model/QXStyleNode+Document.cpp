@@ -7,6 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -223,20 +224,27 @@ std::optional<std::string> QXStyleNode::documentBranchNumberForNode(const QXNode
 }
 
 std::optional<std::string> QXStyleNode::_numbering(const std::string& pattern, const QXNode* node) const {
-    const auto* branch = dynamic_cast<const QXStyledBranch*>(node);
-    if (!branch || pattern.empty())
-        return std::nullopt;
-    const int64_t depth = branch->level() - documentNumberingStartLevel();
-    if (depth < 0)
-        return std::nullopt;
+    // The labels of the numbered ancestors come first; they are found upwards and joined downwards, without
+    // recursion, as branches may nest deeply.
     const auto length = static_cast<int64_t>(pattern.size());
-    if (depth >= length - 1 && pattern.back() == '0')
-        return std::nullopt;
-    std::string label;
-    if (QXNode* parent = branch->parentBranch(); parent && depth > 0)
-        label = _numbering(pattern, parent).value_or(std::string());
-    const int64_t index = branch->siblingIndex();
-    if (index < 0)
-        return label;
-    return label + levelPart(pattern[depth % length], depth, index) + ".";
+    std::vector<const QXStyledBranch*> chain;
+    for (const auto* branch = dynamic_cast<const QXStyledBranch*>(node); branch;) {
+        chain.push_back(branch);
+        QXNode* parent = branch->parentBranch();
+        branch = parent && branch->level() - documentNumberingStartLevel() > 0
+                     ? dynamic_cast<const QXStyledBranch*>(parent)
+                     : nullptr;
+    }
+    std::optional<std::string> label;
+    for (auto at = chain.rbegin(); at != chain.rend(); ++at) {
+        const std::string above = label.value_or(std::string());
+        const int64_t depth = (*at)->level() - documentNumberingStartLevel();
+        if (pattern.empty() || depth < 0 || (depth >= length - 1 && pattern.back() == '0'))
+            label.reset();
+        else if (const int64_t index = (*at)->siblingIndex(); index < 0)
+            label = above;
+        else
+            label = above + levelPart(pattern[depth % length], depth, index) + ".";
+    }
+    return label;
 }

@@ -1,5 +1,6 @@
 #include "CommandLineTestSupport.h"
 #include "PackageTestSupport.h"
+#include "platform/xml/XMLDocument.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -173,11 +174,6 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
          nullptr},
         {"100,000 levels deep",
          packageOf(nested(100000)),
-         1,
-         {"': its elements are nested more than 256 levels deep\n"},
-         nullptr},
-        {"200 levels deep",
-         packageOf(nested(200)),
          0,
          {},
          [](const std::string& saved) {
@@ -185,7 +181,22 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
              size_t branches = 0;
              for (size_t at = contents.find("<branch"); at != std::string::npos; at = contents.find("<branch", at + 1))
                  ++branches;
-             EXPECT_EQ(branches, 200u);
+             EXPECT_EQ(branches, 100000u);
+             EXPECT_NE(contents.find(" level=\"99999\""), std::string::npos);
+         }},
+        {"deeper than the bound",
+         packageOf(nested(platform::XMLDocumentMaximumDepth)),
+         1,
+         {"': its elements are nested more than 200000 levels deep\n"},
+         nullptr},
+        {"a priority out of range",
+         withContents([](std::string text) {
+             return replaced(text, "<branch level=\"0\"", "<branch priority=\"4294967796\" level=\"0\"");
+         }),
+         3,
+         {"\"4294967796\" of \"priority\" is out of range"},
+         [](const std::string& saved) {
+             EXPECT_EQ(packagetest::entry(Data(saved), "contents.xml").find("priority"), std::string::npos);
          }},
         {"a percentage out of range",
          withContents([](std::string text) {
@@ -240,6 +251,19 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
             EXPECT_NE(Data::contentsOfFile(path).string(), c.bytes);
         }
     }
+}
+
+TEST_F(HostileDocumentTest, ADeepMapPrintsItsWholeOutlineInProportionToItsSize) {
+    const std::string path = folder.file("deep.zvd");
+    ASSERT_TRUE(Data(packageOf(nested(100000))).writeToFile(path));
+    auto result = run(plexmora, {path});
+    EXPECT_EQ(result.status, 0);
+    // Indented two spaces a level down to level 100; deeper lines name their level.
+    EXPECT_NE(result.output.find("\n" + std::string(200, ' ') + "x\n" + std::string(200, ' ') + "(level 101) x\n"),
+              std::string::npos);
+    EXPECT_TRUE(result.output.ends_with("\n" + std::string(200, ' ') +
+                                        "(level 99999) x\n100000 branches, 0 notes, 0 pictures, 0 connections\n"));
+    EXPECT_LT(result.output.size(), 100000u * 220);
 }
 
 TEST_F(HostileDocumentTest, FilesThatAreNoPackagesAreRefusedBeforeReading) {

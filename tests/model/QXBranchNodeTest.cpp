@@ -153,6 +153,39 @@ TEST_F(QXBranchNodeTest, UnreadableDateGivesAWarningAndNoDate) {
     EXPECT_FALSE(branch->XMLElement().attributeValue("start"));
 }
 
+TEST_F(QXBranchNodeTest, NumbersOutOfTheirRangeAreRefusedWithAWarning) {
+    // Each attribute with its domain: a value inside is kept; anything else warns by name and keeps the default.
+    struct Case {
+        std::string attribute;
+        std::string text;
+        int64_t expected;
+        bool warns;
+    };
+    const Case cases[] = {
+        {"percentcomplete", "0", 0, false},    {"percentcomplete", "100", 100, false},
+        {"percentcomplete", "101", 0, true},   {"percentcomplete", "-1", 0, true},
+        {"percentcomplete", "-1e23", 0, true}, {"percentcomplete", "50.5", 0, true},
+        {"percentcomplete", "", 0, false},     {"priority", "0", 0, false},
+        {"priority", "1000", 1000, false},     {"priority", "1001", 500, true},
+        {"priority", "-5", 500, true},         {"priority", "99999999999999999999", 500, true},
+        {"priority", "7abc", 500, true},       {"priority", " 7", 500, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.attribute + "=\"" + c.text + "\"");
+        document->removeAllWarnings();
+        auto branch = QXBranchNode::withParentXMLElement(
+            document.get(), elementOf("<branch " + c.attribute + "=\"" + c.text + "\"><title>t</title></branch>"));
+        ASSERT_TRUE(branch);
+        EXPECT_EQ(c.attribute == "priority" ? branch->priority() : branch->complete(), c.expected);
+        ASSERT_EQ(document->warnings().size(), c.warns ? 1u : 0u);
+        if (c.warns) {
+            EXPECT_NE(document->warnings()[0]->message().find("of \"" + c.attribute + "\" is out of range"),
+                      std::string::npos)
+                << document->warnings()[0]->message();
+        }
+    }
+}
+
 TEST_F(QXBranchNodeTest, IconSynonymsAndTasks) {
     struct Services : FakeServices {
         bool tasks = false;

@@ -185,3 +185,33 @@ TEST(XMLDocument, SettingTheRootKeepsTheOldOneAliveWhileHeld) {
     EXPECT_EQ(first.XMLString(), "<first/>");
     EXPECT_THROW(doc.setRootElement(second), platform::InternalInconsistencyException);
 }
+
+TEST(XMLDocument, NestingIsReadWholeUpToTheBoundAndRefusedBeyondIt) {
+    auto nested = [](size_t depth) {
+        std::string text;
+        for (size_t i = 0; i < depth; ++i)
+            text += "<e>";
+        for (size_t i = 0; i < depth; ++i)
+            text += "</e>";
+        return text;
+    };
+    const size_t bound = platform::XMLDocumentMaximumDepth;
+    for (unsigned options : {unsigned(platform::XMLNodeOptionsNone), unsigned(platform::XMLDocumentTidyXML)}) {
+        SCOPED_TRACE(options);
+        Error error;
+        XMLDocument whole = XMLDocument::withXMLString(nested(bound), options, &error);
+        ASSERT_TRUE(whole) << error.failureReason;
+        // The deepest element is there, and writing walks the whole tree.
+        XMLNode deepest = whole.rootElement();
+        for (size_t level = 1; level < bound; ++level)
+            deepest = deepest.childAtIndex(0);
+        EXPECT_EQ(deepest.childCount(), 0u);
+        const std::string text = whole.rootElement().XMLString();
+        EXPECT_EQ(text.size(), 7 * bound - 3); // "<e>" and "</e>" a level, "<e/>" at the bottom
+
+        Error refused;
+        EXPECT_FALSE(XMLDocument::withXMLString(nested(bound + 1), options, &refused));
+        EXPECT_EQ(refused.code, platform::XMLDocumentTooDeepError);
+        EXPECT_EQ(refused.failureReason, "Elements are nested more than 200000 levels deep.");
+    }
+}

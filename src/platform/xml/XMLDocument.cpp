@@ -1,13 +1,16 @@
 #include "platform/xml/XMLDocument.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 #include "platform/xml/XMLElement.h"
 #include "platform/xml/XMLStorage.h"
 
+#include <libxml/SAX2.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <mutex>
@@ -20,12 +23,36 @@ using detail::xmlText;
 
 namespace {
 
-// Outside input: no network, no DTD, no entity expansion, no dictionary (nodes move between documents).
+// Outside input: no network, no DTD, no entity expansion, no dictionary (nodes move between documents). The
+// huge mode stays off, as it would lift the bounds on entity expansion; the depth is bounded by
+// checkedStartElement below libxml2's own limit, which initializeXML raises.
 constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES;
+
+struct ParseState {
+    detail::XMLErrorLog log;
+    bool tooDeep = false;
+};
 
 void parserError(void* context, xmlErrorPtr error) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
-    static_cast<detail::XMLErrorLog*>(parser->_private)->add(error);
+    auto* state = static_cast<ParseState*>(parser->_private);
+    if (!state->tooDeep)
+        state->log.add(error);
+}
+
+// The tree builder's start of an element, after a check of the depth (the open ancestors).
+void checkedStartElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
+                         int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                         const xmlChar** attributes) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* state = static_cast<ParseState*>(parser->_private);
+    if (static_cast<size_t>(std::max(parser->nodeNr, 0)) >= XMLDocumentMaximumDepth) {
+        state->tooDeep = true;
+        xmlStopParser(parser);
+        return;
+    }
+    xmlSAX2StartElementNs(context, localName, prefix, URI, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
 }
 
 // While a schema is read and applied, external resources come only from the schema's folder. The entity
@@ -83,13 +110,21 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
         setError(error, Error(detail::XMLErrorDomain, 1, "The XML parser cannot be created."));
         return {};
     }
-    detail::XMLErrorLog log;
-    parser->_private = &log;
+    ParseState state;
+    auto& log = state.log;
+    parser->_private = &state;
     parser->sax->serror = parserError;
+    parser->sax->startElementNs = checkedStartElement;
     int flags = parseOptions | ((options & XMLDocumentTidyXML) ? XML_PARSE_RECOVER : 0);
     xmlDocPtr doc = xmlCtxtReadMemory(parser.get(), bytes, static_cast<int>(length),
                                       url.empty() ? nullptr : url.c_str(), nullptr, flags);
     bool wellFormed = parser->wellFormed;
+    if (state.tooDeep) {
+        xmlFreeDoc(doc);
+        setError(error, Error(detail::XMLErrorDomain, XMLDocumentTooDeepError, "The XML text cannot be read.",
+                              format("Elements are nested more than %zu levels deep.", XMLDocumentMaximumDepth)));
+        return {};
+    }
     if (!doc) {
         setError(error, log.makeError("The XML text cannot be read."));
         return {};

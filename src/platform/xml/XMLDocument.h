@@ -9,6 +9,12 @@ namespace platform {
 
 class XMLElement;
 
+// Elements nest at most this deep in parsed text; deeper text is refused with XMLDocumentTooDeepError, even
+// in tidy mode. Far above any real document; the layer's own walks of a tree use no recursion, but copies
+// (libxml2's, recursive) of trees over about 50,000 levels deep overflow the default stack.
+inline constexpr size_t XMLDocumentMaximumDepth = 200000;
+inline constexpr int64_t XMLDocumentTooDeepError = 111;
+
 // A handle to an XML document. Parsing never reads the network, never loads a DTD and never expands
 // external entities: an entity reference stays a reference.
 class XMLDocument : public XMLNode {

@@ -1,9 +1,11 @@
 #include "platform/xml/XMLStorage.h"
 
 #include "platform/foundation/Format.h"
+#include "platform/xml/XMLDocument.h"
 
 #include <libexslt/exslt.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/uri.h>
 #include <libxml/valid.h>
 #include <libxslt/documents.h>
@@ -47,18 +49,26 @@ XMLNodeRef* existingRef(xmlNodePtr node) {
     return ref && ref->node == node ? ref : nullptr;
 }
 
-// Visits the node, its attributes and its descendants; an entity reference's content belongs to its
-// declaration and is not visited.
-template <typename Visit> void forEachNode(xmlNodePtr node, Visit&& visit) {
-    visit(node);
-    if (node->type == XML_ELEMENT_NODE) {
-        for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
-            forEachNode(reinterpret_cast<xmlNodePtr>(attr), visit);
+// Visits the node, its attributes and its descendants in document order, without recursion (trees may nest
+// deeply); an entity reference's content belongs to its declaration and is not visited.
+template <typename Visit> void forEachNode(xmlNodePtr tree, Visit&& visit) {
+    std::vector<xmlNodePtr> pending{tree};
+    std::vector<xmlNodePtr> below;
+    while (!pending.empty()) {
+        xmlNodePtr node = pending.back();
+        pending.pop_back();
+        visit(node);
+        below.clear();
+        if (node->type == XML_ELEMENT_NODE) {
+            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
+                below.push_back(reinterpret_cast<xmlNodePtr>(attr));
+        }
+        if (node->type != XML_ENTITY_REF_NODE) {
+            for (xmlNodePtr child = node->children; child; child = child->next)
+                below.push_back(child);
+        }
+        pending.insert(pending.end(), below.rbegin(), below.rend());
     }
-    if (node->type == XML_ENTITY_REF_NODE)
-        return;
-    for (xmlNodePtr child = node->children; child; child = child->next)
-        forEachNode(child, visit);
 }
 
 bool isMember(xmlNsPtr ns, xmlNsPtr list) {
@@ -309,6 +319,10 @@ void initializeXML() {
     static std::once_flag once;
     std::call_once(once, [] {
         xmlInitParser();
+        // libxml2 refuses elements nested deeper than 256 levels unless this limit (process-wide) is raised
+        // or its huge mode, which also lifts the bounds on entity expansion, is on. XMLDocument keeps its own
+        // bound below this one.
+        xmlParserMaxDepth = static_cast<unsigned>(XMLDocumentMaximumDepth) + 2;
         exsltRegisterAll();
         xsltSecurityPrefsPtr prefs = xsltNewSecurityPrefs();
         xsltSetSecurityPrefs(prefs, XSLT_SECPREF_WRITE_FILE, xsltSecurityForbid);
