@@ -391,7 +391,8 @@ TEST_F(ProjectModelPart, IntermediateXMLResourcesRoundTrip) {
     EXPECT_TRUE(again.document->warnings().empty());
 }
 
-// Resources and assignments of Project XML files written by other programs, with the values in those files.
+// Resources and assignments of Project XML files written by other programs, with the values in those files;
+// they survive an export to Project XML and a read of it.
 TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirResourcesAndAssignments) {
     struct Case {
         const char* file;
@@ -415,5 +416,13 @@ TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirResourcesAndAssignments) {
             << resourceTable(*result.document);
         EXPECT_NE(assignmentTable(*result.document).find(test.assignments), std::string::npos)
             << assignmentTable(*result.document);
+
+        // Written as Project XML and read again, resources and assignments stay.
+        auto exported = exportProjectXML(*result.document);
+        ASSERT_TRUE(exported);
+        auto again = importtest::importData(exported.XMLData(platform::XMLNodePrettyPrint), "MS Project XML Document");
+        ASSERT_TRUE(again.document) << again.error.failureReason;
+        EXPECT_EQ(resourceTable(*again.document), resourceTable(*result.document));
+        EXPECT_EQ(assignmentTable(*again.document), assignmentTable(*result.document));
     }
 }
