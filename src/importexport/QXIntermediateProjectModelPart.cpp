@@ -9,6 +9,7 @@
 #include "model/QXWarning.h"
 #include "project/QXCalendarNode.h"
 #include "project/QXProjectNode.h"
+#include "project/QXResourceAssignmentNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
 #include "project/QXTaskResourceNode.h"
@@ -17,6 +18,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <charconv>
+#include <cmath>
 #include <set>
 
 using namespace QXIntermediateXML;
@@ -112,9 +114,71 @@ bool reaches(QXTaskNode* task, QXTaskNode* target, const std::map<QXTaskNode*, s
     return false;
 }
 
+// The document's task resource of that name, made and added when there is none.
+std::shared_ptr<QXTaskResourceNode> resourceNamed(QXDocumentNode& document, const std::string& name) {
+    for (const auto& resource : document.taskResources())
+        if (resource->name() == name)
+            return resource;
+    auto resource = QXTaskResourceNode::taskResourceWithName(name);
+    document.addTaskResource(resource);
+    return resource;
+}
+
 } // namespace
 
 // --- Reading ---
+
+void QXIntermediateProjectModelPart::readTaskResources(QXDocumentNode& document, const platform::XMLElement& root) {
+    auto container = findChild(root, "TaskResources");
+    if (!container)
+        return;
+    for (const auto& element : container.childElements()) {
+        int type = intValueForAttributeValue(element, "Type", -1);
+        if (type == -1)
+            continue;
+        if (type != QXTaskResourceNode::MaterialType && type != QXTaskResourceNode::WorkType) {
+            warn(document, "Task resources after one of the unknown type " + std::to_string(type) + " were not read.");
+            return;
+        }
+        auto name = attribute(element, "Name");
+        if (!name)
+            continue;
+        auto resource = resourceNamed(document, *name);
+        resource->setType(type);
+        auto email = attribute(element, "Email");
+        if (type == QXTaskResourceNode::WorkType && email && !email->empty())
+            resource->setAddress(*email);
+        auto label = attribute(element, "MaterialLabel");
+        if (type == QXTaskResourceNode::MaterialType && label && !label->empty())
+            resource->setMaterialLabel(*label);
+        if (attribute(element, "StandardRate"))
+            resource->setStandardRate(doubleValueForAttributeValue(element, "StandardRate", resource->standardRate()));
+        if (attribute(element, "StandardRateFormat"))
+            resource->setStandardRateFormat(
+                integerValueForAttributeValue(element, "StandardRateFormat", resource->standardRateFormat()));
+    }
+}
+
+void QXIntermediateProjectModelPart::readAssignments(QXBranchNode& branch, const platform::XMLElement& resources) {
+    QXDocumentNode* document = branch.documentNode();
+    if (!document)
+        return;
+    for (const auto& element : resources.childElements()) {
+        auto resource = resourceNamed(*document, element.stringValue());
+        branch.addReferenceForTaskResource(resource);
+        auto task = taskOf(branch);
+        if (!task)
+            continue;
+        auto assignment = task->addResourceAssignmentForResource(resource->uniqueId());
+        if (!assignment)
+            continue;
+        if (auto work = attribute(element, "Work"))
+            if (auto seconds = xmlTimeSpanToSeconds(*work))
+                assignment->setWork(HSTimeSpanTask(*seconds));
+        if (attribute(element, "Units"))
+            assignment->setUnitsWithoutEvaluate(doubleValueForAttributeValue(element, "Units", assignment->units()));
+    }
+}
 
 bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platform::XMLElement& timeInfo) {
     auto start = attribute(timeInfo, "Start");
@@ -386,16 +450,31 @@ void QXIntermediateProjectModelPart::writeAssignments(QXBranchNode& branch, plat
     if (branch.taskResourceReferences().empty())
         return;
     auto* document = branch.documentNode();
+    auto task = taskOf(branch);
     auto container = QXPlexmoraExporter::XMLNode("Resources", &branchElement);
     for (const auto& reference : branch.taskResourceReferences()) {
-        auto resource = QXPlexmoraExporter::XMLNode("Resource", &container);
-        if (!document)
+        auto element = QXPlexmoraExporter::XMLNode("Resource", &container);
+        std::shared_ptr<QXTaskResourceNode> resource;
+        if (document)
+            for (const auto& candidate : document->taskResources())
+                if (branch.taskResourceForUID(candidate->uniqueId()) == reference) {
+                    resource = candidate;
+                    break;
+                }
+        if (!resource)
             continue;
-        for (const auto& candidate : document->taskResources())
-            if (branch.taskResourceForUID(candidate->uniqueId()) == reference) {
-                resource.setStringValue(candidate->name().value_or(std::string()));
-                break;
-            }
+        element.setStringValue(resource->name().value_or(std::string()));
+        auto assignment = task ? task->resourceAssignmentForResource(resource->uniqueId()) : nullptr;
+        if (!assignment)
+            continue;
+        setIntValueForAttribute(element, resource->type(), "Type");
+        element.setAttribute("Work", durationText(assignment->work()));
+        element.setAttribute("ActualWork", durationText(assignment->actualWork()));
+        element.setAttribute("RemainingWork", durationText(assignment->remainingWork()));
+        element.setAttribute("Units", decimalText(assignment->units()));
+        element.setAttribute("Cost", decimalText(assignment->cost()));
+        element.setAttribute("ActualCost", decimalText(assignment->actualCost()));
+        element.setAttribute("RemainingCost", decimalText(assignment->remainingCost()));
     }
 }
 
@@ -408,6 +487,13 @@ void QXIntermediateProjectModelPart::writeTaskResources(QXDocumentNode& document
         if (resource->name() && !resource->name()->empty())
             element.setAttribute("Name", *resource->name());
         setIntValueForAttribute(element, resource->type(), "Type");
+        if (resource->type() == QXTaskResourceNode::WorkType && resource->address() && !resource->address()->empty())
+            element.setAttribute("Email", *resource->address());
+        element.setAttribute("StandardRate", decimalText(std::round(resource->standardRate() * 10000) / 10000));
+        setIntegerValueForAttribute(element, resource->standardRateFormat(), "StandardRateFormat");
+        if (resource->type() == QXTaskResourceNode::MaterialType && resource->materialLabel() &&
+            !resource->materialLabel()->empty())
+            element.setAttribute("MaterialLabel", *resource->materialLabel());
     }
 }
 

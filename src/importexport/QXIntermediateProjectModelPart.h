@@ -14,15 +14,18 @@ class QXTaskNode;
 class QXWeekDayNode;
 
 // The project side of the intermediate XML over the project model: each branch's task with its dates,
-// duration, constraint, flags and links, the project settings and its calendars. Task resources and
-// assignments are not read: the document keeps its resources as read until they are modelled, so the writer
-// gives only the names and types that the resources answer.
+// duration, constraint, flags and links, the document's task resources, the branches' resources with their
+// assignments, the project settings and its calendars.
 class QXIntermediateProjectModelPart : public QXIntermediateProjectPart {
 public:
     // Exception periods longer than this many days are cut there, with a warning.
     static constexpr int64_t MaximumPeriodDays = 36600;
 
+    // Resources are found by name and made when missing; a type other than 0 or 1 ends the list.
+    void readTaskResources(QXDocumentNode& document, const platform::XMLElement& root) override;
     bool readTask(QXBranchNode& branch, const platform::XMLElement& timeInfo) override;
+    // Each entry names a resource (made when missing) that the branch refers to and its task is assigned.
+    void readAssignments(QXBranchNode& branch, const platform::XMLElement& resources) override;
     void readProject(QXDocumentNode& document, const platform::XMLElement& project) override;
     // Links naming no branch of the file, or closing a cycle, are dropped with a warning on the document.
     void readLinks(QXDocumentNode& document,

@@ -9,10 +9,14 @@
 #include "platform/xml/XSLTStylesheet.h"
 #include "project/QXProjectModelGlue.h"
 #include "project/QXProjectNode.h"
+#include "project/QXResourceAssignmentNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "project/QXTaskResourceNode.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 using namespace QXIntermediateXML;
 
@@ -307,4 +311,118 @@ TEST_F(ProjectModelPart, HugeExceptionPeriodIsCut) {
     EXPECT_EQ(result.document->project()->days().size(),
               static_cast<size_t>(QXIntermediateProjectModelPart::MaximumPeriodDays));
     EXPECT_EQ(result.document->warnings().size(), 1u);
+}
+
+namespace {
+
+// One line per task resource: name, type, address, label, rate and rate format.
+std::string resourceTable(QXDocumentNode& document) {
+    std::string table;
+    for (const auto& resource : document.taskResources())
+        table += resource->name().value_or("-") + "|" + std::to_string(resource->type()) + "|" +
+                 resource->address().value_or("-") + "|" + resource->materialLabel().value_or("-") + "|" +
+                 std::to_string(static_cast<int64_t>(std::lround(resource->standardRate() * 100))) + "|" +
+                 std::to_string(resource->standardRateFormat()) + "\n";
+    return table;
+}
+
+// One line per assignment: branch, resource name, units in hundredths, work seconds and whether the branch
+// refers to the resource.
+std::string assignmentTable(QXDocumentNode& document) {
+    std::string table;
+    importtest::walk(document, [&](QXBranchNode& branch) {
+        auto task = taskOf(branch);
+        if (!task)
+            return;
+        for (const auto& assignment : task->assignments()) {
+            auto resource = assignment->taskResource();
+            table += branch.title() + "|" + (resource ? resource->name().value_or("-") : std::string("?")) + "|" +
+                     std::to_string(std::lround(assignment->units() * 100)) + "|" +
+                     std::to_string(static_cast<int64_t>(assignment->workDuration())) + "|" +
+                     (resource && branch.taskResourceForUID(resource->uniqueId()) ? "ref" : "noref") + "\n";
+        }
+    });
+    return table;
+}
+
+} // namespace
+
+// Task resources and the branches' assignments survive a write and a read, field by field; an entry of an
+// unknown type ends the list with a warning, and a branch naming an unknown resource makes it.
+TEST_F(ProjectModelPart, IntermediateXMLResourcesRoundTrip) {
+    auto result = importtest::importText(
+        "<hlzv:Plexmora xmlns:hlzv=\"urn:x\" Time=\"ProjectManagement\">"
+        "<hlzv:TaskResources>"
+        "<hlzv:Resource Name=\"Ann\" Type=\"1\" Email=\"ann@example.org\" MaterialLabel=\"kg\" StandardRate=\"45.25\" "
+        "StandardRateFormat=\"2\"/>"
+        "<hlzv:Resource Name=\"Sand\" Type=\"0\" Email=\"x@example.org\" MaterialLabel=\"t\" StandardRate=\"12\" "
+        "StandardRateFormat=\"8\"/>"
+        "<hlzv:Resource Type=\"1\"/>"
+        "<hlzv:Resource Name=\"Untyped\"/>"
+        "<hlzv:Resource Name=\"Strange\" Type=\"3\"/>"
+        "<hlzv:Resource Name=\"After\" Type=\"1\"/>"
+        "</hlzv:TaskResources>"
+        "<hlzv:Project StartDate=\"2024-01-08T08:00:00\"/><hlzv:Roots>"
+        "<hlzv:Branch Id=\"a\"><hlzv:BranchText>Dig</hlzv:BranchText>"
+        "<hlzv:TimeInfo Start=\"2024-01-08T08:00:00\" End=\"2024-01-09T17:00:00\">"
+        "<hlzv:Task DurationFormat=\"7\" Duration=\"PT16H0M0S\"/></hlzv:TimeInfo>"
+        "<hlzv:Resources><hlzv:Resource Work=\"PT8H0M0S\" Units=\"0.5\">Ann</hlzv:Resource>"
+        "<hlzv:Resource Units=\"3\">Sand</hlzv:Resource>"
+        "<hlzv:Resource Units=\"1\">Bob</hlzv:Resource></hlzv:Resources></hlzv:Branch>"
+        "</hlzv:Roots></hlzv:Plexmora>",
+        "Plexmora XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    auto& document = *result.document;
+    const std::string resources = "Ann|1|ann@example.org|-|4525|2\n"
+                                  "Sand|0|-|t|1200|8\n"
+                                  "Bob|1|-|-|0|";
+    EXPECT_EQ(resourceTable(document).substr(0, resources.size()), resources);
+    EXPECT_EQ(document.taskResources().size(), 3u);
+    EXPECT_EQ(warningTexts(document).size(), 1u);
+    const std::string assignments = "Dig|Ann|50|28800|ref\n"
+                                    "Dig|Sand|300|";
+    EXPECT_EQ(assignmentTable(document).substr(0, assignments.size()), assignments) << assignmentTable(document);
+    ASSERT_EQ(taskOf(*document.rootBranches()[0])->assignments().size(), 3u);
+
+    auto again = reread(document);
+    ASSERT_TRUE(again.document) << again.error.failureReason;
+    EXPECT_EQ(resourceTable(*again.document), resourceTable(document));
+    EXPECT_EQ(assignmentTable(*again.document), assignmentTable(document));
+    EXPECT_TRUE(again.document->warnings().empty());
+}
+
+// Resources and assignments of Project XML files written by other programs, with the values in those files;
+// they survive an export to Project XML and a read of it.
+TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirResourcesAndAssignments) {
+    struct Case {
+        const char* file;
+        const char* resources;   // lines of resourceTable that must appear
+        const char* assignments; // lines of assignmentTable that must appear
+    } cases[] = {
+        {"mspdi/mpxj/sample.xml", "First Resource|1|-|-|1000|2\nSecond Resource|1|-|-|500|2\n",
+         "Second Task|First Resource|50|720000|ref\nSecond Task|Second Resource|75|1080000|ref\n"},
+        {"mspdi/mpxj/resource-type-project2016-mspdi.xml",
+         "Material Resource 1|0|-|-|0|8\nMaterial Resource 2|0|-|-|0|8\n", ""},
+        {"mspdi/mpxj/resource-type-project2016-mspdi.xml", "Work Resource 5|1|-|-|0|2\n", ""},
+    };
+    for (const auto& test : cases) {
+        auto data = importtest::sharedData(test.file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        SCOPED_TRACE(test.file);
+        auto result = importtest::importData(data, "XML Document");
+        ASSERT_TRUE(result.document) << result.error.failureReason;
+        EXPECT_NE(resourceTable(*result.document).find(test.resources), std::string::npos)
+            << resourceTable(*result.document);
+        EXPECT_NE(assignmentTable(*result.document).find(test.assignments), std::string::npos)
+            << assignmentTable(*result.document);
+
+        // Written as Project XML and read again, resources and assignments stay.
+        auto exported = exportProjectXML(*result.document);
+        ASSERT_TRUE(exported);
+        auto again = importtest::importData(exported.XMLData(platform::XMLNodePrettyPrint), "MS Project XML Document");
+        ASSERT_TRUE(again.document) << again.error.failureReason;
+        EXPECT_EQ(resourceTable(*again.document), resourceTable(*result.document));
+        EXPECT_EQ(assignmentTable(*again.document), assignmentTable(*result.document));
+    }
 }
