@@ -6,8 +6,10 @@
 #include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UndoManager.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -128,6 +130,27 @@ TEST_F(CellMouseTest, PressesOnFloatingPicturesSelect) {
     EXPECT_FALSE(selected());
     EXPECT_TRUE(cell->trackMouse(pressAt(cell, inside, platform::ShiftKeyMask)));
     EXPECT_TRUE(selected());
+
+    // A click (the release already queued) on the only selected node is left to others, and the release
+    // stays queued for them; a click while more is selected selects the picture alone.
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 300, 200}, platform::Window::Titled);
+    auto& app = platform::Application::shared();
+    const auto ups = platform::eventMaskFromType(EventType::LeftMouseUp);
+    Event press =
+        Event::mouseEvent(EventType::LeftMouseDown, cell->convertPointToCell(inside, nullptr), 0, 0, window.get());
+    context->setSelection(QXSelection::selectionWithNode(picture));
+    app.discardEventsMatchingMask(platform::AnyEventMask);
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, press.locationInWindow(), 0, 0, window.get()));
+    EXPECT_FALSE(cell->trackMouse(press));
+    auto queued = app.nextEventMatchingMask(ups, 0);
+    ASSERT_TRUE(queued);
+    EXPECT_EQ(queued->type(), EventType::LeftMouseUp);
+    context->setSelection(QXSelection::selectionWithArray({alpha, picture}));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, press.locationInWindow(), 0, 0, window.get()));
+    EXPECT_TRUE(cell->trackMouse(press));
+    EXPECT_EQ(context->selection()->count(), 1u);
+    EXPECT_TRUE(selected());
+    app.discardEventsMatchingMask(platform::AnyEventMask);
 
     // A branch's own picture is not floating and takes no presses.
     auto own = alpha->addPicture();
