@@ -8,6 +8,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/ui/Event.h"
 
 #include <cmath>
 #include <limits>
@@ -399,4 +400,17 @@ std::shared_ptr<QXBranchNode> QXBranchGroupCell::branchOnRight() const {
     default:
         return nullptr;
     }
+}
+
+bool QXBranchGroupCell::trackMouse(const platform::Event& event) {
+    if (event.type() != platform::EventType::LeftMouseDown || !m_collapseCell || !context())
+        return false;
+    auto* document = context()->documentNode();
+    auto* branch = static_cast<QXBranchNode*>(node());
+    if (!branch || (document && document->isStyleTemplate()))
+        return false;
+    if (!m_collapseCell->frame().contains(convertEventLocation(event)))
+        return false;
+    branch->setCollapsedRecursive(!isCollapsed(), (event.modifierFlags() & platform::AlternateKeyMask) != 0);
+    return true;
 }

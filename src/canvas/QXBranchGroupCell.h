@@ -41,6 +41,8 @@ public:
     bool isCollapsed() const;
     bool isCompactLayout() const { return m_compactLayout != nullptr; }
     bool hasBoundary() const;
+    // A left press on the collapse button collapses or expands the branch (with Option, its whole sub-tree).
+    bool trackMouse(const platform::Event& event) override;
     // The branch cell nearest to a canvas point, with the distance and the quadrant about it.
     QXBranchCell* nearestBranchCellAtPoint(platform::Point point, float& distance, int32_t& quadrant);
     void setPlaceholderType(int32_t type, uint64_t index) {

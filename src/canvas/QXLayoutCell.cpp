@@ -6,6 +6,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Event.h"
 
 using platform::Point;
 using platform::Rect;
@@ -197,6 +198,15 @@ bool QXLayoutCell::isSelected() const {
 
 bool QXLayoutCell::isHighlighted() const {
     return m_context && m_context->highlights() && m_context->highlights()->containsNode(m_node.get());
+}
+
+platform::Point QXLayoutCell::convertEventLocation(const platform::Event& event) {
+    platform::Point point = event.locationInWindow();
+    if (!m_context)
+        return point;
+    if (auto* owner = m_context->view())
+        point = owner->convertPointFromWindow(point);
+    return m_context->convertPointToCell(point, this);
 }
 
 void QXLayoutCell::display() {

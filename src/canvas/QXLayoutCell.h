@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+namespace platform {
+class Event;
+}
+
 class QXLayoutContext;
 class QXNode;
 class QXStyleNode;
@@ -81,6 +85,15 @@ public:
     virtual void display();
     virtual void draw() {}
     virtual bool hitTest(platform::Point /*point*/) { return false; }
+    // Mouse handling: true when the cell took the event. A cell that wants hover events says so in
+    // acceptsMouseMoves and then gets the moves, entries and exits.
+    virtual bool trackMouse(const platform::Event& /*event*/) { return false; }
+    virtual bool acceptsMouseMoves(const platform::Event& /*event*/) { return false; }
+    virtual void mouseMoved(const platform::Event& /*event*/) {}
+    virtual void mouseEntered(const platform::Event& /*event*/) {}
+    virtual void mouseExited(const platform::Event& /*event*/) {}
+    // A window location of an event in the cell's own space, through the hosting view.
+    platform::Point convertEventLocation(const platform::Event& event);
 
     const std::optional<std::string>& accessibilityCellRole() const { return m_accessibilityCellRole; }
     void setAccessibilityCellRole(std::optional<std::string> role) { m_accessibilityCellRole = std::move(role); }

@@ -15,6 +15,8 @@ public:
     // Canvas to view; none means the identity.
     virtual std::optional<platform::AffineTransform> documentViewTransform() const { return std::nullopt; }
     virtual platform::Rect visibleRect() const = 0;
+    // A point in the window's base coordinates in view space; the identity for an owner without a window.
+    virtual platform::Point convertPointFromWindow(platform::Point point) const { return point; }
     virtual void setNeedsDisplay() {}
     virtual void setNeedsDisplayInRect(const platform::Rect& /*rect*/) {}
     virtual bool needsToDrawRect(const platform::Rect& /*rect*/) const { return true; }

@@ -6,6 +6,8 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Event.h"
 
 #include <algorithm>
 #include <cmath>
@@ -204,4 +206,38 @@ void QXPictureCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
     own->setPictureSize(size);
     Size correction = keep ? Size{size.width - r.size.width, size.height - r.size.height} : Size{};
     moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, correction, false);
+}
+
+bool QXPictureCell::trackMouse(const platform::Event& event) {
+    using namespace platform;
+    if (!isFloating() || event.type() != EventType::LeftMouseDown || !context())
+        return false;
+    uint64_t flags = event.modifierFlags();
+    if (flags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))
+        return false;
+    QXLayoutContext* context = this->context();
+    const auto& current = context->selection();
+    if (flags & ShiftKeyMask) {
+        context->setSelection(current ? QXSelection::selectionByTriggeringNode(current, nodePtr())
+                                      : QXSelection::selectionWithNode(nodePtr()));
+        return true;
+    }
+    // Peek at what follows the press without taking it from the queue.
+    std::optional<Event> next;
+    if (event.window()) {
+        constexpr EventMask mask =
+            eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
+        next = Application::shared().nextEventMatchingMask(mask, 0.5);
+        if (next)
+            Application::shared().postEvent(*next, true);
+    }
+    if (next && next->type() == EventType::LeftMouseUp) {
+        if (isSelected() && current && current->count() == 1)
+            return false;
+        context->setSelection(QXSelection::selectionWithNode(nodePtr()));
+        return true;
+    }
+    if (!isSelected())
+        context->setSelection(QXSelection::selectionWithNode(nodePtr()));
+    return true;
 }

@@ -16,6 +16,9 @@ public:
     void invalidateLayout() override;
     bool isVisible() override;
     bool hitTest(platform::Point point) override;
+    // A left press on a floating picture: Shift toggles it in the selection, otherwise it is selected alone
+    // unless a click lands on the only selected node.
+    bool trackMouse(const platform::Event& event) override;
     void draw() override;
     QXResizingState resizing_state() override;
     void resizing_setState(const QXResizingState& state) override;
