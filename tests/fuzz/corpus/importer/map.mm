@@ -1,0 +1,1 @@
+<map version="1.0.1"><node TEXT="Centre" COLOR="#ff0000"><node TEXT="Left" POSITION="left" FOLDED="true"><icon BUILTIN="idea"/><node TEXT="Leaf" LINK="http://example.org"/></node><node ID="N2" TEXT="Right"><arrowlink DESTINATION="N2"/><cloud/><font NAME="Sans" SIZE="14" BOLD="true"/></node></node></map>
