@@ -2,6 +2,7 @@
 // timed beside its layout in the same iteration; and writing the whole map as a PDF. Counters: the ratio of the
 // drawing time to the layout time and the seconds of the PDF export.
 
+#include "BenchSupport.h"
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "model/QXBranchNode.h"
@@ -18,21 +19,14 @@
 
 namespace {
 
+using bench::seconds;
+using bench::titled;
+
 constexpr size_t kBranchCount = 10'000;
 constexpr size_t kFirstLevel = 100;
 constexpr int kTile = 2048;
 
 using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::shared_ptr<QXBranchNode> titled(const std::string& title) {
-    auto branch = std::make_shared<QXBranchNode>();
-    branch->setTitle(title);
-    return branch;
-}
 
 std::shared_ptr<QXDocumentNode> makeDocument() {
     auto document = std::make_shared<QXDocumentNode>();

@@ -3,6 +3,7 @@
 // of the layout time to the open time (target: within 5), the ratio of the relayout time to the full layout
 // (target: under 0.05) and the peak resident memory of the process (target: under 1.5 GB).
 
+#include "BenchSupport.h"
 #include "canvas/QXLayoutContext.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -20,20 +21,13 @@
 
 namespace {
 
+using bench::seconds;
+using bench::titled;
+
 constexpr size_t kBranchCount = 100'000;
 constexpr size_t kFirstLevel = 100;
 
 using Clock = std::chrono::steady_clock;
-
-double seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
-
-std::shared_ptr<QXBranchNode> titled(const std::string& title) {
-    auto branch = std::make_shared<QXBranchNode>();
-    branch->setTitle(title);
-    return branch;
-}
 
 // One root, 100 main branches and the rest spread evenly below them, every title of ordinary length. The map is
 // laid out once before it is saved, so that it keeps the sides of its main branches as every saved map does.

@@ -6,6 +6,7 @@
 // changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
 // document sheet whose styles belong to 1,000 or 10,000 of ten times as many branches, in time per style.
 
+#include "BenchSupport.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
@@ -31,14 +32,11 @@
 
 namespace {
 
+using bench::seconds;
+using bench::titled;
+
 constexpr size_t kBranchCount = 100'000;
 constexpr size_t kFirstLevel = 100;
-
-std::shared_ptr<QXBranchNode> titled(const std::string& title) {
-    auto branch = std::make_shared<QXBranchNode>();
-    branch->setTitle(title);
-    return branch;
-}
 
 // One root branch, 100 branches below it and the rest spread evenly below those; every tenth branch has a
 // text note and a few branches have styles of their own.
@@ -103,10 +101,6 @@ const platform::Data& fixture() {
         return package;
     }();
     return fixture;
-}
-
-double seconds(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 void reportCounters(benchmark::State& state, double bare, double model) {
