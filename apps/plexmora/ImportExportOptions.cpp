@@ -1,24 +1,41 @@
 #include "ImportExportOptions.h"
 
+#include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXExportRuns.h"
 #include "importexport/QXImporters.h"
+#include "importexport/QXOfficeExport.h"
+#include "importexport/QXPowerPointDocumentImporter.h"
+#include "importexport/QXZVDXDocumentImporter.h"
 #include "model/QXDocumentNode.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 
-std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error) {
-    std::string type = QXXMLDocument;
+#include "platform/foundation/Exception.h"
+
+#include <filesystem>
+
+std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error,
+                                                      const std::string& sourceName) {
+    std::string type = data.view().starts_with("HLBLOWFISH") ? QXWindowsDocumentType : QXXMLDocument;
     auto archive = data.view().starts_with("PK\x03\x04") ? HSZipArchive::withData(data) : nullptr;
     if (archive) {
-        if (!archive->hasItemByFilePath("Document.xml") || archive->hasItemByFilePath("contents.xml"))
+        const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
+                                                               {"word/document.xml", QXWordDocumentType},
+                                                               {"ppt/presentation.xml", QXPowerPointDocumentType},
+                                                               {"PlexmoraData", QXWindowsDocumentType}};
+        type.clear();
+        for (const auto& [entry, name] : foreign)
+            if (type.empty() && archive->hasItemByFilePath(entry))
+                type = name;
+        if (type.empty() || archive->hasItemByFilePath("contents.xml"))
             return QXDocumentNode::withZipData(data, error);
-        type = MindJetDocumentType;
     }
     registerImporters();
     auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
     if (!importer)
         return nullptr;
+    importer->setSourceName(sourceName);
     auto document = importer->generateDocumentNode();
     if (!document && error)
         *error = importer->lastError();
@@ -27,6 +44,26 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
 
 bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type,
                     platform::Error* error) {
+    if (type.empty()) {
+        std::string extension = std::filesystem::path(path).extension().string();
+        for (char& c : extension)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".docx" || extension == ".pptx" || extension == ".zvdx") {
+            try {
+                if (extension == ".docx")
+                    QXOfficeExport::saveAsDOCXFile(document, path, {}, document.optionsForName("export.word"));
+                else if (extension == ".pptx")
+                    QXOfficeExport::saveAsPPTXFile(document, path, {}, document.optionsForName("export.powerpoint"));
+                else
+                    QXOfficeExport::saveAsZVDXFile(document, path);
+                return true;
+            } catch (const platform::Exception& exception) {
+                if (error)
+                    *error = errorWithFailureReason(exception.reason());
+                return false;
+            }
+        }
+    }
     auto exportType = QXExportRuns::exportTypeForName(type, path);
     if (!exportType) {
         if (error)

@@ -8,10 +8,13 @@
 
 class QXDocumentNode;
 
-// Opens a file by its content: a native package through the model, a MindManager archive and every XML
-// format through the importer registry. Null with the error when nothing reads it.
-std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error);
+// Opens a file by its content: a native package through the model; MindManager, Word, PowerPoint and
+// cross-platform archives and every XML format through the importer registry. Null with the error when nothing
+// reads it. The source name titles an imported document that has no title of its own.
+std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error,
+                                                      const std::string& sourceName = {});
 
 // Writes the document as OPML, Project XML or the intermediate XML: `type` is "opml", "project" or "xml", or
-// empty to choose by the file's extension (".opml" OPML, anything else the intermediate XML).
+// empty to choose by the file's extension (".opml" OPML, ".docx" Word, ".pptx" PowerPoint and ".zvdx" the
+// cross-platform package through the converter, anything else the intermediate XML).
 bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type, platform::Error* error);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,7 @@ void printUsage(FILE* out) {
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
+                      "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
                       "                 else the intermediate XML\n"
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
@@ -165,7 +167,7 @@ int run(int argc, char** argv) {
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;
     if (QXDocumentNode::readDocumentFile(file, data, &error))
-        document = openDocumentByContent(data, &error);
+        document = openDocumentByContent(data, &error, file == "-" ? "" : std::filesystem::path(file).stem().string());
     if (!document)
         return failure("open", file, error);
     if (file != "-")

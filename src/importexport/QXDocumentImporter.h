@@ -12,6 +12,9 @@
 #include <vector>
 
 class QXDocumentNode;
+namespace platform {
+class Window;
+}
 
 // Type names under which importers register.
 inline constexpr const char QXXMLDocument[] = "XML Document";
@@ -54,6 +57,8 @@ public:
     virtual std::vector<std::string> extensions() const { return {}; }
     // Whether the importer keeps the interface alive itself, so that the caller generates on the main thread.
     virtual bool isAsynchonus() const { return false; }
+    // A window the caller runs modally before generation, whose own controls end the run; none in the base.
+    virtual std::shared_ptr<platform::Window> settingsPanel() { return nullptr; }
 
     // Checks the data with isValidSourceData; "Data is invalid" when that refuses without an error of its own.
     bool setSourceData(const platform::Data& data, platform::Error* error);

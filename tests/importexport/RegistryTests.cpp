@@ -32,10 +32,12 @@ TEST(ImporterRegistry, ListsTypesInRegistrationOrder) {
     EXPECT_EQ(QXDocumentImporter::iconNameForType("XML Document"), "i_plexmoraxml");
     EXPECT_EQ(QXDocumentImporter::iconNameForType("OPML Document"), "i_opml");
     EXPECT_EQ(QXDocumentImporter::iconNameForType("No Such Document"), std::nullopt);
-    // Listed classes that do not exist yet are skipped.
-    EXPECT_EQ(QXDocumentImporter::iconNameForType("MS PowerPoint Document"), std::nullopt);
+    // The converter importers: a file that is no zip archive is refused with their reason.
+    EXPECT_EQ(QXDocumentImporter::iconNameForType("MS PowerPoint Document"), "i_powerpoint");
+    EXPECT_EQ(QXDocumentImporter::iconNameForType("Plexmora Windows Document"), "i_zvdx");
     platform::Error error;
     EXPECT_FALSE(QXDocumentImporter::importerWithDocumentData(platform::Data("x"), "MS Word 2007 Document", &error));
+    EXPECT_EQ(error.failureReason, "Unsupported format or broken document content");
 }
 
 TEST(ImporterRegistry, GenericXMLGoesToTheFirstImporterThatAcceptsIt) {

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/text/MutableAttributedString.h"
+#include "platform/xml/XMLDocument.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+struct QXCvtContext;
+class QXDocumentNode;
+
+// The application's side of a running conversion job: starts the prepared job, polls its result on the
+// calling thread (the main thread for every caller) and answers the requests its caller can answer, until the
+// job ends. What is answered depends on the caller; everything else ends the loop, and the code that ended it
+// is the result (0 is success, anything else failure).
+class QXConversionHost {
+public:
+    enum class Caller { Document, Importer, Word, PowerPoint, PackAndGo };
+    enum class Reply { Answer, SetBack, End };
+    // What the caller does with a result code: answer it, hand it back unanswered, or end the loop on it.
+    static Reply replyFor(Caller caller, int64_t code);
+
+    // The note-text conversions the answers use. Defaults go through the platform's rich-text layer; the two
+    // WordprocessingML conversions have none until a converter is installed (no answer then).
+    struct NoteTexts {
+        // Rich text to the RTF a Word document takes.
+        std::function<std::optional<platform::Data>(const platform::AttributedString&)> wordRTF;
+        // Word RTF (pictures and citations kept) to rich text.
+        std::function<std::optional<platform::MutableAttributedString>(const platform::Data&)> fromWordRTF;
+        // Rich text to a WordprocessingML document holding its paragraphs.
+        std::function<std::optional<platform::Data>(const platform::AttributedString&)> wordParagraphs;
+        // The text of a WordprocessingML document.
+        std::function<std::optional<platform::MutableAttributedString>(const platform::XMLDocument&)> fromWordML;
+    };
+    static NoteTexts& noteTexts();
+
+    explicit QXConversionHost(Caller caller);
+
+    // The document whose pictures and files answer picture requests; none while importing.
+    void setDocumentNode(QXDocumentNode* node) { m_node = node; }
+    // Called with 0..1 while an import runs.
+    void setProgressHandler(std::function<void(double)> handler) { m_progress = std::move(handler); }
+    // How the job is started and the context released; tests drive a scripted job through these.
+    void setJobFunctions(std::function<int64_t(QXCvtContext*)> run, std::function<int64_t(QXCvtContext*)> release);
+
+    // Runs the job to its end. The document and importer callers release the context before returning; the
+    // others leave that to their caller.
+    int64_t convert(QXCvtContext* context);
+    // Answers one request the caller answers (the result code is set back by convert).
+    void answer(QXCvtContext* context, int64_t code);
+
+    // Conversions shared with the command-line host. HTML to RTF ("" when nothing results); HTML or RTF to
+    // its plain text.
+    static std::string rtfFromHTML(const std::string& html);
+    static std::optional<std::string> plainTextFromRichText(const platform::Data& data, bool html);
+
+    // The converter's resources folder and its localisation tables, set on a new job.
+    static std::string resourcesFolder();
+    static void setResourceProperties(QXCvtContext* context);
+    // A new private folder in the temporary folder; none when it cannot be made.
+    static std::optional<std::string> makeWorkFolder(const std::string& prefix);
+
+private:
+    void answerPicturePath(QXCvtContext* context);
+    void answerPictureData(QXCvtContext* context);
+    void answerFolder(QXCvtContext* context);
+    void answerFile(QXCvtContext* context);
+    void answerWordML(QXCvtContext* context, int64_t code);
+    void answerHTMLFromWordML(QXCvtContext* context);
+    void report(QXCvtContext* context);
+    std::optional<std::string> resourcePath(const std::string& uri) const;
+
+    Caller m_caller;
+    QXDocumentNode* m_node = nullptr;
+    std::function<void(double)> m_progress;
+    std::function<int64_t(QXCvtContext*)> m_run;
+    std::function<int64_t(QXCvtContext*)> m_release;
+};
