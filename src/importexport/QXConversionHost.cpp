@@ -271,14 +271,14 @@ void QXConversionHost::answerPictureData(QXCvtContext* context) {
 void QXConversionHost::answerFolder(QXCvtContext* context) {
     if (textProperty(context, qxcvt::OutputResourcesFilePath))
         return;
-    platform::OpenPanel panel;
-    panel.setCanChooseFiles(false);
-    panel.setCanChooseDirectories(true);
-    panel.setAllowsMultipleSelection(false);
-    panel.setCanCreateDirectories(true);
-    panel.setMessage(platform::localizedString("Choose folder for extracting the attached resources"));
-    if (panel.runModal() == platform::ModalResponseOK && !panel.URLs().empty())
-        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, panel.URLs().front().c_str());
+    auto panel = std::make_shared<platform::OpenPanel>();
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanCreateDirectories(true);
+    panel->setMessage(platform::localizedString("Choose folder for extracting the attached resources"));
+    if (panel->runModal() == platform::ModalResponseOK && !panel->URLs().empty())
+        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, panel->URLs().front().c_str());
 }
 
 void QXConversionHost::answerFile(QXCvtContext* context) {

@@ -53,17 +53,17 @@ std::shared_ptr<platform::Window> QXPowerPointDocumentImporter::settingsPanel() 
 }
 
 void QXPowerPointDocumentImporter::chooseExternal() {
-    platform::OpenPanel panel;
-    panel.setCanChooseFiles(false);
-    panel.setCanChooseDirectories(true);
-    panel.setAllowsMultipleSelection(false);
-    panel.setCanCreateDirectories(true);
-    panel.setMessage(platform::localizedString("Choose external resource folder"));
-    if (panel.runModal() != platform::ModalResponseOK || panel.URLs().empty())
+    auto panel = std::make_shared<platform::OpenPanel>();
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setAllowsMultipleSelection(false);
+    panel->setCanCreateDirectories(true);
+    panel->setMessage(platform::localizedString("Choose external resource folder"));
+    if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
         return;
-    setExternalResourcePath(panel.URLs().front());
+    setExternalResourcePath(panel->URLs().front());
     if (m_externalResourcesField)
-        m_externalResourcesField->setStringValue(panel.URLs().front());
+        m_externalResourcesField->setStringValue(panel->URLs().front());
 }
 
 void QXPowerPointDocumentImporter::doneSettings() {
