@@ -2,9 +2,8 @@
 
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "importexport/QXConversionHost.h"
 #include "platform/foundation/Data.h"
-#include "platform/text/DocumentAttributes.h"
-#include "platform/text/MutableAttributedString.h"
 
 #include <chrono>
 #include <cstdio>
@@ -25,13 +24,6 @@ platform::Data propertyData(QXCvtContext* context, const char* key) {
     if (QXCvtGetPropertyData(context, key, &bytes, &length) != QXCVT_OK || !bytes)
         return {};
     return platform::Data(static_cast<const uint8_t*>(bytes), length);
-}
-
-// Reads rich text of the given type; nothing when it does not read.
-std::optional<platform::MutableAttributedString> richText(const platform::Data& data, platform::DocumentType type) {
-    platform::DocumentReadingOptions options;
-    options.documentType = type;
-    return platform::AttributedString::fromData(data, options);
 }
 
 void setText(QXCvtContext* context, const char* key, const std::string& text) {
@@ -74,20 +66,17 @@ void ConvertHost::answer(QXCvtContext* context, int64_t request) {
         break;
     }
     case QXCVT_REQUEST_HTML2RTF: {
-        std::string html = property(context, qxcvt::Html2Rtf);
-        if (auto text = richText(platform::Data(html), platform::DocumentType::HTML)) {
-            platform::Data rtf = text->RTFFromRange({0, text->length()});
-            QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, rtf.string().c_str());
-        }
+        const std::string rtf = QXConversionHost::rtfFromHTML(property(context, qxcvt::Html2Rtf));
+        if (!rtf.empty())
+            QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, rtf.c_str());
         break;
     }
     case QXCVT_REQUEST_HTML2UTF8:
     case QXCVT_REQUEST_RTF2UTF8: {
         const bool html = request == QXCVT_REQUEST_HTML2UTF8;
         const char* key = html ? qxcvt::HtmlML2UTF8 : qxcvt::Rtf2UTF8;
-        if (auto text =
-                richText(propertyData(context, key), html ? platform::DocumentType::HTML : platform::DocumentType::RTF))
-            setText(context, key, text->string());
+        if (auto text = QXConversionHost::plainTextFromRichText(propertyData(context, key), html))
+            setText(context, key, *text);
         break;
     }
     default:

@@ -212,6 +212,14 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
     if (!importer)
         return nullptr;
+    // The importer's settings come first; its own controls end the modal run, and the import goes on whatever
+    // the panel answered.
+    if (auto panel = importer->settingsPanel()) {
+        panel->center();
+        panel->orderFront();
+        platform::Application::shared().runModalForWindow(*panel);
+        panel->orderOut();
+    }
     if (auto node = importer->documentNode())
         return node;
     if (importer->isAsynchonus()) {
