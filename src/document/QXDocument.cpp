@@ -1,7 +1,9 @@
 #include "document/QXDocument.h"
 
+#include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
+#include "importexport/QXPowerPointDocumentImporter.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -110,11 +112,17 @@ std::string QXDocument::typeForContents(const platform::Data& data) {
     if (data.view().starts_with("PK\x03\x04")) {
         if (auto type = recognizeTypeForData(data, QXPlexmoraDocumentType, nullptr))
             return *type;
-        if (auto archive = HSZipArchive::withData(data); archive && archive->hasItemByFilePath("Document.xml"))
-            return MindJetDocumentType;
+        auto archive = HSZipArchive::withData(data);
+        const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
+                                                               {"word/document.xml", QXWordDocumentType},
+                                                               {"ppt/presentation.xml", QXPowerPointDocumentType}};
+        for (const auto& [entry, type] : foreign)
+            if (archive && archive->hasItemByFilePath(entry))
+                return type;
         return QXPlexmoraDocumentType; // a zip that is no package of ours: the native reader says why
     }
-    return QXXMLDocument;
+    // A protected cross-platform document: its importer refuses it with the reason.
+    return data.view().starts_with("HLBLOWFISH") ? QXPlexmoraWindowsDocumentType : QXXMLDocument;
 }
 
 std::optional<std::string> QXDocument::typeForExtension(const std::string& extension) {

@@ -40,7 +40,8 @@ public:
     // none with "broken document" when the data is no zip archive.
     static std::optional<std::string> recognizeTypeForData(const platform::Data& data, const std::string& expectedType,
                                                            platform::Error* error);
-    // The type the contents show: a package's type, a foreign zip map, or the registry's generic XML type.
+    // The type the contents show: a package's type, a foreign zip map or Office document, or the registry's
+    // generic XML type.
     static std::string typeForContents(const platform::Data& data);
     // The type an extension names ("zvd", "zvdx", "qxstyle" or one of an importer); none when unknown.
     static std::optional<std::string> typeForExtension(const std::string& extension);
