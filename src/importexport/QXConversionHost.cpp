@@ -268,17 +268,23 @@ void QXConversionHost::answerPictureData(QXCvtContext* context) {
         QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, notFoundPicture().c_str());
 }
 
-void QXConversionHost::answerFolder(QXCvtContext* context) {
-    if (textProperty(context, qxcvt::OutputResourcesFilePath))
-        return;
+std::optional<std::string> QXConversionHost::chooseFolder(const std::string& prompt) {
     auto panel = std::make_shared<platform::OpenPanel>();
     panel->setCanChooseFiles(false);
     panel->setCanChooseDirectories(true);
     panel->setAllowsMultipleSelection(false);
     panel->setCanCreateDirectories(true);
-    panel->setMessage(platform::localizedString("Choose folder for extracting the attached resources"));
-    if (panel->runModal() == platform::ModalResponseOK && !panel->URLs().empty())
-        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, panel->URLs().front().c_str());
+    panel->setMessage(platform::localizedString(prompt));
+    if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
+        return std::nullopt;
+    return panel->URLs().front();
+}
+
+void QXConversionHost::answerFolder(QXCvtContext* context) {
+    if (textProperty(context, qxcvt::OutputResourcesFilePath))
+        return;
+    if (auto folder = chooseFolder("Choose folder for extracting the attached resources"))
+        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, folder->c_str());
 }
 
 void QXConversionHost::answerFile(QXCvtContext* context) {

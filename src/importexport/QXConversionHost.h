@@ -60,6 +60,8 @@ public:
     // The converter's resources folder and its localisation tables, set on a new job.
     static std::string resourcesFolder();
     static void setResourceProperties(QXCvtContext* context);
+    // Asks for one folder (which may be made) with the prompt, localised; none when cancelled.
+    static std::optional<std::string> chooseFolder(const std::string& prompt);
     // A new private folder in the temporary folder; none when it cannot be made.
     static std::optional<std::string> makeWorkFolder(const std::string& prefix);
 

@@ -1,10 +1,10 @@
 #include "importexport/QXPowerPointDocumentImporter.h"
 
 #include "converter/QXCvt.h"
+#include "importexport/QXConversionHost.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/TextField.h"
 
@@ -53,17 +53,12 @@ std::shared_ptr<platform::Window> QXPowerPointDocumentImporter::settingsPanel() 
 }
 
 void QXPowerPointDocumentImporter::chooseExternal() {
-    auto panel = std::make_shared<platform::OpenPanel>();
-    panel->setCanChooseFiles(false);
-    panel->setCanChooseDirectories(true);
-    panel->setAllowsMultipleSelection(false);
-    panel->setCanCreateDirectories(true);
-    panel->setMessage(platform::localizedString("Choose external resource folder"));
-    if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
+    auto folder = QXConversionHost::chooseFolder("Choose external resource folder");
+    if (!folder)
         return;
-    setExternalResourcePath(panel->URLs().front());
+    setExternalResourcePath(*folder);
     if (m_externalResourcesField)
-        m_externalResourcesField->setStringValue(panel->URLs().front());
+        m_externalResourcesField->setStringValue(*folder);
 }
 
 void QXPowerPointDocumentImporter::doneSettings() {
