@@ -53,7 +53,8 @@ bool exportDocument(QXDocumentNode& document, const std::string& path, const std
                 if (extension == ".docx")
                     QXOfficeExport::saveAsDOCXFile(document, path, {}, document.optionsForName("export.word"));
                 else if (extension == ".pptx")
-                    QXOfficeExport::saveAsPPTXFile(document, path, {}, document.optionsForName("export.powerpoint"));
+                    QXOfficeExport::saveAsPPTXFile(document, path, {},
+                                                   QXOfficeExport::powerPointExportOptions(document));
                 else
                     QXOfficeExport::saveAsZVDXFile(document, path);
                 return true;

@@ -166,6 +166,20 @@ void saveThroughConverter(QXDocumentNode& node, const std::string& path, const s
 
 } // namespace
 
+QXOfficeExport::Options& QXOfficeExport::powerPointExportOptions(QXDocumentNode& node) {
+    Options& options = node.optionsForName("export.powerpoint");
+    if (options.empty()) {
+        platform::PropertyValue defaults;
+        const std::string path =
+            platform::Bundle::main().pathForResource("default.export.powerpoint", "plist", "exporters");
+        if (!path.empty() && platform::PropertyValue::fromXMLPropertyListFile(path, defaults) &&
+            defaults.isDictionary())
+            for (const auto& [key, value] : defaults.dictionaryValue())
+                options.emplace(key, value);
+    }
+    return options;
+}
+
 std::map<std::string, int64_t> QXOfficeExport::wordProperties(const Options& options) {
     static const std::pair<const char*, const char*> ones[] = {
         {"WordExport_ExportTextNotes", "msword-branch-textnotes"},

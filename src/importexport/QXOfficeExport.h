@@ -36,6 +36,10 @@ public:
     static int64_t convertToWord(QXDocumentNode& node, QXCvtContext* context);
     static int64_t convertToPowerPoint(QXDocumentNode& node, QXCvtContext* context);
 
+    // The document's PowerPoint option set ("export.powerpoint"), filled in place from the bundled defaults
+    // "default.export.powerpoint" when it is empty.
+    static Options& powerPointExportOptions(QXDocumentNode& node);
+
     static std::string defaultWordTemplateFile() { return "Template.docx"; }
     static std::string defaultPowerPointTemplateFile() { return "template.pptx"; }
     // The job's integer properties for the options (absent options take their defaults).

@@ -351,6 +351,14 @@ TEST(OfficeExport, OptionsBecomeJobProperties) {
     EXPECT_EQ(slides.size(), 17u);
     EXPECT_EQ(slides["powerpoint-mindmap_preview"], 0);
     EXPECT_EQ(slides["powerpoint-empty-slide"], 1);
+    // An empty option set of a document is filled from the bundled defaults, in place; a set with entries is
+    // left as it is.
+    auto map = welcome();
+    auto& options = QXOfficeExport::powerPointExportOptions(*map);
+    EXPECT_EQ(&options, &map->optionsForName("export.powerpoint"));
+    EXPECT_EQ(options.size(), 15u);
+    map->optionsForName("export.powerpoint") = {{"PowerPointExport_ExportMapView", 1}};
+    EXPECT_EQ(QXOfficeExport::powerPointExportOptions(*map).size(), 1u);
     slides = QXOfficeExport::powerPointProperties({{"PowerPointExportOption_VideoExportMethod", 1}});
     EXPECT_EQ(slides["powerpoint-attached-video_as_hypelink"], 1);
     EXPECT_EQ(slides["powerpoint-attached-video_in_document"], 0);
