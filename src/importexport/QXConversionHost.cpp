@@ -217,26 +217,41 @@ void QXConversionHost::answer(QXCvtContext* context, int64_t code) {
     }
 }
 
-std::optional<std::string> QXConversionHost::resourcePath(const std::string& uri) const {
+namespace {
+
+// What the document needs to know of the job to find a file: the job's input and the picture type asked for.
+class JobResourceContext : public QXDocumentNode::ResourceContext {
+public:
+    explicit JobResourceContext(QXCvtContext* context) : m_input(textProperty(context, qxcvt::InputFilePath)) {
+        if (const char* type = QXCvtGetPropertyInfo(context, qxcvt::MissingImage, "mimetype"))
+            m_type = type;
+    }
+    std::optional<std::string> inputFilePath() const override { return m_input; }
+    std::optional<std::string> missingImageMimeType() const override { return m_type; }
+
+private:
+    std::optional<std::string> m_input;
+    std::optional<std::string> m_type;
+};
+
+} // namespace
+
+std::optional<std::string> QXConversionHost::resourcePath(QXCvtContext* context, const std::string& uri) const {
     if (!m_node)
         return std::nullopt;
-    return m_node->pathForResourceContext(uri, QXDocumentNode::ResourceContext());
+    return m_node->pathForResourceContext(uri, JobResourceContext(context));
 }
 
 void QXConversionHost::answerPicturePath(QXCvtContext* context) {
     auto uri = textProperty(context, qxcvt::MissingImageURI);
     if (!uri)
         return;
-    if (m_caller == Caller::Document || m_caller == Caller::Importer) {
-        if (*uri == MindMapPreview)
-            return;
-        auto path = resourcePath(*uri);
-        QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, path ? path->c_str() : "../../Resources/notfound.png");
+    // The document and importer compare the preview address exactly, the exports by its prefix. A picture
+    // that is not found becomes the bundle's placeholder, named by its full path.
+    const bool exact = m_caller == Caller::Document || m_caller == Caller::Importer;
+    if (exact ? *uri == MindMapPreview : uri->starts_with(MindMapPreview))
         return;
-    }
-    if (uri->starts_with(MindMapPreview))
-        return;
-    auto path = resourcePath(*uri);
+    auto path = resourcePath(context, *uri);
     QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, (path ? *path : notFoundPicture()).c_str());
 }
 
@@ -259,7 +274,7 @@ void QXConversionHost::answerPictureData(QXCvtContext* context) {
     }
     if (uri->starts_with(MindMapPreview))
         return; // no window shows the map here
-    auto path = resourcePath(*uri);
+    auto path = resourcePath(context, *uri);
     auto image = path && (png || jpeg) ? platform::Image::withContentsOfFile(*path) : std::nullopt;
     platform::Data bytes = image ? encode(*image) : platform::Data();
     if (!bytes.empty())

@@ -73,7 +73,7 @@ private:
     void answerWordML(QXCvtContext* context, int64_t code);
     void answerHTMLFromWordML(QXCvtContext* context);
     void report(QXCvtContext* context);
-    std::optional<std::string> resourcePath(const std::string& uri) const;
+    std::optional<std::string> resourcePath(QXCvtContext* context, const std::string& uri) const;
 
     Caller m_caller;
     QXDocumentNode* m_node = nullptr;

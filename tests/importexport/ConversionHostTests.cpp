@@ -3,6 +3,7 @@
 #include "core/CLAutoreleasePool.h"
 #include "core/CLThread.h"
 #include "importexport/QXConversionHost.h"
+#include "model/QXDocumentNode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 
@@ -11,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -200,12 +202,8 @@ TEST_F(ConversionHost, EachCallerAnswersHandsBackOrEndsOnEachRequest) {
             ASSERT_EQ(reply, A);
             switch (question.code) {
             case QXCVT_REQUEST_MISSING_IMAGE:
-                // No document: the importer and document answer the relative placeholder, the exports the
-                // bundle's picture.
-                if (releases)
-                    EXPECT_EQ(answer, "../../Resources/notfound.png");
-                else
-                    EXPECT_TRUE(answer.ends_with("converter/notfound.png")) << answer;
+                // No document: every caller answers the bundle's placeholder by its full path.
+                EXPECT_TRUE(answer.starts_with("/") && answer.ends_with("converter/notfound.png")) << answer;
                 break;
             case QXCVT_REQUEST_RESOURCES_FOLDER:
                 EXPECT_EQ(answer, chosenFolder);
@@ -264,6 +262,24 @@ TEST_F(ConversionHost, WordprocessingMLAnswersUseTheNoteTextConversions) {
     job.stop();
     EXPECT_NE(job.inspected().find("Caf\xC3\xA9"), std::string::npos) << job.inspected();
     QXConversionHost::noteTexts() = saved;
+}
+
+// The preview of the whole map: the document compares the address exactly (so a longer one is looked up
+// like any picture), the Word export by its prefix (no answer).
+TEST_F(ConversionHost, MapPreviewAddressesAreComparedExactlyOrByPrefix) {
+    for (const char* uri : {"qxcvt://MindMapPreview/", "qxcvt://MindMapPreview/page2"}) {
+        for (Caller caller : {Caller::Document, Caller::Word}) {
+            ScriptedJob job(QXCVT_REQUEST_MISSING_IMAGE,
+                            [&](QXCvtContext* context) { QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, uri); });
+            job.setInspection([](QXCvtContext* context) { return text(context, qxcvt::MissingImageURI); });
+            QXConversionHost host(caller);
+            job.drive(host);
+            EXPECT_EQ(host.convert(job.context()), QXCVT_RESULT_SUCCESS);
+            job.stop();
+            const bool answered = caller == Caller::Document && std::string(uri).size() > 23;
+            EXPECT_EQ(job.inspected() != uri, answered) << uri << " " << job.inspected();
+        }
+    }
 }
 
 TEST_F(ConversionHost, FolderQuestionCancelledOrAlreadyAnswered) {
@@ -331,4 +347,50 @@ TEST_F(ConversionHost, RealJobFailingToPrepareEndsWithFailure) {
     EXPECT_TRUE(printed.starts_with("ERROR: ")) << printed;
     EXPECT_EQ(printed.find("ERROR: ", 1), std::string::npos) << printed;
     QXCvtContextRelease(context);
+}
+
+// The PowerPoint export asks for picture bytes of a type and size: PNG and JPEG are made from the document's
+// picture; another type gets the placeholder's path, previews of the map or a video nothing or the placeholder.
+TEST_F(ConversionHost, PowerPointPicturesAreAnsweredWithTheirBytes) {
+    auto node = QXDocumentNode::withZipData(platform::Data::contentsOfFile("examples/welcome.zvd"), nullptr);
+    ASSERT_TRUE(node);
+    const std::string picture =
+        "file:" + std::filesystem::absolute("tests/data/converter/word/fixture.zvd/Resources/wide.png").string();
+    struct Case {
+        std::string uri;
+        const char* type;
+        const char* bytes; // the answer's first bytes; empty: no bytes
+        bool placeholderPath;
+    } cases[] = {
+        {picture, "image/png", "\x89PNG", false},
+        {picture, "image/jpeg", "\xFF\xD8\xFF", false},
+        {picture, "image/gif", "", true},
+        {"file:/no/such/picture.png", "image/png", "", true},
+        {"qxcvt://MindMapPreview/", "image/png", "", false},
+        {"qxcvt://VideoPreview/file:movie.mov", "image/png", "\x89PNG", false},
+        {"qxcvt://VideoPreview/file:movie.mov", "image/gif", "", false},
+    };
+    for (const auto& c : cases) {
+        ScriptedJob job(QXCVT_REQUEST_MISSING_IMAGE, [&](QXCvtContext* context) {
+            QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, c.uri.c_str());
+            QXCvtSetPropertyData(context, qxcvt::MissingImage, "?", 1);
+            QXCvtSetPropertyInfo(context, qxcvt::MissingImage, "mimetype", c.type);
+        });
+        job.setInspection([](QXCvtContext* context) {
+            return dataText(context, qxcvt::MissingImage) + "|" + text(context, qxcvt::MissingImageURI);
+        });
+        QXConversionHost host(Caller::PowerPoint);
+        host.setDocumentNode(node.get());
+        job.drive(host);
+        EXPECT_EQ(host.convert(job.context()), QXCVT_RESULT_SUCCESS);
+        job.stop();
+        const std::string answer = job.inspected();
+        const std::string bytes = answer.substr(0, answer.rfind('|')), uri = answer.substr(answer.rfind('|') + 1);
+        SCOPED_TRACE(c.uri + " " + c.type);
+        if (*c.bytes)
+            EXPECT_TRUE(bytes.starts_with(c.bytes) && bytes.size() > 16) << bytes.size();
+        else
+            EXPECT_EQ(bytes, "?");
+        EXPECT_EQ(uri.ends_with("converter/notfound.png"), c.placeholderPath) << uri;
+    }
 }
