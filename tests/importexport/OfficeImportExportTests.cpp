@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/TextField.h"
+#include "utilities/HSZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -362,4 +363,43 @@ TEST(OfficeExport, OptionsBecomeJobProperties) {
     slides = QXOfficeExport::powerPointProperties({{"PowerPointExportOption_VideoExportMethod", 1}});
     EXPECT_EQ(slides["powerpoint-attached-video_as_hypelink"], 1);
     EXPECT_EQ(slides["powerpoint-attached-video_in_document"], 0);
+}
+
+// Embedded attachments of a cross-platform document are written into a folder the user chooses; cancelling
+// the question fails the import with the job's own message.
+TEST(ConverterImport, CrossPlatformAttachmentsAskForAFolder) {
+    const std::string branch =
+        "<branch><branchcontent.list><branchtext><properties.list><p n=\"branchtext.text\" v=\"Files\"/>"
+        "</properties.list></branchtext></branchcontent.list><branchresources.list><attachment><filehandle "
+        "streamname=\"Resources\\b.txt\" filepath=\"Resources\\b.txt\" embed=\"-1\"/><properties.list>"
+        "<p n=\"attachment.text\" v=\"b.txt\"/></properties.list></attachment></branchresources.list></branch>";
+    HSZipArchive archive;
+    archive.setDataForFilePath(platform::Data("<HLDocument3><document OId=\"{D}\"><docnode><subbranches.list>" +
+                                              branch + "</subbranches.list></docnode></document></HLDocument3>"),
+                               "PlexmoraData");
+    archive.setDataForFilePath(platform::Data("BBB"), "Resources/b.txt");
+    const platform::Data zvdx = archive.getZipData().take();
+    TemporaryFolder folder;
+    for (bool chosen : {false, true}) {
+        int asked = 0;
+        ScriptedUI ui([&](platform::Window& window) -> std::optional<int64_t> {
+            auto* panel = dynamic_cast<platform::OpenPanel*>(&window);
+            EXPECT_TRUE(panel);
+            ++asked;
+            if (!chosen || !panel)
+                return platform::ModalResponseCancel;
+            panel->setURLs({folder.path().string()});
+            return platform::ModalResponseOK;
+        });
+        auto imported = importAs(zvdx, QXWindowsDocumentType, "files");
+        EXPECT_EQ(asked, 1);
+        if (!chosen) {
+            EXPECT_FALSE(imported.document);
+            EXPECT_NE(imported.error.failureReason.find("Cancel"), std::string::npos) << imported.error.failureReason;
+            continue;
+        }
+        ASSERT_TRUE(imported.document) << imported.error.failureReason;
+        EXPECT_EQ(trimmedOutline(*imported.document), "Files\n");
+        EXPECT_EQ(fileText(folder.file("b.txt")), "BBB");
+    }
 }
