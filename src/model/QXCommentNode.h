@@ -69,6 +69,7 @@ public:
 
     void notifyPropertyChange(const std::string& key) override;
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* document, const std::string& key) override;
+    bool observesDocument() const override { return true; }
     void notifiedOfBibliographySourceNodeDidChangeProperty(QXBibliographySourceNode* source,
                                                            const std::string& key) override;
     void notifiedOfCitationNodeDidChangeProperty(QXCitationNode* citation, const std::string& key) override;

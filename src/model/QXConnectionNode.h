@@ -35,6 +35,7 @@ public:
 
     void notifyPropertyChange(const std::string& key) override;
     void notifiedOfNodeDetach(QXNode* node) override;
+    bool observesDocument() const override { return true; }
     void attachToDocumentNode(QXDocumentNode* document) override;
     void detachFromDocumentNode() override;
 

@@ -122,10 +122,23 @@ std::vector<std::shared_ptr<QXNode>> QXDocumentNode::allTasksRelations() {
 std::shared_ptr<QXNode> QXDocumentNode::taskForId(const std::string& identifier) {
     if (identifier.empty())
         return nullptr;
-    for (const auto& task : allTasks())
-        if (task->storedId() == identifier)
+    // A remembered task still counts only while it is in this document under the same identifier.
+    auto remembered = [&]() -> std::shared_ptr<QXNode> {
+        auto found = m_tasksById.find(identifier);
+        if (found == m_tasksById.end())
+            return nullptr;
+        auto task = found->second.lock();
+        if (task && task->documentNode() == this && task->storedId() == identifier)
             return task;
-    return nullptr;
+        m_tasksById.erase(found);
+        return nullptr;
+    };
+    if (auto task = remembered())
+        return task;
+    m_tasksById.clear();
+    for (const auto& task : allTasks())
+        m_tasksById.try_emplace(task->storedId(), task);
+    return remembered();
 }
 
 std::shared_ptr<QXNode> QXDocumentNode::taskRelationForId(const std::string& identifier) {

@@ -544,6 +544,8 @@ private:
     // Every branch in document order; none until asked for, dropped when branches come or go.
     std::optional<std::vector<std::shared_ptr<QXBranchNode>>> m_allBranches;
     std::vector<std::shared_ptr<QXTaskResourceNode>> m_taskResources;
+    // Tasks by identifier, as last found; every hit is checked against the task before it is used.
+    std::unordered_map<std::string, std::weak_ptr<QXNode>> m_tasksById;
     // Read on first use.
     std::optional<std::vector<std::shared_ptr<QXLegendNode>>> m_legendItems;
     std::optional<std::vector<std::shared_ptr<QXCitationNode>>> m_citationItems;

@@ -411,7 +411,8 @@ void QXReferenceNode::attachToDocumentNode(QXDocumentNode* document) {
     registerFileFolder();
     if (m_relatedLink)
         m_relatedLink->attachToDocumentNode(document);
-    document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
+    if (observesDocument())
+        document->addToObservers(std::static_pointer_cast<QXNode>(shared_from_this()));
 }
 
 void QXReferenceNode::detachFromDocumentNode() {

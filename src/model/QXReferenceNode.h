@@ -120,6 +120,11 @@ public:
     QXTargetValue targetValueWithDocumentNode(QXDocumentNode* document) const;
     QXTargetValue targetValue() const { return targetValueWithDocumentNode(documentNode()); }
 
+    // Whether the reference handles any document-wide message. A plain reference handles none, so it stays
+    // off the document's observers: thousands of task-link references would otherwise be called, to no
+    // effect, for every change in the document.
+    virtual bool observesDocument() const { return false; }
+
     // Pictures and comments are tied to a node; others have none.
     virtual QXNode* floatingTargetNode() { return nullptr; }
     virtual void setFloatingTargetNode(QXNode* /*node*/) {}

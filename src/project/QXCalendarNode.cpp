@@ -364,9 +364,9 @@ std::shared_ptr<QXWeekDayNode> QXCalendarNode::exceptionDay(const std::string& k
 }
 
 std::shared_ptr<QXWeekDayNode> QXCalendarNode::day(const HSDateTime& date, bool exceptionsOnly) const {
-    const std::string key = keyForDate(date);
-    if (auto own = exceptionDay(key))
-        return own;
+    if (!m_exceptionDays.empty())
+        if (auto own = exceptionDay(keyForDate(date)))
+            return own;
     if (exceptionsOnly)
         return nullptr;
     if (auto base = baseCalendar())

@@ -6,22 +6,33 @@
 
 void HSBroadcaster::addObserver(const std::shared_ptr<HSObserver>& observer) {
     PLATFORM_PARAMETER_ASSERT(observer);
+    registerObserver(observer, true);
+}
+
+HSBroadcaster::Registration& HSBroadcaster::registerObserver(const std::shared_ptr<HSObserver>& observer,
+                                                             bool forAllSenders) {
     if (Registration* existing = registrationOf(observer.get())) {
         if (!existing->observer.expired())
-            return;
+            return *existing;
         // A freed observer's address came back for a new one.
         unregister(*existing);
     }
-    auto registration = std::make_unique<Registration>(Registration{observer.get(), observer, {}, false});
+    auto registration = std::make_unique<Registration>(Registration{observer.get(), observer, {}, m_nextOrder++});
+    Registration& added = *registration;
     m_byObserver[observer.get()] = registration.get();
     m_registrations.push_back(std::move(registration));
+    if (forAllSenders)
+        m_forAllSenders.push_back(&added);
+    return added;
 }
 
 void HSBroadcaster::addObserverSender(const std::shared_ptr<HSObserver>& observer, const void* sender) {
     PLATFORM_PARAMETER_ASSERT(sender);
-    addObserver(observer);
+    PLATFORM_PARAMETER_ASSERT(observer);
+    Registration& registration = registerObserver(observer, false);
     m_senderMapExists = true;
-    registrationOf(observer.get())->senders.insert(sender);
+    if (registration.senders.insert(sender).second)
+        m_bySender[sender].push_back(&registration);
 }
 
 void HSBroadcaster::removeObserver(const HSObserver* observer) {
@@ -39,7 +50,8 @@ void HSBroadcaster::removeObserverSender(const HSObserver* observer, const void*
     // An observer registered for every sender stays registered.
     if (!registration || registration->senders.empty())
         return;
-    registration->senders.erase(sender);
+    if (registration->senders.erase(sender))
+        unindexSender(*registration, sender);
     if (registration->senders.empty())
         unregister(*registration);
 }
@@ -47,8 +59,8 @@ void HSBroadcaster::removeObserverSender(const HSObserver* observer, const void*
 void HSBroadcaster::removeAnyObserversWithSender(const void* sender) {
     PLATFORM_PARAMETER_ASSERT(sender);
     std::vector<const HSObserver*> affected;
-    for (const auto& registration : m_registrations)
-        if (!registration->removed && registration->senders.count(sender))
+    if (auto found = m_bySender.find(sender); found != m_bySender.end())
+        for (const Registration* registration : found->second)
             affected.push_back(registration->key);
     for (const HSObserver* observer : affected)
         removeObserverSender(observer, sender);
@@ -61,6 +73,8 @@ HSBroadcaster::Registration* HSBroadcaster::registrationOf(const HSObserver* obs
 
 void HSBroadcaster::unregister(Registration& registration) {
     registration.removed = true;
+    for (const void* sender : registration.senders)
+        unindexSender(registration, sender);
     registration.senders.clear();
     if (auto found = m_byObserver.find(registration.key); found != m_byObserver.end() && found->second == &registration)
         m_byObserver.erase(found);
@@ -72,8 +86,37 @@ void HSBroadcaster::unregister(Registration& registration) {
 void HSBroadcaster::compact() {
     if (m_removedCount == 0)
         return;
+    // Registrations that gained a sender stay in the list for every sender until here: they are skipped.
+    std::erase_if(m_forAllSenders, [](const Registration* registration) {
+        return registration->removed || !registration->senders.empty();
+    });
     std::erase_if(m_registrations, [](const auto& registration) { return registration->removed; });
     m_removedCount = 0;
+}
+
+void HSBroadcaster::unindexSender(Registration& registration, const void* sender) {
+    auto found = m_bySender.find(sender);
+    if (found == m_bySender.end())
+        return;
+    std::erase(found->second, &registration);
+    if (found->second.empty())
+        m_bySender.erase(found);
+}
+
+std::vector<HSBroadcaster::Registration*> HSBroadcaster::recipientsOf(const void* sender) const {
+    std::vector<Registration*> result;
+    for (Registration* registration : m_forAllSenders)
+        if (!registration->removed && registration->senders.empty())
+            result.push_back(registration);
+    auto found = m_bySender.find(sender);
+    if (found == m_bySender.end())
+        return result;
+    const auto forAllCount = static_cast<std::ptrdiff_t>(result.size());
+    result.insert(result.end(), found->second.begin(), found->second.end());
+    auto byOrder = [](const Registration* a, const Registration* b) { return a->order < b->order; };
+    std::sort(result.begin() + forAllCount, result.end(), byOrder);
+    std::inplace_merge(result.begin(), result.begin() + forAllCount, result.end(), byOrder);
+    return result;
 }
 
 std::shared_ptr<HSObserver> HSBroadcaster::recipient(Registration& registration, const void* sender) {

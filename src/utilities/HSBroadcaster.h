@@ -3,6 +3,7 @@
 #include "utilities/HSObserver.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <unordered_map>
@@ -51,8 +52,15 @@ public:
             return;
         const void* sender = senderOf<Params...>(args...);
         Delivery delivery(*this);
-        for (size_t i = 0, count = m_registrations.size(); i < count; ++i)
-            if (auto observer = recipient(*m_registrations[i], sender))
+        if (!sender) {
+            for (size_t i = 0, count = m_registrations.size(); i < count; ++i)
+                if (auto observer = recipient(*m_registrations[i], sender))
+                    ((*observer).*message)(args...);
+            return;
+        }
+        // Only the observers of every sender and those of this sender are looked at.
+        for (Registration* registration : recipientsOf(sender))
+            if (auto observer = recipient(*registration, sender))
                 ((*observer).*message)(args...);
     }
 
@@ -61,6 +69,7 @@ private:
         const HSObserver* key;
         std::weak_ptr<HSObserver> observer;
         std::unordered_set<const void*> senders;
+        uint64_t order = 0; // registration sequence, so deliveries keep registration order
         bool removed = false;
     };
 
@@ -100,17 +109,25 @@ private:
     }
     template <class... Params> static const void* senderOf() { return nullptr; }
 
+    Registration& registerObserver(const std::shared_ptr<HSObserver>& observer, bool forAllSenders);
     void addObserverSender(const std::shared_ptr<HSObserver>& observer, const void* sender);
     void removeObserverSender(const HSObserver* observer, const void* sender);
     void removeAnyObserversWithSender(const void* sender);
     Registration* registrationOf(const HSObserver* observer) const;
     void unregister(Registration& registration);
     void compact();
+    // The registrations that may receive a message of this sender, in registration order.
+    std::vector<Registration*> recipientsOf(const void* sender) const;
+    void unindexSender(Registration& registration, const void* sender);
     // The observer to call for this registration, or null when it is removed, freed or filtered out.
     std::shared_ptr<HSObserver> recipient(Registration& registration, const void* sender);
 
     std::vector<std::unique_ptr<Registration>> m_registrations; // in registration order
     std::unordered_map<const HSObserver*, Registration*> m_byObserver;
+    // Registrations that had no sender when registered; those that gained one since are skipped.
+    std::vector<Registration*> m_forAllSenders;
+    std::unordered_map<const void*, std::vector<Registration*>> m_bySender;
+    uint64_t m_nextOrder = 0;
     bool m_senderMapExists = false;
     bool m_disabled = false;
     size_t m_removedCount = 0;

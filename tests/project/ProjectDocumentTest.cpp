@@ -323,3 +323,28 @@ TEST_F(ProjectDocumentTest, TheSampleProjectKeepsItsTasksAndSettings) {
     EXPECT_FALSE(kept->documentNode());
     EXPECT_FALSE(log.contains("Assertion failure"));
 }
+
+TEST_F(ProjectDocumentTest, TasksAreFoundByIdentifierWhileTheTreeChanges) {
+    auto document = projectexample::makeDocument();
+    auto branch = document->allBranches()[8];
+    QXBranchNode* parent = branch->parentBranch();
+    ASSERT_TRUE(parent);
+    auto task = branch->storedTask();
+    const std::string identifier = task->storedId();
+    EXPECT_EQ(document->taskForId(identifier), task);
+
+    // A removed branch takes its task out of reach; put back, the task is found again.
+    parent->removeBranch(branch);
+    EXPECT_FALSE(document->taskForId(identifier));
+    parent->insertBranchAtIndex(branch, -1);
+    EXPECT_EQ(document->taskForId(identifier), task);
+
+    EXPECT_FALSE(document->taskForId("{6A0E2D35-0C55-4F0E-9E0B-3D2B7C3A1F10}"));
+
+    // A task added after a lookup is found too.
+    auto added = std::make_shared<QXBranchNode>();
+    parent->insertBranchAtIndex(added, -1);
+    auto addedTask = added->task();
+    ASSERT_TRUE(addedTask);
+    EXPECT_EQ(document->taskForId(addedTask->uniqueId()), addedTask);
+}

@@ -184,3 +184,35 @@ TEST_F(HSBroadcasterTest, MissingArgumentsAreAssertionFailures) {
     EXPECT_EQ(assertionReason([&] { broadcaster.removeAnyObserversWithTarget(none); }),
               "Invalid parameter not satisfying: sender");
 }
+
+// Observers of every sender and observers of one sender are delivered to together, in registration order,
+// whatever order their senders were added in.
+TEST_F(HSBroadcasterTest, DeliveryKeepsRegistrationOrderAcrossKinds) {
+    std::vector<std::string> calls;
+    struct Named : HSObserver {
+        std::string name;
+        std::vector<std::string>* calls;
+        Named(std::string name, std::vector<std::string>* calls) : name(std::move(name)), calls(calls) {}
+        void notifiedOfNodeAttach(QXNode* node) override { calls->push_back(name + ":" + (node ? node->name : "nil")); }
+    };
+    auto one = std::make_shared<Named>("1", &calls), two = std::make_shared<Named>("2", &calls);
+    auto three = std::make_shared<Named>("3", &calls), four = std::make_shared<Named>("4", &calls);
+    auto five = std::make_shared<Named>("5", &calls);
+    broadcaster.addObserverTarget(one, &b);
+    broadcaster.addObserver(two);
+    broadcaster.addObserverTarget(three, &c);
+    broadcaster.addObserver(four);
+    broadcaster.addObserverTarget(five, &a);
+    broadcaster.addObserverTarget(three, &a); // added last, still delivered in third place
+    broadcaster.addObserver(one);             // already registered: stays an observer of B only
+    attachAll();
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, nullptr);
+    EXPECT_EQ(calls, (Names{"2:A", "3:A", "4:A", "5:A", "1:B", "2:B", "4:B", "2:C", "3:C", "4:C", "1:nil", "2:nil",
+                            "3:nil", "4:nil", "5:nil"}));
+    calls.clear();
+    // An observer of every sender that gains a sender hears only that sender from then on.
+    broadcaster.addObserverTarget(two, &c);
+    broadcaster.removeObserverTarget(three.get(), &c);
+    attachAll();
+    EXPECT_EQ(calls, (Names{"3:A", "4:A", "5:A", "1:B", "4:B", "2:C", "4:C"}));
+}
