@@ -1,0 +1,124 @@
+#include "canvas/QXTimelineBarCell.h"
+
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
+#include "canvas/QXTextMeasurer.h"
+#include "canvas/QXTimelineBranchCell.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
+#include "utilities/HSDateTimeFormatter.h"
+
+using platform::Color;
+using platform::Rect;
+using platform::Size;
+
+QXBranchNode* QXTimelineBarCell::branchNode() const {
+    return dynamic_cast<QXBranchNode*>(node());
+}
+
+int QXTimelineBarCell::compare(const QXTimelineBarCell& other) const {
+    auto* a = branchNode();
+    auto* b = other.branchNode();
+    auto beginA = a ? a->beginDate() : std::nullopt, beginB = b ? b->beginDate() : std::nullopt;
+    if (!beginA)
+        return beginB ? -1 : 0;
+    if (int order = beginA->compare(beginB); order != 0)
+        return order;
+    auto endA = a->endDate(), endB = b ? b->endDate() : std::nullopt;
+    if (!endA)
+        return endB ? -1 : 0;
+    return endA->compare(endB);
+}
+
+std::string QXTimelineBarCell::titleText() const {
+    auto* branch = branchNode();
+    return branch ? branch->title() : std::string();
+}
+
+std::string QXTimelineBarCell::datesText() const {
+    auto* branch = branchNode();
+    auto* document = context() ? context()->documentNode() : nullptr;
+    auto begin = branch ? branch->beginDate() : std::nullopt;
+    if (!document || !begin)
+        return {};
+    auto& formatter = document->timeScaleFormatter();
+    std::string text = formatter.stringForObjectValue(*begin);
+    if (auto end = branch->endDate())
+        text += " - " + formatter.stringForObjectValue(*end);
+    return text;
+}
+
+void QXTimelineBarCell::invalidateLayout() {
+    QXLayoutCell::invalidateLayout();
+}
+
+bool QXTimelineBarCell::hitTest(platform::Point point) {
+    Rect b = bounds();
+    return b.size.width >= 1 && b.contains(point);
+}
+
+void QXTimelineBarCell::draw() {
+    auto* graphics = platform::Graphics::current();
+    auto* ctx = context();
+    const Rect b = bounds();
+    if (!graphics || !ctx || b.size.width < 1)
+        return;
+    auto own = style();
+    std::optional<Color> fill;
+    if (auto* group = dynamic_cast<QXTimelineBranchCell*>(ctx->branchGroupCellForNode(node())))
+        fill = group->shadingColor();
+    if (!fill && own)
+        fill = own->branchFrameFillColor();
+    platform::Graphics::StateGuard guard(*graphics);
+    graphics->setFillColor(fill.value_or(Color::whiteColor()));
+    graphics->fillRect(b);
+    platform::BezierPath outline = platform::BezierPath::withRect(b);
+    if (ctx->hasKeyFocus() && isSelected()) {
+        outline.setLineWidth(1.5);
+        graphics->setStrokeColor(Color::rgb(0.22, 0.46, 0.84));
+    } else {
+        outline.setLineWidth(0.5);
+        graphics->setStrokeColor(own ? own->branchFrameLineColor().value_or(Color::blackColor()) : Color::blackColor());
+    }
+    graphics->strokePath(outline);
+
+    QXTextAttributes attributes;
+    attributes.font = platform::Font::systemFont(9);
+    attributes.foregroundColor = Color::blackColor();
+    auto& measurer = ctx->textMeasurer();
+    const std::string title = titleText(), dates = datesText();
+    const double titleHeight =
+        measurer.layout(title.empty() ? " " : title, attributes, QXTextMeasurer::UnboundedWidth).usedSize().height;
+    const double datesHeight =
+        measurer.layout(dates.empty() ? " " : dates, attributes, QXTextMeasurer::UnboundedWidth).usedSize().height;
+    const Rect area = b.insetBy(2, 1);
+    if (titleHeight + datesHeight <= 0 || area.isEmpty())
+        return;
+    // Title above dates, squeezed or stretched to fill the text area; text beyond its width is cut off.
+    graphics->clipToRect(area);
+    graphics->translate(area.origin.x, area.origin.y);
+    graphics->scale(1, area.size.height / (titleHeight + datesHeight));
+    measurer.draw(title, attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight + titleHeight});
+    measurer.draw(dates, attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight});
+}
+
+bool QXTimelineBarCell::trackMouse(const platform::Event& event) {
+    auto* ctx = context();
+    if (!ctx || bounds().size.width < 1 || event.type() != platform::EventType::LeftMouseDown)
+        return false;
+    const auto flags = event.modifierFlags();
+    if (flags & (platform::ControlKeyMask | platform::AlternateKeyMask | platform::CommandKeyMask))
+        return false;
+    if (flags & platform::ShiftKeyMask)
+        ctx->setSelection(QXSelection::selectionByTriggeringNode(ctx->selection(), nodePtr()));
+    else
+        ctx->setSelection(QXSelection::selectionWithNode(nodePtr()));
+    return true;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "canvas/QXLayoutCell.h"
+
+#include <string>
+
+class QXBranchNode;
+
+// The duration of one dated branch on the timeline: a shaded box below the axis from the begin date to the
+// second end date, with the branch title above a line with its dates. A click selects the branch.
+class QXTimelineBarCell : public QXLayoutCell {
+public:
+    using QXLayoutCell::QXLayoutCell;
+
+    QXBranchNode* branchNode() const;
+    // By the nodes' begin dates, then by their end dates.
+    int compare(const QXTimelineBarCell& other) const;
+    // The texts drawn: the title and "begin - end" (or the begin date alone) in the document's time scale.
+    std::string titleText() const;
+    std::string datesText() const;
+
+    void invalidateLayout() override;
+    bool hitTest(platform::Point point) override;
+    void draw() override;
+    bool trackMouse(const platform::Event& event) override;
+};
