@@ -233,9 +233,10 @@ void QXTimelineCell::bracketDates() {
                 upper = HSDateTime::withYears(10000);
                 break;
             }
-            int64_t first = m_dates.front().year(), last = m_dates.back().year();
-            lower = HSDateTime::withYears((first / 1000) * 1000);
-            upper = HSDateTime::withYears(last - (last % 1000) + 1000);
+            // Whole thousands below the first and above the last date, before the common era too.
+            auto thousands = [](int64_t year) { return (year >= 0 ? year : year - 999) / 1000 * 1000; };
+            lower = HSDateTime::withYears(thousands(m_dates.front().year()));
+            upper = HSDateTime::withYears(thousands(m_dates.back().year()) + 1000);
             break;
         }
         default:

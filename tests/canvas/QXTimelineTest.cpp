@@ -1,0 +1,342 @@
+#include "canvas/CanvasTestSupport.h"
+#include "canvas/QXTimelineBarCell.h"
+#include "canvas/QXTimelineBranchCell.h"
+#include "canvas/QXTimelineCell.h"
+#include "canvas/QXTimelineRulerCell.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
+#include "utilities/HSDateTimeFormatter.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+using platform::Rect;
+
+constexpr int64_t Day = 86400;
+constexpr int64_t Year = 31536000;
+
+HSDateTime at(int64_t seconds) {
+    auto date = HSDateTime::dateTimeWithBaseSeconds(seconds);
+    EXPECT_TRUE(date) << seconds;
+    return date.value_or(HSDateTime());
+}
+
+HSDateTime years(int64_t year) {
+    return HSDateTime::withYears(year);
+}
+
+HSDateTime daysScale(int64_t day, int64_t secondsIntoDay = 0) {
+    HSDateTime date = HSDateTime::withDays(day);
+    date.setHour(secondsIntoDay / 3600);
+    date.setMinute(int8_t(secondsIntoDay % 3600 / 60));
+    date.setSecond(int8_t(secondsIntoDay % 60));
+    return date;
+}
+
+const int64_t Jan2020 = HSDateTime::withYearsMonthDay(2020, 1, 1).baseSeconds();
+
+struct TimelineTest : ::testing::Test {
+    CanvasFixture fixture;
+    std::shared_ptr<QXBranchNode> root = fixture.root("Centre");
+    std::shared_ptr<QXLayoutContext> context = fixture.context("timeline");
+
+    std::shared_ptr<QXBranchNode> dated(const std::shared_ptr<QXBranchNode>& parent, const std::string& title,
+                                        std::optional<HSDateTime> begin, std::optional<HSDateTime> end = {}) {
+        auto branch = CanvasFixture::child(parent, title);
+        branch->setBeginDate(begin);
+        branch->setEndDate(end);
+        return branch;
+    }
+    std::shared_ptr<QXStyleNode> documentStyle() { return context->styleForNode(fixture.document.get()); }
+    QXTimelineCell& timeline() {
+        CanvasFixture::runPass();
+        context->performLayoutIfNeeded();
+        EXPECT_TRUE(context->timelineCell());
+        auto* cell = context->timelineCell();
+        cell->performLayoutIfNeeded();
+        return *cell;
+    }
+    // Begin and end seconds of each interval.
+    std::vector<std::pair<int64_t, int64_t>> intervals() {
+        std::vector<std::pair<int64_t, int64_t>> out;
+        for (const auto& interval : timeline().intervals())
+            out.emplace_back(interval.startSeconds, interval.endSeconds);
+        return out;
+    }
+    Rect frameOf(const std::shared_ptr<QXBranchNode>& branch) {
+        auto* cell = context->branchGroupCellForNode(branch.get());
+        return cell ? cell->frame() : Rect();
+    }
+    QXTimelineBarCell* barOf(const std::shared_ptr<QXBranchNode>& branch) {
+        for (const auto& bar : timeline().bandsCells())
+            if (bar->node() == branch.get())
+                return bar.get();
+        return nullptr;
+    }
+};
+
+TEST_F(TimelineTest, TheContextPutsOneTimelineCellIntoTheBranchLayer) {
+    dated(root, "A", at(Jan2020));
+    timeline();
+    ASSERT_EQ(context->branchLayer()->cells().size(), 1u);
+    EXPECT_EQ(context->branchLayer()->cells().front().get(), context->timelineCell());
+    EXPECT_TRUE(context->isTimelineLayout());
+    // The stacks draw the rulers and the timeline first, then the boxes.
+    const auto& stack = context->drawStack();
+    ASSERT_GE(stack.size(), 2u);
+    EXPECT_TRUE(dynamic_cast<QXTimelineRulerCell*>(stack.front()));
+    EXPECT_NE(std::find(stack.begin(), stack.end(), context->timelineCell()), stack.end());
+    // A later reload keeps the cell and rebuilds its content.
+    auto* before = context->timelineCell();
+    dated(root, "B", at(Jan2020 + 10 * Day));
+    EXPECT_EQ(&timeline(), before);
+    EXPECT_EQ(timeline().branchGroupCells().size(), 2u);
+}
+
+TEST_F(TimelineTest, DatesWithinAnHourTakeTheMinimumSpan) {
+    fixture.document->setTimeScaleTypeWithoutCreatingPMEngine(1);
+    documentStyle()->setDocumentLayoutTimelineShowTimeBreaks(true);
+    dated(root, "A", daysScale(0));
+    dated(root, "B", daysScale(0, 1000));
+    EXPECT_FLOAT_EQ(float(timeline().secondsPerPixel()), 3600.0f / 700.0f);
+    EXPECT_EQ(intervals(), (std::vector<std::pair<int64_t, int64_t>>{{0, 1000}}));
+    const auto& interval = timeline().intervals().front();
+    EXPECT_EQ(interval.beginX, 100);
+    EXPECT_EQ(interval.originX, 200);
+    EXPECT_EQ(interval.endX, 200 + std::ceil(1000 / (3600.0f / 700.0f)) + 200);
+}
+
+TEST_F(TimelineTest, TimeBreaksCutLongEmptyStretches) {
+    documentStyle()->setDocumentLayoutTimelineShowTimeBreaks(true);
+    struct Case {
+        std::vector<int64_t> days;
+        std::vector<std::pair<int64_t, int64_t>> intervals; // in days from the first date
+    };
+    const Case cases[] = {
+        {{0, 2, 3, 400, 401}, {{0, 3}, {400, 401}}},
+        // No gap exceeds 400 pixels any more.
+        {{0, 2, 3, 400, 401, 900}, {{0, 900}}},
+        // Both pieces are raised to one step (a day).
+        {{0, 5}, {{0, 1}, {5, 6}}},
+    };
+    for (const Case& c : cases) {
+        for (const auto& branch : std::vector(root->branches()))
+            root->removeBranch(branch);
+        for (int64_t day : c.days)
+            dated(root, "d" + std::to_string(day), at(Jan2020 + day * Day));
+        std::vector<std::pair<int64_t, int64_t>> expected;
+        for (auto [from, to] : c.intervals)
+            expected.emplace_back(Jan2020 + from * Day, Jan2020 + to * Day);
+        EXPECT_EQ(intervals(), expected) << c.days.size() << " dates";
+        // Rulers follow the pieces: the first starts 50 before, the last ends 50 after.
+        const auto& rulers = timeline().rulerCells();
+        ASSERT_EQ(rulers.size(), expected.size());
+        EXPECT_EQ(rulers.front()->frame().origin.x, timeline().intervals().front().beginX - 50);
+        EXPECT_EQ(rulers.back()->frame().maxX(), timeline().intervals().back().endX + 50);
+        EXPECT_EQ(rulers.front()->frame().origin.y, -32);
+    }
+    // Without time breaks the axis stays whole.
+    documentStyle()->setDocumentLayoutTimelineShowTimeBreaks(false);
+    EXPECT_EQ(intervals().size(), 1u);
+}
+
+TEST_F(TimelineTest, TimeAndXMapBothWaysAcrossABreak) {
+    documentStyle()->setDocumentLayoutTimelineShowTimeBreaks(true);
+    for (int64_t day : {0, 2, 3, 400, 401})
+        dated(root, "d", at(Jan2020 + day * Day));
+    auto& t = timeline();
+    ASSERT_EQ(t.intervals().size(), 2u);
+    for (int64_t day : {0, 1, 3, 400, 401}) {
+        const int64_t s = Jan2020 + day * Day;
+        const float x = t.originAtBaseSeconds(s);
+        EXPECT_NEAR(double(t.baseSecondsAtOrigin(x)), double(s), t.secondsPerPixel()) << day;
+    }
+    EXPECT_EQ(t.originAtBaseSeconds(Jan2020), 200);
+    EXPECT_EQ(t.originAtBaseSeconds(Jan2020 + 400 * Day), t.intervals()[1].originX);
+    EXPECT_EQ(t.startSecondsAtInterval(Jan2020 + 401 * Day), Jan2020 + 400 * Day);
+    EXPECT_EQ(t.startSecondsAtInterval(Jan2020 - 100 * Day), Jan2020);
+}
+
+TEST_F(TimelineTest, BoxesSitAtTheirBeginDatesAndStackUpward) {
+    auto a = dated(root, "Alpha", at(Jan2020));
+    auto b = dated(root, "Beta", at(Jan2020 + Day));
+    auto c = dated(root, "Gamma", at(Jan2020 + 300 * Day));
+    auto undated = CanvasFixture::child(root, "Undated");
+    auto inside = dated(undated, "Inside", at(Jan2020 + 200 * Day));
+    auto& t = timeline();
+    EXPECT_EQ(t.branchGroupCells().size(), 4u);
+    EXPECT_EQ(context->branchCellForNode(undated.get()), nullptr);
+    EXPECT_NE(context->branchCellForNode(inside.get()), nullptr);
+    for (const auto& branch : {a, b, c, inside})
+        EXPECT_FLOAT_EQ(float(frameOf(branch).origin.x), t.originAtBaseSeconds(branch->beginDate()->baseSeconds()))
+            << branch->title();
+    const Rect fa = frameOf(a), fb = frameOf(b), fc = frameOf(c);
+    EXPECT_EQ(fa.origin.y, 20);
+    // Beta overlaps Alpha's grown frame and goes 8 above it; Gamma is clear of both.
+    EXPECT_EQ(fb.origin.y, fa.maxY() + 8);
+    EXPECT_EQ(fc.origin.y, 20);
+    // Sorted by begin date.
+    std::vector<std::string> order;
+    for (const auto& cell : t.branchGroupCells())
+        order.push_back(cell->branchNode()->title());
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "Beta", "Inside", "Gamma"}));
+}
+
+TEST_F(TimelineTest, TitleBoxSitsCentredAboveEverything) {
+    dated(root, "A", at(Jan2020));
+    dated(root, "B", at(Jan2020 + 100 * Day));
+    auto& t = timeline();
+    ASSERT_TRUE(t.rootBranchCell());
+    EXPECT_EQ(t.rootBranchCell()->node(), root.get());
+    const Rect box = t.rootBranchCell()->frame();
+    const Rect b = t.bounds();
+    EXPECT_EQ(box.maxY(), b.maxY());
+    EXPECT_NEAR(box.midX(), b.midX(), 1.0);
+    documentStyle()->setDocumentLayoutTimelineShowTitle(false);
+    EXPECT_EQ(timeline().rootBranchCell(), nullptr);
+}
+
+TEST_F(TimelineTest, BarsSpanTheirDatesAreWidenedAndStackDownward) {
+    auto longOne = dated(root, "Long", at(Jan2020), at(Jan2020 + 200 * Day));
+    auto overlapping = dated(root, "Overlap", at(Jan2020 + 100 * Day), at(Jan2020 + 250 * Day));
+    auto shortOne = dated(root, "Short", at(Jan2020 + 300 * Day), at(Jan2020 + 301 * Day));
+    auto noEnd = dated(root, "Open", at(Jan2020 + 310 * Day));
+    auto& t = timeline();
+    ASSERT_EQ(t.bandsCells().size(), 3u);
+    EXPECT_EQ(barOf(noEnd), nullptr);
+    const Rect l = barOf(longOne)->frame(), o = barOf(overlapping)->frame(), s = barOf(shortOne)->frame();
+    EXPECT_EQ(l.origin.x, std::floor(t.originAtBaseSeconds(Jan2020)) + 2);
+    EXPECT_EQ(l.maxX(), std::ceil(t.originAtBaseSeconds(Jan2020 + 200 * Day)) - 1);
+    EXPECT_EQ(l.origin.y, -70);
+    EXPECT_EQ(l.size.height, 24);
+    EXPECT_EQ(o.origin.y, -70 - 28);
+    EXPECT_EQ(s.size.width, 100);
+    EXPECT_EQ(s.origin.y, -70);
+    // Bars and their boxes share one grey per bar index.
+    const double greys[] = {1.0, 0.85, 0.7};
+    for (size_t i = 0; i < 3; ++i) {
+        auto* bar = t.bandsCells()[i].get();
+        auto grey = t.shadingColorForCell(bar);
+        ASSERT_TRUE(grey);
+        EXPECT_NEAR(grey->whiteComponent(), greys[i], 1e-9);
+        auto* box = dynamic_cast<QXTimelineBranchCell*>(context->branchGroupCellForNode(bar->node()));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->shadingColor(), grey);
+    }
+    EXPECT_FALSE(t.shadingColorForCell(context->branchGroupCellForNode(noEnd.get())));
+    // The second end date places the bar; the dates text keeps the end date.
+    shortOne->setEndDate2(at(Jan2020 + 400 * Day));
+    EXPECT_EQ(barOf(shortOne)->frame().maxX(), std::ceil(timeline().originAtBaseSeconds(Jan2020 + 400 * Day)) - 1);
+    EXPECT_EQ(barOf(shortOne)->datesText(),
+              fixture.document->timeScaleFormatter().stringForObjectValue(*shortOne->beginDate()) + " - " +
+                  fixture.document->timeScaleFormatter().stringForObjectValue(*shortOne->endDate()));
+    // Turning the bars off drops them all.
+    documentStyle()->setDocumentLayoutTimelineShowDurationBars(false);
+    EXPECT_TRUE(timeline().bandsCells().empty());
+    EXPECT_FALSE(timeline().shadingColorForCell(context->branchGroupCellForNode(longOne.get())));
+}
+
+TEST_F(TimelineTest, LevelDisplayAndFocusChooseTheBranches) {
+    auto a = dated(root, "A", at(Jan2020));
+    auto a1 = dated(a, "A1", at(Jan2020 + Day));
+    auto a11 = dated(a1, "A11", at(Jan2020 + 2 * Day));
+    auto second = fixture.root("Second");
+    second->setBeginDate(at(Jan2020 + 3 * Day));
+    auto s1 = dated(second, "S1", at(Jan2020 + 4 * Day));
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& cell : timeline().branchGroupCells())
+            out.push_back(cell->branchNode()->title());
+        return out;
+    };
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "A1", "A11", "Second", "S1"}));
+    documentStyle()->setDocumentLayoutTimelineLevelDisplay(true);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A", "Second"}));
+    // A focused branch shows all its descendants whatever the level display, and is the title.
+    context->setFocusedBranch(a.get());
+    EXPECT_EQ(titles(), (std::vector<std::string>{"A1", "A11"}));
+    EXPECT_EQ(timeline().rootBranchCell()->node(), a.get());
+}
+
+TEST_F(TimelineTest, FewerThanTwoDatesGetTheBracketsOfTheirScale) {
+    struct Case {
+        int32_t type;
+        HSDateTime date;
+        HSDateTime lower, upper;
+        int64_t step;
+    };
+    const Case cases[] = {
+        {0, HSDateTime::withYearsMonthDay(2020, 5, 17), years(2020), years(2021), Day},
+        {0, years(2020), years(2019), years(2022), Day},
+        {3, years(-500), years(-501), years(-498), Year},
+        {1, HSDateTime::withDays(5), HSDateTime::withDays(4), HSDateTime::withDays(6), Day},
+        {2, HSDateTime::withWeeksDay(3, 2), HSDateTime::withWeeksDay(3, 0), HSDateTime::withWeeksDay(4, 0), 604800},
+        {2, HSDateTime::withWeeksDay(3, 0), HSDateTime::withWeeksDay(2, 0), HSDateTime::withWeeksDay(5, 0), 604800},
+        {4, years(1234), years(1000), years(2000), Year},
+        // Before the common era the lower bracket still lies below the date.
+        {4, years(-65000500), years(-65001000), years(-65000000), Year},
+    };
+    auto branch = dated(root, "Only", std::nullopt);
+    for (const Case& c : cases) {
+        fixture.document->setTimeScaleTypeWithoutCreatingPMEngine(c.type);
+        branch->setBeginDate(c.date);
+        const auto& dates = timeline().dates();
+        ASSERT_EQ(dates.size(), 3u) << c.type << " " << c.date.stringRepresentation();
+        EXPECT_EQ(dates[0].baseSeconds(), c.lower.baseSeconds()) << c.type << " " << c.date.stringRepresentation();
+        EXPECT_EQ(dates[1].baseSeconds(), c.date.baseSeconds());
+        EXPECT_EQ(dates[2].baseSeconds(), c.upper.baseSeconds()) << c.type << " " << c.date.stringRepresentation();
+        EXPECT_EQ(timeline().stepSeconds(), c.step);
+    }
+    // Two dates take no brackets.
+    fixture.document->setTimeScaleTypeWithoutCreatingPMEngine(0);
+    dated(root, "Second", at(Jan2020));
+    EXPECT_EQ(timeline().dates().size(), 2u);
+}
+
+TEST_F(TimelineTest, AnEmptyTimelineSpansTheYearsAroundTheCurrentOne) {
+    CanvasFixture::child(root, "Undated");
+    auto& t = timeline();
+    EXPECT_TRUE(t.branchGroupCells().empty());
+    const int64_t year = HSDateTime::currentDate().year();
+    ASSERT_EQ(t.dates().size(), 2u);
+    EXPECT_EQ(t.dates()[0].baseSeconds(), years(year - 1).baseSeconds());
+    EXPECT_EQ(t.dates()[1].baseSeconds(), years(year + 1).baseSeconds());
+    EXPECT_EQ(t.rulerCells().size(), 1u);
+}
+
+TEST_F(TimelineTest, LengthBoundsFollowTheBoxes) {
+    dated(root, "A", at(Jan2020));
+    dated(root, "B", at(Jan2020 + Day));
+    auto& t = timeline();
+    EXPECT_EQ(t.timelineLengthMin(), 200);
+    EXPECT_EQ(t.timelineLengthMax(), 1000);
+    t.setTimelineLength(3000);
+    EXPECT_EQ(timeline().timelineLength(), 3000);
+    const auto& interval = timeline().intervals().front();
+    EXPECT_EQ(interval.endX - interval.beginX, 100 + 2700 + 200);
+}
+
+TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
+    auto a = dated(root, "A", at(Jan2020), at(Jan2020 + 10 * Day));
+    auto b = dated(root, "B", at(Jan2020 + 20 * Day), at(Jan2020 + 30 * Day));
+    auto* barA = barOf(a);
+    auto* barB = barOf(b);
+    auto press = [](uint64_t flags) {
+        return platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {0, 0}, flags);
+    };
+    EXPECT_TRUE(barA->trackMouse(press(0)));
+    EXPECT_EQ(context->selection()->nodes().size(), 1u);
+    EXPECT_TRUE(barB->trackMouse(press(platform::ShiftKeyMask)));
+    EXPECT_EQ(context->selection()->nodes().size(), 2u);
+    EXPECT_TRUE(barA->trackMouse(press(platform::ShiftKeyMask)));
+    ASSERT_EQ(context->selection()->nodes().size(), 1u);
+    EXPECT_EQ(context->selection()->nodes().front().get(), b.get());
+    EXPECT_FALSE(barA->trackMouse(press(platform::CommandKeyMask)));
+    EXPECT_EQ(context->selection()->nodes().size(), 1u);
+}
+
+} // namespace
