@@ -243,7 +243,7 @@ bool QXTimelineRulerCell::drawLabel(const std::optional<std::string>& text, Labe
         drawText();
         c.lastMinorEnd = float(x + size.width / 2);
         if (c.marks)
-            c.marks->labels.push_back({x, *text, false});
+            c.marks->labels.push_back({x, *text, c.majorFont});
         return true;
     }
     if (c.tickFactor < 0)
@@ -255,7 +255,7 @@ bool QXTimelineRulerCell::drawLabel(const std::optional<std::string>& text, Labe
     drawText();
     c.lastLabelEnd = float(label.maxX());
     if (c.marks)
-        c.marks->labels.push_back({x, *text, true});
+        c.marks->labels.push_back({x, *text, c.majorFont});
     return true;
 }
 
@@ -324,9 +324,10 @@ void QXTimelineRulerCell::drawLabelsStandardDays(LabelContext& c) {
             date.setDay(1);
         return date;
     };
-    // The day, without its time, at an x of the ruler.
+    // The day, without its time, at an x of the ruler. Label positions fall on midnights; half a pixel
+    // further keeps the seconds' truncation from slipping back into the day before.
     auto dateAt = [&](double v) -> std::optional<HSDateTime> {
-        auto date = HSDateTime::dateTimeWithBaseSeconds(c.timeline->baseSecondsAtOrigin(float(c.rulerX + v)));
+        auto date = HSDateTime::dateTimeWithBaseSeconds(c.timeline->baseSecondsAtOrigin(float(c.rulerX + v + 0.5)));
         if (!date)
             return std::nullopt;
         auto day = date->dateWithResolution(2);

@@ -26,7 +26,7 @@ public:
     struct Label {
         double x = 0; // the tick the label is centred on
         std::string text;
-        bool major = false;
+        bool major = false; // in the major font
     };
     struct Marks {
         std::vector<Tick> ticks;

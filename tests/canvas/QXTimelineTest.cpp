@@ -4,12 +4,15 @@
 #include "canvas/QXTimelineCell.h"
 #include "canvas/QXTimelineRulerCell.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "utilities/HSDateTimeFormatter.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -37,7 +40,8 @@ HSDateTime daysScale(int64_t day, int64_t secondsIntoDay = 0) {
     return date;
 }
 
-const int64_t Jan2020 = HSDateTime::withYearsMonthDay(2020, 1, 1).baseSeconds();
+// 2020-01-01 00:00:00 in base seconds.
+constexpr int64_t Jan2020 = 63713433600;
 
 struct TimelineTest : ::testing::Test {
     CanvasFixture fixture;
@@ -80,6 +84,7 @@ struct TimelineTest : ::testing::Test {
 };
 
 TEST_F(TimelineTest, TheContextPutsOneTimelineCellIntoTheBranchLayer) {
+    ASSERT_EQ(HSDateTime::withYearsMonthDay(2020, 1, 1).baseSeconds(), Jan2020);
     dated(root, "A", at(Jan2020));
     timeline();
     ASSERT_EQ(context->branchLayer()->cells().size(), 1u);
@@ -337,6 +342,217 @@ TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
     EXPECT_EQ(context->selection()->nodes().front().get(), b.get());
     EXPECT_FALSE(barA->trackMouse(press(platform::CommandKeyMask)));
     EXPECT_EQ(context->selection()->nodes().size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// The ruler's labels for two dated branches spanning a time scale at a chosen number of seconds per pixel
+// (the axis is 700 pixels long between its lead-in and lead-out).
+struct RulerTest : TimelineTest {
+    QXTimelineRulerCell::Marks marks(int32_t type, const HSDateTime& begin, const HSDateTime& end) {
+        fixture.document->setTimeScaleTypeWithoutCreatingPMEngine(type);
+        dated(root, "Begin", begin);
+        dated(root, "End", end);
+        auto& t = timeline();
+        EXPECT_EQ(t.rulerCells().size(), 1u);
+        return t.rulerCells().front()->marks();
+    }
+    // The ruler x of a time, through the timeline's own mapping.
+    double rulerX(int64_t seconds) {
+        auto& t = timeline();
+        return t.originAtBaseSeconds(seconds) - t.rulerCells().front()->frame().origin.x;
+    }
+    static std::vector<std::string> texts(const QXTimelineRulerCell::Marks& marks) {
+        std::vector<std::string> out;
+        for (const auto& label : marks.labels)
+            out.push_back((label.major ? "M " : "m ") + label.text);
+        return out;
+    }
+};
+
+// The labels from the first one with that text on.
+std::vector<std::string> from(const std::vector<std::string>& texts, const std::string& first, size_t count) {
+    auto it = std::find(texts.begin(), texts.end(), first);
+    std::vector<std::string> out(it, texts.end());
+    out.resize(std::min(out.size(), count));
+    return out;
+}
+
+const QXTimelineRulerCell::Label* labelWithText(const QXTimelineRulerCell::Marks& marks, const std::string& text) {
+    for (const auto& label : marks.labels)
+        if (label.text == text)
+            return &label;
+    return nullptr;
+}
+
+std::string month(int64_t m) {
+    return HSDateTime::monthName(m);
+}
+
+TEST_F(RulerTest, StandardScaleByQuartersNamesYearsAndMonths) {
+    // 300,000 seconds per pixel: six months per 60 pixels, steps of three months.
+    auto m = marks(0, at(Jan2020), at(Jan2020 + 210000000));
+    EXPECT_EQ(timeline().secondsPerPixel(), 300000);
+    EXPECT_EQ(from(texts(m), "M 2020", 9),
+              (std::vector<std::string>{"M 2020", "m " + month(4), "m " + month(7), "m " + month(10), "M 2021",
+                                        "m " + month(4), "m " + month(7), "m " + month(10), "M 2022"}));
+    for (int64_t year : {2020, 2021, 2025}) {
+        auto* label = labelWithText(m, std::to_string(year));
+        ASSERT_TRUE(label) << year;
+        EXPECT_NEAR(label->x, rulerX(HSDateTime::withYearsMonthDay(year, 1, 1).baseSeconds()), 0.5) << year;
+    }
+    for (const auto& tick : m.ticks)
+        EXPECT_TRUE(tick.length == 7 || std::fabs(tick.length - 4.9) < 1e-6) << tick.x;
+}
+
+TEST_F(RulerTest, StandardScaleByMonthsNamesTheFirstMonthWithItsYear) {
+    const int64_t june = HSDateTime::withYearsMonthDay(2020, 6, 10).baseSeconds();
+    auto m = marks(0, at(june), at(june + 44640 * 700));
+    auto t = texts(m);
+    t.resize(12);
+    EXPECT_EQ(t, (std::vector<std::string>{"M 2020 " + month(5), "m " + month(6), "m " + month(7), "m " + month(8),
+                                           "m " + month(9), "m " + month(10), "m " + month(11), "m " + month(12),
+                                           "M 2021", "m " + month(2), "m " + month(3), "m " + month(4)}));
+}
+
+TEST_F(RulerTest, StandardDayLabelsCountTheLeapDay) {
+    const int64_t feb28 = HSDateTime::withYearsMonthDay(2020, 2, 28).baseSeconds();
+    // A two-day span: a label per day, the first with its year.
+    auto m = marks(0, at(feb28), at(feb28 + 2 * Day));
+    ASSERT_EQ(texts(m), (std::vector<std::string>{"M 28 Feb 2020", "m 29 Feb", "m  1 Mar"}));
+    for (int64_t day = 0; day < 3; ++day)
+        EXPECT_NEAR(m.labels[size_t(day)].x, rulerX(feb28 + day * Day), 0.5) << day;
+}
+
+TEST_F(RulerTest, StandardDayLabelsEveryThreeDaysWithDailyTicks) {
+    const int64_t feb28 = HSDateTime::withYearsMonthDay(2020, 2, 28).baseSeconds();
+    auto m = marks(0, at(feb28), at(feb28 + 5000 * 700));
+    // 28 Feb is stepped over for want of room; three days after it is 2 March in a leap year.
+    EXPECT_EQ(from(texts(m), "M 25 Feb 2020", 4),
+              (std::vector<std::string>{"M 25 Feb 2020", "m  2 Mar", "m  5 Mar", "m  8 Mar"}));
+    // Every day between two labels has a short plain tick.
+    const double day = Day / 5000.0;
+    const auto* first = labelWithText(m, "25 Feb 2020");
+    ASSERT_TRUE(first);
+    std::vector<std::pair<double, bool>> ticks;
+    for (const auto& tick : m.ticks)
+        if (tick.x > first->x - 1 && tick.x < first->x + 3 * day + 1)
+            ticks.emplace_back(tick.length, tick.labelled);
+    EXPECT_EQ(ticks.size(), 4u);
+    EXPECT_EQ(ticks.front(), std::make_pair(7.0, true));
+    EXPECT_NEAR(ticks[1].first, 4.9, 1e-6);
+    EXPECT_FALSE(ticks[1].second);
+    EXPECT_NEAR(ticks[2].first, 4.9, 1e-6);
+}
+
+TEST_F(RulerTest, CenturiesStepByWholeYears) {
+    auto m = marks(0, years(1500), years(1900));
+    ASSERT_GE(m.labels.size(), 10u);
+    const int64_t step = std::stoll(m.labels[1].text) - std::stoll(m.labels[0].text);
+    EXPECT_GE(step, 12);
+    for (size_t i = 0; i < m.labels.size(); ++i) {
+        const auto& label = m.labels[i];
+        EXPECT_TRUE(label.major);
+        const int64_t year = std::stoll(label.text);
+        if (i > 0) {
+            EXPECT_EQ(year - std::stoll(m.labels[i - 1].text), step) << label.text;
+        }
+        EXPECT_NEAR(label.x, rulerX(HSDateTime::withYearsMonthDay(year, 1, 1).baseSeconds()), 0.5) << label.text;
+    }
+}
+
+TEST_F(RulerTest, DaysScaleByTenMinutesSkipsCrowdedLabels) {
+    auto m = marks(1, daysScale(1), daysScale(1, 21000));
+    EXPECT_EQ(timeline().secondsPerPixel(), 30);
+    auto t = texts(m);
+    t.resize(4);
+    EXPECT_EQ(t, (std::vector<std::string>{"M day 1", "M 00:20", "M 00:40", "M 01:00"}));
+    EXPECT_NEAR(m.labels.front().x, rulerX(Day), 0.5);
+    // Ticks before the start carry no label.
+    for (const auto& tick : m.ticks) {
+        if (tick.x < m.labels.front().x - 1) {
+            EXPECT_FALSE(tick.labelled) << tick.x;
+        }
+    }
+    // Drawn, the crowded 00:10 tick is cut to 3.5 at each edge by the next label; labelled ticks stay whole.
+    auto* ruler = timeline().rulerCells().front().get();
+    const Rect b = ruler->bounds();
+    auto bitmap = platform::BitmapImageRep::make(int(b.size.width), int(b.size.height));
+    {
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        ruler->draw();
+    }
+    auto darkRows = [&](double x) {
+        int count = 0;
+        for (int y = 0; y < bitmap->pixelsHigh(); ++y)
+            if (bitmap->colorAtPixel(int(x), y).alphaComponent() > 0.5 &&
+                bitmap->colorAtPixel(int(x), y).redComponent() < 0.7)
+                ++count;
+        return count;
+    };
+    EXPECT_EQ(darkRows(rulerX(Day + 1200)), 14);
+    EXPECT_NEAR(darkRows(rulerX(Day + 600)), 7, 1);
+}
+
+TEST_F(RulerTest, WeeksScaleNamesWeeksAndDays) {
+    HSDateTime begin = HSDateTime::withWeeksDay(1, 7);
+    begin.setHour(23);
+    begin.setMinute(10);
+    HSDateTime end = HSDateTime::withWeeksDay(2, 1);
+    end.setHour(5);
+    // Below an hour per 60 pixels a step is a whole week: one tick, one label.
+    auto m = marks(2, begin, end);
+    EXPECT_EQ(texts(m), (std::vector<std::string>{"M week 2"}));
+    EXPECT_EQ(m.ticks.size(), 1u);
+    EXPECT_NEAR(m.labels.front().x, rulerX(2 * 604800), 0.5);
+}
+
+TEST_F(RulerTest, WeeksScaleByDays) {
+    HSDateTime begin = HSDateTime::withWeeksDay(2, 1);
+    auto m = marks(2, begin, HSDateTime::withWeeksDay(2, 1).timeByIncreasingOnSeconds(3600 * 700).value_or(begin));
+    const auto names = HSDateTime::weekdayShortNames();
+    EXPECT_EQ(from(texts(m), "M week 2", 3), (std::vector<std::string>{"M week 2", "m " + names[1], "m " + names[2]}));
+}
+
+TEST_F(RulerTest, HistoricYearsAroundTheCommonEra) {
+    auto m = marks(3, years(-3), years(3));
+    auto t = texts(m);
+    ASSERT_GE(t.size(), 4u);
+    EXPECT_EQ(std::vector(t.begin(), t.begin() + 3), (std::vector<std::string>{"M 3 BC", "M 2 BC", "M 1 BC"}));
+    EXPECT_EQ(labelWithText(m, "0"), nullptr);
+    EXPECT_TRUE(labelWithText(m, "2 AD"));
+}
+
+TEST_F(RulerTest, HistoricThousandsAreGrouped) {
+    auto m = marks(3, years(-12000), years(-11000));
+    EXPECT_EQ(from(texts(m), "M 12,000 BC", 2), (std::vector<std::string>{"M 12,000 BC", "M 11,900 BC"}));
+}
+
+TEST_F(RulerTest, GeologicalScaleInHundredsOfThousandsOfYears) {
+    auto m = marks(4, years(-65000000), years(-64000000));
+    auto t = texts(m);
+    t.resize(3);
+    // Labels 100,000 years apart; every other one has no room.
+    EXPECT_EQ(t, (std::vector<std::string>{"M -65,000,000", "M -64,800,000", "M -64,600,000"}));
+    EXPECT_NEAR(m.labels.front().x, rulerX(years(-65000000).baseSeconds()), 0.5);
+}
+
+TEST_F(RulerTest, BandShadesFromDarkEdgesToALightMiddle) {
+    const auto dark = platform::Color::gray(0.2), light = platform::Color::gray(0.9);
+    struct Case {
+        double t, value;
+    };
+    const Case cases[] = {{0, 0.2}, {0.15, 0.2 + 0.7 * std::sin(M_PI / 4)}, {0.3, 0.9}, {0.5, 0.9}, {0.7, 0.9},
+                          {1, 0.2}};
+    for (const Case& c : cases) {
+        auto v = QXTimelineRulerCell::shadingValues(c.t, dark, light);
+        EXPECT_NEAR(v[0], c.value, 1e-9) << c.t;
+        EXPECT_NEAR(v[2], c.value, 1e-9) << c.t;
+        EXPECT_EQ(v[3], 1);
+    }
 }
 
 } // namespace
