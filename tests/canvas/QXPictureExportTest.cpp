@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 // The map as PNG, PDF and SVG from the command line, compared with reference pictures in tests/data/canvas.
 // PLEXMORA_UPDATE_PICTURES=1 writes the references afresh.
@@ -87,6 +88,40 @@ TEST_F(PictureExportTest, WelcomeDocumentInEveryLayout) {
     for (const char* layout : layouts)
         checkAgainstReference(fixturePath("../../examples/welcome.zvd"), std::string("welcome-") + layout,
                               std::string("--layout ") + layout + " --scale 0.5");
+}
+
+TEST_F(PictureExportTest, DatedMapAsTimeline) {
+    checkAgainstReference(fixturePath("canvas/timeline.zvd"), "timeline", "--layout timeline");
+}
+
+TEST_F(PictureExportTest, TimelineLayoutAsJSON) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    // Undated branches have no box; each branch with an end date has a bar below the ruler.
+    const std::string check =
+        "import json, sys\n"
+        "d = json.load(sys.stdin)\n"
+        "b = {x['title']: x['frame'] for x in d['branches']}\n"
+        "assert d['layout'] == 'timeline'\n"
+        "assert b['Undated'] is None and b['Leap day'] is not None, b\n"
+        "assert len(d['bars']) == 4, d['bars']\n"
+        "ruler = d['rulers'][0]\n"
+        "assert all(bar['frame'][1] + bar['frame'][3] < ruler[1] for bar in d['bars'])\n"
+        "assert all(b[t][1] > ruler[1] + ruler[3] for t in ('Plan', 'Build', 'Review', 'Launch'))\n"
+        "assert b['Plan'][0] < b['Leap day'][0] < b['Build'][0] < b['Review'][0] < b['Launch'][0]\n"
+        "print('ok')\n";
+    const std::string script = folder.file("check.py");
+    {
+        std::ofstream out(script);
+        out << check;
+    }
+    bool ok = false;
+    const std::string output =
+        commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(fixturePath("canvas/timeline.zvd")) +
+                          " --layout-json --layout timeline 2>/dev/null | python3 " + shellQuoted(script),
+                      &ok);
+    EXPECT_TRUE(ok) << output;
+    EXPECT_EQ(output, "ok\n");
 }
 
 TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
