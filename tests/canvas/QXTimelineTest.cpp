@@ -1,4 +1,5 @@
 #include "canvas/CanvasTestSupport.h"
+#include "canvas/QXTextCell.h"
 #include "canvas/QXTimelineBarCell.h"
 #include "canvas/QXTimelineBranchCell.h"
 #include "canvas/QXTimelineCell.h"
@@ -201,6 +202,16 @@ TEST_F(TimelineTest, TitleBoxSitsCentredAboveEverything) {
     const Rect b = t.bounds();
     EXPECT_EQ(box.maxY(), b.maxY());
     EXPECT_NEAR(box.midX(), b.midX(), 1.0);
+    // A dated title shows its dates under its name; main branches show their titles alone.
+    EXPECT_EQ(t.rootBranchCell()->branchCell()->titleCell()->text(), "Centre");
+    root->setBeginDate(at(Jan2020));
+    root->setEndDate(at(Jan2020 + 100 * Day));
+    timeline();
+    auto& formatter = fixture.document->timeScaleFormatter();
+    EXPECT_EQ(timeline().rootBranchCell()->branchCell()->titleCell()->text(),
+              "Centre\n" + formatter.stringForObjectValue(at(Jan2020)) + " - " +
+                  formatter.stringForObjectValue(at(Jan2020 + 100 * Day)));
+    EXPECT_EQ(timeline().branchGroupCells().front()->branchCell()->titleCell()->text(), "A");
     documentStyle()->setDocumentLayoutTimelineShowTitle(false);
     EXPECT_EQ(timeline().rootBranchCell(), nullptr);
 }
