@@ -127,20 +127,26 @@ TEST_F(PictureExportTest, TimelineLayoutAsJSON) {
 TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
     if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("rsvg-convert"))
         GTEST_SKIP() << "pdftoppm or rsvg-convert missing";
-    const std::string document = fixturePath("canvas/pictures.opml");
-    const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf"), svg = folder.file("map.svg");
-    ASSERT_TRUE(exportPicture(document, png, "--layout topdown"));
-    ASSERT_TRUE(exportPicture(document, pdf, "--layout topdown"));
-    ASSERT_TRUE(exportPicture(document, svg, "--layout topdown"));
-    bool ok = false;
-    commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")), &ok);
-    ASSERT_TRUE(ok);
-    commandOutput("rsvg-convert -d 72 -p 72 -o " + shellQuoted(folder.file("svg.png")) + " " + shellQuoted(svg), &ok);
-    ASSERT_TRUE(ok);
-    for (const char* raster : {"pdf.png", "svg.png"}) {
-        Difference d = compare(folder.file(raster), png);
-        EXPECT_TRUE(d.sameSize) << raster;
-        EXPECT_LT(d.differing, 0.02) << raster;
+    const std::pair<const char*, const char*> maps[] = {{"canvas/pictures.opml", "--layout topdown"},
+                                                        {"canvas/timeline.zvd", "--layout timeline"}};
+    for (const auto& [file, options] : maps) {
+        const std::string document = fixturePath(file);
+        const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf"), svg = folder.file("map.svg");
+        ASSERT_TRUE(exportPicture(document, png, options));
+        ASSERT_TRUE(exportPicture(document, pdf, options));
+        ASSERT_TRUE(exportPicture(document, svg, options));
+        bool ok = false;
+        commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")),
+                      &ok);
+        ASSERT_TRUE(ok);
+        commandOutput("rsvg-convert -d 72 -p 72 -o " + shellQuoted(folder.file("svg.png")) + " " + shellQuoted(svg),
+                      &ok);
+        ASSERT_TRUE(ok);
+        for (const char* raster : {"pdf.png", "svg.png"}) {
+            Difference d = compare(folder.file(raster), png);
+            EXPECT_TRUE(d.sameSize) << file << " " << raster;
+            EXPECT_LT(d.differing, 0.02) << file << " " << raster;
+        }
     }
 }
 
