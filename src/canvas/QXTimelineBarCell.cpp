@@ -2,12 +2,14 @@
 
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXSelection.h"
 #include "canvas/QXTextMeasurer.h"
 #include "canvas/QXTimelineBranchCell.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphics.h"
@@ -55,8 +57,53 @@ std::string QXTimelineBarCell::datesText() const {
     return text;
 }
 
+void QXTimelineBarCell::invalidate() {
+    cleanupDelayedShows();
+    QXLayoutCell::invalidate();
+}
+
 void QXTimelineBarCell::invalidateLayout() {
+    cleanupDelayedShows();
     QXLayoutCell::invalidateLayout();
+}
+
+void QXTimelineBarCell::mouseEntered(const platform::Event& event) {
+    cleanupDelayedShows();
+    m_showTooltipPosted = true;
+    std::weak_ptr<QXLayoutCell> weak = shared_from_this();
+    const platform::Point location = event.locationInWindow();
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [weak, location] {
+            if (auto cell = weak.lock())
+                static_cast<QXTimelineBarCell*>(cell.get())->showTooltip(location);
+        },
+        0.5);
+}
+
+void QXTimelineBarCell::mouseExited(const platform::Event& /*event*/) {
+    cleanupDelayedShows();
+}
+
+void QXTimelineBarCell::cleanupDelayedShows() {
+    m_showTooltipPosted = false;
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (auto* owner = context() ? context()->view() : nullptr)
+        owner->hideInfoTag();
+}
+
+void QXTimelineBarCell::showTooltip(platform::Point windowLocation) {
+    m_showTooltipPosted = true;
+    auto* ctx = context();
+    auto* owner = ctx ? ctx->view() : nullptr;
+    const std::string title = titleText();
+    if (!owner || title.empty())
+        return;
+    const Rect visible = ctx->convertRectFromCell(bounds(), this).intersection(owner->visibleRect());
+    if (visible.isEmpty())
+        return;
+    owner->hideInfoTag();
+    owner->showInfoTag(title + " (" + datesText() + ")", {windowLocation.x + 8, windowLocation.y});
 }
 
 bool QXTimelineBarCell::hitTest(platform::Point point) {

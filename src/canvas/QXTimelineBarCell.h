@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/QXLayoutCell.h"
+#include "platform/graphics/GeometryTypes.h"
 
 #include <string>
 
@@ -19,8 +20,20 @@ public:
     std::string titleText() const;
     std::string datesText() const;
 
+    void invalidate() override;
     void invalidateLayout() override;
     bool hitTest(platform::Point point) override;
     void draw() override;
     bool trackMouse(const platform::Event& event) override;
+    // Resting on the bar for half a second shows "title (dates)" beside the pointer through the hosting view.
+    bool acceptsMouseMoves(const platform::Event& /*event*/) override { return true; }
+    void mouseEntered(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+    bool isTooltipPosted() const { return m_showTooltipPosted; }
+
+private:
+    void cleanupDelayedShows();
+    void showTooltip(platform::Point windowLocation);
+
+    bool m_showTooltipPosted = false;
 };

@@ -1,10 +1,12 @@
 #include "canvas/CanvasTestSupport.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXTextCell.h"
 #include "canvas/QXTimelineBarCell.h"
 #include "canvas/QXTimelineBranchCell.h"
 #include "canvas/QXTimelineCell.h"
 #include "canvas/QXTimelineRulerCell.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/foundation/ManualClock.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Event.h"
@@ -353,6 +355,56 @@ TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
     EXPECT_EQ(context->selection()->nodes().front().get(), b.get());
     EXPECT_FALSE(barA->trackMouse(press(platform::CommandKeyMask)));
     EXPECT_EQ(context->selection()->nodes().size(), 1u);
+}
+
+struct TagOwner : QXLayoutContextOwner {
+    std::vector<std::string> shown;
+    int hides = 0;
+    platform::Rect visible{-10000, -10000, 20000, 20000};
+    platform::Rect visibleRect() const override { return visible; }
+    void showInfoTag(const std::string& text, platform::Point) override { shown.push_back(text); }
+    void hideInfoTag() override { ++hides; }
+};
+
+TEST_F(TimelineTest, RestingOnABarShowsItsTitleAndDatesAfterHalfASecond) {
+    auto clock = std::make_shared<platform::ManualClock>(100);
+    auto previous = platform::RunLoop::main().clock();
+    platform::RunLoop::main().setClock(clock);
+    TagOwner owner;
+    auto viewContext = QXLayoutContext::create(fixture.document, fixture.document->layoutForName("timeline"), &owner);
+    viewContext->setTextMeasurer(fixture.measurer);
+    fixture.contexts.push_back(viewContext);
+    auto b = dated(root, "B", at(Jan2020), at(Jan2020 + 10 * Day));
+    auto other = dated(root, "C", at(Jan2020 + 20 * Day), at(Jan2020 + 30 * Day));
+    CanvasFixture::runPass();
+    viewContext->performLayoutIfNeeded();
+    QXTimelineBarCell *bar = nullptr, *blank = nullptr;
+    for (const auto& cell : viewContext->timelineCell()->bandsCells())
+        (cell->node() == b.get() ? bar : blank) = cell.get();
+    ASSERT_TRUE(bar && blank);
+    const auto enter = platform::Event::mouseEvent(platform::EventType::MouseEntered, {5, 5});
+    const auto exit = platform::Event::mouseEvent(platform::EventType::MouseExited, {5, 5});
+    // Leaving within half a second shows nothing.
+    bar->mouseEntered(enter);
+    EXPECT_TRUE(bar->isTooltipPosted());
+    platform::RunLoop::main().runFor(0.4);
+    bar->mouseExited(exit);
+    EXPECT_FALSE(bar->isTooltipPosted());
+    platform::RunLoop::main().runFor(1);
+    EXPECT_TRUE(owner.shown.empty());
+    // Resting shows "title (dates)" once.
+    bar->mouseEntered(enter);
+    platform::RunLoop::main().runFor(0.6);
+    EXPECT_EQ(owner.shown, (std::vector<std::string>{"B (" + bar->datesText() + ")"}));
+    bar->mouseExited(exit);
+    // A bar scrolled out of view shows none.
+    owner.visible = {-10000, -10000, 1, 1};
+    blank->mouseEntered(enter);
+    platform::RunLoop::main().runFor(0.6);
+    EXPECT_EQ(owner.shown.size(), 1u);
+    blank->mouseExited(exit);
+    viewContext->invalidate();
+    platform::RunLoop::main().setClock(previous);
 }
 
 } // namespace
