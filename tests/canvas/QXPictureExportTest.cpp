@@ -90,8 +90,10 @@ TEST_F(PictureExportTest, WelcomeDocumentInEveryLayout) {
                               std::string("--layout ") + layout + " --scale 0.5");
 }
 
-TEST_F(PictureExportTest, DatedMapAsTimeline) {
+TEST_F(PictureExportTest, DatedMapsAsTimeline) {
     checkAgainstReference(fixturePath("canvas/timeline.zvd"), "timeline", "--layout timeline");
+    // Historic years before and after the common era, with a time break that the layout's own styles ask for.
+    checkAgainstReference(fixturePath("canvas/timeline-historic.zvd"), "timeline-historic", "--layout timeline");
 }
 
 TEST_F(PictureExportTest, TimelineLayoutAsJSON) {
