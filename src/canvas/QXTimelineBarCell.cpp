@@ -148,12 +148,28 @@ void QXTimelineBarCell::draw() {
     const Rect area = b.insetBy(2, 1);
     if (titleHeight + datesHeight <= 0 || area.isEmpty())
         return;
-    // Title above dates, squeezed or stretched to fill the text area; text beyond its width is cut off.
+    // Title above dates, squeezed or stretched to fill the text area; a line too long ends in an ellipsis.
+    auto fitted = [&](std::string text) {
+        auto width = [&](const std::string& t) {
+            return measurer.layout(t, attributes, QXTextMeasurer::UnboundedWidth).usedSize().width;
+        };
+        if (width(text) <= area.size.width)
+            return text;
+        const std::string ellipsis = "\u2026";
+        while (!text.empty() && width(text + ellipsis) > area.size.width) {
+            // Drop the last whole character.
+            size_t end = text.size() - 1;
+            while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+                --end;
+            text.resize(end);
+        }
+        return text + ellipsis;
+    };
     graphics->clipToRect(area);
     graphics->translate(area.origin.x, area.origin.y);
     graphics->scale(1, area.size.height / (titleHeight + datesHeight));
-    measurer.draw(title, attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight + titleHeight});
-    measurer.draw(dates, attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight});
+    measurer.draw(fitted(title), attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight + titleHeight});
+    measurer.draw(fitted(dates), attributes, QXTextMeasurer::UnboundedWidth, {0, datesHeight});
 }
 
 bool QXTimelineBarCell::trackMouse(const platform::Event& event) {

@@ -357,6 +357,37 @@ TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
     EXPECT_EQ(context->selection()->nodes().size(), 1u);
 }
 
+// Keeps the texts drawn.
+struct RecordingMeasurer : FixedAdvanceMeasurer {
+    mutable std::vector<std::string> drawn;
+    void draw(const std::string& text, const QXTextAttributes&, double, platform::Point) const override {
+        drawn.push_back(text);
+    }
+};
+
+TEST_F(TimelineTest, BarTextsEndInAnEllipsisWhenTooLong) {
+    auto measurer = std::make_shared<RecordingMeasurer>();
+    context->setTextMeasurer(measurer);
+    // 100 pixels wide: 96 for text, 13 bytes of 7 pixels in the fixed font.
+    auto b = dated(root, "Caf\u00e9 \u00e9t\u00e9 d\u00e9j\u00e0 vu", at(Jan2020), at(Jan2020 + Day));
+    dated(root, "Far", at(Jan2020 + 300 * Day));
+    auto* bar = barOf(b);
+    ASSERT_TRUE(bar);
+    ASSERT_EQ(bar->frame().size.width, 100);
+    auto bitmap = platform::BitmapImageRep::make(100, 24);
+    {
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        bar->draw();
+    }
+    ASSERT_EQ(measurer->drawn.size(), 2u);
+    // The fixed font counts bytes: "Café ét" and the ellipsis take 12 of the 13; a whole "é" goes at a time.
+    EXPECT_EQ(measurer->drawn[0], "Caf\u00e9 \u00e9t\u2026");
+    EXPECT_EQ(measurer->drawn[1].substr(measurer->drawn[1].size() - 3), "\u2026");
+    // The bar is filled with its grey and outlined.
+    EXPECT_NEAR(bitmap->colorAtPixel(50, 2).redComponent(), 1.0, 0.02);
+}
+
 struct TagOwner : QXLayoutContextOwner {
     std::vector<std::string> shown;
     int hides = 0;
