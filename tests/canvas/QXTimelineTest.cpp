@@ -46,6 +46,14 @@ HSDateTime daysScale(int64_t day, int64_t secondsIntoDay = 0) {
 // 2020-01-01 00:00:00 in base seconds.
 constexpr int64_t Jan2020 = 63713433600;
 
+// Keeps the texts drawn.
+struct RecordingMeasurer : FixedAdvanceMeasurer {
+    mutable std::vector<std::string> drawn;
+    void draw(const std::string& text, const QXTextAttributes&, double, platform::Point) const override {
+        drawn.push_back(text);
+    }
+};
+
 struct TimelineTest : ::testing::Test {
     CanvasFixture fixture;
     std::shared_ptr<QXBranchNode> root = fixture.root("Centre");
@@ -324,6 +332,21 @@ TEST_F(TimelineTest, AnEmptyTimelineSpansTheYearsAroundTheCurrentOne) {
     EXPECT_EQ(t.dates()[0].baseSeconds(), years(year - 1).baseSeconds());
     EXPECT_EQ(t.dates()[1].baseSeconds(), years(year + 1).baseSeconds());
     EXPECT_EQ(t.rulerCells().size(), 1u);
+    // Without a title box the timeline says that it has nothing to show.
+    auto measurer = std::make_shared<RecordingMeasurer>();
+    context->setTextMeasurer(measurer);
+    auto draw = [&] {
+        measurer->drawn.clear();
+        auto& cell = timeline();
+        auto bitmap = platform::BitmapImageRep::make(10, 10);
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        cell.draw();
+        return measurer->drawn;
+    };
+    EXPECT_TRUE(draw().empty());
+    documentStyle()->setDocumentLayoutTimelineShowTitle(false);
+    EXPECT_EQ(draw(), (std::vector<std::string>{"Nothing to display in timeline"}));
 }
 
 TEST_F(TimelineTest, LengthBoundsFollowTheBoxes) {
@@ -356,14 +379,6 @@ TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
     EXPECT_FALSE(barA->trackMouse(press(platform::CommandKeyMask)));
     EXPECT_EQ(context->selection()->nodes().size(), 1u);
 }
-
-// Keeps the texts drawn.
-struct RecordingMeasurer : FixedAdvanceMeasurer {
-    mutable std::vector<std::string> drawn;
-    void draw(const std::string& text, const QXTextAttributes&, double, platform::Point) const override {
-        drawn.push_back(text);
-    }
-};
 
 TEST_F(TimelineTest, BarTextsEndInAnEllipsisWhenTooLong) {
     auto measurer = std::make_shared<RecordingMeasurer>();
