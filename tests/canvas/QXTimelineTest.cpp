@@ -369,6 +369,9 @@ TEST_F(TimelineTest, ClickingABarSelectsItsBranch) {
     auto press = [](uint64_t flags) {
         return platform::Event::mouseEvent(platform::EventType::LeftMouseDown, {0, 0}, flags);
     };
+    // The hit stack finds the bar's branch under a point of the bar.
+    const Rect onCanvas = barA->convertRectToCell(barA->bounds(), nullptr);
+    EXPECT_EQ(context->nodeAtPoint({onCanvas.midX(), onCanvas.midY()}), a.get());
     EXPECT_TRUE(barA->trackMouse(press(0)));
     EXPECT_EQ(context->selection()->nodes().size(), 1u);
     EXPECT_TRUE(barB->trackMouse(press(platform::ShiftKeyMask)));
