@@ -86,9 +86,11 @@ void QXTimelineBarCell::mouseExited(const platform::Event& /*event*/) {
 }
 
 void QXTimelineBarCell::cleanupDelayedShows() {
+    // Only a tag this bar asked for is taken away: every relayout comes through here.
+    const bool posted = m_showTooltipPosted;
     m_showTooltipPosted = false;
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    if (auto* owner = context() ? context()->view() : nullptr)
+    if (auto* owner = context() ? context()->view() : nullptr; owner && posted)
         owner->hideInfoTag();
 }
 

@@ -445,7 +445,9 @@ TEST_F(TimelineTest, RestingOnABarShowsItsTitleAndDatesAfterHalfASecond) {
     bar->mouseEntered(enter);
     platform::RunLoop::main().runFor(0.6);
     EXPECT_EQ(owner.shown, (std::vector<std::string>{"B (" + bar->datesText() + ")"}));
+    const int hides = owner.hides;
     bar->mouseExited(exit);
+    EXPECT_EQ(owner.hides, hides + 1);
     // A bar scrolled out of view shows none.
     owner.visible = {-10000, -10000, 1, 1};
     blank->mouseEntered(enter);
