@@ -3,6 +3,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXTimelineCell.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Locale.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphics.h"
 #include "utilities/HSDateTime.h"
@@ -277,6 +278,7 @@ void QXTimelineRulerCell::drawLabelsStandard(LabelContext& c) {
         year = 1;
     int64_t month = 1;
     bool drawnAny = false;
+    const auto& monthNames = platform::Locale::current().shortStandaloneMonthNames();
     for (int step = 0; step < MaximumSteps; ++step) {
         const int64_t seconds = monthSeconds(year, month);
         c.tickX = c.xForSeconds(seconds);
@@ -290,11 +292,11 @@ void QXTimelineRulerCell::drawLabelsStandard(LabelContext& c) {
         } else if (b == 1 && !drawnAny) {
             c.tickFactor = 1;
             c.majorFont = true;
-            text = format("%lld %s", (long long)year, HSDateTime::monthName(month).c_str());
+            text = format("%lld %s", (long long)year, monthNames.at(size_t(month - 1)).c_str());
         } else {
             c.tickFactor = 0.7f;
             c.majorFont = false;
-            text = HSDateTime::monthName(month);
+            text = monthNames.at(size_t(month - 1));
         }
         if (drawLabel(text, c))
             drawnAny = true;

@@ -6,6 +6,7 @@
 #include "canvas/QXTimelineCell.h"
 #include "canvas/QXTimelineRulerCell.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Locale.h"
 #include "platform/foundation/ManualClock.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
@@ -502,7 +503,7 @@ const QXTimelineRulerCell::Label* labelWithText(const QXTimelineRulerCell::Marks
 }
 
 std::string month(int64_t m) {
-    return HSDateTime::monthName(m);
+    return platform::Locale::current().shortStandaloneMonthNames().at(size_t(m - 1));
 }
 
 TEST_F(RulerTest, StandardScaleByQuartersNamesYearsAndMonths) {
