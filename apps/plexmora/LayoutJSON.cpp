@@ -3,6 +3,9 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXTimelineBarCell.h"
+#include "canvas/QXTimelineCell.h"
+#include "canvas/QXTimelineRulerCell.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -51,6 +54,11 @@ std::string number(double value) {
     return text;
 }
 
+std::string rectText(const platform::Rect& r) {
+    return "[" + number(r.origin.x) + ", " + number(r.origin.y) + ", " + number(r.size.width) + ", " +
+           number(r.size.height) + "]";
+}
+
 // Where a branch was placed relative to its parent.
 const char* side(QXBranchGroupCell* group) {
     auto* parent = group ? group->parentGroupCell() : nullptr;
@@ -74,7 +82,7 @@ const char* side(QXBranchGroupCell* group) {
 
 bool isMapLayoutName(const std::string& name) {
     return name == QXLayoutMindMapName || name == QXLayoutTopDownName || name == QXLayoutTopDownRightName ||
-           name == QXLayoutLeftRightName || name == QXLayoutRightLeftName;
+           name == QXLayoutLeftRightName || name == QXLayoutRightLeftName || name == QXLayoutTimelineName;
 }
 
 std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName) {
@@ -90,16 +98,33 @@ std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::opt
         first = false;
         out += "{\"id\": " + quoted(branch->uniqueId()) + ", \"title\": " + quoted(branch->title()) + ", \"frame\": ";
         if (auto* cell = context->branchCellForNode(branch.get())) {
-            platform::Rect r = cell->convertRectToCell(cell->bounds(), nullptr);
-            out += "[" + number(r.origin.x) + ", " + number(r.origin.y) + ", " + number(r.size.width) + ", " +
-                   number(r.size.height) + "]";
+            out += rectText(cell->convertRectToCell(cell->bounds(), nullptr));
         } else {
             out += "null";
         }
         out += ", \"level\": " + std::to_string(branch->level()) +
                ", \"side\": " + quoted(side(context->branchGroupCellForNode(branch.get()))) + "}";
     }
-    out += "\n]}\n";
+    out += "\n]";
+    if (auto* timeline = context->timelineCell()) {
+        out += ", \"bars\": [";
+        first = true;
+        for (const auto& bar : timeline->bandsCells()) {
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += "{\"id\": " + quoted(bar->node() ? bar->node()->uniqueId() : std::string()) +
+                   ", \"frame\": " + rectText(bar->convertRectToCell(bar->bounds(), nullptr)) + "}";
+        }
+        out += "\n], \"rulers\": [";
+        first = true;
+        for (const auto& ruler : timeline->rulerCells()) {
+            out += first ? "\n  " : ",\n  ";
+            first = false;
+            out += rectText(ruler->convertRectToCell(ruler->bounds(), nullptr));
+        }
+        out += "\n]";
+    }
+    out += "}\n";
     context->invalidate();
     return out;
 }

@@ -6,9 +6,10 @@
 
 class QXDocumentNode;
 
-// Whether a name is one of the map layouts that place branch cells.
+// Whether a name is one of the canvas layouts that place branch cells (the map layouts and the timeline).
 bool isMapLayoutName(const std::string& name);
 
 // Every branch's cell after laying the document out in the layout (the document's own when none is given), as
-// JSON: {"layout": NAME, "branches": [{"id", "title", "frame": [x, y, w, h] or null, "level", "side"}]}.
+// JSON: {"layout": NAME, "branches": [{"id", "title", "frame": [x, y, w, h] or null, "level", "side"}]}; the
+// timeline adds "bars": [{"id", "frame"}] and "rulers": [[x, y, w, h]].
 std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName);

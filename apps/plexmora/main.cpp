@@ -43,7 +43,7 @@ void printUsage(FILE* out) {
                       "                 else the intermediate XML\n"
                       "  --type T       export as T: opml, project (Project XML) or xml\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
-                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright or rightleft\n"
+                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright, rightleft or timeline\n"
                       "                 (with --layout-json or a picture)\n"
                       "  --scale S      picture pixels or points per map unit (default 1)\n"
                       "  --schedule     plan a project document and print each task's dates, slack and warnings\n"

@@ -1,4 +1,5 @@
 #include "canvas/QXBranchCell.h"
+#include "canvas/QXTimelineBranchCell.h"
 
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXIconsCell.h"
@@ -324,6 +325,9 @@ void QXBranchCell::draw() {
         return;
     QXShapeAttributes attributes;
     attributes.level = branch->level();
+    if (auto* timelineCell = dynamic_cast<QXTimelineBranchCell*>(parent());
+        timelineCell && isPictureInsideBounds() && !own->attributes().contains("branch.frame.fill.bgcolor1"))
+        attributes.fill = timelineCell->shadingColor();
     QXShapeDrawer::drawShapeWithFrame(isPictureInsideBounds() ? bodyFrame() : m_boxFrame, own.get(), attributes);
     if (isHighlighted()) {
         graphics->setFillColor(platform::Color::rgb(0.22, 0.46, 0.84, 0.3));

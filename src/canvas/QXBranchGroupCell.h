@@ -79,6 +79,10 @@ public:
     std::shared_ptr<QXBranchNode> branchOnLeft() const;
     std::shared_ptr<QXBranchNode> branchOnRight() const;
 
+protected:
+    // The branch cell slot, for variants that build their own content.
+    std::shared_ptr<QXBranchCell>& branchCellSlot() { return m_branchCell; }
+
 private:
     // The inherited invalidation of the whole subtree and of the group's own cells.
     void invalidateSubtree();

@@ -6,6 +6,10 @@
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXTextCell.h"
+#include "canvas/QXTimelineBarCell.h"
+#include "canvas/QXTimelineBranchCell.h"
+#include "canvas/QXTimelineCell.h"
+#include "canvas/QXTimelineRulerCell.h"
 #include "model/QXBranchNode.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
@@ -73,13 +77,29 @@ void QXLayoutContext::walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, 
             walkRootGroup(sub, iterateOnly, lists);
 }
 
+void QXLayoutContext::walkTimeline(QXTimelineCell* timeline, std::vector<QXLayoutCell*> lists[]) {
+    for (const auto& ruler : timeline->rulerCells())
+        lists[Boundaries].push_back(ruler.get());
+    lists[Boundaries].push_back(timeline);
+    for (const auto& bar : timeline->bandsCells())
+        lists[Branches].push_back(bar.get());
+    for (const auto& cell : timeline->branchGroupCells())
+        walkRootGroup(cell.get(), false, lists);
+    if (auto* root = timeline->rootBranchCell())
+        walkRootGroup(root, false, lists);
+}
+
 void QXLayoutContext::reloadStacks() {
     std::vector<QXLayoutCell*> lists[7];
     auto* focused = focusedBranch();
-    if (m_branchLayer)
-        for (const auto& cell : m_branchLayer->cells())
+    if (m_branchLayer) {
+        for (const auto& cell : m_branchLayer->cells()) {
             if (auto* group = dynamic_cast<QXBranchGroupCell*>(cell.get()); group && cell->isVisible())
                 walkRootGroup(group, focused && focused != group->node(), lists);
+            else if (auto* timeline = dynamic_cast<QXTimelineCell*>(cell.get()); timeline && cell->isVisible())
+                walkTimeline(timeline, lists);
+        }
+    }
     if (m_floatingLayer) {
         for (const auto& cell : m_floatingLayer->cells()) {
             if (!cell->isVisible())

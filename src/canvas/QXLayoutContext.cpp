@@ -1,5 +1,6 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXConnectionCell.h"
+#include "canvas/QXTimelineCell.h"
 #include "model/QXConnectionNode.h"
 #include <functional>
 
@@ -329,8 +330,16 @@ void QXLayoutContext::reloadBranches() {
         return;
     auto* layer = makeLayer(m_branchLayer);
     m_timelineLayout = m_layoutName == QXLayoutTimelineName;
-    layer->removeAllCells();
-    if (!m_timelineLayout) {
+    if (m_timelineLayout) {
+        // An existing timeline cell reloads its content at its next layout.
+        if (!m_timelineCell || !m_timelineCell->context()) {
+            layer->removeAllCells();
+            m_timelineCell = std::make_shared<QXTimelineCell>(this, layer, m_documentNode);
+            layer->addCell(m_timelineCell);
+        }
+    } else {
+        layer->removeAllCells();
+        m_timelineCell.reset();
         m_namedCells.reserve(m_documentNode->allBranches().size() + m_namedCells.size());
         for (const auto& branch : m_documentNode->rootBranches()) {
             if (isBranchHidden(branch.get()))
@@ -443,6 +452,7 @@ void QXLayoutContext::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* /*
     } else if (property == "timeScaleType") {
         if (m_timelineLayout && m_branchLayer) {
             m_branchLayer->removeAllCells();
+            m_timelineCell.reset();
             reloadBranches();
         }
     } else if (property == "focus") {

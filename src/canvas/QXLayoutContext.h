@@ -30,6 +30,7 @@ class QXStyleNode;
 class QXStyleSheetNode;
 class QXTextCell;
 class QXTextMeasurer;
+class QXTimelineCell;
 
 // Draw mask bits.
 enum : int32_t {
@@ -68,6 +69,8 @@ public:
     QXDocumentNode* documentNode() const { return m_documentNode.get(); }
     QXStyleSheetNode* styleSheet() const { return m_styleSheet.get(); }
     bool isTimelineLayout() const { return m_timelineLayout; }
+    // The branch layer's single cell in the timeline layout; none otherwise.
+    QXTimelineCell* timelineCell() const { return m_timelineCell.get(); }
     bool isWindowsCompatibleLayout() const { return m_windowsCompatible; }
     void setWindowsCompatibleLayout(bool flag) { m_windowsCompatible = flag; }
     bool isCompactLayout() const { return m_compactLayout; }
@@ -194,6 +197,7 @@ private:
     void collapseBranch(QXBranchNode* branch, int64_t level);
     QXSelection::Ptr focusSelection();
     void walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, std::vector<QXLayoutCell*> lists[]);
+    void walkTimeline(QXTimelineCell* timeline, std::vector<QXLayoutCell*> lists[]);
     QXLayoutCell* hitCell(platform::Point point, const std::function<bool(QXLayoutCell*)>& accept);
 
     std::vector<std::weak_ptr<QXLayoutContextObserver>> m_observers;
@@ -201,6 +205,7 @@ private:
     std::shared_ptr<QXLayoutNode> m_layoutNode;
     std::string m_layoutName;
     bool m_timelineLayout = false;
+    std::shared_ptr<QXTimelineCell> m_timelineCell;
     bool m_windowsCompatible = false;
     bool m_compactLayout = false;
     bool m_showSpelling = false;

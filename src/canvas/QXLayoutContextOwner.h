@@ -4,6 +4,7 @@
 #include "platform/graphics/GeometryTypes.h"
 
 #include <optional>
+#include <string>
 
 // What a layout context needs of the view that hosts it: its transform from canvas to view space (zoom and
 // scrolling), which parts it redraws, and the window title. A context without an owner draws off-screen in
@@ -22,4 +23,7 @@ public:
     virtual bool needsToDrawRect(const platform::Rect& /*rect*/) const { return true; }
     virtual bool hasKeyFocus() const { return false; }
     virtual void synchronizeWindowTitleWithDocumentName() {}
+    // A small tag of text with its top-left corner at a window point, as a tooltip; hiding fades it out.
+    virtual void showInfoTag(const std::string& /*text*/, platform::Point /*windowTopLeft*/) {}
+    virtual void hideInfoTag() {}
 };

@@ -1,4 +1,5 @@
 #include "canvas/QXTextCell.h"
+#include "utilities/HSDateTimeFormatter.h"
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
@@ -43,6 +44,20 @@ void QXTextCell::ensureText() {
         calcLayout();
 }
 
+std::string QXTextCell::branchText(QXBranchNode* branch) const {
+    std::string text = branch->title();
+    // A root branch on the timeline shows its dates under its title.
+    auto* document = context() ? context()->documentNode() : nullptr;
+    auto begin = branch->beginDate();
+    if (!document || !context()->isTimelineLayout() || branch->level() != 0 || !begin)
+        return text;
+    auto& formatter = document->timeScaleFormatter();
+    text += "\n" + formatter.stringForObjectValue(*begin);
+    if (auto end = branch->endDate())
+        text += " - " + formatter.stringForObjectValue(*end);
+    return text;
+}
+
 void QXTextCell::calcLayout() {
     auto* n = node();
     auto* ctx = context();
@@ -50,7 +65,7 @@ void QXTextCell::calcLayout() {
         return;
     std::string text;
     if (n->isBranch())
-        text = static_cast<QXBranchNode*>(n)->title();
+        text = branchText(static_cast<QXBranchNode*>(n));
     else if (n->isComment() || n->isConnection())
         text = static_cast<QXReferenceNode*>(n)->title();
     else

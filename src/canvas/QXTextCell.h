@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+class QXBranchNode;
+
 // A node's text on the canvas: a branch title, a floating comment or a connection label. It
 // measures the text's natural size and its size in a box, draws it line by line, and underlines misspelled
 // words when the context shows spelling.
@@ -44,6 +46,8 @@ public:
 private:
     void ensureText();
     void calcLayout();
+    // The branch's title, with its dates for a root branch on the timeline.
+    std::string branchText(QXBranchNode* branch) const;
     void checkSpelling(const std::string* text);
     QXTextAttributes attributes() const;
     std::optional<std::pair<size_t, size_t>> misspellRangeAtPoint(platform::Point point);

@@ -26,6 +26,9 @@ public:
         platform::Size fragmentSize(double containerWidth) const;
     };
 
+    // A container width that never wraps a line of label text.
+    static constexpr double UnboundedWidth = 100000;
+
     virtual ~QXTextMeasurer() = default;
     // Lines of the text wrapped at word boundaries within `width`.
     virtual Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const = 0;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
 // The map as PNG, PDF and SVG from the command line, compared with reference pictures in tests/data/canvas.
 // PLEXMORA_UPDATE_PICTURES=1 writes the references afresh.
@@ -89,23 +90,65 @@ TEST_F(PictureExportTest, WelcomeDocumentInEveryLayout) {
                               std::string("--layout ") + layout + " --scale 0.5");
 }
 
+TEST_F(PictureExportTest, DatedMapsAsTimeline) {
+    checkAgainstReference(fixturePath("canvas/timeline.zvd"), "timeline", "--layout timeline");
+    // Historic years before and after the common era, with a time break that the layout's own styles ask for.
+    checkAgainstReference(fixturePath("canvas/timeline-historic.zvd"), "timeline-historic", "--layout timeline");
+}
+
+TEST_F(PictureExportTest, TimelineLayoutAsJSON) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    // Undated branches have no box; each branch with an end date has a bar below the ruler.
+    const std::string check =
+        "import json, sys\n"
+        "d = json.load(sys.stdin)\n"
+        "b = {x['title']: x['frame'] for x in d['branches']}\n"
+        "assert d['layout'] == 'timeline'\n"
+        "assert b['Undated'] is None and b['Leap day'] is not None, b\n"
+        "assert len(d['bars']) == 4, d['bars']\n"
+        "ruler = d['rulers'][0]\n"
+        "assert all(bar['frame'][1] + bar['frame'][3] < ruler[1] for bar in d['bars'])\n"
+        "assert all(b[t][1] > ruler[1] + ruler[3] for t in ('Plan', 'Build', 'Review', 'Launch'))\n"
+        "assert b['Plan'][0] < b['Leap day'][0] < b['Build'][0] < b['Review'][0] < b['Launch'][0]\n"
+        "print('ok')\n";
+    const std::string script = folder.file("check.py");
+    {
+        std::ofstream out(script);
+        out << check;
+    }
+    bool ok = false;
+    const std::string output =
+        commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(fixturePath("canvas/timeline.zvd")) +
+                          " --layout-json --layout timeline 2>/dev/null | python3 " + shellQuoted(script),
+                      &ok);
+    EXPECT_TRUE(ok) << output;
+    EXPECT_EQ(output, "ok\n");
+}
+
 TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
     if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("rsvg-convert"))
         GTEST_SKIP() << "pdftoppm or rsvg-convert missing";
-    const std::string document = fixturePath("canvas/pictures.opml");
-    const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf"), svg = folder.file("map.svg");
-    ASSERT_TRUE(exportPicture(document, png, "--layout topdown"));
-    ASSERT_TRUE(exportPicture(document, pdf, "--layout topdown"));
-    ASSERT_TRUE(exportPicture(document, svg, "--layout topdown"));
-    bool ok = false;
-    commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")), &ok);
-    ASSERT_TRUE(ok);
-    commandOutput("rsvg-convert -d 72 -p 72 -o " + shellQuoted(folder.file("svg.png")) + " " + shellQuoted(svg), &ok);
-    ASSERT_TRUE(ok);
-    for (const char* raster : {"pdf.png", "svg.png"}) {
-        Difference d = compare(folder.file(raster), png);
-        EXPECT_TRUE(d.sameSize) << raster;
-        EXPECT_LT(d.differing, 0.02) << raster;
+    const std::pair<const char*, const char*> maps[] = {{"canvas/pictures.opml", "--layout topdown"},
+                                                        {"canvas/timeline.zvd", "--layout timeline"}};
+    for (const auto& [file, options] : maps) {
+        const std::string document = fixturePath(file);
+        const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf"), svg = folder.file("map.svg");
+        ASSERT_TRUE(exportPicture(document, png, options));
+        ASSERT_TRUE(exportPicture(document, pdf, options));
+        ASSERT_TRUE(exportPicture(document, svg, options));
+        bool ok = false;
+        commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")),
+                      &ok);
+        ASSERT_TRUE(ok);
+        commandOutput("rsvg-convert -d 72 -p 72 -o " + shellQuoted(folder.file("svg.png")) + " " + shellQuoted(svg),
+                      &ok);
+        ASSERT_TRUE(ok);
+        for (const char* raster : {"pdf.png", "svg.png"}) {
+            Difference d = compare(folder.file(raster), png);
+            EXPECT_TRUE(d.sameSize) << file << " " << raster;
+            EXPECT_LT(d.differing, 0.02) << file << " " << raster;
+        }
     }
 }
 
