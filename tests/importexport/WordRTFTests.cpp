@@ -51,6 +51,17 @@ std::vector<platform::AttachmentRef> attachments(const AttributedString& text) {
     return found;
 }
 
+// The text holds one attachment "Picture0.png" of that pixel size.
+void expectOnePicture0(const AttributedString& text, int width, int height) {
+    auto pictures = attachments(text);
+    ASSERT_EQ(pictures.size(), 1u);
+    EXPECT_EQ(pictures[0]->fileName, "Picture0.png");
+    int pixelsWide = 0, pixelsHigh = 0;
+    ASSERT_TRUE(platform::imagePixelSize(pictures[0]->contents, pixelsWide, pixelsHigh));
+    EXPECT_EQ(pixelsWide, width);
+    EXPECT_EQ(pixelsHigh, height);
+}
+
 // Runs LibreOffice headless on a file; the converted file's path, or empty when it did not convert.
 std::string libreOffice(const std::string& file, const std::string& format, const std::string& folder) {
     bool ok = false;
@@ -79,13 +90,7 @@ TEST(WordRTF, PictureBecomesAPNGGroupAndComesBackAsPicture0) {
 
     auto back = attributedStringFromWordRTFData(*rtf);
     ASSERT_TRUE(back);
-    auto pictures = attachments(*back);
-    ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0]->fileName, "Picture0.png");
-    int width = 0, height = 0;
-    ASSERT_TRUE(platform::imagePixelSize(pictures[0]->contents, width, height));
-    EXPECT_EQ(width, 30);
-    EXPECT_EQ(height, 20);
+    expectOnePicture0(*back, 30, 20);
     EXPECT_EQ(back->string(), "Before \uFFFC after");
 }
 
@@ -258,13 +263,7 @@ TEST(WordRTF, PicturesBetweenLibreOfficeAndUs) {
     ASSERT_FALSE(theirs.empty());
     auto read = attributedStringFromWordRTFData(Data::contentsOfFile(theirs));
     ASSERT_TRUE(read);
-    auto pictures = attachments(*read);
-    ASSERT_EQ(pictures.size(), 1u);
-    EXPECT_EQ(pictures[0]->fileName, "Picture0.png");
-    int width = 0, height = 0;
-    ASSERT_TRUE(platform::imagePixelSize(pictures[0]->contents, width, height));
-    EXPECT_EQ(width, 30);
-    EXPECT_EQ(height, 20);
+    expectOnePicture0(*read, 30, 20);
     EXPECT_NE(read->string().find("Before"), std::string::npos);
 
     // A citation field shows its result.
