@@ -2,6 +2,9 @@
 
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "importexport/HSPowerPointUtility.h"
+#include "importexport/QXWordExport.h"
+#include "importexport/WordRTFConverter.h"
 #include "platform/foundation/Data.h"
 #include "platform/text/DocumentAttributes.h"
 #include "platform/text/MutableAttributedString.h"
@@ -36,6 +39,20 @@ std::optional<platform::MutableAttributedString> richText(const platform::Data& 
 
 void setText(QXCvtContext* context, const char* key, const std::string& text) {
     QXCvtSetPropertyData(context, key, text.data(), static_cast<uint32_t>(text.size()));
+}
+
+// Note text read from the request's bytes: Word RTF, HTML, or a presentation's text bodies in WordprocessingML.
+std::optional<platform::MutableAttributedString> noteText(const platform::Data& data, int64_t request) {
+    switch (request) {
+    case QXCVT_REQUEST_RTF2WORDML:
+    case QXCVT_REQUEST_RTF2UTF8:
+        return attributedStringFromWordRTFData(data);
+    case QXCVT_REQUEST_WORDML2HTML:
+        return HSPowerPointUtility::textFromWordMLDocument(
+            platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML));
+    default:
+        return richText(data, platform::DocumentType::HTML);
+    }
 }
 
 } // namespace
@@ -75,18 +92,32 @@ void ConvertHost::answer(QXCvtContext* context, int64_t request) {
     }
     case QXCVT_REQUEST_HTML2RTF: {
         std::string html = property(context, qxcvt::Html2Rtf);
-        if (auto text = richText(platform::Data(html), platform::DocumentType::HTML)) {
-            platform::Data rtf = text->RTFFromRange({0, text->length()});
-            QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, rtf.string().c_str());
+        auto text = richText(platform::Data(html), platform::DocumentType::HTML);
+        auto rtf = text ? wordRTFWithDocumentAttributes(*text) : std::nullopt;
+        QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, rtf ? rtf->string().c_str() : "");
+        break;
+    }
+    case QXCVT_REQUEST_HTML2WORDML:
+    case QXCVT_REQUEST_RTF2WORDML: {
+        const char* key = request == QXCVT_REQUEST_HTML2WORDML ? qxcvt::Html2WordML : qxcvt::Rtf2WordML;
+        auto text = noteText(propertyData(context, key), request);
+        auto docx = text ? QXWordExport::wordParagraphsFromAttributtedString(*text) : std::nullopt;
+        setText(context, key, docx ? docx->string() : std::string());
+        break;
+    }
+    case QXCVT_REQUEST_WORDML2HTML: {
+        if (auto text = noteText(propertyData(context, qxcvt::WordML2Html), request)) {
+            platform::DocumentAttributes attributes;
+            attributes.documentType = platform::DocumentType::HTML;
+            auto html = text->dataFromRange(text->fullRange(), attributes);
+            setText(context, qxcvt::WordML2Html, html ? html->string() : std::string());
         }
         break;
     }
     case QXCVT_REQUEST_HTML2UTF8:
     case QXCVT_REQUEST_RTF2UTF8: {
-        const bool html = request == QXCVT_REQUEST_HTML2UTF8;
-        const char* key = html ? qxcvt::HtmlML2UTF8 : qxcvt::Rtf2UTF8;
-        if (auto text =
-                richText(propertyData(context, key), html ? platform::DocumentType::HTML : platform::DocumentType::RTF))
+        const char* key = request == QXCVT_REQUEST_HTML2UTF8 ? qxcvt::HtmlML2UTF8 : qxcvt::Rtf2UTF8;
+        if (auto text = noteText(propertyData(context, key), request))
             setText(context, key, text->string());
         break;
     }
