@@ -135,10 +135,13 @@ bool QXAdditionalFoldersCopier::copySelectedFolder(const std::string& name, cons
         }
         return true;
     }
-    // Each unreadable item is logged and passed over; links stay links.
-    for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, error);
+    // Each unreadable item is logged and passed over; links stay links (and are never followed out).
+    std::string root = path;
+    while (root.size() > 1 && root.back() == '/')
+        root.pop_back();
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::skip_permission_denied, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
-        const fs::path target = fs::path(m_workFolder) / name / fs::relative(it->path(), path, error);
+        const fs::path target = fs::path(m_workFolder) / name / it->path().lexically_relative(root);
         std::error_code itemError;
         if (it->is_symlink(itemError))
             fs::copy_symlink(it->path(), target, itemError);

@@ -2,12 +2,16 @@
 
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/UUID.h"
 #include "utilities/HSZipArchive.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +19,7 @@
 #include <thread>
 
 namespace fs = std::filesystem;
+using platform::PropertyValue;
 
 namespace {
 
@@ -105,7 +110,7 @@ bool QXPackAndGoConverter::writeZip(const std::string& destination) {
         std::error_code itemError;
         if (!it->is_regular_file(itemError) || it->is_symlink(itemError))
             continue;
-        const std::string relative = fs::relative(it->path(), m_workFolder, itemError).generic_string();
+        const std::string relative = it->path().lexically_relative(m_workFolder).generic_string();
         platform::Data data;
         // Entry names are matched without regard to case: two files that differ only in case would become one.
         if (itemError || relative.empty() || archive.hasItemByFilePath(relative) ||
@@ -140,8 +145,73 @@ std::string QXPackAndGoConverter::writeNative(const std::optional<platform::Data
     return path;
 }
 
+// The copy in the work folder of a file the document links, or empty when it was not copied.
+std::string QXPackAndGoConverter::copiedPath(const std::string& file, const PropertyValue::Dictionary& folders) const {
+    const auto* list = folders.contains(QXDocumentNode::QXAdditionalFoldersListKey)
+                           ? &folders.at(QXDocumentNode::QXAdditionalFoldersListKey)
+                           : nullptr;
+    for (const PropertyValue& key : list && list->isArray() ? list->arrayValue() : PropertyValue::Array()) {
+        auto found = key.isString() ? folders.find(key.stringValue()) : folders.end();
+        if (found == folders.end() || !found->second.isDictionary() ||
+            !QXAdditionalFoldersCopier::isSafeRelativeName(key.stringValue()))
+            continue;
+        const fs::path folder = fs::path(m_workFolder) / key.stringValue();
+        const auto& info = found->second.dictionaryValue();
+        const PropertyValue* selected = info.contains("selected") ? &info.at("selected") : nullptr;
+        const PropertyValue* path = info.contains("path") ? &info.at("path") : nullptr;
+        std::string candidate;
+        if (selected && selected->isNumber() && selected->boolValue() && path && path->isString() &&
+            file.starts_with(path->stringValue() + "/"))
+            candidate = (folder / file.substr(path->stringValue().size() + 1)).string();
+        else if (const PropertyValue* files = info.contains("files") ? &info.at("files") : nullptr;
+                 files && files->isArray() &&
+                 std::find(files->arrayValue().begin(), files->arrayValue().end(), PropertyValue(file)) !=
+                     files->arrayValue().end())
+            candidate = (folder / fs::path(file).filename()).string();
+        std::error_code error;
+        if (!candidate.empty() && fs::is_regular_file(fs::symlink_status(candidate, error)))
+            return candidate;
+    }
+    return {};
+}
+
+// The native document whose file links lead to their copies in the work folder, written beside the copies
+// for the conversion (and removed before zipping): the cross-platform copy's relative links then name the
+// folders of the zip. The document itself keeps its own links. Empty when it cannot be made.
+std::string QXPackAndGoConverter::linkedToCopies(const platform::Data& data, const PropertyValue::Dictionary& folders,
+                                                 const std::string& name) {
+    auto copy = QXDocumentNode::withZipData(data, nullptr);
+    if (!copy)
+        return {};
+    copy->setWorkingPath(m_node.workingPath());
+    for (const auto& branch : copy->allBranches()) {
+        std::vector<std::shared_ptr<QXReferenceNode>> references(branch->attachments());
+        if (branch->picture())
+            references.push_back(branch->picture());
+        for (const auto& reference : references) {
+            if (reference->targetLocation() != QXTargetFile)
+                continue;
+            std::string file = reference->targetRef().substr(reference->targetRef().find(':') + 1);
+            if (file.starts_with("//"))
+                file.erase(0, 2);
+            if (std::string copied = copiedPath(file, folders); !copied.empty())
+                reference->setTargetRef("file:" + copied);
+        }
+    }
+    auto linked = copy->zipData();
+    m_linkedPath = (fs::path(m_workFolder) / ("." + name + ".links.zvd")).string();
+    return linked && linked->writeToFile(m_linkedPath, true) ? m_linkedPath : std::string();
+}
+
 bool QXPackAndGoConverter::writeCopy(const std::string& nativePath, const std::string& name) {
-    if (exportZVDToZVDX(nativePath, (fs::path(m_workFolder) / (name + ".zvdx")).string()))
+    const bool written =
+        !nativePath.empty() && exportZVDToZVDX(nativePath, (fs::path(m_workFolder) / (name + ".zvdx")).string());
+    if (!m_linkedPath.empty()) {
+        std::error_code ignored;
+        fs::remove(m_linkedPath, ignored);
+        m_linkedPath.clear();
+    }
+    if (written)
         return true;
     m_reason = "Failed to write zvdx file";
     return false;
@@ -172,7 +242,7 @@ void QXPackAndGoConverter::savePackAndGoFile(const std::string& destination) {
         const std::string copyReason = QXAdditionalFoldersCopier(m_workFolder, m_progress, false).copyFolders(folders);
         if (!stepLabel("Creating Plexmora for Windows document file"))
             break;
-        if (!writeCopy(nativePath, name))
+        if (!writeCopy(linkedToCopies(*data, folders, name), name))
             break;
         if (m_progress.isCancelled())
             break;

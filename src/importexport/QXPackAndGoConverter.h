@@ -55,6 +55,9 @@ private:
     void makeWorkFolder();
     std::string writeNative(const std::optional<platform::Data>& data, const std::string& name);
     bool writeCopy(const std::string& nativePath, const std::string& name);
+    std::string copiedPath(const std::string& file, const platform::PropertyValue::Dictionary& folders) const;
+    std::string linkedToCopies(const platform::Data& data, const platform::PropertyValue::Dictionary& folders,
+                               const std::string& name);
     void removeWorkFolder();
     bool writeZip(const std::string& destination);
     void answerImage(QXCvtContext* context);
@@ -65,4 +68,5 @@ private:
     Progress& m_progress;
     std::string m_workFolder;
     std::string m_reason;
+    std::string m_linkedPath;
 };

@@ -147,13 +147,29 @@ TEST(PackAndGo, ZipHoldsTheDocumentsAndTheLinkedFoldersAndTheCopiesResolveElsewh
     document->additionalFolders()[extra].mutableDictionary()["selected"] = 1;
 
     const std::string zip = folder.file("Trip.zip");
-    QXPackAndGoConverter(*document).savePackAndGoFile(zip);
+    {
+        testsupport::LogCapture log;
+        QXPackAndGoConverter(*document).savePackAndGoFile(zip);
+        // The link was copied as a link, not followed to the file it names.
+        EXPECT_FALSE(log.contains("File exists")) << (log.lines().empty() ? "" : log.lines().front());
+    }
 
     EXPECT_EQ(zipNames(zip), (std::set<std::string>{"Trip.zvd", "Trip.zvdx", "docs/", "docs/a.txt", "docs/b.txt",
                                                     "pics/", "pics/c.dat", "extra/", "extra/sub/", "extra/sub/d.txt"}));
     EXPECT_EQ(workFolders(), foldersBefore);
     // The additional folders are the document's own again after the save.
     EXPECT_TRUE(document->additionalFolders()[extra].dictionaryValue().contains("selected"));
+
+    // The cross-platform copy's relative links name the folders of the zip.
+    auto outer = HSZipArchive::withFilePath(zip);
+    ASSERT_TRUE(outer);
+    auto inner = HSZipArchive::withData(*outer->dataByPath("Trip.zvdx"));
+    ASSERT_TRUE(inner);
+    const std::string data = inner->dataByPath("PlexmoraData")->string();
+    std::set<std::string> relative;
+    for (size_t at = data.find("rel_filepath=\""); at != std::string::npos; at = data.find("rel_filepath=\"", at + 1))
+        relative.insert(data.substr(at + 14, data.find('"', at + 14) - at - 14));
+    EXPECT_EQ(relative, (std::set<std::string>{"docs\\a.txt", "docs\\b.txt", "pics\\c.dat"})) << data;
 
     // On another computer: the originals are gone, the unpacked copies are found beside the documents.
     fs::rename(folder.path() / "files", folder.path() / "gone");
