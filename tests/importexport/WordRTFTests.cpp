@@ -274,3 +274,26 @@ TEST(WordRTF, PicturesBetweenLibreOfficeAndUs) {
     EXPECT_NE(Data::contentsOfFile(plain).string().find("As shown (Smith, p. 12)."), std::string::npos)
         << Data::contentsOfFile(plain).string();
 }
+
+// Text outside ASCII passes through the code-page-1252 handling: as escapes in the RTF, whole when read back,
+// beside a picture and inside a citation.
+TEST(WordRTF, EscapedCharactersSurviveBesidePicturesAndCitations) {
+    MutableAttributedString text(AttributedString("Caf\u00E9 \u2013 na\u00EFve \u4E2D "));
+    text.appendAttributedString(textWithPicture(4, 3));
+    text.appendAttributedString(citedText("Mueller2020", "S. 7", "(M\u00FCller \u2013 7)"));
+    auto rtf = wordRTFWithDocumentAttributes(text);
+    ASSERT_TRUE(rtf);
+    for (uint8_t byte : rtf->span())
+        ASSERT_LT(byte, 0x80) << "the RTF escapes every character outside ASCII";
+    auto back = attributedStringFromWordRTFData(*rtf);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->string(), "Caf\u00E9 \u2013 na\u00EFve \u4E2D Before \uFFFC afterAs shown (M\u00FCller \u2013 7).");
+    platform::Range run;
+    auto value = back->attributeAtIndex(platform::Attribute::Link, back->length() - 3, &run);
+    auto* link = std::get_if<platform::TextLink>(&value);
+    ASSERT_TRUE(link);
+    std::string source, info;
+    ASSERT_TRUE(getSourceUIDCitationUIDInfo(link->target, &source, nullptr, &info));
+    EXPECT_EQ(source, "Mueller2020");
+    EXPECT_EQ(info, "S. 7");
+}
