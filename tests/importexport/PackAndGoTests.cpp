@@ -6,6 +6,9 @@
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Data.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -290,4 +293,44 @@ TEST(PackAndGo, WindowsPackageHoldsThePackedDocumentAndItsCopy) {
     EXPECT_EQ(resolvedContents(*native), (std::vector<std::string>{"hello", "world", "PIC"}));
     EXPECT_TRUE(native->isDocumentPacked());
     EXPECT_FALSE(document->isDocumentPacked());
+}
+
+// Without a progress of its own the packaging asks with alerts: two buttons for a missing file.
+TEST(PackAndGo, MissingFilesAreAskedAboutWithAnAlert) {
+    testsupport::TemporaryFolder folder;
+    auto document = linkedMap(folder.path());
+    ASSERT_TRUE(document);
+    fs::remove(folder.path() / "files/docs/b.txt");
+    fs::remove(folder.path() / "files/pics/c.dat");
+    for (int64_t answer : {int64_t(platform::AlertFirstButtonReturn), int64_t(platform::AlertFirstButtonReturn + 1)}) {
+        SCOPED_TRACE(answer);
+        std::vector<std::string> asked;
+        platform::Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+            platform::Alert* alert = platform::Alert::alertOfWindow(window);
+            if (!alert)
+                return std::nullopt;
+            std::string buttons;
+            for (const auto& button : alert->buttons())
+                buttons += "[" + button->title() + "]";
+            asked.push_back(alert->messageText() + " " + buttons);
+            return answer;
+        });
+        const std::string zip = folder.file("Out.zip");
+        QXPackAndGoConverter converter(*document);
+        const std::string reason = reasonOf(converter, zip);
+        platform::Application::shared().setModalResponder({});
+        const std::string b = (folder.path() / "files/docs/b.txt").string();
+        const std::string c = (folder.path() / "files/pics/c.dat").string();
+        if (answer == platform::AlertFirstButtonReturn) {
+            EXPECT_EQ(reason, "");
+            EXPECT_EQ(asked, (std::vector<std::string>{"File " + b + " not found. [Continue][Cancel]",
+                                                       "File " + c + " not found. [Continue][Cancel]"}));
+            EXPECT_EQ(zipNames(zip), (std::set<std::string>{"Out.zvd", "Out.zvdx", "docs/", "docs/a.txt"}));
+        } else {
+            // Cancel ends the walk: the second file is not asked about.
+            EXPECT_EQ(reason, "Cancelled by user");
+            EXPECT_EQ(asked, (std::vector<std::string>{"File " + b + " not found. [Continue][Cancel]"}));
+        }
+        fs::remove(zip);
+    }
 }
