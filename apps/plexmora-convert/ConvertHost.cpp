@@ -71,6 +71,12 @@ void ConvertHost::answer(QXCvtContext* context, int64_t request) {
             QXCvtSetPropertyStr(context, qxcvt::Html2Rtf, rtf.c_str());
         break;
     }
+    case QXCVT_REQUEST_HTML2WORDML:
+    case QXCVT_REQUEST_RTF2WORDML:
+    case QXCVT_REQUEST_WORDML2HTML:
+        // Word RTF is read with its pictures and citations, as the Word caller reads it.
+        QXConversionHost(QXConversionHost::Caller::Word).answer(context, request);
+        break;
     case QXCVT_REQUEST_HTML2UTF8:
     case QXCVT_REQUEST_RTF2UTF8: {
         const bool html = request == QXCVT_REQUEST_HTML2UTF8;

@@ -7,8 +7,9 @@
 struct QXCvtContext;
 
 // Runs a conversion job to its end on the calling thread, answering its requests: missing files and
-// images are looked up by name in the search folders, rich text is converted through the platform's
-// rich-text layer, and every other request gets the "no answer" reply (the result reset alone).
+// images are looked up by name in the search folders, note text is converted between HTML, Word RTF, plain
+// text and WordprocessingML by the note-text classes, and every other request gets the "no answer" reply
+// (the result reset alone).
 class ConvertHost {
 public:
     explicit ConvertHost(std::vector<std::string> searchFolders) : m_searchFolders(std::move(searchFolders)) {}

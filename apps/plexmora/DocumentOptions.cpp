@@ -1,6 +1,8 @@
 #include "DocumentOptions.h"
 
 #include "document/QXDocument.h"
+#include "importexport/QXPackAndGoConverter.h"
+#include "utilities/QuennixErrors.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -17,6 +19,19 @@ bool isInside(const std::filesystem::path& file, const std::filesystem::path& fo
     auto relative = file.lexically_normal().lexically_relative(folder.lexically_normal());
     return !relative.empty() && *relative.begin() != "..";
 }
+
+// Without a person to ask, a missing linked file or folder is named and left out.
+class CommandLineProgress : public QXPackAndGoConverter::Progress {
+public:
+    QXAdditionalFoldersCopier::Answer folderNotFound(const std::string& path) override {
+        std::fprintf(stderr, "plexmora: note: folder '%s' not found; packed without it\n", path.c_str());
+        return QXAdditionalFoldersCopier::Answer::Continue;
+    }
+    QXAdditionalFoldersCopier::Answer fileNotFound(const std::string& path, bool) override {
+        std::fprintf(stderr, "plexmora: note: file '%s' not found; packed without it\n", path.c_str());
+        return QXAdditionalFoldersCopier::Answer::Continue;
+    }
+};
 
 } // namespace
 
@@ -47,6 +62,15 @@ bool runDocumentOptions(const std::shared_ptr<QXDocumentNode>& node, const std::
         std::filesystem::create_directory(options.unpackFolder, ignored);
         if (!document->unpackResourcesToFolder(options.unpackFolder, error))
             return fail(action, failedPath, "unpack into", options.unpackFolder);
+    }
+    if (!options.packAndGoPath.empty()) {
+        CommandLineProgress progress;
+        try {
+            QXPackAndGoConverter(*node, &progress).savePackAndGoFile(options.packAndGoPath);
+        } catch (const QXPackAndGoExportException& exception) {
+            platform::setError(error, errorWithFailureReason(exception.reason()));
+            return fail(action, failedPath, "pack and go into", options.packAndGoPath);
+        }
     }
     return true;
 }

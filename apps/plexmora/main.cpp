@@ -31,7 +31,8 @@ constexpr int OpenedWithLosses = 3;
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
-                      "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR] [--] FILE\n"
+                      "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
+                      "                [--pack-and-go OUT.zip] [--] FILE\n"
                       "\n"
                       "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
@@ -51,6 +52,8 @@ void printUsage(FILE* out) {
                       "  --apply-colors F  apply the colour scheme F to the whole map before --save-as\n"
                       "  --pack OUT     save a packed copy holding the linked files of the document's folder\n"
                       "  --unpack DIR   write the document's packed files into DIR\n"
+                      "  --pack-and-go OUT.zip  write one zip with the document, its cross-platform copy\n"
+                      "                 (.zvdx) and the folders of the files it links\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -127,12 +130,13 @@ int run(int argc, char** argv) {
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : exportType) = argv[i];
         } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
-                               argument == "--unpack")) {
+                               argument == "--unpack" || argument == "--pack-and-go")) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a file name");
             (argument == "--apply-style"    ? documentOptions.styleFile
              : argument == "--apply-colors" ? documentOptions.colorScheme
              : argument == "--pack"         ? documentOptions.packPath
+             : argument == "--pack-and-go"  ? documentOptions.packAndGoPath
                                             : documentOptions.unpackFolder) = argv[i];
         } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
@@ -196,7 +200,8 @@ int run(int argc, char** argv) {
         return failure("export", exportPath, error);
 
     if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||
-                                     !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty()) &&
+                                     !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty() ||
+                                     !documentOptions.packAndGoPath.empty()) &&
                                     !runDocumentOptions(document, file, documentOptions, action, failed, &error))
         return failure(action.c_str(), failed, error);
 

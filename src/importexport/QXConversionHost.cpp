@@ -2,6 +2,9 @@
 
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "importexport/HSPowerPointUtility.h"
+#include "importexport/QXWordExport.h"
+#include "importexport/WordRTFConverter.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Locale.h"
@@ -104,12 +107,10 @@ QXConversionHost::Reply QXConversionHost::replyFor(Caller caller, int64_t code) 
 
 QXConversionHost::NoteTexts& QXConversionHost::noteTexts() {
     static NoteTexts texts{
-        [](const platform::AttributedString& text) -> std::optional<platform::Data> {
-            return text.RTFFromRange(text.fullRange());
-        },
-        [](const platform::Data& rtf) { return readRichText(rtf, platform::DocumentType::RTF); },
-        nullptr,
-        nullptr,
+        [](const platform::AttributedString& text) { return wordRTFWithDocumentAttributes(text); },
+        [](const platform::Data& rtf) { return attributedStringFromWordRTFData(rtf); },
+        [](const platform::AttributedString& text) { return QXWordExport::wordParagraphsFromAttributtedString(text); },
+        [](const platform::XMLDocument& document) { return HSPowerPointUtility::textFromWordMLDocument(document); },
     };
     return texts;
 }

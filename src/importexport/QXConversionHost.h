@@ -23,8 +23,8 @@ public:
     // What the caller does with a result code: answer it, hand it back unanswered, or end the loop on it.
     static Reply replyFor(Caller caller, int64_t code);
 
-    // The note-text conversions the answers use. Defaults go through the platform's rich-text layer; the two
-    // WordprocessingML conversions have none until a converter is installed (no answer then).
+    // The note-text conversions the answers use: Word RTF and WordprocessingML by default; tests may replace
+    // them, and a conversion set to null leaves its request unanswered.
     struct NoteTexts {
         // Rich text to the RTF a Word document takes.
         std::function<std::optional<platform::Data>(const platform::AttributedString&)> wordRTF;

@@ -62,10 +62,10 @@ TEST_F(ConvertHostTest, AnswersFromTheSearchFoldersAndTheRichTextLayer) {
     host.answer(context, QXCVT_REQUEST_HTML2UTF8);
     EXPECT_NE(data(qxcvt::HtmlML2UTF8).find("Caf\xC3\xA9 & more"), std::string::npos) << data(qxcvt::HtmlML2UTF8);
 
-    // What the host cannot answer comes back unchanged, with the result reset.
+    // What is no WordprocessingML document gets no answer: the property is cleared and the result reset.
     QXCvtSetPropertyData(context, qxcvt::WordML2Html, "w", 1);
     QXCvtSetPropertyInt(context, qxcvt::Result, QXCVT_REQUEST_WORDML2HTML);
     host.answer(context, QXCVT_REQUEST_WORDML2HTML);
-    EXPECT_EQ(data(qxcvt::WordML2Html), "w");
+    EXPECT_EQ(data(qxcvt::WordML2Html), "(none)");
     EXPECT_EQ(QXCvtGetPropertyInt(context, qxcvt::Result, 0), QXCVT_RESULT_RUNNING);
 }

@@ -221,8 +221,13 @@ TEST_F(ConversionHost, EachCallerAnswersHandsBackOrEndsOnEachRequest) {
             case QXCVT_REQUEST_RTF2UTF8:
                 EXPECT_EQ(answer, "Plain text");
                 break;
+            case QXCVT_REQUEST_HTML2WORDML:
+            case QXCVT_REQUEST_RTF2WORDML:
+                // A WordprocessingML package holding the paragraphs.
+                EXPECT_TRUE(answer.starts_with("PK")) << answer.substr(0, 16);
+                break;
             default:
-                // WordprocessingML conversions: none is installed, so the property is cleared (no answer).
+                // The payload is no WordprocessingML document: the property is cleared (no answer).
                 EXPECT_EQ(answer, "(none)");
             }
         }

@@ -78,6 +78,8 @@ std::vector<XMLElement*> qx_wordxml_export::w_paraFromDOCX(CLData* data, bool* o
     for (XMLElement* paragraph : office::children(body)) {
         if (!office::named(paragraph, "w:p"))
             continue;
+        // The body's list holds the only reference: keep the paragraph alive past its detaching.
+        paragraph->retain()->autorelease();
         paragraph->detach();
         result.push_back(paragraph);
     }

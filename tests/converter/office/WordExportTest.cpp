@@ -354,8 +354,10 @@ TEST_F(WordExportTest, MapPictureAndNotesTheHostCannotConvert) {
     std::string body = "<branch uid=\"{R}\" level=\"0\"><title>Root</title>"
                        "<note uid=\"{H}\" target=\"local:note.html\"/></branch>";
     std::string source = map("preview.zvd", body, "standard", {{"preview", png}, {"note.html", "<p>html note</p>"}});
-    XMLDocument* document = exported(source, {{"msword-mindmap_preview", 1}, {"msword-branch-textnotes", 1}},
-                                     {{"msword-default_doc_language", "de-DE"}});
+    XMLDocument* document = exported(
+        source,
+        {{"msword-mindmap_preview", 1}, {"msword-branch-textnotes", 1}, {"msword-branch-textnotes_altchunks", 1}},
+        {{"msword-default_doc_language", "de-DE"}});
     // The language replaces every language setting of the text and the styles.
     EXPECT_EQ(xpath(document, "//w:lang/@w:val"), (std::vector<std::string>{"de-DE"}));
     EXPECT_EQ(xpath(part(output, "word/styles.xml"), "//w:lang/@w:val"), (std::vector<std::string>{"de-DE"}));
@@ -364,13 +366,23 @@ TEST_F(WordExportTest, MapPictureAndNotesTheHostCannotConvert) {
     EXPECT_EQ(xpath(document, "//wp:extent/@cy"), (std::vector<std::string>{"3060000"}));
     EXPECT_EQ(xpath(document, "//wp:docPr/@title"), (std::vector<std::string>{"MindMap Preview"}));
     EXPECT_EQ(xpath(document, "/w:document/w:body/w:bookmarkStart[starts-with(@w:name,'_ZV3XX')]").size(), 1u);
-    // The host gives no package for the HTML note: it goes in as a chunk, with no warning.
+    // Asked for chunks, the HTML note goes in as one, with no warning.
     std::vector<std::string> chunk = xpath(document, "//w:altChunk/@r:id");
     ASSERT_EQ(chunk.size(), 1u);
     EXPECT_EQ(xpath(part(output, "word/_rels/document.xml.rels"), "//rel:Relationship[@Id='" + chunk[0] + "']/@Target"),
               (std::vector<std::string>{"/html/H.html"}));
     EXPECT_TRUE(last.warnings.empty());
     EXPECT_EQ(packageProblems(output, folder.file("preview-unpacked")), std::vector<std::string>{});
+}
+
+TEST_F(WordExportTest, NoteParagraphsFromTheHostsWordDocument) {
+    std::string body = "<branch uid=\"{R}\" level=\"0\"><title>Root</title>"
+                       "<note uid=\"{H}\" target=\"local:note.html\"/></branch>";
+    std::string source = map("note.zvd", body, "standard", {{"note.html", "<p>html <b>note</b></p>"}});
+    XMLDocument* document = exported(source, {{"msword-branch-textnotes", 1}}, {});
+    EXPECT_TRUE(xpath(document, "//w:altChunk").empty());
+    EXPECT_EQ(xpath(document, "//w:r[w:rPr/w:b]/w:t"), (std::vector<std::string>{"note"}));
+    EXPECT_EQ(packageProblems(output, folder.file("note-unpacked")), std::vector<std::string>{});
 }
 
 } // namespace
