@@ -84,15 +84,7 @@ TEST(HSColorPane, SwatchesInEachState) {
         cell->setBackgroundColor(c.color);
         cell->setState(c.state);
         cell->setBordered(false);
-        struct CellView : View {
-            std::shared_ptr<Cell> cell;
-            using View::View;
-            bool isFlipped() const override { return true; }
-            void drawRect(const Rect&) override { cell->drawWithFrame(bounds(), *this); }
-        };
-        auto cellView = std::make_shared<CellView>(Rect{0, 0, 40, 20});
-        cellView->cell = cell;
-        auto bitmap = uitest::paintView(cellView);
+        auto bitmap = uitest::paintCell(cell, {40, 20});
         Color got = bitmap->colorAtPixel(int(c.probe.x), int(c.probe.y));
         EXPECT_TRUE(uitest::nearColor(got, c.expected))
             << int(c.state) << " at " << c.probe.x << "," << c.probe.y << ": " << got.redComponent() << " "
@@ -115,11 +107,8 @@ struct Chooser : QXColorsGridControllerDelegate {
 };
 
 TEST(QXColorsGridController, ClickingASwatchReportsItAndCloses) {
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{200, 200, 300, 200}, Window::Titled);
-    auto content = std::make_shared<View>();
-    content->setFlipped(true);
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({200, 200, 300, 200});
+    auto content = window->contentView();
     auto anchor = std::make_shared<View>(Rect{20, 20, 68, 22});
     content->addSubview(anchor);
     window->makeKeyAndOrderFront();

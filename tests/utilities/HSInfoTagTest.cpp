@@ -106,11 +106,8 @@ TEST(HSInfoTag, WindowStaysOnItsScreen) {
 }
 
 TEST(HSInfoTag, PlacesBesideRectanglesOfAView) {
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
-    auto content = std::make_shared<View>();
-    content->setFlipped(true);
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({100, 100, 400, 300});
+    auto content = window->contentView();
     window->orderFront();
 
     HSInfoTag tag;

@@ -108,12 +108,6 @@ TEST(HSOutlineTextCell, LaysOutNotesBelowTheTitle) {
 }
 
 TEST(HSOutlineTextCell, DrawsTitleAndNoteCards) {
-    struct CellView : View {
-        std::shared_ptr<HSOutlineTextCell> cell;
-        using View::View;
-        bool isFlipped() const override { return true; }
-        void drawRect(const Rect&) override { cell->drawWithFrame(bounds(), *this); }
-    };
     auto cell = std::make_shared<HSOutlineTextCell>();
     cell->setStringValue("Title");
     AttributedString shortNote = noteText(1), longNote = noteText(12);
@@ -122,7 +116,7 @@ TEST(HSOutlineTextCell, DrawsTitleAndNoteCards) {
     cell->addNote(&longNote, &b);
     cell->setNoteSpacing(4);
     cell->setShowNotes(true);
-    auto view = std::make_shared<CellView>(Rect{0, 0, 220, 0});
+    auto view = std::make_shared<uitest::CellView>(Rect{0, 0, 220, 0});
     view->cell = cell;
     view->setFrameSize({220, cell->cellSizeForBounds({0, 0, 220, 1000}).height});
     auto bitmap = uitest::paintView(view);

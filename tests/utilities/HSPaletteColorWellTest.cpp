@@ -35,11 +35,8 @@ struct Model : KeyValueCoding {
 class HSPaletteColorWellTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uitest::closeAllWindows();
-        window = std::make_shared<Window>(Rect{200, 300, 300, 200}, Window::Titled);
-        auto content = std::make_shared<View>();
-        content->setFlipped(true);
-        window->setContentView(content);
+        window = uitest::makeTestWindow({200, 300, 300, 200});
+        auto content = window->contentView();
         well = std::make_shared<HSPaletteColorWell>(Rect{20, 20, 200, 50});
         content->addSubview(well);
         window->makeKeyAndOrderFront();

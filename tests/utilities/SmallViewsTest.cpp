@@ -70,10 +70,8 @@ TEST(QXListView, StacksOnceOnTheNextPass) {
 }
 
 TEST(HSControlsFrameBox, DisablesNestedControlsAndSwallowsClicks) {
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{100, 100, 300, 200}, Window::Titled);
-    auto content = std::make_shared<View>();
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({100, 100, 300, 200}, false);
+    auto content = window->contentView();
     auto box = std::make_shared<HSControlsFrameBox>(Rect{10, 10, 200, 150});
     auto inner = std::make_shared<View>(Rect{5, 5, 150, 100});
     auto button = std::make_shared<Button>(Rect{10, 10, 80, 24}, "Deep");
@@ -157,10 +155,8 @@ TEST(HSBorderlessWindow, IsBorderlessWhateverItIsAsked) {
 }
 
 TEST(QXCollapseButton, TogglesBetweenTheTriangles) {
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{100, 100, 100, 60}, Window::Titled);
-    auto content = std::make_shared<View>();
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({100, 100, 100, 60}, false);
+    auto content = window->contentView();
     auto button = std::make_shared<QXCollapseButton>(Rect{10, 10, 20, 20});
     content->addSubview(button);
     window->makeKeyAndOrderFront();
@@ -184,10 +180,8 @@ TEST(NCLinkButton, OpensItsAddressOrSendsItsAction) {
         opened.push_back(url);
         return true;
     });
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{100, 100, 200, 60}, Window::Titled);
-    auto content = std::make_shared<View>();
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({100, 100, 200, 60}, false);
+    auto content = window->contentView();
     auto link = std::make_shared<NCLinkButton>(Rect{10, 10, 150, 20});
     link->setTitle("Visit the site");
     link->setURL("https://example.org/help");

@@ -24,21 +24,6 @@ struct ThreeRows : TableViewDataSource {
     }
 };
 
-// A view that draws one cell over its bounds.
-struct CellView : View {
-    std::shared_ptr<Cell> cell;
-    bool flipped = true;
-    using View::View;
-    bool isFlipped() const override { return flipped; }
-    void drawRect(const Rect&) override { cell->drawWithFrame(bounds(), *this); }
-};
-
-std::shared_ptr<BitmapImageRep> paintCell(std::shared_ptr<Cell> cell, Size size) {
-    auto view = std::make_shared<CellView>(Rect{{0, 0}, size});
-    view->cell = std::move(cell);
-    return uitest::paintView(view);
-}
-
 Image solidImage(Size size, const Color& color) {
     return Image::withSize(size, false, [&](const Rect& r) {
         color.setFill();
@@ -49,11 +34,8 @@ Image solidImage(Size size, const Color& color) {
 class QXTableViewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        uitest::closeAllWindows();
-        window = std::make_shared<Window>(Rect{100, 100, 300, 200}, Window::Titled);
-        auto content = std::make_shared<View>();
-        content->setFlipped(true);
-        window->setContentView(content);
+        window = uitest::makeTestWindow({100, 100, 300, 200});
+        auto content = window->contentView();
         table = std::make_shared<QXTableView>(Rect{0, 0, 300, 200});
         table->addTableColumn(std::make_shared<TableColumn>("name", 200));
         table->setAllowsMultipleSelection(true);
@@ -132,11 +114,8 @@ TEST_F(QXTableViewTest, RightClickSelectsTheRowBeforeItsMenu) {
 }
 
 TEST(HSTableHeaderView, RightClickOpensTheColumnMenu) {
-    uitest::closeAllWindows();
-    auto window = std::make_shared<Window>(Rect{100, 100, 300, 100}, Window::Titled);
-    auto content = std::make_shared<View>();
-    content->setFlipped(true);
-    window->setContentView(content);
+    auto window = uitest::makeTestWindow({100, 100, 300, 100});
+    auto content = window->contentView();
     auto table = std::make_shared<QXTableView>(Rect{0, 22, 300, 78});
     auto first = std::make_shared<TableColumn>("a", 100), second = std::make_shared<TableColumn>("b", 100);
     auto cell = std::make_shared<HSTableHeaderCell>("B");
@@ -172,13 +151,13 @@ TEST(HSTableHeaderView, RightClickOpensTheColumnMenu) {
 TEST(HSTableHeaderCell, FlatHeaderWithLineSeparatorAndIcon) {
     auto cell = std::make_shared<HSTableHeaderCell>("Title");
     cell->setBackgroundColor(Color::rgb(0.9, 0.95, 1));
-    auto plain = paintCell(cell, {60, 22});
+    auto plain = uitest::paintCell(cell, {60, 22});
     EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(30, 21), Color::gray(0.8)));        // the bottom line
     EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(59, 10), Color::gray(0.8)));        // the separator
     EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(59, 2), Color::rgb(0.9, 0.95, 1))); // not at its ends
     EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(55, 2), Color::rgb(0.9, 0.95, 1)));
     cell->setIconName("color_panel");
-    auto withIcon = paintCell(cell, {60, 22});
+    auto withIcon = uitest::paintCell(cell, {60, 22});
     EXPECT_LT(uitest::differenceFromReference(*withIcon, "ui/headercell.png"), 0.01);
     // The icon centred: (22, 3) to (38, 19).
     EXPECT_FALSE(uitest::nearColor(withIcon->colorAtPixel(30, 11), Color::rgb(0.9, 0.95, 1)));
@@ -217,7 +196,7 @@ TEST(HSImageSetCell, SizesValuesAndDrawing) {
     drawn->setImagesValue(std::vector<Image>{solidImage({32, 32}, Color::rgb(1, 0, 0)),
                                              solidImage({32, 32}, Color::rgb(0, 1, 0)),
                                              solidImage({32, 32}, Color::rgb(0, 0, 1))});
-    auto bitmap = paintCell(drawn, {70, 20});
+    auto bitmap = uitest::paintCell(drawn, {70, 20});
     struct Probe {
         int x, y;
         Color expected;
@@ -229,7 +208,7 @@ TEST(HSImageSetCell, SizesValuesAndDrawing) {
     for (const auto& p : probes)
         EXPECT_TRUE(uitest::nearColor(bitmap->colorAtPixel(p.x, p.y), p.expected)) << p.x << "," << p.y;
     drawn->setImageAlignment(1);
-    EXPECT_TRUE(uitest::nearColor(paintCell(drawn, {70, 20})->colorAtPixel(30, 0), Color::rgb(0, 1, 0)));
+    EXPECT_TRUE(uitest::nearColor(uitest::paintCell(drawn, {70, 20})->colorAtPixel(30, 0), Color::rgb(0, 1, 0)));
     EXPECT_EQ(std::static_pointer_cast<HSImageSetCell>(drawn->copy())->imageAlignment(), 0u);
 }
 
@@ -286,7 +265,7 @@ TEST(HSCustomButtonCell, FramesForEachState) {
         cell->setMixColor(c.mix);
         cell->setCustomColor(c.custom);
         cell->setMarkerColor(c.marker);
-        auto bitmap = paintCell(cell, {40, 20});
+        auto bitmap = uitest::paintCell(cell, {40, 20});
         Color got = bitmap->colorAtPixel(int(c.probe.x), int(c.probe.y));
         EXPECT_TRUE(uitest::nearColor(got, c.expected))
             << int(c.state) << " " << got.redComponent() << " " << got.greenComponent() << " " << got.blueComponent();
@@ -301,16 +280,9 @@ TEST(QXToolButtonCell, WideForItsImageAndWhiteWhenOn) {
     cell->setButtonType(ButtonType::PushOnPushOff);
     auto grey = Color::gray(0.8);
     // Painted on grey, the rounded white shows only when on.
-    auto offGrey = [&] {
-        auto view = std::make_shared<CellView>(Rect{0, 0, 60, 30});
-        cell->setState(ControlStateValue::Off);
-        view->cell = cell;
-        return uitest::paintView(view, grey);
-    }();
+    auto offGrey = uitest::paintCell(cell, {60, 30}, grey);
     cell->setState(ControlStateValue::On);
-    auto view = std::make_shared<CellView>(Rect{0, 0, 60, 30});
-    view->cell = cell;
-    auto onGrey = uitest::paintView(view, grey);
+    auto onGrey = uitest::paintCell(cell, {60, 30}, grey);
     EXPECT_TRUE(uitest::nearColor(offGrey->colorAtPixel(5, 15), grey));
     EXPECT_TRUE(uitest::nearColor(onGrey->colorAtPixel(5, 15), Color::whiteColor()));
     EXPECT_TRUE(uitest::nearColor(onGrey->colorAtPixel(30, 15), Color::gray(0.2)));
