@@ -125,6 +125,10 @@ void HSPaletteColorWell::mouseExited(const Event&) {
     segmentedCell().mouseExited();
 }
 
+uint64_t HSPaletteColorWell::draggingEntered(DraggingInfo& info) {
+    return info.draggingPasteboard().stringForType(HSColorPasteboardType) ? DragOperationCopy : DragOperationNone;
+}
+
 bool HSPaletteColorWell::performDragOperation(DraggingInfo& info) {
     if (auto text = info.draggingPasteboard().stringForType(HSColorPasteboardType))
         if (auto color = colorValue(*text))

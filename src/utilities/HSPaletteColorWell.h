@@ -46,6 +46,7 @@ public:
     void mouseDown(const platform::Event& event) override;
     void mouseEntered(const platform::Event& event) override;
     void mouseExited(const platform::Event& event) override;
+    uint64_t draggingEntered(platform::DraggingInfo& info) override;
     bool performDragOperation(platform::DraggingInfo& info) override;
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

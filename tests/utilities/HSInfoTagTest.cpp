@@ -131,6 +131,12 @@ TEST(HSInfoTag, PlacesBesideRectanglesOfAView) {
     EXPECT_FALSE(tag.isVisible());
     EXPECT_EQ(tag.window(), nullptr);
 
+    // Losing key status hides a shown tag.
+    tag.showWithTopLeft(Point{300, 300});
+    tag.tagWindow().makeKeyAndOrderFront();
+    window->makeKeyAndOrderFront();
+    EXPECT_FALSE(tag.isVisible());
+
     auto orphan = std::make_shared<View>(Rect{0, 0, 10, 10});
     EXPECT_EQ(assertionReason([&] {
                   tag.showWithTopLeft(Point{0, 0}, *orphan);

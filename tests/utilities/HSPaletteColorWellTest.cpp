@@ -3,6 +3,7 @@
 #include "AssertionReason.h"
 #include "ViewPixels.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Pasteboard.h"
 #include "utilities/ColorValue.h"
 #include "utilities/HSColorPaneCell.h"
 #include "utilities/HSColorPickerSegmentedCell.h"
@@ -123,6 +124,19 @@ TEST_F(HSPaletteColorWellTest, RightSegmentTogglesAndActivates) {
     well->setEnabled(false);
     uitest::click(*window, at(20, 11));
     EXPECT_FALSE(grid.isActive());
+}
+
+TEST_F(HSPaletteColorWellTest, DroppedColoursAreTaken) {
+    auto model = std::make_shared<Model>();
+    well->bindings().bind("value", {model, "color", nullptr, {}});
+    auto pasteboard = Pasteboard::pasteboardWithUniqueName();
+    pasteboard->declareTypes({HSColorPasteboardType}, nullptr);
+    pasteboard->setStringForType(stringWithColor(Color::rgb(0.1, 0.7, 0.3)), HSColorPasteboardType);
+    DraggingInfo info(*pasteboard, window.get(), at(30, 10), DragOperationCopy);
+    EXPECT_EQ(window->dragMoved(info), uint64_t(DragOperationCopy));
+    EXPECT_TRUE(window->dragDropped(info));
+    EXPECT_EQ(stringWithColor(well->color()), stringWithColor(Color::rgb(0.1, 0.7, 0.3)));
+    EXPECT_EQ(model->writes, 1);
 }
 
 TEST_F(HSPaletteColorWellTest, HoverShowsTheChevron) {
