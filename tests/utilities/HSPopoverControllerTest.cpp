@@ -107,6 +107,33 @@ TEST(HSPopoverController, PresentsLaysOutAndDismissesOnResignKey) {
     uitest::closeAllWindows();
 }
 
+struct Inspector : HSPopoverInspector {
+    std::shared_ptr<View> view = std::make_shared<View>(Rect{0, 0, 60, 30});
+    std::shared_ptr<View> popoverView() override { return view; }
+};
+
+TEST(HSPopoverController, ShowsAnInspectorsPopoverViewAndPresentsOnceAtATime) {
+    uitest::closeAllWindows();
+    HSPopoverController controller;
+    auto inspector = std::make_shared<Inspector>();
+    controller.setContentInspector(inspector);
+    EXPECT_EQ(controller.contentView(), inspector->view);
+    EXPECT_EQ(controller.window().frame().size, (Size{110, 80}));
+
+    auto parent = std::make_shared<Window>(Rect{100, 100, 600, 400}, Window::Titled);
+    parent->setContentView(std::make_shared<View>());
+    parent->makeKeyAndOrderFront();
+    controller.presentPopoverFromRect(Rect{10, 300, 20, 20}, *parent);
+    EXPECT_TRUE(controller.popoverVisible());
+    // Presenting again in a window dismisses the shown one first: its content is gone.
+    controller.presentPopoverFromRect(Rect{10, 300, 20, 20}, *parent);
+    EXPECT_EQ(controller.contentView(), nullptr);
+    EXPECT_EQ(controller.contentInspector(), nullptr);
+    controller.setContentInspector(nullptr);
+    controller.dismissPopoverAnimated();
+    uitest::closeAllWindows();
+}
+
 TEST(QXPopoverController, CutsTallViewsOnSmallScreensAndForgetsTheClosedPopover) {
     uitest::closeAllWindows();
     auto parent = std::make_shared<Window>(Rect{100, 100, 600, 400}, Window::Titled);
