@@ -718,3 +718,9 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseTaskDate(const std::string& 
             value.setDay(date.day);
     });
 }
+
+platform::AttributedString
+HSDateTimeFormatter::attributedStringForObjectValue(const HSFormatterValue& value,
+                                                    const platform::TextAttributes& defaultAttributes) const {
+    return platform::AttributedString(stringForObjectValue(value), defaultAttributes);
+}

@@ -3,6 +3,8 @@
 #include "utilities/HSDateTime.h"
 #include "utilities/HSFormatterValue.h"
 
+#include "platform/text/AttributedString.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +36,9 @@ public:
     // None gives the empty text, a text is returned as it is, a date goes to the current type's
     // operation; anything else (and an unknown type) gives the empty text.
     std::string stringForObjectValue(const HSFormatterValue& value) const;
+    // The text of stringForObjectValue with the attributes a cell draws it in.
+    platform::AttributedString attributedStringForObjectValue(const HSFormatterValue& value,
+                                                              const platform::TextAttributes& defaultAttributes) const;
     std::string editingStringForObjectValue(const HSFormatterValue& value) const;
     // An empty text reads as none with success; fails for an unknown type or when the reader gives none.
     bool getObjectValueForString(HSFormatterValue* value, const std::string& text,

@@ -28,3 +28,9 @@ bool HSPercentFormatter::getObjectValueForString(HSFormatterValue* value, const 
     }
     return true;
 }
+
+platform::AttributedString
+HSPercentFormatter::attributedStringForObjectValue(const HSFormatterValue& value,
+                                                   const platform::TextAttributes& defaultAttributes) const {
+    return platform::AttributedString(stringForObjectValue(value), defaultAttributes);
+}

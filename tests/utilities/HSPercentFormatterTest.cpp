@@ -1,5 +1,7 @@
 #include "utilities/HSPercentFormatter.h"
 
+#include "utilities/HSDateTimeFormatter.h"
+
 #include <gtest/gtest.h>
 
 TEST(HSPercentFormatter, WritesAndReads) {
@@ -23,4 +25,16 @@ TEST(HSPercentFormatter, WritesAndReads) {
     }
     EXPECT_FALSE(formatter.getObjectValueForString(nullptr, "12%"));
     EXPECT_TRUE(formatter.isPartialStringValid("1x"));
+}
+
+TEST(FormatterAttributedText, IsTheTextInTheDefaultAttributes) {
+    platform::TextAttributes attributes;
+    attributes.foregroundColor = platform::Color::rgb(0.5, 0, 0);
+    HSPercentFormatter percent;
+    auto text = percent.attributedStringForObjectValue(int64_t(40), attributes);
+    EXPECT_EQ(text.string(), "40%");
+    EXPECT_EQ(text.attributesAtIndex(0), attributes);
+    HSDateTimeFormatter dates;
+    EXPECT_EQ(dates.attributedStringForObjectValue(std::string("as typed"), attributes).string(), "as typed");
+    EXPECT_TRUE(dates.attributedStringForObjectValue(std::monostate{}, attributes).empty());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/PropertyValue.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/UserInterfaceItem.h"
 
@@ -58,6 +59,8 @@ public:
     void setState(ControlStateValue state) { m_state = state; }
     bool isEnabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+    const std::optional<Image>& image() const { return m_image; }
+    void setImage(std::optional<Image> image) { m_image = std::move(image); }
 
     const std::shared_ptr<Menu>& submenu() const { return m_submenu; }
     bool hasSubmenu() const { return m_submenu != nullptr; }
@@ -82,6 +85,7 @@ private:
     bool m_enabled = true;
     bool m_separator = false;
     std::shared_ptr<Menu> m_submenu;
+    std::optional<Image> m_image;
     Menu* m_menu = nullptr; // set and cleared by the holding menu
 };
 

@@ -44,6 +44,9 @@ public:
     void setHidden(bool hidden);
     const std::shared_ptr<Cell>& dataCell() const { return m_dataCell; }
     void setDataCell(std::shared_ptr<Cell> cell) { m_dataCell = std::move(cell); }
+    // A cell that draws the column's header in place of the plain title; none by default.
+    const std::shared_ptr<Cell>& headerCell() const { return m_headerCell; }
+    void setHeaderCell(std::shared_ptr<Cell> cell) { m_headerCell = std::move(cell); }
     const std::optional<SortDescriptor>& sortDescriptorPrototype() const { return m_sortPrototype; }
     void setSortDescriptorPrototype(std::optional<SortDescriptor> prototype) { m_sortPrototype = std::move(prototype); }
 
@@ -61,6 +64,7 @@ private:
     bool m_editable = true;
     bool m_hidden = false;
     std::shared_ptr<Cell> m_dataCell;
+    std::shared_ptr<Cell> m_headerCell;
     std::optional<SortDescriptor> m_sortPrototype;
     TableView* m_tableView = nullptr;
 };

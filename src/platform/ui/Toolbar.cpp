@@ -17,8 +17,14 @@ constexpr double ChevronWidth = 18;
 
 Toolbar::Toolbar(std::string identifier, Rect frame) : View(frame), m_identifier(std::move(identifier)) {}
 
+Toolbar::~Toolbar() {
+    for (auto& item : m_items)
+        item->setToolbar(nullptr);
+}
+
 void Toolbar::insertItem(std::shared_ptr<ToolbarItem> item, int64_t index) {
     index = std::clamp<int64_t>(index, 0, static_cast<int64_t>(m_items.size()));
+    item->setToolbar(this);
     m_items.insert(m_items.begin() + index, std::move(item));
     layout();
 }
@@ -28,6 +34,7 @@ void Toolbar::removeItemAtIndex(int64_t index) {
         return;
     if (auto& view = m_items[index]->view(); view && view->superview() == this)
         view->removeFromSuperview();
+    m_items[index]->setToolbar(nullptr);
     m_items.erase(m_items.begin() + index);
     layout();
 }

@@ -19,6 +19,8 @@ public:
 
     explicit Toolbar(std::string identifier, Rect frame = {});
 
+    ~Toolbar() override;
+
     const std::string& identifier() const { return m_identifier; }
     const std::vector<std::shared_ptr<ToolbarItem>>& items() const { return m_items; }
     void insertItem(std::shared_ptr<ToolbarItem> item, int64_t index);

@@ -10,6 +10,7 @@
 namespace platform {
 
 class Responder;
+class Toolbar;
 class View;
 
 // One item of a window's toolbar: an identifier, labels, an image and an action sent to a target (none
@@ -43,7 +44,10 @@ public:
     const std::shared_ptr<View>& view() const { return m_view; }
     void setView(std::shared_ptr<View> view) { m_view = std::move(view); }
     // Enables the item as validation says (when it autovalidates).
-    void validate();
+    virtual void validate();
+    // The toolbar holding the item (not owned); set while it is in one.
+    Toolbar* toolbar() const { return m_toolbar; }
+    void setToolbar(Toolbar* toolbar) { m_toolbar = toolbar; }
 
 private:
     std::string m_identifier, m_label, m_paletteLabel, m_toolTip, m_action;
@@ -53,6 +57,7 @@ private:
     std::weak_ptr<Responder> m_target;
     bool m_enabled = true;
     bool m_autovalidates = true;
+    Toolbar* m_toolbar = nullptr;
 };
 
 } // namespace platform

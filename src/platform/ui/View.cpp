@@ -54,6 +54,8 @@ void View::setBounds(const Rect& bounds) {
         return;
     m_bounds = bounds;
     setNeedsDisplay(true);
+    if (m_postsBoundsChanged)
+        NotificationCenter::defaultCenter().post(ViewBoundsDidChangeNotification, this);
 }
 
 void View::setFlipped(bool flipped) {
@@ -86,6 +88,7 @@ void View::addSubview(std::shared_ptr<View> view, Ordering place, const View* re
     raw->setWindow(m_window);
     raw->viewDidMoveToSuperview();
     raw->setNeedsDisplay(true);
+    didAddSubview(raw);
 }
 
 void View::removeFromSuperview() {
@@ -102,6 +105,7 @@ void View::removeFromSuperview() {
             }
         }
     }
+    parent->willRemoveSubview(this);
     std::erase_if(parent->m_subviews, [&](auto& v) { return v.get() == this; });
     m_superview = nullptr;
     setNextResponder(nullptr);

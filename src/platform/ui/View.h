@@ -21,6 +21,8 @@ class Window;
 
 // The name of the notification a view posts after its frame changed, when it posts them.
 inline constexpr const char* ViewFrameDidChangeNotification = "ViewFrameDidChangeNotification";
+// The name of the notification a view posts after its bounds changed (a clip view scrolled), when it posts them.
+inline constexpr const char* ViewBoundsDidChangeNotification = "ViewBoundsDidChangeNotification";
 
 // A rectangle of a window that draws itself and handles events. The frame places it in its superview's
 // coordinates; the bounds give its own coordinates (y-up from the bottom-left, or y-down from the top-left
@@ -60,6 +62,8 @@ public:
     void setFlipped(bool flipped);
     bool postsFrameChangedNotifications() const { return m_postsFrameChanged; }
     void setPostsFrameChangedNotifications(bool posts) { m_postsFrameChanged = posts; }
+    bool postsBoundsChangedNotifications() const { return m_postsBoundsChanged; }
+    void setPostsBoundsChangedNotifications(bool posts) { m_postsBoundsChanged = posts; }
 
     // The hierarchy.
     View* superview() const { return m_superview; }
@@ -80,6 +84,9 @@ public:
     virtual void viewWillMoveToWindow(Window*) {}
     virtual void viewDidMoveToWindow() {}
     virtual void viewDidMoveToSuperview() {}
+    // Called on the superview after a subview was added and before one is removed.
+    virtual void didAddSubview(View*) {}
+    virtual void willRemoveSubview(View*) {}
 
     // Autoresizing: how the view follows a change of its superview's size.
     uint64_t autoresizingMask() const { return m_autoresizingMask; }
@@ -196,6 +203,7 @@ private:
     bool m_hidden = false;
     bool m_needsDisplay = false;
     bool m_postsFrameChanged = false;
+    bool m_postsBoundsChanged = false;
     bool m_autoresizesSubviews = true;
     uint64_t m_autoresizingMask = NotSizable;
     View* m_superview = nullptr;

@@ -1,0 +1,31 @@
+#include "platform/ui/Workspace.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace platform {
+
+Workspace& Workspace::shared() {
+    static Workspace workspace;
+    return workspace;
+}
+
+bool Workspace::openURL(const std::string& url) {
+    if (url.empty())
+        return false;
+    if (m_opener)
+        return m_opener(url);
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0)
+        return false;
+    // xdg-open hands the address over and exits at once.
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/ui/Cell.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Menu;
+}
+
+// A flat table header: a light bottom line and column separator, and a centred 16 x 16 icon in place of
+// the title when an icon name is set. Its menu opens on a right click in the header.
+class HSTableHeaderCell : public platform::Cell {
+public:
+    using Cell::Cell;
+    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<HSTableHeaderCell>(*this); }
+
+    const std::string& iconName() const { return m_iconName; }
+    void setIconName(std::string name) { m_iconName = std::move(name); }
+    const std::shared_ptr<platform::Menu>& menu() const { return m_menu; }
+    void setMenu(std::shared_ptr<platform::Menu> menu) { m_menu = std::move(menu); }
+    const platform::Color& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(const platform::Color& color) { m_backgroundColor = color; }
+
+    void drawWithFrame(const platform::Rect& frame, platform::View& view) override;
+    void highlight(bool highlighted, const platform::Rect& frame, platform::View& view);
+    // Drawn the same way highlighted or not.
+    void drawWithFrame(const platform::Rect& frame, bool highlighted, platform::View& view);
+
+private:
+    std::string m_iconName;
+    std::shared_ptr<platform::Menu> m_menu;
+    platform::Color m_backgroundColor = platform::Color::gray(0.96);
+};

@@ -1,0 +1,292 @@
+#include "AssertionReason.h"
+#include "ViewPixels.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/TableColumn.h"
+#include "utilities/HSCustomButtonCell.h"
+#include "utilities/HSImageSetCell.h"
+#include "utilities/HSTableHeaderCell.h"
+#include "utilities/HSTableHeaderView.h"
+#include "utilities/QXTableView.h"
+#include "utilities/QXToolButtonCell.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+struct ThreeRows : TableViewDataSource {
+    int64_t numberOfRowsInTableView(TableView&) override { return 3; }
+    PropertyValue objectValueForTableColumn(TableView&, TableColumn&, int64_t row) override {
+        return "Row " + std::to_string(row);
+    }
+};
+
+Image solidImage(Size size, const Color& color) {
+    return Image::withSize(size, false, [&](const Rect& r) {
+        color.setFill();
+        BezierPath::fillRect(r);
+    });
+}
+
+class QXTableViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = uitest::makeTestWindow({100, 100, 300, 200});
+        auto content = window->contentView();
+        table = std::make_shared<QXTableView>(Rect{0, 0, 300, 200});
+        table->addTableColumn(std::make_shared<TableColumn>("name", 200));
+        table->setAllowsMultipleSelection(true);
+        table->setDataSource(&rows);
+        content->addSubview(table);
+        window->makeKeyAndOrderFront();
+        window->makeFirstResponder(table.get());
+        table->reloadData();
+    }
+    void TearDown() override {
+        Application::shared().setMenuResponder(nullptr);
+        uitest::closeAllWindows();
+    }
+    Point rowPoint(int64_t row) const {
+        Rect r = table->rectOfRow(row);
+        return table->convertPointToView({r.midX(), r.midY()}, nullptr);
+    }
+
+    ThreeRows rows;
+    std::shared_ptr<Window> window;
+    std::shared_ptr<QXTableView> table;
+};
+
+TEST_F(QXTableViewTest, KeysDeleteAndClear) {
+    auto target = std::make_shared<Responder>();
+    std::vector<const UserInterfaceItem*> deletes;
+    target->setActionHandler("deleteRows:", [&](UserInterfaceItem* sender) { deletes.push_back(sender); });
+
+    struct Case {
+        uint16_t key;
+        bool withTarget;
+        size_t deletes;
+        int64_t selectedAfter;
+    } cases[] = {
+        {keycode::Delete, false, 0, 2}, // no delete target: nothing
+        {keycode::Delete, true, 1, 2},
+        {keycode::ForwardDelete, true, 2, 2},
+        {keycode::Escape, true, 2, -1},
+    };
+    table->setDeleteAction("deleteRows:");
+    for (const auto& c : cases) {
+        table->selectRowIndexes({1, 2}, false);
+        table->setDeleteTarget(c.withTarget ? target : nullptr);
+        uitest::key(*window, c.key, "");
+        EXPECT_EQ(deletes.size(), c.deletes) << c.key;
+        EXPECT_EQ(table->selectedRow(), c.selectedAfter) << c.key;
+    }
+    ASSERT_FALSE(deletes.empty());
+    EXPECT_EQ(deletes[0], table.get());
+    // Escape without a selection changes nothing.
+    table->deselectAll();
+    uitest::key(*window, keycode::Escape, "");
+    EXPECT_EQ(table->numberOfSelectedRows(), 0);
+}
+
+TEST_F(QXTableViewTest, RightClickSelectsTheRowBeforeItsMenu) {
+    auto menu = std::make_shared<Menu>();
+    menu->addItemWithTitle("Remove", "remove:");
+    table->setMenu(menu);
+    int shown = 0;
+    Application::shared().setMenuResponder([&](const Menu&) {
+        ++shown;
+        return -1;
+    });
+    auto& app = Application::shared();
+    table->selectRowIndexes({0, 2}, false);
+    app.sendEvent(Event::mouseEvent(EventType::RightMouseDown, rowPoint(1), 0, 0, window.get()));
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(table->numberOfSelectedRows(), 1);
+    EXPECT_TRUE(table->isRowSelected(1));
+    // Below the last row: no menu, and the selection stays.
+    Point below = table->convertPointToView({50, table->rectOfRow(2).maxY() + 30}, nullptr);
+    app.sendEvent(Event::mouseEvent(EventType::RightMouseDown, below, 0, 0, window.get()));
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(table->isRowSelected(1));
+}
+
+TEST(HSTableHeaderView, RightClickOpensTheColumnMenu) {
+    auto window = uitest::makeTestWindow({100, 100, 300, 100});
+    auto content = window->contentView();
+    auto table = std::make_shared<QXTableView>(Rect{0, 22, 300, 78});
+    auto first = std::make_shared<TableColumn>("a", 100), second = std::make_shared<TableColumn>("b", 100);
+    auto cell = std::make_shared<HSTableHeaderCell>("B");
+    auto menu = std::make_shared<Menu>("Column B");
+    menu->addItemWithTitle("Hide");
+    cell->setMenu(menu);
+    second->setHeaderCell(cell);
+    table->addTableColumn(first);
+    table->addTableColumn(second);
+    ThreeRows rows;
+    table->setDataSource(&rows);
+    table->reloadData();
+    auto header = std::make_shared<HSTableHeaderView>(Rect{0, 0, 300, 22});
+    header->setTableView(table.get());
+    table->setHeaderView(header.get());
+    content->addSubview(header);
+    content->addSubview(table);
+    window->makeKeyAndOrderFront();
+
+    std::vector<std::string> shown;
+    Application::shared().setMenuResponder([&](const Menu& m) {
+        shown.push_back(m.title());
+        return -1;
+    });
+    for (double x : {50.0, 150.0, 290.0})
+        Application::shared().sendEvent(Event::mouseEvent(
+            EventType::RightMouseDown, header->convertPointToView({x, 10}, nullptr), 0, 0, window.get()));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Column B"}));
+    Application::shared().setMenuResponder(nullptr);
+    uitest::closeAllWindows();
+}
+
+TEST(HSTableHeaderCell, FlatHeaderWithLineSeparatorAndIcon) {
+    auto cell = std::make_shared<HSTableHeaderCell>("Title");
+    cell->setBackgroundColor(Color::rgb(0.9, 0.95, 1));
+    auto plain = uitest::paintCell(cell, {60, 22});
+    EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(30, 21), Color::gray(0.8)));        // the bottom line
+    EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(59, 10), Color::gray(0.8)));        // the separator
+    EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(59, 2), Color::rgb(0.9, 0.95, 1))); // not at its ends
+    EXPECT_TRUE(uitest::nearColor(plain->colorAtPixel(55, 2), Color::rgb(0.9, 0.95, 1)));
+    cell->setIconName("color_panel");
+    auto withIcon = uitest::paintCell(cell, {60, 22});
+    EXPECT_LT(uitest::differenceFromReference(*withIcon, "ui/headercell.png"), 0.01);
+    // The icon centred: (22, 3) to (38, 19).
+    EXPECT_FALSE(uitest::nearColor(withIcon->colorAtPixel(30, 11), Color::rgb(0.9, 0.95, 1)));
+    EXPECT_TRUE(uitest::nearColor(withIcon->colorAtPixel(19, 11), Color::rgb(0.9, 0.95, 1)));
+    auto copy = std::static_pointer_cast<HSTableHeaderCell>(cell->copy());
+    EXPECT_EQ(copy->iconName(), "color_panel");
+}
+
+TEST(HSImageSetCell, SizesValuesAndDrawing) {
+    HSImageSetCell cell;
+    EXPECT_EQ(cell.cellSize(), (Size{20, 16}));
+    struct Case {
+        std::vector<double> widths;
+        double expected;
+    } cases[] = {{{8}, 20}, {{16}, 20}, {{32, 32, 32}, 52}, {{10, 32}, 29}};
+    for (const auto& c : cases) {
+        std::vector<Image> images;
+        for (double w : c.widths)
+            images.push_back(solidImage({w, w}, Color::rgb(1, 0, 0)));
+        cell.setImagesValue(images);
+        EXPECT_EQ(cell.cellSize(), (Size{c.expected, 16})) << c.widths.size();
+    }
+    cell.setImagesValue(solidImage({5, 5}, Color::blackColor()));
+    EXPECT_EQ(cell.images().size(), 1u);
+    cell.setImagesValue(std::monostate{});
+    EXPECT_TRUE(cell.images().empty());
+    EXPECT_EQ(assertionReason([&] { cell.setImagesValue(PropertyValue("a string")); }),
+              "Invalid class for setObjectValue:");
+    cell.setImage(solidImage({5, 5}, Color::blackColor()));
+    EXPECT_TRUE(cell.image().has_value());
+    cell.setImage(std::nullopt);
+    EXPECT_TRUE(cell.images().empty());
+
+    // Three 32-point images drawn at 16 x 16, 17 apart, centred in a 70 x 20 frame: x from 9, y from 2.
+    auto drawn = std::make_shared<HSImageSetCell>();
+    drawn->setImagesValue(std::vector<Image>{solidImage({32, 32}, Color::rgb(1, 0, 0)),
+                                             solidImage({32, 32}, Color::rgb(0, 1, 0)),
+                                             solidImage({32, 32}, Color::rgb(0, 0, 1))});
+    auto bitmap = uitest::paintCell(drawn, {70, 20});
+    struct Probe {
+        int x, y;
+        Color expected;
+    } probes[] = {
+        {9, 2, Color::rgb(1, 0, 0)},   {24, 17, Color::rgb(1, 0, 0)}, {25, 10, Color::whiteColor()},
+        {26, 10, Color::rgb(0, 1, 0)}, {43, 10, Color::rgb(0, 0, 1)}, {8, 10, Color::whiteColor()},
+        {30, 1, Color::whiteColor()},
+    };
+    for (const auto& p : probes)
+        EXPECT_TRUE(uitest::nearColor(bitmap->colorAtPixel(p.x, p.y), p.expected)) << p.x << "," << p.y;
+    drawn->setImageAlignment(1);
+    EXPECT_TRUE(uitest::nearColor(uitest::paintCell(drawn, {70, 20})->colorAtPixel(30, 0), Color::rgb(0, 1, 0)));
+    EXPECT_EQ(std::static_pointer_cast<HSImageSetCell>(drawn->copy())->imageAlignment(), 0u);
+}
+
+TEST(HSCustomButtonCell, FramesForEachState) {
+    struct Case {
+        ControlStateValue state;
+        std::optional<Color> on, mix, custom, marker;
+        Point probe;
+        Color expected;
+    } cases[] = {
+        {ControlStateValue::On, std::nullopt, std::nullopt, std::nullopt, std::nullopt, {20, 0}, Color::rgb(1, 0.5, 0)},
+        {ControlStateValue::Mixed,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {20, 0},
+         Color::rgb(0, 0, 1)},
+        {ControlStateValue::On,
+         Color::rgb(0, 0.6, 0),
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         {0, 10},
+         Color::rgb(0, 0.6, 0)},
+        {ControlStateValue::Mixed,
+         std::nullopt,
+         Color::rgb(0.6, 0, 0.6),
+         std::nullopt,
+         std::nullopt,
+         {20, 19},
+         Color::rgb(0.6, 0, 0.6)},
+        {ControlStateValue::Off,
+         std::nullopt,
+         std::nullopt,
+         Color::rgb(1, 0, 0, 0.3),
+         std::nullopt,
+         {20, 0},
+         Color::rgb(1, 0, 0)},
+        {ControlStateValue::Off,
+         std::nullopt,
+         std::nullopt,
+         std::nullopt,
+         Color::rgb(0, 0.8, 0),
+         {2, 2},
+         Color::rgb(0, 0.8, 0)},
+    };
+    for (const auto& c : cases) {
+        auto cell = std::make_shared<HSCustomButtonCell>("");
+        cell->setButtonType(ButtonType::PushOnPushOff);
+        cell->setAllowsMixedState(true);
+        cell->setState(c.state);
+        cell->setOnColor(c.on);
+        cell->setMixColor(c.mix);
+        cell->setCustomColor(c.custom);
+        cell->setMarkerColor(c.marker);
+        auto bitmap = uitest::paintCell(cell, {40, 20});
+        Color got = bitmap->colorAtPixel(int(c.probe.x), int(c.probe.y));
+        EXPECT_TRUE(uitest::nearColor(got, c.expected))
+            << int(c.state) << " " << got.redComponent() << " " << got.greenComponent() << " " << got.blueComponent();
+    }
+}
+
+TEST(QXToolButtonCell, WideForItsImageAndWhiteWhenOn) {
+    auto cell = std::make_shared<QXToolButtonCell>("");
+    cell->setImage(solidImage({20, 20}, Color::rgb(0.2, 0.2, 0.2)));
+    EXPECT_EQ(cell->cellSize().width, std::max(60.0, ButtonCell(cell->title()).cellSize().width));
+    EXPECT_EQ(cell->cellSize().height, ButtonCell("").cellSize().height);
+    cell->setButtonType(ButtonType::PushOnPushOff);
+    auto grey = Color::gray(0.8);
+    // Painted on grey, the rounded white shows only when on.
+    auto offGrey = uitest::paintCell(cell, {60, 30}, grey);
+    cell->setState(ControlStateValue::On);
+    auto onGrey = uitest::paintCell(cell, {60, 30}, grey);
+    EXPECT_TRUE(uitest::nearColor(offGrey->colorAtPixel(5, 15), grey));
+    EXPECT_TRUE(uitest::nearColor(onGrey->colorAtPixel(5, 15), Color::whiteColor()));
+    EXPECT_TRUE(uitest::nearColor(onGrey->colorAtPixel(30, 15), Color::gray(0.2)));
+    EXPECT_LT(uitest::differenceFromReference(*onGrey, "ui/toolbuttoncell.png"), 0.01);
+}
+
+} // namespace
