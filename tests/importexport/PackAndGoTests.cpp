@@ -12,6 +12,7 @@
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -127,6 +128,28 @@ std::string reasonOf(QXPackAndGoConverter& converter, const std::string& destina
     return {};
 }
 
+// Points the temporary folder into a folder of the test's own, so that packagings run by other tests at the
+// same time cannot change what workFolders counts.
+class PrivateTemporaryFolder {
+public:
+    explicit PrivateTemporaryFolder(const fs::path& inside)
+        : m_saved(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
+        fs::create_directories(inside / "tmp");
+        setenv("TMPDIR", (inside / "tmp").c_str(), 1);
+    }
+    ~PrivateTemporaryFolder() {
+        if (m_saved.empty())
+            unsetenv("TMPDIR");
+        else
+            setenv("TMPDIR", m_saved.c_str(), 1);
+    }
+    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
+    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
+
+private:
+    std::string m_saved;
+};
+
 // No work folder of a packaging is left in the temporary folder.
 size_t workFolders() {
     size_t count = 0;
@@ -141,6 +164,7 @@ TEST(PackAndGo, ZipHoldsTheDocumentsAndTheLinkedFoldersAndTheCopiesResolveElsewh
     testsupport::TemporaryFolder folder;
     auto document = linkedMap(folder.path());
     ASSERT_TRUE(document);
+    PrivateTemporaryFolder temporary(folder.path());
     const size_t foldersBefore = workFolders();
     // A whole folder chosen by the user, with a subfolder and a link to a file outside it.
     fs::create_directories(folder.path() / "files/extra/sub");
@@ -212,6 +236,7 @@ TEST(PackAndGo, MapWithoutLinksHoldsExactlyTheTwoDocumentsAndReplacesTheOldZip) 
 
 TEST(PackAndGo, FailuresRaiseTheirReasonAndLeaveNoZip) {
     testsupport::TemporaryFolder folder;
+    PrivateTemporaryFolder temporary(folder.path());
     const size_t foldersBefore = workFolders();
     struct Case {
         const char* name;
