@@ -6,6 +6,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 
 using platform::Point;
@@ -207,6 +208,18 @@ platform::Point QXLayoutCell::convertEventLocation(const platform::Event& event)
     if (auto* owner = m_context->view())
         point = owner->convertPointFromWindow(point);
     return m_context->convertPointToCell(point, this);
+}
+
+std::optional<platform::Event> QXLayoutCell::peekMouseUpOrDrag(const platform::Event& press) {
+    using namespace platform;
+    if (!press.window())
+        return std::nullopt;
+    constexpr EventMask mask =
+        eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
+    auto next = Application::shared().nextEventMatchingMask(mask, 0.5);
+    if (next)
+        Application::shared().postEvent(*next, true);
+    return next;
 }
 
 void QXLayoutCell::display() {

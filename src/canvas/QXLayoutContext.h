@@ -78,6 +78,9 @@ public:
     void setFixAntialiasing(bool flag) { m_fixAntialiasing = flag; }
     const QXSelection::Ptr& selection() const { return m_selection; }
     const QXSelection::Ptr& highlights() const { return m_highlights; }
+    // The branch a drag out of a branch cell started from, while that drag runs.
+    QXBranchNode* sourceBranch() const { return m_sourceBranch.get(); }
+    void setSourceBranch(std::shared_ptr<QXBranchNode> branch) { m_sourceBranch = std::move(branch); }
 
     // Text measurement and spelling of the text cells (pango at 72 dpi and the shared checker by default).
     QXTextMeasurer& textMeasurer() const;
@@ -224,6 +227,7 @@ private:
     std::optional<platform::AffineTransform> m_transViewToCanvas;
     QXSelection::Ptr m_selection = QXSelection::selection();
     QXSelection::Ptr m_highlights;
+    std::shared_ptr<QXBranchNode> m_sourceBranch;
     std::shared_ptr<QXFilterNode> m_filter;
     std::unordered_set<const QXBranchNode*> m_filterHiddenNodes;
     std::vector<std::shared_ptr<QXBranchNode>> m_filterMatchedNodes; // in classification order

@@ -6,7 +6,6 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 
 #include <algorithm>
@@ -222,15 +221,7 @@ bool QXPictureCell::trackMouse(const platform::Event& event) {
                                       : QXSelection::selectionWithNode(nodePtr()));
         return true;
     }
-    // Peek at what follows the press without taking it from the queue.
-    std::optional<Event> next;
-    if (event.window()) {
-        constexpr EventMask mask =
-            eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
-        next = Application::shared().nextEventMatchingMask(mask, 0.5);
-        if (next)
-            Application::shared().postEvent(*next, true);
-    }
+    std::optional<Event> next = peekMouseUpOrDrag(event);
     if (next && next->type() == EventType::LeftMouseUp) {
         if (isSelected() && current && current->count() == 1)
             return false;
