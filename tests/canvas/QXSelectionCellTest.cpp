@@ -1,0 +1,376 @@
+#include "CanvasHostView.h"
+#include "CanvasTestSupport.h"
+
+#include "canvas/QXConnectionCell.h"
+#include "canvas/QXLayoutGroupCell.h"
+#include "canvas/QXPictureCell.h"
+#include "canvas/QXSelectionCell.h"
+#include "model/QXConnectionNode.h"
+#include "model/QXPictureNode.h"
+#include "utilities/Geometry.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using platform::EventType;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+struct SelectionCellTest : ::testing::Test {
+    CanvasFixture fixture;
+    std::shared_ptr<QXBranchNode> root = fixture.root("Root");
+    std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
+    std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
+    std::shared_ptr<QXBranchNode> gamma = CanvasFixture::child(root, "Gamma");
+    CanvasHostView host;
+    EventScript script;
+    std::shared_ptr<QXLayoutContext> context;
+
+    void SetUp() override {
+        context = QXLayoutContext::create(fixture.document, fixture.document->layoutForName("leftright"), &host);
+        context->setTextMeasurer(fixture.measurer);
+        fixture.contexts.push_back(context);
+        settle();
+    }
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass)
+            CanvasFixture::runPass();
+        context->performLayoutIfNeeded();
+    }
+    void select(const std::shared_ptr<QXNode>& node) {
+        context->setSelection(QXSelection::selectionWithNode(node));
+        settle();
+        // Undo from here goes back to this state.
+        fixture.undo->removeAllActions();
+    }
+    QXSelectionCell* selectionCell() {
+        const auto& cells = context->selectionLayer()->cells();
+        return cells.empty() ? nullptr : static_cast<QXSelectionCell*>(cells.front().get());
+    }
+    // Presses at a point of the selection cell, drags by the offsets in turn and releases at the last one.
+    bool drag(Point local, std::vector<Point> moves) {
+        QXSelectionCell* cell = selectionCell();
+        const Point start = cell->convertPointToCell(local, nullptr);
+        for (size_t i = 0; i < moves.size(); ++i)
+            script.queue(i + 1 == moves.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
+                         {start.x + moves[i].x, start.y + moves[i].y});
+        const bool taken = cell->trackMouse(script.mouse(EventType::LeftMouseDown, start));
+        EventScript::clear();
+        settle();
+        return taken;
+    }
+    float textWidth(QXBranchNode* branch) { return context->branchCellForNode(branch)->style()->branchTextWidth(); }
+    void undoAll() {
+        CanvasFixture::runPass();
+        ASSERT_TRUE(fixture.undo->canUndo());
+        fixture.undo->undo();
+        EXPECT_FALSE(fixture.undo->canUndo());
+        settle();
+    }
+};
+
+TEST_F(SelectionCellTest, OutlinesSurroundTheSelectedCells) {
+    alpha->addPicture()->addPictureDataWithPictureName(pictureData(), "dot.png");
+    auto connection = beta->addConnection();
+    connection->setTargetNode(gamma.get());
+    settle();
+    struct Case {
+        std::shared_ptr<QXNode> node;
+        QXSelectionCell::Mode mode;
+        size_t drawn, reacting;
+    };
+    const Case cases[] = {
+        {beta, QXSelectionCell::Branch, 2, 2},
+        {alpha, QXSelectionCell::BranchWithPicture, 2, 8},
+        {alpha->picture(), QXSelectionCell::Picture, 8, 8},
+        {connection, QXSelectionCell::Connection, 0, 0},
+    };
+    for (const auto& c : cases) {
+        select(c.node);
+        QXSelectionCell* cell = selectionCell();
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(cell->mode(), c.mode);
+        EXPECT_EQ(cell->drawnKnobs().size(), c.drawn);
+        EXPECT_EQ(cell->reactingKnobs().size(), c.reacting);
+        // Never answers point queries.
+        EXPECT_FALSE(cell->hitTest({cell->bounds().midX(), cell->bounds().midY()}));
+        if (c.mode == QXSelectionCell::Branch) {
+            auto* target = context->branchCellForNode(beta.get());
+            Rect body = target->convertRectToCell(target->bodyFrame(), nullptr).integral();
+            EXPECT_EQ(cell->frame(), body.insetBy(-8, -8));
+            auto knobs = cell->knobPoints();
+            EXPECT_EQ(cell->convertPointToCell(knobs[2], nullptr), (Point{body.origin.x - 4, body.midY()}));
+            EXPECT_EQ(cell->convertPointToCell(knobs[7], nullptr), (Point{body.maxX() + 4, body.midY()}));
+        }
+    }
+    // The document node gets no outline; a branch in a collapsed group has none until it shows again.
+    context->setSelection(QXSelection::selectionWithArray({fixture.document, beta}));
+    settle();
+    EXPECT_EQ(context->selectionLayer()->cells().size(), 1u);
+    auto child = CanvasFixture::child(beta, "Hidden");
+    beta->style()->setBranchCollapsed(true);
+    select(child);
+    EXPECT_EQ(selectionCell()->mode(), QXSelectionCell::None);
+    EXPECT_EQ(selectionCell()->target(), nullptr);
+    beta->style()->setBranchCollapsed(false);
+    settle();
+    EXPECT_EQ(selectionCell()->mode(), QXSelectionCell::Branch);
+}
+
+TEST_F(SelectionCellTest, KnobsResizeTheTextWidthWithinLimitsAsOneUndoStep) {
+    // Without a frame shape the text takes the outline's width less the margins.
+    context->branchCellForNode(alpha.get())->style()->setBranchFrameType(0);
+    context->branchCellForNode(alpha.get())->style()->setBranchTextWidth(100);
+    select(alpha);
+    const float before = textWidth(alpha.get());
+    const Rect frameBefore = selectionCell()->frame();
+    const Point knob7 = selectionCell()->knobPoints()[7];
+    const Point knob2 = selectionCell()->knobPoints()[2];
+    // Knobs 2 and 7 only react for a branch without picture; elsewhere the press is left to others.
+    EXPECT_FALSE(selectionCell()->trackMouse(script.mouse(
+        EventType::LeftMouseDown, selectionCell()->convertPointToCell(selectionCell()->knobPoints()[8], nullptr))));
+
+    struct Case {
+        const char* what;
+        Point knob;
+        std::vector<Point> moves;
+        float width;
+    };
+    // Outline frame width w gives a text width of w - 16 (the outline margins) - 4 (the text inset).
+    const double w0 = frameBefore.size.width;
+    const Case cases[] = {
+        {"right by 30 in steps", knob7, {{10, 0}, {20, 5}, {30, 40}}, float(w0 + 30 - 20)},
+        {"right beyond the limit", knob7, {{400, 0}, {5000, 0}}, 1000 - 20},
+        {"left edge to the right", knob2, {{25, 0}}, std::max(40.0f, float(w0 - 25 - 20))},
+        {"left edge to the left", knob2, {{-60, 0}}, float(w0 + 60 - 20)},
+        {"left edge past the right", knob2, {{5000, 0}}, 40},
+        {"right edge past the left", knob7, {{-5000, 0}}, 40},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        select(alpha);
+        const double height = context->branchCellForNode(alpha.get())->bodyFrame().size.height;
+        ASSERT_TRUE(drag(c.knob, c.moves));
+        EXPECT_FLOAT_EQ(textWidth(alpha.get()), c.width);
+        EXPECT_EQ(context->branchCellForNode(alpha.get())->bodyFrame().size.height, height);
+        // However many moves, one undo goes back to the width before the drag.
+        undoAll();
+        EXPECT_FLOAT_EQ(textWidth(alpha.get()), before);
+        EXPECT_EQ(selectionCell()->frame(), frameBefore);
+    }
+}
+
+TEST_F(SelectionCellTest, PictureKnobsResizeThePictureAndTheCanvasWaitsForTheRelease) {
+    alpha->addPicture()->addPictureDataWithPictureName(pictureData(40, 20), "dot.png");
+    auto picture = alpha->picture();
+    settle();
+    auto* pictureCell = context->branchCellForNode(alpha.get())->pictureCell();
+    pictureCell->style()->setPictureSize({40, 20});
+    select(picture);
+    ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::Picture);
+    const Size before = pictureCell->style()->pictureSize();
+    const Rect canvas = context->canvasBounds();
+    // Knob 8 moves the right and top edges.
+    std::vector<Point> moves;
+    for (int i = 1; i <= 20; ++i)
+        moves.push_back({i * 20.0, i * 10.0});
+    const Point knob8 = selectionCell()->knobPoints()[8];
+    ASSERT_TRUE(drag(knob8, moves));
+    const Size after = context->branchCellForNode(alpha.get())->pictureCell()->style()->pictureSize();
+    EXPECT_GT(after.width, before.width + 300);
+    EXPECT_LE(after.width, 1000);
+    EXPECT_NE(context->canvasBounds(), canvas);
+    undoAll();
+    EXPECT_EQ(context->branchCellForNode(alpha.get())->pictureCell()->style()->pictureSize(), before);
+    EXPECT_EQ(context->canvasBounds(), canvas);
+}
+
+TEST_F(SelectionCellTest, BranchKnobsResizeItsPictureWithinLimits) {
+    alpha->addPicture()->addPictureDataWithPictureName(pictureData(40, 20), "dot.png");
+    settle();
+    auto pictureStyle = [&] { return context->branchCellForNode(alpha.get())->pictureCell()->style(); };
+    pictureStyle()->setPictureSize({40, 20});
+    pictureStyle()->setPictureKeepAspect(false);
+    select(alpha);
+    ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::BranchWithPicture);
+    const Point knob8 = selectionCell()->knobPoints()[8];
+    ASSERT_TRUE(drag(knob8, {{3000, 3000}}));
+    // Width and height are held to 400, the height less the title box.
+    const double box = context->branchCellForNode(alpha.get())->boxFrame().size.height;
+    EXPECT_EQ(pictureStyle()->pictureSize(), (Size{400, 400 - box}));
+    undoAll();
+    EXPECT_EQ(pictureStyle()->pictureSize(), (Size{40, 20}));
+
+    // Shrunk below the title box, the picture keeps the smallest height instead of a negative one.
+    select(alpha);
+    ASSERT_TRUE(drag(selectionCell()->knobPoints()[1], {{3000, 3000}}));
+    EXPECT_EQ(pictureStyle()->pictureSize().width, 40); // the smallest branch length
+    EXPECT_EQ(pictureStyle()->pictureSize().height, QXPictureNode::minSize().height);
+    undoAll();
+
+    // Keeping the aspect, the picture follows the image's proportions.
+    pictureStyle()->setPictureKeepAspect(true);
+    select(alpha);
+    ASSERT_TRUE(drag(selectionCell()->knobPoints()[8], {{150, 150}}));
+    const Size kept = pictureStyle()->pictureSize();
+    EXPECT_GT(kept.width, 40);
+    EXPECT_NEAR(kept.width / kept.height, 2, 0.1);
+}
+
+TEST_F(SelectionCellTest, StyleTemplatesShowOutlinesWithoutResizing) {
+    fixture.document->setStyleTemplate(true);
+    select(alpha);
+    ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::Branch);
+    EXPECT_FALSE(selectionCell()->shouldResize());
+    EXPECT_FALSE(drag(selectionCell()->knobPoints()[7], {{50, 0}}));
+    EXPECT_FALSE(fixture.undo->canUndo());
+}
+
+struct ConnectionEditTest : SelectionCellTest {
+    std::shared_ptr<QXConnectionNode> connection;
+    void SetUp() override {
+        SelectionCellTest::SetUp();
+        connection = alpha->addConnection();
+        connection->setTargetNode(beta.get());
+        settle();
+        select(connection);
+        ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::Connection);
+    }
+    QXConnectionCell* connectionCell() {
+        return static_cast<QXConnectionCell*>(context->cellForNode(connection.get()));
+    }
+    // The four curve points in the selection cell's space.
+    std::array<Point, 4> points() {
+        std::array<Point, 4> p;
+        EXPECT_TRUE(connectionCell()->getPoints(p));
+        for (Point& q : p)
+            q = selectionCell()->convertPointFromCell(q, nullptr);
+        return p;
+    }
+    // A point of a branch's body in the selection cell's space.
+    Point onBranch(QXBranchNode* branch) {
+        auto* cell = context->branchCellForNode(branch);
+        Rect body = cell->bodyFrame();
+        return selectionCell()->convertPointFromCell(cell->convertPointToCell({body.midX(), body.midY()}, nullptr),
+                                                     nullptr);
+    }
+};
+
+TEST_F(ConnectionEditTest, HandlesBendTheCurveAsOneUndoStep) {
+    auto style = connectionCell()->style();
+    const Point offset1 = style->connectionOffset1(), offset2 = style->connectionOffset2();
+    const auto p = points();
+    ASSERT_TRUE(drag(p[1], {{5, 5}, {10, -20}, {30, -40}}));
+    EXPECT_EQ(style->connectionOffset1(), (Point{p[1].x + 30 - p[0].x, p[1].y - 40 - p[0].y}));
+    EXPECT_EQ(style->connectionOffset2(), offset2);
+    undoAll();
+    EXPECT_EQ(style->connectionOffset1(), offset1);
+
+    select(connection);
+    const auto q = points();
+    ASSERT_TRUE(drag(q[2], {{-12, 7}}));
+    EXPECT_EQ(style->connectionOffset2(), (Point{q[2].x - 12 - q[3].x, q[2].y + 7 - q[3].y}));
+    undoAll();
+    EXPECT_EQ(style->connectionOffset2(), offset2);
+
+    // Away from the handles and ends the press is left to others.
+    select(connection);
+    const auto r = points();
+    EXPECT_FALSE(drag({(r[0].x + r[3].x) / 2 + 200, (r[0].y + r[3].y) / 2 + 200}, {{1, 1}}));
+}
+
+TEST_F(ConnectionEditTest, DraggingAnEndRetargetsOrMovesTheConnection) {
+    // The end over another branch highlights it while dragging; released there, the connection points to it.
+    const auto p = points();
+    const Point end = p[3];
+    const Point overGamma = onBranch(gamma.get());
+    ASSERT_TRUE(drag(end, {{overGamma.x - end.x, overGamma.y - end.y}, {overGamma.x - end.x, overGamma.y - end.y}}));
+    EXPECT_EQ(connection->targetNode().get(), gamma.get());
+    EXPECT_EQ(context->highlights(), nullptr);
+    undoAll();
+    EXPECT_EQ(connection->targetNode().get(), beta.get());
+
+    // Released over empty canvas, or back on its own branch: no change.
+    select(connection);
+    ASSERT_TRUE(drag(points()[3], {{3000, 3000}}));
+    EXPECT_EQ(connection->targetNode().get(), beta.get());
+    select(connection);
+    const Point overAlpha = onBranch(alpha.get());
+    ASSERT_TRUE(drag(points()[3], {{overAlpha.x - points()[3].x, overAlpha.y - points()[3].y}}));
+    EXPECT_EQ(connection->targetNode().get(), beta.get());
+    EXPECT_FALSE(fixture.undo->canUndo());
+
+    // The start dragged onto another branch moves the connection into that branch's references.
+    select(connection);
+    const Point start = points()[0];
+    const Point overRoot = onBranch(root.get());
+    ASSERT_TRUE(drag(start, {{overRoot.x - start.x, overRoot.y - start.y}}));
+    EXPECT_TRUE(alpha->connections().empty());
+    ASSERT_EQ(root->connections().size(), 1u);
+    EXPECT_EQ(root->connections().front(), connection);
+    EXPECT_EQ(connection->targetNode().get(), beta.get());
+    undoAll();
+    EXPECT_TRUE(root->connections().empty());
+    ASSERT_EQ(alpha->connections().size(), 1u);
+    EXPECT_EQ(alpha->connections().front(), connection);
+}
+
+TEST_F(ConnectionEditTest, HoverHighlightsAndPressesSelect) {
+    QXConnectionCell* cell = connectionCell();
+    const Point on = cell->convertPointToCell(middlePoint(cell->linePath()), nullptr);
+    const Point off{on.x + 40, on.y + 40};
+    auto event = [&](EventType type, Point at, uint64_t flags = 0) { return script.mouse(type, at, flags); };
+    auto highlighted = [&] { return context->highlights() && context->highlights()->containsNode(connection.get()); };
+
+    EXPECT_TRUE(cell->acceptsMouseMoves(event(EventType::MouseMoved, on)));
+    EXPECT_FALSE(cell->acceptsMouseMoves(event(EventType::MouseMoved, off)));
+    cell->mouseMoved(event(EventType::MouseMoved, on));
+    EXPECT_TRUE(highlighted());
+    cell->mouseMoved(event(EventType::MouseMoved, off));
+    EXPECT_FALSE(highlighted());
+    cell->mouseMoved(event(EventType::MouseMoved, on));
+    cell->mouseExited(event(EventType::MouseExited, off));
+    EXPECT_EQ(context->highlights(), nullptr);
+
+    struct Case {
+        const char* what;
+        Point at;
+        uint64_t flags;
+        std::vector<std::shared_ptr<QXNode>> before;
+        bool taken;
+        std::vector<std::shared_ptr<QXNode>> after;
+    };
+    const std::vector<std::shared_ptr<QXNode>> none, justBeta{beta}, justConnection{connection}, both{beta, connection};
+    const Case cases[] = {
+        {"plain press", on, 0, justBeta, true, justConnection},
+        {"shift adds", on, platform::ShiftKeyMask, justBeta, true, both},
+        {"shift removes", on, platform::ShiftKeyMask, both, true, justBeta},
+        {"command clears", on, platform::CommandKeyMask, both, true, none},
+        {"control clears", on, platform::ControlKeyMask, justBeta, true, none},
+        {"off the line", off, 0, justBeta, false, justBeta},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        context->setSelection(QXSelection::selectionWithArray(c.before));
+        EXPECT_EQ(cell->trackMouse(event(EventType::LeftMouseDown, c.at, c.flags)), c.taken);
+        EXPECT_EQ(context->selection()->nodes(), c.after);
+    }
+
+    // A floating picture's connection takes no mouse.
+    auto picture = std::make_shared<QXPictureNode>();
+    fixture.document->addFloatingNode(picture);
+    picture->setFloatingTargetNode(gamma.get());
+    settle();
+    for (const auto& layerCell : context->connectionLayer()->cells()) {
+        auto* floating = static_cast<QXConnectionCell*>(layerCell.get());
+        if (floating->isBranchConnection())
+            continue;
+        Point middle = floating->convertPointToCell({floating->bounds().midX(), floating->bounds().midY()}, nullptr);
+        EXPECT_FALSE(floating->acceptsMouseMoves(event(EventType::MouseMoved, middle)));
+        EXPECT_FALSE(floating->trackMouse(event(EventType::LeftMouseDown, middle)));
+    }
+}
+
+} // namespace
