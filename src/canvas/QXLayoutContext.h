@@ -17,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class Event;
+}
+
 class QXBranchCell;
 class QXBranchGroupCell;
 class QXDocumentNode;
@@ -172,6 +176,12 @@ public:
     // child index; `index` is left alone when there is none.
     QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point point, uint64_t& index);
     bool hasKeyFocus() const;
+    // Mouse routing from the hosting view: moves go to the topmost cell under the pointer that accepts them (with
+    // exits and entries as that cell changes); presses to the topmost cells under it until one takes the event.
+    // False for a document being viewed read-only, and for a press no cell took.
+    void mouseMoved(const platform::Event& event);
+    bool trackMouse(const platform::Event& event);
+    QXLayoutCell* cellUnderMouse() const { return m_cellUnderMouse; }
 
     // Filter, focus and detail level (QXLayoutContext+Filter.cpp).
     QXFilterNode* filter() const { return m_filter.get(); }

@@ -7,6 +7,7 @@
 #include "canvas/QXSelectionCell.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXPictureNode.h"
+#include "platform/foundation/Exception.h"
 #include "utilities/Geometry.h"
 
 #include <gtest/gtest.h>
@@ -371,6 +372,67 @@ TEST_F(ConnectionEditTest, HoverHighlightsAndPressesSelect) {
         EXPECT_FALSE(floating->acceptsMouseMoves(event(EventType::MouseMoved, middle)));
         EXPECT_FALSE(floating->trackMouse(event(EventType::LeftMouseDown, middle)));
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ConnectionEditTest, TheContextRoutesMovesAndPressesToTheTopmostCell) {
+    QXConnectionCell* cell = connectionCell();
+    // A point of the curve off the branches.
+    const auto& elements = cell->linePath().elements();
+    ASSERT_EQ(elements.size(), 2u);
+    const Point a = elements[0].points[0], b = elements[1].points[0], c = elements[1].points[1],
+                d = elements[1].points[2];
+    std::optional<Point> found;
+    for (double t = 0.05; t < 1 && !found; t += 0.05) {
+        const double u = 1 - t;
+        const Point q{u * u * u * a.x + 3 * u * u * t * b.x + 3 * u * t * t * c.x + t * t * t * d.x,
+                      u * u * u * a.y + 3 * u * u * t * b.y + 3 * u * t * t * c.y + t * t * t * d.y};
+        const Point canvas = cell->convertPointToCell(q, nullptr);
+        if (!context->branchNodeAtPoint(canvas))
+            found = canvas;
+    }
+    ASSERT_TRUE(found);
+    const Point onLine = *found;
+    auto* alphaCell = context->branchCellForNode(alpha.get());
+    const Rect body = alphaCell->convertRectToCell(alphaCell->bodyFrame(), nullptr);
+    const Point onAlpha{body.midX(), body.midY()};
+
+    // Moves: the connection under the pointer lights up; moving on to a branch ends that.
+    EXPECT_TRUE(context->trackMouse(script.mouse(EventType::MouseMoved, onLine)));
+    EXPECT_EQ(context->cellUnderMouse(), cell);
+    EXPECT_TRUE(context->highlights() && context->highlights()->containsNode(connection.get()));
+    context->mouseMoved(script.mouse(EventType::MouseMoved, onAlpha));
+    EXPECT_EQ(context->cellUnderMouse(), alphaCell);
+    EXPECT_EQ(context->highlights(), nullptr);
+    context->mouseMoved(script.mouse(EventType::MouseMoved, {-3000, -3000}));
+    EXPECT_EQ(context->cellUnderMouse(), nullptr);
+
+    // Presses: the line under the pointer, a branch, nothing.
+    EXPECT_TRUE(context->trackMouse(script.mouse(EventType::LeftMouseDown, onLine, platform::ShiftKeyMask)));
+    EXPECT_EQ(context->selection()->count(), 0u);
+    EXPECT_FALSE(context->trackMouse(script.mouse(EventType::LeftMouseDown, {-3000, -3000})));
+    settle();
+    EXPECT_TRUE(context->trackMouse(script.mouse(EventType::LeftMouseDown, onAlpha, platform::ShiftKeyMask)));
+    EXPECT_TRUE(context->selection()->containsNode(alpha.get()));
+    // The outline of a selected connection lies on top: its handles take the press.
+    select(connection);
+    const auto p = points();
+    const Point handle = selectionCell()->convertPointToCell(p[1], nullptr);
+    script.queue(EventType::LeftMouseUp, {handle.x + 10, handle.y});
+    EXPECT_TRUE(context->trackMouse(script.mouse(EventType::LeftMouseDown, handle)));
+    EXPECT_EQ(cell->style()->connectionOffset1(), (Point{p[1].x + 10 - p[0].x, p[1].y - p[0].y}));
+    settle();
+
+    // A document shown read-only takes no mouse; a context without a view is asked for none.
+    fixture.document->setViewing(true);
+    EXPECT_FALSE(context->trackMouse(script.mouse(EventType::LeftMouseDown, onAlpha, platform::ShiftKeyMask)));
+    fixture.document->setViewing(false);
+    auto offscreen = fixture.context("leftright");
+    EXPECT_THROW(offscreen->trackMouse(script.mouse(EventType::LeftMouseDown, onAlpha)),
+                 platform::InternalInconsistencyException);
 }
 
 } // namespace
