@@ -7,9 +7,11 @@
 #include "model/QXCommentNode.h"
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
 
 namespace {
@@ -206,11 +208,30 @@ TEST_F(BranchInteractionTest, ShiftDoublePressOnAPictureOpensTheQuickView) {
     auto* betaCell = context->branchCellForNode(beta.get());
     ASSERT_NE(betaCell->pictureCell(), nullptr);
     Rect f = betaCell->pictureCell()->frame();
-    const Point onBeta = betaCell->convertPointToCell({f.midX(), f.midY()}, nullptr);
+    Point onBeta = betaCell->convertPointToCell({f.midX(), f.midY()}, nullptr);
     EXPECT_TRUE(betaCell->trackMouse(script.mouse(EventType::LeftMouseDown, onBeta, platform::ShiftKeyMask, 2)));
     EXPECT_EQ(host.quickViews, 1);
     EXPECT_EQ(host.subbranches, 1);
     EXPECT_EQ(selection(), "beta");
+
+    // A picture of a file previews the file.
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("shown.png");
+    {
+        platform::Data png = pictureData(20, 20);
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.bytes()), png.size());
+    }
+    beta->picture()->setFilePath(path);
+    settle();
+    ASSERT_TRUE(beta->picture()->image());
+    betaCell = context->branchCellForNode(beta.get());
+    f = betaCell->pictureCell()->frame();
+    EXPECT_TRUE(betaCell->trackMouse(script.mouse(EventType::LeftMouseDown,
+                                                  betaCell->convertPointToCell({f.midX(), f.midY()}, nullptr),
+                                                  platform::ShiftKeyMask, 2)));
+    EXPECT_EQ(host.quickViews, 2);
+    EXPECT_EQ(host.quickViewPath, path);
+    EXPECT_EQ(host.subbranches, 1);
 }
 
 TEST_F(BranchInteractionTest, DraggingTheSelectedPictureOutOfItsBranch) {

@@ -178,7 +178,17 @@ TEST_F(SelectionCellTest, PictureKnobsResizeThePictureAndTheCanvasWaitsForTheRel
     for (int i = 1; i <= 20; ++i)
         moves.push_back({i * 20.0, i * 10.0});
     const Point knob8 = selectionCell()->knobPoints()[8];
+    // Every layout during the drag sees the canvas as it was; it is resized once the mouse is up.
+    struct Layouts : QXLayoutContextObserver {
+        std::vector<Rect> canvases;
+        void notifiedOfLayoutContextDidLayout(QXLayoutContext* c) override { canvases.push_back(c->canvasBounds()); }
+    };
+    auto layouts = std::make_shared<Layouts>();
+    context->addObserver(layouts);
     ASSERT_TRUE(drag(knob8, moves));
+    ASSERT_GT(layouts->canvases.size(), moves.size());
+    for (size_t i = 0; i < moves.size(); ++i)
+        EXPECT_EQ(layouts->canvases[i], canvas) << i;
     const Size after = context->branchCellForNode(alpha.get())->pictureCell()->style()->pictureSize();
     EXPECT_GT(after.width, before.width + 300);
     EXPECT_LE(after.width, 1000);
