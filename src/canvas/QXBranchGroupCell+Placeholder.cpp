@@ -1,6 +1,7 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXBranchLineDrawer.h"
+#include "canvas/QXSelectionCell.h"
 #include "canvas/QXShapeDrawer.h"
 #include "canvas/QXShapeRenderer.h"
 #include "model/QXStyleNode.h"
@@ -12,15 +13,6 @@ using platform::BezierPath;
 using platform::Color;
 using platform::Point;
 using platform::Rect;
-
-namespace {
-
-const Color& placeholderColor() {
-    static const Color color = Color::rgb(0.02, 0.39, 0.86);
-    return color;
-}
-
-} // namespace
 
 QXBranchGroupCell::Placeholder QXBranchGroupCell::placeholder() {
     Placeholder result;
@@ -108,7 +100,7 @@ void QXBranchGroupCell::drawPlaceholder() {
     if (!source)
         return;
     auto temporary = std::static_pointer_cast<QXStyleNode>(source->copy());
-    temporary->setBranchLineColor(placeholderColor());
+    temporary->setBranchLineColor(QXSelectionCell::alternateSelectedControlColor());
     temporary->setBranchLineType(source->branchLineType());
     temporary->setBranchLineWidth(1);
 
@@ -125,13 +117,13 @@ void QXBranchGroupCell::drawPlaceholder() {
         drop.moveTo(p.drop);
         drop.lineTo(p.barFrom);
         drop.setLineWidth(1);
-        renderer.strokePath(drop, placeholderColor());
+        renderer.strokePath(drop, QXSelectionCell::alternateSelectedControlColor());
     }
     BezierPath bar;
     bar.moveTo(p.barFrom);
     bar.lineTo(p.barTo);
     bar.setLineWidth(10);
     bar.setLineCapStyle(BezierPath::LineCap::Round);
-    renderer.strokePath(bar, placeholderColor());
+    renderer.strokePath(bar, QXSelectionCell::alternateSelectedControlColor());
     renderer.restoreState();
 }

@@ -32,11 +32,6 @@ using platform::Rect;
 
 namespace {
 
-const Color& outlineColor() {
-    static const Color color = Color::rgb(0.02, 0.39, 0.86);
-    return color;
-}
-
 const Color& knobFillColor() {
     static const Color color = Color::rgb(0.7, 0.84, 1.0);
     return color;
@@ -61,6 +56,11 @@ Point minus(Point a, Point b) {
 }
 
 } // namespace
+
+const Color& QXSelectionCell::alternateSelectedControlColor() {
+    static const Color color = Color::rgb(0.02, 0.39, 0.86);
+    return color;
+}
 
 void QXSelectionCell::invalidateLayout() {
     m_mode = None;
@@ -173,7 +173,7 @@ void QXSelectionCell::drawKnobAtPoint(Point point, double radius) {
     knob.setLineWidth(lineUnit());
     graphics->setFillColor(knobFillColor());
     graphics->fillPath(knob);
-    graphics->setStrokeColor(outlineColor());
+    graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
     graphics->strokePath(knob);
 }
 
@@ -187,7 +187,7 @@ void QXSelectionCell::draw() {
         BezierPath outline = BezierPath::withRect(bounds().insetBy(4, 4));
         outline.setLineWidth(2.0);
         outline.setLineCapStyle(BezierPath::LineCap::Butt);
-        graphics->setStrokeColor(outlineColor());
+        graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
         graphics->strokePath(outline);
         if (shouldResize()) {
             auto points = knobPoints();
@@ -205,7 +205,7 @@ void QXSelectionCell::draw() {
         graphics->concat(toHere);
         BezierPath path = connection->connectionPath();
         const double width = path.lineWidth();
-        graphics->setStrokeColor(outlineColor());
+        graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
         BezierPath dashed = path;
         dashed.setLineWidth(width + 1.5);
         dashed.setLineDash({5, 3}, 0);
@@ -225,7 +225,7 @@ void QXSelectionCell::draw() {
     tangents.moveTo(points[3]);
     tangents.lineTo(points[2]);
     tangents.setLineWidth(lw);
-    graphics->setStrokeColor(outlineColor());
+    graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
     graphics->strokePath(tangents);
     drawKnobAtPoint(points[0], 3 * lw);
     drawKnobAtPoint(points[0], lw);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/QXLayoutCell.h"
+#include "platform/graphics/Color.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,8 @@ public:
         performLayoutIfNeeded();
         return m_cell;
     }
+    // The colour of selection outlines and of the marks of a drop in progress.
+    static const platform::Color& alternateSelectedControlColor();
     // False in a style template document: outlines only.
     bool shouldResize() const;
     // The knob positions 1 to 8 on the outline (index 0 unused), in the cell's space.

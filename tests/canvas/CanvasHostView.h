@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CanvasTestSupport.h"
+
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXToolManager.h"
@@ -9,6 +11,8 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
@@ -71,3 +75,33 @@ inline platform::Data pictureData(double width = 40, double height = 20) {
     });
     return image.pngRepresentation();
 }
+
+// A map of a root with two children in a context hosted by a recording view, with events and undo helpers.
+struct HostedCanvasTest : ::testing::Test {
+    CanvasFixture fixture;
+    std::shared_ptr<QXBranchNode> root = fixture.root("Root");
+    std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
+    std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
+    CanvasHostView host;
+    EventScript script;
+    std::shared_ptr<QXLayoutContext> context;
+
+    void open(const std::string& layout) {
+        context = fixture.context(layout, &host);
+        settle();
+    }
+    // Runs the posted reloads and lays out.
+    void settle() {
+        for (int pass = 0; pass < 3; ++pass)
+            CanvasFixture::runPass();
+        context->performLayoutIfNeeded();
+    }
+    // One undo step takes back everything since the actions were last cleared.
+    void undoOnce() {
+        CanvasFixture::runPass();
+        ASSERT_TRUE(fixture.undo->canUndo());
+        fixture.undo->undo();
+        EXPECT_FALSE(fixture.undo->canUndo());
+        settle();
+    }
+};

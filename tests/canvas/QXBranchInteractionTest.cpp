@@ -24,30 +24,14 @@ using platform::Rect;
 enum class Next { Nothing, Up, Drag };
 enum Pre { NoSelection, AlphaSelected, OtherSelected, PictureSelected };
 
-struct BranchInteractionTest : ::testing::Test {
-    CanvasFixture fixture;
-    std::shared_ptr<QXBranchNode> root = fixture.root("Root");
-    std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
-    std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
-    CanvasHostView host;
-    EventScript script;
-    std::shared_ptr<QXLayoutContext> context;
-
+struct BranchInteractionTest : HostedCanvasTest {
     void SetUp() override {
         alpha->setCommentText("A note");
         alpha->addAttachment();
         alpha->appendIcon("flag");
         alpha->addPicture()->addPictureDataWithPictureName(pictureData(), "dot.png");
         beta->addPicture();
-        context = QXLayoutContext::create(fixture.document, fixture.document->layoutForName("leftright"), &host);
-        context->setTextMeasurer(fixture.measurer);
-        fixture.contexts.push_back(context);
-        settle();
-    }
-    void settle() {
-        for (int pass = 0; pass < 3; ++pass)
-            CanvasFixture::runPass();
-        context->performLayoutIfNeeded();
+        open("leftright");
     }
     QXBranchCell* cell() { return context->branchCellForNode(alpha.get()); }
 

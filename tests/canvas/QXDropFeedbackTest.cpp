@@ -21,26 +21,7 @@ using platform::BezierPath;
 using platform::Point;
 using platform::Rect;
 
-struct DropFeedbackTest : ::testing::Test {
-    CanvasFixture fixture;
-    std::shared_ptr<QXBranchNode> root = fixture.root("Root");
-    std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
-    std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
-    CanvasHostView host;
-    EventScript script;
-    std::shared_ptr<QXLayoutContext> context;
-
-    void open(const std::string& layout) {
-        context = QXLayoutContext::create(fixture.document, fixture.document->layoutForName(layout), &host);
-        context->setTextMeasurer(fixture.measurer);
-        fixture.contexts.push_back(context);
-        settle();
-    }
-    void settle() {
-        for (int pass = 0; pass < 3; ++pass)
-            CanvasFixture::runPass();
-        context->performLayoutIfNeeded();
-    }
+struct DropFeedbackTest : HostedCanvasTest {
     // A point of a drop zone of a branch's body in canvas (and window) coordinates.
     Point inZone(QXBranchNode* branch, int32_t zone) {
         auto* cell = context->branchCellForNode(branch);
@@ -183,13 +164,6 @@ struct DropTest : DropFeedbackTest {
         const bool done = handler->performDragOperation(i);
         settle();
         return done;
-    }
-    void undoOnce() {
-        CanvasFixture::runPass();
-        ASSERT_TRUE(fixture.undo->canUndo());
-        fixture.undo->undo();
-        EXPECT_FALSE(fixture.undo->canUndo());
-        settle();
     }
 };
 

@@ -19,27 +19,10 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-struct SelectionCellTest : ::testing::Test {
-    CanvasFixture fixture;
-    std::shared_ptr<QXBranchNode> root = fixture.root("Root");
-    std::shared_ptr<QXBranchNode> alpha = CanvasFixture::child(root, "Alpha");
-    std::shared_ptr<QXBranchNode> beta = CanvasFixture::child(root, "Beta");
+struct SelectionCellTest : HostedCanvasTest {
     std::shared_ptr<QXBranchNode> gamma = CanvasFixture::child(root, "Gamma");
-    CanvasHostView host;
-    EventScript script;
-    std::shared_ptr<QXLayoutContext> context;
 
-    void SetUp() override {
-        context = QXLayoutContext::create(fixture.document, fixture.document->layoutForName("leftright"), &host);
-        context->setTextMeasurer(fixture.measurer);
-        fixture.contexts.push_back(context);
-        settle();
-    }
-    void settle() {
-        for (int pass = 0; pass < 3; ++pass)
-            CanvasFixture::runPass();
-        context->performLayoutIfNeeded();
-    }
+    void SetUp() override { open("leftright"); }
     void select(const std::shared_ptr<QXNode>& node) {
         context->setSelection(QXSelection::selectionWithNode(node));
         settle();
@@ -63,13 +46,6 @@ struct SelectionCellTest : ::testing::Test {
         return taken;
     }
     float textWidth(QXBranchNode* branch) { return context->branchCellForNode(branch)->style()->branchTextWidth(); }
-    void undoAll() {
-        CanvasFixture::runPass();
-        ASSERT_TRUE(fixture.undo->canUndo());
-        fixture.undo->undo();
-        EXPECT_FALSE(fixture.undo->canUndo());
-        settle();
-    }
 };
 
 TEST_F(SelectionCellTest, OutlinesSurroundTheSelectedCells) {
@@ -157,7 +133,7 @@ TEST_F(SelectionCellTest, KnobsResizeTheTextWidthWithinLimitsAsOneUndoStep) {
         EXPECT_FLOAT_EQ(textWidth(alpha.get()), c.width);
         EXPECT_EQ(context->branchCellForNode(alpha.get())->bodyFrame().size.height, height);
         // However many moves, one undo goes back to the width before the drag.
-        undoAll();
+        undoOnce();
         EXPECT_FLOAT_EQ(textWidth(alpha.get()), before);
         EXPECT_EQ(selectionCell()->frame(), frameBefore);
     }
@@ -193,7 +169,7 @@ TEST_F(SelectionCellTest, PictureKnobsResizeThePictureAndTheCanvasWaitsForTheRel
     EXPECT_GT(after.width, before.width + 300);
     EXPECT_LE(after.width, 1000);
     EXPECT_NE(context->canvasBounds(), canvas);
-    undoAll();
+    undoOnce();
     EXPECT_EQ(context->branchCellForNode(alpha.get())->pictureCell()->style()->pictureSize(), before);
     EXPECT_EQ(context->canvasBounds(), canvas);
 }
@@ -211,7 +187,7 @@ TEST_F(SelectionCellTest, BranchKnobsResizeItsPictureWithinLimits) {
     // Width and height are held to 400, the height less the title box.
     const double box = context->branchCellForNode(alpha.get())->boxFrame().size.height;
     EXPECT_EQ(pictureStyle()->pictureSize(), (Size{400, 400 - box}));
-    undoAll();
+    undoOnce();
     EXPECT_EQ(pictureStyle()->pictureSize(), (Size{40, 20}));
 
     // Shrunk below the title box, the picture keeps the smallest height instead of a negative one.
@@ -219,7 +195,7 @@ TEST_F(SelectionCellTest, BranchKnobsResizeItsPictureWithinLimits) {
     ASSERT_TRUE(drag(selectionCell()->knobPoints()[1], {{3000, 3000}}));
     EXPECT_EQ(pictureStyle()->pictureSize().width, 40); // the smallest branch length
     EXPECT_EQ(pictureStyle()->pictureSize().height, QXPictureNode::minSize().height);
-    undoAll();
+    undoOnce();
 
     // Keeping the aspect, the picture follows the image's proportions.
     pictureStyle()->setPictureKeepAspect(true);
@@ -276,14 +252,14 @@ TEST_F(ConnectionEditTest, HandlesBendTheCurveAsOneUndoStep) {
     ASSERT_TRUE(drag(p[1], {{5, 5}, {10, -20}, {30, -40}}));
     EXPECT_EQ(style->connectionOffset1(), (Point{p[1].x + 30 - p[0].x, p[1].y - 40 - p[0].y}));
     EXPECT_EQ(style->connectionOffset2(), offset2);
-    undoAll();
+    undoOnce();
     EXPECT_EQ(style->connectionOffset1(), offset1);
 
     select(connection);
     const auto q = points();
     ASSERT_TRUE(drag(q[2], {{-12, 7}}));
     EXPECT_EQ(style->connectionOffset2(), (Point{q[2].x - 12 - q[3].x, q[2].y + 7 - q[3].y}));
-    undoAll();
+    undoOnce();
     EXPECT_EQ(style->connectionOffset2(), offset2);
 
     // Away from the handles and ends the press is left to others.
@@ -300,7 +276,7 @@ TEST_F(ConnectionEditTest, DraggingAnEndRetargetsOrMovesTheConnection) {
     ASSERT_TRUE(drag(end, {{overGamma.x - end.x, overGamma.y - end.y}, {overGamma.x - end.x, overGamma.y - end.y}}));
     EXPECT_EQ(connection->targetNode().get(), gamma.get());
     EXPECT_EQ(context->highlights(), nullptr);
-    undoAll();
+    undoOnce();
     EXPECT_EQ(connection->targetNode().get(), beta.get());
 
     // Released over empty canvas, or back on its own branch: no change.
@@ -322,7 +298,7 @@ TEST_F(ConnectionEditTest, DraggingAnEndRetargetsOrMovesTheConnection) {
     ASSERT_EQ(root->connections().size(), 1u);
     EXPECT_EQ(root->connections().front(), connection);
     EXPECT_EQ(connection->targetNode().get(), beta.get());
-    undoAll();
+    undoOnce();
     EXPECT_TRUE(root->connections().empty());
     ASSERT_EQ(alpha->connections().size(), 1u);
     EXPECT_EQ(alpha->connections().front(), connection);
