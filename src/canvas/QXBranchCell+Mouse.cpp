@@ -61,23 +61,9 @@ bool QXBranchCell::trackMouse(const Event& event) {
     const auto& picture = branch->picture();
 
     if (!presenting && clicks >= 2) {
-        if ((flags & ShiftKeyMask) && contains(m_pictureCell.get(), p) && picture) {
-            if (auto image = picture->image()) {
-                Rect canvas = ctx->convertRectFromCell(bounds(), m_pictureCell.get());
-                const auto& toView = ctx->transCanvasToView();
-                Point a = toView.transformPoint(canvas.origin);
-                Point b = toView.transformPoint({canvas.maxX(), canvas.maxY()});
-                Rect rect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y));
-                if (owner) {
-                    auto target = picture->targetValue();
-                    if (picture->targetLocation() == QXTargetFile && std::holds_alternative<std::string>(target))
-                        owner->showQuickViewWithPath(std::get<std::string>(target), rect);
-                    else
-                        owner->showQuickViewWithImage(*image, rect);
-                }
-                return true;
-            }
-        }
+        if ((flags & ShiftKeyMask) && contains(m_pictureCell.get(), p) && picture &&
+            QXPictureCell::showQuickView(*picture, m_pictureCell.get()))
+            return true;
         QXToolManager::sharedManager().discardCurrentTool();
         if (contains(m_iconsCell.get(), p) || styleTemplate)
             return true;

@@ -38,6 +38,8 @@ public:
     // The quick preview of a file or an image, opened from a rectangle in view space.
     virtual void showQuickViewWithPath(const std::string& /*path*/, const platform::Rect& /*rect*/) {}
     virtual void showQuickViewWithImage(const platform::Image& /*image*/, const platform::Rect& /*rect*/) {}
+    // The icon chooser for the selection, beside a rectangle in view space.
+    virtual void showIcons(const platform::Rect& /*rect*/) {}
     virtual void autoscroll(const platform::Event& /*event*/) {}
     // Runs a drag of the pasteboard from a press, showing the image from a point in view space; the operation.
     virtual uint64_t dragPasteboard(platform::Pasteboard& /*pasteboard*/, const platform::Image& /*image*/,

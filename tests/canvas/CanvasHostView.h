@@ -27,6 +27,7 @@ struct CanvasHostView : QXLayoutContextOwner {
     int quickViews = 0;
     std::string quickViewPath;
     int drags = 0;
+    int iconChoosers = 0;
     int displays = 0;
     std::function<void(platform::Pasteboard&)> onDrag;
 
@@ -39,6 +40,7 @@ struct CanvasHostView : QXLayoutContextOwner {
         quickViewPath = path;
     }
     void showQuickViewWithImage(const platform::Image&, const platform::Rect&) override { ++quickViews; }
+    void showIcons(const platform::Rect&) override { ++iconChoosers; }
     uint64_t dragPasteboard(platform::Pasteboard& pasteboard, const platform::Image&, platform::Point,
                             const platform::Event&) override {
         ++drags;

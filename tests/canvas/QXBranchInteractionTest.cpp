@@ -130,7 +130,7 @@ TEST_F(BranchInteractionTest, PressTable) {
          "none", 0},
         {"click picture, unselected", "picture", LeftMouseDown, 1, 0, Next::Up, OtherSelected, false, true, "alpha",
          "none", 0},
-        {"click icons, selected", "icons", LeftMouseDown, 1, 0, Next::Up, AlphaSelected, false, false, "alpha", "none",
+        {"click icons, selected", "icons", LeftMouseDown, 1, 0, Next::Up, AlphaSelected, false, true, "alpha", "none",
          0},
         {"click body", "body", LeftMouseDown, 1, 0, Next::Up, OtherSelected, false, true, "alpha", "none", 0},
         // Double presses add a sub-branch on even counts, never on the icons.
@@ -180,6 +180,8 @@ TEST_F(BranchInteractionTest, PressTable) {
     }
     EXPECT_EQ(host.quickViews, 0);
     EXPECT_EQ(host.drags, 0);
+    // Only the click on the icons of the selected branch showed the icon chooser.
+    EXPECT_EQ(host.iconChoosers, 1);
 }
 
 TEST_F(BranchInteractionTest, ShiftDoublePressOnAPictureOpensTheQuickView) {
@@ -303,6 +305,64 @@ TEST_F(BranchInteractionTest, StartTitleEditingSelectsTheBranchAlone) {
     QXTool* first = QXToolManager::sharedManager().currentTool();
     cell()->startTitleEditing();
     EXPECT_EQ(QXToolManager::sharedManager().currentTool(), first);
+}
+
+struct FloatingPressTest : HostedCanvasTest {
+    std::shared_ptr<QXPictureNode> picture = std::make_shared<QXPictureNode>();
+    std::shared_ptr<QXCommentNode> comment = std::make_shared<QXCommentNode>();
+    void SetUp() override {
+        fixture.document->addFloatingNode(picture);
+        picture->addPictureDataWithPictureName(pictureData(), "float.png");
+        fixture.document->addFloatingNode(comment);
+        open("leftright");
+    }
+    std::string tool() {
+        QXTool* tool = QXToolManager::sharedManager().currentTool();
+        return tool ? tool->name() : "none";
+    }
+    Event pressOn(QXLayoutCell* cell, int64_t clicks = 1) {
+        const Rect b = cell->bounds();
+        return script.mouse(EventType::LeftMouseDown, cell->convertPointToCell({b.midX(), b.midY()}, nullptr), 0,
+                            clicks);
+    }
+};
+
+TEST_F(FloatingPressTest, DoublePressesPreviewPicturesAndEditComments) {
+    auto* pictureCell = dynamic_cast<QXPictureCell*>(context->cellForNode(picture.get()));
+    auto* commentCell = dynamic_cast<QXTextCell*>(context->cellForNode(comment.get()));
+    ASSERT_TRUE(pictureCell && pictureCell->isFloating());
+    ASSERT_TRUE(commentCell && commentCell->isFloating());
+
+    EXPECT_TRUE(pictureCell->trackMouse(pressOn(pictureCell, 2)));
+    EXPECT_EQ(host.quickViews, 1);
+    EXPECT_TRUE(commentCell->trackMouse(pressOn(commentCell, 2)));
+    EXPECT_EQ(tool(), "QXCommentTitleTool");
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool()->object(), comment);
+
+    // A press held or dragged selects the floating and starts moving it; a click only selects.
+    for (QXLayoutCell* cell : {static_cast<QXLayoutCell*>(pictureCell), static_cast<QXLayoutCell*>(commentCell)}) {
+        QXToolManager::sharedManager().discardCurrentTool();
+        context->setSelection(QXSelection::selectionWithNode(alpha));
+        EXPECT_TRUE(cell->trackMouse(pressOn(cell)));
+        EXPECT_EQ(tool(), "QXDragFloatingTool");
+        EXPECT_EQ(context->selection()->nodes(), QXSelection::Nodes{cell->nodePtr()});
+        QXToolManager::sharedManager().discardCurrentTool();
+        context->setSelection(QXSelection::selectionWithNode(alpha));
+        script.queue(EventType::LeftMouseUp, pressOn(cell).locationInWindow());
+        EXPECT_TRUE(cell->trackMouse(pressOn(cell)));
+        EventScript::clear();
+        EXPECT_EQ(tool(), "none");
+        EXPECT_EQ(context->selection()->nodes(), QXSelection::Nodes{cell->nodePtr()});
+    }
+    // A picture without an image has no preview: the double press goes on as a press.
+    auto bare = std::make_shared<QXPictureNode>();
+    fixture.document->addFloatingNode(bare);
+    settle();
+    auto* bareCell = context->cellForNode(bare.get());
+    ASSERT_NE(bareCell, nullptr);
+    EXPECT_TRUE(bareCell->trackMouse(pressOn(bareCell, 2)));
+    EXPECT_EQ(host.quickViews, 1);
+    EXPECT_EQ(tool(), "QXDragFloatingTool");
 }
 
 } // namespace
