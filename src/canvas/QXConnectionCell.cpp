@@ -369,3 +369,10 @@ bool QXConnectionCell::trackMouse(const platform::Event& event) {
         ctx->setSelection(QXSelection::selectionWithNode(nodePtr()));
     return true;
 }
+
+BezierPath QXConnectionCell::outlinePath() {
+    BezierPath path = connectionPath();
+    if (m_titleCell && !path.isEmpty())
+        path.appendRect(m_titleCell->frame());
+    return path;
+}

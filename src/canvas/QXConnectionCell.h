@@ -43,6 +43,8 @@ public:
 
     // The curve for hit testing, the same with its dash for drawing, and the arrow heads (empty when none).
     const platform::BezierPath& connectionPath();
+    // The curve with the label's frame added, for the selection outline.
+    platform::BezierPath outlinePath();
     const platform::BezierPath& linePath();
     const platform::BezierPath& startPath();
     const platform::BezierPath& endPath();

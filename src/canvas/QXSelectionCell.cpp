@@ -7,6 +7,7 @@
 #include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXSelectionCell_Resizing.h"
+#include "canvas/QXShapeRenderer.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXBranchNode.h"
 #include "model/QXConnectionNode.h"
@@ -167,28 +168,24 @@ bool QXSelectionCell::curvePoints(std::array<Point, 4>& points) {
 // --- Drawing
 
 void QXSelectionCell::drawKnobAtPoint(Point point, double radius) {
-    auto* graphics = platform::Graphics::current();
-    BezierPath knob;
-    knob.appendOval({point.x - radius, point.y - radius, 2 * radius, 2 * radius});
+    auto& renderer = QXShapeRenderer::current();
+    BezierPath knob = BezierPath::withOval({point.x - radius, point.y - radius, 2 * radius, 2 * radius});
     knob.setLineWidth(lineUnit());
-    graphics->setFillColor(knobFillColor());
-    graphics->fillPath(knob);
-    graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
-    graphics->strokePath(knob);
+    renderer.fillPath(knob, knobFillColor());
+    renderer.strokePath(knob, alternateSelectedControlColor());
 }
 
 void QXSelectionCell::draw() {
-    auto* graphics = platform::Graphics::current();
-    if (!graphics || !target())
+    if (!target())
         return;
     m_focused = true;
+    auto& renderer = QXShapeRenderer::current();
     const float lw = lineUnit();
     if (m_mode != Connection) {
         BezierPath outline = BezierPath::withRect(bounds().insetBy(4, 4));
         outline.setLineWidth(2.0);
         outline.setLineCapStyle(BezierPath::LineCap::Butt);
-        graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
-        graphics->strokePath(outline);
+        renderer.strokePath(outline, alternateSelectedControlColor());
         if (shouldResize()) {
             auto points = knobPoints();
             for (int knob : drawnKnobs())
@@ -197,17 +194,17 @@ void QXSelectionCell::draw() {
         return;
     }
     auto* connection = static_cast<QXConnectionCell*>(m_cell);
-    {
+    if (auto* graphics = platform::Graphics::current()) {
+        // A dashed band along both sides of the line: the wide dashed stroke with the line itself cleared out.
         platform::Graphics::StateGuard guard(*graphics);
         graphics->beginTransparencyLayer();
         AffineTransform toHere = connection->transLocalToCanvas();
         toHere.append(transCanvasToLocal());
         graphics->concat(toHere);
-        BezierPath path = connection->connectionPath();
-        const double width = path.lineWidth();
-        graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
+        const BezierPath path = connection->outlinePath();
+        graphics->setStrokeColor(alternateSelectedControlColor());
         BezierPath dashed = path;
-        dashed.setLineWidth(width + 1.5);
+        dashed.setLineWidth(path.lineWidth() + 1.5);
         dashed.setLineDash({5, 3}, 0);
         graphics->strokePath(dashed);
         BezierPath inner = path;
@@ -225,8 +222,7 @@ void QXSelectionCell::draw() {
     tangents.moveTo(points[3]);
     tangents.lineTo(points[2]);
     tangents.setLineWidth(lw);
-    graphics->setStrokeColor(QXSelectionCell::alternateSelectedControlColor());
-    graphics->strokePath(tangents);
+    renderer.strokePath(tangents, alternateSelectedControlColor());
     drawKnobAtPoint(points[0], 3 * lw);
     drawKnobAtPoint(points[0], lw);
     drawKnobAtPoint(points[1], 3 * lw);

@@ -1,5 +1,6 @@
 #include "CanvasHostView.h"
 #include "CanvasTestSupport.h"
+#include "RecordingRenderer.h"
 
 #include "canvas/QXConnectionCell.h"
 #include "canvas/QXLayoutGroupCell.h"
@@ -14,6 +15,8 @@
 
 namespace {
 
+using canvastest::RecordingRenderer;
+using platform::BezierPath;
 using platform::EventType;
 using platform::Point;
 using platform::Rect;
@@ -73,6 +76,22 @@ TEST_F(SelectionCellTest, OutlinesSurroundTheSelectedCells) {
         EXPECT_EQ(cell->reactingKnobs().size(), c.reacting);
         // Never answers point queries.
         EXPECT_FALSE(cell->hitTest({cell->bounds().midX(), cell->bounds().midY()}));
+        // Drawn: the outline, then each knob filled and stroked; for a connection its tangents and six knobs.
+        RecordingRenderer recorder;
+        {
+            QXShapeRenderer::Scope scope{recorder};
+            cell->draw();
+        }
+        const size_t knobOps = c.mode == QXSelectionCell::Connection ? 1 + 12 : 1 + 2 * c.drawn;
+        ASSERT_EQ(recorder.operations.size(), knobOps);
+        if (c.mode != QXSelectionCell::Connection) {
+            EXPECT_EQ(recorder.operations[0],
+                      "stroke " + canvastest::bounds(BezierPath::withRect(cell->bounds().insetBy(4, 4))));
+            EXPECT_EQ(recorder.paths[0].lineWidth(), 2);
+            const Point knob = cell->knobPoints()[size_t(cell->drawnKnobs().front())];
+            EXPECT_EQ(recorder.operations[1],
+                      "fill " + canvastest::number(knob.x - 3) + " " + canvastest::number(knob.y - 3) + " 6 6");
+        }
         if (c.mode == QXSelectionCell::Branch) {
             auto* target = context->branchCellForNode(beta.get());
             Rect body = target->convertRectToCell(target->bodyFrame(), nullptr).integral();
@@ -211,6 +230,12 @@ TEST_F(SelectionCellTest, StyleTemplatesShowOutlinesWithoutResizing) {
     select(alpha);
     ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::Branch);
     EXPECT_FALSE(selectionCell()->shouldResize());
+    RecordingRenderer recorder;
+    {
+        QXShapeRenderer::Scope scope{recorder};
+        selectionCell()->draw();
+    }
+    EXPECT_EQ(recorder.operations.size(), 1u);
     EXPECT_FALSE(drag(selectionCell()->knobPoints()[7], {{50, 0}}));
     EXPECT_FALSE(fixture.undo->canUndo());
 }
