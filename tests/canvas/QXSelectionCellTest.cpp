@@ -6,6 +6,7 @@
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
 #include "canvas/QXSelectionCell.h"
+#include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXPictureNode.h"
 #include "platform/foundation/Exception.h"
@@ -444,6 +445,31 @@ TEST_F(ConnectionEditTest, TheContextRoutesMovesAndPressesToTheTopmostCell) {
     auto offscreen = fixture.context("leftright");
     EXPECT_THROW(offscreen->trackMouse(script.mouse(EventType::LeftMouseDown, onAlpha)),
                  platform::InternalInconsistencyException);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(SelectionCellTest, FloatingCommentsResizeTheirTextWidth) {
+    auto comment = std::make_shared<QXCommentNode>();
+    fixture.document->addFloatingNode(comment);
+    comment->setTextString("A note that runs long enough to wrap");
+    settle();
+    auto style = [&] { return context->cellForNode(comment.get())->style(); };
+    select(comment);
+    ASSERT_EQ(selectionCell()->mode(), QXSelectionCell::Text);
+    EXPECT_EQ(selectionCell()->reactingKnobs(), (std::vector<int>{2, 7}));
+    const float before = style()->commentTextWidth();
+    const double width = selectionCell()->frame().size.width;
+    // The right edge pulled in: the text narrows to the outline less its margins, never below 40.
+    ASSERT_TRUE(drag(selectionCell()->knobPoints()[7], {{-30, 0}}));
+    EXPECT_FLOAT_EQ(style()->commentTextWidth(), float(std::ceil(width - 30 - 16)));
+    undoOnce();
+    EXPECT_FLOAT_EQ(style()->commentTextWidth(), before);
+    select(comment);
+    ASSERT_TRUE(drag(selectionCell()->knobPoints()[7], {{-5000, 0}}));
+    EXPECT_FLOAT_EQ(style()->commentTextWidth(), 40);
 }
 
 } // namespace
