@@ -15,6 +15,7 @@
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Pasteboard.h"
 
+#include <filesystem>
 #include <sstream>
 
 using platform::Point;
@@ -22,6 +23,7 @@ using platform::Point;
 namespace {
 
 constexpr const char* PictureNodePboardType = "QXPictureNodePboardType";
+constexpr uintmax_t MaximumPictureFileSize = 256 * 1024 * 1024;
 
 // Picture positions of zones 1 to 3: above, left and right of the title.
 int32_t picturePositionForZone(int32_t zone) {
@@ -166,6 +168,11 @@ bool QXMapDropHandler::dropFiles(const std::vector<std::string>& paths, int32_t 
         return false;
     if (zone >= 1 && zone <= 4) {
         for (const auto& path : paths) {
+            // Only regular files of a picture's size are read: a pipe or a device would never end.
+            std::error_code error;
+            if (!std::filesystem::is_regular_file(path, error) ||
+                std::filesystem::file_size(path, error) > MaximumPictureFileSize || error)
+                continue;
             platform::Data data = platform::Data::contentsOfFile(path);
             if (data.size() == 0 || !platform::Image::withData(data))
                 continue;

@@ -278,6 +278,8 @@ void QXSelectionCell::resizeWithKnob(int knob, const Event& event) {
             cell = group->branchCell();
         return dynamic_cast<QXSelectionCell_Resizing*>(cell);
     };
+    if (!resizable())
+        return;
     if (document)
         document->disableUndo();
     ctx->disableCanvasAutosize();

@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+#include <sys/stat.h>
+
 namespace {
 
 using canvastest::RecordingRenderer;
@@ -249,10 +251,13 @@ TEST_F(DropTest, FilesBecomePicturesOrAttachments) {
     undoOnce();
     EXPECT_TRUE(alpha->attachments().empty());
 
-    // Zone 4 without an image file: attachments as well.
-    pasteboard->writeFileNames({text});
+    // Zone 4 without an image file: attachments as well. A pipe is never read (it would not end).
+    const std::string pipe = folder.file("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    pasteboard->writeFileNames({pipe, text});
     ASSERT_TRUE(dropAt({inZone(beta.get(), 4)}));
-    EXPECT_EQ(beta->attachments().size(), 1u);
+    EXPECT_EQ(beta->attachments().size(), 2u);
+    EXPECT_EQ(beta->picture(), nullptr);
 }
 
 TEST_F(DropTest, PictureDataAndPicturesBetweenBranches) {
