@@ -10,6 +10,8 @@
 #include "model/QXConnectionNode.h"
 #include "model/QXPictureNode.h"
 #include "platform/foundation/Exception.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
 #include "utilities/Geometry.h"
 
 #include <gtest/gtest.h>
@@ -470,6 +472,55 @@ TEST_F(SelectionCellTest, FloatingCommentsResizeTheirTextWidth) {
     select(comment);
     ASSERT_TRUE(drag(selectionCell()->knobPoints()[7], {{-5000, 0}}));
     EXPECT_FLOAT_EQ(style()->commentTextWidth(), 40);
+}
+
+} // namespace
+
+namespace {
+
+struct SelectionPixelsTest : ConnectionEditTest {
+    std::shared_ptr<platform::BitmapImageRep> bitmap;
+    Rect area;
+    void draw() {
+        area = context->cellsBounds().insetBy(-20, -20).integral();
+        bitmap = platform::BitmapImageRep::make(int(area.size.width), int(area.size.height));
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->translate(-area.origin.x, -area.origin.y);
+        context->drawRect(area);
+    }
+    platform::Color at(Point canvas) const {
+        return bitmap->colorAtPixel(int(canvas.x - area.origin.x),
+                                    int(area.size.height - (canvas.y - area.origin.y)) - 1);
+    }
+    static bool isOutlineColour(const platform::Color& c) {
+        const auto& o = QXSelectionCell::alternateSelectedControlColor();
+        return std::abs(c.redComponent() - o.redComponent()) < 0.05 &&
+               std::abs(c.greenComponent() - o.greenComponent()) < 0.05 &&
+               std::abs(c.blueComponent() - o.blueComponent()) < 0.05 && c.alphaComponent() > 0.9;
+    }
+};
+
+TEST_F(SelectionPixelsTest, OutlinesAndKnobsReachThePicture) {
+    select(alpha);
+    draw();
+    const Rect frame = selectionCell()->frame();
+    // The outline runs 4 units inside the frame; the knob at the right middle is filled lighter.
+    EXPECT_TRUE(isOutlineColour(at({frame.origin.x + 14.5, frame.origin.y + 4})));
+    const Point knob = selectionCell()->convertPointToCell(selectionCell()->knobPoints()[7], nullptr);
+    const platform::Color centre = at(knob);
+    EXPECT_FALSE(isOutlineColour(centre));
+    EXPECT_GT(centre.blueComponent(), 0.9);
+
+    // A selected connection: a dashed band in the outline colour along the curve.
+    select(connection);
+    draw();
+    const Rect band = selectionCell()->frame();
+    int outlined = 0;
+    for (double x = band.origin.x; x < band.maxX(); x += 1)
+        for (double y = band.origin.y; y < band.maxY(); y += 1)
+            outlined += isOutlineColour(at({x + 0.5, y + 0.5}));
+    EXPECT_GT(outlined, 20);
 }
 
 } // namespace
