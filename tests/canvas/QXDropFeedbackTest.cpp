@@ -5,6 +5,7 @@
 #include "canvas/QXBranchDropCell.h"
 #include "canvas/QXMapDropHandler.h"
 #include "canvas/QXPictureCell.h"
+#include "canvas/QXTextCell.h"
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/ui/DraggingInfo.h"
@@ -300,6 +301,44 @@ TEST_F(DropTest, PictureDataAndPicturesBetweenBranches) {
     // An identifier of no branch picture drops nothing.
     pasteboard->setStringForType("{no-such-picture}", "QXPictureNodePboardType");
     EXPECT_FALSE(dropAt({inZone(beta.get(), 1)}));
+    EXPECT_EQ(beta->picture(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DropTest, APictureDraggedOutOfOneBranchLandsOnAnother) {
+    alpha->addPicture()->addPictureDataWithPictureName(pictureData(), "dot.png");
+    auto picture = alpha->picture();
+    settle();
+    context->setSelection(QXSelection::selectionWithNode(picture));
+    settle();
+    fixture.undo->removeAllActions();
+    // The view's drag loop: over beta's right zone, then the drop.
+    const Point target = inZone(beta.get(), 3);
+    std::string source;
+    host.onDrag = [&](platform::Pasteboard& drag) {
+        source = context->sourceBranch() == alpha.get() ? "alpha" : "other";
+        platform::DraggingInfo over(drag, script.window.get(), target, platform::DragOperationEvery);
+        EXPECT_EQ(handler->draggingUpdated(over), platform::DragOperationMove);
+        EXPECT_EQ(handler->zone(), 3);
+        EXPECT_TRUE(handler->performDragOperation(over));
+    };
+    auto* cell = context->branchCellForNode(alpha.get());
+    const Rect title = cell->titleCell()->frame();
+    const Point press = cell->convertPointToCell({title.midX(), title.midY()}, nullptr);
+    script.queue(platform::EventType::LeftMouseDragged, {press.x + 5, press.y});
+    ASSERT_TRUE(cell->trackMouse(script.mouse(platform::EventType::LeftMouseDown, press)));
+    EventScript::clear();
+    settle();
+    EXPECT_EQ(source, "alpha");
+    EXPECT_EQ(alpha->picture(), nullptr);
+    EXPECT_EQ(beta->picture(), picture);
+    EXPECT_NE(context->branchCellForNode(beta.get())->pictureCell(), nullptr);
+    // The whole drag is one undo step.
+    undoOnce();
+    EXPECT_EQ(alpha->picture(), picture);
     EXPECT_EQ(beta->picture(), nullptr);
 }
 
