@@ -1,6 +1,10 @@
 #pragma once
 
 #include "canvas/QXLayoutCell.h"
+#include "canvas/QXSelectionCell_Resizing.h"
+#include "platform/ui/Pasteboard.h"
+
+#include <optional>
 
 class QXBranchGroupCell;
 class QXIconsCell;
@@ -11,7 +15,7 @@ class QXTextCell;
 
 // The body of one branch: the frame shape around the title row (icons, number, title, note, attachment and
 // outline indicators), the branch picture inside or outside the shape, and the task information strip below.
-class QXBranchCell : public QXLayoutCell {
+class QXBranchCell : public QXLayoutCell, public QXSelectionCell_Resizing, public platform::PasteboardOwner {
 public:
     QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
     ~QXBranchCell() override;
@@ -44,7 +48,35 @@ public:
     void draw() override;
     bool isPictureInsideBounds();
 
+    // Mouse handling (QXBranchCell+Mouse.cpp). Presses select, toggle, start the title editor or a branch
+    // drag, open the indicators' pop-ups, add a sub-branch on a double press and drag the picture out; the
+    // pointer resting on the attachment or note indicator opens its pop-up after 0.2 s.
+    bool trackMouse(const platform::Event& event) override;
+    bool acceptsMouseMoves(const platform::Event& /*event*/) override { return true; }
+    void mouseMoved(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+    // Selects the branch alone and starts editing its title; without an event, with the current one.
+    void startTitleEditing(const platform::Event* event = nullptr);
+    void cleanupDelayedShows();
+    bool showAttachmentPosted() const { return m_showAttachmentPosted; }
+    bool showCommentPosted() const { return m_showCommentPosted; }
+    void showAttachments(const platform::Event& event);
+    void showComment(const platform::Event& event);
+    void showOutline(const platform::Event& event);
+    // The picture's TIFF data for a drag of it.
+    void pasteboardProvideDataForType(platform::Pasteboard& pasteboard, const std::string& type) override;
+
+    // Resizing by the selection outline: the text width and the picture size.
+    QXResizingState resizing_state() override;
+    void resizing_setState(const QXResizingState& state) override;
+    void resizing_setFrame(const platform::Rect& frame, int tracksX, int tracksY) override;
+
 private:
+    void selectAlone();
+    void startBranchDrag(const platform::Event& event);
+    void dragPicture(const platform::Event& event);
+    void postShow(bool attachments, const platform::Event& event);
+
     bool isPictureInsideBoundsForPosition(int32_t position);
     std::vector<QXLayoutCell*> contentCells() const;
     std::vector<QXLayoutCell*> rowCells() const;

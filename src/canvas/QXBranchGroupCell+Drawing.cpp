@@ -80,6 +80,8 @@ bool QXBranchGroupCell::shouldFixAntialiasing() {
 
 void QXBranchGroupCell::draw() {
     drawGroupCell(true);
+    if (m_phType != 0)
+        drawPlaceholder();
 }
 
 void QXBranchGroupCell::drawGroupCell(bool drawLines) {

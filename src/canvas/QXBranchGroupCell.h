@@ -50,6 +50,16 @@ public:
         m_phIndex = index;
     }
     int32_t placeholderType() const { return m_phType; }
+    uint64_t placeholderIndex() const { return m_phIndex; }
+    // Where a dragged branch would land (QXBranchGroupCell+Placeholder.cpp), in the group's space: the line from
+    // the start point to the drop point, drawn as the given line type, and the bar that marks the place.
+    struct Placeholder {
+        platform::Point start, drop, barFrom, barTo;
+        int32_t lineType = 0;
+        QXBranchGroupCell* reference = nullptr;
+    };
+    Placeholder placeholder();
+    void drawPlaceholder();
     // The branch cell of the branch that would become the dragged branch's parent, with the child index.
     QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point canvasPoint, uint64_t& index);
     void reloadBranches();

@@ -8,6 +8,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/ui/Event.h"
 #include "utilities/BezierUtils.h"
 #include "utilities/Geometry.h"
 #include "utilities/QXLineStyle.h"
@@ -323,4 +324,55 @@ bool QXConnectionCell::hitTest(Point point) {
         return false;
     const BezierPath& path = connectionPath();
     return strokeContainsPointLineWidth(path, point, float(path.lineWidth() + 2));
+}
+
+bool QXConnectionCell::isEventOnConnection(const platform::Event& event, const BezierPath& path) {
+    if (!isVisible() || !isBranchConnection() || !context())
+        return false;
+    const Point p = convertEventLocation(event);
+    if (m_titleCell && m_titleCell->frame().contains(p))
+        return true;
+    return strokeContainsPointLineWidth(path, p, float(path.lineWidth() + 2));
+}
+
+bool QXConnectionCell::acceptsMouseMoves(const platform::Event& event) {
+    return isEventOnConnection(event, connectionPath());
+}
+
+void QXConnectionCell::mouseMoved(const platform::Event& event) {
+    if (!isBranchConnection() || !context())
+        return;
+    if (isEventOnConnection(event, connectionPath()))
+        context()->setHighlights(QXSelection::selectionWithNode(nodePtr()));
+    else if (isHighlighted())
+        context()->setHighlights(nullptr);
+}
+
+void QXConnectionCell::mouseExited(const platform::Event& /*event*/) {
+    if (context() && isBranchConnection() && isHighlighted())
+        context()->setHighlights(nullptr);
+}
+
+bool QXConnectionCell::trackMouse(const platform::Event& event) {
+    using namespace platform;
+    if (!isEventOnConnection(event, linePath()))
+        return false;
+    QXLayoutContext* ctx = context();
+    const uint64_t flags = event.modifierFlags();
+    const auto& current = ctx->selection();
+    if (flags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))
+        ctx->setSelection(QXSelection::selection());
+    else if (flags & ShiftKeyMask)
+        ctx->setSelection(current ? QXSelection::selectionByTriggeringNode(current, nodePtr())
+                                  : QXSelection::selectionWithNode(nodePtr()));
+    else
+        ctx->setSelection(QXSelection::selectionWithNode(nodePtr()));
+    return true;
+}
+
+BezierPath QXConnectionCell::outlinePath() {
+    BezierPath path = connectionPath();
+    if (m_titleCell && !path.isEmpty())
+        path.appendRect(m_titleCell->frame());
+    return path;
 }

@@ -24,6 +24,12 @@ public:
     void display() override;
     void draw() override;
     bool hitTest(platform::Point point) override;
+    // Branch connections highlight under the pointer and select on a press (Shift toggles, Control, Option or
+    // Command clears the selection); floating connections take no mouse.
+    bool acceptsMouseMoves(const platform::Event& event) override;
+    void mouseMoved(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+    bool trackMouse(const platform::Event& event) override;
 
     // Drops the cached paths.
     void purge();
@@ -37,6 +43,8 @@ public:
 
     // The curve for hit testing, the same with its dash for drawing, and the arrow heads (empty when none).
     const platform::BezierPath& connectionPath();
+    // The curve with the label's frame added, for the selection outline.
+    platform::BezierPath outlinePath();
     const platform::BezierPath& linePath();
     const platform::BezierPath& startPath();
     const platform::BezierPath& endPath();
@@ -50,6 +58,8 @@ public:
     static platform::BezierPath arrowHead(const platform::BezierPath& path, int32_t type, bool atStart, float width);
 
 private:
+    // Whether an event's location lies on the path (within its width and 2 more) or on the label.
+    bool isEventOnConnection(const platform::Event& event, const platform::BezierPath& path);
     void resetConnectionCells();
     platform::BezierPath curve(bool dashed);
 

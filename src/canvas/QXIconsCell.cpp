@@ -1,6 +1,9 @@
 #include "canvas/QXIconsCell.h"
 
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "model/QXBranchNode.h"
+#include "platform/ui/Event.h"
 
 #include <cmath>
 
@@ -26,4 +29,14 @@ void QXIconsCell::layout() {
 
 void QXIconsCell::draw() {
     // The document's icon images are not reachable from the model yet: slots stay empty.
+}
+
+bool QXIconsCell::trackMouse(const platform::Event& event) {
+    if (event.type() != platform::EventType::LeftMouseDown || event.clickCount() != 1)
+        return false;
+    QXLayoutContext* ctx = context();
+    QXLayoutContextOwner* owner = ctx ? ctx->view() : nullptr;
+    if (owner)
+        owner->showIcons(ctx->convertRectFromCell(bounds(), this));
+    return true;
 }

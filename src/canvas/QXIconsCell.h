@@ -13,4 +13,6 @@ public:
     void layout() override;
     void draw() override;
     bool hitTest(platform::Point point) override { return bounds().contains(point); }
+    // A single left press shows the icon chooser beside the row.
+    bool trackMouse(const platform::Event& event) override;
 };

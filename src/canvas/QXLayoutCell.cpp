@@ -2,10 +2,12 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
+#include "canvas/QXToolManager.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 
 using platform::Point;
@@ -207,6 +209,44 @@ platform::Point QXLayoutCell::convertEventLocation(const platform::Event& event)
     if (auto* owner = m_context->view())
         point = owner->convertPointFromWindow(point);
     return m_context->convertPointToCell(point, this);
+}
+
+std::optional<platform::Event> QXLayoutCell::peekMouseUpOrDrag(const platform::Event& press) {
+    using namespace platform;
+    if (!press.window())
+        return std::nullopt;
+    constexpr EventMask mask =
+        eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
+    auto next = Application::shared().nextEventMatchingMask(mask, 0.5);
+    if (next)
+        Application::shared().postEvent(*next, true);
+    return next;
+}
+
+bool QXLayoutCell::trackFloatingPress(const platform::Event& event) {
+    using namespace platform;
+    if (!m_context)
+        return false;
+    const uint64_t flags = event.modifierFlags();
+    if (flags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))
+        return false;
+    const auto& current = m_context->selection();
+    if (flags & ShiftKeyMask) {
+        m_context->setSelection(current ? QXSelection::selectionByTriggeringNode(current, m_node)
+                                        : QXSelection::selectionWithNode(m_node));
+        return true;
+    }
+    std::optional<Event> next = peekMouseUpOrDrag(event);
+    if (next && next->type() == EventType::LeftMouseUp) {
+        if (isSelected() && current && current->count() == 1)
+            return false;
+        m_context->setSelection(QXSelection::selectionWithNode(m_node));
+        return true;
+    }
+    if (!isSelected())
+        m_context->setSelection(QXSelection::selectionWithNode(m_node));
+    QXToolManager::sharedManager().activateToolNamed("QXDragFloatingTool", shared_from_this(), m_context, event);
+    return true;
 }
 
 void QXLayoutCell::display() {

@@ -94,6 +94,13 @@ public:
     virtual void mouseExited(const platform::Event& /*event*/) {}
     // A window location of an event in the cell's own space, through the hosting view.
     platform::Point convertEventLocation(const platform::Event& event);
+    // What follows a press, looked at without taking it from the queue: the next left mouse-up or drag within
+    // half a second; none in time, or for a press of no window.
+    static std::optional<platform::Event> peekMouseUpOrDrag(const platform::Event& press);
+    // A single press on a floating picture or comment: Control, Option or Command decline; Shift toggles the node
+    // in the selection; a click selects it alone, unless it already is the only selected node (declined); a drag,
+    // or a hold, selects it and starts the floating drag tool.
+    bool trackFloatingPress(const platform::Event& event);
 
     const std::optional<std::string>& accessibilityCellRole() const { return m_accessibilityCellRole; }
     void setAccessibilityCellRole(std::optional<std::string> role) { m_accessibilityCellRole = std::move(role); }

@@ -21,10 +21,12 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Event.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -429,4 +431,51 @@ bool QXLayoutContext::hasKeyFocus() const {
     if (!m_documentNode || m_documentNode->viewing())
         return false;
     return m_view && m_view->hasKeyFocus();
+}
+
+// --- Mouse routing
+
+void QXLayoutContext::mouseMoved(const platform::Event& event) {
+    performLayoutIfNeeded();
+    Point p = event.locationInWindow();
+    if (m_view)
+        p = m_view->convertPointFromWindow(p);
+    const std::vector<QXLayoutCell*> stack = hitStack();
+    QXLayoutCell* found = nullptr;
+    for (auto it = stack.rbegin(); it != stack.rend() && !found; ++it)
+        if ((*it)->bounds().contains(convertPointToCell(p, *it)) && (*it)->acceptsMouseMoves(event))
+            found = *it;
+    if (m_cellUnderMouse && m_cellUnderMouse != found) {
+        QXLayoutCell* previous = std::exchange(m_cellUnderMouse, nullptr);
+        previous->mouseExited(event);
+    }
+    if (!found)
+        return;
+    if (found != m_cellUnderMouse) {
+        m_cellUnderMouse = found;
+        found->mouseEntered(event);
+    }
+    if (m_cellUnderMouse)
+        m_cellUnderMouse->mouseMoved(event);
+}
+
+bool QXLayoutContext::trackMouse(const platform::Event& event) {
+    PLATFORM_PARAMETER_ASSERT(m_view);
+    if (m_documentNode && m_documentNode->viewing())
+        return false;
+    if (event.type() == platform::EventType::MouseMoved) {
+        mouseMoved(event);
+        return true;
+    }
+    const Point p = m_view->convertPointFromWindow(event.locationInWindow());
+    // The cells stay alive while one of them tracks, even when the model changes under it.
+    std::vector<std::shared_ptr<QXLayoutCell>> snapshot;
+    for (auto* cell : hitStack())
+        snapshot.push_back(cell->shared_from_this());
+    for (auto it = snapshot.rbegin(); it != snapshot.rend(); ++it) {
+        QXLayoutCell* cell = it->get();
+        if (cell->context() && cell->bounds().contains(convertPointToCell(p, cell)) && cell->trackMouse(event))
+            return true;
+    }
+    return false;
 }

@@ -9,6 +9,7 @@
 #include "canvas/QXLayoutContextOwner.h"
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXPictureCell.h"
+#include "canvas/QXSelectionCell.h"
 #include "canvas/QXSpellChecker.h"
 #include "canvas/QXTextCell.h"
 #include "canvas/QXTextMeasurer.h"
@@ -76,6 +77,7 @@ void QXLayoutContext::invalidate() {
     m_styleSheet.reset();
     m_selection = QXSelection::selection();
     m_highlights.reset();
+    m_sourceBranch.reset();
     m_filter.reset();
     m_filterHiddenNodes.clear();
     m_filterMatchedNodes.clear();
@@ -409,8 +411,10 @@ void QXLayoutContext::reloadSelection() {
     for (auto* layer : {m_branchLayer.get(), m_floatingLayer.get(), m_connectionLayer.get()})
         if (layer)
             layer->performLayoutIfNeeded();
-    // Selection outlines are not built yet: the layer stays empty.
     makeLayer(m_selectionLayer)->removeAllCells();
+    for (const auto& node : m_selection->nodes())
+        if (node && !node->isDocument())
+            m_selectionLayer->addCell(std::make_shared<QXSelectionCell>(this, m_selectionLayer.get(), node));
     m_selectionLayer->invalidateLayout();
     postPerformLayout();
 }

@@ -17,6 +17,10 @@
 #include <unordered_set>
 #include <vector>
 
+namespace platform {
+class Event;
+}
+
 class QXBranchCell;
 class QXBranchGroupCell;
 class QXDocumentNode;
@@ -81,6 +85,9 @@ public:
     void setFixAntialiasing(bool flag) { m_fixAntialiasing = flag; }
     const QXSelection::Ptr& selection() const { return m_selection; }
     const QXSelection::Ptr& highlights() const { return m_highlights; }
+    // The branch a drag out of a branch cell started from, while that drag runs.
+    QXBranchNode* sourceBranch() const { return m_sourceBranch.get(); }
+    void setSourceBranch(std::shared_ptr<QXBranchNode> branch) { m_sourceBranch = std::move(branch); }
 
     // Text measurement and spelling of the text cells (pango at 72 dpi and the shared checker by default).
     QXTextMeasurer& textMeasurer() const;
@@ -172,6 +179,12 @@ public:
     // child index; `index` is left alone when there is none.
     QXBranchCell* parentForBranchCell(QXBranchCell* dragged, platform::Point point, uint64_t& index);
     bool hasKeyFocus() const;
+    // Mouse routing from the hosting view: moves go to the topmost cell under the pointer that accepts them (with
+    // exits and entries as that cell changes); presses to the topmost cells under it until one takes the event.
+    // False for a document being viewed read-only, and for a press no cell took.
+    void mouseMoved(const platform::Event& event);
+    bool trackMouse(const platform::Event& event);
+    QXLayoutCell* cellUnderMouse() const { return m_cellUnderMouse; }
 
     // Filter, focus and detail level (QXLayoutContext+Filter.cpp).
     QXFilterNode* filter() const { return m_filter.get(); }
@@ -229,6 +242,7 @@ private:
     std::optional<platform::AffineTransform> m_transViewToCanvas;
     QXSelection::Ptr m_selection = QXSelection::selection();
     QXSelection::Ptr m_highlights;
+    std::shared_ptr<QXBranchNode> m_sourceBranch;
     std::shared_ptr<QXFilterNode> m_filter;
     std::unordered_set<const QXBranchNode*> m_filterHiddenNodes;
     std::vector<std::shared_ptr<QXBranchNode>> m_filterMatchedNodes; // in classification order

@@ -2,11 +2,11 @@
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 
 #include <algorithm>
@@ -209,35 +209,25 @@ void QXPictureCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
 }
 
 bool QXPictureCell::trackMouse(const platform::Event& event) {
-    using namespace platform;
-    if (!isFloating() || event.type() != EventType::LeftMouseDown || !context())
+    if (!isFloating() || event.type() != platform::EventType::LeftMouseDown || !context())
         return false;
-    uint64_t flags = event.modifierFlags();
-    if (flags & (ControlKeyMask | AlternateKeyMask | CommandKeyMask))
+    if (event.clickCount() == 2 && showQuickView(*static_cast<QXPictureNode*>(node()), this))
+        return true;
+    return trackFloatingPress(event);
+}
+
+bool QXPictureCell::showQuickView(QXPictureNode& picture, QXLayoutCell* from) {
+    QXLayoutContext* ctx = from->context();
+    auto image = picture.image();
+    if (!ctx || !image)
         return false;
-    QXLayoutContext* context = this->context();
-    const auto& current = context->selection();
-    if (flags & ShiftKeyMask) {
-        context->setSelection(current ? QXSelection::selectionByTriggeringNode(current, nodePtr())
-                                      : QXSelection::selectionWithNode(nodePtr()));
-        return true;
+    const Rect rect = ctx->convertRectFromCell(from->bounds(), from);
+    if (QXLayoutContextOwner* owner = ctx->view()) {
+        auto target = picture.targetValue();
+        if (picture.targetLocation() == QXTargetFile && std::holds_alternative<std::string>(target))
+            owner->showQuickViewWithPath(std::get<std::string>(target), rect);
+        else
+            owner->showQuickViewWithImage(*image, rect);
     }
-    // Peek at what follows the press without taking it from the queue.
-    std::optional<Event> next;
-    if (event.window()) {
-        constexpr EventMask mask =
-            eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
-        next = Application::shared().nextEventMatchingMask(mask, 0.5);
-        if (next)
-            Application::shared().postEvent(*next, true);
-    }
-    if (next && next->type() == EventType::LeftMouseUp) {
-        if (isSelected() && current && current->count() == 1)
-            return false;
-        context->setSelection(QXSelection::selectionWithNode(nodePtr()));
-        return true;
-    }
-    if (!isSelected())
-        context->setSelection(QXSelection::selectionWithNode(nodePtr()));
     return true;
 }

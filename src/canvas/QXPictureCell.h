@@ -6,6 +6,8 @@
 
 // A picture node on the canvas: a branch's picture or a floating picture, sized from its style and drawn
 // scaled into its bounds with the style's opacity.
+class QXPictureNode;
+
 class QXPictureCell : public QXLayoutCell, public QXSelectionCell_Resizing {
 public:
     using QXLayoutCell::QXLayoutCell;
@@ -16,9 +18,11 @@ public:
     void invalidateLayout() override;
     bool isVisible() override;
     bool hitTest(platform::Point point) override;
-    // A left press on a floating picture: Shift toggles it in the selection, otherwise it is selected alone
-    // unless a click lands on the only selected node.
+    // A left press on a floating picture: a double press previews its image; otherwise as trackFloatingPress.
     bool trackMouse(const platform::Event& event) override;
+    // Opens the quick preview of a picture with an image (of its file when it has one) from a cell's bounds; false
+    // for a picture without an image.
+    static bool showQuickView(QXPictureNode& picture, QXLayoutCell* from);
     void draw() override;
     QXResizingState resizing_state() override;
     void resizing_setState(const QXResizingState& state) override;

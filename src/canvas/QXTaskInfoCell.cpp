@@ -10,10 +10,12 @@
 #include "platform/foundation/Format.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
+#include "project/QXCostFormatter.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskHelper.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskResourceNode.h"
+#include "project/QXTimeSpanFormatter.h"
 #include "utilities/HSDateTimeFormatter.h"
 
 #include <algorithm>
@@ -54,30 +56,6 @@ std::string QXTaskInfoCell::priorityText(int64_t priority, int32_t timeScaleType
         return platform::localizedString("High", "branch_info");
     default:
         return {};
-    }
-}
-
-std::string QXTaskInfoCell::durationText(double value, int32_t format) {
-    const double v = std::round(value * 100) / 100;
-    const std::string unit = QXTaskHelper::stringDurationFormat(format, v);
-    if (v == std::trunc(v))
-        return platform::format("%lld %s", static_cast<long long>(v), unit.c_str());
-    if (v * 10 == std::trunc(v * 10))
-        return platform::format("%.1f %s", v, unit.c_str());
-    return platform::format("%.2f %s", v, unit.c_str());
-}
-
-std::string QXTaskInfoCell::costText(double amount, const std::string& symbol, int32_t mode, int64_t decimals) {
-    const std::string number = platform::format("%.*f", static_cast<int>(std::clamp<int64_t>(decimals, 0, 20)), amount);
-    switch (mode) {
-    case 0:
-        return symbol + number;
-    case 2:
-        return symbol + " " + number;
-    case 3:
-        return number + " " + symbol;
-    default:
-        return number + symbol;
     }
 }
 
@@ -154,7 +132,7 @@ void QXTaskInfoCell::reload() {
             // A task without that span shows no row.
             if (span) {
                 const int32_t format = key == "duration" ? task->durationFormat() : 5;
-                labelled(durationText(unitsOfSpan(*span, format, document), format));
+                labelled(QXTimeSpanFormatter::stringForDuration(unitsOfSpan(*span, format, document), format));
             }
         } else if (task && key.ends_with("cost")) {
             const double amount = key == "resourcecost" ? task->cost()
@@ -162,8 +140,10 @@ void QXTaskInfoCell::reload() {
                                                         : task->remainingCost();
             auto documentStyle = ctx ? ctx->styleForNode(document) : nullptr;
             if (documentStyle)
-                labelled(costText(amount, documentStyle->documentCurrencySymbols().value_or(std::string()),
-                                  documentStyle->documentCurrencyMode(), documentStyle->documentCurrencyDecimals()));
+                labelled(QXCostFormatter::stringForCost(
+                    amount, documentStyle->documentCurrencySymbols().value_or(std::string()),
+                    documentStyle->documentCurrencyMode(),
+                    static_cast<int32_t>(std::clamp<int64_t>(documentStyle->documentCurrencyDecimals(), 0, 20))));
         } else if (key == "priority") {
             labelled(priorityText(branch->priority(), timeScaleType));
         } else if (key == "completion") {

@@ -18,12 +18,6 @@ public:
     static std::string resourcesText(const std::vector<std::string>& names);
     // The priority text of a task-management document: "Low", "Normal" or "High" by priority / 500.
     static std::string priorityText(int64_t priority, int32_t timeScaleType);
-    // A value in the unit of a duration format code, rounded to two decimals and written with as few as it needs
-    // ("3 days", "2.5 wks", "1.25 hrs").
-    static std::string durationText(double value, int32_t format);
-    // An amount with the given decimals and the currency symbol placed by mode: 0 before, 1 after, 2 before
-    // and 3 after with a space; other modes as 1.
-    static std::string costText(double amount, const std::string& symbol, int32_t mode, int64_t decimals);
 
     void reload();
     void layout() override;

@@ -1,10 +1,12 @@
 #include "canvas/QXTextCell.h"
 #include "utilities/HSDateTimeFormatter.h"
+#include "canvas/QXToolManager.h"
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXShapeDrawer.h"
 #include "canvas/QXSpellChecker.h"
+#include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
@@ -14,6 +16,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Shadow.h"
+#include "platform/ui/Event.h"
 
 #include <cmath>
 
@@ -359,4 +362,14 @@ void QXTextCell::resizing_setFrame(const Rect& r, int tracksX, int tracksY) {
     Rect frame = this->frame();
     own->setCommentTextWidth(float(width));
     moveTargetOffset(*own, r.origin, frame.origin, tracksX, tracksY, {}, true);
+}
+
+bool QXTextCell::trackMouse(const platform::Event& event) {
+    if (!isFloating() || event.type() != platform::EventType::LeftMouseDown || !context())
+        return false;
+    if (event.clickCount() == 2) {
+        QXToolManager::sharedManager().activateToolNamed("QXCommentTitleTool", nodePtr(), context(), event);
+        return true;
+    }
+    return trackFloatingPress(event);
 }

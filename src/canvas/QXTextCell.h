@@ -28,6 +28,8 @@ public:
     bool isVisible() override;
     bool hitTest(platform::Point point) override;
     void draw() override;
+    // A left press on a floating comment: a double press edits it in place; otherwise as trackFloatingPress.
+    bool trackMouse(const platform::Event& event) override;
     // Lines wrap within the box (0) or keep their natural width (4).
     uint64_t lineBreak() const { return m_lineBreak; }
 

@@ -3,8 +3,10 @@
 #include "platform/text/TextUtilities.h"
 #include "project/QXTimeSpanFormatter.h"
 
+#include <algorithm>
+
 std::string QXCostFormatter::stringForCost(double cost, const std::string& symbols, int32_t mode, int32_t decimals) {
-    const std::string number = QXTimeSpanFormatter::numberText(cost, decimals < 0 ? 0 : decimals);
+    const std::string number = QXTimeSpanFormatter::numberText(cost, std::clamp(decimals, 0, 20));
     const std::string gap = mode == 2 || mode == 3 ? " " : "";
     return symbolFirst(mode) ? symbols + gap + number : number + gap + symbols;
 }

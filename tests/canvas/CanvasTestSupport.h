@@ -86,8 +86,8 @@ struct CanvasFixture {
         branch->setTitle(title);
         return branch;
     }
-    std::shared_ptr<QXLayoutContext> context(const std::string& layout) {
-        auto context = QXLayoutContext::create(document, document->layoutForName(layout));
+    std::shared_ptr<QXLayoutContext> context(const std::string& layout, QXLayoutContextOwner* owner = nullptr) {
+        auto context = QXLayoutContext::create(document, document->layoutForName(layout), owner);
         context->setTextMeasurer(measurer);
         contexts.push_back(context);
         return context;

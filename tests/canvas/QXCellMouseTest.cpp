@@ -3,6 +3,7 @@
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXPictureCell.h"
+#include "canvas/QXTextCell.h"
 #include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UndoManager.h"
@@ -165,7 +166,7 @@ TEST_F(CellMouseTest, PressesOnFloatingPicturesSelect) {
 TEST_F(CellMouseTest, PlainCellsTakeNoMouse) {
     auto context = fixture.context("leftright");
     context->performLayoutIfNeeded();
-    auto* cell = context->branchCellForNode(alpha.get());
+    QXLayoutCell* cell = context->branchCellForNode(alpha.get())->titleCell();
     Event move = Event::mouseEvent(EventType::MouseMoved, cell->convertPointToCell({1, 1}, nullptr));
     EXPECT_FALSE(cell->acceptsMouseMoves(move));
     EXPECT_FALSE(cell->trackMouse(pressAt(cell, {1, 1})));

@@ -1,7 +1,9 @@
 #include "canvas/QXTaskInfoCell.h"
 #include "canvas/CanvasTestSupport.h"
+#include "project/QXCostFormatter.h"
 #include "project/QXProjectModelGlue.h"
 #include "project/QXTaskNode.h"
+#include "project/QXTimeSpanFormatter.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -146,17 +148,17 @@ TEST(TaskInfoTexts, DurationAndCost) {
         {2, 7, "2 days"}, {2.5, 7, "2.5 days"}, {2.25, 7, "2.25 days"}, {2.999, 7, "3 days"}, {1, 5, "1 hr"},
     };
     for (const auto& d : durations)
-        EXPECT_EQ(QXTaskInfoCell::durationText(d.value, d.format), d.text) << d.value;
+        EXPECT_EQ(QXTimeSpanFormatter::stringForDuration(d.value, d.format), d.text) << d.value;
     struct Cost {
         int32_t mode;
-        int64_t decimals;
+        int32_t decimals;
         const char* text;
     };
     const Cost costs[] = {
         {0, 2, "€1234.50"}, {1, 2, "1234.50€"}, {2, 2, "€ 1234.50"}, {3, 2, "1234.50 €"}, {7, 0, "1235€"},
     };
     for (const auto& c : costs)
-        EXPECT_EQ(QXTaskInfoCell::costText(1234.501, "€", c.mode, c.decimals), c.text) << c.mode;
+        EXPECT_EQ(QXCostFormatter::stringForCost(1234.501, "€", c.mode, c.decimals), c.text) << c.mode;
 }
 
 } // namespace
