@@ -152,7 +152,7 @@ void Document::saveDocumentAs() {
     panel->setNameFieldStringValue(displayName());
     if (!m_fileURL.empty())
         panel->setDirectoryURL(std::filesystem::path(m_fileURL).parent_path().string());
-    if (panel->runModal() != ModalResponseOK)
+    if (!prepareSavePanel(*panel) || panel->runModal() != ModalResponseOK)
         return;
     Error error;
     if (!saveToURL(panel->URL(), m_fileType, SaveOperationType::SaveAs, &error))
