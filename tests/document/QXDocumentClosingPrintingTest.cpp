@@ -1,5 +1,6 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
+#include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "document/QXPrintingViewOwner.h"
 #include "platform/foundation/UserDefaults.h"
@@ -25,20 +26,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using documenttest::readFile;
+using documenttest::rootTitle;
 using testsupport::TemporaryFolder;
 
 namespace {
-
-platform::Data readFile(const std::string& path) {
-    platform::Data data;
-    EXPECT_TRUE(platform::Data::readFile(path, data, false, nullptr));
-    return data;
-}
-
-std::string rootTitle(QXDocument& document) {
-    auto& roots = document.documentNode()->rootBranches();
-    return roots.empty() ? std::string() : roots.front()->title();
-}
 
 // Installs a scripted responder for the test's length.
 struct Responder {

@@ -1,5 +1,6 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
+#include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -15,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+using documenttest::readFile;
+using documenttest::rootTitle;
 using testsupport::TemporaryFolder;
 
 namespace {
@@ -34,17 +37,6 @@ platform::Data zipWith(std::initializer_list<const char*> entries) {
 
 void writeFile(const std::string& path, const platform::Data& data) {
     ASSERT_TRUE(data.writeToFile(path, false, nullptr));
-}
-
-platform::Data readFile(const std::string& path) {
-    platform::Data data;
-    EXPECT_TRUE(platform::Data::readFile(path, data, false, nullptr));
-    return data;
-}
-
-std::string rootTitle(QXDocument& document) {
-    auto& roots = document.documentNode()->rootBranches();
-    return roots.empty() ? std::string() : roots.front()->title();
 }
 
 // Answers every alert with the given button.
