@@ -415,14 +415,24 @@ bool QXIconsStorage::addGroupToIndex(const std::string& name, long index) {
     return true;
 }
 
+void QXIconsStorage::markRemoved(const std::string& name) {
+    auto record = m_customStorage.find(name);
+    if (record == m_customStorage.end())
+        return;
+    // An image never written has no file to delete.
+    if (record->second.mode == Mode::New)
+        m_customStorage.erase(record);
+    else
+        record->second.mode = Mode::Removed;
+}
+
 bool QXIconsStorage::removeGroup(const std::string& name) {
     auto found = std::find_if(m_customGroups.begin(), m_customGroups.end(),
                               [&](const Group& group) { return group.name == name; });
     if (found == m_customGroups.end())
         return false;
     for (auto& icon : found->icons) {
-        if (auto record = m_customStorage.find(icon); record != m_customStorage.end())
-            record->second.mode = Mode::Removed;
+        markRemoved(icon);
         std::erase(m_customNames, icon);
     }
     m_customGroups.erase(found);
@@ -469,8 +479,7 @@ bool QXIconsStorage::removeIconAtIndex(long index, const std::string& group) {
     auto name = found->icons[size_t(index)];
     found->icons.erase(found->icons.begin() + index);
     std::erase(m_customNames, name);
-    if (auto record = m_customStorage.find(name); record != m_customStorage.end())
-        record->second.mode = Mode::Removed;
+    markRemoved(name);
     applyChangesToMainStorage();
     return true;
 }

@@ -117,6 +117,7 @@ protected:
     const Icon* recordForName(const std::string& name);
 
 private:
+    void markRemoved(const std::string& name);
     void applyCustomItems();
     void applyChangesToMainStorage();
     std::string iconFolderFor(const Icon& icon) const;
