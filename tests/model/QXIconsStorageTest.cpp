@@ -239,3 +239,22 @@ TEST_F(IconLibrary, ADocumentListsItsOwnIconsFirst) {
     EXPECT_TRUE(storage->iconForName("star"));
     EXPECT_EQ(storage->toolTipForName("star"), "Star");
 }
+
+TEST(QXIconsStorageResources, EveryShippedIconHasAnImageOfTheIconSize) {
+    TemporaryFolder data;
+    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    QXIconsStorage storage;
+    ::unsetenv("XDG_DATA_HOME");
+    ASSERT_FALSE(storage.names().empty());
+    for (auto& name : storage.names()) {
+        auto image = storage.iconForName(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_EQ(image->size().width, QXIconsStorage::iconSize().width) << name;
+        EXPECT_EQ(image->size().height, QXIconsStorage::iconSize().height) << name;
+        EXPECT_NE(storage.toolTipForName(name), "") << name;
+    }
+    for (auto& group : storage.groups()) {
+        EXPECT_FALSE(storage.namesForGroup(group)->empty()) << group;
+        EXPECT_NE(storage.titleForGroup(group), group) << group;
+    }
+}
