@@ -349,6 +349,17 @@ bool QXDocument::writeToURL(const std::string& path, const std::string& type, pl
         platform::setError(error, errorWithFailureReason(reason));
         return false;
     }
+    // A rename would replace a file its owner made read-only: refuse instead.
+    std::error_code status;
+    auto permissions = std::filesystem::status(path, status).permissions();
+    if (!status && std::filesystem::is_regular_file(path, status) &&
+        (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        platform::setError(error,
+                           errorWithFailureReason("The file \u201c" + std::filesystem::path(path).filename().string() +
+                                                  "\u201d is read-only. Save it under another name, or make "
+                                                  "it writable first."));
+        return false;
+    }
     if (m_documentNode && m_documentNode->isStyleTemplate()) {
         if (type == QXPlexmoraStyleType)
             return saveDocumentAsStyleToURL(path, error);

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,6 +228,12 @@ TEST(QXDocumentSaving, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     EXPECT_FALSE(document->saveToURL(folder.file("taken.zvd"), QXPlexmoraDocumentType,
                                      platform::SaveOperationType::SaveAs, &error));
     EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(readFile(path) == before);
+    // A read-only file is not replaced, whoever runs the save.
+    ::chmod(path.c_str(), 0444);
+    error = {};
+    EXPECT_FALSE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::Save, &error));
+    EXPECT_NE(error.failureReason.find("read-only"), std::string::npos) << error.failureReason;
     EXPECT_TRUE(readFile(path) == before);
 }
 
