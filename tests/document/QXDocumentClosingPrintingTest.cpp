@@ -3,6 +3,7 @@
 #include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "document/QXPrintingViewOwner.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Alert.h"
@@ -111,6 +112,32 @@ TEST(QXDocumentClosing, AsksAboutUnsavedChangesAndActsOnTheAnswer) {
     });
     EXPECT_TRUE(clean->canCloseDocument());
     EXPECT_EQ(asked, 0);
+}
+
+TEST(QXDocumentClosing, AnEditCountsUntilItIsUndone) {
+    TemporaryFolder folder;
+    auto document = QXDocument::withDocumentNode(welcome::makeDocument());
+    ASSERT_TRUE(document->saveToURL(folder.file("map.zvd"), QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs,
+                                    nullptr));
+    EXPECT_FALSE(document->isDocumentEdited());
+    document->documentNode()->rootBranches().front()->setTitle("Edited");
+    platform::RunLoop::main().runUntilIdle(); // the edit's undo group closes at the end of the pass
+    EXPECT_TRUE(document->isDocumentEdited());
+    int asked = 0;
+    {
+        Responder responder([&](platform::Window&) -> std::optional<int64_t> {
+            ++asked;
+            return platform::AlertSecondButtonReturn;
+        });
+        EXPECT_FALSE(document->canCloseDocument());
+        EXPECT_EQ(asked, 1);
+        document->undoManager().undo();
+        EXPECT_FALSE(document->isDocumentEdited());
+        EXPECT_TRUE(document->canCloseDocument());
+        EXPECT_EQ(asked, 1);
+        document->undoManager().redo();
+        EXPECT_TRUE(document->isDocumentEdited());
+    }
 }
 
 TEST(QXDocumentClosing, AFailedOrCancelledSaveKeepsTheDocumentOpen) {

@@ -14,6 +14,12 @@ namespace platform {
 inline constexpr const char* DocumentErrorDomain = "PlatformDocumentErrorDomain";
 
 Document::Document() : m_printInfo(PrintInfo::sharedPrintInfo()) {
+    // Every edit recorded, undone or redone counts; undoing back to the saved state leaves it unedited.
+    m_undoManager.setChangeObserver([this](UndoManager::Change change) {
+        updateChangeCount(change == UndoManager::Change::Done     ? DocumentChangeType::Done
+                          : change == UndoManager::Change::Undone ? DocumentChangeType::Undone
+                                                                  : DocumentChangeType::Redone);
+    });
     setActionHandler("saveDocument:", [this](UserInterfaceItem*) { saveDocument(); });
     setActionHandler("saveDocumentAs:", [this](UserInterfaceItem*) { saveDocumentAs(); });
     setActionHandler("revertDocumentToSaved:", [this](UserInterfaceItem*) { revertDocumentToSaved(); });
