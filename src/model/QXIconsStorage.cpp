@@ -539,40 +539,28 @@ bool QXIconsStorage::flushCustomStorage(platform::Error* error) {
         platform::setError(error, local);
         return false;
     }
-    for (auto record = m_customStorage.begin(); record != m_customStorage.end();) {
-        auto& [name, icon] = *record;
-        if (icon.mode == Mode::Removed) {
-            if (isPlainFileName(icon.file)) {
-                auto path = (fs::path(folder) / icon.file).string();
-                std::error_code ignored;
-                if (!fs::remove(path, ignored))
-                    platform::log("icon " + path + " is absent");
-            }
-            std::erase(m_customNames, name);
-            removeFromRecent(name);
-            record = m_customStorage.erase(record);
+    // New images first and the list next, so that a failure leaves the stored library whole; removed files
+    // go only once the list no longer names them.
+    for (auto& [name, icon] : m_customStorage) {
+        if (icon.mode != Mode::New || !icon.image)
             continue;
+        auto base = fs::path(icon.file).stem().string();
+        if (!isPlainFileName(base))
+            base = "icon";
+        auto file = base + ".ico";
+        for (long number = 1; fs::exists(fs::path(folder) / file); ++number)
+            file = base + std::to_string(number) + ".ico";
+        auto data = ICORepresentation(*icon.image);
+        if (data.empty() || !data.writeToFile((fs::path(folder) / file).string(), true, &local)) {
+            platform::log("icon " + name + " has not been written");
+            platform::setError(error, local.domain.empty()
+                                          ? errorWithFailureReason("The icon " + name + " could not be written.")
+                                          : local);
+            return false;
         }
-        if (icon.mode == Mode::New && icon.image) {
-            auto base = fs::path(icon.file).stem().string();
-            if (!isPlainFileName(base))
-                base = "icon";
-            auto file = base + ".ico";
-            for (long number = 1; fs::exists(fs::path(folder) / file); ++number)
-                file = base + std::to_string(number) + ".ico";
-            auto data = ICORepresentation(*icon.image);
-            if (data.empty() || !data.writeToFile((fs::path(folder) / file).string(), true, &local)) {
-                platform::log("icon " + name + " has not been written");
-                platform::setError(error, local.domain.empty()
-                                              ? errorWithFailureReason("The icon " + name + " could not be written.")
-                                              : local);
-                return false;
-            }
-            icon.file = file;
-            icon.mode = Mode::Stored;
-            icon.image.reset();
-        }
-        ++record;
+        icon.file = file;
+        icon.mode = Mode::Stored;
+        icon.image.reset();
     }
     platform::PropertyValue::Array groups;
     for (auto& group : m_customGroups)
@@ -582,14 +570,30 @@ bool QXIconsStorage::flushCustomStorage(platform::Error* error) {
                                                              {CustomGroupKey, true}});
     platform::PropertyValue::Dictionary info;
     for (auto& [name, icon] : m_customStorage)
-        info[name] = platform::PropertyValue::Dictionary{
-            {FileNameKey, icon.file}, {ToolTipKey, icon.toolTip}, {CustomKey, true}};
+        if (icon.mode != Mode::Removed)
+            info[name] = platform::PropertyValue::Dictionary{
+                {FileNameKey, icon.file}, {ToolTipKey, icon.toolTip}, {CustomKey, true}};
     platform::PropertyValue list(platform::PropertyValue::Dictionary{
         {GroupsListKey, groups}, {NameIDsKey, stringArray(m_customNames)}, {IconsInfoKey, info}});
     if (!list.writeXMLPropertyListFile((fs::path(folder) / ListFile).string(), &local)) {
         platform::log("custom storage has not saved");
         platform::setError(error, local);
         return false;
+    }
+    for (auto record = m_customStorage.begin(); record != m_customStorage.end();) {
+        auto& [name, icon] = *record;
+        if (icon.mode != Mode::Removed) {
+            ++record;
+            continue;
+        }
+        if (isPlainFileName(icon.file)) {
+            auto path = (fs::path(folder) / icon.file).string();
+            std::error_code ignored;
+            if (!fs::remove(path, ignored))
+                platform::log("icon " + path + " is absent");
+        }
+        removeFromRecent(name);
+        record = m_customStorage.erase(record);
     }
     applyChangesToMainStorage();
     platform::NotificationCenter::defaultCenter().post(QXIconsCustomStorageDidChangeNotification, this);

@@ -258,3 +258,19 @@ TEST(QXIconsStorageResources, EveryShippedIconHasAnImageOfTheIconSize) {
         EXPECT_NE(storage.titleForGroup(group), group) << group;
     }
 }
+
+TEST_F(IconLibrary, AFailedFlushKeepsTheEditsAndSaysWhy) {
+    QXIconsStorage storage;
+    ASSERT_TRUE(storage.addGroup("Mine"));
+    ASSERT_TRUE(storage.addImage(solidImage(16, 16), "a", "Mine"));
+    // A file stands where the folder should be.
+    ASSERT_TRUE(platform::Data::fromString("x").writeToFile(QXIconsStorage::customStoragePath()));
+    platform::Error error;
+    EXPECT_FALSE(storage.flushCustomStorage(&error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(storage.hasIconForName("a"));
+    EXPECT_EQ(storage.customStorage().at("a").mode, QXIconsStorage::Mode::New);
+    fs::remove(QXIconsStorage::customStoragePath());
+    EXPECT_TRUE(storage.flushCustomStorage());
+    EXPECT_TRUE(fs::exists(customFile("a.ico")));
+}
