@@ -3,6 +3,9 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "model/QXBranchNode.h"
+#include "model/QXDocumentIconsStorage.h"
+#include "model/QXDocumentNode.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/Event.h"
 
 #include <cmath>
@@ -28,7 +31,24 @@ void QXIconsCell::layout() {
 }
 
 void QXIconsCell::draw() {
-    // The document's icon images are not reachable from the model yet: slots stay empty.
+    auto* branch = dynamic_cast<QXBranchNode*>(node());
+    auto* document = context() ? context()->documentNode() : nullptr;
+    if (!branch || !document || branch->icons().empty() || !platform::Graphics::current())
+        return;
+    auto storage = document->iconStorage();
+    Size icon = iconSize();
+    Rect b = bounds();
+    // Rows fill from the top, left to right; a name without an image leaves its slot empty.
+    double x = b.minX(), y = b.maxY() - icon.height;
+    for (const auto& name : branch->icons()) {
+        if (auto image = storage->iconForName(name))
+            image->drawInRect(Rect(x, y, icon.width, icon.height), {}, platform::CompositingOperation::SourceOver, 1);
+        x += icon.width + 1;
+        if (x + icon.width > b.maxX()) {
+            x = b.minX();
+            y -= icon.height + 1;
+        }
+    }
 }
 
 bool QXIconsCell::trackMouse(const platform::Event& event) {

@@ -4,11 +4,14 @@
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
 #include "importexport/QXPowerPointDocumentImporter.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -28,6 +31,44 @@ bool isNativePackageType(const std::string& type) {
     return type == QXPlexmoraDocumentType || type == QXPlexmoraIntermediateDocumentType ||
            type == QXQuennixDocumentType;
 }
+
+// The modal panel shown while a background import runs: a label and a determinate bar; it cannot be cancelled.
+class ImportProgressPanel {
+public:
+    explicit ImportProgressPanel(const std::string& type)
+        : m_panel(std::make_shared<platform::Panel>(platform::Rect{{0, 0}, {360, 70}}, platform::Window::Titled)) {
+        auto text = platform::localizedString("%@ importing...");
+        if (auto at = text.find("%@"); at != std::string::npos)
+            text.replace(at, 2, platform::localizedString(type));
+        auto label = platform::TextField::labelWithString(text);
+        label->setFrame({{20, 38}, {320, 18}});
+        m_panel->contentView()->addSubview(label);
+        m_indicator = std::make_shared<platform::ProgressIndicator>(platform::Rect{{20, 14}, {320, 16}});
+        m_indicator->setIndeterminate(false);
+        m_indicator->setMinValue(0);
+        m_indicator->setMaxValue(1);
+        m_indicator->startAnimation();
+        m_panel->contentView()->addSubview(m_indicator);
+        m_panel->center();
+        m_panel->orderFront();
+        m_session = platform::Application::shared().beginModalSessionForWindow(*m_panel);
+    }
+    ~ImportProgressPanel() {
+        platform::Application::shared().endModalSession(m_session);
+        m_panel->orderOut();
+    }
+    // One pass of the modal session; false once it was ended from outside.
+    bool runOnce() {
+        return platform::Application::shared().runModalSession(m_session) == platform::ModalResponseContinue;
+    }
+    void setProgress(double value) { m_indicator->setDoubleValue(value); }
+    double progress() const { return m_indicator->doubleValue(); }
+
+private:
+    std::shared_ptr<platform::Panel> m_panel;
+    std::shared_ptr<platform::ProgressIndicator> m_indicator;
+    platform::Application::ModalSession* m_session = nullptr;
+};
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -228,6 +269,15 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
         platform::Application::shared().runModalForWindow(*panel);
         panel->orderOut();
     }
+    if (importer->isExternalResourceFolderNeeded() && importer->externalResourcePath().empty()) {
+        // Outside any sandbox the folder is given without asking (unless the settings chose one): the last
+        // document folder, else the file's.
+        auto folder = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastDocumentFolder");
+        if (folder.empty() && !fileURL().empty())
+            folder = std::filesystem::path(fileURL()).parent_path().string();
+        if (!folder.empty())
+            importer->setExternalResourcePath(folder);
+    }
     if (auto node = importer->documentNode())
         return node;
     if (importer->isAsynchonus()) {
@@ -237,19 +287,33 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
             platform::setError(error, importer->lastError());
         return node;
     }
-    // The worker only builds; this thread reads the importer's published state, and the worker is always
-    // joined before the importer goes away.
+    // The worker only builds; this thread reads the importer's published state while the progress panel's
+    // modal session runs, and the worker is always joined before the importer goes away, also when the
+    // session was ended from outside.
+    ImportProgressPanel progress(type);
     std::atomic<bool> done{false};
     std::thread worker([&importer, &done] {
         importer->generateDocumentNode();
         done = true;
     });
-    while (!done && !importer->documentNode() && importer->status() != -1)
+    std::shared_ptr<QXDocumentNode> node;
+    bool stopped = false;
+    while (!node) {
+        if (!progress.runOnce()) {
+            stopped = true;
+            break;
+        }
         std::this_thread::sleep_for(std::chrono::microseconds(10));
+        node = importer->documentNode();
+        progress.setProgress(importer->progress());
+        if (node || importer->status() == -1 || done)
+            break;
+    }
     worker.join();
-    auto node = importer->documentNode();
+    node = stopped ? nullptr : importer->documentNode();
     if (!node) {
-        platform::setError(error, importer->lastError());
+        if (!stopped)
+            platform::setError(error, importer->lastError());
         return nullptr;
     }
     node->setDocumentLayout(0);
@@ -300,6 +364,17 @@ bool QXDocument::isReadyForSaving(std::string* reason) const {
 bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
     if (std::string reason; !isReadyForSaving(&reason)) {
         platform::setError(error, errorWithFailureReason(reason));
+        return false;
+    }
+    // A rename would replace a file its owner made read-only: refuse instead.
+    std::error_code status;
+    auto permissions = std::filesystem::status(path, status).permissions();
+    if (!status && std::filesystem::is_regular_file(path, status) &&
+        (permissions & std::filesystem::perms::owner_write) == std::filesystem::perms::none) {
+        platform::setError(error,
+                           errorWithFailureReason("The file \u201c" + std::filesystem::path(path).filename().string() +
+                                                  "\u201d is read-only. Save it under another name, or make "
+                                                  "it writable first."));
         return false;
     }
     if (m_documentNode && m_documentNode->isStyleTemplate()) {

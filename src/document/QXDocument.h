@@ -5,6 +5,9 @@
 #include "model/QXStyleDocument.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/PrintInfo.h"
+
+#include <functional>
 
 #include <memory>
 #include <optional>
@@ -65,6 +68,27 @@ public:
     // Whether a save may start: not while a text field of the key window is being edited. The reason says why
     // not; a write started then fails with it and writes nothing.
     bool isReadyForSaving(std::string* reason = nullptr) const;
+
+    // --- Closing, the save panel and printing (QXDocument+Closing.cpp) ---
+    // Whether the document may close: each window controller that is its window's delegate must agree; then,
+    // with unsaved changes, the user answers "Save" (a save that fails or is cancelled keeps the document
+    // open), "Don't Save" or "Cancel".
+    bool canCloseDocument();
+    // Closes the document when canCloseDocument agrees; whether it closed.
+    bool closeDocumentAfterAsking();
+    // Folder creation allowed, the native extension, and the first folder: the templates folder during a
+    // template save, the styles folder for a style template, else the last document folder, else Documents.
+    bool prepareSavePanel(platform::SavePanel& panel) override;
+    // The user's style files, $XDG_DATA_HOME/plexmora/Styles.
+    static std::string userStylesFolder();
+    // Prints the printing view of the first window controller that offers one (QXPrintingViewOwner) with
+    // the document's print settings, or the given ones; the job is named after the document.
+    std::shared_ptr<platform::PrintOperation> printOperation(platform::Error* error = nullptr) override;
+    std::shared_ptr<platform::PrintOperation> printOperationWithSettings(const platform::PrintInfo& info,
+                                                                         platform::Error* error = nullptr);
+    // Runs the print job and tells the caller whether it printed, with the error when one occurred.
+    using DidPrint = std::function<void(bool printed, const platform::Error& error)>;
+    void printDocumentWithSettings(const platform::PrintInfo& info, bool showPrintPanel, const DidPrint& didPrint);
 
     // --- Templates ---
     // The user's templates folder, $XDG_DATA_HOME/plexmora/Templates.

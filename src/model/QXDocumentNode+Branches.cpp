@@ -2,6 +2,7 @@
 
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
+#include "model/QXDocumentIconsStorage.h"
 #include "model/QXDocumentServices.h"
 #include "model/QXIconNode.h"
 #include "model/QXLayoutNode.h"
@@ -349,6 +350,12 @@ std::vector<std::string> QXDocumentNode::allIcons() {
             if (std::find(icons.begin(), icons.end(), name) == icons.end())
                 icons.push_back(name);
     return icons;
+}
+
+std::shared_ptr<QXDocumentIconsStorage> QXDocumentNode::iconStorage() {
+    if (!m_documentIconStorage)
+        m_documentIconStorage = std::make_shared<QXDocumentIconsStorage>(this);
+    return m_documentIconStorage;
 }
 
 std::shared_ptr<QXIconNode> QXDocumentNode::addIconNameImageDataTypeInfo(const std::string& name,

@@ -3,6 +3,7 @@
 #include "model/QXDocumentNode.h"
 
 #include "model/QXBranchNode.h"
+#include "model/QXDocumentIconsStorage.h"
 #include "model/QXIconNode.h"
 #include "model/QXPictureNode.h"
 
@@ -15,6 +16,23 @@
 using platform::PropertyValue;
 
 namespace {
+
+// Custom icons as the icon library knows them.
+class StorageIconSource : public QXDocumentNode::CustomIconSource {
+public:
+    explicit StorageIconSource(QXIconsStorage& storage) : m_storage(storage) {}
+    bool isCustomIconName(const std::string& name) const override { return m_storage.isCustomIconName(name); }
+    std::optional<IconData> customIconData(const std::string& name) const override {
+        std::string type;
+        auto data = m_storage.loadDataIconForFileName(name, &type);
+        if (!data)
+            return std::nullopt;
+        return IconData{*data, type};
+    }
+
+private:
+    QXIconsStorage& m_storage;
+};
 
 constexpr const char* FileScheme = "file:";
 constexpr const char* MediaScheme = "mmc:";
@@ -83,8 +101,8 @@ std::vector<std::shared_ptr<QXReferenceNode>> QXDocumentNode::externalResources(
 }
 
 std::vector<std::shared_ptr<QXReferenceNode>> QXDocumentNode::internalResources() {
-    static const CustomIconSource neutralSource;
-    const CustomIconSource& icons = m_customIconSource ? *m_customIconSource : neutralSource;
+    StorageIconSource storageSource(*iconStorage());
+    const CustomIconSource& icons = m_customIconSource ? *m_customIconSource : storageSource;
     std::vector<std::shared_ptr<QXReferenceNode>> resources;
     auto take = [&resources](std::shared_ptr<QXReferenceNode> reference) {
         if (reference && std::find(resources.begin(), resources.end(), reference) == resources.end())
@@ -214,6 +232,14 @@ void QXDocumentNode::removeAdditionalFolderForReferenceId(const std::string& ref
     removeAdditionalFolderForFilePathRefIdFoldersInfo({}, refId, &additionalFolders());
 }
 
+void QXDocumentNode::removeTemporaryFiles() {
+    for (auto& path : m_temporaryFiles) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+    }
+    m_temporaryFiles.clear();
+}
+
 std::optional<std::string> QXDocumentNode::pathForResourceContext(const std::string& address,
                                                                   const ResourceContext& context) {
     if (address.starts_with(FileScheme)) {
@@ -261,6 +287,7 @@ std::optional<std::string> QXDocumentNode::pathForResourceContext(const std::str
         platform::Data data = image->representationUsingType(fileType);
         if (data.empty() || !data.writeToFile(path))
             return std::nullopt;
+        m_temporaryFiles.push_back(path);
         return path;
     }
     return address;

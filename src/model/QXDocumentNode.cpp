@@ -65,6 +65,7 @@ QXDocumentNode::QXDocumentNode() {
 
 QXDocumentNode::~QXDocumentNode() {
     m_deallocating = true;
+    removeTemporaryFiles();
     if (m_observers)
         m_observers->removeObserver(this);
     m_pmEngine.reset();

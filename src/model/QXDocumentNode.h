@@ -178,6 +178,8 @@ public:
 
     // Icon names shown by branches, in order of first appearance.
     std::vector<std::string> allIcons();
+    // The document's icon storage (the library with the document's own icons first), made on first use.
+    std::shared_ptr<QXDocumentIconsStorage> iconStorage();
     static std::vector<std::string> supportedIconTypes() { return {"ico"}; }
     // A new icon item for the image, packed as a new entry (converted to ICO when its type is not supported);
     // null without name, data or type.
@@ -412,7 +414,9 @@ public:
         virtual std::optional<platform::Image> iconForName(const std::string& /*name*/) const { return std::nullopt; }
     };
     // The file for an address that a converter asks for ("file:", "$MMCDIR", "mmc:", "qxcvt://BranchIcons/").
+    // Icon images are written to temporary files that removeTemporaryFiles (or the node's end) deletes.
     std::optional<std::string> pathForResourceContext(const std::string& address, const ResourceContext& context);
+    void removeTemporaryFiles();
     // What internalResources asks of the icon storage: whether a name is a custom icon, and that icon's image
     // bytes with their type (a file extension). The neutral source knows no custom icons.
     class CustomIconSource {
@@ -425,7 +429,7 @@ public:
         virtual bool isCustomIconName(const std::string& /*name*/) const { return false; }
         virtual std::optional<IconData> customIconData(const std::string& /*name*/) const { return std::nullopt; }
     };
-    // Null installs the neutral source.
+    // Null installs the document's icon storage as the source.
     void setCustomIconSource(std::shared_ptr<CustomIconSource> source) { m_customIconSource = std::move(source); }
     // The attachments of every branch that link a file outside the package, in document order; empty for none.
     std::vector<std::shared_ptr<QXReferenceNode>> externalResources();
@@ -564,6 +568,7 @@ private:
     std::shared_ptr<QXBranchNode> m_focusedBranch;
     std::shared_ptr<QXDocumentIconsStorage> m_documentIconStorage;
     std::shared_ptr<CustomIconSource> m_customIconSource;
+    std::vector<std::string> m_temporaryFiles;
     bool m_isBaseTemplate = false;
     bool m_isStyleTemplate = false;
     bool m_packed = false;

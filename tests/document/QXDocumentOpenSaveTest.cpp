@@ -1,5 +1,6 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
+#include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
@@ -12,9 +13,12 @@
 #include <csignal>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+using documenttest::readFile;
+using documenttest::rootTitle;
 using testsupport::TemporaryFolder;
 
 namespace {
@@ -34,17 +38,6 @@ platform::Data zipWith(std::initializer_list<const char*> entries) {
 
 void writeFile(const std::string& path, const platform::Data& data) {
     ASSERT_TRUE(data.writeToFile(path, false, nullptr));
-}
-
-platform::Data readFile(const std::string& path) {
-    platform::Data data;
-    EXPECT_TRUE(platform::Data::readFile(path, data, false, nullptr));
-    return data;
-}
-
-std::string rootTitle(QXDocument& document) {
-    auto& roots = document.documentNode()->rootBranches();
-    return roots.empty() ? std::string() : roots.front()->title();
 }
 
 // Answers every alert with the given button.
@@ -235,6 +228,12 @@ TEST(QXDocumentSaving, AFailedSaveLeavesTheOldFileAndSaysWhy) {
     EXPECT_FALSE(document->saveToURL(folder.file("taken.zvd"), QXPlexmoraDocumentType,
                                      platform::SaveOperationType::SaveAs, &error));
     EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_TRUE(readFile(path) == before);
+    // A read-only file is not replaced, whoever runs the save.
+    ::chmod(path.c_str(), 0444);
+    error = {};
+    EXPECT_FALSE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::Save, &error));
+    EXPECT_NE(error.failureReason.find("read-only"), std::string::npos) << error.failureReason;
     EXPECT_TRUE(readFile(path) == before);
 }
 

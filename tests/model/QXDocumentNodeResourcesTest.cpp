@@ -1,6 +1,6 @@
 #include "model/QXBranchNode.h"
-#include "model/QXIconNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXIconNode.h"
 #include "model/QXReferenceNode.h"
 
 #include "model/PackageTestSupport.h"
@@ -144,6 +144,25 @@ TEST(QXDocumentNodeResources, ResolvesConverterAddresses) {
         EXPECT_TRUE(platform::Image::withContentsOfFile(*path)) << *path;
         std::filesystem::remove(*path);
     }
+}
+
+TEST(QXDocumentNodeResources, TemporaryIconFilesGoWhenNoLongerNeeded) {
+    Context context;
+    std::vector<std::string> paths;
+    {
+        auto document = std::make_shared<QXDocumentNode>();
+        for (int i = 0; i < 2; ++i)
+            paths.push_back(document->pathForResourceContext("qxcvt://BranchIcons/star", context).value_or(""));
+        for (auto& path : paths)
+            EXPECT_TRUE(std::filesystem::exists(path)) << path;
+        document->removeTemporaryFiles();
+        for (auto& path : paths)
+            EXPECT_FALSE(std::filesystem::exists(path)) << path;
+        // Files made afterwards go with the document.
+        paths = {document->pathForResourceContext("qxcvt://BranchIcons/star", context).value_or("")};
+        EXPECT_TRUE(std::filesystem::exists(paths.front()));
+    }
+    EXPECT_FALSE(std::filesystem::exists(paths.front()));
 }
 
 namespace {

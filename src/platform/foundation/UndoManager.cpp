@@ -78,7 +78,10 @@ void UndoManager::endUndoGrouping() {
 void UndoManager::closeOutermostGroup(Group group) {
     if (group.steps.empty())
         return;
+    bool recorded = !m_undoing && !m_redoing;
     (m_undoing ? m_redoStack : m_undoStack).push_back(std::move(group));
+    if (recorded && m_changeObserver)
+        m_changeObserver(Change::Done);
 }
 
 void UndoManager::closeAutomaticGroup() {
@@ -161,6 +164,8 @@ void UndoManager::replay(std::vector<Group>& from, bool undoing) {
     if (!inverse.steps.empty())
         (undoing ? m_redoStack : m_undoStack).push_back(std::move(inverse));
     m_undoing = m_redoing = false;
+    if (m_changeObserver)
+        m_changeObserver(undoing ? Change::Undone : Change::Redone);
 }
 
 } // namespace platform

@@ -57,6 +57,10 @@ public:
     void undo();
     void redo();
 
+    // Told after each change of the history: a step recorded, undone or redone (a document counts its edits).
+    enum class Change { Done, Undone, Redone };
+    void setChangeObserver(std::function<void(Change)> observer) { m_changeObserver = std::move(observer); }
+
 private:
     struct Step {
         const void* target;
@@ -73,6 +77,7 @@ private:
     void replay(std::vector<Group>& from, bool undoing);
 
     RunLoop& m_loop;
+    std::function<void(Change)> m_changeObserver;
     std::vector<Group> m_undoStack;
     std::vector<Group> m_redoStack;
     std::vector<Group> m_openGroups;

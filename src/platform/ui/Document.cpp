@@ -14,6 +14,12 @@ namespace platform {
 inline constexpr const char* DocumentErrorDomain = "PlatformDocumentErrorDomain";
 
 Document::Document() : m_printInfo(PrintInfo::sharedPrintInfo()) {
+    // Every edit recorded, undone or redone counts; undoing back to the saved state leaves it unedited.
+    m_undoManager.setChangeObserver([this](UndoManager::Change change) {
+        updateChangeCount(change == UndoManager::Change::Done     ? DocumentChangeType::Done
+                          : change == UndoManager::Change::Undone ? DocumentChangeType::Undone
+                                                                  : DocumentChangeType::Redone);
+    });
     setActionHandler("saveDocument:", [this](UserInterfaceItem*) { saveDocument(); });
     setActionHandler("saveDocumentAs:", [this](UserInterfaceItem*) { saveDocumentAs(); });
     setActionHandler("revertDocumentToSaved:", [this](UserInterfaceItem*) { revertDocumentToSaved(); });
@@ -152,7 +158,7 @@ void Document::saveDocumentAs() {
     panel->setNameFieldStringValue(displayName());
     if (!m_fileURL.empty())
         panel->setDirectoryURL(std::filesystem::path(m_fileURL).parent_path().string());
-    if (panel->runModal() != ModalResponseOK)
+    if (!prepareSavePanel(*panel) || panel->runModal() != ModalResponseOK)
         return;
     Error error;
     if (!saveToURL(panel->URL(), m_fileType, SaveOperationType::SaveAs, &error))

@@ -13,6 +13,7 @@
 namespace platform {
 
 class PrintOperation;
+class SavePanel;
 class WindowController;
 
 // Kinds of change that updateChangeCount counts.
@@ -51,6 +52,8 @@ public:
     bool saveToURL(const std::string& path, const std::string& type, SaveOperationType operation,
                    Error* error = nullptr);
     bool revertToContentsOfURL(const std::string& path, const std::string& type, Error* error = nullptr);
+    // Called by saveDocumentAs with the panel set up; false refuses the panel (nothing is saved).
+    virtual bool prepareSavePanel(SavePanel& /*panel*/) { return true; }
     // The types the document saves as (the save panel offers their extensions); its own type by default.
     virtual std::vector<std::string> writableTypes() const { return {m_fileType}; }
 
