@@ -71,25 +71,18 @@ void HSFlexibleSliderCell::setDoubleValue(double value) {
     m_slider.Slider::setDoubleValue(value);
 }
 
+double HSFlexibleSliderCell::doubleValue() const {
+    return m_slider.Control::doubleValue();
+}
+
 bool HSFlexibleSliderCell::trackMouse(const Event& event, const Rect& cellFrame, View& view, bool untilMouseUp) {
     if (!m_isFlexible || !untilMouseUp || event.type() != EventType::LeftMouseDown)
         return false;
     m_isTracking = true;
     Cursor::resizeLeftRightCursor().set();
-    auto moveKnob = [&](Point point) { m_slider.Slider::setDoubleValue(m_slider.valueAtPoint(point)); };
-    RepeatingSliderTracking loop;
-    loop.startTracking = moveKnob;
-    loop.continueTracking = [&](Point, Point point) {
-        moveKnob(point);
-        return true;
-    };
-    loop.recalc = [&] { recalc(); };
-    loop.redrawAndSendAction = [&] {
-        view.setNeedsDisplay(true);
-        m_slider.sendAction();
-    };
+    RepeatingSliderTracking loop(m_slider, view, [this] { recalc(); });
     RepeatingSliderTracking::Result result = loop.run(event, cellFrame, view);
-    moveKnob(result.current);
+    RepeatingSliderTracking::moveKnob(m_slider, result.current);
     recalc();
     if (result.mouseIsUp)
         m_slider.sendAction();
@@ -99,7 +92,7 @@ bool HSFlexibleSliderCell::trackMouse(const Event& event, const Rect& cellFrame,
     return true;
 }
 
-bool HSFlexibleSliderCell::drawFlexible(const Rect& frame, View&) {
+bool HSFlexibleSliderCell::drawInMode(const Rect& frame, View&) {
     if (!m_isFlexible)
         return false;
     Graphics* graphics = Graphics::current();

@@ -18,6 +18,7 @@ public:
     // Places the visible window around the value, at the value's relative position in the real range.
     void recalc();
     bool isFlexible() const { return m_isFlexible; }
+    bool usesRealRange() const { return m_isFlexible; }
     void setFlexible(bool flexible);
     double realMinValue() const { return m_realMinValue; }
     void setRealMinValue(double value);
@@ -29,13 +30,14 @@ public:
 
     // Flexible and not tracking: opens the window to the real range, sets the value and re-places it.
     void setDoubleValue(double value);
+    double doubleValue() const;
 
     // The own loop when flexible, `untilMouseUp` is set and the event is a left mouse-down; false when the
     // slider's ordinary tracking should run instead.
     bool trackMouse(const platform::Event& event, const platform::Rect& cellFrame, platform::View& view,
                     bool untilMouseUp);
     // The faded look; false when not flexible.
-    bool drawFlexible(const platform::Rect& frame, platform::View& view);
+    bool drawInMode(const platform::Rect& frame, platform::View& view);
 
 private:
     void setWindow(double minimum, double maximum);

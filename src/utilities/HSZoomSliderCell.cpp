@@ -90,22 +90,11 @@ bool HSZoomSliderCell::trackMouse(const Event& event, const Rect& cellFrame, Vie
     if (!untilMouseUp || !m_isCentered || event.type() != EventType::LeftMouseDown)
         return false;
     m_isTracking = true;
-    auto moveKnob = [&](Point point) { setKnobPosition(m_slider.valueAtPoint(point)); };
-    RepeatingSliderTracking loop;
+    RepeatingSliderTracking loop(m_slider, view, [this] { recalc(); });
     loop.holdLimitInclusive = false;
-    loop.startTracking = moveKnob;
-    loop.continueTracking = [&](Point, Point point) {
-        moveKnob(point);
-        return true;
-    };
-    loop.recalc = [&] { recalc(); };
-    loop.redrawAndSendAction = [&] {
-        view.setNeedsDisplay(true);
-        m_slider.sendAction();
-    };
     RepeatingSliderTracking::Result result = loop.run(event, cellFrame, view);
     // Stop tracking: the knob follows the pointer to where it was let go.
-    moveKnob(result.current);
+    RepeatingSliderTracking::moveKnob(m_slider, result.current);
     if (result.mouseIsUp) {
         Rect strip{cellFrame.minX() + cellFrame.width() / 2 - 2, cellFrame.minY(), 4, cellFrame.height()};
         if (!result.moved && strip.contains(result.current))
@@ -120,7 +109,7 @@ bool HSZoomSliderCell::trackMouse(const Event& event, const Rect& cellFrame, Vie
     return true;
 }
 
-bool HSZoomSliderCell::drawCentered(const Rect& frame, View& view) {
+bool HSZoomSliderCell::drawInMode(const Rect& frame, View& view) {
     if (!m_isCentered)
         return false;
     Graphics::StateGuard guard;

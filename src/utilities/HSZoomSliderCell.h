@@ -23,6 +23,7 @@ public:
     void recalc();
 
     bool isCentered() const { return m_isCentered; }
+    bool usesRealRange() const { return m_isCentered; }
     void setCentered(bool centered);
     double realMinValue() const { return m_realMinValue; }
     void setRealMinValue(double value) { m_realMinValue = value; }
@@ -40,7 +41,7 @@ public:
     bool trackMouse(const platform::Event& event, const platform::Rect& cellFrame, platform::View& view,
                     bool untilMouseUp);
     // The centred look: a grey track, a white centre mark and the knob; false when not centred.
-    bool drawCentered(const platform::Rect& frame, platform::View& view);
+    bool drawInMode(const platform::Rect& frame, platform::View& view);
 
 private:
     double knobPosition() const;

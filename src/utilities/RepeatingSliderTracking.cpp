@@ -3,9 +3,27 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/View.h"
 
 using namespace platform;
+
+RepeatingSliderTracking::RepeatingSliderTracking(Slider& slider, View& view, std::function<void()> recalcStep)
+    : recalc(std::move(recalcStep)) {
+    startTracking = [&slider](Point point) { moveKnob(slider, point); };
+    continueTracking = [&slider](Point, Point point) {
+        moveKnob(slider, point);
+        return true;
+    };
+    redrawAndSendAction = [&slider, &view] {
+        view.setNeedsDisplay(true);
+        slider.sendAction();
+    };
+}
+
+void RepeatingSliderTracking::moveKnob(Slider& slider, Point point) {
+    slider.Slider::setDoubleValue(slider.valueAtPoint(point));
+}
 
 RepeatingSliderTracking::Result RepeatingSliderTracking::run(const Event& down, const Rect& cellFrame,
                                                              View& view) const {
