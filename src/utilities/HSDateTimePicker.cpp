@@ -174,12 +174,30 @@ void HSDateTimePicker::buildViews() {
     };
 
     {
-        Rows rows(m_ce, 7);
+        Rows rows(m_ce, 8);
         preview(rows, m_ce, "Enter date/time or use sliders below");
         yearRow(rows, m_ce.yearSlider, m_ce.yearStepper, "Year", 1, 2999, "ceYear");
         boxRow(rows, m_ce.monthCheckBox, m_ce.monthSlider, "Month", "ceMonth", slider(1, 12, 12));
         boxRow(rows, m_ce.dayCheckBox, m_ce.daySlider, "Day", "ceDay", slider(1, 31, 31));
         timeRows(rows, m_ce, "ce");
+        m_ce.switchButton = rows.add(Button::buttonWithTitle(localizedString("Calendar"), "ceSwitchViewAction:"),
+                                     rows.next(viewWidth - margin - 80, 80));
+    }
+    {
+        Rows rows(m_ns, 3);
+        preview(rows, m_ns, "Enter date/time or use calendar below");
+        m_ns.datePicker = rows.add(std::make_shared<DatePicker>(), rows.next(margin, wide + label - 70));
+        m_ns.datePicker->setAction("nsDatePickerAction:");
+        m_ns.switchButton = rows.add(Button::buttonWithTitle(localizedString("Sliders"), "nsSwitchViewAction:"),
+                                     rows.next(viewWidth - margin - 80, 80));
+    }
+    {
+        m_task.view = std::make_shared<View>(Rect{0, 0, 200, 170});
+        m_task.datePicker = std::make_shared<DatePicker>(Rect{margin, margin, 200 - 2 * margin, 170 - 2 * margin});
+        m_task.datePicker->setDatePickerStyle(DatePicker::Style::ClockAndCalendar);
+        m_task.datePicker->setDatePickerElements(DatePicker::YearMonthDay);
+        m_task.datePicker->setAction("taskDatePickerAction:");
+        m_task.view->addSubview(m_task.datePicker);
     }
     {
         Rows rows(m_hs, 4);
@@ -229,7 +247,7 @@ void HSDateTimePicker::buildViews() {
         s->setFlexible(true);
     // Every control sends its action to the picker.
     std::weak_ptr<Responder> self = std::static_pointer_cast<Responder>(shared_from_this());
-    for (PickerView* p : {&m_ce, &m_hs, &m_gl, &m_wk, &m_dl, &m_et}) {
+    for (PickerView* p : {&m_ce, &m_ns, &m_hs, &m_gl, &m_wk, &m_dl, &m_task, &m_et}) {
         for (auto& subview : p->view->subviews())
             if (auto* control = dynamic_cast<Control*>(subview.get()))
                 control->setTarget(self);
@@ -240,8 +258,9 @@ HSDateTimePicker::PickerView& HSDateTimePicker::viewForType(int32_t type) {
     window();
     switch (type) {
     case 0:
+        return m_usingStandardView ? m_ns : m_ce;
     case 5:
-        return m_ce;
+        return m_task;
     case 1:
         return m_hs;
     case 2:
@@ -468,7 +487,15 @@ void HSDateTimePicker::updateView(PickerView& p, const std::optional<HSDateTime>
         return;
     }
     const HSDateTime& v = *value;
-    if (&p == &m_ce || &p == &m_hs) {
+    if (&p == &m_ns || &p == &m_task) {
+        DateComponents date{v.year(), int(std::max<int64_t>(v.month(), 1)), int(std::max<int64_t>(v.day(), 1))};
+        if (&p == &m_ns) {
+            date.hour = int(v.hour());
+            date.minute = v.minute();
+            date.second = v.second();
+        }
+        p.datePicker->setDateValue(date);
+    } else if (&p == &m_ce || &p == &m_hs) {
         p.yearSlider->setDoubleValue(double(v.year()));
         if (v.month() < 1) {
             allOff({p.monthCheckBox.get(), p.dayCheckBox.get(), p.timeCheckBox.get()});
@@ -635,8 +662,23 @@ void HSDateTimePicker::endEditing() {
 }
 
 void HSDateTimePicker::closeAction() {
-    if (m_currentCell && m_currentEditor)
-        m_currentCell->endEditing(m_currentEditor);
+    if (!m_currentCell || !m_currentEditor)
+        return;
+    // The field ends its edit, which comes back here through the cell.
+    if (m_currentView && m_currentView->window() && m_currentView->window()->firstResponder() == m_currentView) {
+        m_currentView->window()->makeFirstResponder(nullptr);
+        if (!m_currentEditor)
+            return;
+    }
+    m_currentCell->endEditing(m_currentEditor);
+}
+
+void HSDateTimePicker::setUpCommonEraView(bool standard) {
+    m_usingStandardView = standard;
+    if (!m_currentEditor)
+        return;
+    installPickerView(standard ? m_ns : m_ce);
+    updateControls();
 }
 
 void HSDateTimePicker::change(const std::function<void(HSDateTime&)>& edit) {
@@ -804,6 +846,22 @@ void HSDateTimePicker::registerActions() {
         m_dl.dayStepper->setDoubleValue(1);
         change([&](HSDateTime& v) { v.setDay(v.day() + (down ? -1 : 1)); });
     });
+    // The standard and task date pickers; a date-only picker ends the editing at once.
+    auto pickDate = [this](UserInterfaceItem* sender, bool withTime) {
+        auto* datePicker = dynamic_cast<DatePicker*>(sender);
+        DateComponents d = datePicker ? datePicker->dateValue() : DateComponents{};
+        change([&](HSDateTime& v) {
+            v = withTime ? HSDateTime::withYearsMonthDayHoursMinutesSeconds(d.year, d.month, d.day, d.hour, d.minute,
+                                                                            d.second)
+                         : HSDateTime::withYearsMonthDay(d.year, d.month, d.day);
+        });
+        if (!datePicker || !datePicker->showsTime())
+            closeAction();
+    };
+    on("nsDatePickerAction:", [=](UserInterfaceItem* sender) { pickDate(sender, true); });
+    on("taskDatePickerAction:", [=](UserInterfaceItem* sender) { pickDate(sender, false); });
+    on("ceSwitchViewAction:", [this](auto*) { setUpCommonEraView(true); });
+    on("nsSwitchViewAction:", [this](auto*) { setUpCommonEraView(false); });
     // The end-time box.
     on("etCheckBoxAction:", [this](auto*) {
         if (m_endTimeOption)

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DatePicker.h"
 #include "platform/ui/FieldEditor.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Stepper.h"
@@ -56,6 +57,8 @@ public:
         std::shared_ptr<platform::Slider> secondSlider;
         std::shared_ptr<platform::Matrix> scaleMatrix;
         std::shared_ptr<platform::Button> checkBox;
+        std::shared_ptr<platform::DatePicker> datePicker;
+        std::shared_ptr<platform::Button> switchButton;
     };
 
     static HSDateTimePicker& sharedPicker();
@@ -88,8 +91,9 @@ public:
     bool isAttached() const { return m_currentEditor != nullptr; }
     HSDateTimeCell* currentCell() const { return m_currentCell; }
     HSDateTimePickerWindow& pickerWindow();
-    // The view on show, and each format type's view: 0 common era, 1 historic, 2 geological, 3 weekly,
-    // 4 daily, 5 task dates, and the end-time view.
+    // The view on show, and each format type's view: 0 common era (the sliders, or the standard date
+    // picker while that is chosen), 1 historic, 2 geological, 3 weekly, 4 daily, 5 task dates, and the
+    // end-time view.
     const PickerView* currentPickerView() const { return m_currentPicker; }
     const PickerView& pickerViewForFormatType(int32_t type);
     const PickerView& endTimeView();
@@ -120,6 +124,8 @@ private:
     void change(const std::function<void(HSDateTime&)>& edit);
     // Turns a check box on through its own action, as a click would.
     void clickOn(platform::Button& box);
+    // Shows the standard date picker or the sliders for common-era dates.
+    void setUpCommonEraView(bool standard);
 
     std::shared_ptr<HSDateTimePickerWindow> m_pickerWindow;
     HSDateTimeCell* m_currentCell = nullptr;
@@ -128,11 +134,12 @@ private:
     HSDateTimePickerDelegate* m_currentDelegate = nullptr;
     platform::Window* m_cellWindow = nullptr;
     platform::Rect m_cellWindowRect;
+    bool m_usingStandardView = false;
     bool m_usingEndTime = false;
     bool m_endTimeYear = false, m_endTimeMonth = true, m_endTimeWeek = true, m_endTimeDay = true;
     bool* m_endTimeOption = nullptr;
     std::vector<platform::NotificationCenter::Token> m_observers;
 
-    PickerView m_ce, m_hs, m_gl, m_wk, m_dl, m_et;
+    PickerView m_ce, m_ns, m_hs, m_gl, m_wk, m_dl, m_task, m_et;
     PickerView* m_currentPicker = nullptr;
 };

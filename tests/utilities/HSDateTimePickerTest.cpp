@@ -73,16 +73,16 @@ struct HSDateTimePickerTest : ControlWindowTest {
 };
 
 TEST_F(HSDateTimePickerTest, ThePanelOpensUnderTheFieldAndKeepsClearOfTheScreenEdges) {
-    // The common-era view is 260 wide and 184 high; the window's content starts at (300, 300).
+    // The common-era view is 260 wide and 208 high; the field lies at (400, 450) on the screen.
     const struct {
         const char* name;
         Rect windowFrame;
         Rect expected;
     } cases[] = {
-        {"below, centred", {300, 300, 400, 300}, {400 - 50, 450 - 184 - 4, 260, 184}},
-        {"above near the bottom", {300, 0, 400, 300}, {350, 172 + 4, 260, 184}},
-        {"clear of the left edge", {-90, 300, 400, 300}, {4, 450 - 188, 260, 184}},
-        {"clear of the right edge", {800, 300, 400, 300}, {1000 - 4 - 260, 450 - 188, 260, 184}},
+        {"below, centred", {300, 300, 400, 300}, {400 - 50, 450 - 208 - 4, 260, 208}},
+        {"above near the bottom", {300, 0, 400, 300}, {350, 172 + 4, 260, 208}},
+        {"clear of the left edge", {-90, 300, 400, 300}, {4, 450 - 212, 260, 208}},
+        {"clear of the right edge", {800, 300, 400, 300}, {1000 - 4 - 260, 450 - 212, 260, 208}},
     };
     for (const auto& c : cases) {
         window->setFrame(c.windowFrame);
@@ -99,7 +99,7 @@ TEST_F(HSDateTimePickerTest, ThePanelOpensUnderTheFieldAndKeepsClearOfTheScreenE
     delegate.endTime = true;
     window->setFrame({300, 300, 400, 300});
     edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
-    EXPECT_EQ(picker().pickerWindow().frame(), (Rect{350, 450 - 184 - 28 - 4, 260, 212}));
+    EXPECT_EQ(picker().pickerWindow().frame(), (Rect{350, 450 - 208 - 28 - 4, 260, 236}));
     EXPECT_EQ(view().view->frame().origin, (Point{0, 28}));
     EXPECT_EQ(delegate.events,
               (std::vector<std::string>{"begin", "end", "begin", "end", "begin", "end", "begin", "end", "begin"}));
@@ -109,10 +109,16 @@ TEST_F(HSDateTimePickerTest, EmptyDatesShowTodayAndCommitEmpty) {
     for (int32_t type : {0, 5}) {
         edit(type);
         EXPECT_EQ(editorText(), "");
-        EXPECT_EQ(view().yearSlider->doubleValue(), double(today().year()));
-        EXPECT_TRUE(on(*view().dayCheckBox));
-        EXPECT_EQ(view().daySlider->doubleValue(), double(today().day()));
-        EXPECT_EQ(view().previewField->stringValue(), field->dateCell().dateFormatter()->stringForObjectValue(today()));
+        if (type == 0) {
+            EXPECT_EQ(view().yearSlider->doubleValue(), double(today().year()));
+            EXPECT_TRUE(on(*view().dayCheckBox));
+            EXPECT_EQ(view().daySlider->doubleValue(), double(today().day()));
+            EXPECT_EQ(view().previewField->stringValue(),
+                      field->dateCell().dateFormatter()->stringForObjectValue(today()));
+        } else {
+            EXPECT_EQ(view().datePicker->dateValue(),
+                      (DateComponents{today().year(), int(today().month()), int(today().day())}));
+        }
         window->makeFirstResponder(nullptr);
         EXPECT_TRUE(std::holds_alternative<std::monostate>(field->dateCell().objectValue())) << type;
         EXPECT_EQ(field->stringValue(), "");
@@ -188,6 +194,47 @@ TEST_F(HSDateTimePickerTest, ControlsRewriteTheTextAndTypingMovesThem) {
     window->makeFirstResponder(nullptr);
     EXPECT_EQ(field->stringValue(), field->dateCell().stringValue());
     EXPECT_FALSE(picker().isAttached());
+}
+
+TEST_F(HSDateTimePickerTest, ADayClickedInTheTaskCalendarEndsTheEditAtOnce) {
+    edit(5, HSDateTime::withYearsMonthDay(2012, 2, 10));
+    DatePicker& calendar = *view().datePicker;
+    EXPECT_EQ(calendar.dateValue(), (DateComponents{2012, 2, 10}));
+    // Clicks in the panel: the next month's arrow, then the 5th of March.
+    auto clickIn = [&](const View& target, Rect rect) {
+        Rect inWindow = target.convertRectToView(rect, nullptr);
+        uitest::click(picker().pickerWindow(), {inWindow.midX(), inWindow.midY()});
+    };
+    clickIn(calendar, calendar.nextMonthRect());
+    EXPECT_TRUE(picker().isAttached());
+    EXPECT_EQ(calendar.displayedMonth().month, 3);
+    clickIn(calendar, calendar.rectOfDay(5));
+    EXPECT_FALSE(picker().isAttached());
+    EXPECT_FALSE(picker().pickerWindow().isVisible());
+    EXPECT_EQ(std::get<HSDateTime>(field->dateCell().objectValue()), HSDateTime::withYearsMonthDay(2012, 3, 5));
+    EXPECT_EQ(window->firstResponder(), window.get());
+    EXPECT_EQ(field->stringValue(), field->dateCell().stringValue());
+}
+
+TEST_F(HSDateTimePickerTest, TheStandardPickerWithTimeKeepsThePanelOpen) {
+    edit(0, HSDateTime::withYearsMonthDayHoursMinutesSeconds(2011, 1, 31, 14, 5, 0));
+    view().switchButton->performClick();
+    ASSERT_NE(view().datePicker, nullptr);
+    DatePicker& date = *view().datePicker;
+    EXPECT_EQ(date.dateValue(), (DateComponents{2011, 1, 31, 14, 5, 0}));
+    // The month field stepped up: February has 28 days in 2011.
+    date.selectField(DatePicker::Month);
+    date.keyDown(Event::keyEvent(EventType::KeyDown, {}, 0, 0, nullptr, "", "", false, keycode::UpArrow));
+    EXPECT_EQ(editorText(), editing(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2011, 2, 28, 14, 5, 0)));
+    EXPECT_TRUE(picker().isAttached());
+    // Typing moves the picker; the choice of view is kept for the next edit.
+    retype(editing(HSDateTime::withYearsMonthDayHoursMinutesSeconds(1999, 7, 4, 8, 30, 15)));
+    EXPECT_EQ(date.dateValue(), (DateComponents{1999, 7, 4, 8, 30, 15}));
+    window->makeFirstResponder(nullptr);
+    edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
+    EXPECT_NE(view().datePicker, nullptr);
+    view().switchButton->performClick();
+    EXPECT_NE(view().yearSlider, nullptr);
 }
 
 TEST_F(HSDateTimePickerTest, UnreadableTextKeepsTheOldValue) {
