@@ -4,6 +4,10 @@
 #include "utilities/Extension.h"
 #include "utilities/HSIKImageBrowserItem.h"
 #include "utilities/ImageBrowserItemUtility.h"
+#include "utilities/QXApplicationExtensions.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/WindowDelegate.h"
 
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
@@ -122,6 +126,49 @@ TEST(WindowControlHelpersTest, ImageBrowserItemsOfExportTemplates) {
     EXPECT_EQ(HSIKImageBrowserItem::imageVersion(versioned), 7u);
     EXPECT_FALSE(HSIKImageBrowserItem::isSelectable(versioned));
     EXPECT_EQ(HSIKImageBrowserItem::imageSubtitle(versioned), PropertyValue(std::string("sub")));
+}
+
+} // namespace
+
+namespace {
+
+struct ChildWindow : Window {
+    using Window::Window;
+    bool canBecomeKeyChildWindow() const override { return true; }
+};
+
+struct ChildDelegate : WindowDelegate {
+    void windowDidBecomeKeyChild() override { events.push_back(name + " became"); }
+    void windowDidResignKeyChild() override { events.push_back(name + " resigned"); }
+    std::string name;
+    std::vector<std::string>& events;
+    ChildDelegate(std::string n, std::vector<std::string>& e) : name(std::move(n)), events(e) {}
+};
+
+TEST(WindowControlHelpersTest, KeyChildWindows) {
+    std::vector<std::string> events;
+    auto plain = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    auto first = std::make_shared<ChildWindow>(Rect{0, 0, 50, 50}, Window::Borderless);
+    auto second = std::make_shared<ChildWindow>(Rect{0, 0, 50, 50}, Window::Borderless);
+    ChildDelegate plainDelegate("plain", events), firstDelegate("first", events), secondDelegate("second", events);
+    plain->setDelegate(&plainDelegate);
+    first->setDelegate(&firstDelegate);
+    second->setDelegate(&secondDelegate);
+
+    EXPECT_FALSE(canBecomeKeyChildWindow(*plain));
+    makeKeyChildWindow(*plain);
+    EXPECT_FALSE(isKeyChildWindow(*plain));
+    makeKeyChildWindow(*first);
+    makeKeyChildWindow(*first);
+    EXPECT_TRUE(isKeyChildWindow(*first));
+    makeKeyChildWindow(*second);
+    EXPECT_FALSE(isKeyChildWindow(*first));
+    EXPECT_TRUE(isKeyChildWindow(*second));
+    EXPECT_EQ(events, (std::vector<std::string>{"first became", "first resigned", "second became"}));
+    // A window that goes away is no longer the key child window.
+    second.reset();
+    EXPECT_EQ(Application::shared().keyChildWindow(), nullptr);
+    Application::shared().setKeyChildWindow(nullptr);
 }
 
 } // namespace
