@@ -11,6 +11,10 @@ HSDateTimeField::HSDateTimeField(Rect frame) : TextField(frame) {
     showValue();
 }
 
+HSDateTimeField::~HSDateTimeField() {
+    commit();
+}
+
 void HSDateTimeField::setDateValue(HSFormatterValue value) {
     m_dateCell.setObjectValue(std::move(value));
     showValue();

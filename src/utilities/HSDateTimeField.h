@@ -12,6 +12,8 @@ class HSDateTimePickerDelegate;
 class HSDateTimeField : public platform::TextField {
 public:
     explicit HSDateTimeField(platform::Rect frame = {});
+    // A field that goes away while edited first lets the picker go, keeping what was typed.
+    ~HSDateTimeField() override;
 
     HSDateTimeCell& dateCell() { return m_dateCell; }
     // Shows a new value.

@@ -237,6 +237,23 @@ TEST_F(HSDateTimePickerTest, TheStandardPickerWithTimeKeepsThePanelOpen) {
     EXPECT_NE(view().yearSlider, nullptr);
 }
 
+TEST_F(HSDateTimePickerTest, AFieldThatGoesAwayWhileEditedLetsThePickerGo) {
+    auto other = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    auto dateField = std::make_shared<HSDateTimeField>(Rect{10, 10, 160, 22});
+    other->contentView()->addSubview(dateField);
+    other->makeKeyAndOrderFront();
+    ASSERT_TRUE(other->makeFirstResponder(dateField.get()));
+    EXPECT_EQ(picker().currentCell(), &dateField->dateCell());
+    other->close();
+    other.reset();
+    dateField.reset();
+    EXPECT_FALSE(picker().isAttached());
+    EXPECT_FALSE(picker().pickerWindow().isVisible());
+    // The picker is free for the next field.
+    edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
+    EXPECT_TRUE(picker().isAttached());
+}
+
 TEST_F(HSDateTimePickerTest, UnreadableTextKeepsTheOldValue) {
     edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
     retype("no date at all");
