@@ -254,6 +254,17 @@ TEST_F(HSDateTimePickerTest, AFieldThatGoesAwayWhileEditedLetsThePickerGo) {
     EXPECT_TRUE(picker().isAttached());
 }
 
+TEST_F(HSDateTimePickerTest, DismissingAllPickersEndsTheEdit) {
+    edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
+    retype(editing(HSDateTime::withYearsMonthDay(2011, 6, 1)));
+    HSDateTimePicker::dismissAllPickers();
+    EXPECT_FALSE(picker().isAttached());
+    EXPECT_EQ(field->currentEditor(), nullptr);
+    EXPECT_EQ(std::get<HSDateTime>(field->dateCell().objectValue()), HSDateTime::withYearsMonthDay(2011, 6, 1));
+    HSDateTimePicker::dismissAllPickers(); // idle: nothing happens
+    EXPECT_EQ(delegate.events, (std::vector<std::string>{"begin", "end"}));
+}
+
 TEST_F(HSDateTimePickerTest, UnreadableTextKeepsTheOldValue) {
     edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
     retype("no date at all");

@@ -165,6 +165,27 @@ TEST_F(DragDropImageViewTest, DraggedOutPicturesBecomeFiles) {
     EXPECT_EQ(well->windowWillUseStandardFrame(*window, {}), (Rect{window->frame().origin, {5, 3}}));
 }
 
+TEST_F(DragDropImageViewTest, APictureDraggedToAnotherWellGoesAsTIFF) {
+    auto target = add(std::make_shared<DragDropImageView>(), {280, 100, 100, 100});
+    well->setImage(picture(6, 4));
+    auto dragTo = [&](Point from, Point to) { press(from, {drag({(from.x + to.x) / 2, to.y}), drag(to), up(to)}); };
+    // Not allowed: nothing leaves the well.
+    well->setAllowDrag(false);
+    dragTo({180, 160}, {330, 150});
+    EXPECT_FALSE(target->image());
+
+    well->setAllowDrag(true);
+    dragTo({180, 160}, {330, 150});
+    ASSERT_TRUE(target->image());
+    EXPECT_EQ(target->image()->size(), (Size{6, 4}));
+    EXPECT_EQ(target->path(), std::nullopt);
+    EXPECT_FALSE(target->isHighlighted());
+    // A drag that ends on the well itself changes nothing there.
+    well->setPath("/pictures/own.png");
+    dragTo({180, 160}, {200, 150});
+    EXPECT_EQ(well->path(), "/pictures/own.png");
+}
+
 TEST(HSIKImageViewTest, QuarterTurnsAndZoomToFit) {
     const double pi = std::numbers::pi;
     const struct {
