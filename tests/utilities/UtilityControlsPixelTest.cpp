@@ -4,6 +4,8 @@
 #include "utilities/DragDropImageView.h"
 #include "utilities/HSDateTimeCell.h"
 #include "utilities/HSFlexibleSlider.h"
+#include "utilities/HSIKImageView.h"
+#include "utilities/HSIKScrollView.h"
 #include "utilities/HSZoomSlider.h"
 
 #include "platform/LocaleScope.h"
@@ -85,6 +87,14 @@ TEST(UtilityControlsPixelTest, GalleryMatchesTheReference) {
         if (i == 2)
             well->setImage(checkerPicture());
     }
+    // A picture view turned a quarter left and zoomed twice, in its scroll view.
+    auto scroll = std::make_shared<HSIKScrollView>(Rect{0, 0, 60, 60});
+    auto pictureView = std::make_shared<HSIKImageView>();
+    pictureView->setImage(checkerPicture());
+    pictureView->setZoomFactor(2);
+    pictureView->rotateImageLeft();
+    scroll->setDocumentView(pictureView);
+    add(scroll, {470, 10, 40, 40});
     // Date pickers: text with time, focused on its month; a calendar.
     auto text = std::make_shared<DatePicker>();
     add(text, {250, 390, 180, 22});
