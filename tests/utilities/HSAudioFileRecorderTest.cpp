@@ -65,7 +65,8 @@ TEST_F(HSAudioFileRecorderTest, StopPauseAndResumeOutsideARecording) {
 
 // Checked with Python's wave module: the format, the length without the pause, and the tone itself.
 TEST_F(HSAudioFileRecorderTest, WritesSixteenBitStereoWave) {
-    std::string path = folder.file("tone.wav");
+    // A name that would mean something inside a pipeline description is only a name.
+    std::string path = folder.file("tone \"one\" ! fakesink.wav");
     {
         auto recorder = HSAudioFileRecorder::withPathFormat(path, 1);
         ASSERT_NE(recorder, nullptr);

@@ -30,16 +30,6 @@ bool initialize() {
     return ready;
 }
 
-std::string quoted(const std::string& text) {
-    std::string out = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\')
-            out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
 } // namespace
 
 struct AudioCapture::Pipeline {
@@ -104,7 +94,7 @@ std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, File
     std::string description =
         input + " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=" + std::to_string(sampleRate) +
         ",channels=" + std::to_string(channels) + ",layout=interleaved ! identity name=gate ! " + encoder +
-        " ! filesink name=file async=false location=" + quoted(path);
+        " ! filesink name=file async=false";
     GError* error = nullptr;
     GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
     if (error) {
@@ -116,6 +106,10 @@ std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, File
     }
     auto owned = std::make_unique<Pipeline>();
     owned->pipeline = pipeline;
+    // The path goes in as a property, never through the pipeline text.
+    GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
+    g_object_set(file, "location", path.c_str(), nullptr);
+    gst_object_unref(file);
     GstElement* gate = gst_bin_get_by_name(GST_BIN(pipeline), "gate");
     GstPad* pad = gst_element_get_static_pad(gate, "src");
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Pipeline::onBuffer, owned.get(), nullptr);
