@@ -100,6 +100,14 @@ TEST_F(DatePickerTest, KeysMoveBetweenFieldsStepAndType) {
     // Each change sent the action once.
     EXPECT_EQ(values.size(), 7u);
 
+    // The last field takes two digits at a time: a third starts it over.
+    picker->selectField(DatePicker::Second);
+    for (const char* digit :
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "9", "1"})
+        key(0xFFFF, digit);
+    EXPECT_EQ(picker->dateValue().second, 1);
+    EXPECT_EQ(picker->selectedField(), DatePicker::Second);
+
     // A date-only picker has three fields.
     picker->setDatePickerElements(DatePicker::YearMonthDay);
     EXPECT_EQ(picker->fields(), (std::vector<DatePicker::Field>{DatePicker::Year, DatePicker::Month, DatePicker::Day}));

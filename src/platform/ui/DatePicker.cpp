@@ -45,28 +45,55 @@ int wrap(int value, int low, int high) {
     return low + ((value - low) % span + span) % span;
 }
 
-std::string fieldText(const DateComponents& c, DatePicker::Field field) {
-    char text[32];
+int64_t componentOf(const DateComponents& c, DatePicker::Field field) {
     switch (field) {
     case DatePicker::Year:
-        std::snprintf(text, sizeof text, "%04lld", static_cast<long long>(c.year));
+        return c.year;
+    case DatePicker::Month:
+        return c.month;
+    case DatePicker::Day:
+        return c.day;
+    case DatePicker::Hour:
+        return c.hour;
+    case DatePicker::Minute:
+        return c.minute;
+    case DatePicker::Second:
+        return c.second;
+    }
+    return 0;
+}
+
+void setComponent(DateComponents& c, DatePicker::Field field, int64_t value) {
+    auto small = int(std::clamp<int64_t>(value, -1000, 1000));
+    switch (field) {
+    case DatePicker::Year:
+        c.year = value;
         break;
     case DatePicker::Month:
-        std::snprintf(text, sizeof text, "%02d", c.month);
+        c.month = small;
         break;
     case DatePicker::Day:
-        std::snprintf(text, sizeof text, "%02d", c.day);
+        c.day = small;
         break;
     case DatePicker::Hour:
-        std::snprintf(text, sizeof text, "%02d", c.hour);
+        c.hour = small;
         break;
     case DatePicker::Minute:
-        std::snprintf(text, sizeof text, "%02d", c.minute);
+        c.minute = small;
         break;
     case DatePicker::Second:
-        std::snprintf(text, sizeof text, "%02d", c.second);
+        c.second = small;
         break;
     }
+}
+
+size_t digitsOf(DatePicker::Field field) {
+    return field == DatePicker::Year ? 4 : 2;
+}
+
+std::string fieldText(const DateComponents& c, DatePicker::Field field) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld", int(digitsOf(field)), static_cast<long long>(componentOf(c, field)));
     return text;
 }
 
@@ -83,10 +110,6 @@ const char* separatorAfter(DatePicker::Field field, bool last) {
     default:
         return ":";
     }
-}
-
-size_t digitsOf(DatePicker::Field field) {
-    return field == DatePicker::Year ? 4 : 2;
 }
 
 } // namespace
@@ -219,24 +242,23 @@ Rect DatePicker::rectOfDay(int day) const {
 
 void DatePicker::stepField(Field field, int delta) {
     DateComponents value = m_value;
+    int current = int(componentOf(value, field));
     switch (field) {
     case Year:
         value.year += delta;
         break;
     case Month:
-        value.month = wrap(value.month + delta, 1, 12);
+        value.month = wrap(current + delta, 1, 12);
         break;
     case Day:
-        value.day = wrap(value.day + delta, 1, daysInMonth(value.year, value.month));
+        value.day = wrap(current + delta, 1, daysInMonth(value.year, value.month));
         break;
     case Hour:
-        value.hour = wrap(value.hour + delta, 0, 23);
+        value.hour = wrap(current + delta, 0, 23);
         break;
     case Minute:
-        value.minute = wrap(value.minute + delta, 0, 59);
-        break;
     case Second:
-        value.second = wrap(value.second + delta, 0, 59);
+        setComponent(value, field, wrap(current + delta, 0, 59));
         break;
     }
     change(value);
@@ -316,29 +338,12 @@ void DatePicker::keyDown(const Event& event) {
     const std::string& characters = event.characters();
     if (characters.size() == 1 && characters[0] >= '0' && characters[0] <= '9' &&
         m_style == Style::TextFieldAndStepper) {
+        // A full field starts over, so the last field never takes more digits than it shows.
+        if (m_typed.size() >= digitsOf(m_selected))
+            m_typed.clear();
         m_typed += characters;
-        int64_t number = std::stoll(m_typed);
         DateComponents value = m_value;
-        switch (m_selected) {
-        case Year:
-            value.year = number;
-            break;
-        case Month:
-            value.month = int(number);
-            break;
-        case Day:
-            value.day = int(number);
-            break;
-        case Hour:
-            value.hour = int(number);
-            break;
-        case Minute:
-            value.minute = int(number);
-            break;
-        case Second:
-            value.second = int(number);
-            break;
-        }
+        setComponent(value, m_selected, std::stoll(m_typed));
         change(value);
         if (m_typed.size() >= digitsOf(m_selected) && size_t(at + 1) < list.size())
             selectField(list[size_t(at + 1)]);
