@@ -1,4 +1,5 @@
 #include "ControlTestSupport.h"
+#include "platform/ControlGallery.h"
 
 #include "utilities/HSDateTimeField.h"
 #include "utilities/HSDateTimePicker.h"
@@ -263,6 +264,17 @@ TEST_F(HSDateTimePickerTest, DismissingAllPickersEndsTheEdit) {
     EXPECT_EQ(std::get<HSDateTime>(field->dateCell().objectValue()), HSDateTime::withYearsMonthDay(2011, 6, 1));
     HSDateTimePicker::dismissAllPickers(); // idle: nothing happens
     EXPECT_EQ(delegate.events, (std::vector<std::string>{"begin", "end"}));
+}
+
+// The common-era panel with the end-time box, for a date and time, against a reference picture.
+TEST_F(HSDateTimePickerTest, ThePanelLooksAsBefore) {
+    delegate.endTime = true;
+    edit(0, HSDateTime::withYearsMonthDayHoursMinutesSeconds(2011, 1, 31, 14, 5, 30));
+    HSDateTimePickerWindow& panel = picker().pickerWindow();
+    panel.display();
+    EXPECT_LT(uitest::differenceFromReference(*panel.backingBitmap(), "ui/date-time-picker.png"), 0.002);
+    EXPECT_TRUE(on(*view().timeCheckBox));
+    EXPECT_FALSE(picker().endTimeView().checkBox->isEnabled());
 }
 
 TEST_F(HSDateTimePickerTest, UnreadableTextKeepsTheOldValue) {
