@@ -33,3 +33,25 @@ Rect convertFromCGCoordinateRect(const Rect& rect) {
 Rect convertToCGCoordinateRect(const Rect& rect) {
     return convertFromCGCoordinateRect(rect);
 }
+
+std::optional<std::map<std::string, std::string>>
+papersOfPrinter(const std::string& printerName,
+                const std::optional<std::vector<platform::PrinterDescription>>& printers) {
+    if (!printers)
+        return std::nullopt;
+    const platform::PrinterDescription* found = nullptr;
+    for (const auto& printer : *printers)
+        if (printer.name == printerName)
+            found = &printer;
+    if (!found)
+        return std::nullopt;
+    std::map<std::string, std::string> result;
+    for (const auto& paper : found->papers)
+        if (!paper.ppdName.empty() && !paper.localizedName.empty())
+            result[paper.ppdName] = paper.localizedName;
+    return result;
+}
+
+std::optional<std::map<std::string, std::string>> papers(const platform::PrintInfo& printInfo) {
+    return papersOfPrinter(printInfo.printerName(), platform::localPrinters());
+}

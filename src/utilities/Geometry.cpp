@@ -2,6 +2,7 @@
 
 #include "utilities/BezierUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Point;
@@ -22,4 +23,54 @@ double bezierCurveLengthFromStartPointToEndPointWithControlPoint(Point start, Po
 
 Point middlePoint(const platform::BezierPath& path) {
     return lastPoint(bezierPathByTrimmingToLength(path, std::floor(length(path) * 0.5)));
+}
+
+platform::Rect NSMakeRectFromPoints(Point a, Point b) {
+    return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(a.x - b.x), std::fabs(a.y - b.y)};
+}
+
+std::string NSStringFromInt(int value) {
+    return std::to_string(value);
+}
+
+std::string NSStringFromUInt(unsigned value) {
+    return std::to_string(value);
+}
+
+namespace {
+float distance(float x0, float y0, float x1, float y1) {
+    return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
+}
+} // namespace
+
+float NSDistanceToSegment(Point point, Point start, Point end) {
+    float px = float(point.x), py = float(point.y);
+    float ax = float(start.x), ay = float(start.y), bx = float(end.x), by = float(end.y);
+    float dx = bx - ax, dy = by - ay;
+    float lengthSquared = dx * dx + dy * dy;
+    if (lengthSquared > 0) {
+        float t = ((px - ax) * dx + (py - ay) * dy) / lengthSquared;
+        if (t >= 0 && t <= 1)
+            return distance(px, py, ax + t * dx, ay + t * dy);
+    }
+    return std::min(distance(px, py, ax, ay), distance(px, py, bx, by));
+}
+
+float NSDistanceToRect(Point point, const platform::Rect& rect) {
+    if (rect.contains(point))
+        return 0;
+    Point bl{rect.minX(), rect.minY()}, br{rect.maxX(), rect.minY()};
+    Point tl{rect.minX(), rect.maxY()}, tr{rect.maxX(), rect.maxY()};
+    return std::min({NSDistanceToSegment(point, bl, br), NSDistanceToSegment(point, br, tr),
+                     NSDistanceToSegment(point, tr, tl), NSDistanceToSegment(point, tl, bl)});
+}
+
+int QXQuadrant(Point point, Point centre) {
+    if (point.x > centre.x && point.y < centre.y)
+        return 1;
+    if (point.x > centre.x && point.y > centre.y)
+        return 2;
+    if (point.x < centre.x && point.y > centre.y)
+        return 3;
+    return 0;
 }

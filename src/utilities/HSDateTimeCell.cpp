@@ -1,6 +1,9 @@
 #include "utilities/HSDateTimeCell.h"
 
+#include "utilities/HSDateTimePicker.h"
+
 #include "platform/foundation/Exception.h"
+#include "platform/ui/ControlDrawing.h"
 
 const std::shared_ptr<HSDateTimeFormatter>& HSDateTimeCell::dateFormatter() {
     if (!m_formatter)
@@ -37,4 +40,23 @@ bool HSDateTimeCell::setStringValue(const std::string& text, std::string* errorD
         return false;
     m_value = std::move(value);
     return true;
+}
+
+void HSDateTimeCell::editWithFrame(const platform::Rect& frame, platform::TextField& view,
+                                   platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate) {
+    HSDateTimePicker::sharedPicker().editCell(*this, frame, view, editor, delegate);
+}
+
+void HSDateTimeCell::selectWithFrame(const platform::Rect& frame, platform::TextField& view,
+                                     platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate) {
+    HSDateTimePicker::sharedPicker().selectCell(*this, frame, view, editor, delegate);
+}
+
+void HSDateTimeCell::endEditing(platform::FieldEditor*) {
+    HSDateTimePicker::sharedPicker().endEditing();
+}
+
+void HSDateTimeCell::drawWithFrame(const platform::Rect& frame, platform::View&, bool enabled) {
+    platform::controlLook::drawLabel(stringValue(), frame.insetBy(2, 0), platform::Font::systemFont(),
+                                     platform::controlLook::text(enabled), platform::TextAlignment::Left);
 }

@@ -6,6 +6,14 @@
 #include <memory>
 #include <string>
 
+namespace platform {
+class FieldEditor;
+class TextField;
+class View;
+struct Rect;
+} // namespace platform
+class HSDateTimePickerDelegate;
+
 // The value side of a date field or date column: it always has an HSDateTimeFormatter, through which
 // its value is shown and typed text is read back.
 class HSDateTimeCell {
@@ -27,6 +35,16 @@ public:
     std::string editingString();
     // Reads typed text through the formatter; the value is kept when the formatter refuses the text.
     bool setStringValue(const std::string& text, std::string* errorDescription = nullptr);
+
+    // Editing hands the session to the shared date-time picker: it attaches before the field begins
+    // editing and commits the typed text into this cell before the field ends it.
+    void editWithFrame(const platform::Rect& frame, platform::TextField& view, platform::FieldEditor* editor,
+                       HSDateTimePickerDelegate* delegate);
+    void selectWithFrame(const platform::Rect& frame, platform::TextField& view, platform::FieldEditor* editor,
+                         HSDateTimePickerDelegate* delegate);
+    void endEditing(platform::FieldEditor* editor);
+    // The display text in the frame of the view, as a text field's cell draws it.
+    void drawWithFrame(const platform::Rect& frame, platform::View& view, bool enabled = true);
 
 private:
     std::shared_ptr<HSDateTimeFormatter> m_formatter;

@@ -84,6 +84,19 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
     return found;
 }
 
+void Application::setKeyChildWindow(Window* window) {
+    if (window && !window->canBecomeKeyChildWindow())
+        return;
+    std::shared_ptr<Window> old = m_keyChildWindow.lock();
+    if (old.get() == window)
+        return;
+    m_keyChildWindow = window ? window->weak_from_this() : std::weak_ptr<Window>();
+    if (old)
+        old->resignKeyChildWindow();
+    if (window)
+        window->becomeKeyChildWindow();
+}
+
 void Application::discardEventsMatchingMask(EventMask mask) {
     std::erase_if(m_queue, [&](const Event& e) { return e.matches(mask); });
 }

@@ -60,6 +60,10 @@ public:
     // Windows in front-to-back order of the visible ones.
     std::vector<std::shared_ptr<Window>> windows() const { return m_windows; }
     Window* keyWindow() const { return m_keyWindow; }
+    // The key child window: only a window that can become one, or none. The old one resigns and the new
+    // one becomes it.
+    Window* keyChildWindow() const { return m_keyChildWindow.lock().get(); }
+    void setKeyChildWindow(Window* window);
     Window* mainWindow() const { return m_mainWindow; }
     std::shared_ptr<Window> windowWithWindowNumber(int64_t number) const;
 
@@ -133,6 +137,7 @@ private:
     Responder* m_finalResponder = nullptr;
     std::vector<std::shared_ptr<Window>> m_windows;
     Window* m_keyWindow = nullptr;
+    std::weak_ptr<Window> m_keyChildWindow;
     Window* m_mainWindow = nullptr;
     std::deque<Event> m_queue;
     int m_trackingDepth = 0;

@@ -26,6 +26,8 @@ enum class EventType : int {
     KeyUp = 11,
     FlagsChanged = 12,
     ApplicationDefined = 15,
+    // Sent while a tracking loop holds the mouse still, so it can repeat its work.
+    Periodic = 16,
     CursorUpdate = 17,
     ScrollWheel = 22,
     OtherMouseDown = 25,

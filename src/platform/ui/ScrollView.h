@@ -27,7 +27,7 @@ public:
     static constexpr double scrollerWidth() { return 15; }
 
     // Updates the bars after the clip view scrolled.
-    void reflectScrolledClipView(ClipView& clip);
+    virtual void reflectScrolledClipView(ClipView& clip);
     void tile();
 
     void setFrame(const Rect& frame) override;

@@ -26,13 +26,13 @@ double Slider::clamp(double value) const {
 
 void Slider::setMinValue(double value) {
     m_min = value;
-    setDoubleValue(doubleValue());
+    Slider::setDoubleValue(doubleValue());
     setNeedsDisplay(true);
 }
 
 void Slider::setMaxValue(double value) {
     m_max = value;
-    setDoubleValue(doubleValue());
+    Slider::setDoubleValue(doubleValue());
     setNeedsDisplay(true);
 }
 
@@ -151,7 +151,12 @@ void Slider::drawRect(const Rect&) {
         else
             BezierPath::fillRect({std::round(track.minX() + fraction * track.width()), bounds().minY(), 1, 4});
     }
-    BezierPath circle = BezierPath::withOval(knob.insetBy(0.5, 0.5));
+    drawKnob();
+}
+
+void Slider::drawKnob() const {
+    bool enabled = isEnabled();
+    BezierPath circle = BezierPath::withOval(knobRect().insetBy(0.5, 0.5));
     controlLook::face(cell().isHighlighted(), enabled).setFill();
     circle.fill();
     controlLook::border(enabled).setStroke();

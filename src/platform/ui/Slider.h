@@ -30,6 +30,8 @@ public:
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
     void drawRect(const Rect& dirtyRect) override;
+    // The knob alone, as drawRect draws it.
+    void drawKnob() const;
 
 private:
     double clamp(double value) const;

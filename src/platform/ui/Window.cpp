@@ -780,3 +780,17 @@ void Window::display() {
 }
 
 } // namespace platform
+
+namespace platform {
+
+void Window::becomeKeyChildWindow() {
+    if (m_delegate)
+        m_delegate->windowDidBecomeKeyChild();
+}
+
+void Window::resignKeyChildWindow() {
+    if (m_delegate)
+        m_delegate->windowDidResignKeyChild();
+}
+
+} // namespace platform

@@ -93,6 +93,11 @@ public:
     bool isMainWindow() const;
     virtual bool canBecomeKeyWindow() const;
     virtual bool canBecomeMainWindow() const;
+    // A key child window takes keys for its parent while the parent stays key; none can unless a window
+    // class says so. Becoming and resigning tell the delegate.
+    virtual bool canBecomeKeyChildWindow() const { return false; }
+    void becomeKeyChildWindow();
+    void resignKeyChildWindow();
     void makeKeyWindow();
     void makeMainWindow();
     virtual void becomeKeyWindow();

@@ -20,6 +20,9 @@ public:
     virtual void windowDidBecomeMain(Window&) {}
     virtual void windowDidResignMain(Window&) {}
     virtual void windowDidEndSheet(Window&) {}
+    // The window became or stopped being the application's key child window.
+    virtual void windowDidBecomeKeyChild() {}
+    virtual void windowDidResignKeyChild() {}
 };
 
 } // namespace platform
