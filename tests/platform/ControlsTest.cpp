@@ -133,21 +133,73 @@ TEST_F(ControlsTest, TextFieldEditsThroughItsFieldEditor) {
 }
 
 TEST(FieldEditorTest, EditsKeepSurrogatePairsWhole) {
-    FieldEditor editor("a\xF0\x9F\x98\x80"
-                       "b"); // a, an emoji (two UTF-16 units), b
-    EXPECT_EQ(editor.length(), 4u);
+    TextView editor;
+    editor.setFieldEditor(true);
+    editor.setRichText(false);
+    editor.setString("a\xF0\x9F\x98\x80"
+                     "b"); // a, an emoji (two UTF-16 units), b
+    EXPECT_EQ(editor.textStorage().length(), 4u);
     editor.moveLeft();
     editor.deleteBackward();
     EXPECT_EQ(editor.string(), "ab");
     editor.setString("x\xF0\x9F\x98\x80");
     editor.setSelectedRange({2, 0}); // inside the pair: widened to its start
     EXPECT_EQ(editor.selectedRange().location, 1u);
-    editor.moveToBeginning();
+    editor.moveToBeginningOfDocument();
     editor.moveRight(true);
     editor.moveRight(true);
     EXPECT_EQ(editor.selectedText(), "x\xF0\x9F\x98\x80");
     editor.insertText("line\nbreak\x01");
     EXPECT_EQ(editor.string(), "line break");
+    // Return, Tab and Escape are left to the edited control.
+    for (auto [code, characters] :
+         {std::pair<uint16_t, const char*>{keycode::Return, "\r"}, {keycode::Tab, "\t"}, {keycode::Escape, "\x1b"}})
+        EXPECT_FALSE(editor.handleKeyEvent(
+            Event::keyEvent(EventType::KeyDown, {}, 0, 0, nullptr, characters, characters, false, code)));
+    EXPECT_EQ(editor.string(), "line break");
+}
+
+TEST_F(ControlsTest, FieldsOfAWindowShareOneFieldEditor) {
+    auto first = add(TextField::textFieldWithString("one"), {10, 10, 150, 22});
+    auto second = add(TextField::textFieldWithString("two"), {10, 50, 150, 22});
+    EXPECT_EQ(window->fieldEditor(false, nullptr), nullptr);
+    click(*window, centerOf(*first));
+    TextView* editor = first->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, window->fieldEditor(false, first.get()));
+    EXPECT_TRUE(editor->isFieldEditor());
+    uitest::type(*window, "uno");
+    click(*window, centerOf(*second));
+    EXPECT_EQ(first->stringValue(), "uno");
+    EXPECT_EQ(second->currentEditor(), editor);
+    EXPECT_EQ(editor->string(), "two");
+
+    // Ending the edit for another object leaves it; for the field (or any) ends it, keeping the text.
+    uitest::type(*window, "dos");
+    window->endEditingFor(first.get());
+    EXPECT_EQ(window->firstResponder(), second.get());
+    window->endEditingFor(nullptr);
+    EXPECT_EQ(window->firstResponder(), window.get());
+    EXPECT_EQ(second->currentEditor(), nullptr);
+    EXPECT_EQ(second->stringValue(), "dos");
+
+    // A delegate may hand out an editor of its own.
+    struct OwnEditor : WindowDelegate {
+        TextView editor;
+        Responder* askedFor = nullptr;
+        TextView* windowWillReturnFieldEditor(Window&, Responder* object) override {
+            askedFor = object;
+            editor.setFieldEditor(true);
+            return &editor;
+        }
+    } delegate;
+    window->setDelegate(&delegate);
+    click(*window, centerOf(*first));
+    EXPECT_EQ(first->currentEditor(), &delegate.editor);
+    EXPECT_EQ(delegate.askedFor, first.get());
+    EXPECT_EQ(delegate.editor.string(), "uno");
+    window->makeFirstResponder(nullptr);
+    window->setDelegate(nullptr);
 }
 
 TEST_F(ControlsTest, PopUpButtonChoosesThroughTheScriptedMenu) {

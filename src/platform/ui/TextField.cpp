@@ -70,7 +70,18 @@ bool TextField::becomeFirstResponder() {
     if (!isSelectable())
         return false;
     m_textAtBegin = stringValue();
-    m_editor.emplace(m_textAtBegin);
+    m_editor = window() ? window()->fieldEditor(true, this) : nullptr;
+    if (!m_editor) {
+        if (!m_ownEditor) {
+            m_ownEditor = std::make_shared<TextView>();
+            m_ownEditor->setFieldEditor(true);
+            m_ownEditor->setRichText(false);
+        }
+        m_editor = m_ownEditor.get();
+    }
+    m_editor->setEditable(isEditable());
+    m_editor->setString(m_textAtBegin);
+    m_editor->undoManager().removeAllActions();
     m_editor->selectAll();
     // The click that starts an edit keeps the text selected.
     m_selectAllOnClick =
@@ -90,7 +101,8 @@ bool TextField::endEditing() {
     if (!m_editor)
         return false;
     std::string text = m_editor->string();
-    m_editor.reset();
+    m_editor->undoManager().removeAllActions();
+    m_editor = nullptr;
     setStringValue(text);
     setNeedsDisplay(true);
     if (isEditable())

@@ -150,7 +150,24 @@ void TextView::replaceWithUndo(Range range, const AttributedString& text, bool t
     didChangeText();
 }
 
-bool TextView::insertText(const std::string& text) {
+std::string TextView::fieldText(const std::string& text) const {
+    if (!m_fieldEditor)
+        return text;
+    std::string clean;
+    size_t offset = 0;
+    while (offset < text.size()) {
+        char32_t c = decodeUtf8(text, offset);
+        if (c == '\n' || c == '\r')
+            c = ' ';
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            continue;
+        appendUtf8(clean, c);
+    }
+    return clean;
+}
+
+bool TextView::insertText(const std::string& typed) {
+    std::string text = fieldText(typed);
     if (!mayChange(m_selection, text))
         return false;
     replaceWithUndo(m_selection, AttributedString(text, m_typingAttributes), true);
@@ -158,7 +175,11 @@ bool TextView::insertText(const std::string& text) {
 }
 
 bool TextView::replaceCharactersInRange(Range range, const AttributedString& text) {
-    if (range.location + range.length > m_text.length() || !mayChange(range, text.string()))
+    if (range.location + range.length > m_text.length())
+        return false;
+    if (std::string clean = fieldText(text.string()); clean != text.string())
+        return replaceCharactersInRange(range, AttributedString(clean, m_typingAttributes));
+    if (!mayChange(range, text.string()))
         return false;
     replaceWithUndo(range, text, false);
     return true;
@@ -304,46 +325,81 @@ bool TextView::complete() {
 }
 
 void TextView::keyDown(const Event& event) {
+    if (!handleKeyEvent(event))
+        View::keyDown(event);
+}
+
+bool TextView::handleKeyEvent(const Event& event) {
     bool extend = event.modifierFlags() & ShiftKeyMask;
-    bool command = event.modifierFlags() & CommandKeyMask;
+    bool command = event.modifierFlags() & (CommandKeyMask | ControlKeyMask);
     switch (event.keyCode()) {
     case keycode::LeftArrow:
-        return command ? moveToBeginningOfDocument(extend) : moveLeft(extend);
+        command ? moveToBeginningOfDocument(extend) : moveLeft(extend);
+        return true;
     case keycode::RightArrow:
-        return command ? moveToEndOfDocument(extend) : moveRight(extend);
+        command ? moveToEndOfDocument(extend) : moveRight(extend);
+        return true;
     case keycode::UpArrow:
     case keycode::Home:
-        return moveToBeginningOfDocument(extend);
+        moveToBeginningOfDocument(extend);
+        return true;
     case keycode::DownArrow:
     case keycode::End:
-        return moveToEndOfDocument(extend);
+        moveToEndOfDocument(extend);
+        return true;
     case keycode::Delete:
         deleteBackward();
-        return;
+        return true;
     case keycode::ForwardDelete:
         deleteForward();
-        return;
+        return true;
     case keycode::Return:
     case keycode::KeypadEnter:
+        if (m_fieldEditor)
+            return false;
         insertText("\n");
-        return;
+        return true;
+    case keycode::Tab:
+        if (m_fieldEditor)
+            return false;
+        break;
     case keycode::Escape:
+        if (m_fieldEditor)
+            return false;
         complete();
-        return;
+        return true;
     default:
         break;
     }
-    const std::string& characters = event.characters();
-    if (command || characters.empty() ||
-        (characters.size() == 1 && static_cast<unsigned char>(characters[0]) < 0x20 && characters[0] != '\t')) {
-        View::keyDown(event);
-        return;
+    if (command) {
+        std::string key = event.charactersIgnoringModifiers();
+        if (key == "a")
+            selectAll();
+        else if (key == "c")
+            copy();
+        else if (key == "x")
+            cut();
+        else if (key == "v")
+            paste();
+        else
+            return false;
+        return true;
     }
+    const std::string& characters = event.characters();
     if (characters == "\x7f") {
         deleteBackward();
-        return;
+        return true;
     }
+    if (characters.empty() ||
+        (characters.size() == 1 && static_cast<unsigned char>(characters[0]) < 0x20 && characters[0] != '\t'))
+        return false;
+    // Function keys arrive as private-use characters.
+    size_t offset = 0;
+    char32_t first = decodeUtf8(characters, offset);
+    if (first >= 0xF700 && first <= 0xF8FF)
+        return false;
     insertText(characters);
+    return true;
 }
 
 Rect TextView::caretRect(size_t index) const {

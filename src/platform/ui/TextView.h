@@ -53,6 +53,10 @@ public:
     void setEditable(bool editable) { m_editable = editable; }
     bool isRichText() const { return m_richText; }
     void setRichText(bool rich) { m_richText = rich; }
+    // A field editor edits one line for a text field or a cell: inserted line breaks become spaces, other
+    // control characters are dropped, and Return, Tab and Escape are left to the edited control.
+    bool isFieldEditor() const { return m_fieldEditor; }
+    void setFieldEditor(bool fieldEditor) { m_fieldEditor = fieldEditor; }
     TextViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
     // The undo manager of the edits: a document's (non-owning) or the view's own.
@@ -72,6 +76,7 @@ public:
     void moveToBeginningOfDocument(bool extend = false);
     void moveToEndOfDocument(bool extend = false);
     void selectAll();
+    std::string selectedText() const { return m_text.substring(m_selection); }
 
     // The pasteboard: the selection as RTF, HTML and plain text (plain only when not rich text); a paste
     // reads the richest type offered.
@@ -99,6 +104,9 @@ public:
     }
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
+    // Applies an editing or moving key; false for keys left to others (in a field editor: Return, Tab,
+    // Escape).
+    bool handleKeyEvent(const Event& event);
     void drawRect(const Rect& dirtyRect) override;
 
 private:
@@ -117,6 +125,8 @@ private:
     size_t nextBoundary(size_t index) const;
     void moveTo(size_t index, bool extend);
     bool mayChange(Range range, const std::string& replacement);
+    // The text as a field editor takes it: one line without control characters.
+    std::string fieldText(const std::string& text) const;
 
     MutableAttributedString m_text;
     Range m_selection{0, 0};
@@ -124,6 +134,7 @@ private:
     TextAttributes m_typingAttributes;
     bool m_editable = true;
     bool m_richText = true;
+    bool m_fieldEditor = false;
     TextViewDelegate* m_delegate = nullptr;
     UndoManager* m_undoManager = nullptr;
     UndoManager m_ownUndoManager;

@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class Responder;
+class TextView;
 class Window;
 
 // What a window asks and tells its delegate; every message has a neutral default.
@@ -20,6 +22,8 @@ public:
     virtual void windowDidBecomeMain(Window&) {}
     virtual void windowDidResignMain(Window&) {}
     virtual void windowDidEndSheet(Window&) {}
+    // A field editor of the delegate's own for `object`; null for the window's shared one.
+    virtual TextView* windowWillReturnFieldEditor(Window&, Responder*) { return nullptr; }
 };
 
 } // namespace platform
