@@ -12,6 +12,8 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
 
+#include <unicode/uchar.h>
+
 #include <algorithm>
 
 namespace platform {
@@ -38,6 +40,20 @@ TextView::TextView(Rect frame) : View(frame) {
     setActionHandler("undo:", [this](UserInterfaceItem*) { undoManager().undo(); });
     setActionHandler("redo:", [this](UserInterfaceItem*) { undoManager().redo(); });
     setActionHandler("complete:", [this](UserInterfaceItem*) { complete(); });
+    auto findFromPasteboard = [this](bool backwards) {
+        auto target = Pasteboard::pasteboardWithName(PasteboardNameFind).stringForType(PasteboardTypeString);
+        if (target)
+            findString(*target, backwards);
+    };
+    setActionHandler("findNext:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(false); });
+    setActionHandler("findPrevious:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(true); });
+    setActionHandler("useSelectionForFind:", [this](UserInterfaceItem*) {
+        if (m_selection.length == 0)
+            return;
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameFind);
+        pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+        pasteboard.setStringForType(selectedText(), PasteboardTypeString);
+    });
 }
 
 void TextView::setAttributedString(const AttributedString& text) {
@@ -308,6 +324,85 @@ void TextView::copy() {
 
 void TextView::paste() {
     readSelectionFromPasteboard(Pasteboard::generalPasteboard());
+}
+
+std::vector<size_t> TextView::matches(const std::string& target, bool ignoresCase) const {
+    // Simple case folding unit by unit keeps the folded text's indices those of the text.
+    auto fold = [ignoresCase](std::u16string text) {
+        if (ignoresCase) {
+            for (char16_t& c : text) {
+                if (c < 0xD800 || c > 0xDFFF)
+                    c = char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+            }
+        }
+        return text;
+    };
+    std::u16string needle = fold(utf8ToUtf16(target));
+    std::u16string haystack = fold(m_text.utf16());
+    std::vector<size_t> found;
+    if (needle.empty())
+        return found;
+    for (size_t at = haystack.find(needle); at != std::u16string::npos; at = haystack.find(needle, at + needle.size()))
+        found.push_back(at);
+    return found;
+}
+
+bool TextView::findString(const std::string& target, bool backwards, bool wraps, bool ignoresCase) {
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (found.empty())
+        return false;
+    size_t length = utf16Length(target);
+    std::optional<size_t> match;
+    if (backwards) {
+        for (auto it = found.rbegin(); it != found.rend() && !match; ++it) {
+            if (*it + length <= m_selection.location)
+                match = *it;
+        }
+        if (!match && wraps)
+            match = found.back();
+    } else {
+        for (size_t at : found) {
+            if (at >= m_selection.location + m_selection.length) {
+                match = at;
+                break;
+            }
+        }
+        if (!match && wraps)
+            match = found.front();
+    }
+    if (!match)
+        return false;
+    setSelectedRange({*match, length});
+    scrollRectToVisible(caretRect(*match));
+    return true;
+}
+
+bool TextView::replaceSelection(const std::string& target, const std::string& replacement, bool ignoresCase) {
+    if (m_selection.length == 0)
+        return false;
+    Range selection = m_selection;
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (std::find(found.begin(), found.end(), selection.location) == found.end() ||
+        utf16Length(target) != selection.length)
+        return false;
+    return replaceCharactersInRange(selection,
+                                    AttributedString(replacement, m_text.attributesAtIndex(selection.location)));
+}
+
+size_t TextView::replaceAll(const std::string& target, const std::string& replacement, bool ignoresCase) {
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (found.empty() || !mayChange(m_text.fullRange(), replacement))
+        return 0;
+    // One change from the first match to the end of the last, each match taking its own attributes.
+    size_t length = utf16Length(target);
+    Range changed{found.front(), found.back() + length - found.front()};
+    MutableAttributedString result(m_text.attributedSubstringFromRange(changed));
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        Range match{*it - changed.location, length};
+        result.replaceCharactersInRange(match, AttributedString(replacement, result.attributesAtIndex(match.location)));
+    }
+    replaceWithUndo(changed, result, false);
+    return found.size();
 }
 
 bool TextView::complete() {

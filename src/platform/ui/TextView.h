@@ -85,6 +85,16 @@ public:
     void cut();
     void copy();
     void paste();
+    // Finds `target` after the selection (before it when backwards), going on from the other end when
+    // `wraps`, and selects the match; false when there is none.
+    bool findString(const std::string& target, bool backwards, bool wraps = true, bool ignoresCase = false);
+    // Replaces the selection with `replacement` when it is a match of `target`; false otherwise.
+    bool replaceSelection(const std::string& target, const std::string& replacement, bool ignoresCase = false);
+    // Replaces every match as one undoable change; answers how many.
+    size_t replaceAll(const std::string& target, const std::string& replacement, bool ignoresCase = false);
+    // The find actions ("findNext:", "findPrevious:", "useSelectionForFind:") share the text to find on the
+    // "Find" pasteboard with every other find.
+
     // Replaces the word before the insertion point with the delegate's first completion.
     bool complete();
 
@@ -125,6 +135,7 @@ private:
     size_t nextBoundary(size_t index) const;
     void moveTo(size_t index, bool extend);
     bool mayChange(Range range, const std::string& replacement);
+    std::vector<size_t> matches(const std::string& target, bool ignoresCase) const;
     // The text as a field editor takes it: one line without control characters.
     std::string fieldText(const std::string& text) const;
 
