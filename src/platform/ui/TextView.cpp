@@ -8,6 +8,8 @@
 #include "platform/text/RTFReader.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ColorPanel.h"
+#include "platform/ui/FontPanel.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
@@ -40,6 +42,27 @@ TextView::TextView(Rect frame) : View(frame) {
     setActionHandler("undo:", [this](UserInterfaceItem*) { undoManager().undo(); });
     setActionHandler("redo:", [this](UserInterfaceItem*) { undoManager().redo(); });
     setActionHandler("complete:", [this](UserInterfaceItem*) { complete(); });
+    setActionHandler(FontPanel::ChangeFontAction, [this](UserInterfaceItem*) { changeFont(); });
+    setActionHandler(ColorPanel::ChangeColorAction, [this](UserInterfaceItem* sender) {
+        auto* panel = dynamic_cast<ColorPanel*>(sender);
+        changeColor(panel ? panel->color() : ColorPanel::sharedColorPanel().color());
+    });
+    setActionHandler("orderFrontFontPanel:", [this](UserInterfaceItem*) {
+        auto& panel = FontPanel::sharedFontPanel();
+        TextAttributes at = m_selection.length ? m_text.attributesAtIndex(m_selection.location) : m_typingAttributes;
+        Range run;
+        if (m_selection.length)
+            m_text.attributesAtIndex(m_selection.location, &run);
+        panel.setPanelFont(fontForDescriptor(at.font.value_or(FontDescriptor{})),
+                           m_selection.length && run.location + run.length < m_selection.location + m_selection.length);
+        panel.orderFrontFontPanel();
+    });
+    setActionHandler("orderFrontColorPanel:", [this](UserInterfaceItem*) {
+        auto& panel = ColorPanel::sharedColorPanel();
+        TextAttributes at = m_selection.length ? m_text.attributesAtIndex(m_selection.location) : m_typingAttributes;
+        panel.setColor(at.foregroundColor.value_or(Color::blackColor()));
+        panel.orderFrontColorPanel();
+    });
     auto findFromPasteboard = [this](bool backwards) {
         auto target = Pasteboard::pasteboardWithName(PasteboardNameFind).stringForType(PasteboardTypeString);
         if (target)
@@ -232,6 +255,29 @@ void TextView::addAttributesToSelection(const TextAttributes& attributes) {
     registerUndoOfReplacement(range, before);
     m_text.addAttributes(attributes, range);
     didChangeText();
+}
+
+void TextView::changeFont() {
+    FontPanel& panel = FontPanel::sharedFontPanel();
+    m_typingAttributes = panel.convertAttributes(m_typingAttributes);
+    if (m_selection.length == 0 || !m_editable || !m_richText)
+        return;
+    Range range = m_selection;
+    MutableAttributedString converted(m_text.attributedSubstringFromRange(range));
+    m_text.enumerateAttributes(range, [&](const TextAttributes& attributes, Range run, bool&) {
+        converted.setAttributes(panel.convertAttributes(attributes), {run.location - range.location, run.length});
+    });
+    if (!mayChange(range, converted.string()))
+        return;
+    replaceWithUndo(range, converted, false);
+    m_selection = range;
+    m_anchor = range.location;
+}
+
+void TextView::changeColor(const Color& color) {
+    TextAttributes colored;
+    colored.foregroundColor = color;
+    addAttributesToSelection(colored);
 }
 
 void TextView::moveTo(size_t index, bool extend) {

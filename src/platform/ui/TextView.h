@@ -70,6 +70,10 @@ public:
     bool deleteForward();
     // Adds attributes to the selection (or to the typing attributes at an insertion point).
     void addAttributesToSelection(const TextAttributes& attributes);
+    // The font panel's "changeFont:": each run of the selection (or the typing attributes) gets its font
+    // converted by the panel. The colour panel's "changeColor:" colours the selection's text.
+    void changeFont();
+    void changeColor(const Color& color);
 
     void moveLeft(bool extend = false);
     void moveRight(bool extend = false);
