@@ -15,6 +15,7 @@
 #include "platform/ui/SplitView.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TokenField.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,90 @@ TEST_F(ControlsTest, FieldsOfAWindowShareOneFieldEditor) {
     EXPECT_EQ(delegate.editor.string(), "uno");
     window->makeFirstResponder(nullptr);
     window->setDelegate(nullptr);
+}
+
+TEST_F(ControlsTest, TokenFieldTurnsTypedTextIntoTheDelegatesObjects) {
+    struct Resource {
+        std::string name;
+    };
+    using ResourceRef = std::shared_ptr<Resource>;
+    struct Resources : TokenFieldDelegate {
+        std::vector<ResourceRef> all{std::make_shared<Resource>(Resource{"Ann"}),
+                                     std::make_shared<Resource>(Resource{"Bob"}),
+                                     std::make_shared<Resource>(Resource{"Carl"})};
+        std::vector<std::string> completionsForSubstring(TokenField&, const std::string& typed, size_t) override {
+            std::vector<std::string> found;
+            for (const auto& r : all) {
+                if (lowercaseString(r->name).rfind(lowercaseString(typed), 0) == 0)
+                    found.push_back(r->name);
+            }
+            return found;
+        }
+        // Names start with a capital; others are refused.
+        std::any representedObjectForEditingString(TokenField&, const std::string& text) override {
+            for (const auto& r : all) {
+                if (r->name == text)
+                    return r;
+            }
+            if (!std::isupper(static_cast<unsigned char>(text[0])))
+                return {};
+            all.push_back(std::make_shared<Resource>(Resource{text}));
+            return all.back();
+        }
+        std::optional<std::string> displayStringForRepresentedObject(TokenField&, const std::any& token) override {
+            const auto* r = std::any_cast<ResourceRef>(&token);
+            return r ? std::optional((*r)->name) : std::nullopt;
+        }
+    } resources;
+    auto names = [](const TokenField& field) {
+        std::string out;
+        for (const auto& token : field.objectValues())
+            out += "[" + std::any_cast<ResourceRef>(token)->name + "]";
+        return out;
+    };
+
+    auto field = add(std::make_shared<TokenField>(), {10, 10, 300, 24});
+    auto next = add(TextField::textFieldWithString(""), {10, 50, 150, 22});
+    window->recalculateKeyViewLoop();
+    field->setTokenDelegate(&resources);
+    field->setObjectValues({resources.all[0], resources.all[1]});
+    EXPECT_EQ(field->stringValue(), "Ann, Bob");
+    ResourceRef ann = resources.all[0];
+
+    // Typing, completing with Escape, and the tokenizing character.
+    click(*window, centerOf(*field));
+    ASSERT_NE(field->currentEditor(), nullptr);
+    uitest::key(*window, keycode::End, "");
+    uitest::type(*window, ", ca");
+    uitest::key(*window, keycode::Escape, "\x1b");
+    uitest::type(*window, ",");
+    EXPECT_EQ(names(*field), "[Ann][Bob][Carl]");
+    EXPECT_EQ(field->currentEditor()->string(), "Ann, Bob, Carl, ");
+    EXPECT_EQ(std::any_cast<ResourceRef>(field->objectValues()[0]), ann);
+
+    // Ending the edit tokenizes before the end is told; refused and empty pieces are dropped.
+    std::string atEnd;
+    NotificationCenter::defaultCenter().addObserver(this, ControlTextDidEndEditingNotification, field.get(),
+                                                    [&](const Notification&) { atEnd = names(*field); });
+    uitest::type(*window, "dora,, Eve");
+    uitest::key(*window, keycode::Tab, "\t");
+    EXPECT_EQ(window->firstResponder(), next.get());
+    EXPECT_EQ(atEnd, "[Ann][Bob][Carl][Eve]");
+    EXPECT_EQ(field->stringValue(), "Ann, Bob, Carl, Eve");
+
+    // Reordered text keeps each token's object.
+    click(*window, centerOf(*field));
+    uitest::type(*window, "Eve, Ann");
+    window->endEditingFor(field.get());
+    EXPECT_EQ(names(*field), "[Eve][Ann]");
+    EXPECT_EQ(std::any_cast<ResourceRef>(field->objectValues()[1]), ann);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    field->setTokenDelegate(nullptr);
+
+    // Without a delegate tokens are the strings themselves.
+    TokenField plain;
+    plain.setObjectValues({std::string("a"), std::string("b")});
+    EXPECT_EQ(plain.stringValue(), "a, b");
 }
 
 TEST_F(ControlsTest, PopUpButtonChoosesThroughTheScriptedMenu) {

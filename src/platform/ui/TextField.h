@@ -38,7 +38,7 @@ public:
     // The field editor while editing; null otherwise.
     TextView* currentEditor() { return m_editor; }
     // Ends the edit, keeping the text; false when not editing.
-    bool endEditing();
+    virtual bool endEditing();
     // Ends the edit and restores the old text.
     void abortEditing();
     void selectText();
@@ -51,10 +51,12 @@ public:
     void resetCursorRects() override;
     void drawRect(const Rect& dirtyRect) override;
 
-private:
+protected:
     Rect textRect() const;
+    // The editor's text changed: the value follows and the change is told.
     void didEdit();
 
+private:
     bool m_selectable = false;
     bool m_bezeled = true;
     bool m_drawsBackground = true;
