@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,34 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     std::shared_ptr<BitmapImageRep> shot;
     EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002);
     ASSERT_TRUE(shot);
+}
+
+TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
+    window->setTitle("Typing test");
+    auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});
+    window->contentView()->addSubview(text);
+    show(*window);
+    clickAt(*window, uitest::centerOf(*text));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text.get(); }, 5));
+
+    // Real key presses of characters beyond ASCII. xdotool binds a missing character to a spare key only for
+    // the moment of its press, before GTK reads the event, so the keys are bound beforehand.
+    if (std::system("command -v xmodmap >/dev/null") != 0)
+        GTEST_SKIP() << "xmodmap is not installed";
+    ASSERT_TRUE(std::system("xmodmap -e 'keycode any = udiaeresis' -e 'keycode any = ssharp' "
+                            "-e 'keycode any = U6771' -e 'keycode any = U4EAC'") == 0);
+    gtk->runUntil([] { return false; }, 0.5); // GTK takes the new keyboard map
+    const std::string typed = "Gr\xC3\xBC\xC3\x9F"
+                              "e \xE6\x9D\xB1\xE4\xBA\xAC"; // "Grüße 東京"
+    ASSERT_TRUE(xdotool("type --delay 60 '" + typed + "'"));
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed; }, 10)) << text->string();
+
+    // Text an input method composes arrives whole, as one typing step after the keys.
+    ASSERT_TRUE(gtk->commitInputMethodText(*window, "\xE3\x81\x8B\xE3\x81\xAA")); // "かな"
+    EXPECT_EQ(text->string(), typed + "\xE3\x81\x8B\xE3\x81\xAA");
+    xdotool("key BackSpace");
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, 5)) << text->string();
 }
 
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {

@@ -197,6 +197,13 @@ public:
         GtkEventController* keys = gtk_event_controller_key_new();
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkNativeWindow::keyPressed), this);
         g_signal_connect(keys, "key-released", G_CALLBACK(&GtkNativeWindow::keyReleased), this);
+        // Text comes through the input method: a key it takes (a letter, a compose sequence, a character of
+        // a script typed through a method) arrives as its commit.
+        m_inputMethod = gtk_im_multicontext_new();
+        gtk_im_context_set_client_widget(m_inputMethod, m_area);
+        g_signal_connect(m_inputMethod, "commit", G_CALLBACK(&GtkNativeWindow::committed), this);
+        gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), m_inputMethod);
+        m_keys = keys;
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
 
         GtkDropTarget* drop =
@@ -218,6 +225,9 @@ public:
             s_impl->windows.erase(this);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
+        g_signal_handlers_disconnect_by_data(m_inputMethod, this);
+        gtk_im_context_set_client_widget(m_inputMethod, nullptr);
+        g_object_unref(m_inputMethod);
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
     }
@@ -248,6 +258,7 @@ public:
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
+    GtkIMContext* inputMethod() const { return m_inputMethod; }
     Window& window() const { return m_window; }
 
 private:
@@ -300,7 +311,9 @@ private:
 
     static void activeChanged(GObject*, GParamSpec*, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
-        if (gtk_window_is_active(self->m_gtkWindow) && !self->m_window.isKeyWindow())
+        bool active = gtk_window_is_active(self->m_gtkWindow);
+        active ? gtk_im_context_focus_in(self->m_inputMethod) : gtk_im_context_focus_out(self->m_inputMethod);
+        if (active && !self->m_window.isKeyWindow())
             self->m_window.makeKeyWindow();
     }
 
@@ -381,6 +394,28 @@ private:
         self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(), flags, 0,
                                       &self->m_window, info.characters, info.ignoringModifiers, false, info.code));
         return TRUE;
+    }
+
+    // Committed text is typed as one key event: the key's own event when the commit is the character of
+    // the key being pressed, else text without a key code.
+    static void committed(GtkIMContext*, const char* text, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        std::string characters = text ? text : "";
+        if (characters.empty())
+            return;
+        GdkEvent* current = gtk_event_controller_get_current_event(self->m_keys);
+        uint64_t flags = current ? modifiersFromGdk(gdk_event_get_modifier_state(current)) : 0;
+        if (current && gdk_event_get_event_type(current) == GDK_KEY_PRESS) {
+            KeyInfo info = keyInfo(gdk_key_event_get_keyval(current));
+            if (info.characters == characters) {
+                self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(),
+                                              flags, 0, &self->m_window, info.characters, info.ignoringModifiers, false,
+                                              info.code));
+                return;
+            }
+        }
+        self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(),
+                                      flags & ShiftKeyMask, 0, &self->m_window, characters, characters, false, 0xFFFF));
     }
 
     static void keyReleased(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
@@ -475,6 +510,8 @@ private:
     Window& m_window;
     GtkWindow* m_gtkWindow = nullptr;
     GtkWidget* m_area = nullptr;
+    GtkIMContext* m_inputMethod = nullptr;
+    GtkEventController* m_keys = nullptr;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     bool m_applyingNativeSize = false;
@@ -960,6 +997,14 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
     iterateUntil([&] { return !gtk_widget_get_mapped(popover); }, 1);
     gtk_widget_unparent(popover);
     return choice.index;
+}
+
+bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) {
+    GtkNativeWindow* native = nativeOf(window);
+    if (!native)
+        return false;
+    g_signal_emit_by_name(native->inputMethod(), "commit", text.c_str());
+    return true;
 }
 
 std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point point) {
