@@ -9,6 +9,7 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -227,6 +228,40 @@ TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
     EXPECT_EQ(panel->runModal(), ModalResponseOK);
     EXPECT_EQ(panel->URL(), (folder.path() / "Plan.zvd").string());
     timer->invalidate();
+}
+
+TEST_F(GtkBackendTest, PrintDialogIsAnsweredOrCancelled) {
+    testsupport::TemporaryFolder folder;
+    PrintInfo info;
+    ASSERT_TRUE(info.setPaperName("A4"));
+    info.setJobDisposition(PrintInfo::JobDisposition::Save);
+    info.setSavePath(folder.file("printed.pdf"));
+    auto view = std::make_shared<View>(Rect{0, 0, 400, 1200}); // two pages of A4
+    // Once the dialog is up, a run-loop timer focuses it and presses a key.
+    auto answer = [&](const std::string& key) {
+        auto attempts = std::make_shared<int>(0);
+        return Timer::scheduledTimer(0.5, true, [attempts, key](Timer& t) {
+            if (++*attempts > 20 || (xdotool("search --sync --onlyvisible --name 'Print' windowfocus --sync") &&
+                                     xdotool("key --delay 200 " + key)))
+                t.invalidate();
+        });
+    };
+
+    auto operation = PrintOperation::printOperationWithView(view, info);
+    operation->setJobTitle("Cancelled job");
+    auto timer = answer("Escape");
+    EXPECT_FALSE(operation->runOperation());
+    timer->invalidate();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("printed.pdf")));
+
+    // Accepted, the dialog prints through its file printer to the chosen PDF.
+    operation = PrintOperation::printOperationWithView(view, info);
+    operation->setJobTitle("Printed job");
+    timer = answer("Return");
+    EXPECT_TRUE(operation->runOperation());
+    timer->invalidate();
+    std::string pdfinfo = "pdfinfo '" + folder.file("printed.pdf") + "' | grep -q '^Pages: *2$'";
+    EXPECT_TRUE(gtk->runUntil([&] { return std::system(pdfinfo.c_str()) == 0; }, 10));
 }
 
 TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {

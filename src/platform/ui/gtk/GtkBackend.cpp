@@ -923,6 +923,18 @@ bool GtkBackend::runPrintDialog(PrintOperation& operation) {
                                   paper.width, paper.height, GTK_UNIT_POINTS);
     gtk_page_setup_set_paper_size(setup, size);
     gtk_print_operation_set_default_page_setup(print, setup);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    if (operation.printInfo().jobDisposition() == PrintInfo::JobDisposition::Save &&
+        !operation.printInfo().savePath().empty()) {
+        // Saving: the dialog starts on its file printer, writing a PDF where the print info says.
+        if (char* uri = g_filename_to_uri(operation.printInfo().savePath().c_str(), nullptr, nullptr)) {
+            gtk_print_settings_set_printer(settings, "Print to File");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+            g_free(uri);
+        }
+    }
+    gtk_print_operation_set_print_settings(print, settings);
     g_signal_connect(print, "draw-page",
                      G_CALLBACK(+[](GtkPrintOperation*, GtkPrintContext* context, int page, gpointer data) {
                          auto* op = static_cast<PrintOperation*>(data);
@@ -953,6 +965,7 @@ bool GtkBackend::runPrintDialog(PrintOperation& operation) {
     }
     gtk_paper_size_free(size);
     g_object_unref(setup);
+    g_object_unref(settings);
     g_object_unref(print);
     return result == GTK_PRINT_OPERATION_RESULT_APPLY;
 }
