@@ -720,6 +720,21 @@ std::vector<uint8_t> systemBytesForType(Pasteboard& pasteboard, const std::strin
     return {list.begin(), list.end()};
 }
 
+// What a pasteboard offers other programs: each type as its MIME type (plain text also as "text/plain").
+GdkContentProvider* contentProviderFor(Pasteboard& pasteboard) {
+    std::vector<GdkContentProvider*> providers;
+    for (auto& type : pasteboard.localTypes()) {
+        auto bytes = systemBytesForType(pasteboard, type);
+        GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+        providers.push_back(
+            gdk_content_provider_new_for_bytes(GtkBackend::mimeTypeForPasteboardType(type).c_str(), data));
+        if (type == PasteboardTypeString)
+            providers.push_back(gdk_content_provider_new_for_bytes("text/plain", data));
+        g_bytes_unref(data);
+    }
+    return gdk_content_provider_new_union(providers.data(), providers.size());
+}
+
 } // namespace
 
 bool GtkBackend::ownsSystemPasteboard(const Pasteboard&) const {
@@ -734,16 +749,7 @@ void GtkBackend::publishPasteboard(Pasteboard& pasteboard) {
     Pasteboard* target = &pasteboard;
     RunLoop::main().performAtEndOfPass(m_impl.get(), [this, target] {
         m_impl->publishScheduled = false;
-        std::vector<GdkContentProvider*> providers;
-        for (auto& type : target->localTypes()) {
-            auto bytes = systemBytesForType(*target, type);
-            GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-            providers.push_back(gdk_content_provider_new_for_bytes(mimeTypeForPasteboardType(type).c_str(), data));
-            if (type == PasteboardTypeString)
-                providers.push_back(gdk_content_provider_new_for_bytes("text/plain", data));
-            g_bytes_unref(data);
-        }
-        GdkContentProvider* provider = gdk_content_provider_new_union(providers.data(), providers.size());
+        GdkContentProvider* provider = contentProviderFor(*target);
         gdk_clipboard_set_content(clipboard(), provider);
         g_object_unref(provider);
     });
@@ -897,6 +903,99 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
 }
 
 } // namespace
+
+namespace {
+
+// Whether the top-level window under the pointer (another program's window lying over ours, say) is not
+// the one of `surface`.
+bool otherTopLevelUnderPointer(GdkSurface* surface) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return false;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window root = DefaultRootWindow(xdisplay), rootReturn = 0, child = 0;
+    int rootX, rootY, x, y;
+    unsigned mask;
+    if (!XQueryPointer(xdisplay, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) || !child)
+        return false;
+    // Our window's ancestor among the root's children (a window manager's frame, or the window itself).
+    ::Window ours = gdk_x11_surface_get_xid(surface);
+    for (;;) {
+        ::Window parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(xdisplay, ours, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        ours = parent;
+    }
+    return child != ours;
+}
+
+} // namespace
+
+std::optional<uint64_t> GtkBackend::dragOutOfWindow(Window& window, Pasteboard& pasteboard, uint64_t operationMask,
+                                                    Point location) {
+    GtkNativeWindow* native = nativeOf(window);
+    if (!native)
+        return std::nullopt;
+    GtkNative* gtkNative = GTK_NATIVE(native->gtkWindow());
+    GdkSurface* surface = gtk_native_get_surface(gtkNative);
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    if (!surface || !pointer)
+        return std::nullopt;
+    bool inside = window.contentView()->frame().contains(location);
+    if (inside && !otherTopLevelUnderPointer(surface))
+        return std::nullopt; // still over this window: our own drag goes on
+    // Where the drag is, in the surface's coordinates.
+    graphene_point_t inArea = GRAPHENE_POINT_INIT(float(location.x), float(window.frame().height() - location.y));
+    graphene_point_t inNative = inArea;
+    gtk_widget_compute_point(native->area(), GTK_WIDGET(gtkNative), &inArea, &inNative);
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(gtkNative, &sx, &sy);
+    int actions = 0;
+    if (operationMask & (DragOperationCopy | DragOperationGeneric))
+        actions |= GDK_ACTION_COPY;
+    if (operationMask & DragOperationMove)
+        actions |= GDK_ACTION_MOVE;
+    if (operationMask & DragOperationLink)
+        actions |= GDK_ACTION_LINK;
+    if (!actions)
+        return DragOperationNone;
+    GdkContentProvider* content = contentProviderFor(pasteboard);
+    GdkDrag* drag = gdk_drag_begin(surface, pointer, content, GdkDragAction(actions), inNative.x + sx, inNative.y + sy);
+    g_object_unref(content);
+    if (!drag)
+        return DragOperationNone;
+    // The drag runs in GDK until it is dropped (and the data read) or cancelled.
+    struct Outcome {
+        bool ended = false;
+        bool dropped = false;
+    } outcome;
+    g_signal_connect(drag, "dnd-finished", G_CALLBACK(+[](GdkDrag*, gpointer data) {
+                         static_cast<Outcome*>(data)->ended = static_cast<Outcome*>(data)->dropped = true;
+                     }),
+                     &outcome);
+    g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag*, GdkDragCancelReason, gpointer data) {
+                         static_cast<Outcome*>(data)->ended = true;
+                     }),
+                     &outcome);
+    while (!outcome.ended)
+        g_main_context_iteration(nullptr, TRUE);
+    GdkDragAction action = gdk_drag_get_selected_action(drag);
+    g_signal_handlers_disconnect_by_data(drag, &outcome);
+    gdk_drag_drop_done(drag, outcome.dropped);
+    g_object_unref(drag);
+    if (!outcome.dropped)
+        return DragOperationNone;
+    if (action & GDK_ACTION_MOVE)
+        return DragOperationMove;
+    if (action & GDK_ACTION_LINK)
+        return DragOperationLink;
+    return action & GDK_ACTION_COPY ? DragOperationCopy : DragOperationNone;
+}
 
 int64_t GtkBackend::runSavePanel(SavePanel& panel) {
     return runChooser(panel, GTK_FILE_CHOOSER_ACTION_SAVE, false);

@@ -36,6 +36,8 @@ public:
     std::optional<std::vector<uint8_t>> systemPasteboardData(const Pasteboard& pasteboard,
                                                              const std::string& type) override;
 
+    std::optional<uint64_t> dragOutOfWindow(Window& window, Pasteboard& pasteboard, uint64_t operationMask,
+                                            Point location) override;
     int64_t runSavePanel(SavePanel& panel) override;
     int64_t runOpenPanel(OpenPanel& panel) override;
     bool runPrintDialog(PrintOperation& operation) override;
