@@ -201,6 +201,36 @@ TEST_F(ControlsTest, FieldsOfAWindowShareOneFieldEditor) {
     EXPECT_EQ(delegate.editor.string(), "uno");
     window->makeFirstResponder(nullptr);
     window->setDelegate(nullptr);
+
+    // An editor laid over the edited object as a view of its own ends as well.
+    auto overlay = add(std::make_shared<TextView>(), {10, 100, 150, 40});
+    overlay->setFieldEditor(true);
+    window->makeFirstResponder(overlay.get());
+    window->endEditingFor(nullptr);
+    EXPECT_EQ(window->firstResponder(), window.get());
+}
+
+TEST_F(ControlsTest, MenuEditingActionsReachTheFieldEditor) {
+    auto field = add(TextField::textFieldWithString("one"), {10, 10, 150, 22});
+    EXPECT_FALSE(field->respondsToAction("paste:")); // not editing
+    click(*window, centerOf(*field));
+    auto& app = Application::shared();
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+    pasteboard.setStringForType("two\nlines", PasteboardTypeString);
+    EXPECT_TRUE(app.sendAction("paste:", nullptr, nullptr)); // replaces the selected text
+    EXPECT_EQ(field->stringValue(), "two lines");
+    RunLoop::main().runUntilIdle();
+    uitest::type(*window, "!");
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(app.sendAction("undo:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "two lines");
+    EXPECT_TRUE(app.sendAction("undo:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "one");
+    EXPECT_TRUE(app.sendAction("selectAll:", nullptr, nullptr));
+    EXPECT_TRUE(app.sendAction("cut:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "");
+    EXPECT_EQ(pasteboard.stringForType(PasteboardTypeString), "one");
 }
 
 TEST_F(ControlsTest, TokenFieldTurnsTypedTextIntoTheDelegatesObjects) {

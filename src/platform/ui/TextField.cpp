@@ -8,7 +8,9 @@
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace platform {
@@ -126,6 +128,30 @@ void TextField::selectText() {
         m_editor->selectAll();
         setNeedsDisplay(true);
     }
+}
+
+namespace {
+
+bool isEditingAction(const std::string& action) {
+    static const char* const actions[] = {"cut:", "copy:", "paste:", "selectAll:", "undo:", "redo:"};
+    return std::any_of(std::begin(actions), std::end(actions), [&](const char* a) { return action == a; });
+}
+
+} // namespace
+
+bool TextField::respondsToAction(const std::string& action) const {
+    return (m_editor && isEditingAction(action)) || Control::respondsToAction(action);
+}
+
+bool TextField::performAction(const std::string& action, UserInterfaceItem* sender) {
+    if (!m_editor || !isEditingAction(action))
+        return Control::performAction(action, sender);
+    std::string before = m_editor->string();
+    bool done = m_editor->performAction(action, sender);
+    if (m_editor->string() != before)
+        didEdit();
+    setNeedsDisplay(true);
+    return done;
 }
 
 void TextField::didEdit() {

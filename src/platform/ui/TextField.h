@@ -43,6 +43,11 @@ public:
     void abortEditing();
     void selectText();
 
+    // While editing, the editing actions of the menus (cut, copy, paste, select all, undo, redo) act in
+    // the field editor.
+    bool respondsToAction(const std::string& action) const override;
+    bool performAction(const std::string& action, UserInterfaceItem* sender) override;
+
     bool acceptsFirstResponder() const override { return isSelectable() && Control::acceptsFirstResponder(); }
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;

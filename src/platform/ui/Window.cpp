@@ -252,6 +252,11 @@ TextView* Window::fieldEditor(bool create, Responder* object) {
 }
 
 void Window::endEditingFor(Responder* object) {
+    // A field editor of the delegate's may itself be the first responder, editing for `object`.
+    if (auto* editor = dynamic_cast<TextView*>(m_firstResponder); editor && editor->isFieldEditor()) {
+        makeFirstResponder(nullptr);
+        return;
+    }
     auto* field = dynamic_cast<TextField*>(m_firstResponder);
     if (!field || !field->currentEditor() || (object && object != field))
         return;
