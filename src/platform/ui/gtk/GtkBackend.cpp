@@ -906,17 +906,32 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
 
 namespace {
 
-// Whether the top-level window under the pointer (another program's window lying over ours, say) is not
-// the one of `surface`.
-bool otherTopLevelUnderPointer(GdkSurface* surface) {
+// Where the pointer is now: the root's child under it and the buttons held.
+struct PointerState {
+    ::Window child = 0;
+    unsigned mask = 0;
+};
+
+std::optional<PointerState> pointerState(GdkSurface* surface) {
     GdkDisplay* display = gdk_surface_get_display(surface);
     if (!GDK_IS_X11_DISPLAY(display))
-        return false;
+        return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    ::Window root = DefaultRootWindow(xdisplay), rootReturn = 0, child = 0;
+    ::Window rootReturn = 0;
     int rootX, rootY, x, y;
-    unsigned mask;
-    if (!XQueryPointer(xdisplay, root, &rootReturn, &child, &rootX, &rootY, &x, &y, &mask) || !child)
+    PointerState state;
+    if (!XQueryPointer(xdisplay, DefaultRootWindow(xdisplay), &rootReturn, &state.child, &rootX, &rootY, &x, &y,
+                       &state.mask))
+        return std::nullopt;
+    return state;
+}
+
+// Whether the top-level window under the pointer (another program's window lying over ours, say) is not
+// the one of `surface`.
+bool otherTopLevelUnderPointer(GdkSurface* surface, ::Window child) {
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    ::Window root = DefaultRootWindow(xdisplay), rootReturn = 0;
+    if (!child)
         return false;
     // Our window's ancestor among the root's children (a window manager's frame, or the window itself).
     ::Window ours = gdk_x11_surface_get_xid(surface);
@@ -946,13 +961,18 @@ std::optional<uint64_t> GtkBackend::dragOutOfWindow(Window& window, Pasteboard& 
     GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
     if (!surface || !pointer)
         return std::nullopt;
+    // A button let go before this step was handled ends the drag here, with the release still to come.
+    auto state = pointerState(surface);
+    if (!state || !(state->mask & Button1Mask))
+        return std::nullopt;
     bool inside = window.contentView()->frame().contains(location);
-    if (inside && !otherTopLevelUnderPointer(surface))
+    if (inside && !otherTopLevelUnderPointer(surface, state->child))
         return std::nullopt; // still over this window: our own drag goes on
     // Where the drag is, in the surface's coordinates.
     graphene_point_t inArea = GRAPHENE_POINT_INIT(float(location.x), float(window.frame().height() - location.y));
     graphene_point_t inNative = inArea;
-    gtk_widget_compute_point(native->area(), GTK_WIDGET(gtkNative), &inArea, &inNative);
+    if (!gtk_widget_compute_point(native->area(), GTK_WIDGET(gtkNative), &inArea, &inNative))
+        inNative = inArea;
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(gtkNative, &sx, &sy);
     int actions = 0;
