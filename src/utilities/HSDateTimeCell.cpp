@@ -43,16 +43,16 @@ bool HSDateTimeCell::setStringValue(const std::string& text, std::string* errorD
 }
 
 void HSDateTimeCell::editWithFrame(const platform::Rect& frame, platform::TextField& view,
-                                   platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate) {
+                                   platform::TextView* editor, HSDateTimePickerDelegate* delegate) {
     HSDateTimePicker::sharedPicker().editCell(*this, frame, view, editor, delegate);
 }
 
 void HSDateTimeCell::selectWithFrame(const platform::Rect& frame, platform::TextField& view,
-                                     platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate) {
+                                     platform::TextView* editor, HSDateTimePickerDelegate* delegate) {
     HSDateTimePicker::sharedPicker().selectCell(*this, frame, view, editor, delegate);
 }
 
-void HSDateTimeCell::endEditing(platform::FieldEditor*) {
+void HSDateTimeCell::endEditing(platform::TextView*) {
     HSDateTimePicker::sharedPicker().endEditing();
 }
 

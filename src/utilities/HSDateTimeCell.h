@@ -7,7 +7,7 @@
 #include <string>
 
 namespace platform {
-class FieldEditor;
+class TextView;
 class TextField;
 class View;
 struct Rect;
@@ -38,11 +38,11 @@ public:
 
     // Editing hands the session to the shared date-time picker: it attaches before the field begins
     // editing and commits the typed text into this cell before the field ends it.
-    void editWithFrame(const platform::Rect& frame, platform::TextField& view, platform::FieldEditor* editor,
+    void editWithFrame(const platform::Rect& frame, platform::TextField& view, platform::TextView* editor,
                        HSDateTimePickerDelegate* delegate);
-    void selectWithFrame(const platform::Rect& frame, platform::TextField& view, platform::FieldEditor* editor,
+    void selectWithFrame(const platform::Rect& frame, platform::TextField& view, platform::TextView* editor,
                          HSDateTimePickerDelegate* delegate);
-    void endEditing(platform::FieldEditor* editor);
+    void endEditing(platform::TextView* editor);
     // The display text in the frame of the view, as a text field's cell draws it.
     void drawWithFrame(const platform::Rect& frame, platform::View& view, bool enabled = true);
 

@@ -291,20 +291,20 @@ HSDateTimePickerDelegate* HSDateTimePicker::delegateForEditing() const {
     return nullptr;
 }
 
-void HSDateTimePicker::editCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, FieldEditor* editor,
+void HSDateTimePicker::editCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, TextView* editor,
                                 HSDateTimePickerDelegate* delegate) {
     attachCell(cell, frame, view, editor, delegate);
     showPickerPanel();
 }
 
-void HSDateTimePicker::selectCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, FieldEditor* editor,
+void HSDateTimePicker::selectCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, TextView* editor,
                                   HSDateTimePickerDelegate* delegate) {
     attachCell(cell, frame, view, editor, delegate);
     if (view.isEditable())
         showPickerPanel();
 }
 
-void HSDateTimePicker::attachCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, FieldEditor* editor,
+void HSDateTimePicker::attachCell(HSDateTimeCell& cell, const Rect& frame, TextField& view, TextView* editor,
                                   HSDateTimePickerDelegate* delegate) {
     if (m_currentEditor)
         assertionFailure("Invalid parameter not satisfying: !_currentEditor");

@@ -6,7 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
-#include "platform/ui/FieldEditor.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
@@ -68,9 +68,9 @@ public:
     // Attach to the cell being edited in `view` through `editor`, then show the panel (select: only when
     // the editor's field is editable).
     void editCell(HSDateTimeCell& cell, const platform::Rect& frame, platform::TextField& view,
-                  platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate);
+                  platform::TextView* editor, HSDateTimePickerDelegate* delegate);
     void selectCell(HSDateTimeCell& cell, const platform::Rect& frame, platform::TextField& view,
-                    platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate);
+                    platform::TextView* editor, HSDateTimePickerDelegate* delegate);
     // Reads the editor's text into the cell and closes the panel; nothing when idle.
     void endEditing();
     // Asks the current cell to end editing.
@@ -110,7 +110,7 @@ protected:
 private:
     HSDateTimePicker() = default;
     void attachCell(HSDateTimeCell& cell, const platform::Rect& frame, platform::TextField& view,
-                    platform::FieldEditor* editor, HSDateTimePickerDelegate* delegate);
+                    platform::TextView* editor, HSDateTimePickerDelegate* delegate);
     void installPickerView(PickerView& picker);
     void showPickerPanel();
     HSDateTimePickerDelegate* delegateForEditing() const;
@@ -130,7 +130,7 @@ private:
     std::shared_ptr<HSDateTimePickerWindow> m_pickerWindow;
     HSDateTimeCell* m_currentCell = nullptr;
     platform::TextField* m_currentView = nullptr;
-    platform::FieldEditor* m_currentEditor = nullptr;
+    platform::TextView* m_currentEditor = nullptr;
     HSDateTimePickerDelegate* m_currentDelegate = nullptr;
     platform::Window* m_cellWindow = nullptr;
     platform::Rect m_cellWindowRect;

@@ -15,6 +15,7 @@
 #include "platform/ui/SplitView.h"
 #include "platform/ui/Stepper.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TokenField.h"
 
 #include <gtest/gtest.h>
 
@@ -133,21 +134,187 @@ TEST_F(ControlsTest, TextFieldEditsThroughItsFieldEditor) {
 }
 
 TEST(FieldEditorTest, EditsKeepSurrogatePairsWhole) {
-    FieldEditor editor("a\xF0\x9F\x98\x80"
-                       "b"); // a, an emoji (two UTF-16 units), b
-    EXPECT_EQ(editor.length(), 4u);
+    TextView editor;
+    editor.setFieldEditor(true);
+    editor.setRichText(false);
+    editor.setString("a\xF0\x9F\x98\x80"
+                     "b"); // a, an emoji (two UTF-16 units), b
+    EXPECT_EQ(editor.textStorage().length(), 4u);
     editor.moveLeft();
     editor.deleteBackward();
     EXPECT_EQ(editor.string(), "ab");
     editor.setString("x\xF0\x9F\x98\x80");
     editor.setSelectedRange({2, 0}); // inside the pair: widened to its start
     EXPECT_EQ(editor.selectedRange().location, 1u);
-    editor.moveToBeginning();
+    editor.moveToBeginningOfDocument();
     editor.moveRight(true);
     editor.moveRight(true);
     EXPECT_EQ(editor.selectedText(), "x\xF0\x9F\x98\x80");
     editor.insertText("line\nbreak\x01");
     EXPECT_EQ(editor.string(), "line break");
+    // Return, Tab and Escape are left to the edited control.
+    for (auto [code, characters] :
+         {std::pair<uint16_t, const char*>{keycode::Return, "\r"}, {keycode::Tab, "\t"}, {keycode::Escape, "\x1b"}})
+        EXPECT_FALSE(editor.handleKeyEvent(
+            Event::keyEvent(EventType::KeyDown, {}, 0, 0, nullptr, characters, characters, false, code)));
+    EXPECT_EQ(editor.string(), "line break");
+}
+
+TEST_F(ControlsTest, FieldsOfAWindowShareOneFieldEditor) {
+    auto first = add(TextField::textFieldWithString("one"), {10, 10, 150, 22});
+    auto second = add(TextField::textFieldWithString("two"), {10, 50, 150, 22});
+    EXPECT_EQ(window->fieldEditor(false, nullptr), nullptr);
+    click(*window, centerOf(*first));
+    TextView* editor = first->currentEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, window->fieldEditor(false, first.get()));
+    EXPECT_TRUE(editor->isFieldEditor());
+    uitest::type(*window, "uno");
+    click(*window, centerOf(*second));
+    EXPECT_EQ(first->stringValue(), "uno");
+    EXPECT_EQ(second->currentEditor(), editor);
+    EXPECT_EQ(editor->string(), "two");
+
+    // Ending the edit for another object leaves it; for the field (or any) ends it, keeping the text.
+    uitest::type(*window, "dos");
+    window->endEditingFor(first.get());
+    EXPECT_EQ(window->firstResponder(), second.get());
+    window->endEditingFor(nullptr);
+    EXPECT_EQ(window->firstResponder(), window.get());
+    EXPECT_EQ(second->currentEditor(), nullptr);
+    EXPECT_EQ(second->stringValue(), "dos");
+
+    // A delegate may hand out an editor of its own.
+    struct OwnEditor : WindowDelegate {
+        TextView editor;
+        Responder* askedFor = nullptr;
+        TextView* windowWillReturnFieldEditor(Window&, Responder* object) override {
+            askedFor = object;
+            editor.setFieldEditor(true);
+            return &editor;
+        }
+    } delegate;
+    window->setDelegate(&delegate);
+    click(*window, centerOf(*first));
+    EXPECT_EQ(first->currentEditor(), &delegate.editor);
+    EXPECT_EQ(delegate.askedFor, first.get());
+    EXPECT_EQ(delegate.editor.string(), "uno");
+    window->makeFirstResponder(nullptr);
+    window->setDelegate(nullptr);
+
+    // An editor laid over the edited object as a view of its own ends as well.
+    auto overlay = add(std::make_shared<TextView>(), {10, 100, 150, 40});
+    overlay->setFieldEditor(true);
+    window->makeFirstResponder(overlay.get());
+    window->endEditingFor(nullptr);
+    EXPECT_EQ(window->firstResponder(), window.get());
+}
+
+TEST_F(ControlsTest, MenuEditingActionsReachTheFieldEditor) {
+    auto field = add(TextField::textFieldWithString("one"), {10, 10, 150, 22});
+    EXPECT_FALSE(field->respondsToAction("paste:")); // not editing
+    click(*window, centerOf(*field));
+    auto& app = Application::shared();
+    auto& pasteboard = Pasteboard::generalPasteboard();
+    pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+    pasteboard.setStringForType("two\nlines", PasteboardTypeString);
+    EXPECT_TRUE(app.sendAction("paste:", nullptr, nullptr)); // replaces the selected text
+    EXPECT_EQ(field->stringValue(), "two lines");
+    RunLoop::main().runUntilIdle();
+    uitest::type(*window, "!");
+    RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(app.sendAction("undo:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "two lines");
+    EXPECT_TRUE(app.sendAction("undo:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "one");
+    EXPECT_TRUE(app.sendAction("selectAll:", nullptr, nullptr));
+    EXPECT_TRUE(app.sendAction("cut:", nullptr, nullptr));
+    EXPECT_EQ(field->stringValue(), "");
+    EXPECT_EQ(pasteboard.stringForType(PasteboardTypeString), "one");
+}
+
+TEST_F(ControlsTest, TokenFieldTurnsTypedTextIntoTheDelegatesObjects) {
+    struct Resource {
+        std::string name;
+    };
+    using ResourceRef = std::shared_ptr<Resource>;
+    struct Resources : TokenFieldDelegate {
+        std::vector<ResourceRef> all{std::make_shared<Resource>(Resource{"Ann"}),
+                                     std::make_shared<Resource>(Resource{"Bob"}),
+                                     std::make_shared<Resource>(Resource{"Carl"})};
+        std::vector<std::string> completionsForSubstring(TokenField&, const std::string& typed, size_t) override {
+            std::vector<std::string> found;
+            for (const auto& r : all) {
+                if (lowercaseString(r->name).rfind(lowercaseString(typed), 0) == 0)
+                    found.push_back(r->name);
+            }
+            return found;
+        }
+        // Names start with a capital; others are refused.
+        std::any representedObjectForEditingString(TokenField&, const std::string& text) override {
+            for (const auto& r : all) {
+                if (r->name == text)
+                    return r;
+            }
+            if (!std::isupper(static_cast<unsigned char>(text[0])))
+                return {};
+            all.push_back(std::make_shared<Resource>(Resource{text}));
+            return all.back();
+        }
+        std::optional<std::string> displayStringForRepresentedObject(TokenField&, const std::any& token) override {
+            const auto* r = std::any_cast<ResourceRef>(&token);
+            return r ? std::optional((*r)->name) : std::nullopt;
+        }
+    } resources;
+    auto names = [](const TokenField& field) {
+        std::string out;
+        for (const auto& token : field.objectValues())
+            out += "[" + std::any_cast<ResourceRef>(token)->name + "]";
+        return out;
+    };
+
+    auto field = add(std::make_shared<TokenField>(), {10, 10, 300, 24});
+    auto next = add(TextField::textFieldWithString(""), {10, 50, 150, 22});
+    window->recalculateKeyViewLoop();
+    field->setTokenDelegate(&resources);
+    field->setObjectValues({resources.all[0], resources.all[1]});
+    EXPECT_EQ(field->stringValue(), "Ann, Bob");
+    ResourceRef ann = resources.all[0];
+
+    // Typing, completing with Escape, and the tokenizing character.
+    click(*window, centerOf(*field));
+    ASSERT_NE(field->currentEditor(), nullptr);
+    uitest::key(*window, keycode::End, "");
+    uitest::type(*window, ", ca");
+    uitest::key(*window, keycode::Escape, "\x1b");
+    uitest::type(*window, ",");
+    EXPECT_EQ(names(*field), "[Ann][Bob][Carl]");
+    EXPECT_EQ(field->currentEditor()->string(), "Ann, Bob, Carl, ");
+    EXPECT_EQ(std::any_cast<ResourceRef>(field->objectValues()[0]), ann);
+
+    // Ending the edit tokenizes before the end is told; refused and empty pieces are dropped.
+    std::string atEnd;
+    NotificationCenter::defaultCenter().addObserver(this, ControlTextDidEndEditingNotification, field.get(),
+                                                    [&](const Notification&) { atEnd = names(*field); });
+    uitest::type(*window, "dora,, Eve");
+    uitest::key(*window, keycode::Tab, "\t");
+    EXPECT_EQ(window->firstResponder(), next.get());
+    EXPECT_EQ(atEnd, "[Ann][Bob][Carl][Eve]");
+    EXPECT_EQ(field->stringValue(), "Ann, Bob, Carl, Eve");
+
+    // Reordered text keeps each token's object.
+    click(*window, centerOf(*field));
+    uitest::type(*window, "Eve, Ann");
+    window->endEditingFor(field.get());
+    EXPECT_EQ(names(*field), "[Eve][Ann]");
+    EXPECT_EQ(std::any_cast<ResourceRef>(field->objectValues()[1]), ann);
+    NotificationCenter::defaultCenter().removeObserver(this);
+    field->setTokenDelegate(nullptr);
+
+    // Without a delegate tokens are the strings themselves.
+    TokenField plain;
+    plain.setObjectValues({std::string("a"), std::string("b")});
+    EXPECT_EQ(plain.stringValue(), "a, b");
 }
 
 TEST_F(ControlsTest, PopUpButtonChoosesThroughTheScriptedMenu) {

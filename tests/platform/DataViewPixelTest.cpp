@@ -3,10 +3,13 @@
 #include "support/TestSupport.h"
 
 #include "platform/graphics/Image.h"
+#include "platform/ui/ColorPanel.h"
+#include "platform/ui/FontPanel.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableHeaderView.h"
 #include "platform/ui/TextView.h"
+#include "platform/ui/TokenField.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +89,156 @@ TEST(DataViewPixelTest, TablesOutlinesAndWrappedRichTextMatchTheReference) {
     EXPECT_TRUE(near(painted.colorAtPixel(195, 32 + 3 * 19 + 10), Color::whiteColor()));          // the next one
     EXPECT_TRUE(near(painted.colorAtPixel(225, 10 + 2 * 19 + 10), Color::rgb(0.76, 0.85, 0.98))); // outline row
     EXPECT_TRUE(near(painted.colorAtPixel(548, 150), Color::whiteColor())); // the text view's margin
+}
+
+// A table of the planets in a scroll view, with its header, filling a window.
+std::shared_ptr<TableView> addTable(Window& window, Planets& planets) {
+    Rect content = window.contentView()->bounds();
+    auto header = std::make_shared<TableHeaderView>(
+        Rect{0, content.height() - TableHeaderView::height(), content.width(), TableHeaderView::height()});
+    auto scroll =
+        std::make_shared<ScrollView>(Rect{0, 0, content.width(), content.height() - TableHeaderView::height()});
+    auto table = std::make_shared<TableView>();
+    for (const char* id : {"name", "au"}) {
+        auto column = std::make_shared<TableColumn>(id, 80);
+        column->setTitle(id);
+        column->setSortDescriptorPrototype(SortDescriptor{id, true});
+        column->setEditable(true);
+        table->addTableColumn(column);
+    }
+    scroll->setDocumentView(table);
+    header->setTableView(table.get());
+    table->setDataSource(&planets);
+    window.contentView()->addSubview(header);
+    window.contentView()->addSubview(scroll);
+    return table;
+}
+
+std::shared_ptr<OutlineView> addOutline(Window& window, Planets& planets) {
+    auto scroll = std::make_shared<ScrollView>(window.contentView()->bounds());
+    auto outline = std::make_shared<OutlineView>();
+    outline->addTableColumn(std::make_shared<TableColumn>("name", 150));
+    scroll->setDocumentView(outline);
+    outline->setOutlineDataSource(&planets);
+    window.contentView()->addSubview(scroll);
+    return outline;
+}
+
+std::shared_ptr<TextView> addText(Window& window) {
+    auto text = std::make_shared<TextView>(window.contentView()->bounds());
+    MutableAttributedString styled;
+    TextAttributes plain, bold;
+    bold.font = FontDescriptor{"Helvetica", "Bold", 13, true, false};
+    styled.appendString(std::string_view("Some plain text "), plain);
+    styled.appendString(std::string_view("and bold words"), bold);
+    styled.appendString(std::string_view(" wrapped in the view."), plain);
+    text->setAttributedString(styled);
+    window.contentView()->addSubview(text);
+    return text;
+}
+
+TEST(DataViewPixelTest, EachStateOfTheDataViewsAndTextViewsMatchesItsReference) {
+    struct Case {
+        const char* name;
+        Size size;
+        std::function<void(Window&, Planets&)> build;
+    };
+    Size tableSize{170, 120}, textSize{170, 80};
+    std::vector<Case> cases = {
+        {"table-empty", tableSize,
+         [](Window& w, Planets& p) {
+             p.rows.clear();
+             addTable(w, p);
+         }},
+        {"table-multiple-descending", tableSize,
+         [](Window& w, Planets& p) {
+             auto table = addTable(w, p);
+             table->setSortDescriptors({{"au", false}});
+             table->selectRowIndexes({0, 2, 3}, false);
+             w.makeFirstResponder(table.get());
+         }},
+        {"table-editing", tableSize,
+         [](Window& w, Planets& p) {
+             auto table = addTable(w, p);
+             table->selectRowIndexes({1}, false);
+             table->editColumnRow(0, 1, nullptr, true);
+         }},
+        {"table-scrolled", {170, 70}, [](Window& w, Planets& p) { addTable(w, p)->scrollRowToVisible(4); }},
+        {"outline-collapsed", tableSize, [](Window& w, Planets& p) { addOutline(w, p); }},
+        {"outline-expanded-parent-selected", tableSize,
+         [](Window& w, Planets& p) {
+             auto outline = addOutline(w, p);
+             outline->expandItem(outline->itemAtRow(0), true);
+             outline->selectRowIndexes({1}, false);
+             w.makeFirstResponder(outline.get());
+         }},
+        {"text-caret", textSize,
+         [](Window& w, Planets&) {
+             auto text = addText(w);
+             w.makeFirstResponder(text.get());
+             text->setSelectedRange({20, 0});
+         }},
+        {"text-selection-focused", textSize,
+         [](Window& w, Planets&) {
+             auto text = addText(w);
+             w.makeFirstResponder(text.get());
+             text->setSelectedRange({10, 30});
+         }},
+        {"text-selection-unfocused", textSize,
+         [](Window& w, Planets&) {
+             addText(w)->setSelectedRange({10, 30});
+         }},
+        {"text-empty-focused", textSize,
+         [](Window& w, Planets&) {
+             auto text = addText(w);
+             text->setString("");
+             w.makeFirstResponder(text.get());
+         }},
+        {"text-read-only", textSize,
+         [](Window& w, Planets&) {
+             auto text = addText(w);
+             text->setEditable(false);
+             w.makeFirstResponder(text.get());
+             text->setSelectedRange({5, 0});
+         }},
+        {"tokens",
+         {220, 70},
+         [](Window& w, Planets&) {
+             auto shown = std::make_shared<TokenField>(Rect{10, 38, 200, 24});
+             shown->setObjectValues({std::string("Ann"), std::string("Bob"), std::string("Carl")});
+             auto edited = std::make_shared<TokenField>(Rect{10, 8, 200, 24});
+             edited->setObjectValues({std::string("Ann"), std::string("Bob")});
+             w.contentView()->addSubview(shown);
+             w.contentView()->addSubview(edited);
+             w.makeFirstResponder(edited.get());
+         }},
+    };
+    for (const Case& c : cases) {
+        Planets planets;
+        auto window = std::make_shared<Window>(Rect{{0, 0}, c.size}, Window::Titled);
+        window->makeKeyAndOrderFront();
+        c.build(*window, planets);
+        window->display();
+        std::string reference = std::string("ui/states/") + c.name + ".png";
+        EXPECT_LT(uitest::differenceFromReference(*window->backingBitmap(), reference), 0.002) << c.name;
+        uitest::closeAllWindows();
+    }
+}
+
+TEST(DataViewPixelTest, FontAndColourPanelsMatchTheirReferences) {
+    auto& fonts = FontPanel::sharedFontPanel();
+    fonts.setPanelFont(*Font::withName("Helvetica-Bold", 18), false);
+    fonts.display();
+    EXPECT_LT(uitest::differenceFromReference(*fonts.backingBitmap(), "ui/states/font-panel.png"), 0.002);
+    auto& colours = ColorPanel::sharedColorPanel();
+    colours.setShowsAlpha(true);
+    colours.setColor(Color::rgb(0.2, 0.4, 0.8, 0.5));
+    colours.display();
+    EXPECT_LT(uitest::differenceFromReference(*colours.backingBitmap(), "ui/states/colour-panel.png"), 0.002);
+    colours.setShowsAlpha(false);
+    // The preview shows the colour over the panel.
+    EXPECT_TRUE(uitest::nearColor(colours.backingBitmap()->colorAtPixel(20, colours.frame().height() - 56),
+                                  Color::rgb(0.2, 0.4, 0.8).blendedWithFraction(0.5, colours.backgroundColor())));
 }
 
 } // namespace

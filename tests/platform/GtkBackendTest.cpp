@@ -9,7 +9,9 @@
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -109,6 +111,34 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     ASSERT_TRUE(shot);
 }
 
+TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
+    window->setTitle("Typing test");
+    auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});
+    window->contentView()->addSubview(text);
+    show(*window);
+    clickAt(*window, uitest::centerOf(*text));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text.get(); }, 5));
+
+    // Real key presses of characters beyond ASCII. xdotool binds a missing character to a spare key only for
+    // the moment of its press, before GTK reads the event, so the keys are bound beforehand.
+    if (std::system("command -v xmodmap >/dev/null") != 0)
+        GTEST_SKIP() << "xmodmap is not installed";
+    ASSERT_TRUE(std::system("xmodmap -e 'keycode any = udiaeresis' -e 'keycode any = ssharp' "
+                            "-e 'keycode any = U6771' -e 'keycode any = U4EAC'") == 0);
+    gtk->runUntil([] { return false; }, 0.5); // GTK takes the new keyboard map
+    const std::string typed = "Gr\xC3\xBC\xC3\x9F"
+                              "e \xE6\x9D\xB1\xE4\xBA\xAC"; // "Grüße 東京"
+    ASSERT_TRUE(xdotool("type --delay 60 '" + typed + "'"));
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed; }, 10)) << text->string();
+
+    // Text an input method composes arrives whole, as one typing step after the keys.
+    ASSERT_TRUE(gtk->commitInputMethodText(*window, "\xE3\x81\x8B\xE3\x81\xAA")); // "かな"
+    EXPECT_EQ(text->string(), typed + "\xE3\x81\x8B\xE3\x81\xAA");
+    xdotool("key BackSpace");
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, 5)) << text->string();
+}
+
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
     auto alert = std::make_shared<Alert>();
     alert->setMessageText("Save the changes?");
@@ -200,6 +230,40 @@ TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
     timer->invalidate();
 }
 
+TEST_F(GtkBackendTest, PrintDialogIsAnsweredOrCancelled) {
+    testsupport::TemporaryFolder folder;
+    PrintInfo info;
+    ASSERT_TRUE(info.setPaperName("A4"));
+    info.setJobDisposition(PrintInfo::JobDisposition::Save);
+    info.setSavePath(folder.file("printed.pdf"));
+    auto view = std::make_shared<View>(Rect{0, 0, 400, 1200}); // two pages of A4
+    // Once the dialog is up, a run-loop timer focuses it and presses a key.
+    auto answer = [&](const std::string& key) {
+        auto attempts = std::make_shared<int>(0);
+        return Timer::scheduledTimer(0.5, true, [attempts, key](Timer& t) {
+            if (++*attempts > 20 || (xdotool("search --sync --onlyvisible --name 'Print' windowfocus --sync") &&
+                                     xdotool("key --delay 200 " + key)))
+                t.invalidate();
+        });
+    };
+
+    auto operation = PrintOperation::printOperationWithView(view, info);
+    operation->setJobTitle("Cancelled job");
+    auto timer = answer("Escape");
+    EXPECT_FALSE(operation->runOperation());
+    timer->invalidate();
+    EXPECT_FALSE(std::filesystem::exists(folder.file("printed.pdf")));
+
+    // Accepted, the dialog prints through its file printer to the chosen PDF.
+    operation = PrintOperation::printOperationWithView(view, info);
+    operation->setJobTitle("Printed job");
+    timer = answer("Return");
+    EXPECT_TRUE(operation->runOperation());
+    timer->invalidate();
+    std::string pdfinfo = "pdfinfo '" + folder.file("printed.pdf") + "' | grep -q '^Pages: *2$'";
+    EXPECT_TRUE(gtk->runUntil([&] { return std::system(pdfinfo.c_str()) == 0; }, 10));
+}
+
 TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
     auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
     show(*window);
@@ -209,9 +273,10 @@ TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
 }
 
 // Runs this test program again as another X client, running one helper test.
-pid_t spawnHelper(const char* mode) {
-    std::string filter = "--gtest_filter=GtkBackendTest.ClipboardHelper";
-    std::string variable = std::string("PLEXMORA_CLIPBOARD_HELPER=") + mode;
+pid_t spawnHelper(const char* mode, const char* test = "ClipboardHelper",
+                  const char* variableName = "PLEXMORA_CLIPBOARD_HELPER") {
+    std::string filter = std::string("--gtest_filter=GtkBackendTest.") + test;
+    std::string variable = std::string(variableName) + "=" + mode;
     std::vector<char*> environment;
     for (char** e = environ; *e; ++e)
         environment.push_back(*e);
@@ -280,6 +345,139 @@ TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
     EXPECT_TRUE(WIFEXITED(readerStatus) && WEXITSTATUS(readerStatus) == 0);
     int writerStatus = waitServing(writer);
     EXPECT_TRUE(WIFEXITED(writerStatus) && WEXITSTATUS(writerStatus) == 0);
+}
+
+// Drags its pasteboard (text, or file names) when the mouse goes down in it.
+class DragSourceView : public View {
+public:
+    using View::View;
+    std::vector<std::string> files;
+    std::optional<uint64_t> operation;
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        if (files.empty()) {
+            pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+            pasteboard.setStringForType("dragged from another program", PasteboardTypeString);
+        } else {
+            pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
+            pasteboard.writeFileNames(files);
+        }
+        operation = dragPasteboard(pasteboard, event, DragOperationCopy);
+    }
+};
+
+// Takes dropped text and file names.
+class DropTargetView : public View {
+public:
+    explicit DropTargetView(Rect frame) : View(frame) {
+        registerForDraggedTypes({PasteboardTypeString, PasteboardTypeFileNames});
+    }
+    std::optional<std::string> text;
+    std::vector<std::string> files;
+    bool dropped = false;
+    uint64_t draggingEntered(DraggingInfo&) override { return DragOperationCopy; }
+    bool performDragOperation(DraggingInfo& info) override {
+        text = info.draggingPasteboard().stringForType(PasteboardTypeString);
+        files = info.draggingPasteboard().fileNames();
+        dropped = true;
+        return true;
+    }
+};
+
+// Presses at one screen point, moves in steps to another and lets go, in the background.
+void dragOnScreen(Point from, Point to) {
+    std::string script = "(xdotool mousemove --sync " + std::to_string(int(from.x)) + " " +
+                         std::to_string(int(from.y)) + "; sleep 0.3; xdotool mousedown 1; sleep 0.3";
+    for (int i = 1; i <= 8; ++i) {
+        double t = i / 8.0;
+        script += "; xdotool mousemove " + std::to_string(int(from.x + (to.x - from.x) * t)) + " " +
+                  std::to_string(int(from.y + (to.y - from.y) * t)) + "; sleep 0.15";
+    }
+    script += "; xdotool mousemove " + std::to_string(int(to.x) + 2) + " " + std::to_string(int(to.y)) +
+              "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &";
+    std::system(script.c_str());
+}
+
+const std::vector<std::string> draggedFiles{"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"};
+
+// The other program of DragsCrossBetweenPrograms: a small window (over the top-left of the test's one)
+// that is a drag source or a drop target, its centre on screen written to a file.
+TEST_F(GtkBackendTest, DragHelper) {
+    const char* mode = std::getenv("PLEXMORA_DND_HELPER");
+    if (!mode)
+        GTEST_SKIP() << "run by DragsCrossBetweenPrograms";
+    auto window = std::make_shared<Window>(Rect{0, 0, 220, 140}, Window::Titled);
+    window->setTitle("Drag helper");
+    auto source = std::make_shared<DragSourceView>(Rect{0, 0, 220, 140});
+    auto target = std::make_shared<DropTargetView>(Rect{0, 0, 220, 140});
+    bool sourcing = std::string(mode) == "source";
+    window->contentView()->addSubview(sourcing ? std::shared_ptr<View>(source) : target);
+    show(*window);
+    auto centre = gtk->screenPointOfWindowPoint(*window, {110, 70});
+    ASSERT_TRUE(centre);
+    std::string written = std::getenv("PLEXMORA_DND_POINT");
+    std::FILE* file = std::fopen((written + ".part").c_str(), "w");
+    ASSERT_TRUE(file);
+    std::fprintf(file, "%d %d\n", int(centre->x), int(centre->y));
+    std::fclose(file);
+    std::rename((written + ".part").c_str(), written.c_str());
+    if (sourcing) {
+        ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
+        EXPECT_EQ(*source->operation, DragOperationCopy);
+    } else {
+        ASSERT_TRUE(gtk->runUntil([&] { return target->dropped; }, 30));
+        EXPECT_EQ(target->files, draggedFiles);
+    }
+}
+
+TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
+    if (std::getenv("PLEXMORA_DND_HELPER"))
+        GTEST_SKIP();
+    testsupport::TemporaryFolder folder;
+    auto window = std::make_shared<Window>(Rect{0, 0, 640, 420}, Window::Titled);
+    window->setTitle("Drag test");
+    // Both views clear of the helper's window over the top-left corner.
+    auto target = std::make_shared<DropTargetView>(Rect{380, 20, 240, 160});
+    auto source = std::make_shared<DragSourceView>(Rect{380, 220, 240, 120});
+    source->files = draggedFiles;
+    window->contentView()->addSubview(target);
+    window->contentView()->addSubview(source);
+    show(*window);
+    auto runHelper = [&](const char* mode, const std::function<void(Point)>& drag, const std::function<bool()>& done) {
+        std::string pointFile = folder.file(std::string(mode) + ".point");
+        setenv("PLEXMORA_DND_POINT", pointFile.c_str(), 1);
+        pid_t helper = spawnHelper(mode, "DragHelper", "PLEXMORA_DND_HELPER");
+        ASSERT_GT(helper, 0);
+        ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, 20));
+        int x = 0, y = 0;
+        std::FILE* file = std::fopen(pointFile.c_str(), "r");
+        ASSERT_TRUE(file && std::fscanf(file, "%d %d", &x, &y) == 2);
+        std::fclose(file);
+        gtk->runUntil([] { return false; }, 0.5);
+        drag({double(x), double(y)});
+        EXPECT_TRUE(gtk->runUntil(done, 20));
+        int status = -1;
+        gtk->runUntil([&] { return waitpid(helper, &status, WNOHANG) == helper; }, 30);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << mode;
+    };
+
+    // Another program drags text into this window.
+    runHelper(
+        "source",
+        [&](Point helper) {
+            dragOnScreen(helper, *gtk->screenPointOfWindowPoint(*window, {500, 100}));
+        },
+        [&] { return target->dropped; });
+    EXPECT_EQ(target->text, "dragged from another program");
+
+    // File names dragged out of this window reach the other program.
+    runHelper(
+        "target",
+        [&](Point helper) {
+            dragOnScreen(*gtk->screenPointOfWindowPoint(*window, {500, 280}), helper);
+        },
+        [&] { return source->operation.has_value(); });
+    EXPECT_EQ(source->operation, DragOperationCopy);
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {

@@ -197,6 +197,8 @@ TEST_F(TableViewTest, DoubleClickEditsInPlaceAndReturnCommits) {
     ASSERT_NE(table->editingField(), nullptr);
     EXPECT_EQ(table->editedRow(), 3);
     EXPECT_EQ(window->firstResponder(), table->editingField());
+    // The cell edits through the window's one field editor.
+    EXPECT_EQ(table->editingField()->currentEditor(), window->fieldEditor(false, table->editingField()));
     uitest::type(*window, "Grüße");
     EXPECT_FALSE(rows.edited); // nothing reaches the data source before the edit ends
     uitest::key(*window, keycode::Return, "\r");

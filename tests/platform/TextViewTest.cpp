@@ -187,6 +187,70 @@ TEST_F(TextViewTest, TheDelegateGuardsChangesAndCompletes) {
 
 namespace {
 
+TEST_F(TextViewTest, FindsForwardAndBackWrappingRound) {
+    view->setString("one Two one\xF0\x9F\x98\x80one two");
+    // one at 0, 8, 13 (after the two-unit emoji); "two" at 4 and 17 ignoring case.
+    struct Case {
+        Range from;
+        const char* target;
+        bool backwards, wraps, ignoresCase;
+        std::optional<size_t> found;
+    };
+    std::vector<Case> cases = {
+        {{0, 0}, "one", false, true, false, 0},    {{0, 3}, "one", false, true, false, 8},
+        {{8, 3}, "one", false, true, false, 13},   {{13, 3}, "one", false, true, false, 0},
+        {{13, 3}, "one", false, false, false, {}}, {{8, 3}, "one", true, true, false, 0},
+        {{0, 3}, "one", true, true, false, 13},    {{0, 3}, "one", true, false, false, {}},
+        {{0, 0}, "two", false, true, false, 17},   {{0, 0}, "two", false, true, true, 4},
+        {{0, 0}, "TWO", true, true, true, 17},     {{0, 0}, "three", false, true, true, {}},
+        {{0, 0}, "", false, true, true, {}},
+    };
+    for (const Case& c : cases) {
+        view->setSelectedRange(c.from);
+        EXPECT_EQ(view->findString(c.target, c.backwards, c.wraps, c.ignoresCase), c.found.has_value()) << c.target;
+        if (c.found)
+            EXPECT_EQ(view->selectedRange(), (Range{*c.found, utf16Length(c.target)})) << c.target;
+        else
+            EXPECT_EQ(view->selectedRange(), c.from) << c.target;
+    }
+
+    // The find actions take the text from the find pasteboard.
+    auto& find = Pasteboard::pasteboardWithName(PasteboardNameFind);
+    view->setSelectedRange({4, 3});
+    view->performAction("useSelectionForFind:", nullptr);
+    EXPECT_EQ(find.stringForType(PasteboardTypeString), "Two");
+    find.setStringForType("one", PasteboardTypeString);
+    view->performAction("findNext:", nullptr);
+    EXPECT_EQ(view->selectedRange(), (Range{8, 3}));
+    view->performAction("findPrevious:", nullptr);
+    EXPECT_EQ(view->selectedRange(), (Range{0, 3}));
+}
+
+TEST_F(TextViewTest, ReplacesTheMatchOrAllMatchesAsOneUndoableChange) {
+    view->setAttributedString(sample()); // "plain BOLD red"
+    view->setSelectedRange({0, 0});
+    EXPECT_FALSE(view->replaceSelection("bold", "x", true)); // nothing selected
+    ASSERT_TRUE(view->findString("bold", false, true, true));
+    EXPECT_FALSE(view->replaceSelection("bold", "x", false)); // the selection is not an exact match
+    EXPECT_TRUE(view->replaceSelection("bold", "STRONG", true));
+    EXPECT_EQ(runs(view->textStorage()), "[plain ][STRONG|b][ red|r]");
+    step();
+    view->undoManager().undo();
+    EXPECT_EQ(runs(view->textStorage()), "[plain ][BOLD|b][ red|r]");
+    step();
+
+    // Each match keeps its own attributes; one undo brings every match back.
+    EXPECT_EQ(view->replaceAll("l", "LL", true), 2u);
+    EXPECT_EQ(runs(view->textStorage()), "[pLLain ][BOLLD|b][ red|r]");
+    EXPECT_EQ(view->replaceAll("d", "", true), 2u);
+    EXPECT_EQ(runs(view->textStorage()), "[pLLain ][BOLL|b][ re|r]");
+    EXPECT_EQ(view->replaceAll("zzz", "y", true), 0u);
+    step();
+    view->undoManager().undo();
+    view->undoManager().undo();
+    EXPECT_EQ(runs(view->textStorage()), "[plain ][BOLD|b][ red|r]");
+}
+
 TEST(TextViewGeometryTest, CaretsAndPointsMapToTheSameIndexAcrossWrappedLines) {
     auto view = std::make_shared<TextView>(Rect{0, 0, 120, 200});
     view->setString("Grüße aus 東京 und eine zweite Zeile\nnach dem Umbruch\n");

@@ -5,4 +5,4 @@ command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed: skipped"
 # GTK keeps allocations for the life of the process: leak checks of sanitized builds stay off here.
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 # No session bus here: settings stay in memory.
-GSETTINGS_BACKEND=memory PLEXMORA_UI_DISPLAY_TEST=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$1" --gtest_filter='GtkBackendTest.*'
+GSETTINGS_BACKEND=memory PLEXMORA_UI_DISPLAY_TEST=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" "$1" --gtest_filter=${GFILTER:-GtkBackendTest.*}

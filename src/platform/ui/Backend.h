@@ -57,6 +57,15 @@ public:
         return std::nullopt;
     }
 
+    // Asked at each step of a drag: once it has left its window (or is over another program's window),
+    // carries it on as a drag of the windowing system, so that other programs may take the pasteboard's
+    // data, and answers the operation of the drop (none when refused or cancelled); nothing while the drag
+    // stays over its window or when the backend has no such drags.
+    virtual std::optional<uint64_t> dragOutOfWindow(Window&, Pasteboard&, uint64_t /*operationMask*/,
+                                                    Point /*location*/) {
+        return std::nullopt;
+    }
+
     // Native dialogs; each returns a modal response code.
     virtual int64_t runSavePanel(SavePanel&);
     virtual int64_t runOpenPanel(OpenPanel&);

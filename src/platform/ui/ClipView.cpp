@@ -12,6 +12,11 @@ ClipView::ClipView(Rect frame) : View(frame) {
     setAutoresizesSubviews(false);
 }
 
+ClipView::~ClipView() {
+    // The document view may outlive this view, and its address be reused by another.
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
 void ClipView::setDocumentView(std::shared_ptr<View> view) {
     if (m_documentView) {
         NotificationCenter::defaultCenter().removeObserver(this);

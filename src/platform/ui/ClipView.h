@@ -10,6 +10,7 @@ namespace platform {
 class ClipView : public View {
 public:
     explicit ClipView(Rect frame = {});
+    ~ClipView() override;
 
     View* documentView() const { return m_documentView.get(); }
     void setDocumentView(std::shared_ptr<View> view);

@@ -72,7 +72,7 @@ void ComboBox::mouseDown(const Event& event) {
     if (chosen < 0 || chosen >= numberOfItems())
         return;
     selectItemAtIndex(chosen);
-    if (FieldEditor* editor = currentEditor()) {
+    if (TextView* editor = currentEditor()) {
         editor->setString(stringValue());
         editor->selectAll();
     }

@@ -336,8 +336,8 @@ void TableView::editColumnRow(int64_t column, int64_t row, const Event*, bool se
     addSubview(m_editField);
     if (window())
         window()->makeFirstResponder(m_editField.get());
-    if (FieldEditor* editor = m_editField->currentEditor(); editor && !select)
-        editor->setSelectedRange({editor->length(), 0});
+    if (TextView* editor = m_editField->currentEditor(); editor && !select)
+        editor->moveToEndOfDocument();
 }
 
 bool TableView::endEditing() {

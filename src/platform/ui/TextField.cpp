@@ -8,7 +8,9 @@
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <utility>
 
 namespace platform {
@@ -70,7 +72,18 @@ bool TextField::becomeFirstResponder() {
     if (!isSelectable())
         return false;
     m_textAtBegin = stringValue();
-    m_editor.emplace(m_textAtBegin);
+    m_editor = window() ? window()->fieldEditor(true, this) : nullptr;
+    if (!m_editor) {
+        if (!m_ownEditor) {
+            m_ownEditor = std::make_shared<TextView>();
+            m_ownEditor->setFieldEditor(true);
+            m_ownEditor->setRichText(false);
+        }
+        m_editor = m_ownEditor.get();
+    }
+    m_editor->setEditable(isEditable());
+    m_editor->setString(m_textAtBegin);
+    m_editor->undoManager().removeAllActions();
     m_editor->selectAll();
     // The click that starts an edit keeps the text selected.
     m_selectAllOnClick =
@@ -90,7 +103,8 @@ bool TextField::endEditing() {
     if (!m_editor)
         return false;
     std::string text = m_editor->string();
-    m_editor.reset();
+    m_editor->undoManager().removeAllActions();
+    m_editor = nullptr;
     setStringValue(text);
     setNeedsDisplay(true);
     if (isEditable())
@@ -114,6 +128,30 @@ void TextField::selectText() {
         m_editor->selectAll();
         setNeedsDisplay(true);
     }
+}
+
+namespace {
+
+bool isEditingAction(const std::string& action) {
+    static const char* const actions[] = {"cut:", "copy:", "paste:", "selectAll:", "undo:", "redo:"};
+    return std::any_of(std::begin(actions), std::end(actions), [&](const char* a) { return action == a; });
+}
+
+} // namespace
+
+bool TextField::respondsToAction(const std::string& action) const {
+    return (m_editor && isEditingAction(action)) || Control::respondsToAction(action);
+}
+
+bool TextField::performAction(const std::string& action, UserInterfaceItem* sender) {
+    if (!m_editor || !isEditingAction(action))
+        return Control::performAction(action, sender);
+    std::string before = m_editor->string();
+    bool done = m_editor->performAction(action, sender);
+    if (m_editor->string() != before)
+        didEdit();
+    setNeedsDisplay(true);
+    return done;
 }
 
 void TextField::didEdit() {

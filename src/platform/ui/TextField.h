@@ -1,9 +1,9 @@
 #pragma once
 
 #include "platform/ui/Control.h"
-#include "platform/ui/FieldEditor.h"
+#include "platform/ui/TextView.h"
 
-#include <optional>
+#include <memory>
 
 namespace platform {
 
@@ -11,8 +11,8 @@ inline constexpr const char* ControlTextDidBeginEditingNotification = "ControlTe
 inline constexpr const char* ControlTextDidChangeNotification = "ControlTextDidChangeNotification";
 inline constexpr const char* ControlTextDidEndEditingNotification = "ControlTextDidEndEditingNotification";
 
-// A single-line text field: a label, or editable text that is edited through a field editor while the
-// field is first responder. Return ends the edit, selects the text and sends the action; Tab moves on
+// A single-line text field: a label, or editable text that is edited through its window's field editor
+// while the field is first responder. Return ends the edit, selects the text and sends the action; Tab moves on
 // along the key-view loop (ending the edit); Escape restores the text the edit began with.
 class TextField : public Control {
 public:
@@ -35,13 +35,18 @@ public:
     const std::string& placeholderString() const { return m_placeholder; }
     void setPlaceholderString(std::string text);
 
-    // The editor while editing; null otherwise.
-    FieldEditor* currentEditor() { return m_editor ? &*m_editor : nullptr; }
+    // The field editor while editing; null otherwise.
+    TextView* currentEditor() { return m_editor; }
     // Ends the edit, keeping the text; false when not editing.
-    bool endEditing();
+    virtual bool endEditing();
     // Ends the edit and restores the old text.
     void abortEditing();
     void selectText();
+
+    // While editing, the editing actions of the menus (cut, copy, paste, select all, undo, redo) act in
+    // the field editor.
+    bool respondsToAction(const std::string& action) const override;
+    bool performAction(const std::string& action, UserInterfaceItem* sender) override;
 
     bool acceptsFirstResponder() const override { return isSelectable() && Control::acceptsFirstResponder(); }
     bool becomeFirstResponder() override;
@@ -51,17 +56,21 @@ public:
     void resetCursorRects() override;
     void drawRect(const Rect& dirtyRect) override;
 
-private:
+protected:
     Rect textRect() const;
+    // The editor's text changed: the value follows and the change is told.
     void didEdit();
 
+private:
     bool m_selectable = false;
     bool m_bezeled = true;
     bool m_drawsBackground = true;
     Color m_backgroundColor = Color::whiteColor();
     Color m_textColor = Color::blackColor();
     std::string m_placeholder;
-    std::optional<FieldEditor> m_editor;
+    TextView* m_editor = nullptr;
+    // The editor of a field outside any window.
+    std::shared_ptr<TextView> m_ownEditor;
     std::string m_textAtBegin;
     bool m_selectAllOnClick = false;
 };

@@ -8,9 +8,13 @@
 #include "platform/text/RTFReader.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ColorPanel.h"
+#include "platform/ui/FontPanel.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
+
+#include <unicode/uchar.h>
 
 #include <algorithm>
 
@@ -38,6 +42,41 @@ TextView::TextView(Rect frame) : View(frame) {
     setActionHandler("undo:", [this](UserInterfaceItem*) { undoManager().undo(); });
     setActionHandler("redo:", [this](UserInterfaceItem*) { undoManager().redo(); });
     setActionHandler("complete:", [this](UserInterfaceItem*) { complete(); });
+    setActionHandler(FontPanel::ChangeFontAction, [this](UserInterfaceItem*) { changeFont(); });
+    setActionHandler(ColorPanel::ChangeColorAction, [this](UserInterfaceItem* sender) {
+        auto* panel = dynamic_cast<ColorPanel*>(sender);
+        changeColor(panel ? panel->color() : ColorPanel::sharedColorPanel().color());
+    });
+    setActionHandler("orderFrontFontPanel:", [this](UserInterfaceItem*) {
+        auto& panel = FontPanel::sharedFontPanel();
+        TextAttributes at = m_selection.length ? m_text.attributesAtIndex(m_selection.location) : m_typingAttributes;
+        Range run;
+        if (m_selection.length)
+            m_text.attributesAtIndex(m_selection.location, &run);
+        panel.setPanelFont(fontForDescriptor(at.font.value_or(FontDescriptor{})),
+                           m_selection.length && run.location + run.length < m_selection.location + m_selection.length);
+        panel.orderFrontFontPanel();
+    });
+    setActionHandler("orderFrontColorPanel:", [this](UserInterfaceItem*) {
+        auto& panel = ColorPanel::sharedColorPanel();
+        TextAttributes at = m_selection.length ? m_text.attributesAtIndex(m_selection.location) : m_typingAttributes;
+        panel.setColor(at.foregroundColor.value_or(Color::blackColor()));
+        panel.orderFrontColorPanel();
+    });
+    auto findFromPasteboard = [this](bool backwards) {
+        auto target = Pasteboard::pasteboardWithName(PasteboardNameFind).stringForType(PasteboardTypeString);
+        if (target)
+            findString(*target, backwards);
+    };
+    setActionHandler("findNext:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(false); });
+    setActionHandler("findPrevious:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(true); });
+    setActionHandler("useSelectionForFind:", [this](UserInterfaceItem*) {
+        if (m_selection.length == 0)
+            return;
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameFind);
+        pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+        pasteboard.setStringForType(selectedText(), PasteboardTypeString);
+    });
 }
 
 void TextView::setAttributedString(const AttributedString& text) {
@@ -150,7 +189,24 @@ void TextView::replaceWithUndo(Range range, const AttributedString& text, bool t
     didChangeText();
 }
 
-bool TextView::insertText(const std::string& text) {
+std::string TextView::fieldText(const std::string& text) const {
+    if (!m_fieldEditor)
+        return text;
+    std::string clean;
+    size_t offset = 0;
+    while (offset < text.size()) {
+        char32_t c = decodeUtf8(text, offset);
+        if (c == '\n' || c == '\r')
+            c = ' ';
+        if ((c < 0x20 && c != '\t') || c == 0x7F)
+            continue;
+        appendUtf8(clean, c);
+    }
+    return clean;
+}
+
+bool TextView::insertText(const std::string& typed) {
+    std::string text = fieldText(typed);
     if (!mayChange(m_selection, text))
         return false;
     replaceWithUndo(m_selection, AttributedString(text, m_typingAttributes), true);
@@ -158,7 +214,11 @@ bool TextView::insertText(const std::string& text) {
 }
 
 bool TextView::replaceCharactersInRange(Range range, const AttributedString& text) {
-    if (range.location + range.length > m_text.length() || !mayChange(range, text.string()))
+    if (range.location + range.length > m_text.length())
+        return false;
+    if (std::string clean = fieldText(text.string()); clean != text.string())
+        return replaceCharactersInRange(range, AttributedString(clean, m_typingAttributes));
+    if (!mayChange(range, text.string()))
         return false;
     replaceWithUndo(range, text, false);
     return true;
@@ -195,6 +255,29 @@ void TextView::addAttributesToSelection(const TextAttributes& attributes) {
     registerUndoOfReplacement(range, before);
     m_text.addAttributes(attributes, range);
     didChangeText();
+}
+
+void TextView::changeFont() {
+    FontPanel& panel = FontPanel::sharedFontPanel();
+    m_typingAttributes = panel.convertAttributes(m_typingAttributes);
+    if (m_selection.length == 0 || !m_editable || !m_richText)
+        return;
+    Range range = m_selection;
+    MutableAttributedString converted(m_text.attributedSubstringFromRange(range));
+    m_text.enumerateAttributes(range, [&](const TextAttributes& attributes, Range run, bool&) {
+        converted.setAttributes(panel.convertAttributes(attributes), {run.location - range.location, run.length});
+    });
+    if (!mayChange(range, converted.string()))
+        return;
+    replaceWithUndo(range, converted, false);
+    m_selection = range;
+    m_anchor = range.location;
+}
+
+void TextView::changeColor(const Color& color) {
+    TextAttributes colored;
+    colored.foregroundColor = color;
+    addAttributesToSelection(colored);
 }
 
 void TextView::moveTo(size_t index, bool extend) {
@@ -289,6 +372,85 @@ void TextView::paste() {
     readSelectionFromPasteboard(Pasteboard::generalPasteboard());
 }
 
+std::vector<size_t> TextView::matches(const std::string& target, bool ignoresCase) const {
+    // Simple case folding unit by unit keeps the folded text's indices those of the text.
+    auto fold = [ignoresCase](std::u16string text) {
+        if (ignoresCase) {
+            for (char16_t& c : text) {
+                if (c < 0xD800 || c > 0xDFFF)
+                    c = char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+            }
+        }
+        return text;
+    };
+    std::u16string needle = fold(utf8ToUtf16(target));
+    std::u16string haystack = fold(m_text.utf16());
+    std::vector<size_t> found;
+    if (needle.empty())
+        return found;
+    for (size_t at = haystack.find(needle); at != std::u16string::npos; at = haystack.find(needle, at + needle.size()))
+        found.push_back(at);
+    return found;
+}
+
+bool TextView::findString(const std::string& target, bool backwards, bool wraps, bool ignoresCase) {
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (found.empty())
+        return false;
+    size_t length = utf16Length(target);
+    std::optional<size_t> match;
+    if (backwards) {
+        for (auto it = found.rbegin(); it != found.rend() && !match; ++it) {
+            if (*it + length <= m_selection.location)
+                match = *it;
+        }
+        if (!match && wraps)
+            match = found.back();
+    } else {
+        for (size_t at : found) {
+            if (at >= m_selection.location + m_selection.length) {
+                match = at;
+                break;
+            }
+        }
+        if (!match && wraps)
+            match = found.front();
+    }
+    if (!match)
+        return false;
+    setSelectedRange({*match, length});
+    scrollRectToVisible(caretRect(*match));
+    return true;
+}
+
+bool TextView::replaceSelection(const std::string& target, const std::string& replacement, bool ignoresCase) {
+    if (m_selection.length == 0)
+        return false;
+    Range selection = m_selection;
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (std::find(found.begin(), found.end(), selection.location) == found.end() ||
+        utf16Length(target) != selection.length)
+        return false;
+    return replaceCharactersInRange(selection,
+                                    AttributedString(replacement, m_text.attributesAtIndex(selection.location)));
+}
+
+size_t TextView::replaceAll(const std::string& target, const std::string& replacement, bool ignoresCase) {
+    std::vector<size_t> found = matches(target, ignoresCase);
+    if (found.empty() || !mayChange(m_text.fullRange(), replacement))
+        return 0;
+    // One change from the first match to the end of the last, each match taking its own attributes.
+    size_t length = utf16Length(target);
+    Range changed{found.front(), found.back() + length - found.front()};
+    MutableAttributedString result(m_text.attributedSubstringFromRange(changed));
+    for (auto it = found.rbegin(); it != found.rend(); ++it) {
+        Range match{*it - changed.location, length};
+        result.replaceCharactersInRange(match, AttributedString(replacement, result.attributesAtIndex(match.location)));
+    }
+    replaceWithUndo(changed, result, false);
+    return found.size();
+}
+
 bool TextView::complete() {
     size_t end = m_selection.location;
     size_t start = end;
@@ -304,46 +466,81 @@ bool TextView::complete() {
 }
 
 void TextView::keyDown(const Event& event) {
+    if (!handleKeyEvent(event))
+        View::keyDown(event);
+}
+
+bool TextView::handleKeyEvent(const Event& event) {
     bool extend = event.modifierFlags() & ShiftKeyMask;
-    bool command = event.modifierFlags() & CommandKeyMask;
+    bool command = event.modifierFlags() & (CommandKeyMask | ControlKeyMask);
     switch (event.keyCode()) {
     case keycode::LeftArrow:
-        return command ? moveToBeginningOfDocument(extend) : moveLeft(extend);
+        command ? moveToBeginningOfDocument(extend) : moveLeft(extend);
+        return true;
     case keycode::RightArrow:
-        return command ? moveToEndOfDocument(extend) : moveRight(extend);
+        command ? moveToEndOfDocument(extend) : moveRight(extend);
+        return true;
     case keycode::UpArrow:
     case keycode::Home:
-        return moveToBeginningOfDocument(extend);
+        moveToBeginningOfDocument(extend);
+        return true;
     case keycode::DownArrow:
     case keycode::End:
-        return moveToEndOfDocument(extend);
+        moveToEndOfDocument(extend);
+        return true;
     case keycode::Delete:
         deleteBackward();
-        return;
+        return true;
     case keycode::ForwardDelete:
         deleteForward();
-        return;
+        return true;
     case keycode::Return:
     case keycode::KeypadEnter:
+        if (m_fieldEditor)
+            return false;
         insertText("\n");
-        return;
+        return true;
+    case keycode::Tab:
+        if (m_fieldEditor)
+            return false;
+        break;
     case keycode::Escape:
+        if (m_fieldEditor)
+            return false;
         complete();
-        return;
+        return true;
     default:
         break;
     }
-    const std::string& characters = event.characters();
-    if (command || characters.empty() ||
-        (characters.size() == 1 && static_cast<unsigned char>(characters[0]) < 0x20 && characters[0] != '\t')) {
-        View::keyDown(event);
-        return;
+    if (command) {
+        std::string key = event.charactersIgnoringModifiers();
+        if (key == "a")
+            selectAll();
+        else if (key == "c")
+            copy();
+        else if (key == "x")
+            cut();
+        else if (key == "v")
+            paste();
+        else
+            return false;
+        return true;
     }
+    const std::string& characters = event.characters();
     if (characters == "\x7f") {
         deleteBackward();
-        return;
+        return true;
     }
+    if (characters.empty() ||
+        (characters.size() == 1 && static_cast<unsigned char>(characters[0]) < 0x20 && characters[0] != '\t'))
+        return false;
+    // Function keys arrive as private-use characters.
+    size_t offset = 0;
+    char32_t first = decodeUtf8(characters, offset);
+    if (first >= 0xF700 && first <= 0xF8FF)
+        return false;
     insertText(characters);
+    return true;
 }
 
 Rect TextView::caretRect(size_t index) const {

@@ -53,6 +53,10 @@ public:
     void setEditable(bool editable) { m_editable = editable; }
     bool isRichText() const { return m_richText; }
     void setRichText(bool rich) { m_richText = rich; }
+    // A field editor edits one line for a text field or a cell: inserted line breaks become spaces, other
+    // control characters are dropped, and Return, Tab and Escape are left to the edited control.
+    bool isFieldEditor() const { return m_fieldEditor; }
+    void setFieldEditor(bool fieldEditor) { m_fieldEditor = fieldEditor; }
     TextViewDelegate* delegate() const { return m_delegate; }
     void setDelegate(TextViewDelegate* delegate) { m_delegate = delegate; }
     // The undo manager of the edits: a document's (non-owning) or the view's own.
@@ -66,12 +70,17 @@ public:
     bool deleteForward();
     // Adds attributes to the selection (or to the typing attributes at an insertion point).
     void addAttributesToSelection(const TextAttributes& attributes);
+    // The font panel's "changeFont:": each run of the selection (or the typing attributes) gets its font
+    // converted by the panel. The colour panel's "changeColor:" colours the selection's text.
+    void changeFont();
+    void changeColor(const Color& color);
 
     void moveLeft(bool extend = false);
     void moveRight(bool extend = false);
     void moveToBeginningOfDocument(bool extend = false);
     void moveToEndOfDocument(bool extend = false);
     void selectAll();
+    std::string selectedText() const { return m_text.substring(m_selection); }
 
     // The pasteboard: the selection as RTF, HTML and plain text (plain only when not rich text); a paste
     // reads the richest type offered.
@@ -80,6 +89,16 @@ public:
     void cut();
     void copy();
     void paste();
+    // Finds `target` after the selection (before it when backwards), going on from the other end when
+    // `wraps`, and selects the match; false when there is none.
+    bool findString(const std::string& target, bool backwards, bool wraps = true, bool ignoresCase = false);
+    // Replaces the selection with `replacement` when it is a match of `target`; false otherwise.
+    bool replaceSelection(const std::string& target, const std::string& replacement, bool ignoresCase = false);
+    // Replaces every match as one undoable change; answers how many.
+    size_t replaceAll(const std::string& target, const std::string& replacement, bool ignoresCase = false);
+    // The find actions ("findNext:", "findPrevious:", "useSelectionForFind:") share the text to find on the
+    // "Find" pasteboard with every other find.
+
     // Replaces the word before the insertion point with the delegate's first completion.
     bool complete();
 
@@ -99,6 +118,9 @@ public:
     }
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
+    // Applies an editing or moving key; false for keys left to others (in a field editor: Return, Tab,
+    // Escape).
+    bool handleKeyEvent(const Event& event);
     void drawRect(const Rect& dirtyRect) override;
 
 private:
@@ -117,6 +139,9 @@ private:
     size_t nextBoundary(size_t index) const;
     void moveTo(size_t index, bool extend);
     bool mayChange(Range range, const std::string& replacement);
+    std::vector<size_t> matches(const std::string& target, bool ignoresCase) const;
+    // The text as a field editor takes it: one line without control characters.
+    std::string fieldText(const std::string& text) const;
 
     MutableAttributedString m_text;
     Range m_selection{0, 0};
@@ -124,6 +149,7 @@ private:
     TextAttributes m_typingAttributes;
     bool m_editable = true;
     bool m_richText = true;
+    bool m_fieldEditor = false;
     TextViewDelegate* m_delegate = nullptr;
     UndoManager* m_undoManager = nullptr;
     UndoManager m_ownUndoManager;

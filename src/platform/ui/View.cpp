@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
@@ -427,6 +429,15 @@ uint64_t View::dragPasteboard(Pasteboard& pasteboard, const Event& event, uint64
     while (auto next = window->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
                                                      eventMaskFromType(EventType::LeftMouseUp))) {
         info.setDraggingLocation(next->locationInWindow());
+        // Out of the window (or over another program's window), the windowing system carries the drag on
+        // to other programs where it can.
+        if (next->type() == EventType::LeftMouseDragged) {
+            if (auto dropped = Application::shared().backend().dragOutOfWindow(*window, pasteboard, operationMask,
+                                                                               next->locationInWindow())) {
+                window->dragExited(info);
+                return *dropped & operationMask;
+            }
+        }
         operation = window->dragMoved(info);
         if (next->type() == EventType::LeftMouseUp)
             return window->dragDropped(info) ? operation : DragOperationNone;

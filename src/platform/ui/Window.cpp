@@ -7,6 +7,8 @@
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/WindowController.h"
 
 #include <algorithm>
@@ -234,6 +236,32 @@ bool Window::makeFirstResponder(Responder* responder) {
         return false;
     m_firstResponder = responder;
     return true;
+}
+
+TextView* Window::fieldEditor(bool create, Responder* object) {
+    if (m_delegate) {
+        if (TextView* own = m_delegate->windowWillReturnFieldEditor(*this, object))
+            return own;
+    }
+    if (!m_fieldEditor && create) {
+        m_fieldEditor = std::make_shared<TextView>();
+        m_fieldEditor->setFieldEditor(true);
+        m_fieldEditor->setRichText(false);
+    }
+    return m_fieldEditor.get();
+}
+
+void Window::endEditingFor(Responder* object) {
+    // A field editor of the delegate's may itself be the first responder, editing for `object`.
+    if (auto* editor = dynamic_cast<TextView*>(m_firstResponder); editor && editor->isFieldEditor()) {
+        makeFirstResponder(nullptr);
+        return;
+    }
+    auto* field = dynamic_cast<TextField*>(m_firstResponder);
+    if (!field || !field->currentEditor() || (object && object != field))
+        return;
+    if (!makeFirstResponder(nullptr))
+        field->endEditing();
 }
 
 void Window::selectKeyViewFollowingView(const View* view) {

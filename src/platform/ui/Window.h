@@ -15,6 +15,7 @@
 namespace platform {
 
 class NativeWindow;
+class TextView;
 class WindowController;
 
 inline constexpr const char* WindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
@@ -109,6 +110,12 @@ public:
     Responder* firstResponder() const { return m_firstResponder ? m_firstResponder : const_cast<Window*>(this); }
     // Asks the old first responder to resign and the new one to accept; false when either refuses.
     bool makeFirstResponder(Responder* responder);
+    // The one field editor that the window's text fields and cells edit through (or the delegate's own for
+    // `object`); null when there is none yet and `create` is false.
+    TextView* fieldEditor(bool create, Responder* object);
+    // Ends the edit that the field editor holds for `object` (any edit when null): the control keeps the
+    // text and the window becomes first responder.
+    void endEditingFor(Responder* object);
     View* initialFirstResponder() const { return m_initialFirstResponder.lock().get(); }
     void setInitialFirstResponder(const std::shared_ptr<View>& view) { m_initialFirstResponder = view; }
 
@@ -208,6 +215,7 @@ private:
     WindowController* m_windowController = nullptr;
     bool m_visible = false;
     Responder* m_firstResponder = nullptr;
+    std::shared_ptr<TextView> m_fieldEditor;
     std::weak_ptr<View> m_initialFirstResponder;
     bool m_autorecalculatesKeyViewLoop = false;
     std::optional<Event> m_currentEvent;

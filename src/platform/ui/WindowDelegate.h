@@ -4,6 +4,8 @@
 
 namespace platform {
 
+class Responder;
+class TextView;
 class Window;
 
 // What a window asks and tells its delegate; every message has a neutral default.
@@ -23,6 +25,8 @@ public:
     // The window became or stopped being the application's key child window.
     virtual void windowDidBecomeKeyChild() {}
     virtual void windowDidResignKeyChild() {}
+    // A field editor of the delegate's own for `object`; null for the window's shared one.
+    virtual TextView* windowWillReturnFieldEditor(Window&, Responder*) { return nullptr; }
 };
 
 } // namespace platform

@@ -197,6 +197,13 @@ public:
         GtkEventController* keys = gtk_event_controller_key_new();
         g_signal_connect(keys, "key-pressed", G_CALLBACK(&GtkNativeWindow::keyPressed), this);
         g_signal_connect(keys, "key-released", G_CALLBACK(&GtkNativeWindow::keyReleased), this);
+        // Text comes through the input method: a key it takes (a letter, a compose sequence, a character of
+        // a script typed through a method) arrives as its commit.
+        m_inputMethod = gtk_im_multicontext_new();
+        gtk_im_context_set_client_widget(m_inputMethod, m_area);
+        g_signal_connect(m_inputMethod, "commit", G_CALLBACK(&GtkNativeWindow::committed), this);
+        gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), m_inputMethod);
+        m_keys = keys;
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
 
         GtkDropTarget* drop =
@@ -218,6 +225,9 @@ public:
             s_impl->windows.erase(this);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
+        g_signal_handlers_disconnect_by_data(m_inputMethod, this);
+        gtk_im_context_set_client_widget(m_inputMethod, nullptr);
+        g_object_unref(m_inputMethod);
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
     }
@@ -248,6 +258,7 @@ public:
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
+    GtkIMContext* inputMethod() const { return m_inputMethod; }
     Window& window() const { return m_window; }
 
 private:
@@ -300,7 +311,9 @@ private:
 
     static void activeChanged(GObject*, GParamSpec*, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
-        if (gtk_window_is_active(self->m_gtkWindow) && !self->m_window.isKeyWindow())
+        bool active = gtk_window_is_active(self->m_gtkWindow);
+        active ? gtk_im_context_focus_in(self->m_inputMethod) : gtk_im_context_focus_out(self->m_inputMethod);
+        if (active && !self->m_window.isKeyWindow())
             self->m_window.makeKeyWindow();
     }
 
@@ -381,6 +394,28 @@ private:
         self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(), flags, 0,
                                       &self->m_window, info.characters, info.ignoringModifiers, false, info.code));
         return TRUE;
+    }
+
+    // Committed text is typed as one key event: the key's own event when the commit is the character of
+    // the key being pressed, else text without a key code.
+    static void committed(GtkIMContext*, const char* text, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        std::string characters = text ? text : "";
+        if (characters.empty())
+            return;
+        GdkEvent* current = gtk_event_controller_get_current_event(self->m_keys);
+        uint64_t flags = current ? modifiersFromGdk(gdk_event_get_modifier_state(current)) : 0;
+        if (current && gdk_event_get_event_type(current) == GDK_KEY_PRESS) {
+            KeyInfo info = keyInfo(gdk_key_event_get_keyval(current));
+            if (info.characters == characters) {
+                self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(),
+                                              flags, 0, &self->m_window, info.characters, info.ignoringModifiers, false,
+                                              info.code));
+                return;
+            }
+        }
+        self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(),
+                                      flags & ShiftKeyMask, 0, &self->m_window, characters, characters, false, 0xFFFF));
     }
 
     static void keyReleased(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
@@ -475,6 +510,8 @@ private:
     Window& m_window;
     GtkWindow* m_gtkWindow = nullptr;
     GtkWidget* m_area = nullptr;
+    GtkIMContext* m_inputMethod = nullptr;
+    GtkEventController* m_keys = nullptr;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     bool m_applyingNativeSize = false;
@@ -683,6 +720,21 @@ std::vector<uint8_t> systemBytesForType(Pasteboard& pasteboard, const std::strin
     return {list.begin(), list.end()};
 }
 
+// What a pasteboard offers other programs: each type as its MIME type (plain text also as "text/plain").
+GdkContentProvider* contentProviderFor(Pasteboard& pasteboard) {
+    std::vector<GdkContentProvider*> providers;
+    for (auto& type : pasteboard.localTypes()) {
+        auto bytes = systemBytesForType(pasteboard, type);
+        GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+        providers.push_back(
+            gdk_content_provider_new_for_bytes(GtkBackend::mimeTypeForPasteboardType(type).c_str(), data));
+        if (type == PasteboardTypeString)
+            providers.push_back(gdk_content_provider_new_for_bytes("text/plain", data));
+        g_bytes_unref(data);
+    }
+    return gdk_content_provider_new_union(providers.data(), providers.size());
+}
+
 } // namespace
 
 bool GtkBackend::ownsSystemPasteboard(const Pasteboard&) const {
@@ -697,16 +749,7 @@ void GtkBackend::publishPasteboard(Pasteboard& pasteboard) {
     Pasteboard* target = &pasteboard;
     RunLoop::main().performAtEndOfPass(m_impl.get(), [this, target] {
         m_impl->publishScheduled = false;
-        std::vector<GdkContentProvider*> providers;
-        for (auto& type : target->localTypes()) {
-            auto bytes = systemBytesForType(*target, type);
-            GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-            providers.push_back(gdk_content_provider_new_for_bytes(mimeTypeForPasteboardType(type).c_str(), data));
-            if (type == PasteboardTypeString)
-                providers.push_back(gdk_content_provider_new_for_bytes("text/plain", data));
-            g_bytes_unref(data);
-        }
-        GdkContentProvider* provider = gdk_content_provider_new_union(providers.data(), providers.size());
+        GdkContentProvider* provider = contentProviderFor(*target);
         gdk_clipboard_set_content(clipboard(), provider);
         g_object_unref(provider);
     });
@@ -861,6 +904,119 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
 
 } // namespace
 
+namespace {
+
+// Where the pointer is now: the root's child under it and the buttons held.
+struct PointerState {
+    ::Window child = 0;
+    unsigned mask = 0;
+};
+
+std::optional<PointerState> pointerState(GdkSurface* surface) {
+    GdkDisplay* display = gdk_surface_get_display(surface);
+    if (!GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window rootReturn = 0;
+    int rootX, rootY, x, y;
+    PointerState state;
+    if (!XQueryPointer(xdisplay, DefaultRootWindow(xdisplay), &rootReturn, &state.child, &rootX, &rootY, &x, &y,
+                       &state.mask))
+        return std::nullopt;
+    return state;
+}
+
+// Whether the top-level window under the pointer (another program's window lying over ours, say) is not
+// the one of `surface`.
+bool otherTopLevelUnderPointer(GdkSurface* surface, ::Window child) {
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface));
+    ::Window root = DefaultRootWindow(xdisplay), rootReturn = 0;
+    if (!child)
+        return false;
+    // Our window's ancestor among the root's children (a window manager's frame, or the window itself).
+    ::Window ours = gdk_x11_surface_get_xid(surface);
+    for (;;) {
+        ::Window parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(xdisplay, ours, &rootReturn, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        if (parent == root || !parent)
+            break;
+        ours = parent;
+    }
+    return child != ours;
+}
+
+} // namespace
+
+std::optional<uint64_t> GtkBackend::dragOutOfWindow(Window& window, Pasteboard& pasteboard, uint64_t operationMask,
+                                                    Point location) {
+    GtkNativeWindow* native = nativeOf(window);
+    if (!native)
+        return std::nullopt;
+    GtkNative* gtkNative = GTK_NATIVE(native->gtkWindow());
+    GdkSurface* surface = gtk_native_get_surface(gtkNative);
+    GdkDevice* pointer = gdk_seat_get_pointer(gdk_display_get_default_seat(gdk_display_get_default()));
+    if (!surface || !pointer)
+        return std::nullopt;
+    // A button let go before this step was handled ends the drag here, with the release still to come.
+    auto state = pointerState(surface);
+    if (!state || !(state->mask & Button1Mask))
+        return std::nullopt;
+    bool inside = window.contentView()->frame().contains(location);
+    if (inside && !otherTopLevelUnderPointer(surface, state->child))
+        return std::nullopt; // still over this window: our own drag goes on
+    // Where the drag is, in the surface's coordinates.
+    graphene_point_t inArea = GRAPHENE_POINT_INIT(float(location.x), float(window.frame().height() - location.y));
+    graphene_point_t inNative = inArea;
+    if (!gtk_widget_compute_point(native->area(), GTK_WIDGET(gtkNative), &inArea, &inNative))
+        inNative = inArea;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(gtkNative, &sx, &sy);
+    int actions = 0;
+    if (operationMask & (DragOperationCopy | DragOperationGeneric))
+        actions |= GDK_ACTION_COPY;
+    if (operationMask & DragOperationMove)
+        actions |= GDK_ACTION_MOVE;
+    if (operationMask & DragOperationLink)
+        actions |= GDK_ACTION_LINK;
+    if (!actions)
+        return DragOperationNone;
+    GdkContentProvider* content = contentProviderFor(pasteboard);
+    GdkDrag* drag = gdk_drag_begin(surface, pointer, content, GdkDragAction(actions), inNative.x + sx, inNative.y + sy);
+    g_object_unref(content);
+    if (!drag)
+        return DragOperationNone;
+    // The drag runs in GDK until it is dropped (and the data read) or cancelled.
+    struct Outcome {
+        bool ended = false;
+        bool dropped = false;
+    } outcome;
+    g_signal_connect(drag, "dnd-finished", G_CALLBACK(+[](GdkDrag*, gpointer data) {
+                         static_cast<Outcome*>(data)->ended = static_cast<Outcome*>(data)->dropped = true;
+                     }),
+                     &outcome);
+    g_signal_connect(drag, "cancel", G_CALLBACK(+[](GdkDrag*, GdkDragCancelReason, gpointer data) {
+                         static_cast<Outcome*>(data)->ended = true;
+                     }),
+                     &outcome);
+    while (!outcome.ended)
+        g_main_context_iteration(nullptr, TRUE);
+    GdkDragAction action = gdk_drag_get_selected_action(drag);
+    g_signal_handlers_disconnect_by_data(drag, &outcome);
+    gdk_drag_drop_done(drag, outcome.dropped);
+    g_object_unref(drag);
+    if (!outcome.dropped)
+        return DragOperationNone;
+    if (action & GDK_ACTION_MOVE)
+        return DragOperationMove;
+    if (action & GDK_ACTION_LINK)
+        return DragOperationLink;
+    return action & GDK_ACTION_COPY ? DragOperationCopy : DragOperationNone;
+}
+
 int64_t GtkBackend::runSavePanel(SavePanel& panel) {
     return runChooser(panel, GTK_FILE_CHOOSER_ACTION_SAVE, false);
 }
@@ -886,6 +1042,18 @@ bool GtkBackend::runPrintDialog(PrintOperation& operation) {
                                   paper.width, paper.height, GTK_UNIT_POINTS);
     gtk_page_setup_set_paper_size(setup, size);
     gtk_print_operation_set_default_page_setup(print, setup);
+    GtkPrintSettings* settings = gtk_print_settings_new();
+    if (operation.printInfo().jobDisposition() == PrintInfo::JobDisposition::Save &&
+        !operation.printInfo().savePath().empty()) {
+        // Saving: the dialog starts on its file printer, writing a PDF where the print info says.
+        if (char* uri = g_filename_to_uri(operation.printInfo().savePath().c_str(), nullptr, nullptr)) {
+            gtk_print_settings_set_printer(settings, "Print to File");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+            gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+            g_free(uri);
+        }
+    }
+    gtk_print_operation_set_print_settings(print, settings);
     g_signal_connect(print, "draw-page",
                      G_CALLBACK(+[](GtkPrintOperation*, GtkPrintContext* context, int page, gpointer data) {
                          auto* op = static_cast<PrintOperation*>(data);
@@ -916,6 +1084,7 @@ bool GtkBackend::runPrintDialog(PrintOperation& operation) {
     }
     gtk_paper_size_free(size);
     g_object_unref(setup);
+    g_object_unref(settings);
     g_object_unref(print);
     return result == GTK_PRINT_OPERATION_RESULT_APPLY;
 }
@@ -960,6 +1129,14 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
     iterateUntil([&] { return !gtk_widget_get_mapped(popover); }, 1);
     gtk_widget_unparent(popover);
     return choice.index;
+}
+
+bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) {
+    GtkNativeWindow* native = nativeOf(window);
+    if (!native)
+        return false;
+    g_signal_emit_by_name(native->inputMethod(), "commit", text.c_str());
+    return true;
 }
 
 std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point point) {

@@ -36,6 +36,8 @@ public:
     std::optional<std::vector<uint8_t>> systemPasteboardData(const Pasteboard& pasteboard,
                                                              const std::string& type) override;
 
+    std::optional<uint64_t> dragOutOfWindow(Window& window, Pasteboard& pasteboard, uint64_t operationMask,
+                                            Point location) override;
     int64_t runSavePanel(SavePanel& panel) override;
     int64_t runOpenPanel(OpenPanel& panel) override;
     bool runPrintDialog(PrintOperation& operation) override;
@@ -46,6 +48,9 @@ public:
     // Where a window location (base coordinates) lies on the X screen (y-down from its top-left); none
     // when the window is not shown on an X display.
     std::optional<Point> screenPointOfWindowPoint(Window& window, Point point);
+    // Emits the commit of the window's input method context, as an input method does when it has
+    // composed text; false when the window is not shown through GTK.
+    bool commitInputMethodText(Window& window, const std::string& text);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
