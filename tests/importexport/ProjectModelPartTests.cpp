@@ -491,10 +491,9 @@ TEST_F(ProjectModelPart, TaskBarColoursRoundTrip) {
     EXPECT_EQ(barColours(*projectXML.document), "Coloured:#112233/#80445566 Defaults:-/- Plain:-/- ");
 
     // Custom text fields of other programs are not taken for colours.
-    auto data = importtest::sharedData("mspdi/ganttproject/holidays.xml");
-    if (data.length() == 0)
-        GTEST_SKIP() << "shared samples not present";
-    auto sample = importtest::importData(data, "MS Project XML Document");
-    ASSERT_TRUE(sample.document) << sample.error.failureReason;
-    EXPECT_EQ(barColours(*sample.document).find('#'), std::string::npos);
+    if (auto data = importtest::sharedData("mspdi/ganttproject/holidays.xml"); data.length() != 0) {
+        auto sample = importtest::importData(data, "MS Project XML Document");
+        ASSERT_TRUE(sample.document) << sample.error.failureReason;
+        EXPECT_EQ(barColours(*sample.document).find('#'), std::string::npos);
+    }
 }
