@@ -43,6 +43,13 @@
       <xsl:if test="$project/@WorkingDaysPerMonth"><DaysPerMonth><xsl:value-of select="$project/@WorkingDaysPerMonth"/></DaysPerMonth></xsl:if>
       <xsl:if test="$project/@DefaultDurationFormat"><DurationFormat><xsl:value-of select="$project/@DefaultDurationFormat"/></DurationFormat></xsl:if>
       <xsl:if test="$project/@WeekStartDay"><WeekStartDay><xsl:value-of select="$project/@WeekStartDay"/></WeekStartDay></xsl:if>
+      <!-- Bar colours travel in two custom text fields, found again by their aliases. -->
+      <xsl:if test="//hlzv:Task/@FillColor or //hlzv:Task/@BorderColor">
+        <ExtendedAttributes>
+          <ExtendedAttribute><FieldID>188743731</FieldID><FieldName>Text1</FieldName><Alias>Task Fill Color</Alias></ExtendedAttribute>
+          <ExtendedAttribute><FieldID>188743734</FieldID><FieldName>Text2</FieldName><Alias>Task Border Color</Alias></ExtendedAttribute>
+        </ExtendedAttributes>
+      </xsl:if>
       <Calendars>
         <xsl:for-each select="$project/hlzv:Calendar[1]">
           <xsl:call-template name="calendar"><xsl:with-param name="uid" select="1"/></xsl:call-template>
@@ -201,6 +208,12 @@
           <LagFormat><xsl:value-of select="$format"/></LagFormat>
         </PredecessorLink>
       </xsl:for-each>
+      <xsl:if test="$task/@FillColor">
+        <ExtendedAttribute><FieldID>188743731</FieldID><Value><xsl:value-of select="$task/@FillColor"/></Value></ExtendedAttribute>
+      </xsl:if>
+      <xsl:if test="$task/@BorderColor">
+        <ExtendedAttribute><FieldID>188743734</FieldID><Value><xsl:value-of select="$task/@BorderColor"/></Value></ExtendedAttribute>
+      </xsl:if>
     </Task>
   </xsl:template>
 </xsl:stylesheet>

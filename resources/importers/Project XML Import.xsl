@@ -137,6 +137,21 @@
         format-number(floor($seconds mod 3600 div 60), '00'), 'M', $sign, format-number($seconds mod 60, '00'), 'S')"/>
   </xsl:template>
 
+  <!-- Bar colours: the custom fields whose aliases name them, as map colours. -->
+  <xsl:variable name="fillColorField"
+      select="/p:Project/p:ExtendedAttributes/p:ExtendedAttribute[p:Alias = 'Task Fill Color'][1]/p:FieldID"/>
+  <xsl:variable name="borderColorField"
+      select="/p:Project/p:ExtendedAttributes/p:ExtendedAttribute[p:Alias = 'Task Border Color'][1]/p:FieldID"/>
+
+  <xsl:template name="colour">
+    <xsl:param name="name"/>
+    <xsl:param name="field"/>
+    <xsl:variable name="value" select="p:ExtendedAttribute[$field and p:FieldID = $field][1]/p:Value"/>
+    <xsl:if test="$value != ''">
+      <xsl:attribute name="{$name}"><xsl:value-of select="$value"/></xsl:attribute>
+    </xsl:if>
+  </xsl:template>
+
   <xsl:template match="p:Task">
     <xsl:variable name="uid" select="p:UID"/>
     <xsl:variable name="assignments" select="/p:Project/p:Assignments/p:Assignment[p:TaskUID = $uid and p:ResourceUID != '-65535']"/>
@@ -158,6 +173,14 @@
             <xsl:if test="p:Active = '0'"><xsl:attribute name="Active">0</xsl:attribute></xsl:if>
             <xsl:if test="p:Manual = '1'"><xsl:attribute name="Manual">1</xsl:attribute></xsl:if>
             <xsl:if test="p:Contact"><xsl:attribute name="Contact"><xsl:value-of select="p:Contact"/></xsl:attribute></xsl:if>
+            <xsl:call-template name="colour">
+              <xsl:with-param name="name">FillColor</xsl:with-param>
+              <xsl:with-param name="field" select="$fillColorField"/>
+            </xsl:call-template>
+            <xsl:call-template name="colour">
+              <xsl:with-param name="name">BorderColor</xsl:with-param>
+              <xsl:with-param name="field" select="$borderColorField"/>
+            </xsl:call-template>
             <xsl:if test="p:PredecessorLink[key('task', p:PredecessorUID)]">
               <hlzv:Predecessors>
                 <xsl:for-each select="p:PredecessorLink[key('task', p:PredecessorUID)]">

@@ -3,6 +3,7 @@
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
 #include "importexport/HSPowerPointUtility.h"
+#include "importexport/QXProgressSession.h"
 #include "importexport/QXWordExport.h"
 #include "importexport/WordRTFConverter.h"
 #include "model/QXDocumentNode.h"
@@ -12,9 +13,6 @@
 #include "platform/text/DocumentAttributes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
-#include "platform/ui/Panel.h"
-#include "platform/ui/ProgressIndicator.h"
-#include "platform/ui/TextField.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,37 +55,6 @@ std::string notFoundPicture() {
     return platform::Bundle::main().pathForResource("notfound", "png", "converter");
 }
 
-// The panel shown while a document converts: a label and a spinning indicator, no cancel button.
-class ConversionProgressPanel {
-public:
-    ConversionProgressPanel() : m_panel(std::make_shared<platform::Panel>(platform::Rect{{0, 0}, {300, 80}}, 0)) {
-        auto content = std::make_shared<platform::View>(platform::Rect{{0, 0}, {300, 80}});
-        auto label = std::make_shared<platform::TextField>(platform::Rect{{20, 44}, {260, 20}});
-        label->setEditable(false);
-        label->setBezeled(false);
-        label->setStringValue(platform::localizedString("Importing..."));
-        m_indicator = std::make_shared<platform::ProgressIndicator>(platform::Rect{{20, 16}, {260, 16}});
-        m_indicator->setIndeterminate(true);
-        content->addSubview(label);
-        content->addSubview(m_indicator);
-        m_panel->setContentView(content);
-        m_panel->center();
-        m_panel->orderFront();
-        m_indicator->startAnimation();
-        m_session = platform::Application::shared().beginModalSessionForWindow(*m_panel);
-    }
-    ~ConversionProgressPanel() {
-        m_indicator->stopAnimation();
-        platform::Application::shared().endModalSession(m_session);
-        m_panel->orderOut();
-    }
-
-private:
-    std::shared_ptr<platform::Panel> m_panel;
-    std::shared_ptr<platform::ProgressIndicator> m_indicator;
-    platform::Application::ModalSession* m_session = nullptr;
-};
-
 } // namespace
 
 QXConversionHost::Reply QXConversionHost::replyFor(Caller caller, int64_t code) {
@@ -126,9 +93,10 @@ void QXConversionHost::setJobFunctions(std::function<int64_t(QXCvtContext*)> run
 
 int64_t QXConversionHost::convert(QXCvtContext* context) {
     const bool releases = m_caller == Caller::Document || m_caller == Caller::Importer;
-    std::optional<ConversionProgressPanel> panel;
+    // The document caller shows a panel for the whole job; its session is not run while polling.
+    std::optional<QXProgressSession> panel;
     if (m_caller == Caller::Document)
-        panel.emplace();
+        panel.emplace("i_zvdx", platform::localizedString("Importing..."), false);
     m_run(context);
     int64_t result = QXCvtGetPropertyInt(context, qxcvt::Result, -1);
     if (result == QXCVT_RESULT_RUNNING) {

@@ -25,6 +25,18 @@ using namespace QXIntermediateXML;
 
 namespace {
 
+// The bar colours the format leaves out.
+const platform::Color DefaultTaskFillColor = platform::Color::rgb(0.70588, 0.60392, 0.55686);
+const platform::Color DefaultTaskBorderColor = platform::Color::rgb(0.6, 0.28235, 0.13333);
+
+// The colour as a map colour, or the fallback when none; nothing when that text is the fallback's.
+void setColorUnlessDefault(platform::XMLElement& element, const char* name, const std::optional<platform::Color>& color,
+                           const platform::Color& fallback) {
+    const std::string text = mapColorString(color.value_or(fallback));
+    if (!text.empty() && text != mapColorString(fallback))
+        element.setAttribute(name, text);
+}
+
 std::optional<std::string> attribute(const platform::XMLElement& element, const std::string& name) {
     return element.attributeValue(name);
 }
@@ -230,6 +242,12 @@ bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platfo
                 task->setConstraintDate(xmlDateTimeToDateTime(attribute(element, "ConstraintDate").value_or("")));
         }
     }
+    if (auto style = branch.style()) {
+        if (auto color = colorFromString(attribute(element, "FillColor").value_or("")))
+            style->setTaskStandardFillColor(color);
+        if (auto color = colorFromString(attribute(element, "BorderColor").value_or("")))
+            style->setTaskStandardBorderColor(color);
+    }
     auto predecessors = findChild(element, "Predecessors");
     if (predecessors && !predecessors.childElements().empty())
         if (QXDocumentNode* document = branch.documentNode()) {
@@ -423,6 +441,15 @@ void QXIntermediateProjectModelPart::writeTimeInfo(QXBranchNode& branch, platfor
     element.setAttribute("EffortDriven", task->effortDriven() ? "1" : "0");
     setIntValueForAttribute(element, task->schedulingMode() > 2 ? 0 : task->schedulingMode(), "ScheduleMode");
     element.setAttribute("TotalSlack", durationText(task->totalSlack()));
+    if (auto style = branch.style()) {
+        setColorUnlessDefault(element, "FillColor",
+                              style->colorValueForAttributeDefaults("task.standard.fillcolor1", DefaultTaskFillColor),
+                              DefaultTaskFillColor);
+        setColorUnlessDefault(
+            element, "BorderColor",
+            style->colorValueForAttributeDefaults("task.standard.border.color", DefaultTaskBorderColor),
+            DefaultTaskBorderColor);
+    }
     if (!task->active())
         element.setAttribute("Active", "0");
     if (task->manual())

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "importexport/QXAdditionalFoldersCopier.h"
+#include "importexport/QXProgressSession.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Exception.h"
 
@@ -31,6 +32,20 @@ public:
         // Runs the panel's session once; false stops the packaging.
         virtual bool checkpoint() { return true; }
         bool willCopy(const std::string& path) override;
+    };
+
+    // The progress panel for a person: image "i_packngo", the step labels, and a cancel button that stops the
+    // packaging at the next check.
+    class PanelProgress : public Progress {
+    public:
+        PanelProgress() : m_session("i_packngo", "", true) {}
+        void setLabel(const std::string& label) override { m_session.setLabel(label); }
+        bool checkpoint() override { return m_session.checkpoint(); }
+        bool isCancelled() const override { return m_session.isCancelled(); }
+        QXProgressSession& session() { return m_session; }
+
+    private:
+        mutable QXProgressSession m_session;
     };
 
     explicit QXPackAndGoConverter(QXDocumentNode& node, Progress* progress = nullptr);

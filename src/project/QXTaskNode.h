@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/QXNode.h"
+#include "platform/graphics/Color.h"
 #include "project/HSTimeSpanTask.h"
 #include "utilities/HSDateTime.h"
 
@@ -207,6 +208,52 @@ public:
     void detachChildNode(QXNode* child) override;
     QXSavedData dependedResources() const override;
     void notifyPropertyChange(const std::string& key);
+
+    // Bar appearance in the task's own style (QXTaskNode+Style.cpp): the keys of the task's kind (summary, else
+    // milestone, else standard). A milestone has no border corner width here (0, and setting does nothing);
+    // the corner width forwards for every kind. Without a document the getters answer the fallbacks.
+    std::optional<platform::Color> taskBorderColor();
+    void setTaskBorderColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> taskCompletionColor();
+    void setTaskCompletionColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> taskFillColor();
+    void setTaskFillColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> taskFillColorAlt();
+    void setTaskFillColorAlt(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> taskInnerborderColor();
+    void setTaskInnerborderColor(const std::optional<platform::Color>& value);
+    float taskBorderCornerHeight();
+    void setTaskBorderCornerHeight(float value);
+    float taskBorderCornerWidth();
+    void setTaskBorderCornerWidth(float value);
+    float taskCornerWidth();
+    void setTaskCornerWidth(float value);
+    float taskBorderWidth();
+    void setTaskBorderWidth(float value);
+    float taskInnerBorderWidth();
+    void setTaskInnerBorderWidth(float value);
+    float taskBarHeight();
+    void setTaskBarHeight(float value);
+    float taskCompletionHeight();
+    void setTaskCompletionHeight(float value);
+    float taskCompletionYPos();
+    void setTaskCompletionYPos(float value);
+    int64_t taskBorderDash();
+    void setTaskBorderDash(int64_t value);
+    int32_t taskFillMode();
+    void setTaskFillMode(int32_t value);
+    int32_t taskFillType();
+    void setTaskFillType(int32_t value);
+    int64_t taskBorderType();
+    void setTaskBorderType(int64_t value);
+    std::optional<platform::Color> taskResourceColor();
+    void setTaskResourceColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> taskTextColor();
+    void setTaskTextColor(const std::optional<platform::Color>& value);
+    bool taskShowResources();
+    void setTaskShowResources(bool value);
+    bool taskShowTaskName();
+    void setTaskShowTaskName(bool value);
 
 private:
     void setDefaults();

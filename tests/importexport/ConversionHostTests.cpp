@@ -6,6 +6,7 @@
 #include "model/QXDocumentNode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
+#include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -397,5 +398,29 @@ TEST_F(ConversionHost, PowerPointPicturesAreAnsweredWithTheirBytes) {
         else
             EXPECT_EQ(bytes, "?");
         EXPECT_EQ(uri.ends_with("converter/notfound.png"), c.placeholderPath) << uri;
+    }
+}
+
+// The document caller shows its progress panel in front for the whole job and closes it after; the others
+// show none.
+TEST_F(ConversionHost, OnlyTheDocumentCallerShowsAProgressPanel) {
+    auto& application = platform::Application::shared();
+    for (Caller caller : {Caller::Document, Caller::Importer, Caller::PackAndGo}) {
+        QXCvtContext* context = QXCvtContextCreate();
+        std::string shown = "none";
+        QXConversionHost host(caller);
+        host.setJobFunctions(
+            [&](QXCvtContext* job) {
+                if (platform::Window* window = application.modalWindow(); window && window->isVisible())
+                    shown = "panel";
+                QXCvtSetPropertyInt(job, qxcvt::Result, QXCVT_RESULT_SUCCESS);
+                return QXCVT_OK;
+            },
+            [](QXCvtContext* job) { return QXCvtContextRelease(job); });
+        EXPECT_EQ(host.convert(context), QXCVT_RESULT_SUCCESS);
+        EXPECT_EQ(shown, caller == Caller::Document ? "panel" : "none");
+        EXPECT_EQ(application.modalWindow(), nullptr);
+        if (caller == Caller::PackAndGo)
+            QXCvtContextRelease(context);
     }
 }

@@ -9,6 +9,8 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -358,4 +360,34 @@ TEST(PackAndGo, MissingFilesAreAskedAboutWithAnAlert) {
         }
         fs::remove(zip);
     }
+}
+
+// The progress panel shows the steps in front while the packaging works, and its cancel button stops it.
+TEST(PackAndGo, ProgressPanelShowsTheStepsAndItsCancelButtonStops) {
+    testsupport::TemporaryFolder folder;
+    auto document = linkedMap(folder.path());
+    ASSERT_TRUE(document);
+    auto& application = platform::Application::shared();
+    {
+        QXPackAndGoConverter::PanelProgress progress;
+        auto& panel = progress.session().panel();
+        EXPECT_TRUE(panel.window()->isVisible());
+        EXPECT_EQ(application.modalWindow(), panel.window().get());
+        EXPECT_FALSE(panel.cancelButton().isHidden());
+        QXPackAndGoConverter(*document, &progress).savePackAndGoFile(folder.file("Done.zip"));
+        EXPECT_EQ(panel.labelTextField().stringValue(), "Removing temporary file");
+    }
+    EXPECT_EQ(application.modalWindow(), nullptr);
+    EXPECT_TRUE(fs::exists(folder.file("Done.zip")));
+
+    // A person presses cancel while the session runs.
+    QXPackAndGoConverter::PanelProgress progress;
+    application.setModalResponder([&](platform::Window&) -> std::optional<int64_t> {
+        progress.session().panel().cancelButton().performClick();
+        return std::nullopt;
+    });
+    QXPackAndGoConverter converter(*document, &progress);
+    EXPECT_EQ(reasonOf(converter, folder.file("Stopped.zip")), "Cancelled by user");
+    application.setModalResponder(nullptr);
+    EXPECT_FALSE(fs::exists(folder.file("Stopped.zip")));
 }

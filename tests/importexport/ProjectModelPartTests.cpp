@@ -426,3 +426,74 @@ TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirResourcesAndAssignments) {
         EXPECT_EQ(assignmentTable(*again.document), assignmentTable(*result.document));
     }
 }
+
+namespace {
+
+std::string barColours(QXDocumentNode& document) {
+    std::string text;
+    importtest::walk(document, [&](QXBranchNode& branch) {
+        auto style = branch.style();
+        auto fill =
+            style ? style->colorValueForAttributeDefaults("task.standard.fillcolor1", std::nullopt) : std::nullopt;
+        auto border =
+            style ? style->colorValueForAttributeDefaults("task.standard.border.color", std::nullopt) : std::nullopt;
+        text += branch.title() + ":" + (fill ? mapColorString(*fill) : "-") + "/" +
+                (border ? mapColorString(*border) : "-") + " ";
+    });
+    return text;
+}
+
+} // namespace
+
+// Task bar colours go to the branch style and come back through the intermediate XML and through Project XML;
+// the format's default colours are left out of both.
+TEST_F(ProjectModelPart, TaskBarColoursRoundTrip) {
+    auto task = [](const char* id, const char* title, const char* colours) {
+        return std::string("<hlzv:Branch Id=\"") + id + "\"><hlzv:BranchText>" + title +
+               "</hlzv:BranchText><hlzv:TimeInfo Start=\"2024-01-08T09:00:00\" End=\"2024-01-08T17:00:00\">"
+               "<hlzv:Task DurationFormat=\"7\" Duration=\"PT8H0M0S\" " +
+               colours + "/></hlzv:TimeInfo></hlzv:Branch>";
+    };
+    auto result = importtest::importText("<hlzv:Plexmora xmlns:hlzv=\"urn:x\" Time=\"ProjectManagement\"><hlzv:Roots>" +
+                                             task("a", "Coloured", "FillColor=\"#112233\" BorderColor=\"#80445566\"") +
+                                             task("b", "Defaults", "FillColor=\"#8e9ab4\" BorderColor=\"#224899\"") +
+                                             task("c", "Plain", "FillColor=\"#12\" BorderColor=\"not a colour\"") +
+                                             "</hlzv:Roots></hlzv:Plexmora>",
+                                         "Plexmora XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    const std::string expected = "Coloured:#112233/#80445566 Defaults:#8e9ab4/#224899 Plain:-/- ";
+    EXPECT_EQ(barColours(*result.document), expected);
+    EXPECT_EQ(mapColorString(*result.document->rootBranches()[0]->style()->taskStandardFillColor()), "#112233");
+
+    auto xml = QXPlexmoraExporter(*result.document).intermediateXMLDocument();
+    EXPECT_EQ(xml.rootElement().nodesForXPath("//hlzv:Task/@FillColor", {{"hlzv", NamespaceURI}})->size(), 1u);
+    auto again = reread(*result.document);
+    ASSERT_TRUE(again.document) << again.error.failureReason;
+    EXPECT_EQ(barColours(*again.document), "Coloured:#112233/#80445566 Defaults:-/- Plain:-/- ");
+
+    auto exported = exportProjectXML(*result.document);
+    ASSERT_TRUE(exported);
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder.file("colours.xml");
+    ASSERT_TRUE(exported.XMLData(platform::XMLNodePrettyPrint).writeToFile(file));
+    if (testsupport::hasTool("xmllint")) {
+        bool wellFormed = false;
+        const auto fields = testsupport::commandOutput(
+            "xmllint --nonet --xpath \"//*[local-name()='Task']/*[local-name()='ExtendedAttribute']/*[local-name()="
+            "'Value']/text()\" " +
+                testsupport::shellQuoted(file),
+            &wellFormed);
+        EXPECT_TRUE(wellFormed);
+        EXPECT_EQ(fields, "#112233\n#80445566\n");
+    }
+    auto projectXML = importtest::importData(platform::Data::contentsOfFile(file), "MS Project XML Document");
+    ASSERT_TRUE(projectXML.document) << projectXML.error.failureReason;
+    EXPECT_EQ(barColours(*projectXML.document), "Coloured:#112233/#80445566 Defaults:-/- Plain:-/- ");
+
+    // Custom text fields of other programs are not taken for colours.
+    if (auto data = importtest::sharedData("mspdi/ganttproject/holidays.xml"); data.length() != 0) {
+        auto sample = importtest::importData(data, "MS Project XML Document");
+        ASSERT_TRUE(sample.document) << sample.error.failureReason;
+        EXPECT_EQ(barColours(*sample.document).find('#'), std::string::npos);
+    }
+}

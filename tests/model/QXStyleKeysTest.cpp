@@ -296,3 +296,84 @@ TEST_F(QXStyleKeysTest, BranchNumberingLabels) {
     document->setDocumentNumberingStartLevel(1);
     EXPECT_EQ(label(stray), "1.1.1. ") << "missing from its parent's list: the parents' label";
 }
+
+// Task bar keys: the fallbacks of each kind, the keys the setters write, and the gradient fill rule.
+TEST_F(QXStyleKeysTest, TaskBarKeys) {
+    struct Case {
+        const char* name;
+        std::string shown, expected;
+    };
+    const std::vector<Case> defaults{
+        {"taskStandardFillColor", colorText(style->taskStandardFillColor()), "g:0.6667,1"},
+        {"taskSummaryFillColor", colorText(style->taskSummaryFillColor()), "g:0.5,1"},
+        {"taskMilestoneFillColor", colorText(style->taskMilestoneFillColor()), "g:0,1"},
+        {"taskStandardFillColorAlt", colorText(style->taskStandardFillColorAlt()), "g:0.5,1"},
+        {"taskSummaryFillColorAlt", colorText(style->taskSummaryFillColorAlt()), "g:0.6667,1"},
+        {"taskStandardBorderColor", colorText(style->taskStandardBorderColor()), "g:0.3333,1"},
+        {"taskMilestoneBorderColor", colorText(style->taskMilestoneBorderColor()), "g:0,1"},
+        {"taskSummaryInnerborderColor", colorText(style->taskSummaryInnerborderColor()), "g:0,1"},
+        {"taskMilestoneInnerborderColor", colorText(style->taskMilestoneInnerborderColor()), "g:0.3333,1"},
+        {"taskStandardCompletionColor", colorText(style->taskStandardCompletionColor()), "g:0,1"},
+        {"taskStandardBarHeight", std::to_string(style->taskStandardBarHeight()), std::to_string(10.0f)},
+        {"taskSummaryBarHeight", std::to_string(style->taskSummaryBarHeight()), std::to_string(12.0f)},
+        {"taskMilestoneBarHeight", std::to_string(style->taskMilestoneBarHeight()), std::to_string(4.0f)},
+        {"taskSummaryBorderCornerHeight", std::to_string(style->taskSummaryBorderCornerHeight()), std::to_string(4.0f)},
+        {"taskMilestoneBorderCornerWidth", std::to_string(style->taskMilestoneBorderCornerWidth()),
+         std::to_string(1.0f)},
+        {"taskStandardCompletionHeight", std::to_string(style->taskStandardCompletionHeight()), std::to_string(4.0f)},
+        {"taskSummaryCompletionYPos", std::to_string(style->taskSummaryCompletionYPos()), std::to_string(2.0f)},
+        {"taskStandardBorderWidth", std::to_string(style->taskStandardBorderWidth()), std::to_string(1.0f)},
+        {"taskStandardBorderType", std::to_string(style->taskStandardBorderType()), "1"},
+        {"taskSummaryBorderType", std::to_string(style->taskSummaryBorderType()), "3"},
+        {"taskMilestoneBorderType", std::to_string(style->taskMilestoneBorderType()), "0"},
+        {"taskSummaryFillType", std::to_string(style->taskSummaryFillType()), "1"},
+        {"taskMilestoneFillMode", std::to_string(style->taskMilestoneFillMode()), "1"},
+        {"taskResourceColor", colorText(style->taskResourceColor()), "g:0,1"},
+        {"taskShowTaskName", std::to_string(style->taskShowTaskName()), "0"},
+        {"taskHidden", std::to_string(style->taskHidden()), "0"},
+    };
+    for (const auto& c : defaults)
+        EXPECT_EQ(c.shown, c.expected) << c.name;
+    EXPECT_TRUE(style->attributes().empty()) << "getters store nothing";
+
+    struct Change {
+        const char* what;
+        std::function<void()> change;
+        std::string key, stored;
+    };
+    const std::vector<Change> changes{
+        {"summary height equal to its fallback", [&] { style->setTaskSummaryBarHeight(12); }, "task.summery.barheight",
+         "none"},
+        {"summary height 14", [&] { style->setTaskSummaryBarHeight(14); }, "task.summery.barheight", "14"},
+        {"standard fill colour", [&] { style->setTaskStandardFillColor(Color::rgb(1, 0, 0)); },
+         "task.standard.fillcolor1", "1,0,0"},
+        {"milestone border colour equal to black", [&] { style->setTaskMilestoneBorderColor(Color::blackColor()); },
+         "task.milestone.border.color", "none"},
+        {"a zero fallback takes no part", [&] { style->setTaskStandardInnerBorderWidth(0); },
+         "task.standard.innerborder.width", "0"},
+        {"dash type", [&] { style->setTaskMilestoneBorderDash(2); }, "task.milestone.border.dashtype", "2"},
+        {"summary border type 3 is its fallback", [&] { style->setTaskSummaryBorderType(3); },
+         "task.summery.border.type", "none"},
+        {"shared text colour", [&] { style->setTaskTextColor(Color::whiteColor()); }, "task.textcolor", "g:1,1"},
+        {"show resources", [&] { style->setTaskShowResources(true); }, "task.showresources", "1"},
+        {"hidden NO is stored", [&] { style->setTaskHidden(false); }, "task.hidden", "0"},
+    };
+    for (const auto& c : changes) {
+        c.change();
+        EXPECT_EQ(own(c.key), c.stored) << c.what;
+    }
+    EXPECT_EQ(style->taskSummaryBarHeight(), 14.0f);
+    EXPECT_TRUE(undo->canUndo());
+
+    // A gradient gets one of the three directions; other fill types keep the mode.
+    style->setTaskSummaryFillMode(7);
+    style->setTaskSummaryFillType(2);
+    EXPECT_EQ(style->taskSummaryFillType(), 2);
+    EXPECT_EQ(style->taskSummaryFillMode(), 1);
+    style->setTaskStandardFillMode(7);
+    style->setTaskStandardFillType(3);
+    EXPECT_EQ(style->taskStandardFillMode(), 7);
+    style->setTaskMilestoneFillMode(3);
+    style->setTaskMilestoneFillType(2);
+    EXPECT_EQ(style->taskMilestoneFillMode(), 3);
+}

@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "model/QXReferenceNode.h"
+#include "model/QXStyleNode.h"
 #include "model/QXWarning.h"
 #include "platform/xml/XMLElement.h"
 
@@ -381,4 +382,42 @@ TEST_F(QXTaskNodeTest, RemovingALinkedBranchIsUndoneWithItsLinks) {
     fixture.undo->undo();
     fixture.endPass();
     EXPECT_EQ(contentsText(*fixture.document), before);
+}
+
+// The bar appearance follows the kind of task: the same accessor reads and writes the standard, milestone or
+// summary keys of the task's own style.
+TEST_F(QXTaskNodeTest, BarAppearanceFollowsTheKindOfTask) {
+    auto node = task();
+    auto style = node->style();
+    ASSERT_TRUE(style);
+    EXPECT_EQ(node->taskBarHeight(), 10.0f);
+    EXPECT_EQ(node->taskBorderCornerWidth(), 0.0f);
+    node->setTaskFillColor(platform::Color::rgb(1, 0, 0));
+    node->setTaskBarHeight(8);
+    EXPECT_EQ(style->taskStandardFillColor(), platform::Color::rgb(1, 0, 0));
+    EXPECT_EQ(style->taskStandardBarHeight(), 8.0f);
+    node->setTaskTextColor(platform::Color::whiteColor());
+    EXPECT_EQ(style->taskTextColor(), platform::Color::whiteColor());
+
+    node->setDurationWithoutEvaluation(HSTimeSpanTask(0));
+    ASSERT_TRUE(node->isMilestone());
+    EXPECT_EQ(node->taskBarHeight(), 4.0f);
+    EXPECT_EQ(node->taskFillColor(), platform::Color::blackColor());
+    // A milestone has no border corner width of its own here, but the corner width reaches its key.
+    EXPECT_EQ(node->taskBorderCornerWidth(), 0.0f);
+    node->setTaskBorderCornerWidth(5);
+    EXPECT_EQ(style->taskMilestoneBorderCornerWidth(), 1.0f);
+    EXPECT_EQ(node->taskCornerWidth(), 1.0f);
+    node->setTaskCornerWidth(2);
+    EXPECT_EQ(style->taskMilestoneBorderCornerWidth(), 2.0f);
+    EXPECT_EQ(node->taskTextColor(), platform::Color::whiteColor());
+
+    // A sub-task turns it into a summary; the standard values stay stored but no longer show.
+    fixture.addBranch("Part", leaf.get());
+    ASSERT_TRUE(node->isSummary());
+    EXPECT_EQ(node->taskBarHeight(), 12.0f);
+    EXPECT_EQ(node->taskBorderType(), 3);
+    node->setTaskBarHeight(16);
+    EXPECT_EQ(style->taskSummaryBarHeight(), 16.0f);
+    EXPECT_EQ(style->taskStandardBarHeight(), 8.0f);
 }
