@@ -25,13 +25,18 @@ public:
     void detach() { m_document = nullptr; }
 
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& property) override {
-        if (m_document && property == "rootBranches")
+        if (m_document && property == "rootBranches") {
+            m_document->structureChanged();
             m_document->onRootBranchListChanged();
+        }
     }
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override {
         auto* wrapper = m_document ? dynamic_cast<CBaseNode*>(m_document->objectForNode(node)) : nullptr;
         if (!wrapper)
             return;
+        // A replaced task's wrapper leaves the registry and a new one enters it: that counts already.
+        if (property == "branches")
+            m_document->structureChanged();
         if (property == "branches")
             wrapper->onBranchListChanged();
         else if (property == "task")
@@ -44,6 +49,8 @@ public:
         CTaskTimeInfo* task = m_document ? m_document->taskForNode(node) : nullptr;
         if (!task)
             return;
+        if (property == "taskRelations" || property == "taskSuccessors")
+            m_document->structureChanged();
         if (property == "taskRelations")
             task->onRelationsChanged();
         task->setDirty(property);
@@ -52,6 +59,8 @@ public:
         auto* link = m_document ? dynamic_cast<CTaskRelation*>(m_document->objectForNode(node)) : nullptr;
         if (!link)
             return;
+        if (property == "predecessorTask" || property == "linkType")
+            m_document->structureChanged();
         if (property == "predecessorTask")
             link->forgetPredecessor();
         else if (property != "linkDuration" && property != "linkType")
