@@ -13,6 +13,7 @@
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "project/engine/CQxBaseDocument.h"
 #include "utilities/HSBroadcaster.h"
 
 #include <benchmark/benchmark.h>
@@ -176,7 +177,11 @@ void BM_FullPlanningRun(benchmark::State& state) {
     auto engine = made.document->pmEngine();
     double bare = 0, total = 0;
     for (auto _ : state) {
-        const double engineTime = seconds([&] { engine->dispatchAsyncUpdateTaskDependenciesWait(); });
+        const double engineTime = seconds([&] {
+            // A full run: the order is built and the links are checked afresh.
+            engine->baseDocument()->ForgetExecutionOrder();
+            engine->dispatchAsyncUpdateTaskDependenciesWait();
+        });
         const double bareTime = seconds([&] { benchmark::DoNotOptimize(bareCriticalPath(made.network)); });
         state.SetIterationTime(engineTime);
         bare += bareTime;

@@ -89,6 +89,8 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
     restore.suspended = suspend;
     m_baseDocument->undoSuspendedByRun = suspend;
     updateTaskDependencies();
+    // Planned durations change work and active flags change what summaries add up.
+    QXTaskNode::updateCostsOfDocument(document);
 }
 
 void QXPMEngine::objectStateIsChanged(QXNode* /*node*/) {

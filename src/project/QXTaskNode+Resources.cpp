@@ -308,8 +308,16 @@ bool QXTaskNode::updateCost() {
 void QXTaskNode::updateCostsOfDocument(QXDocumentNode& document) {
     auto tasks = document.allTasks();
     // Children come after their parents in the list: walking it backwards rolls costs up.
-    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task)
-        static_cast<QXTaskNode&>(**task).updateCost();
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
+        auto& node = static_cast<QXTaskNode&>(**task);
+        // Nothing to add up: a cost the user entered on a task without resources or subtasks stays.
+        auto* branch = node.parentNode() && node.parentNode()->isBranch()
+                           ? static_cast<QXBranchNode*>(node.parentNode())
+                           : nullptr;
+        if (node.m_assignments.empty() && (!branch || branch->branches().empty()))
+            continue;
+        node.updateCost();
+    }
 }
 
 void QXTaskNode::rollUpWork() {

@@ -195,6 +195,8 @@ public:
     bool updateCost();
     // updateCost on the task of every branch, children before their parents.
     static void updateCostsOfDocument(QXDocumentNode& document);
+    // The task's work from its work assignments and child tasks, in place; true when it changed.
+    bool storeWorkTotals();
     void notifiedOfResourceAssignmentNodeDidChangeProperty(QXResourceAssignmentNode* assignment,
                                                            const std::string& key) override;
     // The assignments follow the branch's resources and its completion.
@@ -263,8 +265,6 @@ private:
     void observeAssignments(bool observe);
     // Assignment upkeep when the duration changes, by scheduling mode; false when the change is refused.
     bool durationMayChange(double newSeconds) const;
-    // The task's work from its work assignments and child tasks, in place; true when it changed.
-    bool storeWorkTotals();
     // storeWorkTotals on this task and its summary tasks.
     void rollUpWork();
     void updateAssignmentsForDuration(const std::optional<HSTimeSpanTask>& oldSpan);

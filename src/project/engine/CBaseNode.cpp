@@ -98,6 +98,13 @@ void CBaseNode::onBranchListChanged() {
     if (m_timeInfo)
         m_timeInfo->MakeDirty(IZvBase::TaskChanged);
     SetDirty();
+    updateTaskWork();
+}
+
+void CBaseNode::updateTaskWork() {
+    // In place and without undo: the sum follows its parts. A change notifies "work", which climbs further.
+    if (m_timeInfo)
+        m_timeInfo->task().storeWorkTotals();
 }
 
 void CBaseNode::onTaskChanged() {
@@ -121,6 +128,9 @@ void CBaseNode::onTaskBecomeDirty() {
 void CBaseNode::subNodeTaskBecomeDirty(uint32_t mask) {
     if (!m_timeInfo)
         return;
+    // The work bit rolls up even when this task carries it already: every change of a part changes the sum.
+    if (mask & IZvBase::WorkChanged)
+        updateTaskWork();
     // A mask that changes nothing here changes nothing further up either.
     if (!m_timeInfo->MakeDirty(mask))
         return;

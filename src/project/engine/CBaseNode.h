@@ -47,6 +47,8 @@ public:
 
 private:
     void createTimeInfo();
+    // The branch's task work becomes the sum of its assignments' and its subtasks' work.
+    void updateTaskWork();
     void subNodeTaskBecomeDirty(uint32_t mask);
 
     CTaskTimeInfo* m_timeInfo = nullptr;

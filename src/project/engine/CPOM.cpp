@@ -37,6 +37,7 @@ void CPersistentObject::SetDirty() {
 }
 
 void CPOM::AddObject(CPersistentObject& object) {
+    structureChanged();
     QXNode* node = object.getNode();
     auto identifier = GUIDUtil::convertFromNSString(node->uniqueId());
     if (!identifier || m_objects.contains(*identifier)) {
@@ -54,6 +55,7 @@ void CPOM::AddObject(CPersistentObject& object) {
 }
 
 void CPOM::RemoveObject(CPersistentObject& object) {
+    structureChanged();
     if (auto found = m_objects.find(object.GetObjectId()); found != m_objects.end() && found->second == &object)
         m_objects.erase(found);
     if (auto found = m_byNode.find(object.getNode()); found != m_byNode.end() && found->second == &object)

@@ -2,6 +2,7 @@
 
 #include "project/engine/GUIDUtil.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -57,9 +58,15 @@ public:
     const std::vector<std::string>& warnings() const { return m_warnings; }
     std::vector<std::string> takeWarnings() { return std::exchange(m_warnings, {}); }
 
+    // Counts the changes of the project's structure: objects entered or removed, branch lists, tasks of
+    // branches, link ends and link types. What depends on the structure alone is kept until it changes.
+    void structureChanged() { ++m_structureRevision; }
+    uint64_t structureRevision() const { return m_structureRevision; }
+
 private:
     QXDocumentNode& m_document;
     std::map<_GUID, CPersistentObject*> m_objects;
     std::unordered_map<const QXNode*, CPersistentObject*> m_byNode;
     std::vector<std::string> m_warnings;
+    uint64_t m_structureRevision = 1;
 };

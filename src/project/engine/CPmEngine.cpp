@@ -156,6 +156,16 @@ void descendantVertices(CBaseNode* node, std::vector<CBaseNode*>& list) {
 } // namespace
 
 void CPmEngine::CreateExecutionOrderList(std::vector<CTaskTimeInfo*>& order) {
+    if (m_orderRevision != 0 && m_orderRevision == m_pQxBaseDocument.structureRevision() && project()) {
+        order = m_order;
+        return;
+    }
+    buildExecutionOrder(order);
+    m_order = order;
+    m_orderRevision = m_pQxBaseDocument.structureRevision();
+}
+
+void CPmEngine::buildExecutionOrder(std::vector<CTaskTimeInfo*>& order) {
     for (;;) {
         order.clear();
         if (!project())

@@ -30,7 +30,11 @@ public:
     // Every task, parents before children, predecessors (with everything below them) before successors.
     // Links with a missing end, links from a branch into its own subtree and links that close a cycle are
     // removed first, undoably, each with a warning naming the tasks.
+    // The order is kept while the structure stays as it was (a change of dates, durations, lags or
+    // constraints does not change it).
     void CreateExecutionOrderList(std::vector<CTaskTimeInfo*>& order);
+    // The next run builds the order and checks the links afresh.
+    void ForgetExecutionOrder() { m_orderRevision = 0; }
     // 0, or one of the task node's link answers (QXTaskNode::LinkMissingPart to LinkSummaryToSubtask).
     uint64_t ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor);
     bool IsValidLink(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
@@ -78,6 +82,7 @@ private:
     void deleteLink(CTaskRelation* link, const std::string& warning);
     // Removes the links the order cannot use; answers whether one was removed.
     bool removeInvalidLinks();
+    void buildExecutionOrder(std::vector<CTaskTimeInfo*>& order);
     // Removes the first link, in registry order, whose addition closes a cycle.
     void ResolveGraph();
     size_t GetNodeIndex(CBaseNode* node);
@@ -90,4 +95,7 @@ private:
     std::unordered_set<const CTaskTimeInfo*> m_warnedConstraints;
     size_t m_nextVertex = 1;
     bool m_needUpdate = true;
+    std::vector<CTaskTimeInfo*> m_order;
+    // The structure revision the kept order belongs to; 0 for none.
+    uint64_t m_orderRevision = 0;
 };

@@ -2,11 +2,13 @@
 
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
 #include "project/QXProjectNode.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "project/QXTaskResourceNode.h"
 #include "project/engine/CBaseNode.h"
 #include "project/engine/CProjectBase.h"
 #include "project/engine/CTaskRelation.h"
@@ -23,24 +25,32 @@ public:
     void detach() { m_document = nullptr; }
 
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& property) override {
-        if (m_document && property == "rootBranches")
+        if (m_document && property == "rootBranches") {
+            m_document->structureChanged();
             m_document->onRootBranchListChanged();
+        }
     }
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override {
         auto* wrapper = m_document ? dynamic_cast<CBaseNode*>(m_document->objectForNode(node)) : nullptr;
         if (!wrapper)
             return;
+        // A replaced task's wrapper leaves the registry and a new one enters it: that counts already.
+        if (property == "branches")
+            m_document->structureChanged();
         if (property == "branches")
             wrapper->onBranchListChanged();
         else if (property == "task")
             wrapper->onTaskChanged();
-        else if (property == "beginDate" || property == "endDate" || property == "complete")
+        else if (property == "beginDate" || property == "endDate" || property == "complete" ||
+                 property == "taskResourceReferences")
             wrapper->SetDirty();
     }
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override {
         CTaskTimeInfo* task = m_document ? m_document->taskForNode(node) : nullptr;
         if (!task)
             return;
+        if (property == "taskRelations" || property == "taskSuccessors")
+            m_document->structureChanged();
         if (property == "taskRelations")
             task->onRelationsChanged();
         task->setDirty(property);
@@ -49,6 +59,8 @@ public:
         auto* link = m_document ? dynamic_cast<CTaskRelation*>(m_document->objectForNode(node)) : nullptr;
         if (!link)
             return;
+        if (property == "predecessorTask" || property == "linkType")
+            m_document->structureChanged();
         if (property == "predecessorTask")
             link->forgetPredecessor();
         else if (property != "linkDuration" && property != "linkType")
@@ -66,9 +78,16 @@ public:
             m_document->GetProject()->SetPmDirty();
     }
     void notifiedOfCalendarNodeDidChangeProperty(QXCalendarNode* node, const std::string& property) override {
-        if (m_document && m_document->GetProject() && &m_document->GetProject()->calendar() == node &&
-            (property == "defaultDays" || property == "exceptionDays"))
+        if (!m_document || !m_document->GetProject() || (property != "defaultDays" && property != "exceptionDays"))
+            return;
+        if (&m_document->GetProject()->calendar() == node)
             m_document->GetProject()->SetPmDirty();
+        else
+            m_document->onResourceCalendarChanged(node, nullptr);
+    }
+    void notifiedOfTaskResourceNodeDidChangeProperty(QXTaskResourceNode* node, const std::string& property) override {
+        if (m_document && property == "calendar")
+            m_document->onResourceCalendarChanged(nullptr, node);
     }
 
     // Days and working times change the arithmetic of the calendar that holds them.
@@ -123,6 +142,18 @@ void CQxBaseDocument::ClearDirtyFlag() {
 void CQxBaseDocument::onRootBranchListChanged() {
     CBaseNode::followChildren(m_rootNodes, getDocument().rootBranches(), *this, nullptr);
     SetDirty();
+}
+
+void CQxBaseDocument::onResourceCalendarChanged(const QXCalendarNode* calendar, const QXTaskResourceNode* resource) {
+    QXDocumentNode& document = getDocument();
+    for (CBaseNode* node : GetObjectsByClassTypeT<CBaseNode>())
+        for (const auto& reference : node->branch().taskResourceReferences()) {
+            auto used = document.taskResourceForId(reference->targetReferenceId());
+            if (used && (used.get() == resource || (calendar && used->calendar().get() == calendar))) {
+                node->SetDirty();
+                break;
+            }
+        }
 }
 
 void CQxBaseDocument::SetDirty() {

@@ -12,7 +12,9 @@ class CBaseNode;
 class CProjectBase;
 class CTaskRelation;
 class QXDocumentNode;
+class QXCalendarNode;
 class QXNode;
+class QXTaskResourceNode;
 
 // The object that engine objects signal when their state changes: the bridge.
 class QXEUpdater {
@@ -44,6 +46,9 @@ public:
     // Clears the dirty kinds of every task and link.
     void ClearDirtyFlag();
     void onRootBranchListChanged();
+    // A resource's calendar was replaced, or the default or exception days of a resource calendar changed:
+    // the branches that use that resource or calendar are replanned.
+    void onResourceCalendarChanged(const QXCalendarNode* calendar, const QXTaskResourceNode* resource);
     void SetDirty();
     // Answers whether the link still exists afterwards.
     bool ResolveInvalidPredecessorLinkToSummary(CTaskRelation* link);
