@@ -106,8 +106,9 @@ Generated generate() {
     for (size_t chain = 0; chain + 1 < kChains; ++chain)
         for (size_t i = 0; i < kCrossPerPair; ++i)
             add(leaf(chain, i), leaf(chain + 1, i + 1));
-    for (size_t i = 0; i < kCrossPerPair; ++i)
-        add(leaf(0, i + 40), leaf(2, i + 41));
+    if (kChains > 2)
+        for (size_t i = 0; i < kCrossPerPair; ++i)
+            add(leaf(0, i + 40), leaf(2, i + 41));
     lap("links");
     document.observers()->setDisabled(false);
     return made;

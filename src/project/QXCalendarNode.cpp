@@ -376,7 +376,16 @@ std::shared_ptr<QXWeekDayNode> QXCalendarNode::day(const HSDateTime& date, bool 
 }
 
 const QXWeekDayNode& QXCalendarNode::dayForMoment(int64_t moment) const {
-    auto date = HSDateTime::dateTimeWithBaseSeconds(std::max<int64_t>(startOfDay(moment), 1));
+    const int64_t dayStart = std::max<int64_t>(startOfDay(moment), 1);
+    // Without exception days here or in the base calendar only the week day counts; base seconds start on the
+    // first day of year 1, a Monday (week-day type 0).
+    if (m_exceptionDays.empty()) {
+        auto base = m_baseCalendarRef ? baseCalendar() : nullptr;
+        if (!base || base->m_exceptionDays.empty())
+            if (auto found = defaultDay(static_cast<int32_t>(dayStart / 86400 % 7)))
+                return *found;
+    }
+    auto date = HSDateTime::dateTimeWithBaseSeconds(dayStart);
     if (!date)
         return standardDay(0);
     if (auto found = day(*date, false))

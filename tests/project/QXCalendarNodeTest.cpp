@@ -139,3 +139,31 @@ TEST_F(QXCalendarNodeTest, OverlappingIntervalsReadFromAFileCountOnce) {
     EXPECT_EQ(day->workingTimes()[0]->endSeconds(), 17 * 3600);
     EXPECT_DOUBLE_EQ(day->duration(), 9 * 3600.0);
 }
+
+// Which day a moment falls on decides where work starts: weekdays at 08:00 the same day, a weekend or an
+// exception day without work on the next working day.
+TEST_F(QXCalendarNodeTest, MomentsFindTheirWeekDayOrTheirExceptionDay) {
+    QXCalendarNode& calendar = *fixture.project;
+    struct Case {
+        int year, month, day;
+        int32_t type; // Monday 0 .. Sunday 6
+    } cases[] = {{1, 1, 1, 0},      {1900, 3, 1, 3}, {2000, 2, 29, 1}, {2024, 2, 29, 3},
+                 {2026, 12, 13, 6}, {2026, 3, 2, 0}, {2026, 3, 7, 5},  {2999, 12, 31, 1}};
+    auto check = [&](const Case& c, bool holiday) {
+        const auto date = HSDateTime::withYearsMonthDayHoursMinutesSeconds(c.year, c.month, c.day, 0, 0, 0);
+        SCOPED_TRACE(date.XMLDateString());
+        EXPECT_EQ(date.weekdayType(), c.type);
+        const int64_t daysOn = holiday ? 1 : c.type == 5 ? 2 : c.type == 6 ? 1 : 0;
+        EXPECT_EQ(calendar.nearestWorkingMoment(date.baseSeconds() + 10 * 3600, false, 2),
+                  date.baseSeconds() + daysOn * 86400 + 8 * 3600);
+    };
+    for (const Case& c : cases)
+        check(c, false);
+
+    // An exception day wins over its week day; the other dates keep theirs.
+    auto holiday = std::make_shared<QXWeekDayNode>(7);
+    holiday->setDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2024, 2, 29, 0, 0, 0));
+    calendar.setDays({{"2024-02-29", holiday}});
+    for (const Case& c : cases)
+        check(c, c.year == 2024);
+}

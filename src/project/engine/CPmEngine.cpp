@@ -119,13 +119,13 @@ bool CPmEngine::removeInvalidLinks() {
     for (CTaskTimeInfo* task : m_pQxBaseDocument.GetObjectsByClassTypeT<CTaskTimeInfo>()) {
         for (const auto& reference : std::vector(task->task().successors())) {
             const std::string identifier = reference->targetReferenceId();
-            auto* link = dynamic_cast<CTaskRelation*>(m_pQxBaseDocument.GetObject(identifier));
+            // The task's own links are looked at first: that needs no identifier parsed.
             const auto& successors = task->GetSuccessors();
-            const bool known = (link && link->GetPredecessorTask() == task) ||
-                               std::any_of(successors.begin(), successors.end(), [&](CTaskRelation* other) {
-                                   return other->getNode()->storedId() == identifier;
-                               });
-            if (known)
+            if (std::any_of(successors.begin(), successors.end(),
+                            [&](CTaskRelation* other) { return other->getNode()->storedId() == identifier; }))
+                continue;
+            auto* link = dynamic_cast<CTaskRelation*>(m_pQxBaseDocument.GetObject(identifier));
+            if (link && link->GetPredecessorTask() == task)
                 continue;
             m_pQxBaseDocument.addWarning(
                 platform::format(platform::localizedString("Task %s listed a successor link that does not exist; "
