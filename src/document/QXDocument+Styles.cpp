@@ -5,6 +5,8 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 
@@ -29,10 +31,7 @@ private:
     const char* m_name;
 };
 
-std::shared_ptr<QXStyleDocument> readStyleFile(const std::string& path, platform::Error* error) {
-    platform::Data data;
-    if (!QXDocumentNode::readDocumentFile(path, data, error))
-        return nullptr;
+std::shared_ptr<QXStyleDocument> styleFromData(const platform::Data& data, platform::Error* error) {
     platform::Error local;
     auto style = QXStyleDocument::withDataTypeError(data, "qxstyle", &local);
     if (!style || !local.domain.empty() || style->styleSheets().empty()) {
@@ -40,6 +39,21 @@ std::shared_ptr<QXStyleDocument> readStyleFile(const std::string& path, platform
         return nullptr;
     }
     return style;
+}
+
+std::shared_ptr<QXStyleDocument> readStyleFile(const std::string& path, platform::Error* error) {
+    platform::Data data;
+    if (!QXDocumentNode::readDocumentFile(path, data, error))
+        return nullptr;
+    return styleFromData(data, error);
+}
+
+// The application's sample map, when it is there and a file.
+std::optional<std::string> styleMapPath() {
+    auto path = platform::Bundle::main().pathForResource("StyleMap", "zvd");
+    if (path.empty() || !std::filesystem::is_regular_file(path))
+        return std::nullopt;
+    return path;
 }
 
 } // namespace
@@ -193,4 +207,46 @@ bool QXDocument::saveDocumentAsStyleToURL(const std::string& path, platform::Err
     if (registering)
         undoManager().enableUndoRegistration();
     return saved;
+}
+
+std::shared_ptr<QXDocumentNode> QXDocument::styleMapNode(const platform::Data& styleData, platform::Error* error) {
+    auto path = styleMapPath();
+    platform::Data map;
+    if (!path || !QXDocumentNode::readDocumentFile(*path, map, error)) {
+        platform::setError(error, errorWithFailureReason("The sample map for style files is missing."));
+        return nullptr;
+    }
+    auto node = QXDocumentNode::withZipData(map, error);
+    if (!node)
+        return nullptr;
+    // A damaged style file is refused: shown unstyled, a save would write the sample map's styles over it.
+    auto style = styleFromData(styleData, error);
+    if (!style)
+        return nullptr;
+    // Part of the read, not an edit to undo.
+    undoManager().disableUndoRegistration();
+    applyDocumentStyle(*style, node.get());
+    undoManager().enableUndoRegistration();
+    return node;
+}
+
+std::shared_ptr<QXDocument> QXDocument::styleTemplateDocument() {
+    auto path = styleMapPath();
+    platform::Data data;
+    if (!path || !platform::Data::readFile(*path, data, false, nullptr)) {
+        platform::Application::shared().beep();
+        return nullptr;
+    }
+    auto document = std::make_shared<QXDocument>();
+    document->setFileType(QXPlexmoraDocumentType);
+    platform::Error error;
+    if (!document->readFromData(data, QXPlexmoraDocumentType, &error)) {
+        auto alert = std::make_shared<platform::Alert>();
+        alert->setMessageText("The sample map could not be opened.");
+        alert->setInformativeText(error.localizedDescription());
+        alert->addButtonWithTitle("OK");
+        alert->runModal();
+        return nullptr;
+    }
+    return document;
 }

@@ -4,12 +4,14 @@
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
 #include "importexport/QXPowerPointDocumentImporter.h"
+#include "importexport/QXProgressSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
@@ -31,44 +33,6 @@ bool isNativePackageType(const std::string& type) {
     return type == QXPlexmoraDocumentType || type == QXPlexmoraIntermediateDocumentType ||
            type == QXQuennixDocumentType;
 }
-
-// The modal panel shown while a background import runs: a label and a determinate bar; it cannot be cancelled.
-class ImportProgressPanel {
-public:
-    explicit ImportProgressPanel(const std::string& type)
-        : m_panel(std::make_shared<platform::Panel>(platform::Rect{{0, 0}, {360, 70}}, platform::Window::Titled)) {
-        auto text = platform::localizedString("%@ importing...");
-        if (auto at = text.find("%@"); at != std::string::npos)
-            text.replace(at, 2, platform::localizedString(type));
-        auto label = platform::TextField::labelWithString(text);
-        label->setFrame({{20, 38}, {320, 18}});
-        m_panel->contentView()->addSubview(label);
-        m_indicator = std::make_shared<platform::ProgressIndicator>(platform::Rect{{20, 14}, {320, 16}});
-        m_indicator->setIndeterminate(false);
-        m_indicator->setMinValue(0);
-        m_indicator->setMaxValue(1);
-        m_indicator->startAnimation();
-        m_panel->contentView()->addSubview(m_indicator);
-        m_panel->center();
-        m_panel->orderFront();
-        m_session = platform::Application::shared().beginModalSessionForWindow(*m_panel);
-    }
-    ~ImportProgressPanel() {
-        platform::Application::shared().endModalSession(m_session);
-        m_panel->orderOut();
-    }
-    // One pass of the modal session; false once it was ended from outside.
-    bool runOnce() {
-        return platform::Application::shared().runModalSession(m_session) == platform::ModalResponseContinue;
-    }
-    void setProgress(double value) { m_indicator->setDoubleValue(value); }
-    double progress() const { return m_indicator->doubleValue(); }
-
-private:
-    std::shared_ptr<platform::Panel> m_panel;
-    std::shared_ptr<platform::ProgressIndicator> m_indicator;
-    platform::Application::ModalSession* m_session = nullptr;
-};
 
 std::string lowercase(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -246,6 +210,8 @@ std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data
         untitled = type == QXQuennixDocumentType;
         return QXDocumentNode::withZipData(data, error);
     }
+    if (type == QXPlexmoraStyleType)
+        return styleMapNode(data, error);
     registerImporters();
     auto types = QXDocumentImporter::supportedTypes();
     if (std::find(types.begin(), types.end(), type) != types.end()) {
@@ -269,6 +235,16 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
         platform::Application::shared().runModalForWindow(*panel);
         panel->orderOut();
     }
+    // The progress panel stays for the whole import; an import cannot be cancelled.
+    auto label = platform::localizedString("%@ importing...");
+    if (auto at = label.find("%@"); at != std::string::npos)
+        label.replace(at, 2, platform::localizedString(type));
+    QXProgressSession progress(QXDocumentImporter::iconNameForType(type).value_or(std::string()), label, false);
+    progress.panel().cancelButton().setEnabled(false);
+    auto& indicator = progress.panel().progressIndicator();
+    indicator.setIndeterminate(false);
+    indicator.setMinValue(0);
+    indicator.setMaxValue(1);
     if (importer->isExternalResourceFolderNeeded() && importer->externalResourcePath().empty()) {
         // Outside any sandbox the folder is given without asking (unless the settings chose one): the last
         // document folder, else the file's.
@@ -283,6 +259,7 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     if (importer->isAsynchonus()) {
         importer->setSourceName(std::filesystem::path(displayName()).stem().string());
         auto node = importer->generateDocumentNode();
+        indicator.setDoubleValue(importer->progress());
         if (!node)
             platform::setError(error, importer->lastError());
         return node;
@@ -290,7 +267,6 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     // The worker only builds; this thread reads the importer's published state while the progress panel's
     // modal session runs, and the worker is always joined before the importer goes away, also when the
     // session was ended from outside.
-    ImportProgressPanel progress(type);
     std::atomic<bool> done{false};
     std::thread worker([&importer, &done] {
         importer->generateDocumentNode();
@@ -299,13 +275,13 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     std::shared_ptr<QXDocumentNode> node;
     bool stopped = false;
     while (!node) {
-        if (!progress.runOnce()) {
+        if (!progress.checkpoint()) {
             stopped = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::microseconds(10));
         node = importer->documentNode();
-        progress.setProgress(importer->progress());
+        indicator.setDoubleValue(importer->progress());
         if (node || importer->status() == -1 || done)
             break;
     }

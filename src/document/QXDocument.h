@@ -117,6 +117,9 @@ public:
     // The installed style file of that name ("Styles" in the resources); none for a name that is not a plain
     // file name (separators, "." or "..") or that is not installed.
     static std::optional<std::string> installedStylePath(const std::string& name);
+    // A new document holding the sample map that style files are shown on; none, with the system beep, when
+    // the application's "StyleMap.zvd" is missing or no file.
+    static std::shared_ptr<QXDocument> styleTemplateDocument();
     // The layouts whose sheets a style file carries, in the order they are applied.
     static const std::vector<std::string>& styleLayoutNames();
 
@@ -146,6 +149,8 @@ private:
     std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
                                                platform::Error* error);
     void adoptNode(std::shared_ptr<QXDocumentNode> node);
+    // The sample map with the style file's sheets applied; none without the sample map or a readable style.
+    std::shared_ptr<QXDocumentNode> styleMapNode(const platform::Data& styleData, platform::Error* error);
     // Saves with the package options and packed flag for this save; a failed save restores the flag, a
     // successful one empties the undo history.
     bool saveWithOptions(uint32_t options, bool packed, const std::string& target, bool saveAs, platform::Error* error);

@@ -8,10 +8,12 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
@@ -264,11 +266,26 @@ TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutsid
                                            "<body><outline text=\"Imported\"><outline text=\"Child\"/></outline>"
                                            "</body></opml>")
                     .writeToFile(path));
-    int panels = 0;
+    int panels = 0, bars = 0;
     {
         Responder responder([&](platform::Window& window) -> std::optional<int64_t> {
-            if (!platform::Alert::alertOfWindow(window))
-                ++panels;
+            if (platform::Alert::alertOfWindow(window))
+                return std::nullopt;
+            ++panels;
+            // The shared progress panel: the type's label, a bar from 0 to 1, no cancel button.
+            for (const auto& view : window.contentView()->subviews()) {
+                if (auto* label = dynamic_cast<platform::TextField*>(view.get()); label && !label->isHidden()) {
+                    EXPECT_NE(label->stringValue().find("importing..."), std::string::npos) << label->stringValue();
+                }
+                if (auto* bar = dynamic_cast<platform::ProgressIndicator*>(view.get())) {
+                    ++bars;
+                    EXPECT_FALSE(bar->isIndeterminate());
+                    EXPECT_EQ(bar->maxValue(), 1);
+                }
+                if (auto* button = dynamic_cast<platform::Button*>(view.get())) {
+                    EXPECT_TRUE(button->isHidden() && !button->isEnabled());
+                }
+            }
             return std::nullopt; // the session runs on
         });
         platform::Error error;
@@ -277,6 +294,7 @@ TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutsid
         EXPECT_EQ(rootTitle(*document), "Imported");
     }
     EXPECT_EQ(panels, 1);
+    EXPECT_EQ(bars, 1);
     EXPECT_EQ(platform::Application::shared().modalWindow(), nullptr);
     // The session ended at once: no document, the worker joined, nothing left running.
     Responder responder([](platform::Window&) -> std::optional<int64_t> { return platform::ModalResponseAbort; });

@@ -1,15 +1,20 @@
+#include "../../apps/makestylemap/StyleMapDocument.h"
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
+#include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <map>
+#include <regex>
 #include <sys/wait.h>
 
 using testsupport::TemporaryFolder;
@@ -44,6 +49,22 @@ std::string writeStyleFile(const TemporaryFolder& folder, const std::string& nam
     EXPECT_FALSE(source->isDocumentEdited());
     EXPECT_FALSE(source->undoManager().canUndo()) << "writing a style file is no edit";
     return path;
+}
+
+// Points the application's resources at another folder while it lives.
+class ResourceFolder {
+public:
+    explicit ResourceFolder(const std::string& path) : m_saved(platform::Bundle::main().resourcePath()) {
+        platform::Bundle::main().setResourcePath(path);
+    }
+    ~ResourceFolder() { platform::Bundle::main().setResourcePath(m_saved); }
+
+private:
+    std::string m_saved;
+};
+
+std::string committedStyleMap() {
+    return platform::Bundle::main().resourcePath() + "/StyleMap.zvd";
 }
 
 } // namespace
@@ -184,4 +205,121 @@ TEST(QXDocumentStyles, CommandLineAppliesStyleAndColoursBeforeSaving) {
     };
     for (auto& c : cases)
         EXPECT_EQ(run(c.arguments), c.status) << c.arguments;
+}
+
+TEST(QXDocumentStyles, SampleMapResourceIsTheGeneratorsStyleTemplate) {
+    // Identifiers and the save time differ from run to run; everything else is the generator's.
+    auto normalized = [](const HSZipArchive& archive) {
+        std::map<std::string, std::string> entries;
+        const std::regex varying(R"(\{[0-9A-F-]{36}\}|(modified|build)="[^"]*")");
+        for (auto& extension : {"xml", "html"})
+            for (auto& entry : archive.filePathsByFileExtension(extension))
+                entries[std::regex_replace(entry, varying, "#")] =
+                    std::regex_replace(std::string(archive.dataByPath(entry)->view()), varying, "#");
+        return entries;
+    };
+    auto regenerated = stylemap::packageData();
+    ASSERT_TRUE(regenerated);
+    auto fresh = HSZipArchive::withData(*regenerated);
+    auto committed = HSZipArchive::withFilePath(committedStyleMap());
+    ASSERT_TRUE(fresh && committed);
+    auto expected = normalized(*fresh);
+    EXPECT_TRUE(expected.contains("contents.xml"));
+    EXPECT_EQ(normalized(*committed), expected) << "regenerate with: makestylemap resources/StyleMap.zvd";
+
+    auto node = QXDocumentNode::withZipData(*regenerated, nullptr);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->isStyleTemplate());
+    EXPECT_FALSE(node->isBaseTemplate());
+    EXPECT_EQ(node->rootBranches().front()->title(), "Main Topic");
+    EXPECT_EQ(node->rootBranches().front()->branches().size(), 4u);
+}
+
+TEST(QXDocumentStyles, OpeningAStyleFileShowsTheSampleMapStyledAndSavesTheStyleFile) {
+    TemporaryFolder folder;
+    auto path = writeStyleFile(folder, "Blue.qxstyle");
+    platform::Error error;
+    auto document = QXDocument::withContentsOfFile(path, &error);
+    ASSERT_TRUE(document) << error.localizedDescription();
+    EXPECT_EQ(document->fileType(), QXPlexmoraStyleType);
+    EXPECT_EQ(document->fileURL(), path);
+    auto& node = *document->documentNode();
+    EXPECT_TRUE(node.isStyleTemplate());
+    EXPECT_EQ(node.rootBranches().front()->title(), "Main Topic");
+    EXPECT_EQ(text(*master(node, "mindmap", 2), "test.color"), "mind");
+    EXPECT_EQ(text(*master(node, "gantt", 2), "test.color"), "gantt");
+    EXPECT_EQ(master(node, "document", 1)->documentBaseStyle(), "Blue.qxstyle");
+    EXPECT_FALSE(document->undoManager().canUndo()) << "the style is part of the read";
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    // An edit saved in place writes the style file back, never a map over it.
+    master(node, "mindmap", 2)->setValueForAttribute(std::string("edited"), "test.color");
+    ASSERT_TRUE(document->writeToURL(path, QXPlexmoraStyleType, &error)) << error.localizedDescription();
+    auto reopened = QXDocument::withContentsOfFile(path, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription();
+    EXPECT_EQ(text(*master(*reopened->documentNode(), "mindmap", 2), "test.color"), "edited");
+    EXPECT_FALSE(document->writeToURL(folder.file("map.zvd"), QXPlexmoraDocumentType, &error));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("map.zvd")));
+
+    // The shipped example opens with its page colour on the sample map.
+    auto ocean = QXDocument::withContentsOfFile("examples/Ocean.qxstyle", &error);
+    ASSERT_TRUE(ocean) << error.localizedDescription();
+    auto oceanStyle =
+        QXStyleDocument::withDataTypeError(documenttest::readFile("examples/Ocean.qxstyle"), "qxstyle", nullptr);
+    ASSERT_TRUE(oceanStyle && oceanStyle->documentStyleSheet());
+    EXPECT_EQ(master(*ocean->documentNode(), "document", 1)->_attribute("document.bgcolor") != nullptr, true);
+    EXPECT_EQ(*master(*ocean->documentNode(), "document", 1)->_attribute("document.bgcolor"),
+              *oceanStyle->documentStyleSheet()->styleForMaster(1)->_attribute("document.bgcolor"));
+}
+
+TEST(QXDocumentStyles, StyleFilesOpenOnlyWithTheSampleMapAndWhenTheyRead) {
+    TemporaryFolder folder;
+    auto style = writeStyleFile(folder, "Blue.qxstyle");
+    auto noise = folder.file("noise.qxstyle");
+    ASSERT_TRUE(platform::Data::fromString("PK no zip").writeToFile(noise, false, nullptr));
+    auto before = documenttest::readFile(noise);
+    platform::Error error;
+    EXPECT_FALSE(QXDocument::withContentsOfFile(noise, &error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+    EXPECT_EQ(documenttest::readFile(noise).view(), before.view()) << "nothing changed on disk";
+
+    ResourceFolder resources(folder.path().string());
+    error = {};
+    EXPECT_FALSE(QXDocument::withContentsOfFile(style, &error));
+    EXPECT_NE(error.localizedDescription().find("sample map"), std::string::npos) << error.localizedDescription();
+}
+
+TEST(QXDocumentStyles, SampleMapDocumentOrBeep) {
+    auto sample = committedStyleMap();
+    TemporaryFolder folder;
+    ResourceFolder resources(folder.path().string());
+    auto& application = platform::Application::shared();
+
+    struct Case {
+        const char* name;
+        std::function<void()> prepare;
+        bool opens;
+    } cases[] = {
+        {"missing", [] {}, false},
+        {"folder", [&] { std::filesystem::create_directory(folder.file("StyleMap.zvd")); }, false},
+        {"file",
+         [&] {
+             std::filesystem::remove(folder.file("StyleMap.zvd"));
+             std::filesystem::copy_file(sample, folder.file("StyleMap.zvd"));
+         },
+         true},
+    };
+    for (auto& c : cases) {
+        c.prepare();
+        auto beeps = application.beepCount();
+        auto document = QXDocument::styleTemplateDocument();
+        EXPECT_EQ(bool(document), c.opens) << c.name;
+        EXPECT_EQ(application.beepCount(), beeps + (c.opens ? 0 : 1)) << c.name;
+        if (!document)
+            continue;
+        EXPECT_EQ(document->fileType(), QXPlexmoraDocumentType);
+        EXPECT_TRUE(document->fileURL().empty());
+        EXPECT_EQ(documenttest::rootTitle(*document), "Main Topic");
+        EXPECT_TRUE(document->documentNode()->isStyleTemplate());
+    }
 }

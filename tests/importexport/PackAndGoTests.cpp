@@ -9,6 +9,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
@@ -374,6 +375,7 @@ TEST(PackAndGo, ProgressPanelShowsTheStepsAndItsCancelButtonStops) {
         EXPECT_TRUE(panel.window()->isVisible());
         EXPECT_EQ(application.modalWindow(), panel.window().get());
         EXPECT_FALSE(panel.cancelButton().isHidden());
+        EXPECT_TRUE(panel.imageView().image());
         QXPackAndGoConverter(*document, &progress).savePackAndGoFile(folder.file("Done.zip"));
         EXPECT_EQ(panel.labelTextField().stringValue(), "Removing temporary file");
     }

@@ -247,6 +247,12 @@ void Application::endModalSession(ModalSession* session) {
         m_modalStack.erase(it);
 }
 
+void Application::beep() {
+    ++m_beepCount;
+    if (m_backend)
+        m_backend->beep();
+}
+
 void Application::terminate() {
     if (m_delegate && m_delegate->applicationShouldTerminate() != ApplicationTerminateReply::Now)
         return;

@@ -117,6 +117,10 @@ public:
     int64_t runModalSession(ModalSession* session);
     void endModalSession(ModalSession* session);
 
+    // The system's alert sound; counted, so that headless runs can tell it sounded.
+    void beep();
+    int64_t beepCount() const { return m_beepCount; }
+
     // Termination: asks the delegate, then announces and stops the backend.
     void terminate();
     bool isTerminated() const { return m_terminated; }
@@ -135,6 +139,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     ApplicationDelegate* m_delegate = nullptr;
     Responder* m_finalResponder = nullptr;
+    int64_t m_beepCount = 0;
     std::vector<std::shared_ptr<Window>> m_windows;
     Window* m_keyWindow = nullptr;
     std::weak_ptr<Window> m_keyChildWindow;

@@ -42,6 +42,8 @@ public:
     // Null: the window has no native counterpart.
     virtual std::unique_ptr<NativeWindow> createNativeWindow(Window&) { return nullptr; }
     virtual void cursorDidChange(const Cursor&) {}
+    // The system's alert sound.
+    virtual void beep() {}
     // Processes native input for up to `timeout` seconds; false when none can come.
     virtual bool waitForEvents(double) { return false; }
     // Runs the application until stop().

@@ -634,6 +634,11 @@ void GtkBackend::cursorDidChange(const Cursor& cursor) {
         window->setCursorName(m_impl->cursorName);
 }
 
+void GtkBackend::beep() {
+    if (auto* display = gdk_display_get_default())
+        gdk_display_beep(display);
+}
+
 bool GtkBackend::waitForEvents(double timeout) {
     iterateOnce(timeout);
     return true;

@@ -26,6 +26,7 @@ public:
     bool isHeadless() const override { return false; }
     std::unique_ptr<NativeWindow> createNativeWindow(Window& window) override;
     void cursorDidChange(const Cursor& cursor) override;
+    void beep() override;
     bool waitForEvents(double timeout) override;
     void run() override;
     void stop() override;

@@ -1,0 +1,153 @@
+#include "platform/foundation/Error.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+// Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards) and writes
+// them as PNG files into a folder.
+namespace {
+
+using platform::BezierPath;
+using platform::Color;
+using platform::Point;
+using platform::Rect;
+
+void fill(const BezierPath& path, const Color& color) {
+    platform::Graphics::current()->setFillColor(color);
+    path.fill();
+}
+
+void stroke(BezierPath path, const Color& color, double width) {
+    platform::Graphics::current()->setStrokeColor(color);
+    path.setLineWidth(width);
+    path.stroke();
+}
+
+void line(Point from, Point to, const Color& color, double width) {
+    BezierPath path;
+    path.moveTo(from);
+    path.lineTo(to);
+    path.setLineCapStyle(BezierPath::LineCap::Round);
+    stroke(path, color, width);
+}
+
+// A sheet of paper with its top right corner folded.
+void page(const Rect& rect, const Color& edge) {
+    const double fold = 10;
+    BezierPath sheet;
+    sheet.moveTo({rect.minX(), rect.minY()});
+    sheet.lineTo({rect.maxX() - fold, rect.minY()});
+    sheet.lineTo({rect.maxX(), rect.minY() + fold});
+    sheet.lineTo({rect.maxX(), rect.maxY()});
+    sheet.lineTo({rect.minX(), rect.maxY()});
+    sheet.closePath();
+    fill(sheet, Color::whiteColor());
+    stroke(sheet, edge, 1.5);
+    BezierPath corner;
+    corner.moveTo({rect.maxX() - fold, rect.minY()});
+    corner.lineTo({rect.maxX() - fold, rect.minY() + fold});
+    corner.lineTo({rect.maxX(), rect.minY() + fold});
+    corner.closePath();
+    fill(corner, Color::gray(0.85));
+    stroke(corner, edge, 1.5);
+}
+
+// A text document: a page with lines of text and a heading bar.
+void drawText() {
+    const Color blue = Color::rgb(0.16, 0.36, 0.72);
+    page({{9, 4}, {30, 40}}, Color::gray(0.45));
+    fill(BezierPath::withRect({{13, 10}, {14, 4}}), blue);
+    for (double y : {19.0, 24.0, 29.0, 34.0})
+        line({14, y}, {y == 34.0 ? 26.0 : 34.0, y}, blue, 2);
+}
+
+// Slides: a stack of two landscape slides, the front one with a title and a bar chart.
+void drawSlides() {
+    const Color edge = Color::gray(0.4);
+    const Color warm = Color::rgb(0.86, 0.38, 0.16);
+    auto back = BezierPath::withRoundedRect({{9, 7}, {34, 25}}, 2, 2);
+    fill(back, Color::gray(0.92));
+    stroke(back, edge, 1.2);
+    auto front = BezierPath::withRoundedRect({{4, 14}, {34, 25}}, 2, 2);
+    fill(front, Color::whiteColor());
+    stroke(front, edge, 1.5);
+    fill(BezierPath::withRect({{4.75, 14.75}, {32.5, 5}}), warm);
+    const double heights[] = {6, 10, 14};
+    for (int i = 0; i < 3; ++i)
+        fill(BezierPath::withRect({{10 + i * 8.0, 35 - heights[i]}, {5, heights[i]}}),
+             i == 2 ? warm : Color::rgb(0.95, 0.7, 0.45));
+}
+
+// A cross-platform map: a centre topic with four branches, and two arrows going round.
+void drawMap() {
+    const Color green = Color::rgb(0.12, 0.55, 0.45);
+    const Point centre{24, 24};
+    const Point ends[] = {{8, 10}, {40, 10}, {8, 38}, {40, 38}};
+    for (auto end : ends) {
+        BezierPath branch;
+        branch.moveTo(centre);
+        branch.curveTo(end, {(centre.x + end.x) / 2, centre.y}, {(centre.x + end.x) / 2, end.y});
+        stroke(branch, green, 2.5);
+        auto leaf = BezierPath::withOval({{end.x - 5, end.y - 3.5}, {10, 7}});
+        fill(leaf, Color::rgb(0.8, 0.93, 0.88));
+        stroke(leaf, green, 1.5);
+    }
+    auto topic = BezierPath::withRoundedRect({{14, 18}, {20, 12}}, 4, 4);
+    fill(topic, green);
+    stroke(topic, Color::rgb(0.05, 0.35, 0.28), 1);
+}
+
+// Pack and go: a closed box with tape and an arrow leaving it.
+void drawPackage() {
+    const Color cardboard = Color::rgb(0.78, 0.6, 0.38);
+    const Color edge = Color::rgb(0.45, 0.32, 0.16);
+    auto box = BezierPath::withRect({{5, 18}, {28, 24}});
+    fill(box, cardboard);
+    stroke(box, edge, 1.5);
+    BezierPath lid;
+    lid.moveTo({5, 18});
+    lid.lineTo({11, 10});
+    lid.lineTo({39, 10});
+    lid.lineTo({33, 18});
+    lid.closePath();
+    fill(lid, Color::rgb(0.86, 0.7, 0.48));
+    stroke(lid, edge, 1.5);
+    fill(BezierPath::withRect({{16, 18}, {6, 24}}), Color::rgb(0.93, 0.86, 0.7));
+    const Color arrow = Color::rgb(0.15, 0.6, 0.25);
+    line({27, 30}, {41, 30}, arrow, 4);
+    BezierPath head;
+    head.moveTo({45, 30});
+    head.lineTo({37, 23});
+    head.lineTo({37, 37});
+    head.closePath();
+    fill(head, arrow);
+}
+
+bool write(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& draw) {
+    auto image = platform::Image::withSize({48, 48}, true, [&](const Rect&) { draw(); });
+    platform::Error error;
+    auto path = (folder / (name + ".png")).string();
+    if (image.pngRepresentation().writeToFile(path, true, &error))
+        return true;
+    std::fprintf(stderr, "makeimages: cannot save '%s': %s\n", path.c_str(), error.localizedDescription().c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2 || !std::filesystem::is_directory(argv[1])) {
+        std::fprintf(stderr, "Usage: makeimages FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path folder = argv[1];
+    bool written = write(folder, "i_word", drawText) && write(folder, "i_powerpoint", drawSlides) &&
+                   write(folder, "i_zvdx", drawMap) && write(folder, "i_packngo", drawPackage);
+    return written ? 0 : 1;
+}
