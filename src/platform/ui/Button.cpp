@@ -35,6 +35,11 @@ void Button::setTitle(std::string title) {
     setNeedsDisplay(true);
 }
 
+void Button::setAttributedTitle(AttributedString title) {
+    buttonCell().setAttributedTitle(std::move(title));
+    setNeedsDisplay(true);
+}
+
 void Button::setButtonType(ButtonType type) {
     buttonCell().setButtonType(type);
     setNeedsDisplay(true);
