@@ -74,10 +74,12 @@ TEST(ButtonTextColor, ReadsTheFirstCharacterAndColoursTheWholeTitle) {
     button.setAttributedTitle(AttributedString("Bare", bare));
     EXPECT_EQ(textColor(button), std::nullopt);
 
-    // A plain title replaces the attributed one.
-    setTextColor(button, Color::rgb(1, 0, 0));
-    button.setTitle("Other");
-    EXPECT_EQ(textColor(button), std::nullopt);
+    // A plain title replaces the attributed one, even with the same text.
+    for (const char* title : {"Other", "Other"}) {
+        setTextColor(button, Color::rgb(1, 0, 0));
+        button.setTitle(title);
+        EXPECT_EQ(textColor(button), std::nullopt) << title;
+    }
 }
 
 TEST(ButtonTextColor, TheTitleIsDrawnInItsColourInEveryState) {

@@ -35,8 +35,8 @@ uint64_t ButtonCell::showsStateBy() const {
 }
 
 AttributedString ButtonCell::attributedTitle() const {
-    // A plain title set since the attributed one replaces it.
-    if (m_attributedTitle && m_attributedTitle->string() == title())
+    // A plain title set through the base class since the attributed one replaces it too.
+    if (hasAttributedTitle())
         return *m_attributedTitle;
     TextAttributes attributes;
     attributes.font = fontDescriptorForFont(font());
@@ -52,7 +52,7 @@ void ButtonCell::setAttributedTitle(AttributedString title) {
 }
 
 void ButtonCell::drawTitle(const std::string& text, const Rect& rect, const Color& ink, TextAlignment alignment) const {
-    if (!m_attributedTitle || text != title() || m_attributedTitle->string() != text) {
+    if (!hasAttributedTitle() || text != title()) {
         controlLook::drawLabel(text, rect, font(), ink, alignment);
         return;
     }
@@ -120,9 +120,8 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
 }
 
 Size ButtonCell::cellSize() const {
-    double text = std::ceil(m_attributedTitle && m_attributedTitle->string() == title()
-                                ? sizeOfAttributedString(*m_attributedTitle).width
-                                : controlLook::labelWidth(title(), font()));
+    double text = std::ceil(hasAttributedTitle() ? sizeOfAttributedString(*m_attributedTitle).width
+                                                 : controlLook::labelWidth(title(), font()));
     if (isCheckOrRadio())
         return {boxSize + boxGap + text + 4, std::max(18.0, std::ceil(font().pointSize() * 1.4))};
     return {std::max(text + 28, 32.0), std::max(24.0, std::ceil(font().pointSize() * 1.8))};

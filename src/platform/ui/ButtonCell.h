@@ -36,6 +36,12 @@ public:
     AttributedString attributedTitle() const;
     // Sets the title to the text, drawn with these attributes until a plain title replaces it.
     void setAttributedTitle(AttributedString title);
+    bool hasAttributedTitle() const { return m_attributedTitle && m_attributedTitle->string() == title(); }
+    // A plain title, which drops the attributes.
+    void setTitle(std::string title) {
+        Cell::setTitle(std::move(title));
+        m_attributedTitle.reset();
+    }
     BezelStyle bezelStyle() const { return m_bezel; }
     void setBezelStyle(BezelStyle style) { m_bezel = style; }
     bool isBordered() const { return m_bordered; }
