@@ -4,6 +4,7 @@
 #include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/DraggingInfo.h"
+#include "platform/ui/PrintOperation.h"
 #include "platform/ui/Window.h"
 
 #include <filesystem>
@@ -108,15 +109,25 @@ void DragDropImageView::mouseDown(const Event& event) {
     if (!m_allowDrag || !isEnabled() || !image())
         return;
     auto pasteboard = Pasteboard::pasteboardWithUniqueName();
-    pasteboard->declareTypes({PasteboardTypeTIFF, kPrivateDragUTI}, std::make_shared<PictureProvider>(*this));
+    pasteboard->declareTypes({PasteboardTypeTIFF, PasteboardTypePDF, kPrivateDragUTI},
+                             std::make_shared<PictureProvider>(*this));
     pasteboard->setDataForType(Data(), kPrivateDragUTI);
     dragPasteboard(*pasteboard, event, DragOperationCopy);
 }
 
 std::optional<Data> DragDropImageView::dataForType(const std::string& type) const {
-    if (type != PasteboardTypeTIFF || !image() || image()->representations().empty())
+    if (!image() || image()->representations().empty())
         return std::nullopt;
-    return Image::encode(*image()->representations().front(), Image::FileType::TIFF);
+    if (type == PasteboardTypeTIFF)
+        return Image::encode(*image()->representations().front(), Image::FileType::TIFF);
+    if (type == PasteboardTypePDF) {
+        // The view as drawn inside its bounds.
+        auto self = std::const_pointer_cast<View>(weak_from_this().lock());
+        if (!self || bounds().isEmpty())
+            return std::nullopt;
+        return PrintOperation::PDFOperationWithView(self, bounds(), {})->makePDF();
+    }
+    return std::nullopt;
 }
 
 std::vector<std::string> DragDropImageView::namesOfPromisedFilesDroppedAtDestination(const std::string& folder) {

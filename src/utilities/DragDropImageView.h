@@ -48,7 +48,8 @@ public:
     // Writes the picture into `folder` (PNG of a bitmap picture, TIFF of any other) under the file name of
     // `path`, or "test.png" without one; the names written, empty when nothing could be.
     std::vector<std::string> namesOfPromisedFilesDroppedAtDestination(const std::string& folder);
-    // The data a drag of the picture provides: TIFF; none for other types.
+    // The data a drag of the picture provides: the picture as TIFF, the view's bounds as PDF; none for
+    // other types.
     std::optional<platform::Data> dataForType(const std::string& type) const;
     // As a window's delegate: a frame of the window's origin with the picture's size.
     platform::Rect windowWillUseStandardFrame(const platform::Window& window, const platform::Rect& defaultFrame) const;

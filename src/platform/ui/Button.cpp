@@ -29,9 +29,14 @@ std::shared_ptr<Button> Button::radioButtonWithTitle(std::string title, std::str
 }
 
 void Button::setTitle(std::string title) {
-    if (title == cell().title())
+    if (title == cell().title() && !buttonCell().hasAttributedTitle())
         return;
-    cell().setTitle(std::move(title));
+    buttonCell().setTitle(std::move(title));
+    setNeedsDisplay(true);
+}
+
+void Button::setAttributedTitle(AttributedString title) {
+    buttonCell().setAttributedTitle(std::move(title));
     setNeedsDisplay(true);
 }
 

@@ -18,6 +18,8 @@ public:
     ButtonCell& buttonCell() const { return static_cast<ButtonCell&>(cell()); }
     const std::string& title() const { return cell().title(); }
     void setTitle(std::string title);
+    AttributedString attributedTitle() const { return buttonCell().attributedTitle(); }
+    void setAttributedTitle(AttributedString title);
     void setButtonType(ButtonType type);
     ControlStateValue state() const { return cell().state(); }
     void setState(ControlStateValue state);

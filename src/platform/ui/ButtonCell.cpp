@@ -1,6 +1,8 @@
 #include "platform/ui/ButtonCell.h"
 
+#include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/View.h"
 
@@ -26,6 +28,39 @@ bool ButtonCell::keepsState() const {
     }
 }
 
+uint64_t ButtonCell::showsStateBy() const {
+    if (m_showsStateBy)
+        return *m_showsStateBy;
+    return keepsState() ? ContentsCellMask | PushInCellMask : NoCellMask;
+}
+
+AttributedString ButtonCell::attributedTitle() const {
+    // A plain title set through the base class since the attributed one replaces it too.
+    if (hasAttributedTitle())
+        return *m_attributedTitle;
+    TextAttributes attributes;
+    attributes.font = fontDescriptorForFont(font());
+    ParagraphStyle paragraph;
+    paragraph.alignment = TextAlignment::Center;
+    attributes.paragraphStyle = paragraph;
+    return AttributedString(title(), attributes);
+}
+
+void ButtonCell::setAttributedTitle(AttributedString title) {
+    setTitle(title.string());
+    m_attributedTitle = std::move(title);
+}
+
+void ButtonCell::drawTitle(const std::string& text, const Rect& rect, const Color& ink, TextAlignment alignment) const {
+    if (!hasAttributedTitle() || text != title()) {
+        controlLook::drawLabel(text, rect, font(), ink, alignment);
+        return;
+    }
+    Size size = sizeOfAttributedString(*m_attributedTitle, rect.width());
+    double inset = std::max(0.0, std::floor((rect.height() - size.height) / 2));
+    drawAttributedStringInRect(*m_attributedTitle, rect.insetBy(0, inset));
+}
+
 void ButtonCell::drawWithFrame(const Rect& frame, View&) {
     bool enabled = isEnabled();
     bool on = state() != ControlStateValue::Off;
@@ -49,20 +84,31 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
                 controlLook::drawCheckMark(box, state() == ControlStateValue::Mixed, Color::whiteColor());
         }
         Rect text{box.maxX() + boxGap, frame.minY(), frame.maxX() - box.maxX() - boxGap, frame.height()};
-        controlLook::drawLabel(title(), text, font(), ink, TextAlignment::Left);
+        drawTitle(title(), text, ink, TextAlignment::Left);
         return;
     }
-    bool pressedIn = isHighlighted() || (keepsState() && on);
-    std::string text = keepsState() && on && !m_alternateTitle.empty() ? m_alternateTitle : title();
+    uint64_t shown = on ? showsStateBy() : NoCellMask;
+    bool pressedIn = isHighlighted() || (shown & PushInCellMask);
+    std::string text = (shown & ContentsCellMask) && !m_alternateTitle.empty() ? m_alternateTitle : title();
+    std::optional<Color> changed;
+    if (enabled && (shown & ChangeBackgroundCellMask))
+        changed = Color::rgb(0.72, 0.82, 0.96);
+    else if (enabled && (shown & ChangeGrayCellMask))
+        changed = Color::gray(0.62);
     if (m_bordered) {
         double radius = m_bezel == BezelStyle::Rounded ? 5 : m_bezel == BezelStyle::Inline ? frame.height() / 2 : 2;
-        controlLook::drawBezel(frame.insetBy(1, 1), controlLook::face(pressedIn, enabled), controlLook::border(enabled),
-                               radius);
-    } else if (pressedIn) {
-        Color::gray(0, 0.15).setFill();
+        controlLook::drawBezel(frame.insetBy(1, 1), changed.value_or(controlLook::face(pressedIn, enabled)),
+                               controlLook::border(enabled), radius);
+    } else if (pressedIn || changed) {
+        changed.value_or(Color::gray(0, 0.15)).setFill();
         BezierPath::fillRect(frame);
     }
     Rect content = frame.insetBy(6, 1);
+    // Pushed in, the contents sink by a point.
+    if (shown & PushInCellMask) {
+        Graphics* g = Graphics::current();
+        content = content.offsetBy(0, g && g->isFlipped() ? 1 : -1);
+    }
     if (auto& picture = image(); picture && text.empty()) {
         Size size = picture->size();
         Rect at{std::round(frame.midX() - size.width / 2), std::round(frame.midY() - size.height / 2), size.width,
@@ -70,11 +116,12 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
         picture->drawInRect(at, {}, CompositingOperation::SourceOver, enabled ? 1.0 : 0.5);
         return;
     }
-    controlLook::drawLabel(text, content, font(), ink, TextAlignment::Center);
+    drawTitle(text, content, ink, TextAlignment::Center);
 }
 
 Size ButtonCell::cellSize() const {
-    double text = std::ceil(controlLook::labelWidth(title(), font()));
+    double text = std::ceil(hasAttributedTitle() ? sizeOfAttributedString(*m_attributedTitle).width
+                                                 : controlLook::labelWidth(title(), font()));
     if (isCheckOrRadio())
         return {boxSize + boxGap + text + 4, std::max(18.0, std::ceil(font().pointSize() * 1.4))};
     return {std::max(text + 28, 32.0), std::max(24.0, std::ceil(font().pointSize() * 1.8))};

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "platform/text/AttributedString.h"
 #include "platform/ui/Cell.h"
 
 namespace platform {
 
 enum class ButtonType { MomentaryPushIn, PushOnPushOff, Toggle, Switch, Radio, MomentaryChange, OnOff, MomentaryLight };
 enum class BezelStyle { Rounded, RegularSquare, SmallSquare, Recessed, Inline };
+
+// How a button cell shows that it is on; the values combine.
+inline constexpr uint64_t NoCellMask = 0;
+inline constexpr uint64_t ContentsCellMask = 1;         // the alternate title
+inline constexpr uint64_t PushInCellMask = 2;           // the bezel pushed in
+inline constexpr uint64_t ChangeGrayCellMask = 4;       // a grey face
+inline constexpr uint64_t ChangeBackgroundCellMask = 8; // a face in the selection colour
 
 // The cell of buttons: push buttons (momentary or keeping their state), check boxes (switches, with an
 // optional mixed state) and radio buttons.
@@ -15,7 +23,25 @@ public:
     std::shared_ptr<Cell> copy() const override { return std::make_shared<ButtonCell>(*this); }
 
     ButtonType buttonType() const { return m_type; }
-    void setButtonType(ButtonType type) { m_type = type; }
+    // A new type brings back that type's way of showing its state.
+    void setButtonType(ButtonType type) {
+        m_type = type;
+        m_showsStateBy.reset();
+    }
+    // Push buttons that keep their state push in and show their alternate title by default; check boxes
+    // and radio buttons show it by their box whatever the mask.
+    uint64_t showsStateBy() const;
+    void setShowsStateBy(uint64_t mask) { m_showsStateBy = mask; }
+    // The title with its text attributes; a plain title gives itself in the cell's font, centred.
+    AttributedString attributedTitle() const;
+    // Sets the title to the text, drawn with these attributes until a plain title replaces it.
+    void setAttributedTitle(AttributedString title);
+    bool hasAttributedTitle() const { return m_attributedTitle && m_attributedTitle->string() == title(); }
+    // A plain title, which drops the attributes.
+    void setTitle(std::string title) {
+        Cell::setTitle(std::move(title));
+        m_attributedTitle.reset();
+    }
     BezelStyle bezelStyle() const { return m_bezel; }
     void setBezelStyle(BezelStyle style) { m_bezel = style; }
     bool isBordered() const { return m_bordered; }
@@ -35,7 +61,11 @@ public:
     Size cellSize() const override;
 
 private:
+    void drawTitle(const std::string& text, const Rect& rect, const Color& ink, TextAlignment alignment) const;
+
     ButtonType m_type = ButtonType::MomentaryPushIn;
+    std::optional<uint64_t> m_showsStateBy;
+    std::optional<AttributedString> m_attributedTitle;
     BezelStyle m_bezel = BezelStyle::Rounded;
     bool m_bordered = true;
     std::string m_alternateTitle;

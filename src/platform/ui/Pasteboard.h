@@ -21,6 +21,7 @@ inline constexpr const char* PasteboardTypeRTFD = "application/x-plexmora-rtfd";
 inline constexpr const char* PasteboardTypeHTML = "text/html";
 inline constexpr const char* PasteboardTypePNG = "image/png";
 inline constexpr const char* PasteboardTypeTIFF = "image/tiff";
+inline constexpr const char* PasteboardTypePDF = "application/pdf";
 inline constexpr const char* PasteboardTypeURL = "text/x-url";
 // A property list: the array of the paths.
 inline constexpr const char* PasteboardTypeFileNames = "text/uri-list";
