@@ -397,8 +397,18 @@ public:
             pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
             pasteboard.writeFileNames(files);
         }
-        operation = dragPasteboard(pasteboard, event, DragOperationCopy);
+        if (!withImage) {
+            operation = dragPasteboard(pasteboard, event, DragOperationCopy);
+            return;
+        }
+        Image square = Image::withSize({40, 40}, false, [](const Rect& r) {
+            Color::rgb(0, 0, 1).setFill();
+            BezierPath::fillRect(r);
+        });
+        operation = dragImage(square, convertPointFromView(event.locationInWindow(), nullptr), {}, event, pasteboard,
+                              DragOperationCopy);
     }
+    bool withImage = false;
 };
 
 // Takes dropped text and file names.
@@ -410,7 +420,12 @@ public:
     std::optional<std::string> text;
     std::vector<std::string> files;
     bool dropped = false;
-    uint64_t draggingEntered(DraggingInfo&) override { return DragOperationCopy; }
+    std::function<void()> onMotion;
+    uint64_t draggingEntered(DraggingInfo&) override {
+        if (onMotion)
+            onMotion();
+        return DragOperationCopy;
+    }
     bool performDragOperation(DraggingInfo& info) override {
         text = info.draggingPasteboard().stringForType(PasteboardTypeString);
         files = info.draggingPasteboard().fileNames();
@@ -418,6 +433,21 @@ public:
         return true;
     }
 };
+
+// How many pixels of a shot have about the colour 0xRRGGBB.
+int countPixels(const BitmapImageRep& shot, uint32_t rgb) {
+    int count = 0;
+    for (int y = 0; y < shot.pixelsHigh(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(shot.bitmapData() + y * shot.bytesPerRow());
+        for (int x = 0; x < shot.pixelsWide(); ++x) {
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(int((row[x] >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) < 60;
+            count += near;
+        }
+    }
+    return count;
+}
 
 // Presses at one screen point, moves in steps to another and lets go, in the background.
 void dragOnScreen(Point from, Point to) {
@@ -460,8 +490,15 @@ TEST_F(GtkBackendTest, DragHelper) {
         ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
         EXPECT_EQ(*source->operation, DragOperationCopy);
     } else {
+        // The parent's drag shows its blue image under the mouse over this window too.
+        bool sawImage = false;
+        target->onMotion = [&] {
+            auto shot = gtk->captureContent(*window);
+            sawImage = sawImage || (shot && countPixels(*shot, 0x0000FF) > 100);
+        };
         ASSERT_TRUE(gtk->runUntil([&] { return target->dropped; }, 30));
         EXPECT_EQ(target->files, draggedFiles);
+        EXPECT_TRUE(sawImage);
     }
 }
 
@@ -475,6 +512,7 @@ TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
     auto target = std::make_shared<DropTargetView>(Rect{380, 20, 240, 160});
     auto source = std::make_shared<DragSourceView>(Rect{380, 220, 240, 120});
     source->files = draggedFiles;
+    source->withImage = true; // the image goes with the drag out of the window
     window->contentView()->addSubview(target);
     window->contentView()->addSubview(source);
     show(*window);
