@@ -74,6 +74,14 @@ protected:
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         ASSERT_TRUE(xdotool(arguments));
     }
+    // Shows the window holding `view` alone and clicks the view, making it first responder.
+    void showFocused(Window& window, const std::string& title, const std::shared_ptr<View>& view) {
+        window.setTitle(title);
+        window.contentView()->addSubview(view);
+        show(window);
+        clickAt(window, uitest::centerOf(*view));
+        ASSERT_TRUE(gtk->runUntil([&] { return window.firstResponder() == view.get(); }, 5));
+    }
     GtkBackend* gtk = nullptr;
 };
 
@@ -113,12 +121,8 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
 
 TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
-    window->setTitle("Typing test");
     auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});
-    window->contentView()->addSubview(text);
-    show(*window);
-    clickAt(*window, uitest::centerOf(*text));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text.get(); }, 5));
+    ASSERT_NO_FATAL_FAILURE(showFocused(*window, "Typing test", text));
 
     // Real key presses of characters beyond ASCII. xdotool binds a missing character to a spare key only for
     // the moment of its press, before GTK reads the event, so the keys are bound beforehand.
@@ -140,13 +144,10 @@ TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
 }
 
 TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
-    auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
-    window->setTitle("Composing test");
-    auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});
-    window->contentView()->addSubview(text);
-    show(*window);
-    clickAt(*window, uitest::centerOf(*text));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text.get(); }, 5));
+    // Not the typing test's size: xdotool's synchronous move waits long when the pointer is already there.
+    auto window = std::make_shared<Window>(Rect{0, 0, 360, 140}, Window::Titled);
+    auto text = std::make_shared<TextView>(Rect{10, 10, 340, 120});
+    ASSERT_NO_FATAL_FAILURE(showFocused(*window, "Composing test", text));
     if (std::system("command -v xmodmap >/dev/null") != 0)
         GTEST_SKIP() << "xmodmap is not installed";
     // A dead key starts a composition that the input method shows as its pre-edit; the next letter commits.

@@ -214,6 +214,15 @@ TEST_F(WindowTest, DragLoopsTakeTheNextMatchingEventFromTheQueue) {
 
 namespace {
 
+// Presses at `from`, drags along the path and lets go at its last point.
+void dragFrom(Window& window, Point from, const std::vector<Point>& path) {
+    auto& app = Application::shared();
+    for (size_t i = 0; i < path.size(); ++i)
+        app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
+                                        path[i], 0, 0, &window));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, from, 0, 0, &window));
+}
+
 class Source : public View {
 public:
     using View::View;
@@ -258,13 +267,7 @@ TEST_F(WindowTest, DragsFindRegisteredDestinationsAndHonourTheSourceMask) {
     target->registerForDraggedTypes({"QXPictureNodePboardType"});
     window->contentView()->addSubview(source);
     window->contentView()->addSubview(target);
-    auto& app = Application::shared();
-    auto drag = [&](std::vector<Point> path) {
-        for (size_t i = 0; i < path.size(); ++i)
-            app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
-                                            path[i], 0, 0, window.get()));
-        app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, window.get()));
-    };
+    auto drag = [&](const std::vector<Point>& path) { dragFrom(*window, {10, 10}, path); };
 
     drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
     EXPECT_EQ(source->result, DragOperationMove);
@@ -338,13 +341,7 @@ TEST_F(WindowTest, DragImagesFollowTheMouseAndGoWhenTheDragEnds) {
     target->registerForDraggedTypes({"QXPictureNodePboardType"});
     window->contentView()->addSubview(source);
     window->contentView()->addSubview(target);
-    auto& app = Application::shared();
-    auto drag = [&](std::vector<Point> path) {
-        for (size_t i = 0; i < path.size(); ++i)
-            app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
-                                            path[i], 0, 0, window.get()));
-        app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, window.get()));
-    };
+    auto drag = [&](const std::vector<Point>& path) { dragFrom(*window, {10, 10}, path); };
     // (2, 30) in the flipped source is (2, 20) in the window, moved by the offset to (5, 24); the image
     // then moves as the mouse does from (10, 10).
     drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
