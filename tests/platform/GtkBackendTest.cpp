@@ -74,6 +74,14 @@ protected:
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         ASSERT_TRUE(xdotool(arguments));
     }
+    // Shows the window holding `view` alone and clicks the view, making it first responder.
+    void showFocused(Window& window, const std::string& title, const std::shared_ptr<View>& view) {
+        window.setTitle(title);
+        window.contentView()->addSubview(view);
+        show(window);
+        clickAt(window, uitest::centerOf(*view));
+        ASSERT_TRUE(gtk->runUntil([&] { return window.firstResponder() == view.get(); }, 5));
+    }
     GtkBackend* gtk = nullptr;
 };
 
@@ -113,12 +121,8 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
 
 TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
-    window->setTitle("Typing test");
     auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});
-    window->contentView()->addSubview(text);
-    show(*window);
-    clickAt(*window, uitest::centerOf(*text));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text.get(); }, 5));
+    ASSERT_NO_FATAL_FAILURE(showFocused(*window, "Typing test", text));
 
     // Real key presses of characters beyond ASCII. xdotool binds a missing character to a spare key only for
     // the moment of its press, before GTK reads the event, so the keys are bound beforehand.
@@ -137,6 +141,38 @@ TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     EXPECT_EQ(text->string(), typed + "\xE3\x81\x8B\xE3\x81\xAA");
     xdotool("key BackSpace");
     EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, 5)) << text->string();
+}
+
+TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
+    // Not the typing test's size: xdotool's synchronous move waits long when the pointer is already there.
+    auto window = std::make_shared<Window>(Rect{0, 0, 360, 140}, Window::Titled);
+    auto text = std::make_shared<TextView>(Rect{10, 10, 340, 120});
+    ASSERT_NO_FATAL_FAILURE(showFocused(*window, "Composing test", text));
+    if (std::system("command -v xmodmap >/dev/null") != 0)
+        GTEST_SKIP() << "xmodmap is not installed";
+    // A dead key starts a composition that the input method shows as its pre-edit; the next letter commits.
+    ASSERT_TRUE(std::system("xmodmap -e 'keycode any = dead_acute'") == 0);
+    gtk->runUntil([] { return false; }, 0.5);
+    text->insertText("caf");
+    ASSERT_TRUE(xdotool("key dead_acute"));
+    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5)) << text->string();
+    EXPECT_EQ(text->markedRange(), (Range{3, 1}));
+    EXPECT_EQ(text->selectedRange(), (Range{4, 0}));
+    ASSERT_TRUE(xdotool("key e"));
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string() == "caf\xC3\xA9" && !text->hasMarkedText(); }, 5))
+        << text->string();
+    // The composition undoes as one step, leaving the text before it.
+    RunLoop::main().runUntilIdle();
+    text->undoManager().undo();
+    EXPECT_EQ(text->string(), "caf");
+
+    // Escape cancels a composition: nothing is typed.
+    ASSERT_TRUE(xdotool("key dead_acute"));
+    ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5));
+    ASSERT_TRUE(xdotool("key Escape"));
+    EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, 5));
+    gtk->runUntil([] { return false; }, 0.3);
+    EXPECT_EQ(text->string(), "caf");
 }
 
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
@@ -362,8 +398,18 @@ public:
             pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
             pasteboard.writeFileNames(files);
         }
-        operation = dragPasteboard(pasteboard, event, DragOperationCopy);
+        if (!withImage) {
+            operation = dragPasteboard(pasteboard, event, DragOperationCopy);
+            return;
+        }
+        Image square = Image::withSize({40, 40}, false, [](const Rect& r) {
+            Color::rgb(0, 0, 1).setFill();
+            BezierPath::fillRect(r);
+        });
+        operation = dragImage(square, convertPointFromView(event.locationInWindow(), nullptr), {}, event, pasteboard,
+                              DragOperationCopy);
     }
+    bool withImage = false;
 };
 
 // Takes dropped text and file names.
@@ -375,7 +421,12 @@ public:
     std::optional<std::string> text;
     std::vector<std::string> files;
     bool dropped = false;
-    uint64_t draggingEntered(DraggingInfo&) override { return DragOperationCopy; }
+    std::function<void()> onMotion;
+    uint64_t draggingEntered(DraggingInfo&) override {
+        if (onMotion)
+            onMotion();
+        return DragOperationCopy;
+    }
     bool performDragOperation(DraggingInfo& info) override {
         text = info.draggingPasteboard().stringForType(PasteboardTypeString);
         files = info.draggingPasteboard().fileNames();
@@ -383,6 +434,21 @@ public:
         return true;
     }
 };
+
+// How many pixels of a shot have about the colour 0xRRGGBB.
+int countPixels(const BitmapImageRep& shot, uint32_t rgb) {
+    int count = 0;
+    for (int y = 0; y < shot.pixelsHigh(); ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(shot.bitmapData() + y * shot.bytesPerRow());
+        for (int x = 0; x < shot.pixelsWide(); ++x) {
+            bool near = true;
+            for (int shift : {0, 8, 16})
+                near = near && std::abs(int((row[x] >> shift) & 0xFF) - int((rgb >> shift) & 0xFF)) < 60;
+            count += near;
+        }
+    }
+    return count;
+}
 
 // Presses at one screen point, moves in steps to another and lets go, in the background.
 void dragOnScreen(Point from, Point to) {
@@ -425,8 +491,15 @@ TEST_F(GtkBackendTest, DragHelper) {
         ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
         EXPECT_EQ(*source->operation, DragOperationCopy);
     } else {
+        // The parent's drag shows its blue image under the mouse over this window too.
+        bool sawImage = false;
+        target->onMotion = [&] {
+            auto shot = gtk->captureContent(*window);
+            sawImage = sawImage || (shot && countPixels(*shot, 0x0000FF) > 100);
+        };
         ASSERT_TRUE(gtk->runUntil([&] { return target->dropped; }, 30));
         EXPECT_EQ(target->files, draggedFiles);
+        EXPECT_TRUE(sawImage);
     }
 }
 
@@ -440,6 +513,7 @@ TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
     auto target = std::make_shared<DropTargetView>(Rect{380, 20, 240, 160});
     auto source = std::make_shared<DragSourceView>(Rect{380, 220, 240, 120});
     source->files = draggedFiles;
+    source->withImage = true; // the image goes with the drag out of the window
     window->contentView()->addSubview(target);
     window->contentView()->addSubview(source);
     show(*window);
@@ -478,6 +552,79 @@ TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
         },
         [&] { return source->operation.has_value(); });
     EXPECT_EQ(source->operation, DragOperationCopy);
+}
+
+// Drags a red square centred on the mouse.
+class ImageDragSource : public View {
+public:
+    using View::View;
+    std::optional<uint64_t> operation;
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        pasteboard.declareTypes({PasteboardTypeString}, nullptr);
+        pasteboard.setStringForType("square", PasteboardTypeString);
+        Image square = Image::withSize({60, 60}, false, [](const Rect& r) {
+            Color::rgb(1, 0, 0).setFill();
+            BezierPath::fillRect(r);
+        });
+        Point mouse = convertPointFromView(event.locationInWindow(), nullptr);
+        operation = dragImage(square, {mouse.x - 30, mouse.y - 30}, {}, event, pasteboard, DragOperationCopy);
+    }
+};
+
+bool isRed(const BitmapImageRep& shot, Point windowPoint) {
+    int x = int(windowPoint.x), y = shot.pixelsHigh() - 1 - int(windowPoint.y);
+    if (x < 0 || y < 0 || x >= shot.pixelsWide() || y >= shot.pixelsHigh())
+        return false;
+    uint32_t pixel = reinterpret_cast<const uint32_t*>(shot.bitmapData() + y * shot.bytesPerRow())[x];
+    return ((pixel >> 16) & 0xFF) > 200 && ((pixel >> 8) & 0xFF) < 60 && (pixel & 0xFF) < 60;
+}
+
+TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 420, 200}, Window::Titled);
+    window->setTitle("Drag image test");
+    auto source = std::make_shared<ImageDragSource>(Rect{20, 60, 80, 80});
+    auto target = std::make_shared<DropTargetView>(Rect{240, 40, 160, 120});
+    window->contentView()->addSubview(source);
+    window->contentView()->addSubview(target);
+    show(*window);
+    // What the screen shows at the image's centre at each step over the destination.
+    int steps = 0, redSteps = 0;
+    std::optional<Point> previous;
+    struct Watcher : DropTargetView {
+        using DropTargetView::DropTargetView;
+        std::function<void(DraggingInfo&)> onUpdate;
+        uint64_t draggingUpdated(DraggingInfo& info) override {
+            onUpdate(info);
+            return DragOperationCopy;
+        }
+    };
+    auto watcher = std::make_shared<Watcher>(Rect{120, 40, 100, 120});
+    watcher->onUpdate = [&](DraggingInfo& info) {
+        ASSERT_TRUE(info.draggedImage());
+        auto shot = gtk->captureContent(*window);
+        Point at = info.draggedImageLocation();
+        ++steps;
+        // The screen may still show the frame of the step before.
+        redSteps += shot && (isRed(*shot, {at.x + 30, at.y + 30}) ||
+                             (previous && isRed(*shot, {previous->x + 30, previous->y + 30})));
+        previous = at;
+    };
+    window->contentView()->addSubview(watcher);
+    window->displayIfNeeded();
+    auto from = gtk->screenPointOfWindowPoint(*window, uitest::centerOf(*source));
+    auto to = gtk->screenPointOfWindowPoint(*window, uitest::centerOf(*target));
+    ASSERT_TRUE(from && to);
+    dragOnScreen(*from, *to);
+    ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 20));
+    EXPECT_EQ(*source->operation, DragOperationCopy);
+    EXPECT_EQ(target->text, "square");
+    EXPECT_GT(steps, 0);
+    EXPECT_GT(redSteps, 0) << redSteps << " of " << steps;
+    // Once dropped, the window shows no image.
+    EXPECT_FALSE(window->draggedImage());
+    std::shared_ptr<BitmapImageRep> shot;
+    EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002);
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {

@@ -137,6 +137,153 @@ TEST_F(TextViewTest, ARunOfTypingUndoesAsOneStep) {
     uitest::closeAllWindows();
 }
 
+TEST_F(TextViewTest, MarkedTextStandsInForTheSelectionUntilCommittedOrCancelled) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    window->contentView()->addSubview(view);
+    window->makeKeyAndOrderFront();
+    window->makeFirstResponder(view.get());
+    TextView& v = *view;
+    struct Case {
+        const char* what;
+        Range selection; // of "abc", before composing
+        std::function<void()> edit;
+        std::string text;
+        Range selected;
+        Range marked;       // not found: no marked text left
+        std::string undone; // after one undo; empty: nothing to undo
+    };
+    const Range none;
+    std::vector<Case> cases = {
+        {"set",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B", {1, 0});
+         },
+         "a\u304Bbc",
+         {2, 0},
+         {1, 1},
+         ""},
+        {"replace, the caret inside",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B", {1, 0});
+             v.setMarkedText("\u304B\u306A", {1, 0});
+         },
+         "a\u304B\u306Abc",
+         {2, 0},
+         {1, 2},
+         ""},
+        {"commit other text",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B\u306A", {2, 0});
+             v.insertText("\u4EEE\u540D");
+         },
+         "a\u4EEE\u540Dbc",
+         {3, 0},
+         none,
+         "abc"},
+        {"accept the marked text",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B\u306A", {2, 0});
+             v.unmarkText();
+         },
+         "a\u304B\u306Abc",
+         {3, 0},
+         none,
+         "abc"},
+        {"commit over a selection",
+         {1, 1},
+         [&] {
+             v.setMarkedText("\u304B", {1, 0});
+             v.insertText("\u706B");
+         },
+         "a\u706Bc",
+         {2, 0},
+         none,
+         "abc"},
+        {"Escape cancels",
+         {1, 1},
+         [&] {
+             v.setMarkedText("\u304B", {1, 0});
+             uitest::key(*window, keycode::Escape, "\x1b");
+         },
+         "abc",
+         {1, 1},
+         none,
+         ""},
+        {"empty marked text cancels",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B", {1, 0});
+             v.setMarkedText("", {0, 0});
+         },
+         "abc",
+         {1, 0},
+         none,
+         ""},
+        {"a move accepts",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B\u306A", {0, 0});
+             v.moveToEndOfDocument();
+         },
+         "a\u304B\u306Abc",
+         {5, 0},
+         none,
+         "abc"},
+        {"a deletion accepts, then deletes",
+         {1, 0},
+         [&] {
+             v.setMarkedText("\u304B\u306A", {2, 0});
+             v.deleteBackward();
+         },
+         "a\u304Bbc",
+         {2, 0},
+         none,
+         "abc"}, // one event: one undo step
+        {"a composition after typing undoes alone",
+         {1, 0},
+         [&] {
+             uitest::type(*window, "x");
+             step();
+             v.setMarkedText("\u304B", {1, 0});
+             v.insertText("\u304B");
+         },
+         "ax\u304Bbc",
+         {3, 0},
+         none,
+         "axbc"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.setString("abc");
+        v.undoManager().removeAllActions();
+        v.setSelectedRange(c.selection);
+        c.edit();
+        step();
+        EXPECT_EQ(v.string(), c.text);
+        EXPECT_EQ(v.selectedRange(), c.selected);
+        EXPECT_EQ(v.hasMarkedText(), c.marked.found());
+        EXPECT_EQ(v.markedRange(), c.marked);
+        if (c.undone.empty()) {
+            EXPECT_FALSE(v.undoManager().canUndo());
+            continue;
+        }
+        v.undoManager().undo();
+        EXPECT_EQ(v.string(), c.undone);
+    }
+
+    // A text view that is not editable takes no marked text.
+    v.setString("abc");
+    v.setEditable(false);
+    v.setMarkedText("\u304B", {1, 0});
+    EXPECT_EQ(v.string(), "abc");
+    EXPECT_FALSE(v.hasMarkedText());
+    uitest::closeAllWindows();
+}
+
 TEST_F(TextViewTest, RichTextSurvivesCutAndPasteThroughRTFAndHTML) {
     for (const char* type : {PasteboardTypeRTF, PasteboardTypeHTML}) {
         Pasteboard pasteboard("test");

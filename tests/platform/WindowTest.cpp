@@ -214,6 +214,15 @@ TEST_F(WindowTest, DragLoopsTakeTheNextMatchingEventFromTheQueue) {
 
 namespace {
 
+// Presses at `from`, drags along the path and lets go at its last point.
+void dragFrom(Window& window, Point from, const std::vector<Point>& path) {
+    auto& app = Application::shared();
+    for (size_t i = 0; i < path.size(); ++i)
+        app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
+                                        path[i], 0, 0, &window));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, from, 0, 0, &window));
+}
+
 class Source : public View {
 public:
     using View::View;
@@ -258,13 +267,7 @@ TEST_F(WindowTest, DragsFindRegisteredDestinationsAndHonourTheSourceMask) {
     target->registerForDraggedTypes({"QXPictureNodePboardType"});
     window->contentView()->addSubview(source);
     window->contentView()->addSubview(target);
-    auto& app = Application::shared();
-    auto drag = [&](std::vector<Point> path) {
-        for (size_t i = 0; i < path.size(); ++i)
-            app.postEvent(Event::mouseEvent(i + 1 == path.size() ? EventType::LeftMouseUp : EventType::LeftMouseDragged,
-                                            path[i], 0, 0, window.get()));
-        app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, window.get()));
-    };
+    auto drag = [&](const std::vector<Point>& path) { dragFrom(*window, {10, 10}, path); };
 
     drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
     EXPECT_EQ(source->result, DragOperationMove);
@@ -289,6 +292,70 @@ TEST_F(WindowTest, DragsFindRegisteredDestinationsAndHonourTheSourceMask) {
     source->mask = DragOperationEvery;
     drag({{150, 50}});
     EXPECT_TRUE(target->log.empty());
+}
+
+// Drags a 20 x 10 image from a flipped view.
+class ImageSource : public View {
+public:
+    using View::View;
+    bool isFlipped() const override { return true; }
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        pasteboard.declareTypes({"QXPictureNodePboardType"}, nullptr);
+        pasteboard.setStringForType("node-2", "QXPictureNodePboardType");
+        Image image = Image::withSize({20, 10}, false, [](const Rect&) {});
+        result = dragImage(image, {2, 30}, {3, 4}, event, pasteboard, DragOperationCopy);
+    }
+    uint64_t result = 99;
+};
+
+// Notes where the destination sees the image, and whether the window shows it there.
+class ImageTarget : public View {
+public:
+    using View::View;
+    uint64_t draggingEntered(DraggingInfo& info) override {
+        note(info);
+        return DragOperationCopy;
+    }
+    bool performDragOperation(DraggingInfo& info) override {
+        note(info);
+        return true;
+    }
+    void note(DraggingInfo& info) {
+        const Image* image = info.draggedImage();
+        Point at = info.draggedImageLocation();
+        Window* w = window();
+        bool shown = w->draggedImage() && w->draggedImage()->size() == Size{20, 10} && w->draggedImageLocation() == at;
+        seen.push_back(image ? std::to_string(int(at.x)) + "," + std::to_string(int(at.y)) + " " +
+                                   std::to_string(int(image->size().width)) + "x" +
+                                   std::to_string(int(image->size().height)) + (shown ? " shown" : "")
+                             : "none");
+    }
+    std::vector<std::string> seen;
+};
+
+TEST_F(WindowTest, DragImagesFollowTheMouseAndGoWhenTheDragEnds) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 100}, Window::Titled);
+    auto source = std::make_shared<ImageSource>(Rect{0, 0, 50, 50});
+    auto target = std::make_shared<ImageTarget>(Rect{100, 0, 100, 100});
+    target->registerForDraggedTypes({"QXPictureNodePboardType"});
+    window->contentView()->addSubview(source);
+    window->contentView()->addSubview(target);
+    auto drag = [&](const std::vector<Point>& path) { dragFrom(*window, {10, 10}, path); };
+    // (2, 30) in the flipped source is (2, 20) in the window, moved by the offset to (5, 24); the image
+    // then moves as the mouse does from (10, 10).
+    drag({{60, 10}, {115, 15}, {120, 20}, {150, 50}});
+    EXPECT_EQ(source->result, DragOperationCopy);
+    EXPECT_EQ(target->seen, (std::vector<std::string>{"110,29 20x10 shown", "115,34 20x10 shown", "145,64 20x10 shown",
+                                                      "145,64 20x10 shown"}));
+    EXPECT_FALSE(window->draggedImage());
+
+    // A drag dropped where nothing takes it clears the image too.
+    target->seen.clear();
+    drag({{250, 50}});
+    EXPECT_EQ(source->result, DragOperationNone);
+    EXPECT_TRUE(target->seen.empty());
+    EXPECT_FALSE(window->draggedImage());
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 namespace platform {
 
+class Image;
 class Pasteboard;
 class View;
 class Window;
@@ -23,7 +24,7 @@ enum DragOperation : uint64_t {
 };
 
 // A drag as its destination sees it: the drag pasteboard, where the mouse is (window coordinates), what
-// the source allows and, for drags inside the application, the source view.
+// the source allows and, for drags inside the application, the source view and the image it drags.
 class DraggingInfo {
 public:
     DraggingInfo(Pasteboard& pasteboard, Window* window, Point location, uint64_t sourceMask, View* source = nullptr)
@@ -36,6 +37,14 @@ public:
     uint64_t draggingSourceOperationMask() const { return m_mask; }
     // Null for drags from other programs.
     View* draggingSource() const { return m_source; }
+    // The image following the mouse (null when the drag shows none) and its bottom-left corner in window
+    // coordinates.
+    const Image* draggedImage() const { return m_image; }
+    Point draggedImageLocation() const { return m_imageLocation; }
+    void setDraggedImage(const Image* image, Point location) {
+        m_image = image;
+        m_imageLocation = location;
+    }
 
 private:
     Pasteboard& m_pasteboard;
@@ -43,6 +52,8 @@ private:
     Point m_location;
     uint64_t m_mask;
     View* m_source;
+    const Image* m_image = nullptr;
+    Point m_imageLocation;
 };
 
 } // namespace platform

@@ -39,8 +39,14 @@ TextView::TextView(Rect frame) : View(frame) {
     setActionHandler("copy:", [this](UserInterfaceItem*) { copy(); });
     setActionHandler("paste:", [this](UserInterfaceItem*) { paste(); });
     setActionHandler("selectAll:", [this](UserInterfaceItem*) { selectAll(); });
-    setActionHandler("undo:", [this](UserInterfaceItem*) { undoManager().undo(); });
-    setActionHandler("redo:", [this](UserInterfaceItem*) { undoManager().redo(); });
+    setActionHandler("undo:", [this](UserInterfaceItem*) {
+        endComposition(false);
+        undoManager().undo();
+    });
+    setActionHandler("redo:", [this](UserInterfaceItem*) {
+        endComposition(false);
+        undoManager().redo();
+    });
     setActionHandler("complete:", [this](UserInterfaceItem*) { complete(); });
     setActionHandler(FontPanel::ChangeFontAction, [this](UserInterfaceItem*) { changeFont(); });
     setActionHandler(ColorPanel::ChangeColorAction, [this](UserInterfaceItem* sender) {
@@ -80,6 +86,7 @@ TextView::TextView(Rect frame) : View(frame) {
 }
 
 void TextView::setAttributedString(const AttributedString& text) {
+    m_composition.reset();
     m_text.setAttributedString(text);
     m_typingRun.reset();
     m_selection = {m_text.length(), 0};
@@ -111,6 +118,7 @@ size_t TextView::nextBoundary(size_t index) const {
 }
 
 void TextView::setSelectedRange(Range range) {
+    unmarkText();
     size_t length = m_text.length();
     size_t start = std::min(range.location, length);
     size_t end = std::min(range.location + std::min(range.length, length), length);
@@ -206,6 +214,7 @@ std::string TextView::fieldText(const std::string& text) const {
 }
 
 bool TextView::insertText(const std::string& typed) {
+    endComposition(false);
     std::string text = fieldText(typed);
     if (!mayChange(m_selection, text))
         return false;
@@ -213,7 +222,51 @@ bool TextView::insertText(const std::string& typed) {
     return true;
 }
 
+void TextView::setMarkedText(const std::string& typed, Range selectedRange) {
+    std::string text = fieldText(typed);
+    if (text.empty() || !m_editable) {
+        endComposition(false);
+        return;
+    }
+    if (!m_composition) {
+        // A composition is an undo step of its own.
+        m_typingRun.reset();
+        m_composition = Composition{m_selection, m_text.attributedSubstringFromRange(m_selection)};
+    }
+    AttributedString marked(text, m_typingAttributes);
+    Range& range = m_composition->marked;
+    m_text.replaceCharactersInRange(range, marked);
+    range.length = marked.length();
+    size_t start = selectedRange.found() ? std::min(selectedRange.location, range.length) : range.length;
+    m_selection = {range.location + start, std::min(selectedRange.length, range.length - start)};
+    m_anchor = m_selection.location;
+    setNeedsDisplay(true);
+}
+
+void TextView::unmarkText() {
+    endComposition(true);
+}
+
+void TextView::endComposition(bool accept) {
+    if (!m_composition)
+        return;
+    Composition composition = std::move(*m_composition);
+    m_composition.reset();
+    std::string marked = m_text.substring(composition.marked);
+    m_text.replaceCharactersInRange(composition.marked, composition.replaced);
+    m_selection = {composition.marked.location, composition.replaced.length()};
+    m_anchor = m_selection.location;
+    setNeedsDisplay(true);
+    if (accept)
+        insertText(marked);
+}
+
+Rect TextView::firstRectForCharacterRange(Range range) const {
+    return convertRectToView(caretRect(range.found() ? std::min(range.location, m_text.length()) : 0), nullptr);
+}
+
 bool TextView::replaceCharactersInRange(Range range, const AttributedString& text) {
+    unmarkText();
     if (range.location + range.length > m_text.length())
         return false;
     if (std::string clean = fieldText(text.string()); clean != text.string())
@@ -225,6 +278,7 @@ bool TextView::replaceCharactersInRange(Range range, const AttributedString& tex
 }
 
 bool TextView::deleteBackward() {
+    unmarkText();
     Range range = m_selection;
     if (range.length == 0) {
         if (range.location == 0)
@@ -236,6 +290,7 @@ bool TextView::deleteBackward() {
 }
 
 bool TextView::deleteForward() {
+    unmarkText();
     Range range = m_selection;
     if (range.length == 0) {
         if (range.location >= m_text.length())
@@ -471,6 +526,10 @@ void TextView::keyDown(const Event& event) {
 }
 
 bool TextView::handleKeyEvent(const Event& event) {
+    if (m_composition && event.keyCode() == keycode::Escape) {
+        endComposition(false);
+        return true;
+    }
     bool extend = event.modifierFlags() & ShiftKeyMask;
     bool command = event.modifierFlags() & (CommandKeyMask | ControlKeyMask);
     switch (event.keyCode()) {
@@ -552,26 +611,35 @@ size_t TextView::characterIndexForPoint(Point point) const {
     return characterIndexInAttributedString(m_text, {point.x - Inset, point.y - Inset}, bounds().width() - 2 * Inset);
 }
 
+std::vector<Rect> TextView::lineBands(Range range) const {
+    if (range.length == 0)
+        return {};
+    // The first from the start, the last to the end, those between whole.
+    Rect start = caretRect(range.location);
+    Rect end = caretRect(range.location + range.length);
+    double left = Inset, right = bounds().width() - Inset;
+    if (start.minY() == end.minY())
+        return {{start.minX(), start.minY(), end.minX() - start.minX(), start.height()}};
+    std::vector<Rect> bands{{start.minX(), start.minY(), right - start.minX(), start.height()}};
+    if (end.minY() > start.maxY())
+        bands.push_back({left, start.maxY(), right - left, end.minY() - start.maxY()});
+    bands.push_back({left, end.minY(), end.minX() - left, end.height()});
+    return bands;
+}
+
 void TextView::drawRect(const Rect& dirtyRect) {
     Color::whiteColor().setFill();
     BezierPath::fillRect(dirtyRect);
     bool focused = window() && window()->firstResponder() == this;
-    if (m_selection.length > 0) {
-        // One band per line: the first from the start, the last to the end, those between whole.
-        Rect start = caretRect(m_selection.location);
-        Rect end = caretRect(m_selection.location + m_selection.length);
-        double left = Inset, right = bounds().width() - Inset;
-        (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
-        if (start.minY() == end.minY()) {
-            BezierPath::fillRect({start.minX(), start.minY(), end.minX() - start.minX(), start.height()});
-        } else {
-            BezierPath::fillRect({start.minX(), start.minY(), right - start.minX(), start.height()});
-            if (end.minY() > start.maxY())
-                BezierPath::fillRect({left, start.maxY(), right - left, end.minY() - start.maxY()});
-            BezierPath::fillRect({left, end.minY(), end.minX() - left, end.height()});
-        }
-    }
+    (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
+    for (const Rect& band : lineBands(m_selection))
+        BezierPath::fillRect(band);
     drawAttributedStringInRect(m_text, bounds().insetBy(Inset, Inset));
+    if (m_composition) {
+        Color::blackColor().setFill();
+        for (const Rect& band : lineBands(m_composition->marked))
+            BezierPath::fillRect({band.minX(), band.maxY() - 1, band.width(), 1});
+    }
     if (focused && m_selection.length == 0 && m_editable) {
         Color::blackColor().setFill();
         BezierPath::fillRect(caretRect(m_selection.location));

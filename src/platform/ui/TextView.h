@@ -2,9 +2,11 @@
 
 #include "platform/foundation/UndoManager.h"
 #include "platform/text/MutableAttributedString.h"
+#include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,7 +37,9 @@ public:
 // point, typing attributes that text typed there takes, the editing and moving keys, cut, copy and paste of
 // rich text (RTF, then HTML, then plain text) and undo, where a run of typing undoes as one step. The text
 // is laid out by pango in the view's width; links and attachments show as the drawing layer shows them.
-class TextView : public View {
+// An input method's marked text shows underlined in place of the selection until it is committed (one
+// undo step, as typing) or cancelled (Escape); any other edit, move or selection accepts it first.
+class TextView : public View, public TextInputClient {
 public:
     explicit TextView(Rect frame = {});
 
@@ -99,6 +103,12 @@ public:
     // The find actions ("findNext:", "findPrevious:", "useSelectionForFind:") share the text to find on the
     // "Find" pasteboard with every other find.
 
+    void setMarkedText(const std::string& text, Range selectedRange) override;
+    void unmarkText() override;
+    bool hasMarkedText() const override { return m_composition.has_value(); }
+    Range markedRange() const override { return m_composition ? m_composition->marked : Range(); }
+    Rect firstRectForCharacterRange(Range range) const override;
+
     // Replaces the word before the insertion point with the delegate's first completion.
     bool complete();
 
@@ -130,6 +140,15 @@ private:
         size_t length = 0;
         AttributedString replaced;
     };
+    // Marked text of an input method, standing in place of the replaced selection.
+    struct Composition {
+        Range marked;
+        AttributedString replaced;
+    };
+    // Puts the replaced selection back; the marked text is then typed when accepted.
+    void endComposition(bool accept);
+    // The rects a range covers, one per line.
+    std::vector<Rect> lineBands(Range range) const;
     void replaceWithUndo(Range range, const AttributedString& text, bool typing);
     void registerUndoOfReplacement(Range inserted, const AttributedString& replaced);
     void revertReplacement(Range inserted, const AttributedString& replaced);
@@ -154,6 +173,7 @@ private:
     UndoManager* m_undoManager = nullptr;
     UndoManager m_ownUndoManager;
     std::shared_ptr<TypingRun> m_typingRun;
+    std::optional<Composition> m_composition;
 };
 
 } // namespace platform

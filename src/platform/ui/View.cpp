@@ -420,15 +420,40 @@ std::string View::toolTipAtPoint(Point point) const {
 }
 
 uint64_t View::dragPasteboard(Pasteboard& pasteboard, const Event& event, uint64_t operationMask) {
+    return runDrag(pasteboard, event, operationMask, nullptr, {});
+}
+
+uint64_t View::dragImage(const Image& image, Point at, Size offset, const Event& event, Pasteboard& pasteboard,
+                         uint64_t operationMask) {
+    Point origin = convertPointToView(at, nullptr);
+    return runDrag(pasteboard, event, operationMask, &image, {origin.x + offset.width, origin.y + offset.height});
+}
+
+uint64_t View::runDrag(Pasteboard& pasteboard, const Event& event, uint64_t operationMask, const Image* image,
+                       Point imageOrigin) {
     if (!m_window)
         return DragOperationNone;
     auto keep = shared_from_this();
     Window* window = m_window;
-    DraggingInfo info(pasteboard, window, event.locationInWindow(), operationMask, this);
+    const Point start = event.locationInWindow();
+    DraggingInfo info(pasteboard, window, start, operationMask, this);
+    // The image keeps its place relative to the mouse.
+    auto follow = [&](Point mouse) {
+        info.setDraggingLocation(mouse);
+        if (!image)
+            return;
+        info.setDraggedImage(image, {imageOrigin.x + mouse.x - start.x, imageOrigin.y + mouse.y - start.y});
+        window->setDraggedImage(image, info.draggedImageLocation());
+    };
+    struct ClearImage {
+        Window* window;
+        ~ClearImage() { window->setDraggedImage(nullptr); }
+    } clearImage{window};
+    follow(start);
     uint64_t operation = window->dragMoved(info);
     while (auto next = window->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
                                                      eventMaskFromType(EventType::LeftMouseUp))) {
-        info.setDraggingLocation(next->locationInWindow());
+        follow(next->locationInWindow());
         // Out of the window (or over another program's window), the windowing system carries the drag on
         // to other programs where it can.
         if (next->type() == EventType::LeftMouseDragged) {

@@ -16,6 +16,7 @@ namespace platform {
 
 class ClipView;
 class Graphics;
+class Image;
 class ScrollView;
 class Window;
 
@@ -179,6 +180,11 @@ public:
     // Drag source: runs a drag of the pasteboard's data from a mouse-down or drag event until the mouse
     // goes up, over this application's windows, and answers the operation the destination performed.
     uint64_t dragPasteboard(Pasteboard& pasteboard, const Event& event, uint64_t operationMask);
+    // The same drag showing `image` under the mouse: its bottom-left corner starts at `at` (this view's
+    // coordinates) moved by `offset`, and keeps its place relative to the mouse, inside the window and
+    // (where the backend carries drags on) outside it.
+    virtual uint64_t dragImage(const Image& image, Point at, Size offset, const Event& event, Pasteboard& pasteboard,
+                               uint64_t operationMask);
 
     // The key-view loop.
     View* nextKeyView() const { return m_nextKeyView.lock().get(); }
@@ -196,6 +202,8 @@ private:
     friend class Window;
     void didChangeFrame(const Rect& oldFrame);
     void clearNeedsDisplay();
+    uint64_t runDrag(Pasteboard& pasteboard, const Event& event, uint64_t operationMask, const Image* image,
+                     Point imageOrigin);
 
     Rect m_frame;
     Rect m_bounds;

@@ -602,6 +602,15 @@ bool Window::dragDropped(DraggingInfo& info) {
     return true;
 }
 
+void Window::setDraggedImage(const Image* image, Point location) {
+    if (!image && !m_draggedImage)
+        return;
+    m_draggedImage = image ? std::optional<Image>(*image) : std::nullopt;
+    m_draggedImageLocation = location;
+    if (m_native)
+        m_native->flush({});
+}
+
 void Window::addChildWindow(const std::shared_ptr<Window>& child, View::Ordering) {
     if (!child || child.get() == this)
         return;

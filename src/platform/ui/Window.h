@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WindowDelegate.h"
@@ -152,6 +153,11 @@ public:
     // The drop, after a dragMoved to its location: prepare, perform and conclude on the destination; false
     // when nothing took it.
     bool dragDropped(DraggingInfo& info);
+    // The image of a drag of our own while it is over the window (its bottom-left corner in window
+    // coordinates); shown over the content, never painted into the backing bitmap. Null clears it.
+    void setDraggedImage(const Image* image, Point location = {});
+    const std::optional<Image>& draggedImage() const { return m_draggedImage; }
+    Point draggedImageLocation() const { return m_draggedImageLocation; }
 
     // Child windows move with their parent.
     void addChildWindow(const std::shared_ptr<Window>& child, View::Ordering place = View::Ordering::Above);
@@ -229,6 +235,8 @@ private:
     std::function<void(int64_t)> m_sheetCompletion;
     std::weak_ptr<View> m_dragDestination;
     uint64_t m_dragOperation = DragOperationNone;
+    std::optional<Image> m_draggedImage;
+    Point m_draggedImageLocation;
     Window* m_sheetParent = nullptr;
     std::string m_autosaveName;
     std::vector<Rect> m_dirtyRects;

@@ -12,6 +12,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextInputClient.h"
 #include "platform/ui/Window.h"
 
 #include <gdk/x11/gdkx.h>
@@ -20,6 +21,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -202,6 +204,7 @@ public:
         m_inputMethod = gtk_im_multicontext_new();
         gtk_im_context_set_client_widget(m_inputMethod, m_area);
         g_signal_connect(m_inputMethod, "commit", G_CALLBACK(&GtkNativeWindow::committed), this);
+        g_signal_connect(m_inputMethod, "preedit-changed", G_CALLBACK(&GtkNativeWindow::preeditChanged), this);
         gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), m_inputMethod);
         m_keys = keys;
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
@@ -279,6 +282,25 @@ private:
         cairo_set_source_surface(cr, bitmap->surface(), 0, 0);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
+        self->drawDraggedImage(cr);
+    }
+
+    // The image of a drag of ours over the window, over the content.
+    void drawDraggedImage(cairo_t* cr) const {
+        const auto& image = m_window.draggedImage();
+        auto rep = image ? image->bestRepresentationForScale(1) : nullptr;
+        if (!rep || rep->pixelsWide() <= 0 || rep->pixelsHigh() <= 0)
+            return;
+        Size size = image->size();
+        Point at = m_window.draggedImageLocation();
+        cairo_save(cr);
+        cairo_translate(cr, at.x, m_window.frame().height() - at.y - size.height);
+        cairo_scale(cr, size.width / rep->pixelsWide(), size.height / rep->pixelsHigh());
+        cairo_surface_flush(rep->surface());
+        cairo_set_source_surface(cr, rep->surface(), 0, 0);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        cairo_paint(cr);
+        cairo_restore(cr);
     }
 
     static void resized(GtkDrawingArea*, int width, int height, gpointer data) {
@@ -416,6 +438,35 @@ private:
         }
         self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(),
                                       flags & ShiftKeyMask, 0, &self->m_window, characters, characters, false, 0xFFFF));
+    }
+
+    // The text being composed shows as the first responder's marked text, the method's cursor in it; the
+    // candidate window goes to the caret.
+    static void preeditChanged(GtkIMContext* context, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        auto* client = dynamic_cast<TextInputClient*>(self->m_window.firstResponder());
+        if (!client)
+            return;
+        char* text = nullptr;
+        int cursor = 0;
+        gtk_im_context_get_preedit_string(context, &text, nullptr, &cursor);
+        std::string preedit = text ? text : "";
+        g_free(text);
+        if (preedit.empty() && !client->hasMarkedText())
+            return;
+        const char* end =
+            g_utf8_offset_to_pointer(preedit.c_str(), std::clamp<long>(cursor, 0, g_utf8_strlen(preedit.c_str(), -1)));
+        size_t caret = utf16OffsetFromUtf8Offset(preedit, size_t(end - preedit.c_str()));
+        auto keep = self->m_window.shared_from_this();
+        client->setMarkedText(preedit, {caret, 0});
+        if (client->hasMarkedText()) {
+            Rect caretRect = client->firstRectForCharacterRange(client->markedRange());
+            Point topLeft = self->toWindow(caretRect.minX(), caretRect.maxY()); // the flip is its own inverse
+            GdkRectangle area{int(topLeft.x), int(topLeft.y), std::max(1, int(caretRect.width())),
+                              int(caretRect.height())};
+            gtk_im_context_set_cursor_location(context, &area);
+        }
+        pumpRunLoop();
     }
 
     static void keyReleased(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
@@ -956,6 +1007,20 @@ bool otherTopLevelUnderPointer(GdkSurface* surface, ::Window child) {
 
 } // namespace
 
+// A texture of the image's bitmap for one point per pixel; null without one.
+static GdkTexture* textureOf(const Image& image) {
+    auto rep = image.bestRepresentationForScale(1);
+    if (!rep || rep->pixelsWide() <= 0 || rep->pixelsHigh() <= 0)
+        return nullptr;
+    cairo_surface_flush(rep->surface());
+    // Cairo's ARGB32 is premultiplied, in native byte order: GDK's default memory format.
+    GBytes* bytes = g_bytes_new(rep->bitmapData(), size_t(rep->bytesPerRow()) * size_t(rep->pixelsHigh()));
+    GdkTexture* texture = gdk_memory_texture_new(rep->pixelsWide(), rep->pixelsHigh(), GDK_MEMORY_DEFAULT, bytes,
+                                                 size_t(rep->bytesPerRow()));
+    g_bytes_unref(bytes);
+    return texture;
+}
+
 std::optional<uint64_t> GtkBackend::dragOutOfWindow(Window& window, Pasteboard& pasteboard, uint64_t operationMask,
                                                     Point location) {
     GtkNativeWindow* native = nativeOf(window);
@@ -994,6 +1059,16 @@ std::optional<uint64_t> GtkBackend::dragOutOfWindow(Window& window, Pasteboard& 
     g_object_unref(content);
     if (!drag)
         return DragOperationNone;
+    // The drag's image goes with it, the mouse at the same place on it; the window stops showing it.
+    if (const auto& image = window.draggedImage()) {
+        if (GdkTexture* texture = textureOf(*image)) {
+            Point at = window.draggedImageLocation();
+            gtk_drag_icon_set_from_paintable(drag, GDK_PAINTABLE(texture), int(location.x - at.x),
+                                             int(at.y + image->size().height - location.y));
+            g_object_unref(texture);
+        }
+        window.setDraggedImage(nullptr);
+    }
     // The drag runs in GDK until it is dropped (and the data read) or cancelled.
     struct Outcome {
         bool ended = false;
