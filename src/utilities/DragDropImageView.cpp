@@ -1,5 +1,7 @@
 #include "utilities/DragDropImageView.h"
 
+#include "utilities/NSImageEx.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/graphics/BitmapImageRep.h"
@@ -112,7 +114,18 @@ void DragDropImageView::mouseDown(const Event& event) {
     pasteboard->declareTypes({PasteboardTypeTIFF, PasteboardTypePDF, kPrivateDragUTI},
                              std::make_shared<PictureProvider>(*this));
     pasteboard->setDataForType(Data(), kPrivateDragUTI);
-    dragPasteboard(*pasteboard, event, DragOperationCopy);
+    // The picture at half opacity, scaled to fit the bounds with its aspect ratio, from the bounds' origin.
+    const Size picture = image()->size();
+    const Rect frame = bounds();
+    if (picture.width <= 0 || picture.height <= 0 || frame.size.width <= 0 || frame.size.height <= 0) {
+        dragPasteboard(*pasteboard, event, DragOperationCopy);
+        return;
+    }
+    const float scale = picture.width / picture.height < frame.size.width / frame.size.height
+                            ? static_cast<float>(frame.size.height / picture.height)
+                            : static_cast<float>(frame.size.width / picture.width);
+    const Size fitted(picture.width * scale, picture.height * scale);
+    dragImage(imageWithSizeFraction(*image(), fitted, 0.5f), frame.origin, {}, event, *pasteboard, DragOperationCopy);
 }
 
 std::optional<Data> DragDropImageView::dataForType(const std::string& type) const {

@@ -186,6 +186,37 @@ TEST_F(DragDropImageViewTest, APictureDraggedToAnotherWellGoesAsTIFF) {
     EXPECT_EQ(well->path(), "/pictures/own.png");
 }
 
+// Notes the image a drag shows while it enters.
+class DragImageRecorder : public View {
+public:
+    using View::View;
+    uint64_t draggingEntered(DraggingInfo& info) override {
+        if (const Image* image = info.draggedImage())
+            sizes.push_back(image->size());
+        return DragOperationNone;
+    }
+    std::vector<Size> sizes;
+};
+
+TEST_F(DragDropImageViewTest, TheDragShowsThePictureFittedToTheWell) {
+    auto target = std::make_shared<DragImageRecorder>(Rect{280, 100, 100, 100});
+    window->contentView()->addSubview(target);
+    target->registerForDraggedTypes({PasteboardTypeTIFF});
+    // 6 x 4 is wider than the 160 x 120 well: scaled by its width; 2 x 4 is taller: scaled by its height.
+    const struct {
+        Image image;
+        Size shown;
+    } cases[] = {{picture(6, 4), {160, 160.0 * 4 / 6}}, {picture(2, 4), {60, 120}}};
+    for (const auto& c : cases) {
+        target->sizes.clear();
+        well->setImage(c.image);
+        press({180, 160}, {drag({250, 150}), drag({330, 150}), up({330, 150})});
+        ASSERT_FALSE(target->sizes.empty());
+        EXPECT_NEAR(target->sizes.front().width, c.shown.width, 0.01);
+        EXPECT_NEAR(target->sizes.front().height, c.shown.height, 0.01);
+    }
+}
+
 TEST(HSIKImageViewTest, QuarterTurnsAndZoomToFit) {
     const double pi = std::numbers::pi;
     const struct {
