@@ -308,10 +308,12 @@ void QXCalendarNode::setDays(const ExceptionDays& days) {
         return;
     registerUndo("_Exception days", this, [old = m_exceptionDays](QXCalendarNode& node) { node.setDays(old); });
     auto old = std::exchange(m_exceptionDays, days);
-    for (const auto& [key, day] : old)
+    for (const auto& entry : old) {
+        const auto& day = entry.second;
         if (std::none_of(m_exceptionDays.begin(), m_exceptionDays.end(),
                          [&](const auto& e) { return e.second == day; }))
             day->setParentNode(nullptr);
+    }
     for (const auto& [key, day] : m_exceptionDays)
         if (day->parentNode() != this)
             day->setParentNode(this);

@@ -124,7 +124,7 @@ void DragDropImageView::mouseDown(const Event& event) {
     const float scale = picture.width / picture.height < frame.size.width / frame.size.height
                             ? static_cast<float>(frame.size.height / picture.height)
                             : static_cast<float>(frame.size.width / picture.width);
-    const Size fitted(picture.width * scale, picture.height * scale);
+    const Size fitted{picture.width * scale, picture.height * scale};
     dragImage(imageWithSizeFraction(*image(), fitted, 0.5f), frame.origin, {}, event, *pasteboard, DragOperationCopy);
 }
 

@@ -714,7 +714,9 @@ void HSDateTimePicker::registerActions() {
         v.setSecond(int8_t(sliderInteger(*p.secondSlider)));
     };
     // Year sliders and steppers of the common-era and historic views.
-    for (auto [prefix, p] : {std::pair{std::string("ce"), &m_ce}, std::pair{std::string("hs"), &m_hs}}) {
+    for (const auto& entry : {std::pair{std::string("ce"), &m_ce}, std::pair{std::string("hs"), &m_hs}}) {
+        const std::string& prefix = entry.first;
+        auto* p = entry.second; // a plain variable: lambdas capture it
         on(prefix + "YearSliderAction:",
            [=, this](auto*) { change([&](HSDateTime& v) { v.setYear(sliderInteger(*p->yearSlider)); }); });
         on(prefix + "YearStepperAction:", [=, this](auto*) {
@@ -777,8 +779,10 @@ void HSDateTimePicker::registerActions() {
         change([&](HSDateTime& v) { v.setDay(checked ? sliderInteger(*m_hs.daySlider) : 0); });
     });
     // Time boxes and sliders of the common-era, weekly and daily views.
-    for (auto [prefix, p] : {std::pair{std::string("ce"), &m_ce}, std::pair{std::string("wk"), &m_wk},
-                             std::pair{std::string("dl"), &m_dl}}) {
+    for (const auto& entry : {std::pair{std::string("ce"), &m_ce}, std::pair{std::string("wk"), &m_wk},
+                              std::pair{std::string("dl"), &m_dl}}) {
+        const std::string& prefix = entry.first;
+        auto* p = entry.second; // a plain variable: lambdas capture it
         on(prefix + "TimeCheckBoxAction:", [=, this](auto*) {
             bool checked = isOn(*p->timeCheckBox);
             if (checked && p->monthCheckBox)

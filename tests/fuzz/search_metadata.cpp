@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             QXMetadataAttributes attributes;
             GetMetadataForFile(attributes, type, path);
         }
-        GenerateThumbnailForURL(path, platform::Size(64, 64));
+        GenerateThumbnailForURL(path, platform::Size{64, 64});
     }
     std::remove(path);
     return 0;
