@@ -193,7 +193,7 @@ TEST(QXDocumentClosing, AFailedOrCancelledSaveKeepsTheDocumentOpen) {
 
 TEST(QXDocumentSaving, TheSavePanelStartsWhereTheDocumentBelongs) {
     TemporaryFolder folder;
-    ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", folder.path().string());
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     defaults.setObjectForKey(platform::PropertyValue(folder.path().string()), "QXLastDocumentFolder");
     auto document = QXDocument::withDocumentNode(welcome::makeDocument());
@@ -215,7 +215,6 @@ TEST(QXDocumentSaving, TheSavePanelStartsWhereTheDocumentBelongs) {
     EXPECT_EQ(directory, QXDocument::userStylesFolder());
     EXPECT_EQ(types, std::vector<std::string>{"qxstyle"});
     defaults.removeObjectForKey("QXLastDocumentFolder");
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(QXDocumentPrinting, PrintsTheWindowsViewAndReportsToTheCaller) {

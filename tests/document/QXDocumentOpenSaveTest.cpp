@@ -303,7 +303,7 @@ TEST(QXDocumentReverting, AFailedRevertLeavesTheDocumentAsItWas) {
 
 TEST(QXDocumentSaving, TemplatesAreCopiesInTheTemplatesFolder) {
     TemporaryFolder folder;
-    ::setenv("XDG_DATA_HOME", folder.path().c_str(), 1);
+    testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", folder.path().string());
     auto document = QXDocument::withDocumentNode(welcome::makeDocument());
     document->updateChangeCount(platform::DocumentChangeType::Done);
     std::string chosen;
@@ -332,7 +332,6 @@ TEST(QXDocumentSaving, TemplatesAreCopiesInTheTemplatesFolder) {
     EXPECT_EQ(posted, 1);
     platform::Application::shared().setModalResponder(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
-    ::unsetenv("XDG_DATA_HOME");
 }
 
 TEST(QXDocumentSaving, ASaveDuringTextEditingIsRefusedWithTheReason) {

@@ -38,11 +38,11 @@ protected:
     void SetUp() override {
         m_resources = platform::Bundle::main().resourcePath();
         platform::Bundle::main().setResourcePath(testsupport::fixturePath("icons"));
-        ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", m_data.path().string());
     }
     void TearDown() override {
         uitest::closeAllWindows();
-        ::unsetenv("XDG_DATA_HOME");
+        m_dataHome.reset();
         platform::Bundle::main().setResourcePath(m_resources);
         platform::UserDefaults::standardUserDefaults().removeObjectForKey("QXLastIconsFolder");
     }
@@ -68,6 +68,7 @@ protected:
     }
 
     TemporaryFolder m_data;
+    std::optional<testsupport::ScopedEnvironment> m_dataHome;
     TemporaryFolder m_images;
     std::string m_resources;
 };

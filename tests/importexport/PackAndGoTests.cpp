@@ -133,25 +133,10 @@ std::string reasonOf(QXPackAndGoConverter& converter, const std::string& destina
 
 // Points the temporary folder into a folder of the test's own, so that packagings run by other tests at the
 // same time cannot change what workFolders counts.
-class PrivateTemporaryFolder {
-public:
-    explicit PrivateTemporaryFolder(const fs::path& inside)
-        : m_saved(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "") {
-        fs::create_directories(inside / "tmp");
-        setenv("TMPDIR", (inside / "tmp").c_str(), 1);
-    }
-    ~PrivateTemporaryFolder() {
-        if (m_saved.empty())
-            unsetenv("TMPDIR");
-        else
-            setenv("TMPDIR", m_saved.c_str(), 1);
-    }
-    PrivateTemporaryFolder(const PrivateTemporaryFolder&) = delete;
-    PrivateTemporaryFolder& operator=(const PrivateTemporaryFolder&) = delete;
-
-private:
-    std::string m_saved;
-};
+testsupport::ScopedEnvironment privateTemporaryFolder(const fs::path& inside) {
+    fs::create_directories(inside / "tmp");
+    return testsupport::ScopedEnvironment("TMPDIR", (inside / "tmp").string());
+}
 
 // No work folder of a packaging is left in the temporary folder.
 size_t workFolders() {
@@ -167,7 +152,7 @@ TEST(PackAndGo, ZipHoldsTheDocumentsAndTheLinkedFoldersAndTheCopiesResolveElsewh
     testsupport::TemporaryFolder folder;
     auto document = linkedMap(folder.path());
     ASSERT_TRUE(document);
-    PrivateTemporaryFolder temporary(folder.path());
+    auto temporary = privateTemporaryFolder(folder.path());
     const size_t foldersBefore = workFolders();
     // A whole folder chosen by the user, with a subfolder and a link to a file outside it.
     fs::create_directories(folder.path() / "files/extra/sub");
@@ -239,7 +224,7 @@ TEST(PackAndGo, MapWithoutLinksHoldsExactlyTheTwoDocumentsAndReplacesTheOldZip) 
 
 TEST(PackAndGo, FailuresRaiseTheirReasonAndLeaveNoZip) {
     testsupport::TemporaryFolder folder;
-    PrivateTemporaryFolder temporary(folder.path());
+    auto temporary = privateTemporaryFolder(folder.path());
     const size_t foldersBefore = workFolders();
     struct Case {
         const char* name;

@@ -23,13 +23,13 @@ protected:
     void SetUp() override {
         m_resources = platform::Bundle::main().resourcePath();
         platform::Bundle::main().setResourcePath(fs::path(testsupport::fixturePath("icons")).string());
-        ::setenv("XDG_DATA_HOME", m_data.path().c_str(), 1);
+        m_dataHome.emplace("XDG_DATA_HOME", m_data.path().string());
         auto& defaults = platform::UserDefaults::standardUserDefaults();
         defaults.removeObjectForKey("qx_recent_icons");
         defaults.removeObjectForKey("qxmaxrecent");
     }
     void TearDown() override {
-        ::unsetenv("XDG_DATA_HOME");
+        m_dataHome.reset();
         platform::Bundle::main().setResourcePath(m_resources);
         platform::UserDefaults::standardUserDefaults().removeObjectForKey("qx_recent_icons");
     }
@@ -38,6 +38,7 @@ protected:
     }
 
     TemporaryFolder m_data;
+    std::optional<testsupport::ScopedEnvironment> m_dataHome;
     std::string m_resources;
 };
 
@@ -242,9 +243,10 @@ TEST_F(IconLibrary, ADocumentListsItsOwnIconsFirst) {
 
 TEST(QXIconsStorageResources, EveryShippedIconHasAnImageOfTheIconSize) {
     TemporaryFolder data;
-    ::setenv("XDG_DATA_HOME", data.path().c_str(), 1);
-    QXIconsStorage storage;
-    ::unsetenv("XDG_DATA_HOME");
+    auto storage = [&] {
+        testsupport::ScopedEnvironment dataHome("XDG_DATA_HOME", data.path().string());
+        return QXIconsStorage();
+    }();
     ASSERT_FALSE(storage.names().empty());
     for (auto& name : storage.names()) {
         auto image = storage.iconForName(name);

@@ -22,6 +22,19 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::remove_all(m_path, ec);
 }
 
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::string& value) : m_name(std::move(name)) {
+    if (const char* saved = std::getenv(m_name.c_str()))
+        m_saved = saved;
+    ::setenv(m_name.c_str(), value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (m_saved)
+        ::setenv(m_name.c_str(), m_saved->c_str(), 1);
+    else
+        ::unsetenv(m_name.c_str());
+}
+
 std::string fixturePath(const std::string& name) {
     const char* root = std::getenv("PLEXMORA_TEST_DATA");
     return (std::filesystem::path(root ? root : "tests/data") / name).string();

@@ -87,13 +87,14 @@ TEST(QXBundleLocalizedResourceExtension, FirstPreferredLocalizationThatHasTheRes
     platform::Bundle& bundle = platform::Bundle::main();
     std::string original = bundle.resourcePath();
     bundle.setResourcePath(resources.path().string());
-    ::setenv("LANGUAGE", "de_AT:fr", 1);
-    EXPECT_EQ(preferredLocalizations(), (std::vector<std::string>{"de", "fr", "en"}));
-    EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Office", "plist", "Export"),
-              resources.file("localized/de/Export/Office.plist"));
-    EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Office", "plist"),
-              resources.file("localized/en/Office.plist"));
-    EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Only", "plist"), "");
-    ::unsetenv("LANGUAGE");
+    {
+        testsupport::ScopedEnvironment language("LANGUAGE", "de_AT:fr");
+        EXPECT_EQ(preferredLocalizations(), (std::vector<std::string>{"de", "fr", "en"}));
+        EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Office", "plist", "Export"),
+                  resources.file("localized/de/Export/Office.plist"));
+        EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Office", "plist"),
+                  resources.file("localized/en/Office.plist"));
+        EXPECT_EQ(localizedPathForResourceOfTypeInDirectory(bundle, "Only", "plist"), "");
+    }
     bundle.setResourcePath(original);
 }
