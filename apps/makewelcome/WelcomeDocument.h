@@ -100,8 +100,6 @@ inline std::shared_ptr<QXDocumentNode> makeDocument() {
     floating->setTitle("Drag me anywhere");
     document->addComment(floating);
     floating->setFloatingTargetNode(resources.get());
-    // Below its branch, clear of the root's box.
-    floating->style()->setFloatingTargetOffset({-30, -70});
 
     ideas->style()->setBranchFrameFillColor(platform::Color::rgb(1, 0.9, 0.6));
 
