@@ -76,10 +76,14 @@ bool QXAdditionalFoldersCopier::isSafeRelativeName(const std::string& name) {
     }
 }
 
+bool QXAdditionalFoldersCopier::isSafeFolderKey(const std::string& key) {
+    return key.empty() || isSafeRelativeName(key);
+}
+
 bool QXAdditionalFoldersCopier::createFolder(const std::string& name) {
     std::error_code error;
     const fs::path folder = fs::path(m_workFolder) / name;
-    if (!isSafeRelativeName(name) || fs::is_symlink(folder, error)) {
+    if (!isSafeFolderKey(name) || fs::is_symlink(folder, error)) {
         m_reason = filled("Failed to create directory %@", name);
         return false;
     }

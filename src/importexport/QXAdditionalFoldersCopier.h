@@ -34,6 +34,8 @@ public:
 
     // Whether a name from a document is a relative path of plain components.
     static bool isSafeRelativeName(const std::string& name);
+    // A folder key is a safe relative name, or empty for the document's own folder (the work folder itself).
+    static bool isSafeFolderKey(const std::string& key);
 
 private:
     bool copySelectedFolder(const std::string& name, const platform::PropertyValue::Dictionary& info);

@@ -13,6 +13,10 @@ public:
     std::vector<std::string> extensions() const override { return {"mm"}; }
     bool isValidSourceData(const platform::Data& data, platform::Error* error) override;
 
+protected:
+    // Freeplane and FreeMind write formatted titles as a whole HTML document.
+    std::string sourceTitle(const std::string& text) const override;
+
 private:
     QXFreeMindDocumentImporter() = default;
 };

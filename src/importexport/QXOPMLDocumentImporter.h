@@ -13,6 +13,10 @@ public:
     std::vector<std::string> extensions() const override { return {"opml"}; }
     bool isValidSourceData(const platform::Data& data, platform::Error* error) override;
 
+protected:
+    // An outline's text may hold HTML markup.
+    std::string sourceTitle(const std::string& text) const override;
+
 private:
     QXOPMLDocumentImporter() = default;
 };

@@ -346,9 +346,10 @@ std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& 
             continue;
         const std::string& name = nameValue.stringValue();
         auto entry = folders.find(name);
-        // Folder names become folders of the work folder only as plain names.
-        if (entry == folders.end() || !entry->second.isDictionary() || name.empty() ||
-            name.find('/') != std::string::npos || name == "." || name == "..")
+        // Folder names become folders of the work folder only as plain names; the document's own folder ("")
+        // is the work folder itself.
+        if (entry == folders.end() || !entry->second.isDictionary() || name.find('/') != std::string::npos ||
+            name == "." || name == "..")
             continue;
         const Options& info = entry->second.dictionaryValue();
         const fs::path target = fs::path(workFolder) / name;

@@ -153,7 +153,7 @@ std::string QXPackAndGoConverter::copiedPath(const std::string& file, const Prop
     for (const PropertyValue& key : list && list->isArray() ? list->arrayValue() : PropertyValue::Array()) {
         auto found = key.isString() ? folders.find(key.stringValue()) : folders.end();
         if (found == folders.end() || !found->second.isDictionary() ||
-            !QXAdditionalFoldersCopier::isSafeRelativeName(key.stringValue()))
+            !QXAdditionalFoldersCopier::isSafeFolderKey(key.stringValue()))
             continue;
         const fs::path folder = fs::path(m_workFolder) / key.stringValue();
         const auto& info = found->second.dictionaryValue();

@@ -10,11 +10,13 @@
 #include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/Format.h"
 #include "platform/text/HTMLReader.h"
 #include "platform/text/RTFReader.h"
 #include "platform/xml/XSLTStylesheet.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
+#include "utilities/XMLTextRepair.h"
 
 #include <algorithm>
 #include <cctype>
@@ -93,14 +95,25 @@ platform::Error QXZVXMLDocumentImporter::wrongFormatError(const std::string& typ
     return errorWithFailureReason("The document's content does not correspond to the format of " + type + ".");
 }
 
-platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& data, bool tidy,
-                                                              platform::Error* error) {
+platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& source, bool tidy,
+                                                              platform::Error* error,
+                                                              std::vector<std::string>* repairs) {
     platform::Error local;
     platform::Error& slot = error ? *error : local;
-    if (declaresEntities(data)) {
+    if (declaresEntities(source)) {
         slot = errorWithFailureReason("The document declares XML entities, which are not read.");
         return {};
     }
+    size_t notUTF8 = 0, references = 0;
+    const platform::Data data = withoutInvalidCharacterReferences(repairedUTF8(source, notUTF8), references);
+    if (repairs && notUTF8 > 0)
+        repairs->push_back(platform::format("The file holds %zu bytes that are not UTF-8; each was replaced by "
+                                            "\xEF\xBF\xBD.",
+                                            notUTF8));
+    if (repairs && references > 0)
+        repairs->push_back(platform::format("The file holds %zu references to characters that XML does not allow; "
+                                            "they were left out.",
+                                            references));
     slot = {};
     auto document = platform::XMLDocument::withData(data, tidy ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
     if (!document || !document.rootElement()) {
@@ -119,7 +132,8 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
 }
 
 bool QXZVXMLDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
-    auto document = parseSourceXML(data, false, error);
+    m_sourceRepairs.clear();
+    auto document = parseSourceXML(data, false, error, &m_sourceRepairs);
     if (!document)
         return false;
     if (document.rootElement().name() != qualifiedName(RootName)) {
@@ -130,6 +144,17 @@ bool QXZVXMLDocumentImporter::isValidSourceData(const platform::Data& data, plat
     }
     m_intermediateXmlDoc = document;
     return true;
+}
+
+std::string QXZVXMLDocumentImporter::plainTextOfHTML(const std::string& html) {
+    auto text = platform::HTMLReader::read(platform::Data(std::string_view(html)));
+    if (!text)
+        return html;
+    std::string plain = text->string();
+    const size_t first = plain.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos)
+        return {};
+    return plain.substr(first, plain.find_last_not_of(" \t\r\n") + 1 - first);
 }
 
 bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& source, const std::string& styleSheet,
@@ -147,7 +172,8 @@ bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& sou
 bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, const std::string& rootName,
                                                   const std::string& type, const std::string& styleSheet, bool tidy,
                                                   platform::Error* error) {
-    auto document = parseSourceXML(data, tidy, error);
+    m_sourceRepairs.clear();
+    auto document = parseSourceXML(data, tidy, error, &m_sourceRepairs);
     if (!document)
         return false;
     if (document.rootElement().name() != rootName) {
@@ -196,6 +222,8 @@ std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::generateDocumentNode() 
 
     m_document->enableUndo();
     m_document->setLoading(false);
+    for (const auto& repair : m_sourceRepairs)
+        m_document->warningInfo(repair);
     setProgress(1.0);
     setDocumentNode(m_document);
     return m_document;
@@ -249,7 +277,7 @@ std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform
     // as a file would give it.
     platform::XMLElement native("branch");
     if (auto text = findChild(element, "BranchText"))
-        native.setAttribute("title", text.stringValue());
+        native.setAttribute("title", sourceTitle(text.stringValue()));
     native.setAttribute("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
     native.setAttribute("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
     if (auto timeInfo = findChild(element, "TimeInfo")) {

@@ -44,8 +44,11 @@ public:
     static int32_t hyperlinkType(const std::string& path);
 
     // Parses outside XML without network, DTD or entities. A document that declares entities is refused:
-    // nothing in a map needs them and they are the way to XML bombs and to reading local files.
-    static platform::XMLDocument parseSourceXML(const platform::Data& data, bool tidy, platform::Error* error);
+    // nothing in a map needs them and they are the way to XML bombs and to reading local files. Bytes that are
+    // not UTF-8 and references to characters XML does not allow are repaired first; each repair made is
+    // described in `repairs`.
+    static platform::XMLDocument parseSourceXML(const platform::Data& data, bool tidy, platform::Error* error,
+                                                std::vector<std::string>* repairs = nullptr);
     // "The document's content does not correspond to the format of %@."
     static platform::Error wrongFormatError(const std::string& type);
 
@@ -58,6 +61,11 @@ protected:
                              const std::string& styleSheet, bool tidy, platform::Error* error);
     // Applies the bundle style sheet to a parsed document.
     bool transformDocument(const platform::XMLDocument& source, const std::string& styleSheet, platform::Error* error);
+    // The title a branch gets for the text of its BranchText; the text itself here. Formats whose titles may
+    // hold HTML answer its plain text.
+    virtual std::string sourceTitle(const std::string& text) const { return text; }
+    // The text of HTML, its entities decoded, its paragraphs on lines of their own, without outer white space.
+    static std::string plainTextOfHTML(const std::string& html);
 
     platform::XMLDocument m_intermediateXmlDoc;
 
@@ -94,6 +102,8 @@ private:
 
     bool m_generated = false;
     int32_t m_timeScaleType = 0;
+    // Repairs made to the source before parsing; they become warnings of the document.
+    std::vector<std::string> m_sourceRepairs;
     std::shared_ptr<QXDocumentNode> m_document;
     // The file's branch Id → the branch made for it; a later branch with the same Id wins.
     std::map<std::string, std::shared_ptr<QXBranchNode>> m_intermediateXmlNodeNames;

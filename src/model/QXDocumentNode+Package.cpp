@@ -28,6 +28,7 @@
 #include "utilities/HSBroadcaster.h"
 #include "utilities/HSDateTime.h"
 #include "utilities/HSZipArchive.h"
+#include "utilities/XMLTextRepair.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
 
@@ -89,43 +90,6 @@ std::optional<std::string> hostileXMLReason(const platform::Error& error) {
         reason.find("amplification") != std::string::npos)
         return "its XML entities refer to themselves or expand beyond bounds";
     return std::nullopt;
-}
-
-// The text with each byte that is not part of well-formed UTF-8 replaced by U+FFFD; `repairs` counts them.
-// Text that declares another encoding is left to the parser.
-platform::Data repairedUTF8(const platform::Data& data, size_t& repairs) {
-    repairs = 0;
-    std::string_view text = data.view();
-    if (const size_t end = text.find("?>"); text.starts_with("<?xml") && end != std::string_view::npos) {
-        std::string declaration(text.substr(0, end));
-        for (char& c : declaration)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        const size_t encoding = declaration.find("encoding");
-        if (encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos)
-            return data;
-    }
-    std::string repaired;
-    size_t copied = 0;
-    for (size_t offset = 0; offset < text.size();) {
-        const size_t start = offset;
-        if (static_cast<uint8_t>(text[offset]) < 0x80) {
-            ++offset;
-            continue;
-        }
-        const char32_t codePoint = platform::decodeUtf8(text, offset);
-        if (codePoint != 0xFFFD || text.substr(start, offset - start) == "\xEF\xBF\xBD")
-            continue;
-        if (repaired.empty())
-            repaired.reserve(text.size() + 16);
-        repaired.append(text.substr(copied, start - copied));
-        repaired.append("\xEF\xBF\xBD");
-        copied = offset;
-        ++repairs;
-    }
-    if (repairs == 0)
-        return data;
-    repaired.append(text.substr(copied));
-    return platform::Data(std::string_view(repaired));
 }
 
 } // namespace

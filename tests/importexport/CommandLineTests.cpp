@@ -66,3 +66,18 @@ TEST(CommandLine, OpensByContentAndExports) {
     EXPECT_EQ(bad.status, 1);
     EXPECT_NE(bad.output.find("cannot open"), std::string::npos) << bad.output;
 }
+
+TEST(CommandLine, PackAndGoCopiesFilesOfTheDocumentsOwnFolder) {
+    testsupport::TemporaryFolder folder;
+    // The welcome map links README.md beside it: a file of the document's own folder goes to the zip's top.
+    auto packed = run("examples/welcome.zvd --pack-and-go '" + folder.file("Welcome.zip") + "'");
+    ASSERT_EQ(packed.status, 0) << packed.output;
+    bool ok = false;
+    const std::string listing = testsupport::commandOutput(
+        "python3 -c 'import sys,zipfile; print(sorted(zipfile.ZipFile(sys.argv[1]).namelist()))' " +
+            testsupport::shellQuoted(folder.file("Welcome.zip")),
+        &ok);
+    ASSERT_TRUE(ok) << listing;
+    EXPECT_NE(listing.find("'README.md', 'Welcome.zvd', 'Welcome.zvdx'"), std::string::npos)
+        << listing;
+}

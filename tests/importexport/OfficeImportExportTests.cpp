@@ -330,6 +330,20 @@ TEST(OfficeExport, MissingAdditionalFilesAreAskedAbout) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.docx")));
 }
 
+TEST(OfficeExport, FilesOfTheDocumentsOwnFolderGoToTheWorkFolder) {
+    TemporaryFolder folder;
+    std::ofstream(folder.file("notes.txt")) << "beside the map";
+    using platform::PropertyValue;
+    QXOfficeExport::Options folders{
+        {QXDocumentNode::QXAdditionalFoldersListKey, PropertyValue::Array{""}},
+        {"", PropertyValue::Dictionary{{"path", folder.path().string()},
+                                       {"files", PropertyValue::Array{folder.file("notes.txt")}}}},
+    };
+    TemporaryFolder work;
+    EXPECT_EQ(QXOfficeExport::copyAdditionalFolders(folders, work.path().string()), std::nullopt);
+    EXPECT_EQ(fileText((work.path() / "notes.txt").string()), "beside the map");
+}
+
 TEST(OfficeExport, OptionsBecomeJobProperties) {
     auto word = QXOfficeExport::wordProperties({});
     EXPECT_EQ(word.size(), 28u);

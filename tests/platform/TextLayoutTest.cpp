@@ -67,3 +67,9 @@ TEST(TextLayout, DrawsInsideTheRectFromItsTop) {
     EXPECT_LT(inkTop, 16);    // cap height below the ascent
     EXPECT_LT(inkBottom, 30); // the baseline at about 10 + 18
 }
+
+TEST(TextLayout, TitlesInEveryScriptFindAFont) {
+    // Texts in scripts the classic faces lack fall back to an installed font instead of boxes.
+    for (const char* text : {"Plan for the week", "日本語のタイトル", "中文标题", "한국어 제목", "Ελληνικά", "Кириллица"})
+        EXPECT_EQ(TextLayout(text, helvetica(12)).unknownGlyphsCount(), 0) << text;
+}

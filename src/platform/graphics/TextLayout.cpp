@@ -139,6 +139,13 @@ double TextLayout::firstBaselineOffset(double width) const {
     return baseline;
 }
 
+int TextLayout::unknownGlyphsCount() const {
+    auto* layout = static_cast<PangoLayout*>(createLayout(0));
+    int count = pango_layout_get_unknown_glyphs_count(layout);
+    g_object_unref(layout);
+    return count;
+}
+
 Rect TextLayout::caretRectAtIndex(size_t byteIndex, double width) const {
     auto* layout = static_cast<PangoLayout*>(createLayout(width));
     PangoRectangle strong;

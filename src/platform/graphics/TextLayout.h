@@ -53,6 +53,8 @@ public:
     void drawAtPoint(Point point, double width = 0) const;
     // Ascent of the first line, in points.
     double firstBaselineOffset(double width = 0) const;
+    // Characters that no installed font can show (drawn as boxes).
+    int unknownGlyphsCount() const;
     // The insertion caret before the byte at `byteIndex` (UTF-8), from the layout's top-left corner, y down.
     Rect caretRectAtIndex(size_t byteIndex, double width = 0) const;
     // The byte index of the character boundary nearest to a point from the top-left corner, y down.

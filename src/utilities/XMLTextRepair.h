@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+
+#include <cstddef>
+
+// Repairs of XML text written by other programs, made before parsing so that one stray byte or reference does
+// not make a whole file unreadable. Each answers the data itself when nothing needed a repair.
+
+// Each byte that is not part of well-formed UTF-8 replaced by U+FFFD; `repairs` counts them. Text that declares
+// another encoding is left to the parser.
+platform::Data repairedUTF8(const platform::Data& data, size_t& repairs);
+
+// Character references to characters XML does not allow (such as "&#x0;") removed; `removed` counts them.
+// References inside comments and CDATA sections are text and stay.
+platform::Data withoutInvalidCharacterReferences(const platform::Data& data, size_t& removed);

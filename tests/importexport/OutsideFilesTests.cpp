@@ -1,0 +1,98 @@
+#include "ImportHelpers.h"
+
+#include "model/QXWarning.h"
+
+#include <gtest/gtest.h>
+
+using importtest::importData;
+using importtest::sharedData;
+
+namespace {
+
+std::vector<std::string> warningMessages(QXDocumentNode& document) {
+    std::vector<std::string> messages;
+    for (const auto& warning : document.warnings())
+        messages.push_back(warning->message());
+    return messages;
+}
+
+size_t branchCount(QXDocumentNode& document) {
+    size_t count = 0;
+    importtest::walk(document, [&](QXBranchNode&) { ++count; });
+    return count;
+}
+
+} // namespace
+
+TEST(OutsideFiles, StrayBytesAndForbiddenReferencesAreRepairedWithAWarning) {
+    const platform::Data help = sharedData("freemind/freemind-mmx/freemind_de.mm");
+    if (help.empty())
+        GTEST_SKIP() << "the shared samples are not present";
+    auto whole = importData(help, "FreeMind Document");
+    ASSERT_TRUE(whole.document) << whole.error.localizedDescription();
+    EXPECT_TRUE(whole.document->warnings().empty());
+
+    // One byte of another encoding in the middle of the map, and a reference to NUL in a title.
+    std::string text(help.view());
+    text.insert(text.size() / 2, "\xE9");
+    const size_t title = text.find("TEXT=\"", text.size() / 3) + 6;
+    text.insert(title, "&#x0;");
+    auto repaired = importData(platform::Data(text), "FreeMind Document");
+    ASSERT_TRUE(repaired.document) << repaired.error.localizedDescription();
+    EXPECT_EQ(branchCount(*repaired.document), branchCount(*whole.document));
+    EXPECT_EQ(warningMessages(*repaired.document),
+              (std::vector<std::string>{
+                  "The file holds 1 bytes that are not UTF-8; each was replaced by \xEF\xBF\xBD.",
+                  "The file holds 1 references to characters that XML does not allow; they were left out."}));
+
+    // Text that is not XML at all is still refused.
+    EXPECT_FALSE(importData(platform::Data("\xFF\xFE not a map"), "FreeMind Document").document);
+}
+
+TEST(OutsideFiles, TitlesWrittenAsHTMLArriveAsTheirText) {
+    const struct {
+        const char* type;
+        std::string file;
+        std::string title;
+    } cases[] = {
+        // Freeplane's whole-document form, in the attribute and as escaped text inside the rich content.
+        {"FreeMind Document",
+         "<map><node TEXT=\"&lt;html&gt;&lt;head/&gt;&lt;body&gt;&lt;p&gt;It&amp;#039;s &lt;b&gt;bold&lt;/b&gt;"
+         "&lt;/p&gt;&lt;/body&gt;&lt;/html&gt;\"/></map>",
+         "It's bold"},
+        {"FreeMind Document",
+         "<map><node><richcontent TYPE=\"NODE\">&lt;html&gt;&lt;body&gt;Caf&amp;eacute; &amp;amp; tea"
+         "&lt;/body&gt;&lt;/html&gt;</richcontent></node></map>",
+         "Caf\xC3\xA9 & tea"},
+        {"FreeMind Document", "<map><node TEXT=\"&lt;&gt; and a &lt; b\"/></map>", "<> and a < b"},
+        // OPML text may hold HTML markup; plain comparisons stay as they are.
+        {"OPML Document",
+         "<opml version=\"2.0\"><body><outline text=\"Level 2 with an &lt;a href=&quot;/url&quot;&gt;embedded "
+         "link&lt;/a&gt; &amp;amp; more\"/></body></opml>",
+         "Level 2 with an embedded link & more"},
+        {"OPML Document", "<opml version=\"2.0\"><body><outline text=\"x &lt; y &amp; y &gt; z\"/></body></opml>",
+         "x < y & y > z"},
+    };
+    for (const auto& c : cases) {
+        auto imported = importtest::importText(c.file, c.type);
+        ASSERT_TRUE(imported.document) << c.file << ": " << imported.error.localizedDescription();
+        ASSERT_FALSE(imported.document->rootBranches().empty()) << c.file;
+        EXPECT_EQ(imported.document->rootBranches().front()->title(), c.title) << c.file;
+    }
+
+    // Every title of the shared rich-text maps and pandoc's outline is free of markup.
+    for (const char* name : {"freemind/freeplane/RichtextTests.mm", "freemind/freeplane/freeplaneFunctions.mm",
+                             "freemind/freemind-mmx/testmap.mm", "opml/pandoc/writer.opml"}) {
+        const platform::Data data = sharedData(name);
+        if (data.empty())
+            continue;
+        auto imported = importData(data, "XML Document");
+        ASSERT_TRUE(imported.document) << name;
+        importtest::walk(*imported.document, [&](QXBranchNode& branch) {
+            const std::string title = branch.title();
+            EXPECT_EQ(title.find("<html"), std::string::npos) << name << ": " << title;
+            EXPECT_EQ(title.find("</"), std::string::npos) << name << ": " << title;
+            EXPECT_EQ(title.find("&#"), std::string::npos) << name << ": " << title;
+        });
+    }
+}
