@@ -1,6 +1,5 @@
 #include "officexml/HSOfficePackagePart.h"
 
-#include "converter/office/QXPPTXMLSupport.h"
 #include "officexml/CurrentOfficePackage.h"
 #include "officexml/HSOfficePackage.h"
 #include "officexml/HSPowerPointShape.h"
@@ -15,7 +14,9 @@ using platform::Data;
 using platform::Image;
 using platform::Rect;
 using platform::Size;
+using platform::XMLDocument;
 using platform::XMLDocumentTidyXML;
+using platform::XMLElement;
 
 namespace {
 
@@ -25,11 +26,11 @@ using Values = std::vector<std::pair<std::string, std::string>>;
 
 // The snippet filled in one pass (inserted text is never searched again), parsed leniently, its root
 // detached. Its namespace declarations become redundant, and are dropped, once it is linked into a slide.
-platform::XMLElement filledSnippet(const std::string& name, const Values& values) {
+XMLElement filledSnippet(const std::string& name, const Values& values) {
     auto snippet = QXExportXMLTemplateManager::sharedManager().templateNamed(name);
     if (!snippet)
         return {};
-    return officexml::detachedRoot(pptx::fill(*snippet, values), XMLDocumentTidyXML);
+    return officexml::detachedRoot(officexml::filled(*snippet, values), XMLDocumentTidyXML);
 }
 
 std::string number(int64_t value) {
@@ -71,19 +72,19 @@ Values placementInPlaceholder(HSOfficePackagePart& slide, HSOfficePackagePart& i
 
 } // namespace
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createImageShape(const std::string& relationshipID,
+XMLElement HSOfficePackagePart::powerPoint_createImageShape(const std::string& relationshipID,
                                                             HSOfficePackagePart& imagePart, const std::string& name,
                                                             const std::string& description) {
     Values values = {{"__PICTURE__ID__", number(nextShapeId())},
-                     {"__PICTURE__NAME__", pptx::escaped(name)},
-                     {"__PICTURE__DESCRIPTION__", pptx::escaped(description)},
-                     {"__IMAGE__PART__RELATIONSHIP__ID__", pptx::escaped(relationshipID)}};
+                     {"__PICTURE__NAME__", officexml::escaped(name)},
+                     {"__PICTURE__DESCRIPTION__", officexml::escaped(description)},
+                     {"__IMAGE__PART__RELATIONSHIP__ID__", officexml::escaped(relationshipID)}};
     for (auto& value : placementInPlaceholder(*this, imagePart))
         values.push_back(value);
     return filledSnippet("PPTPictureShape.xml", values);
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createImageShapeInRect(const std::string& relationshipID,
+XMLElement HSOfficePackagePart::powerPoint_createImageShapeInRect(const std::string& relationshipID,
                                                                   HSOfficePackagePart& imagePart,
                                                                   const std::string& name,
                                                                   const std::string& description, const Rect& rect,
@@ -100,16 +101,16 @@ platform::XMLElement HSOfficePackagePart::powerPoint_createImageShapeInRect(cons
     auto emu = [dpi](double pixels) { return number(std::lround(QXIEOffice::emuFromPixelForDpi(float(pixels), dpi))); };
     return filledSnippet("PPTPictureShape.xml",
                          {{"__PICTURE__ID__", number(nextShapeId())},
-                          {"__PICTURE__NAME__", pptx::escaped(name)},
-                          {"__PICTURE__DESCRIPTION__", pptx::escaped(description)},
-                          {"__IMAGE__PART__RELATIONSHIP__ID__", pptx::escaped(relationshipID)},
+                          {"__PICTURE__NAME__", officexml::escaped(name)},
+                          {"__PICTURE__DESCRIPTION__", officexml::escaped(description)},
+                          {"__IMAGE__PART__RELATIONSHIP__ID__", officexml::escaped(relationshipID)},
                           {"__X__OFF__", emu(rect.origin.x)},
                           {"__Y__OFF__", emu(rect.origin.y)},
                           {"__CX__EXT__", emu(w)},
                           {"__CY__EXT__", emu(h)}});
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createVideoShape(const std::string& videoRelationshipID,
+XMLElement HSOfficePackagePart::powerPoint_createVideoShape(const std::string& videoRelationshipID,
                                                             const std::string& previewRelationshipID,
                                                             HSOfficePackagePart& previewPart, const std::string& name,
                                                             const std::string& description,
@@ -119,17 +120,17 @@ platform::XMLElement HSOfficePackagePart::powerPoint_createVideoShape(const std:
     if (pictureId)
         *pictureId = identifier;
     Values values = {{"__PICTURE__ID__", number(identifier)},
-                     {"__VIDEO__ID__", pptx::escaped(videoRelationshipID)},
-                     {"__VIDEO__ID2__", pptx::escaped(mediaRelationshipID)},
-                     {"__PICTURE__NAME__", pptx::escaped(name)},
-                     {"__PICTURE__DESCRIPTION__", pptx::escaped(description)},
-                     {"__IMAGE__PART__RELATIONSHIP__ID__", pptx::escaped(previewRelationshipID)}};
+                     {"__VIDEO__ID__", officexml::escaped(videoRelationshipID)},
+                     {"__VIDEO__ID2__", officexml::escaped(mediaRelationshipID)},
+                     {"__PICTURE__NAME__", officexml::escaped(name)},
+                     {"__PICTURE__DESCRIPTION__", officexml::escaped(description)},
+                     {"__IMAGE__PART__RELATIONSHIP__ID__", officexml::escaped(previewRelationshipID)}};
     for (auto& value : placementInPlaceholder(*this, previewPart))
         values.push_back(value);
     return filledSnippet("PPTVideoShape.xml", values);
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createButtonShapeWithTargetButtonText(const std::string& target,
+XMLElement HSOfficePackagePart::powerPoint_createButtonShapeWithTargetButtonText(const std::string& target,
                                                                                 const std::string& text) {
     std::string shapeId = number(nextShapeId());
     std::string buttonId = number(++lastButtonId);
@@ -138,14 +139,14 @@ platform::XMLElement HSOfficePackagePart::powerPoint_createButtonShapeWithTarget
     return filledSnippet("PPTButton.xml",
                          {{"__TEXT__SHAPE__ID__", shapeId},
                           {"__BUTTON__ID__", buttonId},
-                          {"__BUTTON__TEXT__", pptx::escaped(text)},
+                          {"__BUTTON__TEXT__", officexml::escaped(text)},
                           {"__BUTTON__LINK__ID__", relationship->relationshipID()}});
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createHyperlinkTextBox() {
+XMLElement HSOfficePackagePart::powerPoint_createHyperlinkTextBox() {
     Rect body;
     if (auto layout = powerPoint_SlideLayout())
-        if (platform::XMLElement shape = layout->powerPoint_SlideLayoutShapeByTypeIndex("body", 1))
+        if (XMLElement shape = layout->powerPoint_SlideLayoutShapeByTypeIndex("body", 1))
             body = powerPoint_ShapeRect(shape);
     return filledSnippet("PPTAttachedLink.xml",
                          {{"__TEXT_SHAPE__ID__", number(nextShapeId())},
@@ -155,29 +156,29 @@ platform::XMLElement HSOfficePackagePart::powerPoint_createHyperlinkTextBox() {
                           {"__Y__OFF__", number(int64_t(body.origin.y + body.size.height))}});
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createHyperlinkParagraph(const std::string& target, const std::string& text,
+XMLElement HSOfficePackagePart::powerPoint_createHyperlinkParagraph(const std::string& target, const std::string& text,
                                                                     int32_t hyperlinkType) {
     auto relationship = createRelationshipForTargetTargetModeRelationshipType(
         target, HSOfficePackageRelationship::External, kRelationshipType_Hyperlink);
     return filledSnippet("PPTLinkTextBoxItem.xml",
                          {{"__LINK__ID__", relationship->relationshipID()},
-                          {"__LINK__TEXT__", pptx::escaped(text)},
+                          {"__LINK__TEXT__", officexml::escaped(text)},
                           {"__ACTION__ATTRIBUTE__",
                            hyperlinkType == 1 || hyperlinkType == 2 ? "action=\"ppaction://hlinkfile\"" : ""}});
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_createInternalHyperlinkParagraph(const std::string& slideFileName,
+XMLElement HSOfficePackagePart::powerPoint_createInternalHyperlinkParagraph(const std::string& slideFileName,
                                                                             const std::string& text) {
     auto relationship = createRelationshipForTargetTargetModeRelationshipType(
         slideFileName, HSOfficePackageRelationship::Internal, kRelationshipType_PPT_Slide);
     return filledSnippet("PPTLinkTextBoxItem.xml",
                          {{"__LINK__ID__", relationship->relationshipID()},
-                          {"__LINK__TEXT__", pptx::escaped(text)},
+                          {"__LINK__TEXT__", officexml::escaped(text)},
                           {"__ACTION__ATTRIBUTE__", "action=\"ppaction://hlinksldjump\""}});
 }
 
-platform::XMLElement HSOfficePackagePart::powerPoint_timingAddIfNeed(bool create) {
-    platform::XMLDocument xml = XMLPartDocument();
+XMLElement HSOfficePackagePart::powerPoint_timingAddIfNeed(bool create) {
+    XMLDocument xml = XMLPartDocument();
     if (!xml)
         return {};
     bool failed = false;
@@ -187,8 +188,8 @@ platform::XMLElement HSOfficePackagePart::powerPoint_timingAddIfNeed(bool create
     if (failed || !create)
         return {};
     std::string path = officeXMLResourcePath("PPTVideoTiming.xml");
-    platform::XMLDocument timing = path.empty() ? platform::XMLDocument() : platform::XMLDocument::withContentsOfFile(path, XMLDocumentTidyXML);
-    platform::XMLElement root = timing ? timing.rootElement() : platform::XMLElement();
+    XMLDocument timing = path.empty() ? XMLDocument() : XMLDocument::withContentsOfFile(path, XMLDocumentTidyXML);
+    XMLElement root = timing ? timing.rootElement() : XMLElement();
     if (!root)
         return {};
     root.detach();
@@ -197,17 +198,17 @@ platform::XMLElement HSOfficePackagePart::powerPoint_timingAddIfNeed(bool create
 }
 
 void HSOfficePackagePart::powerPoint_AddVideoTiming(int32_t shapeId) {
-    platform::XMLElement timing = powerPoint_timingAddIfNeed(true);
-    platform::XMLElement list = timing ? officexml::lastElement(timing, "p:tnLst/p:par/p:cTn/p:childTnLst") : platform::XMLElement();
+    XMLElement timing = powerPoint_timingAddIfNeed(true);
+    XMLElement list = timing ? officexml::lastElement(timing, "p:tnLst/p:par/p:cTn/p:childTnLst") : XMLElement();
     if (!list)
         return;
     Values values = {{"__VIDEO__SPID__", number(shapeId)}};
     for (int i = 0; i < 6; ++i)
         values.push_back({"__VIDEO__SEQ__ID" + std::to_string(i) + "__", number(int64_t(shapeId) * 10 + i)});
-    platform::XMLElement wrapper = filledSnippet("PPTVideoTimingItem.xml", values);
+    XMLElement wrapper = filledSnippet("PPTVideoTimingItem.xml", values);
     if (!wrapper)
         return;
-    for (platform::XMLElement child : wrapper.childElements()) {
+    for (XMLElement child : wrapper.childElements()) {
         child.detach();
         list.addChild(child);
     }

@@ -1,12 +1,14 @@
 #include "officexml/OfficeXPath.h"
 
+#include "converter/office/OfficeXMLSupport.h"
+#include "converter/office/QXPPTXMLSupport.h"
 #include "officexml/OfficePackageConstants.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <cctype>
 #include <cstring>
 
-using namespace platform;
+using platform::XMLDocumentTidyXML;
 
 namespace officexml {
 
@@ -26,7 +28,7 @@ const std::map<std::string, std::string>& officeNamespaces() {
     return prefixes;
 }
 
-std::vector<XMLNode> nodes(const XMLNode& context, const std::string& xpath, bool* failed) {
+std::vector<platform::XMLNode> nodes(const platform::XMLNode& context, const std::string& xpath, bool* failed) {
     if (failed)
         *failed = false;
     if (!context)
@@ -34,21 +36,21 @@ std::vector<XMLNode> nodes(const XMLNode& context, const std::string& xpath, boo
     auto result = context.nodesForXPath(xpath, officeNamespaces());
     if (!result && failed)
         *failed = true;
-    return result ? std::move(*result) : std::vector<XMLNode>();
+    return result ? std::move(*result) : std::vector<platform::XMLNode>();
 }
 
-XMLNode lastNode(const XMLNode& context, const std::string& xpath) {
+platform::XMLNode lastNode(const platform::XMLNode& context, const std::string& xpath) {
     auto found = nodes(context, xpath);
-    return found.empty() ? XMLNode() : found.back();
+    return found.empty() ? platform::XMLNode() : found.back();
 }
 
-XMLElement lastElement(const XMLNode& context, const std::string& xpath) {
-    XMLNode node = lastNode(context, xpath);
-    return node && node.isElement() ? node.asElement() : XMLElement();
+platform::XMLElement lastElement(const platform::XMLNode& context, const std::string& xpath) {
+    platform::XMLNode node = lastNode(context, xpath);
+    return node && node.isElement() ? node.asElement() : platform::XMLElement();
 }
 
-std::optional<std::string> lastString(const XMLNode& context, const std::string& xpath) {
-    XMLNode node = lastNode(context, xpath);
+std::optional<std::string> lastString(const platform::XMLNode& context, const std::string& xpath) {
+    platform::XMLNode node = lastNode(context, xpath);
     if (!node)
         return std::nullopt;
     return node.stringValue();
@@ -92,12 +94,36 @@ std::string replacingAll(std::string text, const std::string& from, const std::s
     return text;
 }
 
-XMLElement detachedRoot(const std::string& text, unsigned options) {
-    XMLDocument document = XMLDocument::withXMLString(text, options);
-    XMLElement root = document ? document.rootElement() : XMLElement();
+platform::XMLElement detachedRoot(const std::string& text, unsigned options) {
+    platform::XMLDocument document = platform::XMLDocument::withXMLString(text, options);
+    platform::XMLElement root = document ? document.rootElement() : platform::XMLElement();
     if (root)
         root.detach();
     return root;
+}
+
+std::string percentDecoded(const std::string& text) {
+    return office::percentDecoded(text);
+}
+
+std::string lastComponent(const std::string& path) {
+    return office::lastComponent(path);
+}
+
+std::string extension(const std::string& path) {
+    return office::extension(path);
+}
+
+std::string safeFileName(const std::string& name, const std::string& fallback) {
+    return office::safeFileName(name, fallback);
+}
+
+std::string escaped(const std::string& text) {
+    return pptx::escaped(text);
+}
+
+std::string filled(const std::string& snippet, const std::vector<std::pair<std::string, std::string>>& values) {
+    return pptx::fill(snippet, values);
 }
 
 } // namespace officexml

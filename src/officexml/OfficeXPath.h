@@ -25,6 +25,15 @@ std::string xpathLiteral(const std::string& text);
 std::string percentEscaped(const std::string& text);
 // Every occurrence of `from` replaced by `to`.
 std::string replacingAll(std::string text, const std::string& from, const std::string& to);
+// The converters' text helpers, shared: percent escapes decoded; the last component of a path; its extension;
+// a name reduced to one safe file-name component (the fallback for "", "." and ".."); text escaped for XML;
+// a snippet's placeholders filled in one pass (inserted text is never searched again).
+std::string percentDecoded(const std::string& text);
+std::string lastComponent(const std::string& path);
+std::string extension(const std::string& path);
+std::string safeFileName(const std::string& name, const std::string& fallback);
+std::string escaped(const std::string& text);
+std::string filled(const std::string& snippet, const std::vector<std::pair<std::string, std::string>>& values);
 // A detached element made from text; null when it does not parse.
 platform::XMLElement detachedRoot(const std::string& text, unsigned options);
 
