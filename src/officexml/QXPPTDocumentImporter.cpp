@@ -308,13 +308,10 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
         }
 
         // Notes page.
-        // The slide's own notes relationship; the notes page of the slide's number only without one.
+        // The notes page the slide's own relationship names: numbers of notes pages need not follow the slides'.
         std::shared_ptr<HSOfficePackagePart> notes;
         if (auto links = slide->relationshipsForType(kRelationshipType_PPT_NotesSlide); !links.empty())
             notes = _wordPackage->partForPath(slide->partNameForTarget(links.back()->targetPath()));
-        else
-            notes = _wordPackage->partForPath("/ppt/notesSlides/notesSlide" +
-                                              std::to_string(slide->numberAfterPrefix("slide")) + ".xml");
         if (notes) {
             XMLElement body = lastElement(notes->XMLPartDocument(),
                                           "/p:notes/p:cSld/p:spTree/p:sp[p:nvSpPr/p:nvPr/p:ph/@type='body'][1]/p:txBody");
