@@ -138,6 +138,9 @@ public:
     platform::XMLElement powerPoint_timingAddIfNeed(bool create);
     void powerPoint_AddVideoTiming(int32_t shapeId);
 
+    // ---- Word comments (WordElements.cpp), sent to the comments part: appends a comment, answers its id ----
+    int addCommentWithText(const std::string& text);
+
 private:
     void _loadData();
     HSOfficePackageRelationship::List& _relationships();
