@@ -1,5 +1,9 @@
 #include "officexml/QXOfficeImportSupport.h"
 
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXWarning.h"
 #include "officexml/OfficeXPath.h"
 #include "platform/foundation/FileManager.h"
@@ -38,6 +42,26 @@ std::string textAfterScheme(const std::string& target) {
 
 int32_t locationForHyperlinkType(int32_t type) {
     return type == 4 ? 3 : type == 3 ? 2 : 1;
+}
+
+void assignUniqueIds(QXDocumentNode& document) {
+    std::vector<std::shared_ptr<QXBranchNode>> stack(document.rootBranches().begin(), document.rootBranches().end());
+    while (!stack.empty()) {
+        auto branch = stack.back();
+        stack.pop_back();
+        branch->uniqueId();
+        for (const auto& reference : branch->allReferences())
+            reference->uniqueId();
+        if (branch->picture())
+            branch->picture()->uniqueId();
+        if (branch->comment())
+            branch->comment()->uniqueId();
+        stack.insert(stack.end(), branch->branches().begin(), branch->branches().end());
+    }
+    for (const auto& picture : document.pictures())
+        picture->uniqueId();
+    for (const auto& comment : document.comments())
+        comment->uniqueId();
 }
 
 } // namespace officexml

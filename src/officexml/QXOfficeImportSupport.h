@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+class QXDocumentNode;
 class QXNode;
 
 // Helpers the Word and PowerPoint importers share.
@@ -22,5 +23,8 @@ std::optional<std::string> saveEmbeddedObject(const platform::Data& data, const 
 std::string textAfterScheme(const std::string& target);
 // The reference location of an attachment for a hyperlink kind: 3 for mail (4), 2 for web (3), else 1.
 int32_t locationForHyperlinkType(int32_t type);
+
+// Gives every branch, reference and floating node an id, so that the document's XML names them all.
+void assignUniqueIds(QXDocumentNode& document);
 
 } // namespace officexml

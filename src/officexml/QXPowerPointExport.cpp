@@ -211,6 +211,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
     if (powerPointOption(options, "PowerPointExport_ExportMapView"))
         if (auto branch = original->branchForId(branchToExport))
             mapImage = window.generateMapImageForRootBranch(*branch);
+    assignUniqueIds(*copy);
     copy->setSaveOptions(4);
     copy->setPathForExtractingInternalResources(resourcesPath);
     copy->setDocumentPacked(false);

@@ -112,6 +112,21 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
             top.addNamespace(prefix, uri);
     }
     CurrentOfficePackage = _wordPackage;
+    // The comment a paragraph refers to becomes the branch's comment.
+    auto readComment = [this](const XMLElement& paragraph, QXBranchNode& branch) {
+        if (styleNameOfSpecialParagraph(paragraph) != std::string("CommentReference") && !hasComments(paragraph))
+            return;
+        auto id = lastString(paragraph, "w:r/w:commentReference/@w:id");
+        auto comments = _wordPackage->wordCommentsPart();
+        XMLDocument commentsXML = comments ? comments->XMLPartDocument() : XMLDocument();
+        XMLElement comment = id && commentsXML
+                                 ? lastElement(commentsXML, "/w:comments/w:comment [@w:id = " + xpathLiteral(*id) + "]")
+                                 : XMLElement();
+        if (XMLElement commentParagraph = comment ? lastElement(comment, "w:p") : XMLElement()) {
+            auto node = branch.comment() ? branch.comment() : branch.addComment();
+            node->setText(attributedStringOfWordParagraph(commentParagraph));
+        }
+    };
 
     auto titles = nodes(xml, "/w:document/w:body/w:p[w:pPr/w:pStyle/@w:val = 'Title']");
     XMLElement titleParagraph = titles.empty() ? XMLElement() : titles.front().asElement();
@@ -129,6 +144,25 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
     }
 
     std::shared_ptr<QXBranchNode> current = root;
+    // The first enclosing connection bookmark's name, or "".
+    auto connectionBookmark = [](const std::optional<std::vector<XMLElement>>& starts) {
+        if (starts)
+            for (const XMLElement& start : *starts)
+                if (auto name = bookmarkName(start); name && name->rfind(QXWord_BOOKMARK_BRANCH_CONNECTION_PREFIX, 0) == 0)
+                    return *name;
+        return std::string();
+    };
+    // A connection of the current branch to the relation target, its offsets from the bookmark name.
+    auto addConnection = [&](const std::string& target, const std::string& title, const std::string& bookmark) {
+        auto connection = current->addConnection();
+        connection->setTitle(title);
+        Point first = HSWordUtility::offsetFromBookmark(bookmark);
+        Point second = HSWordUtility::offset2FromBookmark(bookmark);
+        connection->style()->setConnectionOffset1({std::floor(first.x), std::floor(first.y)});
+        connection->style()->setConnectionOffset2({std::floor(second.x), std::floor(second.y)});
+        relations[target].connection = connection;
+        relations[target].owner = current.get();
+    };
     for (const XMLNode& node : nodes(xml, "/w:document/w:body/w:p | /w:document/w:body/w:altChunk")) {
         XMLElement paragraph = node.asElement();
         auto enclosing = bookmarks(paragraph);
@@ -136,6 +170,15 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
         const std::string text = stringOfWordParagraph(paragraph);
         if (text.empty()) {
             auto pictures = pictureNodes(paragraph);
+            // A connection whose title is empty shows no text; it is still a connection.
+            if (pictures.empty()) {
+                auto target = connectionTargetUid(paragraph);
+                std::string bookmark = connectionBookmark(enclosing);
+                if (!bookmark.empty() && target && target->rfind(QXWord_BOOKMARK_BRANCH_RELATION_TARGET_PREFIX, 0) == 0) {
+                    addConnection(*target, "", bookmark);
+                    continue;
+                }
+            }
             if (pictures.empty() || firstName.find(QXWord_BOOKMARK_IMAGE_NO_IMPORT_PREFIX) != std::string::npos) {
                 for (const auto& note : attachedTextNotesForWordPackage(paragraph, *_wordPackage))
                     addTitledNote(*current, note);
@@ -198,6 +241,8 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
         if (style == "Title") {
             if (titleParagraph && paragraph == titleParagraph) {
                 current->setTitle(text);
+                // The root's comment comes back as well, as a heading's does.
+                readComment(paragraph, *current);
             } else {
                 current->addTextnote()->setText(attributedStringOfWordParagraph(paragraph));
             }
@@ -212,18 +257,7 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
             parent->insertBranchAtIndex(branch, -1);
             if (firstName.rfind(QXWord_BOOKMARK_BRANCH_RELATION_TARGET_PREFIX, 0) == 0)
                 relations[firstName].branch = branch;
-            if (styleNameOfSpecialParagraph(paragraph) == std::string("CommentReference") || hasComments(paragraph)) {
-                auto id = lastString(paragraph, "w:r/w:commentReference/@w:id");
-                auto comments = _wordPackage->wordCommentsPart();
-                XMLDocument commentsXML = comments ? comments->XMLPartDocument() : XMLDocument();
-                XMLElement comment = id && commentsXML
-                                         ? lastElement(commentsXML, "/w:comments/w:comment [@w:id = " + xpathLiteral(*id) + "]")
-                                         : XMLElement();
-                if (XMLElement commentParagraph = comment ? lastElement(comment, "w:p") : XMLElement()) {
-                    auto node = branch->comment() ? branch->comment() : branch->addComment();
-                    node->setText(attributedStringOfWordParagraph(commentParagraph));
-                }
-            }
+            readComment(paragraph, *branch);
             current = branch;
         } else {
             bool handled = false;
@@ -251,38 +285,17 @@ std::shared_ptr<QXDocumentNode> QXWORDDocumentImporter::generateDocumentNode() {
                                 locationForHyperlinkType(type), button ? *link : textAfterScheme(*link)))
                             attachment->setTargetRef(*target);
                     handled = true;
-                } else {
-                    std::string connectionName;
-                    for (const XMLElement& start : *enclosing)
-                        if (auto name = bookmarkName(start); name && name->rfind(QXWord_BOOKMARK_BRANCH_CONNECTION_PREFIX, 0) == 0) {
-                            connectionName = *name;
-                            break;
-                        }
-                    if (!connectionName.empty()) {
-                        auto target = connectionTargetUid(paragraph);
-                        if (target && target->rfind(QXWord_BOOKMARK_BRANCH_RELATION_TARGET_PREFIX, 0) == 0) {
-                            auto connection = current->addConnection();
-                            connection->setTitle(text);
-                            Point first = HSWordUtility::offsetFromBookmark(connectionName);
-                            Point second = HSWordUtility::offset2FromBookmark(connectionName);
-                            connection->style()->setConnectionOffset1({std::floor(first.x), std::floor(first.y)});
-                            connection->style()->setConnectionOffset2({std::floor(second.x), std::floor(second.y)});
-                            relations[*target].connection = connection;
-                            relations[*target].owner = current.get();
-                        }
-                        handled = true;
-                    }
+                } else if (std::string bookmark = connectionBookmark(enclosing); !bookmark.empty()) {
+                    auto target = connectionTargetUid(paragraph);
+                    if (target && target->rfind(QXWord_BOOKMARK_BRANCH_RELATION_TARGET_PREFIX, 0) == 0)
+                        addConnection(*target, text, bookmark);
+                    handled = true;
                 }
             }
             if (!handled) {
                 auto target = connectionTargetUid(paragraph);
                 if (target && target->rfind(QXWord_BOOKMARK_BRANCH_RELATION_TARGET_PREFIX, 0) == 0) {
-                    auto connection = current->addConnection();
-                    connection->setTitle(text);
-                    connection->style()->setConnectionOffset1({0, 0});
-                    connection->style()->setConnectionOffset2({0, 0});
-                    relations[*target].connection = connection;
-                    relations[*target].owner = current.get();
+                    addConnection(*target, text, "");
                 } else if (auto chunks = attachedTextNotesForWordPackage(paragraph, *_wordPackage); !chunks.empty()) {
                     for (const auto& note : chunks)
                         addTitledNote(*current, note);

@@ -34,7 +34,7 @@ void eachBranch(const std::vector<std::shared_ptr<QXBranchNode>>& branches,
 }
 
 struct Counts {
-    size_t pictures = 0, connections = 0;
+    size_t pictures = 0, connections = 0, notes = 0;
     std::vector<std::string> connectionTargets;
 };
 
@@ -43,6 +43,7 @@ Counts countsOf(QXDocumentNode& document) {
     eachBranch(document.rootBranches(), [&](QXBranchNode& branch) {
         if (branch.picture())
             ++counts.pictures;
+        counts.notes += branch.textnotes().size();
         for (const auto& connection : branch.connections()) {
             ++counts.connections;
             auto target = connection->targetNode();
@@ -80,6 +81,7 @@ TEST(PowerPointRoundTrip, WelcomeMapComesBack) {
     // Tagged pictures, floating pictures and comments, connections.
     Counts before = countsOf(*document), after = countsOf(*imported);
     EXPECT_EQ(after.pictures, before.pictures);
+    EXPECT_EQ(after.notes, before.notes);
     EXPECT_EQ(after.connectionTargets, before.connectionTargets);
     EXPECT_EQ(imported->pictures().size(), document->pictures().size());
     EXPECT_EQ(imported->comments().size(), document->comments().size());
