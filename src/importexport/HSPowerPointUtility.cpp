@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <cstring>
+#include <vector>
 
 using platform::MutableAttributedString;
 using platform::XMLElement;
@@ -150,4 +152,58 @@ HSPowerPointUtility::textFromWordMLDocument(const platform::XMLDocument& documen
             text->appendAttributedString(part);
     }
     return text;
+}
+
+namespace {
+
+std::vector<std::string> exportTagComponents(const std::string& tag) {
+    std::vector<std::string> components;
+    size_t start = 0;
+    while (true) {
+        size_t underscore = tag.find('_', start);
+        components.push_back(tag.substr(start, underscore - start));
+        if (underscore == std::string::npos)
+            return components;
+        start = underscore + 1;
+    }
+}
+
+bool equalsIgnoringCase(const std::string& a, const char* b) {
+    return a.size() == std::strlen(b) && std::equal(a.begin(), a.end(), b, [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+} // namespace
+
+std::optional<std::string> HSPowerPointUtility::nameFromQXExportTag(const std::string& tag) {
+    if (tag.rfind("_QX_", 0) != 0)
+        return std::nullopt;
+    auto components = exportTagComponents(tag);
+    if (components.size() <= 2)
+        return std::nullopt;
+    const std::string& name = components[2];
+    if (name.rfind("Button", 0) == 0 && name.size() > 6)
+        return name.substr(6);
+    return name;
+}
+
+platform::Size HSPowerPointUtility::sizeFromQXExportTag(const std::string& tag) {
+    if (tag.rfind("_QX_", 0) != 0)
+        return {};
+    auto c = exportTagComponents(tag);
+    if (c.size() > 5 && equalsIgnoringCase(c[3], "Branch"))
+        return {double(integerValue(c[4])), double(integerValue(c[5]))};
+    if (c.size() >= 8 && (equalsIgnoringCase(c[3], "Floating") || equalsIgnoringCase(c[3], "Comment")))
+        return {double(integerValue(c[6])), double(integerValue(c[7]))};
+    return {};
+}
+
+platform::Point HSPowerPointUtility::offsetFromQXExportTag(const std::string& tag) {
+    if (tag.rfind("_QX_", 0) != 0)
+        return {};
+    auto c = exportTagComponents(tag);
+    if (c.size() > 7 && (equalsIgnoringCase(c[3], "Floating") || equalsIgnoringCase(c[3], "Comment")))
+        return {double(integerValue(c[4])), double(integerValue(c[5]))};
+    return {};
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/Geometry.h"
 #include "platform/text/MutableAttributedString.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
@@ -13,6 +14,14 @@ public:
     // is no such text body.
     static std::optional<platform::MutableAttributedString>
     textFromWordMLDocument(const platform::XMLDocument& document);
+
+    // Export tags, the shape names "_QX_<item>_<kind>_<numbers>" and "_QX_Button<suffix>": the item name
+    // (the suffix for a button), none for other names.
+    static std::optional<std::string> nameFromQXExportTag(const std::string& tag);
+    // Width and height of a "branch" tag (fields 4, 5) or a "floating"/"Comment" tag (fields 6, 7).
+    static platform::Size sizeFromQXExportTag(const std::string& tag);
+    // The offset of a "floating"/"Comment" tag (fields 4, 5).
+    static platform::Point offsetFromQXExportTag(const std::string& tag);
 };
 
 namespace drawingml {

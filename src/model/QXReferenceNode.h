@@ -112,6 +112,9 @@ public:
 
     // Targets.
     static int32_t locationForTargetRef(const std::string& target);
+    // The attachment subtype of a file extension from the bundle's "RefFileTypes.plist" (case-insensitive): 6
+    // IMAGE, 7 VIDEO, 8 SOUND, 9 FLASH, 5 TEXT, 2 any other category or none (QXReferenceNode+TypeManager.cpp).
+    static int32_t referenceTypeForFileType(const std::string& extension);
     // The target of that location for the text: the prefix is put in front unless present; location 2 keeps a
     // valid URL unchanged and gives none for text that is no URL; other locations keep the text.
     static std::optional<std::string> targetRefWithLocationReference(int32_t location, const std::string& text);
