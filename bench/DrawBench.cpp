@@ -92,9 +92,12 @@ std::vector<BarePrimitive> barePrimitives(QXLayoutContext& context) {
     return primitives;
 }
 
-// The same primitives through cairo and pango alone, into one tile of the bitmap.
-void drawBare(cairo_t* cr, const std::vector<BarePrimitive>& primitives, PangoFontDescription* font) {
+// The same primitives through cairo and pango alone, those that meet the tile, into the bitmap.
+void drawBare(cairo_t* cr, const std::vector<BarePrimitive>& primitives, PangoFontDescription* font,
+              const platform::Rect& tile) {
     for (const auto& p : primitives) {
+        if (!p.frame.united(p.parent).intersects(tile))
+            continue;
         const double x = p.frame.origin.x, y = p.frame.origin.y, w = p.frame.size.width, h = p.frame.size.height;
         const double r = std::min(6.0, std::min(w, h) / 2);
         cairo_new_path(cr);
@@ -151,7 +154,7 @@ void BM_DrawMapIntoBitmap(benchmark::State& state) {
                 cairo_translate(cr, -x, -y);
                 cairo_rectangle(cr, x, y, kTile, kTile);
                 cairo_clip(cr);
-                drawBare(cr, primitives, font);
+                drawBare(cr, primitives, font, {x, y, double(kTile), double(kTile)});
                 cairo_destroy(cr);
             }
         bare += seconds(started);
@@ -184,12 +187,13 @@ void BM_ExportMapAsPDF(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportMapAsPDF)->Unit(benchmark::kMillisecond)->Iterations(2);
 
-// The peak resident memory since the last reset, in bytes.
-double residentPeak() {
+// A figure of /proc/self/status in bytes: "VmHWM:" the peak resident memory since the last reset, "VmRSS:" the
+// resident memory now.
+double residentBytes(const std::string& field) {
     std::ifstream status("/proc/self/status");
     for (std::string line; std::getline(status, line);)
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::atof(line.c_str() + 6) * 1024;
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + field.size()) * 1024;
     return 0;
 }
 
@@ -206,7 +210,8 @@ std::string exportPath(const char* extension) {
 }
 
 // Exports of one map as PNG at scale 1 (arg 1) or as PDF (arg 0): the welcome map (range 0) or a generated map of
-// that many branches. Counters: the bytes written and the peak resident memory during the export.
+// that many branches. Counters: the bytes written, the peak resident memory of the process during the export
+// and how far that peak rose above the memory resident when the export began.
 void BM_ExportPicture(benchmark::State& state) {
     const bool png = state.range(1) == 1;
     auto document = state.range(0) == 0 ? welcomeDocument() : makeDocument(size_t(state.range(0)));
@@ -215,17 +220,21 @@ void BM_ExportPicture(benchmark::State& state) {
         return;
     }
     const std::string path = exportPath(png ? ".png" : ".pdf");
-    double peak = 0;
+    double peak = 0, rise = 0;
     for (auto _ : state) {
         resetResidentPeak();
+        const double before = residentBytes("VmRSS:");
         platform::Error error;
         if (!exportPicture(document, path, std::nullopt, 1, &error))
             state.SkipWithError(error.failureReason.c_str());
-        peak = std::max(peak, residentPeak());
+        const double reached = residentBytes("VmHWM:");
+        peak = std::max(peak, reached);
+        rise = std::max(rise, reached - before);
     }
     std::ifstream written(path, std::ios::binary | std::ios::ate);
     state.counters["bytes"] = double(written.tellg());
     state.counters["peak_rss_MB"] = peak / (1024 * 1024);
+    state.counters["export_MB"] = rise / (1024 * 1024);
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ExportPicture)

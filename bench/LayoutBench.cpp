@@ -73,18 +73,26 @@ struct Opened {
     std::shared_ptr<QXLayoutContext> context;
 };
 
-// Opens the package and lays it out in the mind map, adding the seconds of each step to `open` and `layout`.
-Opened openAndLayOut(const platform::Data& data, double& open, double& layout) {
+// Opens the package and lays it out in the mind map, adding the seconds of each step to `open` and `layout`,
+// and the processor seconds to `openCPU` and `layoutCPU` when given.
+Opened openAndLayOut(const platform::Data& data, double& open, double& layout, double* openCPU = nullptr,
+                     double* layoutCPU = nullptr) {
     platform::Error error;
     auto started = Clock::now();
+    double cpu = bench::threadSeconds();
     auto document = QXDocumentNode::withZipData(data, &error);
     open += seconds(started);
+    if (openCPU)
+        *openCPU += bench::threadSeconds() - cpu;
     if (!document)
         std::abort();
     started = Clock::now();
+    cpu = bench::threadSeconds();
     auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
     context->performLayoutIfNeeded();
     layout += seconds(started);
+    if (layoutCPU)
+        *layoutCPU += bench::threadSeconds() - cpu;
     return {document, context};
 }
 
@@ -111,6 +119,12 @@ void BM_LayoutOfOpenedMap(benchmark::State& state) {
 }
 
 BENCHMARK(BM_LayoutOfOpenedMap)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first layout of a map shaped as imports make them (a root, 100 main branches and the rest below them, a
+// note on every tenth branch, every tenth main branch folded, never laid out before it was saved) at 10,000,
+// 100,000 and 1,000,000 branches, timed beside its open. Counters: the ratio of the layout time to the open time
+// (target: within 3 at 100,000), the layout time per branch (target: at 100,000 within 1.3 times that at 10,000),
+// both again in processor time, and the peak resident memory of the process (the largest map runs last).
 
 // The imported shape, built as the importers build (loading, undo off) and saved without a layout.
 platform::Data importedPackage(size_t branchCount) {
@@ -150,9 +164,9 @@ platform::Data importedPackage(size_t branchCount) {
 void BM_FirstLayoutOfImportedMap(benchmark::State& state) {
     const auto branchCount = static_cast<size_t>(state.range(0));
     const platform::Data data = importedPackage(branchCount);
-    double open = 0, layout = 0;
+    double open = 0, layout = 0, openCPU = 0, layoutCPU = 0;
     for (auto _ : state) {
-        auto [document, context] = openAndLayOut(data, open, layout);
+        auto [document, context] = openAndLayOut(data, open, layout, &openCPU, &layoutCPU);
         benchmark::DoNotOptimize(context->canvasBounds());
         context->invalidate();
     }
@@ -161,6 +175,8 @@ void BM_FirstLayoutOfImportedMap(benchmark::State& state) {
     state.counters["layout_s"] = layout / n;
     state.counters["layout_to_open"] = layout / open;
     state.counters["layout_us_per_branch"] = layout * 1e6 / (n * double(branchCount));
+    state.counters["cpu_layout_to_open"] = layoutCPU / openCPU;
+    state.counters["cpu_layout_us_per_branch"] = layoutCPU * 1e6 / (n * double(branchCount));
     state.counters["peak_rss_MB"] = peakResidentBytes() / (1024 * 1024);
 }
 

@@ -314,9 +314,13 @@ TEST_F(QXStyleSheetNodeTest, StylesMadeOnLookupAttachSilently) {
         int attached = 0;
         void notifiedOfNodeAttach(QXNode* /*node*/) override { ++attached; }
     };
+    // The sheets and their masters are made first: they attach as ever.
+    const auto sheets = {documentSheet, layoutSheet("outline")};
+    for (const auto& sheet : sheets)
+        sheet->styleForMaster(QXStyleType_None);
     auto attaches = std::make_shared<AttachRecorder>();
     document->addToObservers(attaches);
-    for (const auto& sheet : {documentSheet, layoutSheet("outline")}) {
+    for (const auto& sheet : sheets) {
         ASSERT_FALSE(sheet->existingStyleForRefId("S"));
         auto style = sheet->styleForNode(sub.get());
         EXPECT_EQ(style->documentNode(), document.get());

@@ -29,8 +29,8 @@ void closePNGChunk(std::vector<uint8_t>& out, size_t start, const char (&type)[5
 }
 
 // The pixels as PNG (8-bit RGB when every pixel is opaque, else unpremultiplied RGBA, as cairo writes them; a
-// white background colour), made straight from the bitmap's rows: each row is filtered by the row above and
-// deflated at the fastest level, which pictures of maps (flat areas, text) compress well enough.
+// white background colour), made straight from the bitmap's rows: each row is filtered by the row above, which
+// turns the flat areas of maps into runs of zeros, and deflated as runs only, the fastest way zlib offers.
 Data encodePNG(const BitmapImageRep& bitmap) {
     const int width = bitmap.pixelsWide(), height = bitmap.pixelsHigh();
     const uint8_t* pixels = bitmap.bitmapData();
@@ -51,7 +51,7 @@ Data encodePNG(const BitmapImageRep& bitmap) {
     const size_t rowBytes = size_t(width) * channels;
 
     z_stream zip{};
-    if (deflateInit(&zip, Z_BEST_SPEED) != Z_OK)
+    if (deflateInit2(&zip, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK)
         return {};
     std::vector<uint8_t> out{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     const size_t rawBytes = (rowBytes + 1) * size_t(height);
