@@ -123,7 +123,8 @@ TEST(ProjectXMLImport, OutlineLevelsNest) {
         {{{"A", "1"}, {"X", "x"}, {"B", "2"}}, "A(B)"},
         {{{"A", "1"}, {"M", nullptr}, {"B", "2"}}, "A(B)M"},
         {{{"A", "1"}, {"N", "1", true}, {"B", "2"}, {"C", "1"}}, "AC"},
-        {{{"A", "1"}, {"F", "1.5"}, {"B", "2"}}, "A"},
+        // F nests below A without showing there, and B below F: A keeps an empty list of subbranches.
+        {{{"A", "1"}, {"F", "1.5"}, {"B", "2"}}, "A()"},
         {{{"A", "2"}, {"B", "1"}, {"C", "3"}, {"D", "2"}}, "B(D)"},
     };
     std::function<std::string(const platform::XMLNode&)> tree = [&](const platform::XMLNode& parent) {
