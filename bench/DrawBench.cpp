@@ -1,8 +1,16 @@
 // Drawing a laid-out 10,000-branch mind map into a bitmap at scale 1 (in tiles of 2048 pixels, one bitmap reused),
-// timed beside its layout in the same iteration; and writing the whole map as a PDF. Counters: the ratio of the
-// drawing time to the layout time and the seconds of the PDF export.
+// timed beside its layout in the same iteration and beside bare cairo and pango drawing the same primitives (per
+// branch a rounded rectangle filled and stroked, a curve to its parent and its title laid out and shown) into the
+// same tiles; and writing the whole map as a PDF. Counters: the ratio of the drawing time to the layout time and
+// to the bare drawing, and the seconds of the PDF export.
+//
+// Exporting pictures as the command line does (`exportPicture`): the welcome map and a 1,000-branch map as PNG at
+// scale 1 beside the same map as PDF (target: the PNG within 2 times the PDF), and the 100,000-branch map as PDF
+// with the peak resident memory of the export (target: under 500 MB).
 
 #include "BenchSupport.h"
+#include "PictureExport.h"
+#include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "model/QXBranchNode.h"
@@ -12,8 +20,16 @@
 #include "platform/graphics/Graphics.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
+#include <pango/pangocairo.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,7 +44,7 @@ constexpr int kTile = 2048;
 
 using Clock = std::chrono::steady_clock;
 
-std::shared_ptr<QXDocumentNode> makeDocument() {
+std::shared_ptr<QXDocumentNode> makeDocument(size_t branchCount = kBranchCount) {
     auto document = std::make_shared<QXDocumentNode>();
     auto root = titled("Generated map");
     document->addRootBranch(root);
@@ -36,7 +52,7 @@ std::shared_ptr<QXDocumentNode> makeDocument() {
     for (size_t i = 0; i < kFirstLevel; ++i)
         mains.push_back(titled("Area " + std::to_string(i)));
     root->setBranches(mains);
-    const size_t perArea = (kBranchCount - 1 - kFirstLevel) / kFirstLevel;
+    const size_t perArea = (branchCount - 1 - kFirstLevel) / kFirstLevel;
     for (size_t area = 0; area < kFirstLevel; ++area) {
         std::vector<std::shared_ptr<QXBranchNode>> children;
         for (size_t i = 0; i < perArea; ++i)
@@ -53,10 +69,67 @@ platform::Rect drawnBounds(QXLayoutContext& context) {
     return all.integral();
 }
 
+// What the map draws, for the bare baseline: each branch's canvas rectangle, its parent's and its title.
+struct BarePrimitive {
+    platform::Rect frame;
+    platform::Rect parent;
+    std::string title;
+};
+
+std::vector<BarePrimitive> barePrimitives(QXLayoutContext& context) {
+    std::vector<BarePrimitive> primitives;
+    for (auto* cell : context.drawStack()) {
+        auto* branch = dynamic_cast<QXBranchNode*>(cell->node());
+        if (!branch)
+            continue;
+        BarePrimitive primitive{cell->convertRectToCell(cell->bounds(), nullptr), {}, branch->title()};
+        primitive.parent = primitive.frame;
+        if (auto* parent = branch->parentBranch())
+            if (auto* parentCell = context.branchCellForNode(parent))
+                primitive.parent = parentCell->convertRectToCell(parentCell->bounds(), nullptr);
+        primitives.push_back(std::move(primitive));
+    }
+    return primitives;
+}
+
+// The same primitives through cairo and pango alone, those that meet the tile, into the bitmap.
+void drawBare(cairo_t* cr, const std::vector<BarePrimitive>& primitives, PangoFontDescription* font,
+              const platform::Rect& tile) {
+    for (const auto& p : primitives) {
+        if (!p.frame.united(p.parent).intersects(tile))
+            continue;
+        const double x = p.frame.origin.x, y = p.frame.origin.y, w = p.frame.size.width, h = p.frame.size.height;
+        const double r = std::min(6.0, std::min(w, h) / 2);
+        cairo_new_path(cr);
+        cairo_arc(cr, x + w - r, y + r, r, -M_PI / 2, 0);
+        cairo_arc(cr, x + w - r, y + h - r, r, 0, M_PI / 2);
+        cairo_arc(cr, x + r, y + h - r, r, M_PI / 2, M_PI);
+        cairo_arc(cr, x + r, y + r, r, M_PI, 3 * M_PI / 2);
+        cairo_close_path(cr);
+        cairo_set_source_rgb(cr, 0.9, 0.93, 1);
+        cairo_fill_preserve(cr);
+        cairo_set_source_rgb(cr, 0.3, 0.4, 0.7);
+        cairo_set_line_width(cr, 1);
+        cairo_stroke(cr);
+        const double px = p.parent.origin.x + p.parent.size.width / 2, py = p.parent.origin.y + p.parent.size.height / 2;
+        cairo_move_to(cr, px, py);
+        cairo_curve_to(cr, (px + x) / 2, py, (px + x) / 2, y + h / 2, x, y + h / 2);
+        cairo_stroke(cr);
+        PangoLayout* layout = pango_cairo_create_layout(cr);
+        pango_layout_set_font_description(layout, font);
+        pango_layout_set_text(layout, p.title.c_str(), int(p.title.size()));
+        cairo_move_to(cr, x + 4, y + 2);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        g_object_unref(layout);
+    }
+}
+
 void BM_DrawMapIntoBitmap(benchmark::State& state) {
     auto document = makeDocument();
     auto bitmap = platform::BitmapImageRep::make(kTile, kTile);
-    double layout = 0, draw = 0;
+    PangoFontDescription* font = pango_font_description_from_string("Liberation Sans 12");
+    double layout = 0, draw = 0, bare = 0;
     for (auto _ : state) {
         auto started = Clock::now();
         auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
@@ -72,9 +145,24 @@ void BM_DrawMapIntoBitmap(benchmark::State& state) {
                 context->drawRect({x, y, double(kTile), double(kTile)});
             }
         draw += seconds(started);
+
+        const auto primitives = barePrimitives(*context);
+        started = Clock::now();
+        for (double y = canvas.minY(); y < canvas.maxY(); y += kTile)
+            for (double x = canvas.minX(); x < canvas.maxX(); x += kTile) {
+                cairo_t* cr = cairo_create(bitmap->surface());
+                cairo_translate(cr, -x, -y);
+                cairo_rectangle(cr, x, y, kTile, kTile);
+                cairo_clip(cr);
+                drawBare(cr, primitives, font, {x, y, double(kTile), double(kTile)});
+                cairo_destroy(cr);
+            }
+        bare += seconds(started);
         context->invalidate();
     }
+    pango_font_description_free(font);
     state.counters["draw_to_layout"] = layout > 0 ? draw / layout : 0;
+    state.counters["draw_to_bare"] = bare > 0 ? draw / bare : 0;
 }
 BENCHMARK(BM_DrawMapIntoBitmap)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -98,5 +186,65 @@ void BM_ExportMapAsPDF(benchmark::State& state) {
     context->invalidate();
 }
 BENCHMARK(BM_ExportMapAsPDF)->Unit(benchmark::kMillisecond)->Iterations(2);
+
+// A figure of /proc/self/status in bytes: "VmHWM:" the peak resident memory since the last reset, "VmRSS:" the
+// resident memory now.
+double residentBytes(const std::string& field) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(field, 0) == 0)
+            return std::atof(line.c_str() + field.size()) * 1024;
+    return 0;
+}
+
+void resetResidentPeak() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+std::shared_ptr<QXDocumentNode> welcomeDocument() {
+    return QXDocumentNode::withFilePath(PLEXMORA_EXAMPLES "/welcome.zvd", nullptr);
+}
+
+std::string exportPath(const char* extension) {
+    return "/tmp/plexmora-drawbench-" + std::to_string(getpid()) + extension;
+}
+
+// Exports of one map as PNG at scale 1 (arg 1) or as PDF (arg 0): the welcome map (range 0) or a generated map of
+// that many branches. Counters: the bytes written, the peak resident memory of the process during the export
+// and how far that peak rose above the memory resident when the export began.
+void BM_ExportPicture(benchmark::State& state) {
+    const bool png = state.range(1) == 1;
+    auto document = state.range(0) == 0 ? welcomeDocument() : makeDocument(size_t(state.range(0)));
+    if (!document) {
+        state.SkipWithError("the document did not open");
+        return;
+    }
+    const std::string path = exportPath(png ? ".png" : ".pdf");
+    double peak = 0, rise = 0;
+    for (auto _ : state) {
+        resetResidentPeak();
+        const double before = residentBytes("VmRSS:");
+        platform::Error error;
+        if (!exportPicture(document, path, std::nullopt, 1, &error))
+            state.SkipWithError(error.failureReason.c_str());
+        const double reached = residentBytes("VmHWM:");
+        peak = std::max(peak, reached);
+        rise = std::max(rise, reached - before);
+    }
+    std::ifstream written(path, std::ios::binary | std::ios::ate);
+    state.counters["bytes"] = double(written.tellg());
+    state.counters["peak_rss_MB"] = peak / (1024 * 1024);
+    state.counters["export_MB"] = rise / (1024 * 1024);
+    std::remove(path.c_str());
+}
+BENCHMARK(BM_ExportPicture)
+    ->Unit(benchmark::kMillisecond)
+    ->ArgNames({"branches", "png"})
+    ->Args({0, 0})
+    ->Args({0, 1})
+    ->Args({1'000, 0})
+    ->Args({1'000, 1})
+    ->Args({100'000, 0})
+    ->Iterations(3);
 
 } // namespace

@@ -1,6 +1,10 @@
 // Importing a generated FreeMind map of 100,000 nodes through the importer registry, timed beside the native
 // open of the same map (the imported document saved as a package) in the same iteration. Counters: the native
 // time and the ratio of the import's time to it.
+//
+// Importing a generated Project XML file of 10,000 and of 100,000 tasks the same way. Counters: the native time,
+// the ratio of the import's time to it (target: within 3 at 10,000) and the import's time per task (target: at
+// 100,000 within 1.3 times that at 10,000).
 
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
@@ -12,6 +16,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 namespace {
@@ -72,8 +77,11 @@ double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_ImportFreeMind(benchmark::State& state) {
-    const auto& data = fixture();
+// Each iteration opens the fixture's package natively and imports its source with `import`, which must give
+// `branchCount` branches; the import's time is the iteration's. Counters: the native time and the ratio.
+// Answers the mean seconds of an import.
+template <class Import>
+double timeImport(benchmark::State& state, const Fixture& data, size_t branchCount, Import import) {
     double native = 0, imported = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
@@ -83,18 +91,86 @@ void BM_ImportFreeMind(benchmark::State& state) {
             state.SkipWithError("the package did not open");
 
         start = std::chrono::steady_clock::now();
-        auto document = importMap(data.map);
+        auto document = import(data.map);
         const double elapsed = seconds(start);
-        if (!document || document->countOfBranches() != static_cast<int64_t>(kNodeCount))
-            state.SkipWithError("the map did not import whole");
+        if (!document || document->countOfBranches() != static_cast<int64_t>(branchCount))
+            state.SkipWithError("the source did not import whole");
         imported += elapsed;
         state.SetIterationTime(elapsed);
     }
     state.counters["native_ms"] = native * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio"] = imported / native;
+    return imported / static_cast<double>(state.iterations());
+}
+
+void BM_ImportFreeMind(benchmark::State& state) {
+    const auto& data = fixture();
+    timeImport(state, data, kNodeCount, importMap);
     state.counters["map_MB"] = static_cast<double>(data.map.length()) / 1e6;
+}
+
+// A project summary task, then chains of a summary task and 99 subtasks, finish-to-start links along each chain
+// and from each chain's fifth subtask to the next chain's sixth; a note on every tenth task, a resource
+// assignment on every third.
+std::string generatedProject(size_t taskCount) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Project xmlns=\"http://schemas.microsoft.com/"
+                      "project\"><Name>Generated</Name><StartDate>2026-03-02T08:00:00</StartDate><MinutesPerDay>480"
+                      "</MinutesPerDay><MinutesPerWeek>2400</MinutesPerWeek><DaysPerMonth>20</DaysPerMonth><Tasks>"
+                      "<Task><UID>0</UID><ID>0</ID><Name>Generated</Name><OutlineLevel>0</OutlineLevel></Task>";
+    constexpr size_t kChain = 100;
+    for (size_t i = 0; i < taskCount; ++i) {
+        const std::string uid = std::to_string(i + 1);
+        const bool summary = i % kChain == 0;
+        xml += "<Task><UID>" + uid + "</UID><ID>" + uid + "</ID><Name>Task " + uid + "</Name><OutlineLevel>" +
+               (summary ? "1" : "2") + "</OutlineLevel><Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00"
+               "</Finish><Duration>PT8H0M0S</Duration><DurationFormat>7</DurationFormat>";
+        if (!summary && i % kChain > 1)
+            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i) + "</PredecessorUID><Type>1</Type>"
+                   "</PredecessorLink>";
+        if (i % kChain == 6 && i > kChain)
+            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i - kChain) + "</PredecessorUID><Type>1"
+                   "</Type></PredecessorLink>";
+        if (i % 10 == 0)
+            xml += "<Notes>Note on task " + uid + "</Notes>";
+        xml += "</Task>";
+    }
+    xml += "</Tasks><Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name></Resource><Resource><UID>2</UID>"
+           "<ID>2</ID><Name>Bob</Name></Resource></Resources><Assignments>";
+    for (size_t i = 0; i < taskCount; i += 3)
+        xml += "<Assignment><UID>" + std::to_string(i) + "</UID><TaskUID>" + std::to_string(i + 1) +
+               "</TaskUID><ResourceUID>" + std::to_string(1 + i % 2) + "</ResourceUID><Units>1</Units></Assignment>";
+    return xml + "</Assignments></Project>";
+}
+
+std::shared_ptr<QXDocumentNode> importProject(const platform::Data& data) {
+    registerImporters();
+    auto importer = QXDocumentImporter::importerWithDocumentData(data, QXFormatProjectXML, nullptr);
+    return importer ? importer->generateDocumentNode() : nullptr;
+}
+
+const Fixture& projectFixture(size_t taskCount) {
+    static std::map<size_t, Fixture> fixtures;
+    auto& fixture = fixtures[taskCount];
+    if (fixture.map.empty()) {
+        platform::Data project(generatedProject(taskCount));
+        auto document = importProject(project);
+        if (!document || document->countOfBranches() != static_cast<int64_t>(taskCount))
+            std::abort();
+        auto package = document->zipData(nullptr);
+        if (!package)
+            std::abort();
+        fixture = Fixture{project, *package};
+    }
+    return fixture;
+}
+
+void BM_ImportProjectXML(benchmark::State& state) {
+    const auto taskCount = static_cast<size_t>(state.range(0));
+    const double seconds = timeImport(state, projectFixture(taskCount), taskCount, importProject);
+    state.counters["us_per_task"] = seconds * 1e6 / static_cast<double>(taskCount);
 }
 
 } // namespace
 
+BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_ImportFreeMind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -153,10 +153,11 @@ template <class Work> double seconds(Work&& work) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The bare pass per iteration, the ratio of the engine's time to the bare time and the peak resident memory.
 void reportCounters(benchmark::State& state, double bare, double engine) {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    state.counters["bare_ms"] = bare * 1000;
+    state.counters["bare_ms"] = bare * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio"] = bare > 0 ? engine / bare : 0;
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
@@ -173,16 +174,20 @@ Generated& generated() {
     return made;
 }
 
+// A full run : the order is built and the links are checked afresh.
+double fullRun(QXPMEngine& engine) {
+    return seconds([&] {
+        engine.baseDocument()->ForgetExecutionOrder();
+        engine.dispatchAsyncUpdateTaskDependenciesWait();
+    });
+}
+
 void BM_FullPlanningRun(benchmark::State& state) {
     Generated& made = generated();
     auto engine = made.document->pmEngine();
     double bare = 0, total = 0;
     for (auto _ : state) {
-        const double engineTime = seconds([&] {
-            // A full run: the order is built and the links are checked afresh.
-            engine->baseDocument()->ForgetExecutionOrder();
-            engine->dispatchAsyncUpdateTaskDependenciesWait();
-        });
+        const double engineTime = fullRun(*engine);
         const double bareTime = seconds([&] { benchmark::DoNotOptimize(bareCriticalPath(made.network)); });
         state.SetIterationTime(engineTime);
         bare += bareTime;
@@ -191,10 +196,12 @@ void BM_FullPlanningRun(benchmark::State& state) {
     reportCounters(state, bare, total);
 }
 
-// One duration changes, then the coalesced run the change asks for.
+// One duration changes, then the coalesced run the change asks for. Beside the common counters: the ratio of
+// the replanning time to one full run (target: under 0.2).
 void BM_ReplanAfterOneChange(benchmark::State& state) {
     Generated& made = generated();
     auto engine = made.document->pmEngine();
+    const double full = fullRun(*engine);
     auto& task = *made.leaves[made.leaves.size() / 2];
     double bare = 0, total = 0;
     size_t round = 0;
@@ -209,6 +216,7 @@ void BM_ReplanAfterOneChange(benchmark::State& state) {
         total += engineTime;
     }
     reportCounters(state, bare, total);
+    state.counters["replan_to_full"] = total / (full * static_cast<double>(state.iterations()));
 }
 
 } // namespace

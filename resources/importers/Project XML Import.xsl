@@ -5,14 +5,80 @@
      calendar with week days and exception periods. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:p="http://schemas.microsoft.com/project"
-    xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML" exclude-result-prefixes="p">
+    xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML" xmlns:exsl="http://exslt.org/common"
+    exclude-result-prefixes="p exsl">
   <xsl:output method="xml" encoding="UTF-8"/>
 
-  <!-- A task's parent: the nearest earlier task of a lower outline level. -->
-  <xsl:key name="children" match="p:Task"
-      use="generate-id(preceding-sibling::p:Task[number(p:OutlineLevel) &lt; number(current()/p:OutlineLevel)][1])"/>
   <xsl:key name="task" match="p:Task" use="p:UID"/>
   <xsl:key name="resource" match="p:Resource" use="p:UID"/>
+  <xsl:key name="assignments" match="/p:Project/p:Assignments/p:Assignment" use="p:TaskUID"/>
+  <xsl:key name="taskById" match="p:Task" use="generate-id()"/>
+
+  <!-- A task's parent: the nearest earlier task of a lower outline level. The parents are found in one pass over
+       each task list that keeps the open tasks (levels rising) as a stack; the pass yields one link per task
+       that has a parent, looked up by the parent's id. -->
+  <xsl:key name="children" match="hlzv:OutlineLink" use="@Parent"/>
+  <xsl:variable name="outlineLinkTree">
+    <xsl:for-each select="/p:Project/p:Tasks">
+      <xsl:call-template name="outline-links">
+        <xsl:with-param name="first" select="p:Task[1]"/>
+        <xsl:with-param name="open" select="/.."/>
+      </xsl:call-template>
+    </xsl:for-each>
+  </xsl:variable>
+  <xsl:variable name="outlineLinks" select="exsl:node-set($outlineLinkTree)"/>
+  <!-- Tasks taken per run of the pass: the pass recurses once per task of a run and once per run. -->
+  <xsl:variable name="outlineRunLength" select="1000"/>
+
+  <xsl:template name="outline-links">
+    <xsl:param name="first"/>
+    <xsl:param name="open"/>
+    <xsl:variable name="run">
+      <xsl:apply-templates select="$first" mode="outline">
+        <xsl:with-param name="open" select="$open"/>
+        <xsl:with-param name="left" select="$outlineRunLength"/>
+      </xsl:apply-templates>
+    </xsl:variable>
+    <xsl:copy-of select="exsl:node-set($run)/hlzv:OutlineLink"/>
+    <xsl:variable name="next" select="exsl:node-set($run)/hlzv:OutlineNext"/>
+    <xsl:if test="$next">
+      <!-- Back in the source document, where the ids are looked up. -->
+      <xsl:for-each select="$first">
+        <xsl:call-template name="outline-links">
+          <xsl:with-param name="first" select="key('taskById', $next/@Task)"/>
+          <xsl:with-param name="open" select="key('taskById', $next/hlzv:Open/@Task)"/>
+        </xsl:call-template>
+      </xsl:for-each>
+    </xsl:if>
+  </xsl:template>
+
+  <xsl:template match="p:Task" mode="outline">
+    <xsl:param name="open"/>
+    <xsl:param name="left"/>
+    <xsl:variable name="level" select="number(p:OutlineLevel)"/>
+    <!-- The open tasks of a lower level stay open; the last of them is the parent. A task without a numeric level
+         has no parent and is no parent. -->
+    <xsl:variable name="lower" select="$open[number(p:OutlineLevel) &lt; $level]"/>
+    <xsl:if test="$lower">
+      <hlzv:OutlineLink Task="{generate-id()}" Parent="{generate-id($lower[last()])}"/>
+    </xsl:if>
+    <xsl:variable name="stack" select="$lower | self::p:Task[$level = $level] | $open[$level != $level]"/>
+    <xsl:choose>
+      <xsl:when test="$left &gt; 1">
+        <xsl:apply-templates select="following-sibling::p:Task[1]" mode="outline">
+          <xsl:with-param name="open" select="$stack"/>
+          <xsl:with-param name="left" select="$left - 1"/>
+        </xsl:apply-templates>
+      </xsl:when>
+      <xsl:otherwise>
+        <xsl:for-each select="following-sibling::p:Task[1]">
+          <hlzv:OutlineNext Task="{generate-id()}">
+            <xsl:for-each select="$stack"><hlzv:Open Task="{generate-id()}"/></xsl:for-each>
+          </hlzv:OutlineNext>
+        </xsl:for-each>
+      </xsl:otherwise>
+    </xsl:choose>
+  </xsl:template>
 
   <xsl:variable name="tasks" select="/p:Project/p:Tasks/p:Task[not(p:IsNull = '1')]"/>
 
@@ -154,7 +220,7 @@
 
   <xsl:template match="p:Task">
     <xsl:variable name="uid" select="p:UID"/>
-    <xsl:variable name="assignments" select="/p:Project/p:Assignments/p:Assignment[p:TaskUID = $uid and p:ResourceUID != '-65535']"/>
+    <xsl:variable name="assignments" select="key('assignments', $uid)[p:ResourceUID != '-65535']"/>
     <hlzv:Branch Id="{p:UID}" PercentComplete="{number(concat('0', p:PercentComplete))}">
       <xsl:if test="p:Priority"><xsl:attribute name="Priority"><xsl:value-of select="p:Priority"/></xsl:attribute></xsl:if>
       <hlzv:BranchText><xsl:value-of select="p:Name"/></hlzv:BranchText>
@@ -233,12 +299,19 @@
           <hlzv:ResourceItem><hlzv:ASCIIText Name="Notes"><xsl:value-of select="p:Notes"/></hlzv:ASCIIText></hlzv:ResourceItem>
         </hlzv:BranchResources>
       </xsl:if>
-      <xsl:variable name="children" select="key('children', generate-id())[not(p:IsNull = '1')]"/>
-      <xsl:if test="$children and p:OutlineLevel">
-        <hlzv:SubBranches>
-          <xsl:apply-templates select="$children[number(p:OutlineLevel) = number(current()/p:OutlineLevel) + 1]"/>
-        </hlzv:SubBranches>
-      </xsl:if>
+      <xsl:variable name="task" select="."/>
+      <xsl:variable name="id" select="generate-id()"/>
+      <xsl:for-each select="$outlineLinks">
+        <xsl:variable name="childIds" select="key('children', $id)/@Task"/>
+        <xsl:for-each select="$task">
+          <xsl:variable name="children" select="key('taskById', $childIds)[not(p:IsNull = '1')]"/>
+          <xsl:if test="$children and p:OutlineLevel">
+            <hlzv:SubBranches>
+              <xsl:apply-templates select="$children[number(p:OutlineLevel) = number(current()/p:OutlineLevel) + 1]"/>
+            </hlzv:SubBranches>
+          </xsl:if>
+        </xsl:for-each>
+      </xsl:for-each>
     </hlzv:Branch>
   </xsl:template>
 </xsl:stylesheet>

@@ -17,9 +17,13 @@
 #include "project/QXWorkingTimeNode.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
+#include <boost/graph/adjacency_list.hpp>
+#include <boost/graph/strong_components.hpp>
+
 #include <charconv>
 #include <cmath>
 #include <set>
+#include <unordered_map>
 
 using namespace QXIntermediateXML;
 
@@ -125,6 +129,46 @@ bool reaches(QXTaskNode* task, QXTaskNode* target, const std::map<QXTaskNode*, s
     }
     return false;
 }
+
+// The tasks that lie on a cycle of all the links a file asks for, found once per import: a link between tasks of
+// different strongly connected components can close no cycle among any of those links, so only the links inside
+// a component need the walk of `reaches`.
+class CycleCandidates {
+public:
+    CycleCandidates(const std::vector<std::pair<std::shared_ptr<QXTaskNode>, platform::XMLElement>>& pending,
+                    const std::map<std::string, std::shared_ptr<QXBranchNode>>& branchesById) {
+        using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
+        std::vector<std::pair<size_t, size_t>> edges;
+        for (const auto& [task, predecessors] : pending)
+            for (const auto& element : predecessors.childElements()) {
+                auto identifier = attribute(element, "Predecessor");
+                auto found = identifier ? branchesById.find(*identifier) : branchesById.end();
+                if (found == branchesById.end())
+                    continue;
+                if (auto predecessor = taskOf(*found->second))
+                    edges.emplace_back(vertex(task.get()), vertex(predecessor.get()));
+            }
+        Graph graph(m_vertices.size());
+        for (const auto& [from, to] : edges)
+            boost::add_edge(from, to, graph);
+        m_components.resize(m_vertices.size());
+        boost::strong_components(graph, boost::make_iterator_property_map(m_components.begin(),
+                                                                          boost::get(boost::vertex_index, graph)));
+    }
+
+    // Whether a link between the two may close a cycle (always so for a task and itself).
+    bool mayCloseCycle(QXTaskNode* predecessor, QXTaskNode* task) const {
+        auto from = m_vertices.find(predecessor), to = m_vertices.find(task);
+        return from == m_vertices.end() || to == m_vertices.end() ||
+               m_components[from->second] == m_components[to->second];
+    }
+
+private:
+    size_t vertex(QXTaskNode* task) { return m_vertices.try_emplace(task, m_vertices.size()).first->second; }
+
+    std::unordered_map<QXTaskNode*, size_t> m_vertices;
+    std::vector<size_t> m_components;
+};
 
 // The document's task resource of that name, made and added when there is none.
 std::shared_ptr<QXTaskResourceNode> resourceNamed(QXDocumentNode& document, const std::string& name) {
@@ -269,6 +313,7 @@ void QXIntermediateProjectModelPart::readLinks(
     }
     // Successor → predecessors of the links made here, to refuse a link that would close a cycle.
     std::map<QXTaskNode*, std::vector<QXTaskNode*>> links;
+    const CycleCandidates candidates(pending, branchesById);
     for (const auto& [task, predecessors] : pending) {
         for (const auto& element : predecessors.childElements()) {
             auto identifier = attribute(element, "Predecessor");
@@ -282,7 +327,8 @@ void QXIntermediateProjectModelPart::readLinks(
                                    "\" is not a task of the file.");
                 continue;
             }
-            if (reaches(predecessor.get(), task.get(), links)) {
+            if (candidates.mayCloseCycle(predecessor.get(), task.get()) &&
+                reaches(predecessor.get(), task.get(), links)) {
                 warn(document, "Link dropped: a link from \"" + found->second->title() + "\" to \"" +
                                    static_cast<QXBranchNode*>(task->parentNode())->title() + "\" would close a cycle.");
                 continue;

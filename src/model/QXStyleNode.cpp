@@ -294,8 +294,10 @@ void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
 
 std::optional<QXStyleValue> QXStyleNode::attribute(const std::string& key) const {
     QXStyleSheetNode* sheet = styleSheet();
-    const std::string layout = layoutName();
-    const bool shared = !layout.empty() && canApplyAttrubuteForSharedLayout(key, layout);
+    // Looked up for every value a layout reads: the layout's name is not copied.
+    const QXLayoutNode* layoutNode = sheet ? sheet->layoutNode() : nullptr;
+    const bool shared = layoutNode && !layoutNode->layoutName().empty() &&
+                        canApplyAttrubuteForSharedLayout(key, layoutNode->layoutName());
     // A style the shared sheet does not have yet holds no value, so looking it up is enough.
     if (shared && m_type == 0 && !m_refId.empty())
         if (QXStyleSheetNode* sharedSheet = sheet->sharedStyleSheet())

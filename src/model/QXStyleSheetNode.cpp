@@ -9,6 +9,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <unordered_set>
@@ -205,7 +206,12 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForMaster(int32_t type) {
 
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::makeCustomStyle(const std::string& identifier) {
     auto style = std::make_shared<QXStyleNode>();
-    style->setParentNode(this);
+    {
+        // A style made on lookup holds no values yet, so its attaching tells no observer anything; layouts look up
+        // the style of every branch they place.
+        HSBroadcaster::Silence silence(observers());
+        style->setParentNode(this);
+    }
     style->setRefId(identifier);
     m_styles[identifier] = style;
     return style;

@@ -21,8 +21,10 @@ HSBroadcaster::Registration& HSBroadcaster::registerObserver(const std::shared_p
     Registration& added = *registration;
     m_byObserver[observer.get()] = registration.get();
     m_registrations.push_back(std::move(registration));
-    if (forAllSenders)
+    if (forAllSenders) {
         m_forAllSenders.push_back(&added);
+        forAllSendersChanged();
+    }
     return added;
 }
 
@@ -31,8 +33,17 @@ void HSBroadcaster::addObserverSender(const std::shared_ptr<HSObserver>& observe
     PLATFORM_PARAMETER_ASSERT(observer);
     Registration& registration = registerObserver(observer, false);
     m_senderMapExists = true;
-    if (registration.senders.insert(sender).second)
-        m_bySender[sender].push_back(&registration);
+    const bool wasForAllSenders = registration.senders.empty();
+    if (!registration.senders.insert(sender).second)
+        return;
+    // An observer of every sender that gains a sender observes only its senders from now on.
+    if (wasForAllSenders)
+        forAllSendersChanged();
+    SenderRecipients& recipients = m_bySender[sender];
+    auto later = std::upper_bound(recipients.own.begin(), recipients.own.end(), registration.order,
+                                  [](uint64_t order, const Registration* other) { return order < other->order; });
+    recipients.own.insert(later, &registration);
+    recipients.merged.reset();
 }
 
 void HSBroadcaster::removeObserver(const HSObserver* observer) {
@@ -60,7 +71,7 @@ void HSBroadcaster::removeAnyObserversWithSender(const void* sender) {
     PLATFORM_PARAMETER_ASSERT(sender);
     std::vector<const HSObserver*> affected;
     if (auto found = m_bySender.find(sender); found != m_bySender.end())
-        for (const Registration* registration : found->second)
+        for (const Registration* registration : found->second.own)
             affected.push_back(registration->key);
     for (const HSObserver* observer : affected)
         removeObserverSender(observer, sender);
@@ -73,6 +84,8 @@ HSBroadcaster::Registration* HSBroadcaster::registrationOf(const HSObserver* obs
 
 void HSBroadcaster::unregister(Registration& registration) {
     registration.removed = true;
+    if (registration.senders.empty())
+        forAllSendersChanged();
     for (const void* sender : registration.senders)
         unindexSender(registration, sender);
     registration.senders.clear();
@@ -92,31 +105,35 @@ void HSBroadcaster::compact() {
     });
     std::erase_if(m_registrations, [](const auto& registration) { return registration->removed; });
     m_removedCount = 0;
+    forAllSendersChanged();
 }
 
 void HSBroadcaster::unindexSender(Registration& registration, const void* sender) {
     auto found = m_bySender.find(sender);
     if (found == m_bySender.end())
         return;
-    std::erase(found->second, &registration);
-    if (found->second.empty())
+    std::erase(found->second.own, &registration);
+    found->second.merged.reset();
+    // A delivery in progress holds its own reference to the merged list.
+    if (found->second.own.empty())
         m_bySender.erase(found);
 }
 
-std::vector<HSBroadcaster::Registration*> HSBroadcaster::recipientsOf(const void* sender) const {
-    std::vector<Registration*> result;
+std::shared_ptr<const std::vector<HSBroadcaster::Registration*>>
+HSBroadcaster::recipientsOf(SenderRecipients& recipients) const {
+    if (recipients.merged && recipients.mergedGeneration == m_forAllGeneration)
+        return recipients.merged;
+    auto merged = std::make_shared<std::vector<Registration*>>();
     for (Registration* registration : m_forAllSenders)
         if (!registration->removed && registration->senders.empty())
-            result.push_back(registration);
-    auto found = m_bySender.find(sender);
-    if (found == m_bySender.end())
-        return result;
-    const auto forAllCount = static_cast<std::ptrdiff_t>(result.size());
-    result.insert(result.end(), found->second.begin(), found->second.end());
+            merged->push_back(registration);
+    const auto forAllCount = static_cast<std::ptrdiff_t>(merged->size());
+    merged->insert(merged->end(), recipients.own.begin(), recipients.own.end());
     auto byOrder = [](const Registration* a, const Registration* b) { return a->order < b->order; };
-    std::sort(result.begin() + forAllCount, result.end(), byOrder);
-    std::inplace_merge(result.begin(), result.begin() + forAllCount, result.end(), byOrder);
-    return result;
+    std::inplace_merge(merged->begin(), merged->begin() + forAllCount, merged->end(), byOrder);
+    recipients.merged = std::move(merged);
+    recipients.mergedGeneration = m_forAllGeneration;
+    return recipients.merged;
 }
 
 std::shared_ptr<HSObserver> HSBroadcaster::recipient(Registration& registration, const void* sender) {

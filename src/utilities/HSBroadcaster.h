@@ -47,6 +47,26 @@ public:
     // While disabled, nothing is delivered and nothing is kept for later.
     void setDisabled(bool disabled) { m_disabled = disabled; }
 
+    // Disables the broadcaster (when there is one) for its lifetime, then restores the earlier state.
+    class Silence {
+    public:
+        explicit Silence(HSBroadcaster* broadcaster)
+            : m_broadcaster(broadcaster), m_wasDisabled(broadcaster && broadcaster->isDisabled()) {
+            if (m_broadcaster)
+                m_broadcaster->setDisabled(true);
+        }
+        ~Silence() {
+            if (m_broadcaster)
+                m_broadcaster->setDisabled(m_wasDisabled);
+        }
+        Silence(const Silence&) = delete;
+        Silence& operator=(const Silence&) = delete;
+
+    private:
+        HSBroadcaster* m_broadcaster;
+        bool m_wasDisabled;
+    };
+
     template <class... Params, class... Args> void send(void (HSObserver::*message)(Params...), Args&&... args) {
         if (m_disabled)
             return;
@@ -58,8 +78,17 @@ public:
                     ((*observer).*message)(args...);
             return;
         }
-        // Only the observers of every sender and those of this sender are looked at.
-        for (Registration* registration : recipientsOf(sender))
+        auto found = m_bySender.find(sender);
+        if (found == m_bySender.end()) {
+            // No observer names this sender: only the observers of every sender, as registered before this send.
+            for (size_t i = 0, count = m_forAllSenders.size(); i < count; ++i)
+                if (auto observer = recipient(*m_forAllSenders[i], sender))
+                    ((*observer).*message)(args...);
+            return;
+        }
+        // The sender's list, merged when its observers last changed; it stays whole while observers change.
+        const std::shared_ptr<const std::vector<Registration*>> recipients = recipientsOf(found->second);
+        for (Registration* registration : *recipients)
             if (auto observer = recipient(*registration, sender))
                 ((*observer).*message)(args...);
     }
@@ -71,6 +100,15 @@ private:
         std::unordered_set<const void*> senders;
         uint64_t order = 0; // registration sequence, so deliveries keep registration order
         bool removed = false;
+    };
+
+    // The observers registered with one sender, in registration order, and the recipients of that sender's
+    // messages (those and the observers of every sender, merged in registration order), made when first needed
+    // after a change of either list.
+    struct SenderRecipients {
+        std::vector<Registration*> own;
+        std::shared_ptr<const std::vector<Registration*>> merged;
+        uint64_t mergedGeneration = 0;
     };
 
     // Keeps removed registrations in place while a delivery walks them.
@@ -116,9 +154,11 @@ private:
     Registration* registrationOf(const HSObserver* observer) const;
     void unregister(Registration& registration);
     void compact();
-    // The registrations that may receive a message of this sender, in registration order.
-    std::vector<Registration*> recipientsOf(const void* sender) const;
+    // The registrations that may receive a message of the sender, in registration order.
+    std::shared_ptr<const std::vector<Registration*>> recipientsOf(SenderRecipients& recipients) const;
     void unindexSender(Registration& registration, const void* sender);
+    // The observers of every sender changed: every merged list is made afresh when next needed.
+    void forAllSendersChanged() { ++m_forAllGeneration; }
     // The observer to call for this registration, or null when it is removed, freed or filtered out.
     std::shared_ptr<HSObserver> recipient(Registration& registration, const void* sender);
 
@@ -126,7 +166,8 @@ private:
     std::unordered_map<const HSObserver*, Registration*> m_byObserver;
     // Registrations that had no sender when registered; those that gained one since are skipped.
     std::vector<Registration*> m_forAllSenders;
-    std::unordered_map<const void*, std::vector<Registration*>> m_bySender;
+    std::unordered_map<const void*, SenderRecipients> m_bySender;
+    uint64_t m_forAllGeneration = 1;
     uint64_t m_nextOrder = 0;
     bool m_senderMapExists = false;
     bool m_disabled = false;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 // The project model reads tasks, links, resources and calendars from the intermediate XML; these tests check
 // what the Project XML style sheets put there, and what the map keeps of it.
 namespace {
@@ -100,6 +102,58 @@ TEST(ProjectXMLImport, SampleFiles) {
         EXPECT_EQ(resources, test.resources);
         EXPECT_EQ(select(xml, "/hlzv:Plexmora/hlzv:Project/hlzv:Calendar/hlzv:WeekDays/*[@DayType = '-1']").size(),
                   test.exceptionPeriods);
+    }
+}
+
+// Tasks nest below the nearest earlier task of a lower outline level, and show there only one level down; tasks of
+// level 1 or without a level are the roots, and a null task hides itself and what nests below it.
+TEST(ProjectXMLImport, OutlineLevelsNest) {
+    struct Task {
+        const char* name;
+        const char* level; // null: no OutlineLevel element
+        bool null = false;
+    };
+    struct Case {
+        std::vector<Task> tasks;
+        const char* tree;
+    } cases[] = {
+        {{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "2"}, {"E", "1"}}, "A(B(C)D)E"},
+        {{{"A", "1"}, {"B", "3"}, {"C", "2"}}, "A(C)"},
+        {{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "1"}, {"E", "2"}}, "A(B(C))D(E)"},
+        {{{"A", "1"}, {"X", "x"}, {"B", "2"}}, "A(B)"},
+        {{{"A", "1"}, {"M", nullptr}, {"B", "2"}}, "A(B)M"},
+        {{{"A", "1"}, {"N", "1", true}, {"B", "2"}, {"C", "1"}}, "AC"},
+        // F nests below A without showing there, and B below F: A keeps an empty list of subbranches.
+        {{{"A", "1"}, {"F", "1.5"}, {"B", "2"}}, "A()"},
+        {{{"A", "2"}, {"B", "1"}, {"C", "3"}, {"D", "2"}}, "B(D)"},
+    };
+    std::function<std::string(const platform::XMLNode&)> tree = [&](const platform::XMLNode& parent) {
+        std::string text;
+        for (const auto& branch : select(parent, "hlzv:Branch")) {
+            text += values(branch, "hlzv:BranchText");
+            if (auto subs = select(branch, "hlzv:SubBranches"); !subs.empty())
+                text += "(" + tree(subs.front()) + ")";
+        }
+        return text;
+    };
+    for (const auto& test : cases) {
+        std::string xml = "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks><Task><UID>0</UID>"
+                          "<Name>Project</Name><OutlineLevel>0</OutlineLevel></Task>";
+        int uid = 0;
+        for (const auto& task : test.tasks) {
+            xml += "<Task><UID>" + std::to_string(++uid) + "</UID><Name>" + task.name + "</Name>";
+            if (task.level)
+                xml += std::string("<OutlineLevel>") + task.level + "</OutlineLevel>";
+            if (task.null)
+                xml += "<IsNull>1</IsNull>";
+            xml += "</Task>";
+        }
+        xml += "</Tasks></Project>";
+        SCOPED_TRACE(xml);
+        auto intermediate = intermediateOf(platform::Data(std::string_view(xml)));
+        auto roots = select(intermediate, "/hlzv:Plexmora/hlzv:Roots");
+        ASSERT_EQ(roots.size(), 1u);
+        EXPECT_EQ(tree(roots.front()), test.tree);
     }
 }
 

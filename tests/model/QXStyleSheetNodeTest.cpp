@@ -306,3 +306,35 @@ TEST_F(QXStyleSheetNodeTest, ShippedDefaultsFillOnlyEmptyMasters) {
         nullptr);
     EXPECT_EQ(QXStyleSheetNode::styleSheetFromData(platform::Data()), nullptr);
 }
+
+// Layouts look up the style of every branch: a style made by the lookup joins the document without a message,
+// while the changes of its values are announced as ever.
+TEST_F(QXStyleSheetNodeTest, StylesMadeOnLookupAttachSilently) {
+    struct AttachRecorder : HSObserver {
+        int attached = 0;
+        void notifiedOfNodeAttach(QXNode* /*node*/) override { ++attached; }
+    };
+    // The sheets and their masters are made first: they attach as ever.
+    const auto sheets = {documentSheet, layoutSheet("outline")};
+    for (const auto& sheet : sheets)
+        sheet->styleForMaster(QXStyleType_None);
+    auto attaches = std::make_shared<AttachRecorder>();
+    document->addToObservers(attaches);
+    for (const auto& sheet : sheets) {
+        ASSERT_FALSE(sheet->existingStyleForRefId("S"));
+        auto style = sheet->styleForNode(sub.get());
+        EXPECT_EQ(style->documentNode(), document.get());
+        EXPECT_EQ(style->master(), QXStyleType_SubBranch);
+        EXPECT_EQ(sheet->styleForNode(sub.get()), style);
+        EXPECT_EQ(attaches->attached, 0);
+        EXPECT_FALSE(document->observers()->isDisabled());
+        recorder->take();
+        style->setValueForAttribute(int32_t(3), "test.key");
+        EXPECT_EQ(recorder->take(), (Lines{"S:test.key"}));
+    }
+    // A broadcaster disabled for loading stays disabled.
+    document->observers()->setDisabled(true);
+    documentSheet->styleForNode(root.get());
+    EXPECT_TRUE(document->observers()->isDisabled());
+    document->observers()->setDisabled(false);
+}

@@ -1,8 +1,12 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/graphics/BitmapImageRep.h"
 #include "support/TestSupport.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
+
+#include <string>
 
 using namespace platform;
 
@@ -103,5 +107,48 @@ TEST(Image, DecodesBMPAndGIF) {
         EXPECT_EQ(rep.pixelsWide(), c.width) << c.file;
         EXPECT_EQ(rep.pixelsHigh(), c.height) << c.file;
         EXPECT_EQ(rep.pixelValue(0, 0), c.topLeft) << c.file;
+    }
+}
+
+// PNG is written by our own encoder: the pixels read back the same as from the PNG that cairo writes of the same
+// bitmap, opaque bitmaps as RGB and others as RGBA, across many deflate blocks.
+TEST(Image, PNGDecodesToWhatCairoWrites) {
+    auto cairoPNG = [](const BitmapImageRep& bitmap) {
+        std::string bytes;
+        cairo_surface_write_to_png_stream(
+            bitmap.surface(),
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        return Data(std::string_view(bytes));
+    };
+    for (bool opaque : {true, false}) {
+        SCOPED_TRACE(opaque ? "opaque" : "translucent");
+        auto bitmap = BitmapImageRep::make(613, 307);
+        uint32_t seed = 12345;
+        for (int y = 0; y < bitmap->pixelsHigh(); ++y)
+            for (int x = 0; x < bitmap->pixelsWide(); ++x) {
+                seed = seed * 1664525 + 1013904223;
+                const double alpha = opaque ? 1 : double((seed >> 24) % 4) / 3;
+                // Flat runs and noise, as maps have both.
+                const double shade = x < 300 ? 0.25 : double((seed >> 8) & 0xff) / 255;
+                bitmap->setColorAtPixel(x, y, Color::rgb(shade, double(y % 256) / 255, 1 - shade, alpha));
+            }
+        Data ours = Image::encode(*bitmap, Image::FileType::PNG);
+        ASSERT_GT(ours.length(), 26u);
+        EXPECT_EQ(ours.bytes()[25], opaque ? 2 : 6) << "the colour type";
+        auto mine = Image::withData(ours), theirs = Image::withData(cairoPNG(*bitmap));
+        ASSERT_TRUE(mine && theirs);
+        const auto& a = *mine->representations()[0];
+        const auto& b = *theirs->representations()[0];
+        ASSERT_EQ(a.pixelsWide(), b.pixelsWide());
+        ASSERT_EQ(a.pixelsHigh(), b.pixelsHigh());
+        int differing = 0;
+        for (int y = 0; y < a.pixelsHigh(); ++y)
+            for (int x = 0; x < a.pixelsWide(); ++x)
+                differing += a.pixelValue(x, y) != b.pixelValue(x, y);
+        EXPECT_EQ(differing, 0);
     }
 }

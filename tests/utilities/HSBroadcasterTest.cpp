@@ -216,3 +216,68 @@ TEST_F(HSBroadcasterTest, DeliveryKeepsRegistrationOrderAcrossKinds) {
     attachAll();
     EXPECT_EQ(calls, (Names{"3:A", "4:A", "5:A", "1:B", "4:B", "2:C", "4:C"}));
 }
+
+// A sender's recipients are worked out once and kept until observers change: every change in between, of that
+// sender's observers or of the observers of every sender, and every change made during a delivery, shows in the
+// next message and never in the one being delivered.
+TEST_F(HSBroadcasterTest, RecipientsOfASenderFollowEveryChange) {
+    auto third = std::make_shared<Recorder>();
+    broadcaster.addObserverTarget(first, &a);
+    attachAll();
+    attachAll();
+    EXPECT_EQ(take(*first), (Names{"attach A", "attach A"}));
+
+    broadcaster.addObserver(second); // an observer of every sender, after A's list was worked out
+    attachAll();
+    EXPECT_EQ(take(*first), Names{"attach A"});
+    EXPECT_EQ(take(*second), (Names{"attach A", "attach B", "attach C"}));
+    broadcaster.removeObserver(second.get());
+    attachAll();
+    EXPECT_EQ(take(*first), Names{"attach A"});
+    EXPECT_EQ(take(*second), Names{});
+
+    // During a message about A its only observer leaves, and another starts to observe A.
+    first->onAttach = [&] {
+        broadcaster.removeObserverTarget(first.get(), &a);
+        broadcaster.addObserverTarget(third, &a);
+    };
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&a));
+    first->onAttach = nullptr;
+    EXPECT_EQ(take(*first), Names{"attach A"});
+    EXPECT_EQ(take(*third), Names{});
+    attachAll();
+    EXPECT_EQ(take(*first), Names{});
+    EXPECT_EQ(take(*third), Names{"attach A"});
+
+    // A message sent while one is delivered reaches the recipients as they are by then.
+    third->onAttach = [&] {
+        third->onAttach = nullptr;
+        broadcaster.addObserverTarget(first, &a);
+        broadcaster.send(&HSObserver::notifiedOfBranchNodeDidChangeProperty, &a, std::string("title"));
+    };
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&a));
+    EXPECT_EQ(take(*third), (Names{"attach A", "A.title"}));
+    EXPECT_EQ(take(*first), Names{"A.title"});
+}
+
+TEST_F(HSBroadcasterTest, SilenceRestoresTheEarlierState) {
+    broadcaster.addObserver(first);
+    {
+        HSBroadcaster::Silence silence(&broadcaster);
+        attachAll();
+        {
+            HSBroadcaster::Silence nested(&broadcaster);
+        }
+        EXPECT_TRUE(broadcaster.isDisabled());
+    }
+    EXPECT_FALSE(broadcaster.isDisabled());
+    broadcaster.setDisabled(true);
+    {
+        HSBroadcaster::Silence silence(&broadcaster);
+    }
+    EXPECT_TRUE(broadcaster.isDisabled());
+    broadcaster.setDisabled(false);
+    HSBroadcaster::Silence none(nullptr); // a document without a broadcaster
+    attachAll();
+    EXPECT_EQ(take(*first), (Names{"attach A", "attach B", "attach C"}));
+}
