@@ -1,12 +1,15 @@
 // The portable core library on inputs whose cost once grew with the square of their size: a text
-// property list of dictionaries nested as keys, and a byte buffer grown by many small appends.
+// property list of dictionaries nested as keys, a byte buffer grown by many small appends, and many files
+// added to one folder of a file wrapper (as export packaging does).
 
 #include "core/CLAutoreleasePool.h"
+#include "core/CLFileWrapper.h"
 #include "core/CLMutableData.h"
 #include "core/CLPropertyListSerialization.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -47,3 +50,22 @@ void BM_DataAppendByteByByte(benchmark::State& state) {
 BENCHMARK(BM_DataAppendByteByByte)->Arg(1 << 12)->Arg(1 << 16)->Arg(1 << 20)->Complexity();
 
 } // namespace
+
+// Files added by path to one folder; the time per file is reported, so 10,000 and 100,000 compare directly.
+void BM_FileWrapperAddFilesToOneFolder(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
+        CLFileWrapper* root = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        char path[64];
+        for (int64_t i = 0; i < count; ++i) {
+            std::snprintf(path, sizeof path, "Resources/file%lld.png", static_cast<long long>(i));
+            benchmark::DoNotOptimize(root->addFileWrapperAtPath(path));
+        }
+        pool->release();
+    }
+    state.counters["per_file"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FileWrapperAddFilesToOneFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -294,11 +294,12 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
     }
     const bool indexed = _names && _names->isCurrent(_docs);
     const size_t count = _docs->count();
-    const std::string keyText = key->UTF8String();
+    // Read before the removal, which may release the child.
+    const std::string keyText = key->UTF8String(), name = _nameText(child->filename());
     _docs->removeObjectForKey(key);
     if (!indexed || _docs->count() + 1 != count)
         return;
-    auto found = _names->children.find(_nameText(child->filename()));
+    auto found = _names->children.find(name);
     if (found == _names->children.end())
         return;
     auto& entries = found->second;

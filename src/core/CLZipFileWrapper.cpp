@@ -492,7 +492,7 @@ void CLZipFileWrapper::_readCatalog() {
             CLException::raiseFormat(CLZipFileException, "invalid zip64 extra field");
         CLString* name = _memberName(record + kCatalogRecordLength, info->fileNameLength, info->flags);
         // Sizes are checked here, before anything is inflated; inflating checks each member keeps to its own.
-        if (info->uncompressedSize > std::min<uint64_t>(kLargestMember, budget))
+        if (info->uncompressedSize > kLargestMember)
             CLException::raiseFormat(CLZipFileException, "file size is out of bounds");
         inflated += info->uncompressedSize;
         if (inflated > budget)
