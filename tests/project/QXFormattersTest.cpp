@@ -68,7 +68,6 @@ TEST(QXTimeSpanFormatterTest, TypedDurationsGiveTheirUnitAndNumber) {
     double value = 0;
     EXPECT_EQ(QXTimeSpanFormatter::formatForString("2,5 d", &value), 7);
     EXPECT_DOUBLE_EQ(value, 2.5);
-    InLocale english("en_US");
     QXTimeSpanFormatter formatter;
     formatter.setDurationFormat(7);
     EXPECT_TRUE(formatter.getObjectValue(&value, ""));
