@@ -9,6 +9,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -58,9 +59,14 @@ void BM_FileWrapperAddFilesToOneFolder(benchmark::State& state) {
         CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
         CLFileWrapper* root = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
         char path[64];
-        for (int64_t i = 0; i < count; ++i) {
-            std::snprintf(path, sizeof path, "Resources/file%lld.png", static_cast<long long>(i));
-            benchmark::DoNotOptimize(root->addFileWrapperAtPath(path));
+        // The temporary strings of each thousand adds go with their own pool, as a packaging loop drains them.
+        for (int64_t done = 0; done < count;) {
+            CLAutoreleasePool* batch = CLAutoreleasePool::alloc()->init();
+            for (const int64_t end = std::min<int64_t>(count, done + 1000); done < end; ++done) {
+                std::snprintf(path, sizeof path, "Resources/file%lld.png", static_cast<long long>(done));
+                benchmark::DoNotOptimize(root->addFileWrapperAtPath(path));
+            }
+            batch->release();
         }
         pool->release();
     }

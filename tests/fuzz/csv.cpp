@@ -1,5 +1,5 @@
-// Semicolon lists: the lines of the input are the items. A list is the items that are not empty joined by
-// ";", so splitting it again gives them back when none holds ";".
+// Semicolon lists: the lines of the input are the items. Joining keeps every item, appending skips empty
+// ones; when no item holds ";", splitting either list at ";" gives its items back.
 #include "utilities/CSV.h"
 
 #include <cstdint>
@@ -7,40 +7,44 @@
 #include <string>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+namespace {
+
+std::vector<std::string> split(const std::string& list) {
     std::vector<std::string> items;
-    std::string item;
-    for (size_t i = 0; i <= size; ++i) {
-        if (i == size || data[i] == '\n') {
-            items.push_back(item);
-            item.clear();
-        } else {
-            item += static_cast<char>(data[i]);
-        }
+    for (size_t start = 0;;) {
+        const size_t end = list.find(';', start);
+        items.push_back(list.substr(start, end - start));
+        if (end == std::string::npos)
+            return items;
+        start = end + 1;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::vector<std::string> items(1);
+    for (size_t i = 0; i < size; ++i) {
+        if (data[i] == '\n')
+            items.emplace_back();
+        else
+            items.back() += static_cast<char>(data[i]);
     }
     const std::string joined = stringCSVFromList(items);
     std::string appended;
     std::vector<std::string> kept;
     bool plain = true;
-    for (const auto& each : items) {
-        appendCSVString(appended, each);
-        if (!each.empty())
-            kept.push_back(each);
-        plain = plain && each.find(';') == std::string::npos;
+    for (const auto& item : items) {
+        appendCSVString(appended, item);
+        if (!item.empty())
+            kept.push_back(item);
+        plain = plain && item.find(';') == std::string::npos;
     }
-    if (appended != joined)
+    if (!plain)
+        return 0;
+    if (split(joined) != items)
         std::abort();
-    if (plain) {
-        std::vector<std::string> split;
-        for (size_t start = 0; !joined.empty();) {
-            size_t end = joined.find(';', start);
-            split.push_back(joined.substr(start, end - start));
-            if (end == std::string::npos)
-                break;
-            start = end + 1;
-        }
-        if (split != kept)
-            std::abort();
-    }
+    if (kept.empty() ? !appended.empty() : split(appended) != kept)
+        std::abort();
     return 0;
 }
