@@ -1,12 +1,16 @@
 // The portable core library on inputs whose cost once grew with the square of their size: a text
-// property list of dictionaries nested as keys, and a byte buffer grown by many small appends.
+// property list of dictionaries nested as keys, a byte buffer grown by many small appends, and many files
+// added to one folder of a file wrapper (as export packaging does).
 
 #include "core/CLAutoreleasePool.h"
+#include "core/CLFileWrapper.h"
 #include "core/CLMutableData.h"
 #include "core/CLPropertyListSerialization.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -47,3 +51,27 @@ void BM_DataAppendByteByByte(benchmark::State& state) {
 BENCHMARK(BM_DataAppendByteByByte)->Arg(1 << 12)->Arg(1 << 16)->Arg(1 << 20)->Complexity();
 
 } // namespace
+
+// Files added by path to one folder; the time per file is reported, so 10,000 and 100,000 compare directly.
+void BM_FileWrapperAddFilesToOneFolder(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
+        CLFileWrapper* root = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        char path[64];
+        // The temporary strings of each thousand adds go with their own pool, as a packaging loop drains them.
+        for (int64_t done = 0; done < count;) {
+            CLAutoreleasePool* batch = CLAutoreleasePool::alloc()->init();
+            for (const int64_t end = std::min<int64_t>(count, done + 1000); done < end; ++done) {
+                std::snprintf(path, sizeof path, "Resources/file%lld.png", static_cast<long long>(done));
+                benchmark::DoNotOptimize(root->addFileWrapperAtPath(path));
+            }
+            batch->release();
+        }
+        pool->release();
+    }
+    state.counters["per_file"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FileWrapperAddFilesToOneFolder)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();

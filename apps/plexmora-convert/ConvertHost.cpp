@@ -1,15 +1,19 @@
 #include "ConvertHost.h"
 
+#include "converter/CVTUtilities.h"
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "core/CLZipFileWrapper.h"
 #include "importexport/QXConversionHost.h"
 #include "platform/foundation/Data.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -30,7 +34,65 @@ void setText(QXCvtContext* context, const char* key, const std::string& text) {
     QXCvtSetPropertyData(context, key, text.data(), static_cast<uint32_t>(text.size()));
 }
 
+// The package formats told apart by an entry only they hold.
+struct PackageFamily {
+    const char* description;
+    const char* entry;
+    std::vector<std::string> formats;
+};
+
+const std::vector<PackageFamily>& packageFamilies() {
+    static const std::vector<PackageFamily> families = {
+        {"native Plexmora document", "contents.xml", {"APPLICATION/PLEXMORAMAC", "QXD", "ZVD"}},
+        {"cross-platform document (.zvdx)", "PlexmoraData", {"APPLICATION/PLEXMORA", "QXP", "ZV3", "ZVDX"}},
+        {"Word document", "word/document.xml", {"APPLICATION/MSWORD-DOCX", "DOCX", "DOTX", "DOTM"}},
+        {"PowerPoint presentation", "ppt/presentation.xml", {"APPLICATION/MSPOWERPOINT-PPTX", "PPTX", "POTX", "PPSX"}},
+    };
+    return families;
+}
+
 } // namespace
+
+std::string ConvertHost::contentMismatch(const std::string& path, const std::string& format) {
+    std::string upper = format;
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const PackageFamily* claimed = nullptr;
+    for (const auto& family : packageFamilies())
+        for (const auto& name : family.formats)
+            if (name == upper)
+                claimed = &family;
+    // A folder is a package the converter reads as it is.
+    std::error_code error;
+    if (!claimed || std::filesystem::is_directory(path, error))
+        return {};
+    char magic[4] = {};
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    const size_t read = file ? std::fread(magic, 1, sizeof magic, file) : 0;
+    if (file)
+        std::fclose(file);
+    if (!file)
+        return {}; // the converter names what is wrong with the path
+    if (read < 4 || magic[0] != 'P' || magic[1] != 'K')
+        return "'" + path + "' is not a " + claimed->description + " (it is no zip package)";
+    const PackageFamily* found = nullptr;
+    {
+        cvt::PoolScope pool;
+        try {
+            CLZipFileWrapper* package = CLZipFileWrapper::alloc()->initWithPath(path.c_str())->autorelease();
+            for (const auto& family : packageFamilies())
+                if (!found && package->lookupFileWrapperAtPath(family.entry))
+                    found = &family;
+        } catch (...) {
+            return {}; // a damaged package: the converter reports it
+        }
+    }
+    if (found == claimed)
+        return {};
+    if (found)
+        return "'" + path + "' is a " + found->description + ", not " + format + "; give --from to name its format";
+    return "'" + path + "' is not a " + claimed->description + " (the package lacks its main part)";
+}
 
 std::string ConvertHost::find(const std::string& path) const {
     // Only the file name counts: a reference never leads the search out of the given folders.
@@ -59,6 +121,10 @@ void ConvertHost::answer(QXCvtContext* context, int64_t request) {
         }
         break;
     }
+    case QXCVT_REQUEST_RESOURCES_FOLDER:
+        if (!m_resourcesFolder.empty() && property(context, qxcvt::OutputResourcesFilePath).empty())
+            QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, m_resourcesFolder.c_str());
+        break;
     case QXCVT_REQUEST_MISSING_FILE: {
         std::string found = find(property(context, qxcvt::MissingFile));
         if (!found.empty())

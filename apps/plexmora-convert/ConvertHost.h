@@ -7,7 +7,8 @@
 struct QXCvtContext;
 
 // Runs a conversion job to its end on the calling thread, answering its requests: missing files and
-// images are looked up by name in the search folders, note text is converted between HTML, Word RTF, plain
+// images are looked up by name in the search folders, attached files go to the folder given for them, note text
+// is converted between HTML, Word RTF, plain
 // text and WordprocessingML by the note-text classes, and every other request gets the "no answer" reply
 // (the result reset alone).
 class ConvertHost {
@@ -16,11 +17,18 @@ public:
 
     // The job's final result, 0 or -1. Progress goes to standard error when `verbose`.
     int64_t run(QXCvtContext* context, bool verbose);
+    // The folder that answers the request for a folder to extract attached files into; none: no answer.
+    void setResourcesFolder(std::string folder) { m_resourcesFolder = std::move(folder); }
     // Answers one pending request; the result is reset to running afterwards.
     void answer(QXCvtContext* context, int64_t request);
     // The first regular file named like the last component of `path` in the search folders, or "".
     std::string find(const std::string& path) const;
+    // Why the file at `path` cannot be the input format `format` (a name the packagers register, any case):
+    // its content is another known format or no package of that format. "" when it fits, and for formats
+    // this does not know.
+    static std::string contentMismatch(const std::string& path, const std::string& format);
 
 private:
     std::vector<std::string> m_searchFolders;
+    std::string m_resourcesFolder;
 };

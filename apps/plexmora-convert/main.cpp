@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,9 @@ void printUsage(FILE* out) {
                       "  --option NAME=VALUE     a job option; whole numbers are stored as integers\n"
                       "  --quiet                 no progress on standard error\n"
                       "  --help                  show this help\n"
-                      "  --version               show the version\n");
+                      "  --version               show the version\n"
+                      "\n"
+                      "Files attached to INPUT are written into the folder 'NAME files' beside OUTPUT.\n");
 }
 
 int usageError(const std::string& message) {
@@ -136,6 +139,16 @@ int main(int argc, char** argv) {
         strings.emplace_back(qxcvt::TemplateFileFormat, "PPTX");
     }
 
+    // The input's content must be the format its extension (or --from) names.
+    std::string inputFormat = files[0].substr(files[0].find_last_of('.') + 1);
+    for (const auto& [key, text] : strings)
+        if (key == qxcvt::InputFileFormat)
+            inputFormat = text;
+    if (std::string mismatch = ConvertHost::contentMismatch(files[0], inputFormat); !mismatch.empty()) {
+        std::fprintf(stderr, "plexmora-convert: %s\n", mismatch.c_str());
+        return 1;
+    }
+
     QXCvtContext* context = QXCvtContextCreate();
     if (!context) {
         std::fprintf(stderr, "plexmora-convert: cannot create a conversion\n");
@@ -165,6 +178,9 @@ int main(int argc, char** argv) {
     }
 
     ConvertHost host(searchFolders);
+    // Files attached to the input are written beside the output, in "NAME files", where its links find them.
+    const std::filesystem::path output = std::filesystem::absolute(files[1]);
+    host.setResourcesFolder((output.parent_path() / (output.stem().string() + " files")).string());
     int64_t result = QXCvtRun(context) == QXCVT_OK ? host.run(context, !quiet) : QXCVT_RESULT_FAILED;
     const int64_t warnings = QXCvtGetPropertyCount(context, qxcvt::Warnings);
     for (int64_t i = 0; i < warnings; ++i) {

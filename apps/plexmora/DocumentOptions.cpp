@@ -39,7 +39,8 @@ bool runDocumentOptions(const std::shared_ptr<QXDocumentNode>& node, const std::
                         const DocumentOptions& options, std::string& action, std::string& failedPath,
                         platform::Error* error) {
     auto document = QXDocument::withDocumentNode(node);
-    if (!options.styleFile.empty() && !document->applyDocumentStyleAtPath(options.styleFile, error))
+    // The user's last style stays what it was: a command run is no choice made in the application.
+    if (!options.styleFile.empty() && !document->applyDocumentStyleFileOnce(options.styleFile, error))
         return fail(action, failedPath, "apply", options.styleFile);
     if (!options.colorScheme.empty() && !document->applyColorStyleAtPath(options.colorScheme, {}, error))
         return fail(action, failedPath, "apply", options.colorScheme);

@@ -1,5 +1,20 @@
 #include "canvas/QXToolManager.h"
 
+#include "model/QXToolActivation.h"
+#include "platform/ui/Event.h"
+
+namespace {
+
+// A branch's fix for a missing attachment starts the attachments tool here.
+const bool toolActivationInstalled = [] {
+    QXSetToolActivation([](const std::string& name, std::shared_ptr<void> object) {
+        QXToolManager::sharedManager().activateToolNamed(name, std::move(object), nullptr, platform::Event());
+    });
+    return true;
+}();
+
+} // namespace
+
 QXToolManager& QXToolManager::sharedManager() {
     static QXToolManager manager;
     return manager;

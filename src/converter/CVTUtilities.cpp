@@ -2,6 +2,9 @@
 
 #include "core/CLArray.h"
 #include "core/CLAutoreleasePool.h"
+#include "core/CLDictionary.h"
+#include "core/CLError.h"
+#include "core/CLException.h"
 #include "core/CLFileWrapper.h"
 #include "core/CLMutableArray.h"
 #include "core/CLString.h"
@@ -23,6 +26,17 @@ PoolScope::~PoolScope() {
 const char* text(cl_string value) {
     const char* bytes = value.isNull() ? nullptr : value.cstr();
     return bytes ? bytes : "";
+}
+
+void raiseXMLPartFailure(cl_string exception, CLFileWrapper* package, cl_string part, CLError* error) {
+    CLObject* reason = error && error->userInfo()
+                           ? error->userInfo()->objectForKey(CLLocalizedFailureReasonErrorKey.clString())
+                           : nullptr;
+    auto* reasonText = dynamic_cast<CLString*>(reason);
+    const char* name = text(package ? package->preferredFilename() : nullptr);
+    CLException::raiseFormat(exception, "Failed to load XML from %s%s%s\n%s", name, *name ? "/" : "", text(part),
+                             reasonText ? text(reasonText) : "the part is empty or not XML");
+    std::abort();
 }
 
 bool isEmpty(cl_string value) {

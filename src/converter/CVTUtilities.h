@@ -8,6 +8,7 @@
 
 class CLArray;
 class CLAutoreleasePool;
+class CLError;
 class CLFileWrapper;
 class CLMutableArray;
 class CLObject;
@@ -50,6 +51,10 @@ CLMutableArray* descendantsNamed(XMLNode* node, const char* name, const char* at
 void setAttribute(XMLElement* element, cl_string value, cl_string name);
 // Index of `child` among the element children of `parent`, or -1.
 long elementIndex(XMLElement* parent, XMLElement* child);
+
+// Raises `exception` for an XML part that does not parse: the package's file name, the part and the
+// parser's reason from `error`.
+[[noreturn]] void raiseXMLPartFailure(cl_string exception, CLFileWrapper* package, cl_string part, CLError* error);
 
 // A new packed-file name: a bracketed UUID plus the extension of the source's file name, when it has one.
 CLString* packedName(CLFileWrapper* source, CLString** uuid);

@@ -151,9 +151,7 @@ XMLDocument* MMDocument::_parsedPart(const char* name) {
     XMLDocument* document =
         data && data->length() ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, &error) : nullptr;
     if (!document)
-        CLException::raiseFormat(CLMMDocumentException, "Failed to load XML from %s/%s\n%s",
-                                 cvt::text(file->preferredFilename()), name,
-                                 cvt::text(error ? error->description() : nullptr));
+        cvt::raiseXMLPartFailure(CLMMDocumentException, _fileWrapper, name, error);
     return document->autorelease();
 }
 
@@ -187,10 +185,9 @@ CLData* MMDocument::legendData() {
 }
 
 bool MMDocument::_setPart(const char* name, CLData* data, const char* failure) {
-    if (!data) {
-        CLLog("Resource is NULL");
+    // A part the source does not have (no bibliography, no legend) is simply not written.
+    if (!data)
         return false;
-    }
     CL_PARAMETER_ASSERT(_fileWrapper, "_fileWrapper");
     if (CLFileWrapper* existing = _fileWrapper->lookupFilename(name))
         _fileWrapper->removeFileWrapper(existing);

@@ -224,11 +224,8 @@ XMLDocument* QXPackager::documentAtPathDefaultContents(cl_string path, CLData* d
     CLError* error = nullptr;
     XMLDocument* document = data && data->length() > 0 ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, &error)
                                                        : XMLDocument::alloc()->init();
-    if (!document) {
-        CLString* reason = error ? error->description() : nullptr;
-        CLException::raiseFormat(QXConverterException, "Failed to load XML from %s/%s\n%s",
-                                 cvt::text(_fileWrapper->preferredFilename()), cvt::text(path), cvt::text(reason));
-    }
+    if (!document)
+        cvt::raiseXMLPartFailure(QXConverterException, _fileWrapper, path, error);
     _xmlDocuments->setObjectForKey(document, key);
     document->release();
     return document;

@@ -10,8 +10,13 @@
 #include "core/CLNumber.h"
 #include "core/CLString.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <regex.h>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -60,7 +65,26 @@ template <typename Matches> CLMutableArray* _childrenMatching(CLMutableArray* ch
     return result;
 }
 
+// Renames of wrappers held by folders; an index made before the last one is stale.
+std::atomic<uint64_t> s_memberRenames{0};
+
+std::string _nameText(CLString* name) {
+    return name ? std::string(name->UTF8String()) : std::string();
+}
+
 } // namespace
+
+struct CLFileWrapper::NameIndex {
+    // File name → (key, child), one entry per child; nearly always one child per name.
+    std::unordered_map<std::string, std::vector<std::pair<std::string, CLFileWrapper*>>> children;
+    CLMutableDictionary* docs = nullptr;
+    size_t count = 0;
+    uint64_t renames = 0;
+
+    bool isCurrent(CLMutableDictionary* folder) const {
+        return docs == folder && count == folder->count() && renames == s_memberRenames.load();
+    }
+};
 
 CLFileWrapper* CLFileWrapper::alloc() {
     return new CLFileWrapper();
@@ -73,6 +97,8 @@ void CLFileWrapper::dealloc() {
     CLRelease(_deferredPath);
     CLRelease(_contents);
     CLRelease(_docs);
+    delete _names;
+    _names = nullptr;
     CLObject::dealloc();
 }
 
@@ -153,8 +179,19 @@ CLData* CLFileWrapper::serializedRepresentation() {
     return nullptr;
 }
 
+void CLFileWrapper::_setNameKeepingIndex(CLString*& slot, cl_string name) {
+    if (!_isMember) {
+        _setName(slot, name);
+        return;
+    }
+    const std::string before = _nameText(filename());
+    _setName(slot, name);
+    if (_nameText(filename()) != before)
+        ++s_memberRenames;
+}
+
 void CLFileWrapper::setFilename(cl_string name) {
-    _setName(_filename, name);
+    _setNameKeepingIndex(_filename, name);
 }
 
 CLString* CLFileWrapper::filename() {
@@ -162,7 +199,7 @@ CLString* CLFileWrapper::filename() {
 }
 
 void CLFileWrapper::setPreferredFilename(cl_string name) {
-    _setName(_preferredFilename, name);
+    _setNameKeepingIndex(_preferredFilename, name);
 }
 
 CLString* CLFileWrapper::preferredFilename() {
@@ -232,7 +269,14 @@ CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
     CL_PARAMETER_ASSERT(child, "doc");
     CL_PARAMETER_ASSERT(_docs, "_docs");
     CLString* key = keyForFileWrapper(child);
+    const bool indexed = _names && _names->isCurrent(_docs);
+    const size_t count = _docs->count();
     _docs->setObjectForKey(child, key);
+    child->_isMember = true;
+    if (indexed && _docs->count() == count + 1) {
+        _names->children[_nameText(child->filename())].emplace_back(key->UTF8String(), child);
+        _names->count = _docs->count();
+    }
     return key;
 }
 
@@ -240,7 +284,34 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
     _updateIfNeeded();
     CL_PARAMETER_ASSERT(child, "doc");
     CL_PARAMETER_ASSERT(_docs, "_docs");
-    _docs->removeObjectForKey(keyForFileWrapper(child));
+    CLString* key = keyForFileWrapper(child);
+    // The key it was added under may differ from the one its name gives now (a key freed since).
+    if (_docs->objectForKey(key) != child) {
+        CLArray* keys = _docs->allKeysForObject(child);
+        if (!keys || keys->count() == 0)
+            return;
+        key = static_cast<CLString*>(keys->objectAtIndex(0));
+    }
+    const bool indexed = _names && _names->isCurrent(_docs);
+    const size_t count = _docs->count();
+    // Read before the removal, which may release the child.
+    const std::string keyText = key->UTF8String(), name = _nameText(child->filename());
+    _docs->removeObjectForKey(key);
+    if (!indexed || _docs->count() + 1 != count)
+        return;
+    auto found = _names->children.find(name);
+    if (found == _names->children.end())
+        return;
+    auto& entries = found->second;
+    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
+        if (entry->first == keyText) {
+            entries.erase(entry);
+            if (entries.empty())
+                _names->children.erase(found);
+            _names->count = _docs->count();
+            return;
+        }
+    }
 }
 
 CLMutableDictionary* CLFileWrapper::fileWrappers() {
@@ -305,24 +376,48 @@ CLFileWrapper* CLFileWrapper::lookupFilenameRecursively(cl_string name, bool rec
     CL_PARAMETER_ASSERT(!name.isNull(), "filename");
     if (!_docs)
         return nullptr;
-    // A member is nearly always held under its own name: found without looking at every member.
-    if (auto* direct = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name.clString()))) {
-        CLString* directName = direct->filename();
-        if (directName && directName->isEqualToString(name))
-            return direct;
-    }
+    if (!recursive)
+        return _childNamed(name.clString());
     CLMutableArray* children = _children();
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<CLFileWrapper*>(children->objectAtIndex(i));
         CLString* childName = child->filename();
         if (childName && childName->isEqualToString(name))
             return child;
-        if (recursive && child->isDirectory()) {
+        if (child->isDirectory()) {
             if (CLFileWrapper* found = child->lookupFilenameRecursively(name, true))
                 return found;
         }
     }
     return nullptr;
+}
+
+CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
+    if (!_names || !_names->isCurrent(_docs)) {
+        delete _names;
+        _names = new NameIndex();
+        CLMutableArray* keys = _docs->allKeys();
+        for (size_t i = 0; i < keys->count(); ++i) {
+            auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
+            auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(key));
+            if (!child)
+                continue;
+            child->_isMember = true;
+            _names->children[_nameText(child->filename())].emplace_back(key->UTF8String(), child);
+        }
+        _names->docs = _docs;
+        _names->count = _docs->count();
+        _names->renames = s_memberRenames.load();
+    }
+    auto found = _names->children.find(_nameText(name));
+    if (found == _names->children.end() || (name && name->length() == 0))
+        return nullptr;
+    // Of several children with one name, the one whose key sorts first.
+    const auto* first = &found->second.front();
+    for (const auto& entry : found->second)
+        if (entry.first < first->first)
+            first = &entry;
+    return first->second;
 }
 
 CLFileWrapper* CLFileWrapper::lookupFileWrapperAtPath(cl_string path) {

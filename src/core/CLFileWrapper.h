@@ -72,4 +72,16 @@ protected:
     CLString* _deferredPath = nullptr;
     CLData* _contents = nullptr;
     CLMutableDictionary* _docs = nullptr;
+
+private:
+    struct NameIndex;
+    // The child of that file name that comes first in key order, through the name index.
+    CLFileWrapper* _childNamed(CLString* name);
+    void _setNameKeepingIndex(CLString*& slot, cl_string name);
+
+    // Each folder keeps an index of its children's file names, so that adding to a folder of n children
+    // costs no scan of them; it is rebuilt when the folder or a member's name changed behind it.
+    NameIndex* _names = nullptr;
+    // Set once the wrapper is held by a folder: only then does its renaming make indexes stale.
+    bool _isMember = false;
 };

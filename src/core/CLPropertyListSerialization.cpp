@@ -379,6 +379,9 @@ XMLElement* _makeXMLElement(CLObject* value) {
 // carriage return: XML 1.0 has no way to carry one, so such a list is refused rather than cut.
 bool _holdsCharacterXMLCannotCarry(CLObject* value) {
     if (auto* string = dynamic_cast<CLString*>(value)) {
+        // A zero byte is such a character too, though the string's text ends there.
+        if (string->_wasCutAtZeroByte())
+            return true;
         for (const char* c = string->UTF8String(); *c; ++c) {
             if (static_cast<unsigned char>(*c) < 0x20 && *c != '\t' && *c != '\n' && *c != '\r')
                 return true;

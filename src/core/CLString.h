@@ -155,6 +155,9 @@ public:
     virtual bool isUnicode();
 
     bool _isPlaceholderString();
+    // Whether the bytes the string was made from held a zero byte, where its text ends: what came after
+    // is not part of the string, so writers that must not lose text refuse it.
+    virtual bool _wasCutAtZeroByte() { return false; }
 
 protected:
     CLString() = default;

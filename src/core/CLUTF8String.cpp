@@ -16,6 +16,7 @@ CLUTF8String::CLUTF8String(const char* bytes, uint64_t length) {
     memcpy(text, bytes, length);
     text[length] = '\0';
     adopt(text);
+    _cutAtZeroByte = memchr(bytes, 0, length) != nullptr;
 }
 
 CLUTF8String::~CLUTF8String() {
@@ -27,6 +28,7 @@ void CLUTF8String::adopt(char* text) {
         free(_text);
     _text = text;
     _length = clutf8::count(_text);
+    _cutAtZeroByte = false;
 }
 
 CLUTF8String* CLUTF8String::withBytesLengthEncoding(const void* bytes, uint64_t length, CLStringEncoding encoding) {

@@ -21,10 +21,12 @@ public:
     const char* fileSystemRepresentation() override { return _text; }
     bool isUnicode() override { return true; }
     void replaceCharactersInRangeWithString(CLRange range, cl_string string) override;
+    bool _wasCutAtZeroByte() override { return _cutAtZeroByte; }
 
 private:
     void adopt(char* text);
 
     char* _text = nullptr;
     uint32_t _length = 0;
+    bool _cutAtZeroByte = false;
 };

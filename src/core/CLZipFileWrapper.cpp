@@ -40,6 +40,10 @@ constexpr uint64_t kEndRecordWindow = kEndRecordLength + 0xffff;
 constexpr uint64_t kLocalHeaderLength = 30;
 constexpr uint64_t kCatalogRecordLength = 46;
 constexpr uint32_t kLargestMember = 1u << 30;
+// What all members of one archive may inflate to together: this floor, or so many times the archive's size.
+// A few kilobytes of deflated zeros must not cost gigabytes of memory.
+constexpr uint64_t kInflateBudgetFloor = 256ull << 20;
+constexpr uint64_t kInflateBudgetRatio = 100;
 // Deflate never expands data more than 1032 times.
 constexpr uint64_t kLargestDeflateRatio = 1032;
 constexpr uint64_t kSmallestCompressed = 128;
@@ -221,6 +225,23 @@ void _writeEntryHeaders(CLFileHandle* handle, CLMutableData* catalog, CLZipFileI
     _stampNow(info);
     _appendCatalogRecord(catalog, info, name);
     _writeLocalHeader(handle, info, name, info->fileNameLength);
+}
+
+// A member's name as UTF-8. A name that is not UTF-8 and not marked as such is in the format's older code
+// page 437; any other name no string can hold is refused with the reason, never dropped.
+CLString* _memberName(const uint8_t* bytes, uint16_t length, uint16_t flags) {
+    const char* text = reinterpret_cast<const char*>(bytes);
+    if (memchr(text, 0, length))
+        CLException::raiseFormat(CLZipFileException, "a member name holds a zero byte");
+    if (length == 0 || CLString::_convertBytesLengthEncodingToEncoding(text, length, "UTF-8", "UTF-8"))
+        return CLString::stringWithUTF8StringLength(text, length);
+    if (!(flags & kUTF8NameFlag)) {
+        if (CLData* converted = CLString::_convertBytesLengthEncodingToEncoding(text, length, "CP437", "UTF-8"))
+            return CLString::stringWithUTF8StringLength(static_cast<const char*>(converted->bytes()),
+                                                        converted->length());
+    }
+    CLException::raiseFormat(CLZipFileException, "a member name is not valid UTF-8");
+    return nullptr;
 }
 
 Catalog _readCatalogLocation(CLFileHandle* handle, const EndRecord& end) {
@@ -408,19 +429,6 @@ void CLZipFileWrapper::_addZipFileWithPath(CLFileWrapper* item, CLString* name) 
     size_t first = components->count() > 0 && static_cast<CLString*>(components->objectAtIndex(0))->length() == 0;
     if (components->count() <= first)
         CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
-    // While the catalog is read, each folder's names are found through an index: asking a folder for a name
-    // would look at every member it holds so far.
-    auto lookup = [this](CLFileWrapper* directory, CLString* component) -> CLFileWrapper* {
-        if (!_catalogIndex)
-            return directory->lookupFilename(component);
-        auto& names = (*_catalogIndex)[directory];
-        auto found = names.find(component->UTF8String());
-        return found == names.end() ? nullptr : found->second;
-    };
-    auto remember = [this](CLFileWrapper* directory, CLString* component, CLFileWrapper* child) {
-        if (_catalogIndex)
-            (*_catalogIndex)[directory].emplace(component->UTF8String(), child);
-    };
     // Every component must make a name: "a//b" or a name the string class cannot hold is refused.
     for (size_t i = first; i < components->count(); ++i) {
         auto* component = static_cast<CLString*>(components->objectAtIndex(i));
@@ -430,12 +438,11 @@ void CLZipFileWrapper::_addZipFileWithPath(CLFileWrapper* item, CLString* name) 
     CLFileWrapper* directory = this;
     for (size_t i = first; i + 1 < components->count(); ++i) {
         auto* component = static_cast<CLString*>(components->objectAtIndex(i));
-        CLFileWrapper* child = lookup(directory, component);
+        CLFileWrapper* child = directory->lookupFilename(component);
         if (!child) {
             child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
             child->setFilename(component);
             directory->addFileWrapper(child);
-            remember(directory, component, child);
         } else if (!child->isDirectory()) {
             CLException::raiseFormat(CLZipFileException, "path component is not directory");
         }
@@ -444,11 +451,8 @@ void CLZipFileWrapper::_addZipFileWithPath(CLFileWrapper* item, CLString* name) 
     auto* last = static_cast<CLString*>(components->lastObject());
     // A second member of one name is kept under a key of its own and written back with its name; lookups
     // by name find the first, as other readers of the format do.
-    const bool duplicate = lookup(directory, last) != nullptr;
     item->setFilename(last);
     directory->addFileWrapper(item);
-    if (!duplicate)
-        remember(directory, last, item);
 }
 
 void CLZipFileWrapper::_readCatalog() {
@@ -471,12 +475,8 @@ void CLZipFileWrapper::_readCatalog() {
     _zipFileHandle->seekToFileOffset(location.offset);
     CLData* catalog = _readExactly(_zipFileHandle, location.size);
     const auto* bytes = static_cast<const uint8_t*>(catalog->bytes());
-    std::unordered_map<CLFileWrapper*, std::unordered_map<std::string, CLFileWrapper*>> index;
-    _catalogIndex = &index;
-    struct IndexScope {
-        CLZipFileWrapper* wrapper;
-        ~IndexScope() { wrapper->_catalogIndex = nullptr; }
-    } scope{this};
+    const uint64_t budget = std::max(kInflateBudgetFloor, kInflateBudgetRatio * size);
+    uint64_t inflated = 0;
     for (uint64_t at = 0; at + 4 <= location.size;) {
         const uint8_t* record = bytes + at;
         if (memcmp(record, kCatalogDigitalSignature, 4) == 0 || memcmp(record, kEndOfCatalogRecordSignature, 4) == 0 ||
@@ -490,8 +490,17 @@ void CLZipFileWrapper::_readCatalog() {
             CLException::raiseFormat(CLZipFileException, "invalid central catalog record");
         if (!info->readZip64Extra(record + kCatalogRecordLength + info->fileNameLength, info->extraFieldLength))
             CLException::raiseFormat(CLZipFileException, "invalid zip64 extra field");
-        CLString* name = CLString::stringWithCStringLength(reinterpret_cast<const char*>(record + kCatalogRecordLength),
-                                                           info->fileNameLength);
+        CLString* name = _memberName(record + kCatalogRecordLength, info->fileNameLength, info->flags);
+        // Sizes are checked here, before anything is inflated; inflating checks each member keeps to its own.
+        if (info->uncompressedSize > kLargestMember)
+            CLException::raiseFormat(CLZipFileException, "file size is out of bounds");
+        inflated += info->uncompressedSize;
+        if (inflated > budget)
+            CLException::raiseFormat(CLZipFileException,
+                                     "the members would inflate to more than %llu MB, too much for an archive "
+                                     "of %llu KB",
+                                     static_cast<unsigned long long>(budget >> 20),
+                                     static_cast<unsigned long long>((size + 1023) >> 10));
         if (!name->hasSuffix("/")) {
             CLZipFileWrapper* member = CLZipFileWrapper::alloc()->initWithFileHandleZipInfo(_zipFileHandle, info);
             try {

@@ -4,8 +4,6 @@
 #include "core/CLStringConst.h"
 
 #include <cstdint>
-#include <string>
-#include <unordered_map>
 
 class CLFileHandle;
 class CLMutableData;
@@ -52,6 +50,4 @@ private:
 
     CLFileHandle* _zipFileHandle = nullptr;
     CLZipFileInfo* _zipInfo = nullptr;
-    // Each folder's members by name while the catalog is read.
-    std::unordered_map<CLFileWrapper*, std::unordered_map<std::string, CLFileWrapper*>>* _catalogIndex = nullptr;
 };

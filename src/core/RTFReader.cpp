@@ -121,6 +121,19 @@ const Symbol rgsymRtf[] = {
     {"title", 0, false, kwdDest, rdsSkip},
     {"txe", 0, false, kwdDest, rdsSkip},
     {"xe", 0, false, kwdDest, rdsSkip},
+    {"generator", 0, false, kwdDest, rdsSkip},
+    {"fldinst", 0, false, kwdDest, rdsSkip},
+    {"nesttableprops", 0, false, kwdDest, rdsSkip},
+    {"nonesttables", 0, false, kwdDest, rdsSkip},
+    {"listtable", 0, false, kwdDest, rdsSkip},
+    {"listoverridetable", 0, false, kwdDest, rdsSkip},
+    {"rsidtbl", 0, false, kwdDest, rdsSkip},
+    {"themedata", 0, false, kwdDest, rdsSkip},
+    {"colorschememapping", 0, false, kwdDest, rdsSkip},
+    {"latentstyles", 0, false, kwdDest, rdsSkip},
+    {"datastore", 0, false, kwdDest, rdsSkip},
+    {"xmlnstbl", 0, false, kwdDest, rdsSkip},
+    {"expandedcolortbl", 0, false, kwdDest, rdsSkip},
     {"{", 0, false, kwdChar, '{'},
     {"}", 0, false, kwdChar, '}'},
     {"\\", 0, false, kwdChar, '\\'},
@@ -134,6 +147,8 @@ const Symbol rgsymRtf[] = {
     {"-", 0, false, kwdChar, 0xAD},
     {"cell", 0, false, kwdChar, '\t'},
     {"row", 0, false, kwdChar, '\n'},
+    {"nestcell", 0, false, kwdChar, '\t'},
+    {"nestrow", 0, false, kwdChar, '\n'},
     {"endash", 0, false, kwdChar, 0x2013},
     {"emdash", 0, false, kwdChar, 0x2014},
     {"bullet", 0, false, kwdChar, 0x2022},
@@ -396,16 +411,23 @@ int RTFReader::_RTFParse() {
     const auto* bytes = static_cast<const uint8_t*>(_rtf->bytes());
     size_t length = _rtf->length();
     bool started = false;
+    // Right after "{": a "*" there before a control word marks a destination as "\*" does.
+    bool groupOpened = false;
     for (size_t position = 0; position < length;) {
         if (_depth < 0)
             return ecStackUnderflow;
         uint8_t c = bytes[position++];
         int ec = ecOK;
+        const bool opened = groupOpened;
+        groupOpened = false;
         if (_state.ris == risBin) {
             ec = _parseByte(c);
         } else if (c == '{') {
             started = true;
+            groupOpened = true;
             ec = _pushRtfState();
+        } else if (c == '*' && opened && _state.ris == risNorm && position < length && bytes[position] == '\\') {
+            ec = _translateKeyword("*", 0, false);
         } else if (c == '}') {
             ec = _popRtfState();
             // What follows the document's closing brace is not part of it.

@@ -20,16 +20,34 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace {
 
-xmlDocPtr _parse(const void* bytes, uint64_t length) {
+// The parsed document; where there is none, the parser's reason ("line 3: ...") in `reason`.
+xmlDocPtr _parse(const void* bytes, uint64_t length, std::string& reason) {
     XMLPtrSupport::initialize();
-    if (length > INT32_MAX)
+    if (length > INT32_MAX) {
+        reason = "the document is larger than 2 GB";
         return nullptr;
-    return xmlReadMemory(static_cast<const char*>(bytes), static_cast<int>(length), nullptr, nullptr,
-                         XMLPtrSupport::kParseOptions);
+    }
+    xmlParserCtxtPtr context = xmlNewParserCtxt();
+    if (!context) {
+        reason = "out of memory";
+        return nullptr;
+    }
+    xmlDocPtr doc = xmlCtxtReadMemory(context, static_cast<const char*>(bytes), static_cast<int>(length), nullptr,
+                                      nullptr, XMLPtrSupport::kParseOptions);
+    if (!doc) {
+        const xmlError* last = xmlCtxtGetLastError(context);
+        std::string message = last && last->message ? last->message : "not well-formed";
+        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
+            message.pop_back();
+        reason = last && last->line > 0 ? "line " + std::to_string(last->line) + ": " + message : message;
+    }
+    xmlFreeParserCtxt(context);
+    return doc;
 }
 
 // Transformations may read local documents but never write files, make folders or use the network.
@@ -116,16 +134,22 @@ XMLDocument* XMLDocument::initWithXMLStringOptionsError(cl_string string, uint64
 
 XMLDocument* XMLDocument::initWithDataOptionsError(CLData* data, uint64_t, CLError** error) {
     init();
-    xmlDocPtr doc = data ? _parse(data->bytes(), data->length()) : nullptr;
+    std::string reason = "no data";
+    xmlDocPtr doc = data ? _parse(data->bytes(), data->length(), reason) : nullptr;
     if (!doc && data && data->length() > 0) {
         std::vector<char> cleaned(static_cast<const char*>(data->bytes()),
                                   static_cast<const char*>(data->bytes()) + data->length());
+        std::string ignored;
         if (StripNoValidXMLCharacters(cleaned.data(), cleaned.size()) > 0)
-            doc = _parse(cleaned.data(), cleaned.size());
+            doc = _parse(cleaned.data(), cleaned.size(), ignored);
     }
     if (!doc) {
+        // The parser's reason for the first attempt, under the failure-reason key.
         if (error)
-            *error = CLError::errorWithDomainCodeUserInfo(XMLErrorDomain.clString(), XMLDocumentContentError, nullptr);
+            *error = CLError::errorWithDomainCodeUserInfo(
+                XMLErrorDomain.clString(), XMLDocumentContentError,
+                CLDictionary::dictionaryWithObjectsAndKeys(CLString::stringWithUTF8String(reason.c_str()),
+                                                           CLLocalizedFailureReasonErrorKey.clString(), nullptr));
         release();
         return nullptr;
     }
@@ -257,7 +281,8 @@ XMLDocument* XMLDocument::objectByApplyingXSLTArgumentsError(CLData* xslt, CLDic
     if (!xslt)
         return nullptr;
     xsltSecurityPrefsPtr prefs = _securityPrefs();
-    xmlDocPtr sheetDoc = _parse(xslt->bytes(), xslt->length());
+    std::string reason;
+    xmlDocPtr sheetDoc = _parse(xslt->bytes(), xslt->length(), reason);
     if (!sheetDoc)
         return nullptr;
     std::unique_ptr<xsltStylesheet, decltype(&xsltFreeStylesheet)> sheet(xsltParseStylesheetDoc(sheetDoc),

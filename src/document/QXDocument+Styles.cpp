@@ -4,6 +4,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -97,10 +98,17 @@ void QXDocument::applyDocumentStyle(QXStyleDocument& style, QXDocumentNode* node
 bool QXDocument::applyDocumentStyleAtPath(const std::string& path, platform::Error* error) {
     if (path.empty())
         return false;
+    const bool applied = applyDocumentStyleFileOnce(path, error);
+    platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(path), LastStylePathKey);
+    return applied;
+}
+
+bool QXDocument::applyDocumentStyleFileOnce(const std::string& path, platform::Error* error) {
+    if (path.empty())
+        return false;
     auto style = readStyleFile(path, error);
     if (style)
         applyDocumentStyle(*style);
-    platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(path), LastStylePathKey);
     return bool(style);
 }
 
@@ -206,7 +214,14 @@ bool QXDocument::saveDocumentAsStyleToURL(const std::string& path, platform::Err
         platform::setError(error, errorWithFailureReason("The style file could not be written."));
     if (registering)
         undoManager().enableUndoRegistration();
+    if (saved)
+        platform::NotificationCenter::defaultCenter().post(QXDocumentWasSavedAsStyle, this);
     return saved;
+}
+
+void QXDocument::saveDocumentAsStyle() {
+    saveDocument();
+    platform::NotificationCenter::defaultCenter().post(QXDocumentWasSavedAsStyle, this);
 }
 
 std::shared_ptr<QXDocumentNode> QXDocument::styleMapNode(const platform::Data& styleData, platform::Error* error) {

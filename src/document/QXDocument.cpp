@@ -5,6 +5,7 @@
 #include "importexport/QXImporters.h"
 #include "importexport/QXPowerPointDocumentImporter.h"
 #include "importexport/QXProgressSession.h"
+#include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -41,7 +42,9 @@ std::string lowercase(std::string text) {
 
 } // namespace
 
-QXDocument::QXDocument() = default;
+QXDocument::QXDocument() {
+    setActionHandler("saveDocumentAsStyle:", [this](platform::UserInterfaceItem*) { saveDocumentAsStyle(); });
+}
 
 QXDocument::~QXDocument() {
     // The node may outlive the document (a caller holding it); it must not keep the document's undo manager.
@@ -168,6 +171,8 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
             return false;
         type = *recognized;
     }
+    // The file read from: an imported document keeps it as its working path though it becomes untitled.
+    const std::string sourcePath = fileURL();
     bool untitled = false;
     std::shared_ptr<QXDocumentNode> node;
     try {
@@ -188,20 +193,33 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
     } else {
         setFileType(type);
     }
-    if (!fileURL().empty())
-        node->setWorkingPath(fileURL());
+    if (!sourcePath.empty())
+        node->setWorkingPath(sourcePath);
     node->validateContent();
     bool lastStyle = untitled && type != QXQuennixDocumentType;
     lastStyle = lastStyle || (node->isBaseTemplate() &&
                               platform::UserDefaults::standardUserDefaults().boolForKey("QXApplyLastStyle"));
     adoptNode(std::move(node));
-    if (lastStyle) {
-        // Part of the read, not an edit to undo.
-        undoManager().disableUndoRegistration();
+    // Part of the read, not edits to undo.
+    undoManager().disableUndoRegistration();
+    if (lastStyle)
         applyLastStyle();
-        undoManager().enableUndoRegistration();
-    }
+    adaptDocument();
+    undoManager().enableUndoRegistration();
     return true;
+}
+
+void QXDocument::adaptDocument() {
+    if (!m_documentNode)
+        return;
+    constexpr const char PageColorKey[] = "document.bgcolor";
+    auto shared = m_documentNode->sharedStyleSheetForLayoutName("shared");
+    auto style = shared ? shared->existingStyleForRefId(m_documentNode->uniqueId()) : nullptr;
+    if (!style || !style->_attribute(PageColorKey))
+        return;
+    auto color = style->colorValueForAttributeDefaults(PageColorKey, std::nullopt);
+    if (auto own = m_documentNode->style(); own && color)
+        own->setDocumentPageColor(*color);
 }
 
 std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data, std::string& type, bool& untitled,

@@ -19,6 +19,8 @@ inline constexpr const char QXPlexmoraIntermediateDocumentType[] = "Plexmora Int
 inline constexpr const char QXQuennixDocumentType[] = "Quennix Document";
 inline constexpr const char QXPlexmoraWindowsDocumentType[] = "Plexmora Windows Document";
 inline constexpr const char QXPlexmoraStyleType[] = "Plexmora Style";
+// Posted with the document as object after it was saved as a style file.
+inline constexpr const char QXDocumentWasSavedAsStyle[] = "QXDocumentWasSavedAsStyle";
 
 // The application's document: one per open file, owning the root of its node tree. Every way of opening a
 // file enters the model here (the native package and every type of the importer registry); saving writes the
@@ -112,8 +114,14 @@ public:
     // counts as the whole document).
     bool applyColorStyleAtPath(const std::string& path, const std::vector<std::shared_ptr<QXBranchNode>>& branches,
                                platform::Error* error = nullptr);
-    // Writes the document as a style file; the document then counts as saved.
+    // Writes the document as a style file; the document then counts as saved and QXDocumentWasSavedAsStyle is
+    // posted. A failed write changes nothing and posts nothing.
     bool saveDocumentAsStyleToURL(const std::string& path, platform::Error* error = nullptr);
+    // The action "saveDocumentAsStyle:": the platform's save (a style template writes its style file), then
+    // QXDocumentWasSavedAsStyle.
+    void saveDocumentAsStyle();
+    // Applies a style file without remembering it as the last style (the command line's --apply-style).
+    bool applyDocumentStyleFileOnce(const std::string& path, platform::Error* error = nullptr);
     // The installed style file of that name ("Styles" in the resources); none for a name that is not a plain
     // file name (separators, "." or "..") or that is not installed.
     static std::optional<std::string> installedStylePath(const std::string& name);
@@ -149,6 +157,8 @@ private:
     std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
                                                platform::Error* error);
     void adoptNode(std::shared_ptr<QXDocumentNode> node);
+    // A page colour the shared sheet keeps for the document node becomes the document's own page colour.
+    void adaptDocument();
     // The sample map with the style file's sheets applied; none without the sample map or a readable style.
     std::shared_ptr<QXDocumentNode> styleMapNode(const platform::Data& styleData, platform::Error* error);
     // Saves with the package options and packed flag for this save; a failed save restores the flag, a

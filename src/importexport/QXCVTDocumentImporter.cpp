@@ -4,6 +4,8 @@
 #include "converter/QXCvt.h"
 #include "importexport/QXConversionHost.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
+#include "platform/ui/Application.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 
@@ -19,6 +21,29 @@ struct WorkFolder {
         std::filesystem::remove_all(path, error);
     }
 };
+
+// The user's file name for the copy the converter reads, so that its messages name the user's file; the
+// fallback where the name is empty or not a plain name.
+std::string inputName(const std::string& sourceName, const std::string& fallback, const std::string& extension) {
+    if (sourceName.empty() || sourceName == "." || sourceName == ".." || sourceName.size() > 200 ||
+        sourceName.find_first_of("/\\") != std::string::npos || sourceName.find('\0') != std::string::npos)
+        return fallback + "." + extension;
+    return sourceName + "." + extension;
+}
+
+// Files the converter extracted into the private folder become packed files of the document: the folder is
+// removed when the import ends.
+void packExtractedFiles(QXDocumentNode& node, const std::string& folder) {
+    const std::string prefix = folder + "/";
+    for (auto& reference : node.externalResources()) {
+        if (reference->targetLocation() != QXTargetFile)
+            continue;
+        const std::string target = reference->targetRef();
+        const std::string path = reference->locateFileWithPath(target.substr(target.find(':') + 1));
+        if (path.starts_with(prefix))
+            reference->packResource();
+    }
+}
 
 } // namespace
 
@@ -40,6 +65,10 @@ int64_t QXCVTDocumentImporter::convert(QXCvtContext* context) {
     QXConversionHost host(QXConversionHost::Caller::Importer);
     host.setDocumentNode(documentNode().get());
     host.setProgressHandler([this](double progress) { setProgress(progress); });
+    // Where nobody can be asked for a folder, attached files go to a private one and are packed afterwards.
+    const auto& application = platform::Application::shared();
+    if (application.backend().isHeadless() && !application.hasModalResponder())
+        host.setResourcesFolder(m_extractionFolder);
     // The job's message is kept before the host releases the context.
     m_jobMessage.clear();
     host.setJobFunctions(&QXCvtRun, [this](QXCvtContext* job) {
@@ -57,8 +86,9 @@ std::shared_ptr<QXDocumentNode> QXCVTDocumentImporter::generateDocumentNode() {
         return failGeneration("Failed to create temporary folder");
     WorkFolder work{*folder};
     const std::string stem = work.path + "/" + files.stem;
-    const std::string input = stem + "_input." + files.extension, output = stem + "_output.zvd",
-                      log = stem + "_log.txt";
+    const std::string input = work.path + "/" + inputName(sourceName(), std::string(files.stem) + "_input", files.extension),
+                      output = stem + "_output.zvd", log = stem + "_log.txt";
+    m_extractionFolder = work.path + "/attachments";
     platform::Error error;
     if (!sourceData() || !platform::Data(log).writeToFile(log, false, &error) ||
         !sourceData()->writeToFile(input, false, &error))
@@ -88,6 +118,7 @@ std::shared_ptr<QXDocumentNode> QXCVTDocumentImporter::generateDocumentNode() {
         setStatus(-1);
         return nullptr;
     }
+    packExtractedFiles(*node, m_extractionFolder);
     setDocumentNode(node);
     setProgress(1);
     return node;

@@ -35,4 +35,5 @@ protected:
 
 private:
     std::string m_jobMessage;
+    std::string m_extractionFolder;
 };

@@ -267,6 +267,10 @@ std::optional<std::string> QXConversionHost::chooseFolder(const std::string& pro
 void QXConversionHost::answerFolder(QXCvtContext* context) {
     if (textProperty(context, qxcvt::OutputResourcesFilePath))
         return;
+    if (!m_resourcesFolder.empty()) {
+        QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, m_resourcesFolder.c_str());
+        return;
+    }
     if (auto folder = chooseFolder("Choose folder for extracting the attached resources"))
         QXCvtSetPropertyStr(context, qxcvt::OutputResourcesFilePath, folder->c_str());
 }

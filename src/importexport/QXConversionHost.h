@@ -43,6 +43,9 @@ public:
     void setDocumentNode(QXDocumentNode* node) { m_node = node; }
     // Called with 0..1 while an import runs.
     void setProgressHandler(std::function<void(double)> handler) { m_progress = std::move(handler); }
+    // A folder that answers the request for an output folder without asking anyone (a caller that cannot
+    // ask gives one of its own); empty: the user is asked.
+    void setResourcesFolder(std::string folder) { m_resourcesFolder = std::move(folder); }
     // How the job is started and the context released; tests drive a scripted job through these.
     void setJobFunctions(std::function<int64_t(QXCvtContext*)> run, std::function<int64_t(QXCvtContext*)> release);
 
@@ -77,6 +80,7 @@ private:
 
     Caller m_caller;
     QXDocumentNode* m_node = nullptr;
+    std::string m_resourcesFolder;
     std::function<void(double)> m_progress;
     std::function<int64_t(QXCvtContext*)> m_run;
     std::function<int64_t(QXCvtContext*)> m_release;

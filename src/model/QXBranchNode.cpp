@@ -11,6 +11,7 @@
 #include "model/QXProjectGlue.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "model/QXToolActivation.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
@@ -1044,7 +1045,9 @@ std::optional<std::string> QXBranchNode::warningSolveTitle(const QXWarning& warn
     return platform::localizedString("Locate");
 }
 
-// Locating the file is the attachments tool's work, which the window provides.
-bool QXBranchNode::warningSolve(const QXWarning& /*warning*/) {
+// Locating the file is the attachments tool's work; the warning stays until the file is found.
+bool QXBranchNode::warningSolve(const QXWarning& warning) {
+    if (warningSolveTitle(warning))
+        QXActivateTool("QXAttachmentsTool", warning.info().at("referenceNode").lock());
     return false;
 }

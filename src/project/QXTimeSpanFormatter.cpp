@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Locale.h"
+#include "platform/text/AttributedString.h"
 #include "platform/text/TextUtilities.h"
 #include "project/QXNodeLists.h"
 #include "project/QXTaskHelper.h"
@@ -177,4 +178,10 @@ std::string QXTimeSpanFormatter::numberText(double value, int32_t decimals) {
     if (const size_t point = text.find('.'); point != std::string::npos && separator != ".")
         text.replace(point, 1, separator);
     return text;
+}
+
+std::optional<platform::AttributedString>
+QXTimeSpanFormatter::attributedStringForObjectValue(double /*value*/,
+                                                    const platform::TextAttributes& /*defaultAttributes*/) const {
+    return std::nullopt;
 }

@@ -6,6 +6,11 @@
 #include <optional>
 #include <string>
 
+namespace platform {
+class AttributedString;
+struct TextAttributes;
+} // namespace platform
+
 // Durations as text: a number in the unit of a duration format code ("2.5 days"), in the current locale, and
 // the conversions between seconds and the units of a code.
 //
@@ -31,6 +36,9 @@ public:
 
     std::string stringForObjectValue(double value) const { return stringForDuration(value, m_durationFormat); }
     std::string editingStringForObjectValue(double value) const { return stringForObjectValue(value); }
+    // Durations have no attributed form: none, and cells draw the plain text.
+    std::optional<platform::AttributedString>
+    attributedStringForObjectValue(double value, const platform::TextAttributes& defaultAttributes) const;
     // The number of a typed text, in the text's own unit; 0 for the empty text. Always succeeds.
     bool getObjectValue(double* value, const std::string& text) const;
     bool isPartialStringValid(const std::string& /*text*/) const { return true; }

@@ -206,6 +206,32 @@ void QXWeekDayNode::detachChildNode(QXNode* child) {
     std::erase_if(m_workingTimes, [child](const auto& time) { return time.get() == child; });
 }
 
+void QXWeekDayNode::deleteAllWorkingTime() {
+    while (!m_workingTimes.empty())
+        removeWorkingTimeAtIndex(m_workingTimes.size() - 1);
+    invalidateCalendarWorkWeek();
+}
+
+bool QXWeekDayNode::removeWorkingTime(const QXWorkingTimeNode& time) {
+    bool removed = false;
+    for (size_t i = m_workingTimes.size(); i-- > 0;) {
+        if (m_workingTimes[i]->isEqual(time))
+            removed = removeWorkingTimeAtIndex(i) || removed;
+    }
+    return removed;
+}
+
+bool QXWeekDayNode::removeWorkingTimeAtIndex(size_t index) {
+    if (index >= m_workingTimes.size())
+        return false;
+    // Held here until it has left the day and its document.
+    const auto removed = m_workingTimes[index];
+    m_workingTimes.erase(m_workingTimes.begin() + static_cast<std::ptrdiff_t>(index));
+    removed->setParentNode(nullptr);
+    invalidateCalendarWorkWeek();
+    return true;
+}
+
 void QXWeekDayNode::invalidateCalendarWorkWeek() {
     if (auto* calendar = dynamic_cast<QXCalendarNode*>(parentNode()))
         calendar->invalidateWorkWeek();

@@ -45,8 +45,12 @@ public:
     bool addWorkingTime(const HSDateTime& start, const HSDateTime& end);
     // The same from hours and minutes; false for a negative value.
     bool addWorkingTime(int64_t startHour, int64_t startMinute, int64_t endHour, int64_t endMinute);
-    // Without undo or notification.
-    void deleteAllWorkingTime() { m_workingTimes.clear(); }
+    // These three change the list without undo or notification; the calendar's cached work week follows.
+    void deleteAllWorkingTime();
+    // Removes every interval equal to `time`; false when there is none.
+    bool removeWorkingTime(const QXWorkingTimeNode& time);
+    // False for an index past the last interval.
+    bool removeWorkingTimeAtIndex(size_t index);
 
     bool isWorkingDay() const { return !m_workingTimes.empty(); }
     std::optional<HSDateTime> startWorkingTime() const;

@@ -603,8 +603,12 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
 }
 
 void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) {
-    DeflateStream deflater;
+    // One stream per thread, reset for each entry: its buffers (about 400 KB) are not allocated, cleared and
+    // handed back to the system for every entry of a package.
+    thread_local DeflateStream deflater;
     z_stream& stream = deflater.stream;
+    if (const int reset = deflateReset(&stream); reset != Z_OK)
+        zlibFailure(reset);
     MutableData output(deflateBound(&stream, data.length()));
     // zlib counts in 32 bits: large contents go through in pieces.
     constexpr size_t kPiece = size_t(1) << 30;
@@ -629,7 +633,6 @@ void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) 
         if (result != Z_OK || outLeft == 0)
             zlibFailure(result);
     }
-    deflater.end();
     output.setLength(output.length() - outLeft);
 
     SZipFileHeader* header = item.fileHeader();

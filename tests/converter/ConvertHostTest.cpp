@@ -69,3 +69,40 @@ TEST_F(ConvertHostTest, AnswersFromTheSearchFoldersAndTheRichTextLayer) {
     EXPECT_EQ(data(qxcvt::WordML2Html), "(none)");
     EXPECT_EQ(QXCvtGetPropertyInt(context, qxcvt::Result, 0), QXCVT_RESULT_RUNNING);
 }
+
+TEST_F(ConvertHostTest, InputsMustBeTheFormatTheirNameClaims) {
+    const std::string native = welcomeDocument();
+    const std::string mislabelled = folder.file("welcome.zvdx");
+    std::filesystem::copy_file(native, mislabelled);
+    std::ofstream(folder.file("notes.docx")) << "plain text, no package";
+    std::ofstream(folder.file("empty.pptx"));
+    struct Case {
+        std::string path, format, message;
+    } cases[] = {
+        {native, "ZVD", ""},
+        {native, "application/plexmoramac", ""},
+        {mislabelled, "ZVDX",
+         "'" + mislabelled + "' is a native Plexmora document, not ZVDX; give --from to name its format"},
+        {mislabelled, "zvd", ""},
+        {native, "DOCX", "'" + native + "' is a native Plexmora document, not DOCX; give --from to name its format"},
+        {folder.file("notes.docx"), "DOCX",
+         "'" + folder.file("notes.docx") + "' is not a Word document (it is no zip package)"},
+        {folder.file("empty.pptx"), "PPTX",
+         "'" + folder.file("empty.pptx") + "' is not a PowerPoint presentation (it is no zip package)"},
+        // Formats and paths this check does not know are left to the converter.
+        {native, "OPML", ""},
+        {folder.file("missing.zvdx"), "ZVDX", ""},
+    };
+    for (const auto& test : cases)
+        EXPECT_EQ(ConvertHost::contentMismatch(test.path, test.format), test.message) << test.path << " " << test.format;
+}
+
+TEST_F(ConvertHostTest, AttachedFilesGoToTheFolderGivenForThem) {
+    ConvertHost silent({});
+    silent.answer(context, QXCVT_REQUEST_RESOURCES_FOLDER);
+    EXPECT_EQ(QXCvtGetPropertyStr(context, qxcvt::OutputResourcesFilePath, nullptr), nullptr);
+    ConvertHost host({});
+    host.setResourcesFolder(folder.file("map files"));
+    host.answer(context, QXCVT_REQUEST_RESOURCES_FOLDER);
+    EXPECT_STREQ(QXCvtGetPropertyStr(context, qxcvt::OutputResourcesFilePath, ""), folder.file("map files").c_str());
+}

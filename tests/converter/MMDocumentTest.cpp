@@ -481,14 +481,14 @@ TEST_F(MMDocumentTest, RawPartsAndInterfaceState) {
     EXPECT_EQ(part(document, "legend.xml"), "<legend>2</legend>");
     testing::internal::CaptureStdout();
     EXPECT_FALSE(document->setBibliographySourcesData(nullptr));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Resource is NULL"), std::string::npos);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "a part the source lacks is no error";
     EXPECT_EQ(document->bibliographySources(), nullptr);
     EXPECT_TRUE(document->setBibliographySourcesData(data("<sources/>")));
     EXPECT_STREQ(document->bibliographySources()->rootElement()->name()->UTF8String(), "sources");
-    EXPECT_EQ(raisedText([&] {
-                  document->bibliographyCitations();
-              }).rfind("CLMMDocumentException: Failed to load XML from citations.xml/citations.xml\n", 0),
-              0u);
+    const std::string failure = raisedText([&] { document->bibliographyCitations(); });
+    EXPECT_TRUE(failure.starts_with("CLMMDocumentException: Failed to load XML from ")) << failure;
+    EXPECT_NE(failure.find("citations.xml\nline 1: "), std::string::npos) << failure;
+    EXPECT_EQ(failure.find("CLError"), std::string::npos) << failure;
 
     EXPECT_EQ(document->uiSettings(false), nullptr);
     CLMutableDictionary* settings = document->uiSettings(true);

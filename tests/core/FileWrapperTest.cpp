@@ -135,3 +135,35 @@ TEST_F(FileWrapperTest, NamesThatLeaveTheFolderAreNotWritten) {
     EXPECT_FALSE(fs::exists(folder.path() / "out" / "evil.txt"));
     EXPECT_FALSE(fs::exists(folder.path() / "evil.txt"));
 }
+
+TEST_F(FileWrapperTest, NameLookupsFollowAddsRemovalsAndRenames) {
+    CLFileWrapper* root = directory();
+    for (int i = 0; i < 2000; ++i)
+        root->addFileWrapperAtPath(CLString::stringWithFormat("f%d.xml", i));
+    ASSERT_EQ(root->fileWrappers()->count(), 2000u);
+    CLFileWrapper* five = root->lookupFilename("f5.xml");
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(root->addFileWrapperAtPath("f5.xml"), five);
+
+    // A member renamed after it was added is found by its new name only.
+    five->setFilename("renamed.xml");
+    EXPECT_EQ(root->lookupFilename("renamed.xml"), five);
+    EXPECT_EQ(root->lookupFilename("f5.xml"), nullptr);
+    CLFileWrapper* fresh = root->addFileWrapperAtPath("f5.xml");
+    EXPECT_NE(fresh, five);
+    EXPECT_EQ(root->lookupFilename("f5.xml"), fresh);
+
+    // Of two members of one name the first key wins; once it is removed, the other is found.
+    CLFileWrapper* first = regularFile("g.xml", "1");
+    CLFileWrapper* second = regularFile("g.xml", "2");
+    root->addFileWrapper(first);
+    EXPECT_STREQ(root->addFileWrapper(second)->UTF8String(), "g1.xml");
+    EXPECT_EQ(root->lookupFilename("g.xml"), first);
+    root->removeFileWrapper(first);
+    EXPECT_EQ(root->lookupFilename("g.xml"), second);
+    root->removeFileWrapper(second);
+    EXPECT_EQ(root->lookupFilename("g.xml"), nullptr);
+    EXPECT_EQ(root->lookupFilename("f8.xml")->filename()->UTF8String(), std::string("f8.xml"));
+    root->removeAllFileWrappers();
+    EXPECT_EQ(root->lookupFilename("f8.xml"), nullptr);
+}

@@ -238,7 +238,8 @@ TEST_F(PropertyListTest, EdgeValuesSurviveOrAreRefused) {
     // Control characters XML cannot carry are refused with an error, in values and in keys alike.
     for (CLObject* plist :
          {static_cast<CLObject*>(CLArray::arrayWithObject(str("bell\x07"))),
-          static_cast<CLObject*>(dictionary({{"k\x01", str("v")}})), static_cast<CLObject*>(str("\x1F"))}) {
+          static_cast<CLObject*>(dictionary({{"k\x01", str("v")}})), static_cast<CLObject*>(str("\x1F")),
+          static_cast<CLObject*>(CLString::stringWithUTF8StringLength("a\0b", 3))}) {
         CLString* error = nullptr;
         EXPECT_EQ(CLPropertyListSerialization::dataFromPropertyListFormatErrorDescription(plist, 1, &error), nullptr);
         ASSERT_NE(error, nullptr);

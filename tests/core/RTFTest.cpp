@@ -217,6 +217,15 @@ TEST_F(RTFTest, ReaderSpecialCharactersTablesAndDocumentEnd) {
         {"{\\rtf1 a{\\*\\par hidden}b}", "ab"},
         {"{\\rtf1 a{\\*\\f1 hidden}b}", "ab"},
         {"{\\rtf1 a{\\*\\bkmkstart mark}{\\*\\bkmkend mark}b}", "ab"},
+        // Written without the backslash before "*", or without "*" at all, a destination still shows nothing;
+        // a "*" that is text stays.
+        {"{\\rtf1 {*\\generator Riched20 10.0;}a}", "a"},
+        {"{\\rtf1 {\\generator Riched20 10.0;}a}", "a"},
+        {"{\\rtf1 {\\field{\\fldinst HYPERLINK \"x\"}{\\fldrslt link}}}", "link"},
+        {"{\\rtf1 a*b {* c}}", "a*b * c"},
+        // Cells of nested tables end like cells of the outer one.
+        {"{\\rtf1 \\trowd a\\cell {\\pard x\\nestcell y\\nestcell{\\*\\nesttableprops\\trowd\\nestrow}}\\cell\\row}",
+         "a\tx\ty\t\t\n"},
         // Control words longer than 32 letters match nothing, even when they begin like one.
         {"{\\rtf1 \\parxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx x}", "x"},
         // A \\' interrupted by a group starts again with two digits.

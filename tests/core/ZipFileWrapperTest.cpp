@@ -8,6 +8,8 @@
 #include "core/CLZipFileWrapper.h"
 #include "support/TestSupport.h"
 
+#include <zlib.h>
+
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -381,4 +383,94 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
     CLZipFileWrapper* back = openArchive(written);
     EXPECT_EQ(back->lookupFilename("many")->fileWrappers()->count(), static_cast<uint32_t>(kMembers));
     EXPECT_EQ(contentsOf(back->lookupFileWrapperAtPath("many/65536.txt")), "65536");
+}
+
+namespace {
+
+// A stored archive of the given member names and contents, written byte by byte with the given flags.
+std::string storedArchive(const std::vector<std::pair<std::string, std::string>>& members, uint16_t flags = 0) {
+    std::string local, central;
+    auto put16 = [](std::string& out, uint32_t v) {
+        out += static_cast<char>(v & 0xff);
+        out += static_cast<char>((v >> 8) & 0xff);
+    };
+    auto put32 = [&](std::string& out, uint32_t v) {
+        put16(out, v & 0xffff);
+        put16(out, v >> 16);
+    };
+    for (const auto& [name, bytes] : members) {
+        const auto crc = static_cast<uint32_t>(
+            crc32(0, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(bytes.size())));
+        const auto size = static_cast<uint32_t>(bytes.size()), nameLength = static_cast<uint32_t>(name.size());
+        const auto offset = static_cast<uint32_t>(local.size());
+        local += std::string("PK\x03\x04", 4);
+        for (uint32_t field : {10u, uint32_t(flags), 0u, 0u, 0x21u})
+            put16(local, field);
+        put32(local, crc), put32(local, size), put32(local, size);
+        put16(local, nameLength), put16(local, 0);
+        local += name + bytes;
+        central += std::string("PK\x01\x02", 4);
+        for (uint32_t field : {20u, 10u, uint32_t(flags), 0u, 0u, 0x21u})
+            put16(central, field);
+        put32(central, crc), put32(central, size), put32(central, size);
+        for (uint32_t field : {nameLength, 0u, 0u, 0u, 0u})
+            put16(central, field);
+        put32(central, 0), put32(central, offset);
+        central += name;
+    }
+    std::string end("PK\x05\x06", 4);
+    for (uint32_t field : {0u, 0u, uint32_t(members.size()), uint32_t(members.size())})
+        put16(end, field);
+    put32(end, static_cast<uint32_t>(central.size())), put32(end, static_cast<uint32_t>(local.size()));
+    put16(end, 0);
+    return local + central + end;
+}
+
+} // namespace
+
+TEST_F(ZipFileWrapperTest, EveryMemberIsKeptOrTheArchiveRefused) {
+    // Names that are not UTF-8 are read in code page 437, as other readers of the format do; a folder "a" and a
+    // file "a" side by side both stay. Each archive holds three members, none may go missing.
+    struct Case {
+        std::string first, second;
+        std::string secondRead;
+    } cases[] = {
+        {"\a/x", std::string("\xe9"), "\u0398"},
+        {"\\a/x", std::string("\xe9"), "\u0398"},
+        {"\\a/x", std::string("\xff"), "\u00a0"},
+        {"\\a/x", std::string("a\xe9"), "a\u0398"},
+        {"\\a/x", std::string("n\xe9\xff", 3), "n\u0398\u00a0"},
+        {"b/x", "caf\u00e9", "caf\u00e9"},
+    };
+    for (const auto& test : cases) {
+        const std::string archive = storedArchive({{test.first, "1"}, {test.second, "2"}, {"a", "3"}});
+        SCOPED_TRACE(archive.size());
+        auto* root = CLZipFileWrapper::alloc()->initWithData(dataOf(archive))->autorelease();
+        const std::string folder = test.first.substr(test.first.find_first_not_of('\\'));
+        std::map<std::string, std::string> expected{{folder, "1"}, {test.secondRead, "2"}, {"a", "3"}};
+        EXPECT_EQ(membersOf(root), expected);
+    }
+    // A name marked as UTF-8 that is not, and a name holding a zero byte, refuse the archive with the reason.
+    EXPECT_EQ(readError(storedArchive({{"a", "1"}, {"\xe9", "2"}}, 0x0800)),
+              "CLZipFileException: a member name is not valid UTF-8");
+    EXPECT_EQ(readError(storedArchive({{std::string("a\0b", 3), "1"}})),
+              "CLZipFileException: a member name holds a zero byte");
+}
+
+TEST_F(ZipFileWrapperTest, MembersInflatingPastTheBudgetAreRefusedBeforeReading) {
+    // A small archive whose members declare more than the budget allows (256 MB, or 100 times its size) is
+    // refused when its catalog is read, whatever the members' own sizes.
+    std::vector<std::pair<std::string, std::string>> members{{"a", "1"}, {"b", "2"}};
+    std::string archive = storedArchive(members);
+    const size_t central = archive.find("PK\x01\x02");
+    auto declare = [&](std::string bytes, size_t record, uint32_t size) {
+        for (int i = 0; i < 4; ++i)
+            bytes[record + 24 + i] = static_cast<char>(size >> (8 * i));
+        return bytes;
+    };
+    const size_t second = archive.find("PK\x01\x02", central + 4);
+    std::string bomb = declare(declare(archive, central, 200u << 20), second, 200u << 20);
+    EXPECT_EQ(readError(bomb), "CLZipFileException: the members would inflate to more than 256 MB, too much for an "
+                               "archive of 1 KB");
+    EXPECT_EQ(readError(declare(archive, central, (1u << 30) + 1)), "CLZipFileException: file size is out of bounds");
 }

@@ -105,6 +105,8 @@ TEST(QXDocumentOpening, OpensEachTypeByItsContentsWhateverItsName) {
         ASSERT_TRUE(document) << name << ": " << error.localizedDescription();
         // An imported file becomes an untitled native document: the next save asks for a place.
         EXPECT_TRUE(document->fileURL().empty()) << name;
+        // Its links still resolve from the file it was read from.
+        EXPECT_EQ(document->documentNode()->workingPath(), folder.file(name)) << name;
         EXPECT_EQ(document->fileType(), QXPlexmoraDocumentType) << name;
         EXPECT_FALSE(document->documentNode()->rootBranches().empty()) << name;
     }

@@ -6,6 +6,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "support/TestSupport.h"
@@ -45,7 +46,15 @@ std::string writeStyleFile(const TemporaryFolder& folder, const std::string& nam
     source->undoManager().removeAllActions();
     source->updateChangeCount(platform::DocumentChangeType::Done);
     auto path = folder.file(name);
+    int posted = 0;
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto token = center.addObserver(nullptr, QXDocumentWasSavedAsStyle, source.get(),
+                                    [&](const platform::Notification&) { ++posted; });
+    EXPECT_FALSE(source->saveDocumentAsStyleToURL(folder.file("missing/x.qxstyle")));
+    EXPECT_EQ(posted, 0) << "a failed save posts nothing";
     EXPECT_TRUE(source->saveDocumentAsStyleToURL(path));
+    center.removeObserverWithToken(token);
+    EXPECT_EQ(posted, 1);
     EXPECT_FALSE(source->isDocumentEdited());
     EXPECT_FALSE(source->undoManager().canUndo()) << "writing a style file is no edit";
     return path;
@@ -88,6 +97,12 @@ TEST(QXDocumentStyles, StyleFileAppliesAsOneUndoableStep) {
     EXPECT_EQ(text(*master(node, "mindmap", 2), "test.color"), std::nullopt);
     EXPECT_EQ(text(*master(node, "shared", 2), "test.color"), std::nullopt);
     EXPECT_EQ(master(node, "document", 1)->documentBaseStyle(), std::nullopt);
+
+    // Applied once (the command line's way), the style is not remembered as the user's last one.
+    auto other = writeStyleFile(folder, "Other.qxstyle");
+    ASSERT_TRUE(document->applyDocumentStyleFileOnce(other));
+    EXPECT_EQ(master(node, "document", 1)->documentBaseStyle(), "Other.qxstyle");
+    EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("QXLastStylePath"), path);
 
     // The last style is applied by path again.
     document->applyLastStyle();

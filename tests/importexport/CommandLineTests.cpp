@@ -1,4 +1,5 @@
 #include "ImportHelpers.h"
+#include "utilities/HSZipArchive.h"
 
 #include <gtest/gtest.h>
 
@@ -80,4 +81,79 @@ TEST(CommandLine, PackAndGoCopiesFilesOfTheDocumentsOwnFolder) {
     ASSERT_TRUE(ok) << listing;
     EXPECT_NE(listing.find("'README.md', 'Welcome.zvd', 'Welcome.zvdx'"), std::string::npos)
         << listing;
+}
+
+namespace {
+
+// A cross-platform document of one branch with the given branch content and extra package entries.
+void writeZVDX(const std::string& path, const std::string& branchContent,
+               const std::vector<std::pair<std::string, std::string>>& entries, const char* mainPart = nullptr) {
+    HSZipArchive archive;
+    const std::string main = mainPart ? mainPart
+                                      : "<HLDocument3><document OId=\"{D}\"><docnode><subbranches.list><branch "
+                                        "OId=\"{B}\"><branchcontent.list><branchtext><properties.list><p "
+                                        "n=\"branchtext.text\" v=\"Root\"/></properties.list></branchtext>"
+                                        "</branchcontent.list>" +
+                                            branchContent + "</branch></subbranches.list></docnode></document>"
+                                                            "</HLDocument3>";
+    archive.setDataForFilePath(platform::Data(main), "PlexmoraData");
+    for (const auto& [name, bytes] : entries)
+        archive.setDataForFilePath(platform::Data(bytes), name);
+    ASSERT_TRUE(archive.getZipData().take().writeToFile(path));
+}
+
+} // namespace
+
+TEST(CommandLine, CrossPlatformDocumentsOpenWithTheirAttachments) {
+    testsupport::TemporaryFolder folder;
+    const std::string input = folder.file("With files.zvdx"), saved = folder.file("saved.zvd");
+    writeZVDX(input,
+              "<branchresources.list><attachment><filehandle streamname=\"Resources\\notes.txt\" "
+              "filepath=\"Resources\\notes.txt\" embed=\"-1\"/><properties.list><p n=\"attachment.text\" "
+              "v=\"notes.txt\"/></properties.list></attachment></branchresources.list>",
+              {{"Resources/notes.txt", "attached text"}});
+    auto opened = run("'" + input + "' --save-as '" + saved + "'");
+    ASSERT_EQ(opened.status, 0) << opened.output;
+    EXPECT_EQ(opened.output.substr(0, 5), "Root\n") << opened.output;
+    EXPECT_EQ(opened.output.find("Resource is NULL"), std::string::npos) << opened.output;
+    // The attachment is packed into the document: nothing points into a folder that is gone.
+    auto package = HSZipArchive::withData(platform::Data::contentsOfFile(saved));
+    ASSERT_TRUE(package);
+    const std::string contents = package->dataByPath("contents.xml")->string();
+    EXPECT_EQ(contents.find("file:"), std::string::npos) << contents;
+    const size_t local = contents.find("target=\"local:");
+    ASSERT_NE(local, std::string::npos) << contents;
+    const std::string entry = contents.substr(local + 14, contents.find('"', local + 14) - local - 14);
+    ASSERT_TRUE(package->dataByPath(entry)) << entry;
+    EXPECT_EQ(package->dataByPath(entry)->string(), "attached text");
+}
+
+TEST(CommandLine, DamagedCrossPlatformDocumentsAreRefusedWithTheirReason) {
+    testsupport::TemporaryFolder folder;
+    // A damaged main part: the message names the user's file, the part and the parser's reason.
+    const std::string damaged = folder.file("My map.zvdx");
+    writeZVDX(damaged, "", {}, "<HLDocument3><document><docnode>");
+    auto refused = run("'" + damaged + "'");
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_NE(refused.output.find("My map.zvdx/PlexmoraData"), std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("line 1: "), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("CLError"), std::string::npos) << refused.output;
+    EXPECT_EQ(refused.output.find("_input"), std::string::npos) << refused.output;
+
+    // Members declaring more than the package may inflate to are refused before any of them is read.
+    const std::string bomb = folder.file("bomb.zvdx");
+    writeZVDX(bomb, "", {{"Resources/picture.png", std::string(4096, '\0')}});
+    std::string bytes = platform::Data::contentsOfFile(bomb).string();
+    for (size_t at = bytes.find("PK\x01\x02"); at != std::string::npos; at = bytes.find("PK\x01\x02", at + 4)) {
+        if (bytes.compare(at + 46, 21, "Resources/picture.png") != 0)
+            continue;
+        const uint32_t declared = 1u << 30;
+        for (int i = 0; i < 4; ++i)
+            bytes[at + 24 + i] = static_cast<char>(declared >> (8 * i));
+    }
+    ASSERT_TRUE(platform::Data(bytes).writeToFile(bomb));
+    auto bombed = run("'" + bomb + "'");
+    EXPECT_EQ(bombed.status, 1) << bombed.output;
+    EXPECT_NE(bombed.output.find("would inflate to more than 256 MB"), std::string::npos) << bombed.output;
+    EXPECT_EQ(bombed.output.find("Resource is NULL"), std::string::npos) << bombed.output;
 }

@@ -308,6 +308,14 @@ TEST_F(ConversionHost, FolderQuestionCancelledOrAlreadyAnswered) {
         EXPECT_EQ(host.convert(job.context()), QXCVT_RESULT_SUCCESS);
         EXPECT_EQ(job.inspected(), given ? given : "(none)");
     }
+    // A host given a folder of its own answers with it and asks nobody.
+    ScriptedJob job(QXCVT_REQUEST_RESOURCES_FOLDER, [](QXCvtContext*) {});
+    job.setInspection([](QXCvtContext* context) { return text(context, qxcvt::OutputResourcesFilePath); });
+    QXConversionHost host(Caller::Importer);
+    host.setResourcesFolder("/private/work/attachments");
+    job.drive(host);
+    EXPECT_EQ(host.convert(job.context()), QXCVT_RESULT_SUCCESS);
+    EXPECT_EQ(job.inspected(), "/private/work/attachments");
     EXPECT_EQ(asked, 1);
     platform::Application::shared().setModalResponder(nullptr);
 }

@@ -3,6 +3,8 @@
 #include "model/BranchTestSupport.h"
 #include "model/QXBranchNode.h"
 #include "model/QXConnectionNode.h"
+#include "model/QXToolActivation.h"
+#include "model/QXWarning.h"
 
 #include <gtest/gtest.h>
 
@@ -209,4 +211,30 @@ TEST_F(QXReferenceNodeTest, PackedFileBytesTravelWithCopies) {
     auto copy = std::static_pointer_cast<QXReferenceNode>(reference->copy());
     EXPECT_EQ(copy->targetData()->string(), "read me");
     reference->setParentNode(nullptr);
+}
+
+TEST_F(QXReferenceNodeTest, MissingAttachmentWarningsAreFixedByTheAttachmentsTool) {
+    auto reference = branch->addAttachment();
+    auto stranger = std::make_shared<QXBranchNode>()->addAttachment();
+    std::vector<std::pair<std::string, std::shared_ptr<void>>> started;
+    QXSetToolActivation([&](const std::string& name, std::shared_ptr<void> object) { started.emplace_back(name, object); });
+    struct Case {
+        QXWarningInfo info;
+        bool fixable;
+    } cases[] = {
+        {{{"referenceNode", reference}}, true},
+        {{{"referenceNode", stranger}}, false}, // another branch's reference
+        {{{"node", reference}}, false},
+        {{}, false},
+    };
+    for (const auto& c : cases) {
+        QXWarning warning("MissingFile", "The file is missing", branch.get(), c.info);
+        EXPECT_EQ(branch->warningSolveTitle(warning).has_value(), c.fixable);
+        // The tool locates the file later: the warning is never solved on the spot.
+        EXPECT_FALSE(branch->warningSolve(warning));
+    }
+    QXSetToolActivation(nullptr);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started.front().first, "QXAttachmentsTool");
+    EXPECT_EQ(started.front().second, std::static_pointer_cast<void>(reference));
 }

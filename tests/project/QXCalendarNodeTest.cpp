@@ -167,3 +167,27 @@ TEST_F(QXCalendarNodeTest, MomentsFindTheirWeekDayOrTheirExceptionDay) {
     for (const Case& c : cases)
         check(c, c.year == 2024);
 }
+
+TEST_F(QXCalendarNodeTest, RemovingIntervalsChangesTheDayAlone) {
+    auto day = std::make_shared<QXWeekDayNode>(0);
+    ASSERT_TRUE(day->addWorkingTime(8, 0, 12, 0));
+    ASSERT_TRUE(day->addWorkingTime(13, 0, 17, 0));
+    ASSERT_TRUE(day->addWorkingTime(18, 0, 19, 0));
+    auto afternoon = day->workingTimes()[1];
+    EXPECT_FALSE(day->removeWorkingTimeAtIndex(3));
+    QXWorkingTimeNode other(timeOfDay(6), timeOfDay(7));
+    EXPECT_FALSE(day->removeWorkingTime(other));
+    ASSERT_EQ(day->workingTimes().size(), 3u);
+
+    // An equal interval removes the day's own; the removed one no longer belongs to the day.
+    QXWorkingTimeNode equal(*afternoon);
+    EXPECT_TRUE(day->removeWorkingTime(equal));
+    EXPECT_EQ(afternoon->parentNode(), nullptr);
+    EXPECT_DOUBLE_EQ(day->duration(), 5 * 3600.0);
+    EXPECT_TRUE(day->removeWorkingTimeAtIndex(0));
+    ASSERT_EQ(day->workingTimes().size(), 1u);
+    EXPECT_EQ(day->workingTimes().front()->startSeconds(), 18 * 3600);
+    EXPECT_TRUE(day->addWorkingTime(8, 0, 9, 0));
+    day->deleteAllWorkingTime();
+    EXPECT_FALSE(day->isWorkingDay());
+}

@@ -1,6 +1,7 @@
 #include "ProjectTestSupport.h"
 
 #include "platform/foundation/Locale.h"
+#include "platform/text/AttributedString.h"
 #include "project/QXCostFormatter.h"
 #include "project/QXRateFormatter.h"
 #include "project/QXTimeSpanFormatter.h"
@@ -40,6 +41,13 @@ TEST(QXTimeSpanFormatterTest, DurationTextsInEnglishAndGerman) {
             EXPECT_EQ(QXTimeSpanFormatter::stringForDuration(c.value, c.format), german ? c.german : c.english)
                 << locale << " " << c.value;
     }
+    // The formatter's own forms: the plain text, the same for editing, and no attributed form.
+    InLocale english("en_US");
+    QXTimeSpanFormatter formatter;
+    formatter.setDurationFormat(7);
+    EXPECT_EQ(formatter.stringForObjectValue(2.5), "2.5 days");
+    EXPECT_EQ(formatter.editingStringForObjectValue(2.5), "2.5 days");
+    EXPECT_FALSE(formatter.attributedStringForObjectValue(2.5, platform::TextAttributes()).has_value());
 }
 
 TEST(QXTimeSpanFormatterTest, TypedDurationsGiveTheirUnitAndNumber) {

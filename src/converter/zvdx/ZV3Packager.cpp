@@ -225,8 +225,7 @@ XMLDocument* ZV3Packager::userStyles() {
         return nullptr;
     CLData* data = file->regularFileContents();
     if (!data || data->length() == 0)
-        CLException::raiseFormat(QXConverterException, "Failed to load XML from %s/%s\n%s",
-                                 cvt::text(file->preferredFilename()), "user.styles", "");
+        cvt::raiseXMLPartFailure(QXConverterException, package, found, nullptr);
     return documentAtPath(found);
 }
 
@@ -299,20 +298,16 @@ CLData* ZV3Packager::_xmlPart(const char* name) {
     CLError* error = nullptr;
     XMLDocument* parsed =
         data && data->length() ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, &error) : nullptr;
-    if (!parsed) {
-        CLString* reason = error ? error->description() : nullptr;
-        CLException::raiseFormat(QXConverterException, "Failed to load XML from %s/%s\n%s",
-                                 cvt::text(file->preferredFilename()), name, cvt::text(reason));
-    }
+    if (!parsed)
+        cvt::raiseXMLPartFailure(QXConverterException, fileWrapper(), name, error);
     parsed->release();
     return data;
 }
 
 bool ZV3Packager::_setPart(const char* name, CLData* data) {
-    if (!data) {
-        CLLog("Resource is NULL");
+    // A part the source does not have (no bibliography, no legend) is simply not written.
+    if (!data)
         return false;
-    }
     CLFileWrapper* package = fileWrapper();
     if (CLFileWrapper* existing = package->lookupFilename(name))
         package->removeFileWrapper(existing);

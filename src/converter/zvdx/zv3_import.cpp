@@ -291,6 +291,12 @@ CLFileWrapper* zv3_import::_pictureFile(XMLElement* element, bool branchPicture)
         cl_string asked = branchPicture ? cl_string(path) : cl_string(path->lastPathComponent());
         file = _converter->askMissingImage(asked, "image/png", 256, 256);
     }
+    // A linked picture nobody could supply is left out, and the user is told which.
+    if (!file && !embedded)
+        _converter->addWarning(pathInsideFolder(path, _basePath)
+                                   ? "The linked picture '%s' was not found and is left out"
+                                   : "The linked picture '%s' is outside the document's folder and is left out",
+                               cvt::text(path));
     return file;
 }
 

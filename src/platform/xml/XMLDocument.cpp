@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 namespace platform {
@@ -207,20 +208,37 @@ bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
     detail::initializeXML();
     SchemaFolderScope scope(schemaPath);
     detail::XMLErrorLog log;
-    std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
-        xmlSchemaNewParserCtxt(schemaPath.c_str()), xmlSchemaFreeParserCtxt);
-    if (!parser) {
-        setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read."));
-        return false;
+    // A compiled schema is kept for the life of the process (while its file stays the same): compiling it
+    // costs far more than most validations. It is only read while validating, under the schema lock.
+    struct CompiledSchema {
+        std::filesystem::file_time_type modified;
+        uintmax_t size = 0;
+        xmlSchemaPtr schema = nullptr;
+    };
+    static std::map<std::string, CompiledSchema> compiled;
+    const auto modified = std::filesystem::last_write_time(schemaPath, ignored);
+    const auto size = std::filesystem::file_size(schemaPath, ignored);
+    auto cached = compiled.find(schemaPath);
+    if (cached == compiled.end() || cached->second.modified != modified || cached->second.size != size) {
+        std::unique_ptr<xmlSchemaParserCtxt, decltype(&xmlSchemaFreeParserCtxt)> parser(
+            xmlSchemaNewParserCtxt(schemaPath.c_str()), xmlSchemaFreeParserCtxt);
+        if (!parser) {
+            setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read."));
+            return false;
+        }
+        xmlSchemaSetParserStructuredErrors(parser.get(), detail::XMLErrorLog::structured, &log);
+        xmlSchemaPtr schema = xmlSchemaParse(parser.get());
+        if (!schema) {
+            setError(error, log.makeError("The schema cannot be read."));
+            return false;
+        }
+        if (cached != compiled.end())
+            xmlSchemaFree(cached->second.schema);
+        cached = compiled.insert_or_assign(schemaPath, CompiledSchema{modified, size, schema}).first;
     }
-    xmlSchemaSetParserStructuredErrors(parser.get(), detail::XMLErrorLog::structured, &log);
-    std::unique_ptr<xmlSchema, decltype(&xmlSchemaFree)> schema(xmlSchemaParse(parser.get()), xmlSchemaFree);
-    if (!schema) {
-        setError(error, log.makeError("The schema cannot be read."));
-        return false;
-    }
+    xmlSchemaPtr schema = cached->second.schema;
     std::unique_ptr<xmlSchemaValidCtxt, decltype(&xmlSchemaFreeValidCtxt)> validator(
-        xmlSchemaNewValidCtxt(schema.get()), xmlSchemaFreeValidCtxt);
+        xmlSchemaNewValidCtxt(schema), xmlSchemaFreeValidCtxt);
     if (!validator) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read."));
         return false;

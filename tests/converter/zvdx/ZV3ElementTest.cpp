@@ -220,7 +220,9 @@ TEST_F(ZV3ElementTest, PackagerResourcesAndParts) {
     EXPECT_EQ(zv3->legendData(), nullptr);
     EXPECT_FALSE(zv3->setLegendData(nullptr));
     package->addRegularFileWithContentsPreferredFilename(CLData::dataWithBytesLength("", 0), "legend");
-    EXPECT_EQ(raisedText([&] { zv3->legendData(); }), "ConverterException: Failed to load XML from legend/legend\n");
+    const std::string failure = raisedText([&] { zv3->legendData(); });
+    EXPECT_TRUE(failure.starts_with("ConverterException: Failed to load XML from ")) << failure;
+    EXPECT_TRUE(failure.ends_with("legend\nthe part is empty or not XML")) << failure;
     EXPECT_TRUE(zv3->setLegendData(CLData::dataWithBytesLength("<legend/>", 9)));
     EXPECT_NE(zv3->legendData(), nullptr);
 

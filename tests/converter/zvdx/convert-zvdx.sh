@@ -16,6 +16,17 @@ failures=0
     { echo "FAIL: export" >&2; exit 1; }
 "$convert" --quiet --resources "$root/resources/converter" "$work/w.zvdx" "$work/back.zvd" ||
     { echo "FAIL: import" >&2; exit 1; }
+# A native document named like a cross-platform one is refused, not converted as what it is.
+cp "$root/examples/welcome.zvd" "$work/mislabelled.zvdx"
+if "$convert" --quiet --resources "$root/resources/converter" "$work/mislabelled.zvdx" "$work/m.zvd" 2>"$work/m.txt"; then
+    echo "FAIL: a mislabelled input was converted" >&2; failures=$((failures + 1))
+fi
+grep -qi "is a native Plexmora document, not ZVDX" "$work/m.txt" || { cat "$work/m.txt" >&2; failures=$((failures + 1)); }
+# A package holding an attached file converts; the file lands beside the output, where its link points.
+"$convert" --quiet --resources "$root/resources/converter" "$root/tests/fuzz/corpus/zvdx_import/attachment.zvdx" \
+    "$work/attached.zvd" || { echo "FAIL: a package with an attachment" >&2; failures=$((failures + 1)); }
+[ "$(cat "$work/attached files/notes.txt" 2>/dev/null)" = "attached text" ] ||
+    { echo "FAIL: the attached file is not beside the output" >&2; failures=$((failures + 1)); }
 "$plexmora" "$root/examples/welcome.zvd" >"$work/expected.txt" || exit 1
 "$plexmora" "$work/back.zvd" >"$work/actual.txt" || { echo "FAIL: the result does not open" >&2; exit 1; }
 diff -u "$work/expected.txt" "$work/actual.txt" || failures=$((failures + 1))

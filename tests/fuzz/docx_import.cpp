@@ -1,0 +1,7 @@
+// The converter over Word documents into a native package. A failed job is fine; a crash, hang or leak is not.
+#include "ConverterFuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz::convertBytes(data, size, "DOCX", "ZVD");
+    return 0;
+}
