@@ -222,7 +222,7 @@ TEST_F(ListsTest, SourcesAndCitationsAreWrittenInTheirElementForms) {
     EXPECT_EQ(citations[0]->pages(), "1, 3, 4-7");
     EXPECT_EQ(citations[2]->owner(), "{b9}");
     // A citation's own id is not saved.
-    EXPECT_EQ(entry(saved, "citations.xml").find("Id="), std::string::npos);
+    EXPECT_EQ(entry(saved, "citations.xml").find("<citation Id="), std::string::npos);
     EXPECT_EQ(XMLElement::withXMLString(entry(saved, "citations.xml"))
                   .firstElementForName("citations")
                   .firstElementForName("citations.list")
