@@ -1,6 +1,6 @@
 #include "importexport/QXWordExport.h"
 
-#include "importexport/QXCitations.h"
+#include "utilities/QXCitations.h"
 #include "platform/text/TextAttributes.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/HSZipArchive.h"

@@ -1,6 +1,6 @@
 #include "importexport/WordRTFConverter.h"
 
-#include "importexport/QXCitations.h"
+#include "utilities/QXCitations.h"
 #include "platform/foundation/RegularExpression.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/text/RTFWriter.h"

@@ -1,5 +1,6 @@
 #include "model/QXCommentNode.h"
 
+#include "model/QXCitationLinks.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXDocumentServices.h"
@@ -293,10 +294,16 @@ void QXCommentNode::notifiedOfDocumentNodeSaveError(QXDocumentNode* document, pl
 
 // --- Citations ---
 
-// Merging citations into the text belongs to the bibliography; until it is there the text stays as it is.
-void QXCommentNode::validateCitationsWithInsertPositionForce(int64_t /*position*/, bool force) {
+void QXCommentNode::validateCitationsWithInsertPositionForce(int64_t position, bool force) {
     if (!force && !m_isRefDirty)
         return;
+    if (!isPlainText() && documentNode()) {
+        const platform::AttributedString current = text();
+        const platform::AttributedString merged = attributedStringMergeCitationsFromReference(
+            current, *this, position < 0 ? QXCitationEntry::None : static_cast<size_t>(position));
+        if (!(merged == current))
+            setText(merged);
+    }
     m_isRefDirty = false;
 }
 

@@ -360,10 +360,9 @@ QXDocumentNode::bibliographySourceForTypeAttributes(const std::string& type,
     for (const auto& source : bibliographyItems()) {
         if (source->type() != type)
             continue;
-        const auto& own = source->allAttributes();
-        if (std::all_of(attributes.begin(), attributes.end(), [&own](const auto& wanted) {
-                auto found = own.find(wanted.first);
-                return found != own.end() && found->second == wanted.second;
+        if (std::all_of(attributes.begin(), attributes.end(), [&source](const auto& wanted) {
+                const auto* value = source->attribute(wanted.first);
+                return value && *value == QXBibliographyValue(wanted.second);
             }))
             return source;
     }

@@ -1,4 +1,4 @@
-#include "importexport/QXCitations.h"
+#include "utilities/QXCitations.h"
 #include "importexport/WordRTFConverter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Graphics.h"

@@ -73,7 +73,8 @@ TEST_F(ListsTest, ReadsEachPartOnceThroughItsFrame) {
     auto sources = document->bibliographySources();
     ASSERT_EQ(sources.size(), 3u);
     EXPECT_EQ(sources[0]->type(), "Book");
-    EXPECT_EQ(sources[0]->allAttributes().at("title"), "Maps of Thought");
+    EXPECT_EQ(sources[0]->stringValueForAttributeDefaults("title", ""), "Maps of Thought");
+    EXPECT_EQ(sources[0]->stringValueForAttributeDefaults("Author", ""), "Ada Example");
     EXPECT_EQ(sources[2]->uniqueId(), "{B1B10000-0000-4000-8000-000000000003}");
     EXPECT_EQ(document->bibliographySourceForCitation(citations[0].get()), sources[0]);
     EXPECT_EQ(document->bibliographySourceForTypeAttributes("Book", {{"title", "Maps of Thought"}}), sources[0]);
@@ -202,21 +203,31 @@ TEST_F(ListsTest, RemovingASourceRemovesItsCitationsInOneUndoStep) {
     EXPECT_EQ(document->bibliographySourceForId("{s1}"), book);
 }
 
-TEST_F(ListsTest, SourcesAndCitationsAreWrittenBackAsRead) {
+TEST_F(ListsTest, SourcesAndCitationsAreWrittenInTheirElementForms) {
     auto document = openWith({{"citations.xml", fixture("model/citations.xml")},
                               {"bibliographysources.xml", fixture("model/bibliographysources.xml")}});
     document->addCitation(citation("{c9}", "{B1B10000-0000-4000-8000-000000000002}", "{b9}"));
     auto saved = save(*document);
-    auto list = [](const std::string& text, const char* container, const char* listName) {
-        return XMLElement::withXMLString(text).firstElementForName(container).firstElementForName(listName);
-    };
-    auto readSources =
-        list(fixture("model/bibliographysources.xml"), "bibliographysources", "bibliographysources.list");
-    auto savedSources =
-        list(entry(saved, "bibliographysources.xml"), "bibliographysources", "bibliographysources.list");
-    EXPECT_EQ(savedSources.XMLString(), readSources.XMLString());
-    auto savedCitations = list(entry(saved, "citations.xml"), "citations", "citations.list");
-    EXPECT_EQ(savedCitations.childElements().size(), 3u);
-    EXPECT_EQ(savedCitations.childElements()[1].XMLString(),
-              list(fixture("model/citations.xml"), "citations", "citations.list").childElements()[1].XMLString());
+    auto reopened = open(saved);
+    auto sources = reopened->bibliographySources();
+    ASSERT_EQ(sources.size(), 3u);
+    for (size_t i = 0; i < sources.size(); ++i) {
+        const auto before = document->bibliographySources()[i];
+        EXPECT_EQ(sources[i]->uniqueId(), before->uniqueId());
+        EXPECT_EQ(sources[i]->type(), before->type());
+        EXPECT_EQ(sources[i]->sourceDescription(), before->sourceDescription());
+    }
+    auto citations = reopened->citations();
+    ASSERT_EQ(citations.size(), 3u);
+    EXPECT_EQ(citations[0]->pages(), "1, 3, 4-7");
+    EXPECT_EQ(citations[2]->owner(), "{b9}");
+    // A citation's own id is not saved.
+    EXPECT_EQ(entry(saved, "citations.xml").find("<citation Id="), std::string::npos);
+    EXPECT_EQ(XMLElement::withXMLString(entry(saved, "citations.xml"))
+                  .firstElementForName("citations")
+                  .firstElementForName("citations.list")
+                  .childElements()[1]
+                  .XMLString(),
+              "<citation><properties.list><p n=\"citation.source\" v=\"{B1B10000-0000-4000-8000-000000000002}\"/>"
+              "</properties.list></citation>");
 }

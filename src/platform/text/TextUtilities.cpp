@@ -195,6 +195,24 @@ bool isWhitespaceOrControl(char32_t codePoint) {
     return type == U_CONTROL_CHAR || type == U_FORMAT_CHAR;
 }
 
+bool isWhitespaceOrNewline(char32_t codePoint) {
+    return u_isUWhiteSpace(static_cast<UChar32>(codePoint));
+}
+
+std::string trimmedWhitespaceAndNewlines(std::string_view text) {
+    size_t start = 0;
+    size_t end = 0;
+    for (size_t offset = 0; offset < text.size();) {
+        const size_t at = offset;
+        if (!isWhitespaceOrNewline(decodeUtf8(text, offset))) {
+            if (end == 0)
+                start = at;
+            end = offset;
+        }
+    }
+    return std::string(text.substr(start, end - start));
+}
+
 std::vector<Range> wordRanges(std::string_view utf8, const std::string& locale) {
     std::vector<Range> words;
     std::u16string text = utf8ToUtf16(utf8);

@@ -44,6 +44,10 @@ std::string foldCase(std::string_view utf8);
 
 // White space, line separators and control or format characters.
 bool isWhitespaceOrControl(char32_t codePoint);
+// Unicode white space, line breaks included.
+bool isWhitespaceOrNewline(char32_t codePoint);
+// The text without leading and trailing Unicode white space and line breaks.
+std::string trimmedWhitespaceAndNewlines(std::string_view text);
 
 // The UTF-16 ranges of the words of the text (Unicode word boundaries, locale-sensitive); the spaces and
 // punctuation between words are not words.

@@ -1,23 +1,10 @@
-#include "importexport/QXCitations.h"
+#include "utilities/QXCitations.h"
+
+#include "platform/network/URLConnection.h"
 
 #include <cctype>
 
 namespace {
-
-std::string escaped(const std::string& text) {
-    static const char* digits = "0123456789ABCDEF";
-    std::string result;
-    for (unsigned char c : text) {
-        if (std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~') {
-            result += static_cast<char>(c);
-        } else {
-            result += '%';
-            result += digits[c >> 4];
-            result += digits[c & 15];
-        }
-    }
-    return result;
-}
 
 std::optional<std::string> unescaped(const std::string& text) {
     std::string result;
@@ -42,11 +29,11 @@ std::optional<std::string> citationURLForSourceUIDCitationUIDInfo(const std::str
                                                                   const std::string& info) {
     if (source.empty())
         return std::nullopt;
-    std::string url = std::string(QXCitationScheme) + "://" + escaped(source);
+    std::string url = std::string(QXCitationScheme) + "://" + platform::percentEscapedUnreserved(source);
     if (!citation.empty())
-        url += "/" + escaped(citation);
+        url += "/" + platform::percentEscapedUnreserved(citation);
     if (!info.empty())
-        url += "#" + escaped(info);
+        url += "#" + platform::percentEscapedUnreserved(info);
     return url;
 }
 
@@ -80,4 +67,33 @@ bool getSourceUIDCitationUIDInfo(const std::string& url, std::string* source, st
     if (info && fragment)
         *info = *fragment;
     return true;
+}
+
+bool isCitationLink(const platform::TextLink& link) {
+    return link.isURL && getSourceUIDCitationUIDInfo(link.target, nullptr, nullptr, nullptr);
+}
+
+std::vector<QXCitationEntry> citations(const platform::AttributedString& text) {
+    std::vector<QXCitationEntry> entries;
+    size_t position = 0;
+    while (position < text.length()) {
+        platform::Range run;
+        const auto& attributes = text.attributesAtIndex(position, &run);
+        position = run.end();
+        if (!attributes.link || !attributes.link->isURL)
+            continue;
+        QXCitationEntry entry;
+        std::string citation;
+        std::string info;
+        if (!getSourceUIDCitationUIDInfo(attributes.link->target, &entry.source, &citation, &info))
+            continue;
+        if (!citation.empty())
+            entry.citation = citation;
+        if (!info.empty())
+            entry.info = info;
+        entry.index = run.location;
+        entry.length = run.length;
+        entries.push_back(std::move(entry));
+    }
+    return entries;
 }
