@@ -2,11 +2,7 @@
 
 #include "winimport/QXWINFloatingImageView.h"
 #include "winimport/QXWINNode.h"
-#include "winimport/QXWINNoteTextView.h"
-#include "winimport/QXWINRelationLink.h"
 
-#include "model/QXCommentNode.h"
-#include "model/QXConnectionNode.h"
 #include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
 
@@ -45,25 +41,3 @@ void applyStylesFromWinFloatinImageView(QXWINImportContext& context, QXPictureNo
     style->setFloatingLineWidth(static_cast<float>(view.lineWidth()));
 }
 
-void applyStylesFromWinNoteTextView(QXWINImportContext& context, QXCommentNode& comment, QXWINNoteTextView& view,
-                                    QXWINNode* targetWinNode) {
-    auto style = comment.style();
-    if (!style)
-        return;
-    const platform::Rect rect = view.boundingRect();
-    style->setCommentTextWidth(static_cast<float>(rect.size.width));
-    style->setFloatingTargetOffset(floatingOffset(context, rect, targetWinNode, rect.size));
-    style->setFloatingLineColor(view.lineColor());
-    style->setFloatingFrameColor(view.frameColor());
-    style->setFloatingFrameWidth(static_cast<float>(view.frameWidth()));
-    style->setFloatingLineWidth(static_cast<float>(view.lineWidth()));
-}
-
-void applyStylesFromWinRelationLink(QXConnectionNode& connection, const QXWINRelationLink& link) {
-    auto style = connection.style();
-    if (!style)
-        return;
-    style->setConnectionColor(link.lineColor());
-    style->setConnectionHoverColor(link.hoverColor());
-    style->setConnectionLineWidth(static_cast<float>(link.lineWidth()));
-}
