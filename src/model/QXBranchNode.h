@@ -32,11 +32,6 @@ public:
     // Releases the subtree without recursion.
     ~QXBranchNode() override;
     std::shared_ptr<QXNode> copy() const override;
-    // Gives a branch that is not in a document yet the identifier of the object it is made from (importers).
-    void setUniqueId(const std::string& identifier) {
-        if (!documentNode())
-            setStoredId(identifier);
-    }
 
     static std::shared_ptr<QXBranchNode> withParentXMLElement(QXNode* parent, const platform::XMLElement& element,
                                                               platform::Error* error = nullptr) {

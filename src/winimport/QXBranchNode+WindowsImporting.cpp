@@ -27,6 +27,7 @@
 #include "utilities/QXStringPathExtension.h"
 
 #include "platform/foundation/Data.h"
+#include "platform/xml/XMLElement.h"
 
 #include <filesystem>
 
@@ -117,7 +118,10 @@ std::shared_ptr<QXBranchNode> branchNodeWithWindowsNode(const QXWINNode& node) {
     auto branch = std::make_shared<QXBranchNode>();
     if (auto title = node.title())
         branch->setTitle(*title);
-    branch->setUniqueId(node.objectId());
+    // The node's object id becomes the branch's stored identifier, as a read branch takes its "uid".
+    platform::XMLElement identity("branch");
+    identity.setAttribute("uid", node.objectId());
+    branch->QXNode::readFromXMLElement(nullptr, identity, nullptr);
     return branch;
 }
 

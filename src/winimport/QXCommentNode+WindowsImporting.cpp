@@ -18,4 +18,3 @@ void applyStylesFromWinNoteTextView(QXWINImportContext& context, QXCommentNode& 
     style->setFloatingFrameWidth(static_cast<float>(view.frameWidth()));
     style->setFloatingLineWidth(static_cast<float>(view.lineWidth()));
 }
-

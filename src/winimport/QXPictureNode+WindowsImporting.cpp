@@ -40,4 +40,3 @@ void applyStylesFromWinFloatinImageView(QXWINImportContext& context, QXPictureNo
     style->setFloatingLineColor(view.lineColor());
     style->setFloatingLineWidth(static_cast<float>(view.lineWidth()));
 }
-
