@@ -10,6 +10,7 @@
 #include "model/QXDocumentNode.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
+#include "winimport/QXWINDocumentImporter.h"
 
 #include "platform/foundation/Exception.h"
 
@@ -18,6 +19,8 @@
 std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error,
                                                       const std::string& sourceName) {
     std::string type = data.view().starts_with("HLBLOWFISH") ? QXWindowsDocumentType : QXXMLDocument;
+    if (QXWINDocumentImporter::isWindowsDocumentData(data))
+        type = QXWINDocumentType;
     auto archive = data.view().starts_with("PK\x03\x04") ? HSZipArchive::withData(data) : nullptr;
     if (archive) {
         const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
@@ -31,7 +34,7 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
         if (type.empty() || archive->hasItemByFilePath("contents.xml"))
             return QXDocumentNode::withZipData(data, error);
     }
-    registerImporters();
+    registerWindowsDocumentImporter();
     auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
     if (!importer)
         return nullptr;

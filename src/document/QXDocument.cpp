@@ -20,6 +20,7 @@
 #include "platform/ui/Window.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
+#include "winimport/QXWINDocumentImporter.h"
 
 #include <algorithm>
 #include <atomic>
@@ -129,6 +130,8 @@ std::string QXDocument::typeForContents(const platform::Data& data) {
                 return type;
         return QXPlexmoraDocumentType; // a zip that is no package of ours: the native reader says why
     }
+    if (QXWINDocumentImporter::isWindowsDocumentData(data))
+        return QXWINDocumentType;
     // A protected cross-platform document: its importer refuses it with the reason.
     return data.view().starts_with("HLBLOWFISH") ? QXPlexmoraWindowsDocumentType : QXXMLDocument;
 }
@@ -141,6 +144,8 @@ std::optional<std::string> QXDocument::typeForExtension(const std::string& exten
         return QXPlexmoraWindowsDocumentType;
     if (lower == "qxstyle")
         return QXPlexmoraStyleType;
+    if (lower == "qxp")
+        return QXWINDocumentType;
     return std::nullopt;
 }
 
@@ -230,7 +235,7 @@ std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data
     }
     if (type == QXPlexmoraStyleType)
         return styleMapNode(data, error);
-    registerImporters();
+    registerWindowsDocumentImporter();
     auto types = QXDocumentImporter::supportedTypes();
     if (std::find(types.begin(), types.end(), type) != types.end()) {
         untitled = true;

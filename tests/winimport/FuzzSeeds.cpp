@@ -1,0 +1,42 @@
+#include "WINSampleDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+// Writes the seeds of the fuzz targets of this subsystem into $PLEXMORA_WRITE_FUZZ_SEEDS/<target>/; skipped
+// otherwise. The seeds in tests/fuzz/corpus were made this way.
+TEST(FuzzSeeds, Write) {
+    const char* root = std::getenv("PLEXMORA_WRITE_FUZZ_SEEDS");
+    if (!root)
+        GTEST_SKIP() << "PLEXMORA_WRITE_FUZZ_SEEDS is not set";
+    auto write = [&](const std::string& target, const std::string& name, const platform::Data& data) {
+        const auto folder = std::filesystem::path(root) / target;
+        std::filesystem::create_directories(folder);
+        ASSERT_TRUE(data.writeToFile((folder / name).string()));
+    };
+    wintest::Sample sample;
+    wintest::sampleDocument(sample);
+    const auto stream = sample.stream.bytes();
+    write("win_object_stream", "sample-stream", platform::Data(stream));
+    write("win_object_stream", "sample-repository", wintest::repository({{"QuennixData", stream}}, true));
+    write("win_object_stream", "empty-stream", platform::Data(std::vector<uint8_t>{0, 0, 0, 0}));
+    wintest::Stream small;
+    auto& property = small.add("Property").string("PropertyName", "BranchShape").string("Value", "CShapeSubSquare");
+    small.add("PropertyGroup").list("Properties", {&property});
+    small.add("CTimeInfo").int64Value("StartTime", 45000).floatValue("EndTime", 2.5f).boolValue("EndIsRelative", true);
+    write("win_object_stream", "small-stream", small.data());
+
+    write("win_repository", "stored", wintest::repository({{"Other", {1, 2}}, {"QuennixData", {0, 0, 0, 0}}}, false));
+    write("win_repository", "compressed", wintest::repository({{"QuennixData", stream}}, true));
+    write("win_repository", "empty", wintest::repository({}, false));
+
+    write("persistent_xml", "graph.xml",
+          platform::Data(std::string(
+              "<Document>\n"
+              "  <CFileHandle OId=\"{A}\" FilePath=\"C:\\img\\a.png\" RelFilePath=\"img\\a.png\" BaseDir=\"\"/>\n"
+              "  <CFileHandle OId=\"{B}\" Owner=\"{A}\" FilePath=\"$MMCDIR\\x.png\" List=\"{A};;{B};{C};\"/>\n"
+              "  <CUrlLink OId=\"{C}\" List=\"{A}\"/>\n"
+              "</Document>\n")));
+}
