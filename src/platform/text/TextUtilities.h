@@ -44,6 +44,9 @@ std::string foldCase(std::string_view utf8);
 
 // White space, line separators and control or format characters.
 bool isWhitespaceOrControl(char32_t codePoint);
+// Letters of any script, and decimal digits of any script.
+bool isLetter(char32_t codePoint);
+bool isDecimalDigit(char32_t codePoint);
 
 // The UTF-16 ranges of the words of the text (Unicode word boundaries, locale-sensitive); the spaces and
 // punctuation between words are not words.
