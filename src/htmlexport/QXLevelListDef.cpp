@@ -231,6 +231,8 @@ bool QXLevelListDef::loadFromXMLElement(const platform::XMLElement& element) {
     for (int i = 0; i < count; ++i)
         m_childItemLevels.push_back(
             std::clamp(intValueForAttributeValue(element, "m_childItemLevels_" + std::to_string(i), 0), 0, 2));
+    // A file whose counts disagree gets a level for every item (level 0 where it names none).
+    m_childItemLevels.resize(m_childItems.size(), 0);
     updateChildItemDefinitions();
     return QXPageItemDef::loadFromXMLElement(element);
 }

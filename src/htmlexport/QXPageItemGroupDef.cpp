@@ -149,8 +149,13 @@ bool QXPageItemGroupDef::removeChild(QXPersistentObject* child) {
 std::shared_ptr<QXPersistentObject> QXPageItemGroupDef::copy() const {
     auto object = QXPageItemDef::copy();
     if (auto group = std::dynamic_pointer_cast<QXPageItemGroupDef>(object)) {
-        group->setChildPosProperties(m_gapX, m_gapY, m_minItemWidth, m_maxItemWidth, m_minItemHeight,
-                                     m_maxItemHeight, m_alignment);
+        group->m_gapX = m_gapX;
+        group->m_gapY = m_gapY;
+        group->m_minItemWidth = m_minItemWidth;
+        group->m_maxItemWidth = m_maxItemWidth;
+        group->m_minItemHeight = m_minItemHeight;
+        group->m_maxItemHeight = m_maxItemHeight;
+        group->m_alignment = m_alignment;
         group->m_makeAllChildItemsSameWidth = m_makeAllChildItemsSameWidth;
         if (auto definition = copyChild(m_childItemDef))
             group->setChildItemDefinitionObject(definition);

@@ -2,6 +2,8 @@
 
 #include "htmlexport/HTMLStringProcessing.h"
 #include "htmlexport/QXHTMLExport.h"
+#include "htmlexport/QXBarDef.h"
+#include "htmlexport/QXLevelListDef.h"
 #include "htmlexport/QXPageDef.h"
 #include "model/QXCommentNode.h"
 
@@ -246,8 +248,9 @@ TEST(SiteCommandLine, WelcomeSiteParsesAndEveryLinkResolves) {
     const std::string map = readFile(site / "_sitemap.htm");
     for (const auto& entry : fs::directory_iterator(site)) {
         const std::string name = entry.path().filename().string();
-        if (entry.path().extension() == ".htm" && name != "_sitemap.htm" && name != "sitemap.htm")
+        if (entry.path().extension() == ".htm" && name != "_sitemap.htm" && name != "sitemap.htm") {
             EXPECT_NE(map.find("href=\"" + percentEncodedPath(name) + "\""), std::string::npos) << name;
+        }
     }
 
     // Exporting again replaces the site's files; a link standing in their place is replaced, never followed.
@@ -269,4 +272,41 @@ TEST(SiteCommandLine, WelcomeSiteParsesAndEveryLinkResolves) {
         &failed);
     EXPECT_FALSE(failed);
     EXPECT_NE(message.find("NoSuchTemplate"), std::string::npos) << message;
+}
+
+TEST_F(SiteTest, LevelListAndTreeListNavigation) {
+    auto root = build("Root\n  A\n    A1\n      A1a\n  B\n");
+    for (const char* label : {"CLevelListDef", "CTreeListDef"}) {
+        auto generator = standardTemplate();
+        ASSERT_TRUE(generator);
+        auto left = generator->leftBar();
+        auto group = left->childItemAtIndex(1);
+        left->removeChild(group.get());
+        auto list = std::dynamic_pointer_cast<QXPageItemDef>(
+            generator->manager()->createObjectWithStorageLabel(label, std::nullopt));
+        list->setFrame({14, 52, 192, 400});
+        left->addChildItem(list);
+        if (auto levels = std::dynamic_pointer_cast<QXLevelListDef>(list))
+            levels->setTextColor(platform::Color::rgb(0, 0, 0));
+        QXHTMLExport run;
+        run.setPageGenerator(generator);
+        auto folder = platform::FileWrapper::directory();
+        run.exportToHTMLForDocument(document, root.get(), *folder, false);
+        auto pageOf = [&](const std::string& title) {
+            for (const auto& branch : root->allSubbranches())
+                if (branch->title() == title)
+                    return std::string(
+                        folder->fileWrappers().at(run.getFileNameDictionary().at(branch->uniqueId()))->regularFileContents().view());
+            return std::string();
+        };
+        const std::string a1 = pageOf("A1");
+        // Both show the way down to A1 and its sub-branch; the level list leaves B's branches closed.
+        for (const char* link : {"href=\"A.htm\"", "href=\"A1.htm\"", "href=\"A1a.htm\"", "href=\"B.htm\""})
+            EXPECT_NE(a1.find(link), std::string::npos) << label << " " << link;
+        if (std::string(label) == "CTreeListDef") {
+            EXPECT_NE(a1.find("<ul"), std::string::npos);
+        }
+        EXPECT_NE(std::string(folder->fileWrappers().at("index.htm")->regularFileContents().view()).find("href=\"A.htm\""),
+                  std::string::npos);
+    }
 }

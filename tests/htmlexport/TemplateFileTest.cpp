@@ -319,6 +319,17 @@ TEST(TemplateFile, DamagedTemplatesLoadAsNothing) {
         "m_pTopBar=\"{T}\"", "<CBarDef OId=\"{T}\" Owner=\"" + P + "\" m_childItemsList=\"{T};x' or '1'='1;\"/>"));
     ASSERT_TRUE(cyclic);
     ASSERT_TRUE(cyclic->topBar());
+    // A level list whose counts disagree gets a level for every item, so it can be laid out.
+    auto mismatched = templateFromXML(generatorWithPage(
+        "m_pLeftBar=\"{L}\"", "<CBarDef OId=\"{L}\" Owner=\"" + P +
+                                   "\" m_childItemsList=\"{V};\"/><CLevelListDef OId=\"{V}\" Owner=\"{L}\" "
+                                   "m_childItemsList=\"{a};{b};\" m_childItemLevels_count=\"1\" m_childItemLevels_0=\"9\"/>"
+                                   "<CLinkDef OId=\"{a}\" Owner=\"{V}\"/><CLinkDef OId=\"{b}\" Owner=\"{V}\"/>"));
+    ASSERT_TRUE(mismatched);
+    auto levels = std::dynamic_pointer_cast<QXLevelListDef>(mismatched->leftBar()->childItemAtIndex(0));
+    ASSERT_TRUE(levels);
+    EXPECT_EQ(levels->childItemLevels(), (std::vector<int>{2, 0}));
+    EXPECT_NO_THROW(levels->autoPositionChildItems());
     // A reference to an object of the wrong class leaves the field empty.
     auto wrong = templateFromXML(generatorWithPage("m_pTopBar=\"{X}\"", "<CTextDef OId=\"{X}\" Owner=\"" + P + "\"/>"));
     ASSERT_TRUE(wrong);
