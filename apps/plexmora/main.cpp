@@ -4,6 +4,7 @@
 #include "LayoutJSON.h"
 #include "PictureExport.h"
 #include "Schedule.h"
+#include "SiteExport.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
@@ -30,6 +31,7 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
+                      "                [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
                       "                [--pack-and-go OUT.zip] [--] FILE\n"
@@ -43,7 +45,10 @@ void printUsage(FILE* out) {
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
                       "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
                       "                 else the intermediate XML\n"
-                      "  --type T       export as T: opml, project (Project XML) or xml\n"
+                      "  --type T       export as T: opml, project (Project XML), xml, or html (a web site written\n"
+                      "                 into the folder OUT)\n"
+                      "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
+                      "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
                       "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright, rightleft or timeline\n"
                       "                 (with --layout-json or a picture)\n"
@@ -84,7 +89,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType, scale;
+    std::string file, saveAs, exportPath, exportType, scale, siteTemplate;
     DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false;
     std::optional<std::string> layoutName;
@@ -126,10 +131,10 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError("--scale needs a value");
             scale = argv[i];
-        } else if (options && (argument == "--export" || argument == "--type")) {
+        } else if (options && (argument == "--export" || argument == "--type" || argument == "--template")) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
-            (argument == "--export" ? exportPath : exportType) = argv[i];
+            (argument == "--export" ? exportPath : argument == "--type" ? exportType : siteTemplate) = argv[i];
         } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
                                argument == "--unpack" || argument == "--pack-and-go")) {
             if (++i == argc || !*argv[i])
@@ -161,6 +166,8 @@ int run(int argc, char** argv) {
         return usageError("--scale needs a number above 0 and at most 64");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
+    if (!siteTemplate.empty() && exportType != "html")
+        return usageError("--template goes with --type html");
     if (schedule && printLayout)
         return usageError("--schedule and --layout-json exclude each other");
     if ((!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty()) && saveAs.empty() &&
@@ -197,7 +204,10 @@ int run(int argc, char** argv) {
 
     if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
         return failure("export", exportPath, error);
-    if (!picture && !exportPath.empty() && !exportDocument(*document, exportPath, exportType, &error))
+    if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))
+        return failure("export", exportPath, error);
+    if (!picture && exportType != "html" && !exportPath.empty() &&
+        !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);
 
     if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||

@@ -213,6 +213,10 @@ std::string trimmedWhitespaceAndNewlines(std::string_view text) {
     return std::string(text.substr(start, end - start));
 }
 
+bool isLetter(char32_t codePoint) { return u_isalpha(static_cast<UChar32>(codePoint)); }
+
+bool isDecimalDigit(char32_t codePoint) { return u_charType(static_cast<UChar32>(codePoint)) == U_DECIMAL_DIGIT_NUMBER; }
+
 std::vector<Range> wordRanges(std::string_view utf8, const std::string& locale) {
     std::vector<Range> words;
     std::u16string text = utf8ToUtf16(utf8);

@@ -48,6 +48,9 @@ bool isWhitespaceOrControl(char32_t codePoint);
 bool isWhitespaceOrNewline(char32_t codePoint);
 // The text without leading and trailing Unicode white space and line breaks.
 std::string trimmedWhitespaceAndNewlines(std::string_view text);
+// Letters of any script, and decimal digits of any script.
+bool isLetter(char32_t codePoint);
+bool isDecimalDigit(char32_t codePoint);
 
 // The UTF-16 ranges of the words of the text (Unicode word boundaries, locale-sensitive); the spaces and
 // punctuation between words are not words.
