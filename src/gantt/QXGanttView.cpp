@@ -706,7 +706,7 @@ void QXGanttView::drawRect(const Rect& dirtyRect) {
     for (int64_t row = 0; row < rows; ++row)
         cells[size_t(row)]->drawWithFrameInView(rectOfRow(row), this);
     for (const auto& relation : relationCells())
-        relation->drawWithFrameInView(frame(), this);
+        relation->drawWithFrameInView(bounds(), this); // the links lie in the view's own coordinates
 }
 
 void QXGanttView::drawPageBackground(const Rect& rect) {

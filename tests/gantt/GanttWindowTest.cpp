@@ -4,6 +4,7 @@
 
 #include "GanttTestSupport.h"
 
+#include "canvas/QXLayoutContext.h"
 #include "gantt/QXGanttHeaderView.h"
 #include "gantt/QXGanttScrollView.h"
 #include "platform/graphics/BitmapImageRep.h"
@@ -51,7 +52,7 @@ protected:
 TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
     GanttFixture f;
     for (int i = 0; i < 20; ++i)
-        f.addTask("Task " + std::to_string(i), at(2 + 2 * i, 8), 16);
+        f.addTask("Task " + std::to_string(i), *at(2, 8).timeByIncreasingOnSeconds(2 * 86400 * i), 16);
     auto window = std::make_shared<Window>(Rect{0, 0, 640, 360}, Window::Titled);
     window->setTitle("Gantt chart");
     auto scroll = std::make_shared<QXGanttScrollView>(Rect{0, 0, 640, 360});

@@ -22,6 +22,7 @@ using platform::Rect;
 namespace {
 
 std::shared_ptr<QXDocumentNode> openFile(const std::string& path) {
+    QXProjectModelGlue::install();
     platform::Data data = platform::Data::contentsOfFile(path);
     if (data.empty())
         return nullptr;

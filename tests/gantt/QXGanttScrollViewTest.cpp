@@ -24,7 +24,7 @@ struct QXGanttScrollViewTest : ::testing::Test {
     void SetUp() override {
         // Six weeks of tasks, one a row, so that the chart is wider and higher than the scroll view.
         for (int i = 0; i < 12; ++i)
-            f.addTask("Task " + std::to_string(i), at(2 + 3 * i, 8), 16);
+            f.addTask("Task " + std::to_string(i), *at(2, 8).timeByIncreasingOnSeconds(3 * 86400 * i), 16);
         scroll->setHasHorizontalScroller(true);
         scroll->setHasVerticalScroller(true);
         scroll->setDocumentView(f.view);

@@ -55,7 +55,7 @@ TEST_F(QXGanttStyleKeysTest, ValuesEqualToWhatIsReadAreNotStored) {
 
 TEST_F(QXGanttStyleKeysTest, FlagsAndIdentifiersHeldByAMasterStyleCanStillBeSet) {
     // The master's values are not seen by the getters, which read the style's own values.
-    auto master = document->layoutForName(QXLayoutGanttName)->styleSheet()->styleForMaster(0);
+    auto master = document->layoutForName(QXLayoutGanttName)->styleSheet()->styleForMaster(style->master());
     ASSERT_TRUE(master);
     master->setValueForAttribute(QXStyleValue(false), "document.gantt.showtoday");
     master->setValueForAttribute(QXStyleValue(std::string("Months")), "document.gantt.topunit");

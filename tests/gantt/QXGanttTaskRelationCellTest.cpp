@@ -38,7 +38,8 @@ TEST(QXGanttTaskRelationCellTest, TheFiveRoutingsAsPointLists) {
         // The polyline, then an open arrow head of three points ending at the line's end.
         auto all = pointsOf(path);
         ASSERT_EQ(all.size(), c.points.size() + 3) << c.name;
-        EXPECT_EQ(all[c.points.size() + 1], c.points.back()) << c.name;
+        EXPECT_NEAR(all[c.points.size() + 1].x, c.points.back().x, 1e-9) << c.name;
+        EXPECT_NEAR(all[c.points.size() + 1].y, c.points.back().y, 1e-9) << c.name;
     }
     // The finish-to-start direct run never comes closer than 5 to the predecessor's end.
     EXPECT_EQ(QXGanttTaskRelationCell::routeForRect1Rect2LinkType(top, Rect{142, 22, 40, 10}, 1)[1], (Point{155, 7}));

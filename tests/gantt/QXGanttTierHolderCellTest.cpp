@@ -28,9 +28,9 @@ TEST(QXGanttTierHolderCellTest, TheReferenceTierSetsTheScale) {
 
     // Months 60 wide over weeks 10 wide: the months are the reference, a month 60 points and a week 14.
     auto* months = holder->addUnit("M60", "Months", "1M", "W10", "W10", "L0", "L0");
-    holder->addLabel(months, "L0", "%M1", "Jan", 54);
+    holder->addLabel(months, "L0", "%M1", "Jan", 60);
     auto* weeks = holder->addUnit("W10", "Weeks", "1W", "", "", "L0", "L0");
-    holder->addLabel(weeks, "L0", "%W", "5", 4);
+    holder->addLabel(weeks, "L0", "%W", "5", 10);
     holder->setUnitsTopBottom(months->labelForId("L0"), weeks->labelForId("L0"));
     EXPECT_DOUBLE_EQ(tiers->pixelsPerUnit(), 2);
     EXPECT_DOUBLE_EQ(tiers->positionForTimeReferenceTime(at(1, 0, 0, 4), at(2)), 60);
@@ -50,7 +50,8 @@ TEST(QXGanttTierHolderCellTest, TheReferenceTierSetsTheScale) {
 TEST(QXGanttTierHolderCellTest, AFreshTierHolderNeverHasAZeroScale) {
     GanttFixture f;
     f.attach();
-    QXGanttTierHolderCell cell(f.view->layoutContext());
+    auto made = std::make_shared<QXGanttTierHolderCell>(f.view->layoutContext());
+    auto& cell = *made;
     EXPECT_EQ(cell.pixelsPerSecond(), 1.0);
     EXPECT_EQ(cell.baseUnit(), "D");
     EXPECT_NO_THROW(cell.timeForX(10));

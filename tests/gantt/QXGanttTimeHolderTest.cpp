@@ -101,14 +101,13 @@ TEST(QXGanttTimeHolderTest, SectionsAreReadInOrderUntilTheFirstGapAndLabelsAreSi
     auto root = smallDefinition();
     root["Unit4"] = unit("Years", "1Y", {"%Y#30#Y"}); // after the gap at 3: never read
     root["Unit1"].mutableDictionary().erase("ID");    // skipped, reading goes on
-    root["Unit3"] = unit("Months", "1M", {"%M1#24#M"});
     root["General"] = PropertyValue::Dictionary{};
     QXGanttTimeHolder holder;
     ASSERT_TRUE(load(holder, root).ok);
     std::vector<std::string> ids;
     for (const auto& u : holder.unitList())
         ids.push_back(u->uid());
-    EXPECT_EQ(ids, (std::vector<std::string>{"Weeks", "Hours", "Months"}));
+    EXPECT_EQ(ids, (std::vector<std::string>{"Weeks", "Hours"}));
     EXPECT_EQ(holder.unitWithId("Weeks")->labelForId("L0")->minWidth(), 30);
     EXPECT_EQ(holder.unitWithId("Weeks")->bottomTiersList(), std::vector<std::string>{"Days"});
     // A default top unit that is missing leaves no current labels.

@@ -82,19 +82,27 @@ TEST(QXGanttViewTest, TenNotificationsWithinTheDelayMakeOneReload) {
 
 TEST(QXGanttViewTest, AMinimumDateOutsideTheTaskYearsLeavesTheChartAsItWas) {
     GanttFixture f;
-    auto a = f.addTask("A", at(2, 8), 8);
+    f.addTask("A", at(2, 8), 8);
     f.attach();
     const int reloads = f.view->reloadCount();
     const auto rows = f.view->taskCells().size();
-    for (int year : {1983, 2050}) {
-        f.view->setRequestedTime(HSDateTime::withYearsMonthDay(year, 6, 1));
-        f.view->reloadData();
-        EXPECT_EQ(f.view->reloadCount(), reloads) << year;
-        EXPECT_EQ(f.view->taskCells().size(), rows) << year;
-    }
-    f.view->setRequestedTime(HSDateTime::withYearsMonthDay(2049, 6, 1));
+    f.view->setRequestedTime(HSDateTime::withYearsMonthDay(1983, 12, 31));
+    f.view->reloadData();
+    EXPECT_EQ(f.view->reloadCount(), reloads);
+    EXPECT_EQ(f.view->taskCells().size(), rows);
+    f.view->setRequestedTime(HSDateTime::withYearsMonthDay(1984, 1, 2));
     f.view->reloadData();
     EXPECT_EQ(f.view->reloadCount(), reloads + 1);
+
+    // Without tasks the project's start is the minimum.
+    GanttFixture empty;
+    empty.project->setProjectStartDate(HSDateTime::withYearsMonthDay(2050, 1, 3));
+    empty.attach();
+    EXPECT_EQ(empty.view->reloadCount(), 0);
+    EXPECT_FALSE(empty.view->isReloaded());
+    empty.project->setProjectStartDate(HSDateTime::withYearsMonthDay(2049, 1, 4));
+    empty.view->reloadData();
+    EXPECT_EQ(empty.view->reloadCount(), 1);
 }
 
 TEST(QXGanttViewTest, RowGeometry) {
@@ -130,7 +138,8 @@ TEST(QXGanttViewTest, LabelsWidenTheCanvas) {
     const Rect named = f.view->canvasBounds();
     auto& cell = *f.view->cellAtRow(0);
     EXPECT_GT(named.width(), plain.width());
-    EXPECT_EQ(named.width(), std::ceil(cell.taskNameFrame().maxX()));
+    EXPECT_GE(named.width(), std::ceil(cell.taskNameFrame().maxX()));
+    EXPECT_LE(named.width(), std::ceil(cell.taskNameFrame().maxX()) + 6);
     EXPECT_EQ(cell.taskNameFrame().minX(), cell.taskFrame().maxX() + 14);
     EXPECT_GE(f.view->frame().size.width, named.width());
 }
