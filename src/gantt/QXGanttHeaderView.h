@@ -13,9 +13,12 @@ public:
     void setGanttView(QXGanttView* view) { m_ganttView = view; }
     bool neededForPrinting() const;
 
+    bool isFlipped() const override { return m_flipped; }
+    void setHeaderFlipped(bool flipped) { m_flipped = flipped; }
     void drawRect(const platform::Rect& dirtyRect) override;
     void viewDidMoveToSuperview() override;
 
 private:
     QXGanttView* m_ganttView = nullptr;
+    bool m_flipped = false;
 };

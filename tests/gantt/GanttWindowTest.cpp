@@ -8,6 +8,7 @@
 #include "gantt/QXGanttHeaderView.h"
 #include "gantt/QXGanttScrollView.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -70,6 +71,14 @@ TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
     ASSERT_TRUE(cell);
     const Rect bar = f.view->convertBoundsForRow(cell->taskFrame(), 1);
     const Point barInWindow = f.view->convertPointToView({bar.midX(), bar.minY() + 1.5}, nullptr);
+    // The capture's rows run from the top; window coordinates from the bottom.
+    const int px = int(barInWindow.x), py = int(window->frame().size.height - barInWindow.y);
+    auto lightness = [](const Color& c) { return (c.redComponent() + c.greenComponent() + c.blueComponent()) / 3; };
+    window->display();
+    ASSERT_TRUE(window->backingBitmap());
+    if (std::getenv("GANTT_SHOT"))
+        Image::encode(*window->backingBitmap(), Image::FileType::PNG).writeToFile(std::getenv("GANTT_SHOT"));
+    EXPECT_NEAR(lightness(window->backingBitmap()->colorAtPixel(px, py)), 2.0 / 3, 0.08) << px << "," << py;
     std::shared_ptr<BitmapImageRep> shot;
     double seen = 0;
     gtk->runUntil(
@@ -77,13 +86,11 @@ TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
             shot = gtk->captureContent(*window);
             if (!shot)
                 return false;
-            // The capture's rows run from the top; window coordinates from the bottom.
-            auto color = shot->colorAtPixel(int(barInWindow.x), int(window->frame().size.height - barInWindow.y));
-            seen = (color.redComponent() + color.greenComponent() + color.blueComponent()) / 3;
+            seen = lightness(shot->colorAtPixel(px, py));
             return std::abs(seen - 2.0 / 3) < 0.08;
         },
         10);
-    EXPECT_NEAR(seen, 2.0 / 3, 0.08);
+    EXPECT_NEAR(seen, 2.0 / 3, 0.08) << px << "," << py;
 
     // A real click on the bar selects its task.
     auto at = onScreen(*window, f.view->convertPointToView({bar.midX(), bar.midY()}, nullptr));

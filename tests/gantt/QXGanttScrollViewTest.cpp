@@ -36,6 +36,8 @@ struct QXGanttScrollViewTest : ::testing::Test {
 
 TEST_F(QXGanttScrollViewTest, TheHeaderSitsOnceAboveTheRowsClipView) {
     ASSERT_TRUE(scroll->isHeaderInstalled());
+    // The rows start at the top of their clip view.
+    EXPECT_EQ(scroll->contentView().bounds().origin, (Point{0, 0}));
     auto* headerClip = scroll->headerGanttClipView();
     ASSERT_TRUE(headerClip);
     scroll->setDocumentView(f.view); // again: nothing changes
