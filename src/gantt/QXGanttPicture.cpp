@@ -21,7 +21,7 @@ public:
 } // namespace
 
 std::unique_ptr<QXGanttPicture> QXGanttPicture::withDocument(const std::shared_ptr<QXDocumentNode>& document,
-                                                              platform::Error* error) {
+                                                             platform::Error* error) {
     if (!document || !document->project()) {
         if (error)
             *error = errorWithFailureReason("the document is not a project; a Gantt chart shows project documents");

@@ -293,9 +293,10 @@ QXGanttTaskBarCell::Shape QXGanttTaskBarCell::shapeForBar(const Rect& bar, Kind 
     case 1:
     case 2:
     case 3:
-        return {polygon({{x, y}, {x + w, y}, {x + w, y + h + 3}, {x + w - 7, y + h - 3}, {x + 7, y + h - 3},
-                         {x, y + h + 3}}),
-                std::nullopt};
+        return {
+            polygon(
+                {{x, y}, {x + w, y}, {x + w, y + h + 3}, {x + w - 7, y + h - 3}, {x + 7, y + h - 3}, {x, y + h + 3}}),
+            std::nullopt};
     case 4: {
         BezierPath path = BezierPath::withRect({x, y + 3, w, h - 6});
         path.moveTo({x, y - 3});
@@ -313,19 +314,39 @@ QXGanttTaskBarCell::Shape QXGanttTaskBarCell::shapeForBar(const Rect& bar, Kind 
     }
     case 6: {
         const double b = y + h - 4;
-        return {polygon({{x, y}, {x + w, y}, {x + w, b + 6}, {x + w - 4, b + 6}, {x + w - 4, b}, {x + 4, b},
-                         {x + 4, b + 6}, {x, b + 6}}),
+        return {polygon({{x, y},
+                         {x + w, y},
+                         {x + w, b + 6},
+                         {x + w - 4, b + 6},
+                         {x + w - 4, b},
+                         {x + 4, b},
+                         {x + 4, b + 6},
+                         {x, b + 6}}),
                 std::nullopt};
     }
     case 7: {
         const double b = y + h - 8;
-        return {polygon({{x, y}, {x + w, y}, {x + w, b + 8}, {x + w - 7, b + 4}, {x + w - 3, b + 4}, {x + w - 3, b},
-                         {x + 3, b}, {x + 3, b + 4}, {x + 7, b + 4}, {x, b + 8}}),
+        return {polygon({{x, y},
+                         {x + w, y},
+                         {x + w, b + 8},
+                         {x + w - 7, b + 4},
+                         {x + w - 3, b + 4},
+                         {x + w - 3, b},
+                         {x + 3, b},
+                         {x + 3, b + 4},
+                         {x + 7, b + 4},
+                         {x, b + 8}}),
                 std::nullopt};
     }
     case 8:
-        return {polygon({{x, y}, {x + w, y}, {x + w, y + h}, {x + w - 3, y + h + 6}, {x + w - 6, y + h}, {x + 6, y + h},
-                         {x + 3, y + h + 6}, {x, y + h}}),
+        return {polygon({{x, y},
+                         {x + w, y},
+                         {x + w, y + h},
+                         {x + w - 3, y + h + 6},
+                         {x + w - 6, y + h},
+                         {x + 6, y + h},
+                         {x + 3, y + h + 6},
+                         {x, y + h}}),
                 std::nullopt};
     case 9: {
         Shape shape{BezierPath::withRect({x + 7, y, w - 14, h}), BezierPath::withRect({x + 7, y, w - 14, h})};
@@ -341,9 +362,9 @@ QXGanttTaskBarCell::Shape QXGanttTaskBarCell::shapeForBar(const Rect& bar, Kind 
 
 void QXGanttTaskBarCell::buildPaths() {
     QXTaskNode* taskNode = task();
-    const Kind kind = m_milestone                           ? Kind::Milestone
-                      : taskNode && taskNode->isSummary()   ? Kind::Summary
-                                                            : Kind::Standard;
+    const Kind kind = m_milestone                         ? Kind::Milestone
+                      : taskNode && taskNode->isSummary() ? Kind::Summary
+                                                          : Kind::Standard;
     Shape shape = shapeForBar(m_taskFrame, kind, m_borderType, m_borderCornerWidth, m_borderCornerHeight);
     m_borderPath = shape.border;
     m_fillPathIsBorder = !shape.fill;
@@ -371,7 +392,8 @@ void QXGanttTaskBarCell::drawWithFrameInView(const Rect& frame, platform::View* 
         return;
     auto* gantt = dynamic_cast<QXGanttView*>(view);
     if (view && !(gantt && gantt->neededForPrinting()) &&
-        !drawingRectForBounds(frame).united(m_taskFrame.offsetBy(frame.origin.x, frame.origin.y))
+        !drawingRectForBounds(frame)
+             .united(m_taskFrame.offsetBy(frame.origin.x, frame.origin.y))
              .intersects(view->visibleRect().insetBy(-128, -128)))
         return;
     auto* graphics = platform::Graphics::current();
@@ -406,9 +428,10 @@ void QXGanttTaskBarCell::drawWithFrameInView(const Rect& frame, platform::View* 
                          QXGanttLabelAttributes(m_baseFontSize, m_textColor.value_or(platform::Color::blackColor())),
                          m_taskNameFrame);
     if (m_showResources && !m_resources.empty())
-        QXGanttDrawLabel(m_resources,
-                         QXGanttLabelAttributes(m_baseFontSize, m_resourceColor.value_or(platform::Color::blackColor())),
-                         m_resourcesFrame);
+        QXGanttDrawLabel(
+            m_resources,
+            QXGanttLabelAttributes(m_baseFontSize, m_resourceColor.value_or(platform::Color::blackColor())),
+            m_resourcesFrame);
     if (m_showCritical && taskNode->isCritical()) {
         m_criticalColor.value_or(platform::Color::rgb(1, 0, 0)).setStroke();
         BezierPath::strokeRect(m_criticalFrame.offsetBy(0.5, 0.5));

@@ -12,7 +12,8 @@
 
 using platform::Rect;
 
-QXGanttTierCell::QXGanttTierCell(QXLayoutContext* context, QXLayoutCell* parent) : QXLayoutCell(context, parent, nullptr) {}
+QXGanttTierCell::QXGanttTierCell(QXLayoutContext* context, QXLayoutCell* parent)
+    : QXLayoutCell(context, parent, nullptr) {}
 
 void QXGanttTierCell::invalidate() {
     m_dataSource = nullptr;
@@ -51,7 +52,7 @@ void QXGanttTierCell::setBaseFontSize(double size) {
 
 namespace {
 platform::TextAlignment textAlignment(uint64_t alignment) {
-    return alignment == 2 ? platform::TextAlignment::Center
+    return alignment == 2   ? platform::TextAlignment::Center
            : alignment == 1 ? platform::TextAlignment::Right
                             : platform::TextAlignment::Left;
 }
@@ -93,8 +94,8 @@ Rect QXGanttTierCell::labelRectForCell(const Rect& rect) {
 }
 
 void QXGanttTierCell::drawTierCellWithFrame(const Rect& rect, const std::string& label, bool workingTime) {
-    auto outline = platform::BezierPath::withRect({rect.origin.x + 0.5, rect.origin.y - 0.5, rect.size.width,
-                                                   rect.size.height});
+    auto outline =
+        platform::BezierPath::withRect({rect.origin.x + 0.5, rect.origin.y - 0.5, rect.size.width, rect.size.height});
     (workingTime ? m_bgColorWork1 : m_bgColorNoWork1).setFill();
     outline.fill();
     QXGanttDrawLabel(label, workingTime ? workTextAttributes() : noWorkTextAttributes(), labelRectForCell(rect));

@@ -58,11 +58,9 @@ QXGanttTimeHolder* QXGanttTierHolderCell::timeHolder() {
         holder = QXGanttTimeHolder::defaultTimeHolder();
     }
     m_timeHolder = std::move(holder);
-    platform::NotificationCenter::defaultCenter().addObserver(this, QXGanttTimeHolderDidChangeNotification,
-                                                              m_timeHolder.get(),
-                                                              [this](const platform::Notification&) {
-                                                                  updateFromTimeHolder();
-                                                              });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QXGanttTimeHolderDidChangeNotification, m_timeHolder.get(),
+        [this](const platform::Notification&) { updateFromTimeHolder(); });
     return m_timeHolder.get();
 }
 
@@ -114,18 +112,18 @@ void QXGanttTierHolderCell::updateTiers() {
             };
             const auto black = platform::Color::blackColor(), white = platform::Color::whiteColor();
             const auto gray = platform::Color::gray(0.5);
-            tier.setTextColorWork(color(top ? style->documentGanttTier1WorkTextColor()
-                                            : style->documentGanttTier2WorkTextColor(), black));
-            tier.setTextColorNoWork(color(top ? style->documentGanttTier1NoWorkTextColor()
-                                              : style->documentGanttTier2NoWorkTextColor(), black));
-            tier.setBackgroundColorWork1(color(top ? style->documentGanttTier1WorkColor1()
-                                                   : style->documentGanttTier2WorkColor1(), white));
-            tier.setBackgroundColorWork2(color(top ? style->documentGanttTier1WorkColor2()
-                                                   : style->documentGanttTier2WorkColor2(), gray));
-            tier.setBackgroundColorNoWork1(color(top ? style->documentGanttTier1NoWorkColor1()
-                                                     : style->documentGanttTier2NoWorkColor1(), white));
-            tier.setBackgroundColorNoWork2(color(top ? style->documentGanttTier1NoWorkColor2()
-                                                     : style->documentGanttTier2NoWorkColor2(), gray));
+            tier.setTextColorWork(color(
+                top ? style->documentGanttTier1WorkTextColor() : style->documentGanttTier2WorkTextColor(), black));
+            tier.setTextColorNoWork(color(
+                top ? style->documentGanttTier1NoWorkTextColor() : style->documentGanttTier2NoWorkTextColor(), black));
+            tier.setBackgroundColorWork1(
+                color(top ? style->documentGanttTier1WorkColor1() : style->documentGanttTier2WorkColor1(), white));
+            tier.setBackgroundColorWork2(
+                color(top ? style->documentGanttTier1WorkColor2() : style->documentGanttTier2WorkColor2(), gray));
+            tier.setBackgroundColorNoWork1(
+                color(top ? style->documentGanttTier1NoWorkColor1() : style->documentGanttTier2NoWorkColor1(), white));
+            tier.setBackgroundColorNoWork2(
+                color(top ? style->documentGanttTier1NoWorkColor2() : style->documentGanttTier2NoWorkColor2(), gray));
             tier.setGridColor(color(style->documentGanttGridColor(), platform::Color::gray(0.8)));
             tier.setBaseFontSize(double(style->outlineFontSize()));
         }
@@ -146,8 +144,8 @@ void QXGanttTierHolderCell::drawWithFrameInView(const Rect& frame, platform::Vie
     }
     platform::Graphics::StateGuard guard;
     m_gridColor.setStroke();
-    platform::BezierPath::strokeLine({frame.minX(), frame.minY() + 0.5}, {frame.minX() + frame.size.width,
-                                                                          frame.minY() + 0.5});
+    platform::BezierPath::strokeLine({frame.minX(), frame.minY() + 0.5},
+                                     {frame.minX() + frame.size.width, frame.minY() + 0.5});
 }
 
 int64_t QXGanttTierHolderCell::minTimeSpanWidth() const {

@@ -53,22 +53,22 @@ bool QXGanttTimeHolder::canPairUnits(const QXTierUnit& top, const QXTierUnit& bo
 std::unique_ptr<QXGanttTimeHolder> QXGanttTimeHolder::defaultTimeHolder() {
     auto holder = std::make_unique<QXGanttTimeHolder>();
     struct Unit {
-        const char *uid, *name, *span, *bottomTiers, *defBottomTier, *defTopLabel, *defBottomLabel, *labelId,
-            *format;
+        const char *uid, *name, *span, *bottomTiers, *defBottomTier, *defTopLabel, *defBottomLabel, *labelId, *format;
         int64_t width;
     } units[] = {
-        {"Years", "Years", "1Y", "Months", "Months", "L0", "L0", "L0", "%Y", 30},
-        {"Months", "Months", "1M", "Weeks,Days", "Weeks", "L0", "L0", "L0", "%M1 %Y", 50},
-        {"Weeks", "Weeks", "1W", "Days", "Days", "L5", "L24", "L5", "%D %M1 %Y", 74},
-        {"Days", "Days", "1D", "Hours", "Hours", "L24", "L0", "L24", "%D", 14},
-        {"Hours", "Hours", "1H", "", "", "L0", "L0", "L0", "%h", 14},
+        {"Years", "Years", "1Y", "Months", "Months", "L0", "L0", "L0", "%Y", 36},
+        {"Months", "Months", "1M", "Weeks,Days", "Weeks", "L0", "L0", "L0", "%M1 %Y", 56},
+        {"Weeks", "Weeks", "1W", "Days", "Days", "L5", "L24", "L5", "%D %M1 %Y", 80},
+        {"Days", "Days", "1D", "Hours", "Hours", "L24", "L0", "L24", "%D", 20},
+        {"Hours", "Hours", "1H", "", "", "L0", "L0", "L0", "%h", 20},
     };
     for (const auto& u : units) {
-        auto* unit = holder->addUnit(u.uid, u.name, u.span, u.bottomTiers, u.defBottomTier, u.defTopLabel,
-                                     u.defBottomLabel);
+        auto* unit =
+            holder->addUnit(u.uid, u.name, u.span, u.bottomTiers, u.defBottomTier, u.defTopLabel, u.defBottomLabel);
         holder->addLabel(unit, u.labelId, u.format, u.format, u.width);
     }
-    for (auto [top, bottom] : {std::pair{"Years", "Months"}, {"Months", "Weeks"}, {"Weeks", "Days"}, {"Days", "Hours"}}) {
+    for (auto [top, bottom] :
+         {std::pair{"Years", "Months"}, {"Months", "Weeks"}, {"Weeks", "Days"}, {"Days", "Hours"}}) {
         auto* t = holder->unitWithId(top);
         auto* b = holder->unitWithId(bottom);
         auto pair = QXLabelPair::labelPairWithTop(holder->labelForUnitUidFailIfNotExist(t, t->defTopLabel(), false),
@@ -99,8 +99,8 @@ QXTierUnit* QXGanttTimeHolder::addUnit(const std::string& uid, const std::string
                                        const std::string& timeSpan, const std::string& bottomTiers,
                                        const std::string& defBottomTier, const std::string& defTopLabel,
                                        const std::string& defBottomLabel) {
-    m_unitList.push_back(
-        std::make_unique<QXTierUnit>(uid, unitLabel, timeSpan, bottomTiers, defBottomTier, defTopLabel, defBottomLabel));
+    m_unitList.push_back(std::make_unique<QXTierUnit>(uid, unitLabel, timeSpan, bottomTiers, defBottomTier, defTopLabel,
+                                                      defBottomLabel));
     return m_unitList.back().get();
 }
 
@@ -147,8 +147,8 @@ bool QXGanttTimeHolder::loadFromFile(const std::string& path, platform::Error* e
                 break;
             const auto fields = split(*line, '#');
             if (fields.size() != 3)
-                return fail(error, platform::format("Section %s has a label line %s without three fields",
-                                                    key.c_str(), labelKey.c_str()));
+                return fail(error, platform::format("Section %s has a label line %s without three fields", key.c_str(),
+                                                    labelKey.c_str()));
             addLabel(unit, labelKey, fields[0], fields[2], std::strtoll(fields[1].c_str(), nullptr, 10) + 6);
         }
         if (unit->labelList().empty())

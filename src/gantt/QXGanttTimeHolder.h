@@ -38,8 +38,8 @@ public:
     QXTierUnit* addUnit(const std::string& uid, const std::string& unitLabel, const std::string& timeSpan,
                         const std::string& bottomTiers, const std::string& defBottomTier,
                         const std::string& defTopLabel, const std::string& defBottomLabel);
-    QXTierLabel* addLabel(QXTierUnit* unit, const std::string& uid, const std::string& format,
-                          const std::string& label, int64_t minWidth);
+    QXTierLabel* addLabel(QXTierUnit* unit, const std::string& uid, const std::string& format, const std::string& label,
+                          int64_t minWidth);
 
     // Reads the definition; false (with the reason where there is one) when the file does not follow the format.
     bool loadFromFile(const std::string& path, platform::Error* error = nullptr);

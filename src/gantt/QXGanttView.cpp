@@ -290,10 +290,9 @@ QXGanttTierHolderCell* QXGanttView::tierHolder() {
             holder->setBottomUnitBottomLabel(chart->documentGanttBottomUnitId(), chart->documentGanttBottomLabelId());
         }
     }
-    platform::NotificationCenter::defaultCenter().addObserver(this, QXGanttTimeHolderDidChangeNotification, holder,
-                                                              [this](const platform::Notification&) {
-                                                                  timeHolderDidChange();
-                                                              });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QXGanttTimeHolderDidChangeNotification, holder,
+        [this](const platform::Notification&) { timeHolderDidChange(); });
     return m_tierHolder.get();
 }
 
@@ -501,7 +500,8 @@ void QXGanttView::refreshData() {
         }
     if (m_relationCells)
         for (auto& cell : *m_relationCells)
-            cell->setRelationColor(relationColorForSuccessorPredecessor(cell->successorTask(), cell->predecessorTask()));
+            cell->setRelationColor(
+                relationColorForSuccessorPredecessor(cell->successorTask(), cell->predecessorTask()));
     resetCursorRects();
     setNeedsDisplay(true);
 }
@@ -648,10 +648,9 @@ void QXGanttView::observeClipView(bool observe) {
         return;
     clip->setPostsBoundsChangedNotifications(true);
     m_observedClip = clip;
-    platform::NotificationCenter::defaultCenter().addObserver(this, platform::ViewBoundsDidChangeNotification, clip,
-                                                              [this](const platform::Notification&) {
-                                                                  followClipViewBounds();
-                                                              });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ViewBoundsDidChangeNotification, clip,
+        [this](const platform::Notification&) { followClipViewBounds(); });
 }
 
 // The time scale scrolls sideways with the chart and never vertically.

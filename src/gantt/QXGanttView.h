@@ -82,8 +82,7 @@ public:
     void refreshData();
     void applyProperties();
     void updatePropertiesForBarCell(QXGanttTaskBarCell& cell);
-    std::optional<platform::Color> relationColorForSuccessorPredecessor(QXTaskNode* successor,
-                                                                        QXTaskNode* predecessor);
+    std::optional<platform::Color> relationColorForSuccessorPredecessor(QXTaskNode* successor, QXTaskNode* predecessor);
     bool isReloaded() const { return m_reloaded; }
     bool isReloadPending() const { return m_requestToDispatch; }
     int reloadCount() const { return m_reloadCount; }

@@ -60,21 +60,34 @@ QX_GANTT_BOOL_KEY(ShowToday, "document.gantt.showtoday")
 QX_STYLE_INT_KEY(documentGanttWorkFillType, setDocumentGanttWorkFillType, "document.gantt.work.fill.type", 1)
 QX_STYLE_INT_KEY(documentGanttNoWorkFillType, setDocumentGanttNoWorkFillType, "document.gantt.nowork.fill.type", 3)
 QX_STYLE_COLOR_KEY(documentGanttTodayColor, setDocumentGanttTodayColor, "document.gantt.todaycolor", Red)
-QX_STYLE_COLOR_KEY(documentGanttCriticalPathColor, setDocumentGanttCriticalPathColor, "document.gantt.critpathcolor", Red)
+QX_STYLE_COLOR_KEY(documentGanttCriticalPathColor, setDocumentGanttCriticalPathColor, "document.gantt.critpathcolor",
+                   Red)
 QX_STYLE_COLOR_KEY(documentGanttWorkColor1, setDocumentGanttWorkColor1, "document.gantt.work.color1", White)
 QX_STYLE_COLOR_KEY(documentGanttWorkColor2, setDocumentGanttWorkColor2, "document.gantt.work.color2", White)
 QX_STYLE_COLOR_KEY(documentGanttNoWorkColor1, setDocumentGanttNoWorkColor1, "document.gantt.nowork.color1", GrayHalf)
 QX_STYLE_COLOR_KEY(documentGanttNoWorkColor2, setDocumentGanttNoWorkColor2, "document.gantt.nowork.color2", White)
 QX_STYLE_COLOR_KEY(documentGanttGridColor, setDocumentGanttGridColor, "document.gantt.gridlinecolor", Grid)
-QX_STYLE_COLOR_KEY(documentGanttTier1WorkTextColor, setDocumentGanttTier1WorkTextColor, "document.gantt.tier1.work.fontcolor", Black)
-QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkTextColor, setDocumentGanttTier1NoWorkTextColor, "document.gantt.tier1.nowork.fontcolor", Black)
-QX_STYLE_COLOR_KEY(documentGanttTier1WorkColor1, setDocumentGanttTier1WorkColor1, "document.gantt.tier1.work.bgcolor1", White)
-QX_STYLE_COLOR_KEY(documentGanttTier1WorkColor2, setDocumentGanttTier1WorkColor2, "document.gantt.tier1.work.bgcolor2", Gray)
-QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkColor1, setDocumentGanttTier1NoWorkColor1, "document.gantt.tier1.nowork.bgcolor1", White)
-QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkColor2, setDocumentGanttTier1NoWorkColor2, "document.gantt.tier1.nowork.bgcolor2", Gray)
-QX_STYLE_COLOR_KEY(documentGanttTier2WorkTextColor, setDocumentGanttTier2WorkTextColor, "document.gantt.tier2.work.fontcolor", Black)
-QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkTextColor, setDocumentGanttTier2NoWorkTextColor, "document.gantt.tier2.nowork.fontcolor", Black)
-QX_STYLE_COLOR_KEY(documentGanttTier2WorkColor1, setDocumentGanttTier2WorkColor1, "document.gantt.tier2.work.bgcolor1", White)
-QX_STYLE_COLOR_KEY(documentGanttTier2WorkColor2, setDocumentGanttTier2WorkColor2, "document.gantt.tier2.work.bgcolor2", Gray)
-QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkColor1, setDocumentGanttTier2NoWorkColor1, "document.gantt.tier2.nowork.bgcolor1", White)
-QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkColor2, setDocumentGanttTier2NoWorkColor2, "document.gantt.tier2.nowork.bgcolor2", Gray)
+QX_STYLE_COLOR_KEY(documentGanttTier1WorkTextColor, setDocumentGanttTier1WorkTextColor,
+                   "document.gantt.tier1.work.fontcolor", Black)
+QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkTextColor, setDocumentGanttTier1NoWorkTextColor,
+                   "document.gantt.tier1.nowork.fontcolor", Black)
+QX_STYLE_COLOR_KEY(documentGanttTier1WorkColor1, setDocumentGanttTier1WorkColor1, "document.gantt.tier1.work.bgcolor1",
+                   White)
+QX_STYLE_COLOR_KEY(documentGanttTier1WorkColor2, setDocumentGanttTier1WorkColor2, "document.gantt.tier1.work.bgcolor2",
+                   Gray)
+QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkColor1, setDocumentGanttTier1NoWorkColor1,
+                   "document.gantt.tier1.nowork.bgcolor1", White)
+QX_STYLE_COLOR_KEY(documentGanttTier1NoWorkColor2, setDocumentGanttTier1NoWorkColor2,
+                   "document.gantt.tier1.nowork.bgcolor2", Gray)
+QX_STYLE_COLOR_KEY(documentGanttTier2WorkTextColor, setDocumentGanttTier2WorkTextColor,
+                   "document.gantt.tier2.work.fontcolor", Black)
+QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkTextColor, setDocumentGanttTier2NoWorkTextColor,
+                   "document.gantt.tier2.nowork.fontcolor", Black)
+QX_STYLE_COLOR_KEY(documentGanttTier2WorkColor1, setDocumentGanttTier2WorkColor1, "document.gantt.tier2.work.bgcolor1",
+                   White)
+QX_STYLE_COLOR_KEY(documentGanttTier2WorkColor2, setDocumentGanttTier2WorkColor2, "document.gantt.tier2.work.bgcolor2",
+                   Gray)
+QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkColor1, setDocumentGanttTier2NoWorkColor1,
+                   "document.gantt.tier2.nowork.bgcolor1", White)
+QX_STYLE_COLOR_KEY(documentGanttTier2NoWorkColor2, setDocumentGanttTier2NoWorkColor2,
+                   "document.gantt.tier2.nowork.bgcolor2", Gray)

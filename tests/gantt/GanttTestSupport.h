@@ -44,6 +44,6 @@ inline std::vector<platform::Point> pointsOf(const platform::BezierPath& path) {
     for (const auto& element : path.elements())
         if (element.type != platform::BezierPath::ElementType::ClosePath)
             points.push_back(element.type == platform::BezierPath::ElementType::CurveTo ? element.points[2]
-                                                                                          : element.points[0]);
+                                                                                        : element.points[0]);
     return points;
 }

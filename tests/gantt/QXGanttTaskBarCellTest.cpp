@@ -33,8 +33,7 @@ TEST_F(QXGanttTaskBarCellTest, BarsSpanTheirDatesAtLeastFifteenWideAndWholeDaysA
     EXPECT_EQ(f.cell(1).taskFrame(), (Rect{x(at(3, 9)), 2, 15, 10}));
     // Neither end at a start or end of work: the dates as they are.
     auto* branch = f.view->itemAtRow(2);
-    EXPECT_EQ(f.cell(2).taskFrame(),
-              (Rect{x(at(4, 13)), 2, x(*branch->endDate()) - x(at(4, 13)) + 1, 10}));
+    EXPECT_EQ(f.cell(2).taskFrame(), (Rect{x(at(4, 13)), 2, x(*branch->endDate()) - x(at(4, 13)) + 1, 10}));
 
     // At an hour scale nothing is aligned to days.
     auto* holder = f.view->timeHolder();
@@ -54,10 +53,8 @@ TEST_F(QXGanttTaskBarCellTest, AMilestoneIsADiamondCentredOnItsStart) {
     ASSERT_TRUE(task->isMilestone());
     const double x0 = x(at(3, 10));
     EXPECT_EQ(f.cell(0).taskFrame(), (Rect{x0 - 7, 2, 14, 14}));
-    EXPECT_EQ(pointsOf(f.cell(0).borderPath()),
-              (std::vector<Point>{{x0 - 7, 9}, {x0, 2}, {x0 + 7, 9}, {x0, 16}}));
-    EXPECT_EQ(pointsOf(f.cell(0).fillPath()),
-              (std::vector<Point>{{x0 - 4, 9}, {x0, 5}, {x0 + 4, 9}, {x0, 13}}));
+    EXPECT_EQ(pointsOf(f.cell(0).borderPath()), (std::vector<Point>{{x0 - 7, 9}, {x0, 2}, {x0 + 7, 9}, {x0, 16}}));
+    EXPECT_EQ(pointsOf(f.cell(0).fillPath()), (std::vector<Point>{{x0 - 4, 9}, {x0, 5}, {x0 + 4, 9}, {x0, 13}}));
 }
 
 TEST_F(QXGanttTaskBarCellTest, ShapesOfEveryKindAsPointLists) {
@@ -70,25 +67,72 @@ TEST_F(QXGanttTaskBarCellTest, ShapesOfEveryKindAsPointLists) {
         bool ownFill;
     } cases[] = {
         {Kind::Standard, 1, 0, 0, {{10, 2}, {110, 2}, {110, 14}, {10, 14}}, false},
-        {Kind::Standard, 1, 4, 3, {{14, 2}, {106, 2}, {110, 5}, {110, 11}, {106, 14}, {14, 14}, {10, 11}, {10, 5}},
+        {Kind::Standard,
+         1,
+         4,
+         3,
+         {{14, 2}, {106, 2}, {110, 5}, {110, 11}, {106, 14}, {14, 14}, {10, 11}, {10, 5}},
          false},
         {Kind::Summary, 3, 0, 4, {{10, 2}, {110, 2}, {110, 17}, {103, 11}, {17, 11}, {10, 17}}, false},
-        {Kind::Summary, 4, 0, 4, {{10, 5}, {110, 5}, {110, 11}, {10, 11}, {10, -1}, {10, 17}, {110, -1}, {110, 17}},
+        {Kind::Summary,
+         4,
+         0,
+         4,
+         {{10, 5}, {110, 5}, {110, 11}, {10, 11}, {10, -1}, {10, 17}, {110, -1}, {110, 17}},
          false},
-        {Kind::Summary, 5, 0, 4,
-         {{10, 2}, {110, 2}, {110, 4}, {10, 4}, {10, 4}, {14, 9}, {10, 14}, {16, 14}, {110, 4}, {106, 9}, {110, 14},
+        {Kind::Summary,
+         5,
+         0,
+         4,
+         {{10, 2},
+          {110, 2},
+          {110, 4},
+          {10, 4},
+          {10, 4},
+          {14, 9},
+          {10, 14},
+          {16, 14},
+          {110, 4},
+          {106, 9},
+          {110, 14},
           {104, 14}},
          true},
-        {Kind::Summary, 6, 0, 4, {{10, 2}, {110, 2}, {110, 16}, {106, 16}, {106, 10}, {14, 10}, {14, 16}, {10, 16}},
+        {Kind::Summary,
+         6,
+         0,
+         4,
+         {{10, 2}, {110, 2}, {110, 16}, {106, 16}, {106, 10}, {14, 10}, {14, 16}, {10, 16}},
          false},
-        {Kind::Summary, 7, 0, 4,
+        {Kind::Summary,
+         7,
+         0,
+         4,
          {{10, 2}, {110, 2}, {110, 14}, {103, 10}, {107, 10}, {107, 6}, {13, 6}, {13, 10}, {17, 10}, {10, 14}},
          false},
-        {Kind::Summary, 8, 0, 4,
-         {{10, 2}, {110, 2}, {110, 14}, {107, 20}, {104, 14}, {16, 14}, {13, 20}, {10, 14}}, false},
-        {Kind::Summary, 9, 0, 4,
-         {{17, 2}, {103, 2}, {103, 14}, {17, 14}, {10, 2}, {17, 2}, {17, 14}, {13, 18}, {10, 14}, {110, 2}, {103, 2},
-          {103, 14}, {107, 18}, {110, 14}},
+        {Kind::Summary,
+         8,
+         0,
+         4,
+         {{10, 2}, {110, 2}, {110, 14}, {107, 20}, {104, 14}, {16, 14}, {13, 20}, {10, 14}},
+         false},
+        {Kind::Summary,
+         9,
+         0,
+         4,
+         {{17, 2},
+          {103, 2},
+          {103, 14},
+          {17, 14},
+          {10, 2},
+          {17, 2},
+          {17, 14},
+          {13, 18},
+          {10, 14},
+          {110, 2},
+          {103, 2},
+          {103, 14},
+          {107, 18},
+          {110, 14}},
          true},
     };
     for (const auto& c : cases) {

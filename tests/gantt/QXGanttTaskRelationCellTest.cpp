@@ -9,9 +9,9 @@ using platform::Point;
 using platform::Rect;
 
 TEST(QXGanttTaskRelationCellTest, TheFiveRoutingsAsPointLists) {
-    const Rect top{100, 2, 50, 10};       // x 100..150, middle 7
-    const Rect lowerLater{170, 22, 40, 10}; // starts after the finish, one row down; middle 27
-    const Rect lowerEarly{60, 22, 40, 10};  // starts before the finish minus 10
+    const Rect top{100, 2, 50, 10};          // x 100..150, middle 7
+    const Rect lowerLater{170, 22, 40, 10};  // starts after the finish, one row down; middle 27
+    const Rect lowerEarly{60, 22, 40, 10};   // starts before the finish minus 10
     const Rect lowerFarLeft{20, 22, 60, 10}; // ends at 80: at least 15 left of 100
     struct Case {
         const char* name;
@@ -22,14 +22,15 @@ TEST(QXGanttTaskRelationCellTest, TheFiveRoutingsAsPointLists) {
         {"finish to finish", top, lowerLater, 0, {{150, 7}, {220, 7}, {220, 27}, {210, 27}}},
         {"start to start", top, lowerEarly, 3, {{100, 7}, {50, 7}, {50, 27}, {60, 27}}},
         {"start to finish, far left", top, lowerFarLeft, 2, {{100, 7}, {95, 7}, {95, 27}, {80, 27}}},
-        {"start to finish, around", top, lowerEarly, 2,
-         {{100, 7}, {95, 7}, {95, 17}, {110, 17}, {110, 27}, {100, 27}}},
+        {"start to finish, around", top, lowerEarly, 2, {{100, 7}, {95, 7}, {95, 17}, {110, 17}, {110, 27}, {100, 27}}},
         {"finish to start, direct", top, lowerLater, 1, {{150, 7}, {170, 7}, {170, 22}}},
-        {"finish to start, detour", top, lowerEarly, 1,
-         {{150, 7}, {155, 7}, {155, 20}, {50, 20}, {50, 27}, {60, 27}}},
+        {"finish to start, detour", top, lowerEarly, 1, {{150, 7}, {155, 7}, {155, 20}, {50, 20}, {50, 27}, {60, 27}}},
         // Upwards: into the successor's bottom edge, or around below it.
         {"finish to start, direct up", lowerEarly, Rect{120, 2, 40, 10}, 1, {{100, 27}, {120, 27}, {120, 12}}},
-        {"start to finish, around up", lowerEarly, Rect{50, 2, 40, 10}, 2,
+        {"start to finish, around up",
+         lowerEarly,
+         Rect{50, 2, 40, 10},
+         2,
          {{60, 27}, {55, 27}, {55, 17}, {100, 17}, {100, 7}, {90, 7}}},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 #include "gantt/QXGanttTierCell.h"
 #include "gantt/QXGanttTimeHolder.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 
@@ -134,4 +135,25 @@ TEST(QXGanttTierHolderCellTest, AnUnflippedHeaderDrawsTheTopTierAboveTheBottomTi
         EXPECT_GT(bottomPixel.blueComponent(), 0.9) << flipped;
         EXPECT_LT(bottomPixel.redComponent(), 0.1) << flipped;
     }
+}
+
+TEST(QXGanttTierHolderCellTest, AMissingDefinitionGivesAClearErrorAndTheBuiltInScale) {
+    GanttFixture f;
+    f.addTask("A", at(2, 8), 8);
+    testsupport::TemporaryFolder empty;
+    const std::string resources = platform::Bundle::main().resourcePath();
+    platform::Bundle::main().setResourcePath(empty.path().string());
+    testsupport::LogCapture log;
+    f.attach();
+    platform::Bundle::main().setResourcePath(resources);
+    auto* tiers = f.view->tierHolder();
+    ASSERT_TRUE(tiers);
+    ASSERT_TRUE(tiers->loadError());
+    EXPECT_EQ(tiers->loadError()->failureReason, "The time scale definition \"GanttTime.plist\" is missing.");
+    EXPECT_TRUE(log.contains("built-in time scale"));
+    // The chart still shows weeks over days, as the document style asks.
+    ASSERT_TRUE(f.view->isReloaded());
+    EXPECT_EQ(f.view->timeHolder()->bottomUnit()->uid(), "Days");
+    EXPECT_EQ(f.view->timeHolder()->topUnit()->uid(), "Weeks");
+    EXPECT_DOUBLE_EQ(tiers->pixelsPerSecond(), 20.0 / 86400);
 }

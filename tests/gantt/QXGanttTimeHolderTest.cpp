@@ -16,8 +16,8 @@ namespace {
 
 PropertyValue::Dictionary unit(const std::string& id, const std::string& span, std::vector<std::string> labels,
                                const std::string& bottomTiers = "", const std::string& defBottomTier = "") {
-    PropertyValue::Dictionary d{{"ID", id},       {"UnitLabel", id}, {"DefTopLabel", "L0"},
-                                {"Span", span},   {"DefBottomLabel", "L0"}};
+    PropertyValue::Dictionary d{
+        {"ID", id}, {"UnitLabel", id}, {"DefTopLabel", "L0"}, {"Span", span}, {"DefBottomLabel", "L0"}};
     if (!bottomTiers.empty())
         d["BottomTiers"] = bottomTiers;
     if (!defBottomTier.empty())
@@ -70,7 +70,8 @@ TEST(QXGanttTimeHolderTest, LoaderErrorsNameTheSectionAndTheMissingValue) {
          "Section Unit0 is missing value for DefTopLabel"},
         {"bottom label", [](auto& r) { r["Unit2"].mutableDictionary().erase("DefBottomLabel"); },
          "Section Unit2 is missing value for DefBottomLabel"},
-        {"span", [](auto& r) { r["Unit1"].mutableDictionary().erase("Span"); }, "Section Unit1 is missing value for Span"},
+        {"span", [](auto& r) { r["Unit1"].mutableDictionary().erase("Span"); },
+         "Section Unit1 is missing value for Span"},
         {"no labels", [](auto& r) { r["Unit1"].mutableDictionary().erase("L0"); }, "Section Unit1 has no labels"},
         {"unknown top", [](auto& r) { r["General"].mutableDictionary()["Zoom1"] = "Decades#Hours"; },
          "Zoom section has unknown top tier on line : Zoom1"},
@@ -123,8 +124,8 @@ TEST(QXGanttTimeHolderTest, ZoomWalksOnePairAtATimeAndFitStartsAfresh) {
     ASSERT_TRUE(load(holder, root).ok);
     ASSERT_EQ(holder.bottomUnit()->uid(), "Days");
     int posted = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &posted, QXGanttTimeHolderDidChangeNotification, &holder, [&](const platform::Notification&) { ++posted; });
+    platform::NotificationCenter::defaultCenter().addObserver(&posted, QXGanttTimeHolderDidChangeNotification, &holder,
+                                                              [&](const platform::Notification&) { ++posted; });
 
     // No zoom yet: the first pair finer than days per 20 points is days/hours.
     EXPECT_TRUE(holder.canZoomIn());
@@ -158,8 +159,8 @@ TEST(QXGanttTimeHolderTest, ChoosingTiers) {
     QXGanttTimeHolder holder;
     ASSERT_TRUE(load(holder, smallDefinition()).ok);
     int posted = 0;
-    platform::NotificationCenter::defaultCenter().addObserver(
-        &posted, QXGanttTimeHolderDidChangeNotification, &holder, [&](const platform::Notification&) { ++posted; });
+    platform::NotificationCenter::defaultCenter().addObserver(&posted, QXGanttTimeHolderDidChangeNotification, &holder,
+                                                              [&](const platform::Notification&) { ++posted; });
     EXPECT_TRUE(holder.setBottomUnitBottomLabel("", "L0"));
     EXPECT_EQ(posted, 0);
     EXPECT_FALSE(holder.setBottomUnitBottomLabel("Decades", ""));
@@ -197,8 +198,7 @@ TEST(QXGanttTimeHolderTest, TheShippedDefinitionLoadsAndPairsOnlyUnitsOfOneBase)
         for (const auto& label : unit->labelList())
             EXPECT_NO_THROW(QXTaskHelper::formatTimeTimeMinTimeMaxFormat(
                 HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 3, 2, 14, 15, 0),
-                HSDateTime::withYearsMonthDay(2026, 1, 1), HSDateTime::withYearsMonthDay(2027, 1, 1),
-                label->format()))
+                HSDateTime::withYearsMonthDay(2026, 1, 1), HSDateTime::withYearsMonthDay(2027, 1, 1), label->format()))
                 << unit->uid() << " " << label->uid();
     }
     // The zoom list runs from coarse to fine.
