@@ -7,6 +7,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
@@ -32,7 +33,7 @@ void QXGanttTierHolderCell::invalidate() {
 
 void QXGanttTierHolderCell::setDefaults() {
     m_pixelsPerUnit = 1.0;
-    m_baseUnit = "D";
+    m_baseUnit = std::string(1, 'D');
     m_pixelsPerSecond = 1.0;
     m_tierWidth = 1.0;
     m_tierHeight = 12.0;
@@ -54,7 +55,8 @@ QXGanttTimeHolder* QXGanttTierHolderCell::timeHolder() {
     }
     if (!holder) {
         m_loadError = error;
-        platform::log("The Gantt chart uses its built-in time scale: " + error.failureReason);
+        platform::log(
+            platform::format("The Gantt chart uses its built-in time scale: %s", error.failureReason.c_str()));
         holder = QXGanttTimeHolder::defaultTimeHolder();
     }
     m_timeHolder = std::move(holder);
