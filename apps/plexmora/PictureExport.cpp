@@ -3,10 +3,12 @@
 #include "LayoutJSON.h"
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "gantt/QXGanttPicture.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
@@ -65,11 +67,24 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
     if (!(scale > 0) || !std::isfinite(scale))
         return fail("the scale must be a positive number");
     std::string name = layoutName.value_or(QXDocumentNode::layoutNameForLayout(document->documentLayout()));
-    if (!isMapLayoutName(name))
-        name = QXLayoutMindMapName;
-    auto context = QXLayoutContext::create(document, document->layoutForName(name));
-    context->performLayoutIfNeeded();
-    const platform::Rect canvas = drawnBounds(*context);
+    std::unique_ptr<QXGanttPicture> gantt;
+    std::shared_ptr<QXLayoutContext> context;
+    platform::Rect canvas;
+    if (name == QXLayoutGanttName) {
+        // The chart shows the planned dates.
+        document->updateTaskDependencies();
+        platform::RunLoop::main().runUntilIdle();
+        gantt = QXGanttPicture::withDocument(document, error);
+        if (!gantt)
+            return false;
+        canvas = {{0, 0}, gantt->size()};
+    } else {
+        if (!isMapLayoutName(name))
+            name = QXLayoutMindMapName;
+        context = QXLayoutContext::create(document, document->layoutForName(name));
+        context->performLayoutIfNeeded();
+        canvas = drawnBounds(*context);
+    }
     const platform::Size size{canvas.size.width * scale, canvas.size.height * scale};
     const std::string ext = extension(path);
 
@@ -94,7 +109,10 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
         platform::Graphics::CurrentScope scope(*graphics);
         graphics->scale(scale, scale);
         graphics->translate(-canvas.origin.x, -canvas.origin.y);
-        context->drawRect(canvas);
+        if (gantt)
+            gantt->draw(*graphics);
+        else
+            context->drawRect(canvas);
     }
     platform::Data data;
     if (bitmap) {
@@ -105,7 +123,8 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
     } else {
         data = graphics->finish(error);
     }
-    context->invalidate();
+    if (context)
+        context->invalidate();
     if (data.empty())
         return error && !error->failureReason.empty() ? false : fail("the picture could not be made");
     return data.writeToFile(path, true, error);

@@ -6,6 +6,7 @@
 #include "Schedule.h"
 #include "SiteExport.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -50,7 +51,8 @@ void printUsage(FILE* out) {
                       "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
                       "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
-                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright, rightleft or timeline\n"
+                      "  --layout NAME  lay out as mindmap, topdown, topdownright, leftright, rightleft or timeline,\n"
+                      "                 or draw a project's Gantt chart with gantt (a picture only)\n"
                       "                 (with --layout-json or a picture)\n"
                       "  --scale S      picture pixels or points per map unit (default 1)\n"
                       "  --schedule     plan a project document and print each task's dates, slack and warnings\n"
@@ -124,7 +126,7 @@ int run(int argc, char** argv) {
         } else if (options && argument == "--layout") {
             if (++i == argc)
                 return usageError("--layout needs a layout name");
-            if (!isMapLayoutName(argv[i]))
+            if (!isMapLayoutName(argv[i]) && std::string(argv[i]) != QXLayoutGanttName)
                 return usageError("unknown layout '" + std::string(argv[i]) + "'");
             layoutName = argv[i];
         } else if (options && argument == "--scale") {
@@ -158,6 +160,8 @@ int run(int argc, char** argv) {
     const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
     if (layoutName && !printLayout && !picture)
         return usageError("--layout goes with --layout-json or a picture export");
+    if (layoutName == QXLayoutGanttName && !picture)
+        return usageError("--layout gantt goes with a picture export (.png, .pdf or .svg)");
     if (!scale.empty() && !picture)
         return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
     char* scaleEnd = nullptr;

@@ -175,8 +175,9 @@ std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
 
 // --- Reload and layout
 
+// The outline and the Gantt chart lay out no map cells: their views build their own.
 bool QXLayoutContext::isOutline() const {
-    return m_layoutName == QXLayoutOutlineName;
+    return m_layoutName == QXLayoutOutlineName || m_layoutName == QXLayoutGanttName;
 }
 
 void QXLayoutContext::postReload() {

@@ -556,11 +556,74 @@ public:
     bool taskHidden() const;
     void setTaskHidden(bool value);
 
+    // Gantt chart keys ("document.gantt."; QXStyleNode+Gantt.cpp). The unit and label identifiers and the flags
+    // are read from this style's own values only and compared with what they read; numbers and colours are
+    // inherited.
+    std::string documentGanttTopUnitId() const;
+    void setDocumentGanttTopUnitId(const std::string& value);
+    std::string documentGanttTopLabelId() const;
+    void setDocumentGanttTopLabelId(const std::string& value);
+    std::string documentGanttBottomUnitId() const;
+    void setDocumentGanttBottomUnitId(const std::string& value);
+    std::string documentGanttBottomLabelId() const;
+    void setDocumentGanttBottomLabelId(const std::string& value);
+    bool documentGanttHorizontalLines() const;
+    void setDocumentGanttHorizontalLines(bool value);
+    bool documentGanttVerticalLines() const;
+    void setDocumentGanttVerticalLines(bool value);
+    bool documentGanttShowToday() const;
+    void setDocumentGanttShowToday(bool value);
+    int32_t documentGanttWorkFillType() const;
+    void setDocumentGanttWorkFillType(int32_t value);
+    int32_t documentGanttNoWorkFillType() const;
+    void setDocumentGanttNoWorkFillType(int32_t value);
+    std::optional<platform::Color> documentGanttTodayColor() const;
+    void setDocumentGanttTodayColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttCriticalPathColor() const;
+    void setDocumentGanttCriticalPathColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttWorkColor1() const;
+    void setDocumentGanttWorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttWorkColor2() const;
+    void setDocumentGanttWorkColor2(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttNoWorkColor1() const;
+    void setDocumentGanttNoWorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttNoWorkColor2() const;
+    void setDocumentGanttNoWorkColor2(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttGridColor() const;
+    void setDocumentGanttGridColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1WorkTextColor() const;
+    void setDocumentGanttTier1WorkTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1NoWorkTextColor() const;
+    void setDocumentGanttTier1NoWorkTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1WorkColor1() const;
+    void setDocumentGanttTier1WorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1WorkColor2() const;
+    void setDocumentGanttTier1WorkColor2(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1NoWorkColor1() const;
+    void setDocumentGanttTier1NoWorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier1NoWorkColor2() const;
+    void setDocumentGanttTier1NoWorkColor2(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2WorkTextColor() const;
+    void setDocumentGanttTier2WorkTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2NoWorkTextColor() const;
+    void setDocumentGanttTier2NoWorkTextColor(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2WorkColor1() const;
+    void setDocumentGanttTier2WorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2WorkColor2() const;
+    void setDocumentGanttTier2WorkColor2(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2NoWorkColor1() const;
+    void setDocumentGanttTier2NoWorkColor1(const std::optional<platform::Color>& value);
+    std::optional<platform::Color> documentGanttTier2NoWorkColor2() const;
+    void setDocumentGanttTier2NoWorkColor2(const std::optional<platform::Color>& value);
+
 private:
     // The fill-type rule shared by branches, boundaries, floating objects and information frames.
     void setFillTypeWithModeKey(int64_t type, const std::string& typeKey, const std::string& modeKey);
     void setShowInfoKey(int64_t value, const std::string& key);
     void setTaskFillTypeWithModeKey(int32_t type, const std::string& typeKey, const std::string& modeKey);
+    // Own-value keys: the stored value or the default, and a setter that compares with that.
+    std::string ownStringValue(const std::string& key, const std::string& value) const;
+    void setOwnValue(const QXStyleValue& value, const std::string& key, const QXStyleValue& defaultValue);
     // The layout name of this style's sheet, or empty when the sheet belongs to no layout.
     std::string layoutName() const;
 

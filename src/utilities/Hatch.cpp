@@ -391,12 +391,11 @@ Image tileImage(Size size, std::shared_ptr<BitmapImageRep> bitmap) {
 }
 
 // Draws into a cleared bitmap made the current context.
+// The scope restores the bitmap's state and the previous current context, whose own state it leaves alone.
 void drawInto(const std::shared_ptr<BitmapImageRep>& bitmap, const std::function<void()>& draw) {
     auto g = Graphics::withBitmap(bitmap);
-    Graphics::saveGraphicsState();
-    Graphics::setCurrent(g.get());
+    Graphics::CurrentScope scope(*g);
     draw();
-    Graphics::restoreGraphicsState();
 }
 
 } // namespace

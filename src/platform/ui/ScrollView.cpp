@@ -48,6 +48,19 @@ ScrollView::ScrollView(Rect frame) : View(frame), m_clip(std::make_shared<ClipVi
     tile();
 }
 
+void ScrollView::setContentView(std::shared_ptr<ClipView> clip) {
+    if (!clip || clip == m_clip)
+        return;
+    std::shared_ptr<View> document = m_clip->documentView() ? m_clip->documentView()->shared_from_this() : nullptr;
+    if (document)
+        m_clip->setDocumentView(nullptr);
+    replaceSubview(m_clip.get(), clip);
+    m_clip = std::move(clip);
+    if (document)
+        m_clip->setDocumentView(document);
+    tile();
+}
+
 void ScrollView::setHasVerticalScroller(bool has) {
     m_vertical = has;
     tile();

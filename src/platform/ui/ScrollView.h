@@ -11,8 +11,10 @@ public:
     explicit ScrollView(Rect frame = {});
 
     ClipView& contentView() const { return *m_clip; }
+    // Replaces the clip view (a subclass of its own), moving the document view into it.
+    void setContentView(std::shared_ptr<ClipView> clip);
     View* documentView() const { return m_clip->documentView(); }
-    void setDocumentView(std::shared_ptr<View> view) { m_clip->setDocumentView(std::move(view)); }
+    virtual void setDocumentView(std::shared_ptr<View> view) { m_clip->setDocumentView(std::move(view)); }
     Rect documentVisibleRect() const { return m_clip->documentVisibleRect(); }
     Size contentSize() const { return m_clip->frame().size; }
 
@@ -28,7 +30,7 @@ public:
 
     // Updates the bars after the clip view scrolled.
     virtual void reflectScrolledClipView(ClipView& clip);
-    void tile();
+    virtual void tile();
 
     void setFrame(const Rect& frame) override;
     void drawRect(const Rect& dirtyRect) override;

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "canvas/QXLayoutContextObserver.h"
+#include "canvas/QXSelection.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/View.h"
+#include "utilities/HSDateTime.h"
+#include "utilities/HSObserver.h"
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QXBranchNode;
+class QXDocumentNode;
+class QXGanttHeaderView;
+class QXGanttTaskBarCell;
+class QXGanttTaskRelationCell;
+class QXGanttTierHolderCell;
+class QXGanttTimeHolder;
+class QXLayoutContext;
+class QXStyleNode;
+class QXTaskNode;
+
+// The chart half of the Gantt layout: one row per branch in the task outline's order (the focused branch or the
+// root branches, depth first, collapsed subtrees closed), a task bar cell per row, a link cell per shown link,
+// over a page background of working-time stripes, grid lines and today's line. Its time scale header is a
+// separate view (headerView) that QXGanttScrollView places above the rows.
+//
+// The view is flipped: y grows downward from the top of row 0. It has a layout context of its own for the
+// "gantt" layout while attached to a document, observes the document and reloads once, 0.01 s after the first of
+// a burst of changes.
+class QXGanttView : public platform::View, public HSObserver, public QXLayoutContextObserver {
+public:
+    static constexpr int64_t NotFound = std::numeric_limits<int64_t>::max();
+    enum GridStyle : uint64_t { VerticalLines = 1, HorizontalLines = 2 };
+
+    explicit QXGanttView(platform::Rect frame = {});
+    ~QXGanttView() override;
+
+    // Attachment to a document: makes the layout context of the document's "gantt" layout and observes the
+    // document. A view already attached to another document is a programming error.
+    void attachToDocument(const std::shared_ptr<QXDocumentNode>& document);
+    void detachFromController();
+    bool neededForPrinting() const { return m_neededForPrinting; }
+    void setNeededForPrinting(bool needed);
+    // Where selecting a row sends the new selection (the window controller); the layout context when unset.
+    void setSelectionHandler(std::function<void(QXSelection::Ptr)> handler) { m_selectionHandler = std::move(handler); }
+
+    // Rows.
+    int64_t numberOfRows();
+    QXBranchNode* itemAtRow(int64_t row);
+    int64_t rowForItem(const QXNode* item);
+    const std::vector<std::shared_ptr<QXGanttTaskBarCell>>& taskCells();
+    // Empty when there are no task cells.
+    const std::vector<std::shared_ptr<QXGanttTaskRelationCell>>& relationCells();
+    QXGanttTaskBarCell* cellAtRow(int64_t row);
+    int64_t rowForCell(const QXGanttTaskBarCell* cell);
+    QXGanttTaskBarCell* cellForTask(const QXTaskNode* task);
+    void selectRow(int64_t row);
+    std::shared_ptr<QXStyleNode> style() const;
+    QXLayoutContext* layoutContext() const { return m_context.get(); }
+    QXDocumentNode* documentNode() const { return m_documentNode; }
+    const std::vector<std::shared_ptr<QXBranchNode>>& objectsList();
+    std::optional<HSDateTime> minTime();
+    std::optional<HSDateTime> maxTime();
+
+    // Time mapping, through the tier holder.
+    QXGanttTierHolderCell* tierHolder();
+    QXGanttTimeHolder* timeHolder();
+    double positionForTime(const HSDateTime& time);
+    std::optional<HSDateTime> timeForX(double x);
+    double timeIntervalForPixels(double width);
+
+    // Reload.
+    void reloadData();
+    void reloadDataDeferred(bool deferred);
+    void reloadDataWait();
+    void refreshData();
+    void applyProperties();
+    void updatePropertiesForBarCell(QXGanttTaskBarCell& cell);
+    std::optional<platform::Color> relationColorForSuccessorPredecessor(QXTaskNode* successor, QXTaskNode* predecessor);
+    bool isReloaded() const { return m_reloaded; }
+    bool isReloadPending() const { return m_requestToDispatch; }
+    int reloadCount() const { return m_reloadCount; }
+    void timeHolderDidChange();
+
+    // Geometry.
+    platform::Rect rectOfRow(int64_t row) const;
+    int64_t rowAtPoint(platform::Point point) const;
+    platform::Rect convertBoundsForRow(const platform::Rect& rect, int64_t row) const;
+    platform::Rect canvasBounds();
+    void adjustFrame();
+    QXGanttHeaderView* headerView();
+    void setHeaderView(std::shared_ptr<QXGanttHeaderView> header);
+    void followClipViewBounds();
+
+    // Appearance.
+    double rowHeight() const { return m_rowHeight; }
+    void setRowHeight(double height) { m_rowHeight = height; }
+    double headerHeight() const { return m_headerHeight; }
+    void setHeaderHeight(double height) { m_headerHeight = height; }
+    int64_t baseFontSize() const { return m_baseFontSize; }
+    const std::optional<HSDateTime>& requestedTime() const { return m_requestedTime; }
+    void setRequestedTime(const std::optional<HSDateTime>& time) { m_requestedTime = time; }
+    uint64_t gridStyleMask() const { return m_gridStyle; }
+    void setGridStyleMask(uint64_t mask);
+    bool showToday() const { return m_showToday; }
+    void setShowToday(bool show) { m_showToday = show; }
+    const platform::Color& gridColor() const { return m_gridColor; }
+    void setGridColor(const platform::Color& color) { m_gridColor = color; }
+    const platform::Color& todayColor() const { return m_todayColor; }
+    void setTodayColor(const platform::Color& color) { m_todayColor = color; }
+    const platform::Color& noWorkColor1() const { return m_noWorkColor1; }
+    const platform::Color& noWorkColor2() const { return m_noWorkColor2; }
+    const platform::Color& workColor1() const { return m_workColor1; }
+    const platform::Color& workColor2() const { return m_workColor2; }
+    int32_t workFillType() const { return m_workFillType; }
+    int32_t noWorkFillType() const { return m_noWorkFillType; }
+
+    // View.
+    bool isFlipped() const override { return true; }
+    bool isOpaque() const override { return false; }
+    void drawRect(const platform::Rect& dirtyRect) override;
+    void drawPageBackground(const platform::Rect& rect);
+    void viewDidMoveToSuperview() override;
+    void viewWillMoveToWindow(platform::Window* window) override;
+    void viewDidMoveToWindow() override;
+    void mouseDown(const platform::Event& event) override;
+
+    // Model messages.
+    void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) override;
+    void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override;
+    void notifiedOfTaskRelationNodeDidChangeProperty(QXTaskRelationNode* node, const std::string& property) override;
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
+    void notifiedOfProjectNodeDidChangeProperty(QXProjectNode* node, const std::string& property) override;
+    void notifiedOfCalendarNodeDidChangeProperty(QXCalendarNode* node, const std::string& property) override;
+    void notifiedOfWeekDayNodeDidChangeProperty(QXWeekDayNode* node, const std::string& property) override;
+    void notifiedOfWorkingTimeNodeDidChangeProperty(QXWorkingTimeNode* node, const std::string& property) override;
+    void notifiedOfLayoutContextWillInvalidate(QXLayoutContext* context) override;
+    void notifiedOfLayoutContextDidChangeFilter(QXLayoutContext* context, QXFilterNode* filter) override;
+
+private:
+    void dropCells();
+    void calendarDidChange();
+    void observeClipView(bool observe);
+
+    std::shared_ptr<QXLayoutContext> m_context;
+    QXDocumentNode* m_documentNode = nullptr;
+    std::shared_ptr<QXGanttHeaderView> m_headerView;
+    bool m_neededForPrinting = false;
+    uint64_t m_gridStyle = 0;
+    double m_rowHeight = 20;
+    double m_headerHeight = 28;
+    int64_t m_baseFontSize = 11;
+    platform::Color m_gridColor = platform::Color::gray(2.0 / 3.0);
+    platform::Color m_todayColor = platform::Color::rgb(1, 0, 0);
+    platform::Color m_noWorkColor1 = platform::Color::rgb(0, 0, 1, 0.3);
+    platform::Color m_noWorkColor2 = platform::Color::whiteColor();
+    platform::Color m_workColor1 = platform::Color::whiteColor();
+    platform::Color m_workColor2 = platform::Color::whiteColor();
+    int32_t m_workFillType = 0;
+    int32_t m_noWorkFillType = 0;
+    std::optional<std::vector<std::shared_ptr<QXGanttTaskBarCell>>> m_taskCells;
+    std::optional<std::vector<std::shared_ptr<QXGanttTaskRelationCell>>> m_relationCells;
+    std::shared_ptr<QXGanttTierHolderCell> m_tierHolder;
+    std::optional<HSDateTime> m_requestedTime;
+    bool m_showToday = true;
+    std::optional<std::vector<std::shared_ptr<QXBranchNode>>> m_objectsCache;
+    bool m_requestToDispatch = false;
+    bool m_reloaded = false;
+    int m_reloadCount = 0;
+    platform::ClipView* m_observedClip = nullptr;
+    std::function<void(QXSelection::Ptr)> m_selectionHandler;
+};
