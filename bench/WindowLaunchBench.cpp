@@ -30,31 +30,20 @@
 namespace {
 
 using bench::seconds;
-using bench::titled;
 using Clock = std::chrono::steady_clock;
 
-constexpr size_t kFirstLevel = 100;
-
-// A map of `count` branches saved to a file: one root, 100 main branches, the rest spread evenly below them.
+// A generated map of `count` branches saved to a file.
 const std::string& mapFile(size_t count) {
-    static std::map<size_t, std::string> files;
+    // The files go when the program ends.
+    static struct Files : std::map<size_t, std::string> {
+        ~Files() {
+            for (const auto& [count, path] : *this)
+                std::filesystem::remove(path);
+        }
+    } files;
     if (auto found = files.find(count); found != files.end())
         return found->second;
-    auto document = std::make_shared<QXDocumentNode>();
-    auto root = titled("Generated map");
-    document->addRootBranch(root);
-    std::vector<std::shared_ptr<QXBranchNode>> mains;
-    for (size_t i = 0; i < kFirstLevel; ++i)
-        mains.push_back(titled("Area " + std::to_string(i)));
-    root->setBranches(mains);
-    const size_t perArea = (count - 1 - kFirstLevel) / kFirstLevel;
-    for (size_t area = 0; area < kFirstLevel; ++area) {
-        std::vector<std::shared_ptr<QXBranchNode>> children;
-        for (size_t i = 0; i < perArea; ++i)
-            children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) +
-                                      " with a title of some ordinary length"));
-        mains[area]->setBranches(children);
-    }
+    auto document = bench::generatedMap(count);
     platform::Error error;
     auto zip = document->zipData(&error);
     if (!zip)
