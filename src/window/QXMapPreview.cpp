@@ -94,6 +94,10 @@ platform::Data QXMapPreview::pngPreview(QXDocumentNode& node, const std::string&
 }
 
 void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
+    // The canvas lays out by recursion: a map nested deeper than any drawn map is saved without pictures.
+    for (const auto& branch : node.allBranches())
+        if (branch->level() > 1000)
+            return;
     const std::string name = pictureLayoutName(node.documentLayout());
     auto preview = jpegPreview(node, name);
     if (!preview.empty())
