@@ -37,11 +37,17 @@ gone() {
 first=$!
 welcome=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
 echo "window $welcome is titled $(xdotool getwindowname "$welcome")"
-sleep 1
-pixels=$("$shot" "$welcome") || fail "the window could not be read back"
+# The first frame may take a while on a busy machine: look again for up to 20 s.
+i=0
+while :; do
+    sleep 1
+    pixels=$("$shot" "$welcome") || fail "the window could not be read back"
+    coloured=$(echo "$pixels" | sed 's/.*coloured=\([0-9]*\).*/\1/')
+    distinct=$(echo "$pixels" | sed 's/.*distinct=\([0-9]*\).*/\1/')
+    i=$((i + 1))
+    { [ "$distinct" -gt 20 ] && [ "$coloured" -gt 2000 ]; } || [ $i -ge 20 ] && break
+done
 echo "screenshot: $pixels"
-coloured=$(echo "$pixels" | sed 's/.*coloured=\([0-9]*\).*/\1/')
-distinct=$(echo "$pixels" | sed 's/.*distinct=\([0-9]*\).*/\1/')
 [ "$distinct" -gt 20 ] || fail "the window looks blank"
 [ "$coloured" -gt 2000 ] || fail "the map's colours are not on the screen"
 
