@@ -1,11 +1,13 @@
 #pragma once
 
 #include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
 
 #include <chrono>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace bench {
 
@@ -26,6 +28,27 @@ inline std::shared_ptr<QXBranchNode> titled(const std::string& title) {
     auto branch = std::make_shared<QXBranchNode>();
     branch->setTitle(title);
     return branch;
+}
+
+// A map of `count` branches: one root, `firstLevel` main branches and the rest spread evenly below them, every
+// title of ordinary length.
+inline std::shared_ptr<QXDocumentNode> generatedMap(size_t count, size_t firstLevel = 100) {
+    auto document = std::make_shared<QXDocumentNode>();
+    auto root = titled("Generated map");
+    document->addRootBranch(root);
+    std::vector<std::shared_ptr<QXBranchNode>> mains;
+    for (size_t i = 0; i < firstLevel; ++i)
+        mains.push_back(titled("Area " + std::to_string(i)));
+    root->setBranches(mains);
+    const size_t perArea = (count - 1 - firstLevel) / firstLevel;
+    for (size_t area = 0; area < firstLevel; ++area) {
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        for (size_t i = 0; i < perArea; ++i)
+            children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) +
+                                      " with a title of some ordinary length"));
+        mains[area]->setBranches(children);
+    }
+    return document;
 }
 
 } // namespace bench

@@ -1,3 +1,4 @@
+#include "Desktop.h"
 #include "DocumentOptions.h"
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
@@ -5,6 +6,7 @@
 #include "PictureExport.h"
 #include "Schedule.h"
 #include "SiteExport.h"
+#include "document/QXDocument.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
@@ -12,7 +14,9 @@
 #include "platform/foundation/Error.h"
 #include "plexmora/Version.h"
 #include "project/QXProjectModelGlue.h"
+#include "window/QXMapPreview.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -21,6 +25,7 @@
 #include <optional>
 #include <string>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -31,16 +36,19 @@ constexpr int UsageFailure = 2;
 constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora [--help] [--version] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
+    std::fprintf(out, "Usage: plexmora [FILE...]             open the files in windows (where a display exists)\n"
+                      "       plexmora [--help] [--version] [--outline] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
                       "                [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
                       "                [--pack-and-go OUT.zip] [--] FILE\n"
                       "\n"
-                      "  FILE           print the branch outline of a document (\"-\" reads standard input): a native\n"
+                      "  FILE           with a display and no other option: open the document in a window; else\n"
+                      "                 print the branch outline of a document (\"-\" reads standard input): a native\n"
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
                       "                 intermediate XML file, or a document of the Windows edition (.qxp), known by\n"
                       "                 its content\n"
+                      "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
@@ -92,8 +100,11 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType, scale, siteTemplate;
+    std::vector<std::string> files;
     DocumentOptions documentOptions;
-    bool haveFile = false, force = false, options = true, printLayout = false, schedule = false;
+    bool haveFile = false, force = false, options = true, printLayout = false, schedule = false, outline = false;
+    // Any option but --force asks for work on the command line, which never opens a window.
+    bool commandLine = false;
     std::optional<std::string> layoutName;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
@@ -109,8 +120,12 @@ int run(int argc, char** argv) {
             std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
             return Success;
         }
+        if (options && argument.starts_with("-") && argument != "-" && argument != "--force")
+            commandLine = true;
         if (options && argument == "--force") {
             force = true;
+        } else if (options && argument == "--outline") {
+            outline = true;
         } else if (options && argument == "--save-as") {
             if (++i == argc)
                 return usageError("--save-as needs a file name");
@@ -148,13 +163,20 @@ int run(int argc, char** argv) {
                                             : documentOptions.unpackFolder) = argv[i];
         } else if (options && argument.starts_with("-") && argument != "-") {
             return usageError("unrecognised option '" + argument + "'");
-        } else if (haveFile) {
-            return usageError("more than one document given");
         } else {
-            file = argument;
+            if (!haveFile)
+                file = argument;
+            files.push_back(argument);
             haveFile = true;
         }
     }
+    (void)outline;
+    // With a display and nothing else asked for, the files open in windows.
+    if (!commandLine && hasDisplay() && std::find(files.begin(), files.end(), "-") == files.end())
+        if (auto status = runDesktop(files))
+            return *status;
+    if (files.size() > 1)
+        return usageError("more than one document given");
     if (!haveFile || file.empty())
         return usageError("no document given");
     const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
@@ -179,6 +201,7 @@ int run(int argc, char** argv) {
         return usageError("--apply-style and --apply-colors need --save-as or --pack");
 
     QXProjectModelGlue::install();
+    QXDocument::windowHooks().drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
     platform::Error error;
     platform::Data data;
     std::shared_ptr<QXDocumentNode> document;
@@ -228,6 +251,8 @@ int run(int argc, char** argv) {
                          saveAs.c_str());
             return Failure;
         }
+        // The preview and thumbnail are drawn as a window would, so file managers show every saved map.
+        QXMapPreview::storePreviewImages(*document);
         auto saved = document->zipData(&error);
         if (!saved || !saved->writeToFile(saveAs, true, &error))
             return failure("save", saveAs, error);

@@ -1,5 +1,7 @@
 #include "document/QXDocument.h"
 
+#include "document/QXDocumentSaveParticipant.h"
+
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
@@ -327,12 +329,35 @@ void QXDocument::adoptNode(std::shared_ptr<QXDocumentNode> node) {
     m_documentNode->setUndoManager(std::shared_ptr<platform::UndoManager>(&undoManager(), [](auto*) {}));
 }
 
+QXDocument::WindowHooks& QXDocument::windowHooks() {
+    static WindowHooks hooks;
+    return hooks;
+}
+
+void QXDocument::makeWindowControllers() {
+    if (windowHooks().makeWindowControllers)
+        windowHooks().makeWindowControllers(*this);
+}
+
+// The windows store their state and pictures; a document without one gets its pictures drawn here.
+void QXDocument::prepareForSaving() {
+    bool windowed = false;
+    for (const auto& controller : windowControllers())
+        if (auto* participant = dynamic_cast<QXDocumentSaveParticipant*>(controller.get())) {
+            participant->documentWillSave(false);
+            windowed = true;
+        }
+    if (!windowed && m_documentNode && windowHooks().drawPreviews)
+        windowHooks().drawPreviews(*m_documentNode);
+}
+
 platform::Data QXDocument::dataOfType(const std::string& type, platform::Error* error) {
     if (type != QXPlexmoraDocumentType) {
         platform::setError(error, errorWithFailureReason("Unsupported document type"));
         return {};
     }
     try {
+        prepareForSaving();
         platform::Error local;
         auto data = m_documentNode ? m_documentNode->zipData(&local) : std::nullopt;
         if (!data || data->empty()) {

@@ -71,6 +71,16 @@ public:
     // not; a write started then fails with it and writes nothing.
     bool isReadyForSaving(std::string* reason = nullptr) const;
 
+    // --- The window layer, which is built after the document class ---
+    struct WindowHooks {
+        // Makes and adds the document's window controllers.
+        std::function<void(QXDocument&)> makeWindowControllers;
+        // Draws the "preview" and "thumbnail" pictures into a node saved without a window.
+        std::function<void(QXDocumentNode&)> drawPreviews;
+    };
+    static WindowHooks& windowHooks();
+    void makeWindowControllers() override;
+
     // --- Closing, the save panel and printing (QXDocument+Closing.cpp) ---
     // Whether the document may close: each window controller that is its window's delegate must agree; then,
     // with unsaved changes, the user answers "Save" (a save that fails or is cancelled keeps the document
@@ -159,6 +169,7 @@ private:
     void adoptNode(std::shared_ptr<QXDocumentNode> node);
     // A page colour the shared sheet keeps for the document node becomes the document's own page colour.
     void adaptDocument();
+    void prepareForSaving();
     // The sample map with the style file's sheets applied; none without the sample map or a readable style.
     std::shared_ptr<QXDocumentNode> styleMapNode(const platform::Data& styleData, platform::Error* error);
     // Saves with the package options and packed flag for this save; a failed save restores the flag, a

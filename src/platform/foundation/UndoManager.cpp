@@ -1,6 +1,7 @@
 #include "platform/foundation/UndoManager.h"
 
 #include "platform/foundation/Exception.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 
 #include <algorithm>
@@ -57,11 +58,15 @@ std::string UndoManager::redoActionName() const {
 
 void UndoManager::beginUndoGrouping() {
     m_openGroups.emplace_back();
+    if (m_openGroups.size() == 1 && !m_undoing && !m_redoing)
+        NotificationCenter::defaultCenter().post(DidOpenUndoGroupNotification, this);
 }
 
 void UndoManager::endUndoGrouping() {
     if (m_openGroups.empty())
         assertionFailure("endUndoGrouping called with no open group");
+    if (m_openGroups.size() == 1 && !m_undoing && !m_redoing)
+        NotificationCenter::defaultCenter().post(WillCloseUndoGroupNotification, this);
     Group group = std::move(m_openGroups.back());
     m_openGroups.pop_back();
     if (m_openGroups.empty()) {
@@ -91,6 +96,11 @@ void UndoManager::closeAutomaticGroup() {
         endUndoGrouping();
     else // a group opened by hand is still open inside it: try again after the next pass
         m_loop.performAtEndOfPass(this, [this] { closeAutomaticGroup(); });
+}
+
+void UndoManager::removeOpenGroupStepsWithTarget(const void* target) {
+    for (auto& group : m_openGroups)
+        std::erase_if(group.steps, [target](const Step& step) { return step.target == target; });
 }
 
 void UndoManager::enableUndoRegistration() {

@@ -18,6 +18,11 @@ class UndoManager {
 public:
     using Action = std::function<void()>;
 
+    // Posted on the default centre with the manager as object when an outermost group opens, and before one
+    // closes.
+    static constexpr const char* DidOpenUndoGroupNotification = "UndoManagerDidOpenUndoGroupNotification";
+    static constexpr const char* WillCloseUndoGroupNotification = "UndoManagerWillCloseUndoGroupNotification";
+
     explicit UndoManager(RunLoop& loop);
     UndoManager();
     ~UndoManager();
@@ -44,6 +49,11 @@ public:
     void disableUndoRegistration() { ++m_disableCount; }
     void enableUndoRegistration();
     bool isUndoRegistrationEnabled() const { return m_disableCount == 0; }
+
+    // The steps of the outermost open group, and taking a target's out of it (a group left empty records
+    // nothing).
+    size_t openGroupStepCount() const { return m_openGroups.empty() ? 0 : m_openGroups.front().steps.size(); }
+    void removeOpenGroupStepsWithTarget(const void* target);
 
     // Clears both stacks and any open group, and enables registration again.
     void removeAllActions();

@@ -145,6 +145,11 @@ bool Application::sendAction(const std::string& action, Responder* target, UserI
     return receiver->performAction(action, sender);
 }
 
+void Application::setMainMenu(std::shared_ptr<Menu> menu) {
+    m_mainMenu = std::move(menu);
+    m_backend->mainMenuDidChange();
+}
+
 bool Application::validateItem(const UserInterfaceItem& item, Responder* target) const {
     Responder* receiver = target ? target : targetForAction(item.action());
     if (!receiver || !receiver->respondsToAction(item.action()))

@@ -88,7 +88,7 @@ public:
     // Enables the items of a menu (and its submenus) as validation says.
     void updateMenu(Menu& menu) const;
     const std::shared_ptr<Menu>& mainMenu() const { return m_mainMenu; }
-    void setMainMenu(std::shared_ptr<Menu> menu) { m_mainMenu = std::move(menu); }
+    void setMainMenu(std::shared_ptr<Menu> menu);
 
     // Modal sessions. A scripted responder, when set, answers every modal session, sheet, alert and panel
     // instead of a person: it may return a code, or act on the window (stopModalWithCode, endSheet) and

@@ -29,6 +29,8 @@ public:
     // Parts of the backing bitmap (window coordinates, y-up) that changed and need showing.
     virtual void flush(const std::vector<Rect>& rects) = 0;
     virtual void setTransientFor(Window*) {}
+    // The window's toolbar or its wish to show the main menu changed.
+    virtual void chromeDidChange() {}
 };
 
 // What the ui layer asks of a windowing system. The base class is the headless backend: windows exist
@@ -73,6 +75,11 @@ public:
     virtual int64_t runOpenPanel(OpenPanel&);
     // Prints through the system's dialog; false when cancelled or unavailable.
     virtual bool runPrintDialog(PrintOperation&) { return false; }
+    // The main menu changed (items added or removed); windows showing it rebuild it.
+    virtual void mainMenuDidChange() {}
+    // Menu items and toolbar items may have changed state; shown menus and toolbars take it over.
+    virtual void userInterfaceItemsDidChange() {}
+
     // Shows a menu and answers the chosen item's index, -1 for none.
     virtual int64_t popUpMenu(const Menu&, Window&, Point) { return -1; }
 };

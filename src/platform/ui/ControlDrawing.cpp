@@ -1,5 +1,6 @@
 #include "platform/ui/ControlDrawing.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TextLayout.h"
@@ -8,18 +9,58 @@
 
 namespace platform::controlLook {
 
+namespace {
+
+Appearance& current() {
+    static Appearance look;
+    return look;
+}
+
+} // namespace
+
+const Appearance& appearance() {
+    return current();
+}
+
+void setAppearance(const Appearance& look) {
+    if (look == current())
+        return;
+    current() = look;
+    NotificationCenter::defaultCenter().post(AppearanceDidChangeNotification);
+}
+
+Font labelFont(const Font& font) {
+    const Appearance& look = current();
+    if (look.fontFamily.empty() && look.fontScale == 1)
+        return font;
+    double size = font.pointSize() * (look.fontScale > 0 ? look.fontScale : 1);
+    if (!look.fontFamily.empty())
+        if (auto scaled = Font::withName(look.fontFamily, size))
+            return *scaled;
+    return font.withSize(size);
+}
+
 Color accent() {
-    return Color::rgb(0.18, 0.45, 0.85);
+    return current().accent.value_or(Color::rgb(0.18, 0.45, 0.85));
 }
 Color face(bool pressed, bool enabled) {
+    if (current().dark) {
+        if (!enabled)
+            return Color::gray(0.2);
+        return pressed ? Color::gray(0.38) : Color::gray(0.27);
+    }
     if (!enabled)
         return Color::gray(0.95);
     return pressed ? Color::gray(0.78) : Color::whiteColor();
 }
 Color border(bool enabled) {
+    if (current().dark)
+        return enabled ? Color::gray(0.5) : Color::gray(0.3);
     return enabled ? Color::gray(0.6) : Color::gray(0.8);
 }
 Color text(bool enabled) {
+    if (current().dark)
+        return enabled ? Color::gray(0.95) : Color::gray(0.5);
     return enabled ? Color::blackColor() : Color::gray(0.6);
 }
 
@@ -38,7 +79,7 @@ void drawLabel(const std::string& text, const Rect& rect, const Font& font, cons
     if (text.empty() || rect.isEmpty())
         return;
     TextRunAttributes attributes;
-    attributes.font = font;
+    attributes.font = labelFont(font);
     attributes.foregroundColor = color;
     LayoutParagraphStyle paragraph;
     paragraph.alignment = alignment;
@@ -55,7 +96,7 @@ void drawLabel(const std::string& text, const Rect& rect, const Font& font, cons
 
 double labelWidth(const std::string& text, const Font& font) {
     TextRunAttributes attributes;
-    attributes.font = font;
+    attributes.font = labelFont(font);
     return TextLayout(text, attributes).exactSizeWithWidth().width;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/graphics/GeometryTypes.h"
 #include "platform/text/ParagraphStyle.h"
 
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -12,6 +13,24 @@ namespace platform {
 // The look shared by the controls: plain flat shapes in a few greys and one accent colour, so that every
 // backend shows the same pixels.
 namespace controlLook {
+// What the desktop asks of the controls' look; the headless backend keeps the defaults, so that tests see
+// fixed pixels.
+struct Appearance {
+    bool dark = false;
+    // None keeps the look's own accent.
+    std::optional<Color> accent;
+    // The interface font's family (empty: the system font) and the scale of its size.
+    std::string fontFamily;
+    double fontScale = 1;
+    friend bool operator==(const Appearance&, const Appearance&) = default;
+};
+inline constexpr const char* AppearanceDidChangeNotification = "ControlAppearanceDidChange";
+const Appearance& appearance();
+// Posts AppearanceDidChangeNotification when it changes.
+void setAppearance(const Appearance& appearance);
+// The font labels are drawn in: the interface font at the scaled size.
+Font labelFont(const Font& font);
+
 Color accent();
 Color face(bool pressed, bool enabled);
 Color border(bool enabled);

@@ -2,8 +2,12 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
 
 #include <algorithm>
+#include <cctype>
 
 namespace platform {
 
@@ -101,6 +105,35 @@ std::shared_ptr<Menu> Menu::copy() const {
     for (const auto& item : m_items)
         menu->addItem(item->copy());
     return menu;
+}
+
+} // namespace platform
+
+namespace platform {
+
+bool Menu::performKeyEquivalent(const Event& event) {
+    if (event.type() != EventType::KeyDown)
+        return false;
+    std::string key = event.charactersIgnoringModifiers();
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const uint64_t relevant = CommandKeyMask | AlternateKeyMask | ControlKeyMask | ShiftKeyMask;
+    const uint64_t held = event.modifierFlags() & relevant;
+    for (const auto& item : m_items) {
+        if (item->hasSubmenu()) {
+            if (item->submenu()->performKeyEquivalent(event))
+                return true;
+            continue;
+        }
+        if (item->keyEquivalent().empty() || item->keyEquivalent() != key ||
+            (item->keyEquivalentModifierMask() & relevant) != held)
+            continue;
+        auto& application = Application::shared();
+        if (!application.validateMenuItem(*item))
+            return false;
+        application.sendAction(item->action(), item->target().get(), item.get());
+        return true;
+    }
+    return false;
 }
 
 } // namespace platform

@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Event;
+
 // A titled list of menu items. Indices run from 0; lookups that find nothing give -1 or null. Inserting an
 // item that is already in a menu raises InternalInconsistencyException, as does an index out of range.
 class Menu {
@@ -39,6 +41,10 @@ public:
     int64_t indexOfItemWithRepresentedObject(const PropertyValue& object) const;
     std::shared_ptr<MenuItem> itemWithTitle(const std::string& title) const;
     std::shared_ptr<MenuItem> itemWithTag(int64_t tag) const;
+
+    // The enabled item (submenus searched too) whose key equivalent the key event types, after validating
+    // it; its action is sent. Whether one was found.
+    bool performKeyEquivalent(const Event& event);
 
     // A deep copy: every item and submenu is copied.
     std::shared_ptr<Menu> copy() const;

@@ -54,6 +54,9 @@ std::shared_ptr<MenuItem> MenuItem::copy() const {
     item->m_state = m_state;
     item->m_enabled = m_enabled;
     item->m_separator = m_separator;
+    item->m_image = m_image;
+    item->m_keyEquivalent = m_keyEquivalent;
+    item->m_keyEquivalentModifierMask = m_keyEquivalentModifierMask;
     if (m_submenu)
         item->m_submenu = m_submenu->copy();
     return item;

@@ -62,6 +62,12 @@ public:
     const std::optional<Image>& image() const { return m_image; }
     void setImage(std::optional<Image> image) { m_image = std::move(image); }
 
+    // The key that chooses the item with the command key (or the mask's modifiers) held; lower case.
+    const std::string& keyEquivalent() const { return m_keyEquivalent; }
+    void setKeyEquivalent(std::string key) { m_keyEquivalent = std::move(key); }
+    uint64_t keyEquivalentModifierMask() const { return m_keyEquivalentModifierMask; }
+    void setKeyEquivalentModifierMask(uint64_t mask) { m_keyEquivalentModifierMask = mask; }
+
     const std::shared_ptr<Menu>& submenu() const { return m_submenu; }
     bool hasSubmenu() const { return m_submenu != nullptr; }
     void setSubmenu(std::shared_ptr<Menu> submenu);
@@ -86,6 +92,8 @@ private:
     bool m_separator = false;
     std::shared_ptr<Menu> m_submenu;
     std::optional<Image> m_image;
+    std::string m_keyEquivalent;
+    uint64_t m_keyEquivalentModifierMask = 1 << 20; // the command key
     Menu* m_menu = nullptr; // set and cleared by the holding menu
 };
 

@@ -1,5 +1,8 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/Menu.h"
+#include "platform/ui/Toolbar.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -335,6 +338,18 @@ void Window::recalculateKeyViewLoop() {
         views[i]->setNextKeyView(views[(i + 1) % views.size()]->shared_from_this());
 }
 
+void Window::setToolbar(std::shared_ptr<Toolbar> toolbar) {
+    m_toolbar = std::move(toolbar);
+    if (m_native)
+        m_native->chromeDidChange();
+}
+
+void Window::setShowsMainMenu(bool shows) {
+    m_showsMainMenu = shows;
+    if (m_native)
+        m_native->chromeDidChange();
+}
+
 void Window::sendEvent(const Event& event) {
     m_currentEvent = event;
     if (event.isMouseEvent() || event.type() == EventType::ScrollWheel || event.type() == EventType::Magnify)
@@ -349,6 +364,10 @@ void Window::sendEvent(const Event& event) {
             ((event.modifierFlags() & (CommandKeyMask | ControlKeyMask)) || event.characters() == "\r" ||
              event.characters() == "\x1b") &&
             m_contentView->performKeyEquivalent(event))
+            return;
+        // Then the main menu's items, validated as when the menu opens.
+        if ((event.modifierFlags() & (CommandKeyMask | ControlKeyMask)) && Application::shared().mainMenu() &&
+            Application::shared().mainMenu()->performKeyEquivalent(event))
             return;
         firstResponder()->keyDown(event);
         return;

@@ -17,6 +17,7 @@ namespace platform {
 
 class NativeWindow;
 class TextView;
+class Toolbar;
 class WindowController;
 
 inline constexpr const char* WindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
@@ -72,6 +73,13 @@ public:
     Point convertPointFromScreen(Point point) const { return {point.x - m_frame.origin.x, point.y - m_frame.origin.y}; }
 
     const std::shared_ptr<View>& contentView() const { return m_contentView; }
+    // The toolbar the window shows above its content (in the header area of a native window); none by
+    // default. Headless it is only kept.
+    const std::shared_ptr<Toolbar>& toolbar() const { return m_toolbar; }
+    void setToolbar(std::shared_ptr<Toolbar> toolbar);
+    // Whether the window shows the application's main menu (document windows do).
+    bool showsMainMenu() const { return m_showsMainMenu; }
+    void setShowsMainMenu(bool shows);
     void setContentView(std::shared_ptr<View> view);
 
     WindowDelegate* delegate() const { return m_delegate; }
@@ -217,6 +225,8 @@ private:
     Size m_maxSize{1e6, 1e6};
     Color m_backgroundColor = Color::gray(0.93);
     std::shared_ptr<View> m_contentView;
+    std::shared_ptr<Toolbar> m_toolbar;
+    bool m_showsMainMenu = false;
     WindowDelegate* m_delegate = nullptr;
     WindowController* m_windowController = nullptr;
     bool m_visible = false;

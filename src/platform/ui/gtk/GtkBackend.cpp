@@ -1,11 +1,14 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
+#include "platform/ui/gtk/GtkChrome.h"
+
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Screen.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/OpenPanel.h"
@@ -140,6 +143,9 @@ class GtkNativeWindow;
 
 struct GtkBackend::Impl {
     GMainLoop* loop = nullptr;
+    GApplication* application = nullptr;
+    std::function<void(const std::vector<std::string>&)> openFiles;
+    bool followsAppearance = false;
     guint runLoopSource = 0;
     std::set<GtkNativeWindow*> windows;
     std::string cursorName = "default";
@@ -170,7 +176,14 @@ public:
         gtk_window_set_resizable(m_gtkWindow, (window.styleMask() & Window::Resizable) != 0);
         gtk_window_set_decorated(m_gtkWindow, (window.styleMask() & Window::Titled) != 0);
         gtk_window_set_title(m_gtkWindow, window.title().c_str());
-        gtk_window_set_child(m_gtkWindow, m_area);
+        m_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_widget_set_vexpand(m_area, TRUE);
+        gtk_widget_set_hexpand(m_area, TRUE);
+        gtk_box_append(GTK_BOX(m_box), m_area);
+        gtk_window_set_child(m_gtkWindow, m_box);
+        m_chrome = std::make_unique<GtkChrome>(window, m_gtkWindow, GTK_BOX(m_box));
+        if (window.showsMainMenu() || window.toolbar())
+            m_chrome->rebuild();
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_area), &GtkNativeWindow::draw, this, nullptr);
         g_signal_connect(m_area, "resize", G_CALLBACK(&GtkNativeWindow::resized), this);
         g_signal_connect(m_area, "query-tooltip", G_CALLBACK(&GtkNativeWindow::queryTooltip), this);
@@ -231,6 +244,7 @@ public:
         g_signal_handlers_disconnect_by_data(m_inputMethod, this);
         gtk_im_context_set_client_widget(m_inputMethod, nullptr);
         g_object_unref(m_inputMethod);
+        m_chrome.reset();
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
     }
@@ -258,6 +272,8 @@ public:
             gtk_window_set_modal(m_gtkWindow, TRUE);
     }
 
+    void chromeDidChange() override { m_chrome->rebuild(); }
+    GtkChrome& chrome() { return *m_chrome; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
@@ -271,6 +287,8 @@ private:
         auto keep = m_window.shared_from_this();
         Application::shared().handleNativeEvent(event);
         pumpRunLoop();
+        if (s_impl && s_impl->windows.count(this))
+            m_chrome->sync();
     }
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
@@ -563,6 +581,8 @@ private:
     GtkWidget* m_area = nullptr;
     GtkIMContext* m_inputMethod = nullptr;
     GtkEventController* m_keys = nullptr;
+    GtkWidget* m_box = nullptr;
+    std::unique_ptr<GtkChrome> m_chrome;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     bool m_applyingNativeSize = false;
@@ -668,6 +688,14 @@ bool GtkBackend::installIfDisplayAvailable() {
 
 GtkBackend::~GtkBackend() {
     RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
+    if (m_impl->application) {
+        g_signal_handlers_disconnect_by_data(m_impl->application, m_impl.get());
+        g_application_release(m_impl->application);
+        g_object_unref(m_impl->application);
+    }
+    if (m_impl->followsAppearance)
+        if (auto* settings = gtk_settings_get_default())
+            g_signal_handlers_disconnect_by_data(settings, m_impl.get());
     if (m_impl->runLoopSource)
         g_source_remove(m_impl->runLoopSource);
     if (m_impl->loop)
@@ -1259,6 +1287,153 @@ std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
     bitmap->didChangeBitmapData();
     XDestroyImage(image);
     return bitmap;
+}
+
+} // namespace platform
+
+namespace platform {
+
+void GtkBackend::mainMenuDidChange() {
+    for (auto* window : m_impl->windows)
+        if (window->window().showsMainMenu())
+            window->chrome().rebuild();
+}
+
+void GtkBackend::userInterfaceItemsDidChange() {
+    for (auto* window : m_impl->windows)
+        window->chrome().sync();
+}
+
+namespace {
+
+void openReceived(GApplication*, GFile** files, gint count, const gchar*, gpointer data) {
+    auto* impl = static_cast<GtkBackend::Impl*>(data);
+    std::vector<std::string> paths;
+    for (gint i = 0; i < count; ++i)
+        if (char* path = g_file_get_path(files[i])) {
+            paths.emplace_back(path);
+            g_free(path);
+        }
+    if (impl->openFiles)
+        impl->openFiles(paths);
+    pumpRunLoop();
+}
+
+void activateReceived(GApplication*, gpointer data) {
+    auto* impl = static_cast<GtkBackend::Impl*>(data);
+    if (impl->openFiles)
+        impl->openFiles({});
+    pumpRunLoop();
+}
+
+} // namespace
+
+bool GtkBackend::registerSingleInstance(const std::string& applicationId, const std::vector<std::string>& files,
+                                        std::function<void(const std::vector<std::string>&)> open) {
+    if (m_impl->application || !g_application_id_is_valid(applicationId.c_str()))
+        return true;
+    GApplication* application = g_application_new(applicationId.c_str(), G_APPLICATION_HANDLES_OPEN);
+    GError* error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+        log(std::string("Running alone: ") + (error ? error->message : "the session bus is not available"));
+        if (error)
+            g_error_free(error);
+        g_object_unref(application);
+        return true;
+    }
+    if (g_application_get_is_remote(application)) {
+        if (files.empty()) {
+            g_application_activate(application);
+        } else {
+            std::vector<GFile*> handles;
+            for (const auto& path : files)
+                handles.push_back(g_file_new_for_path(path.c_str()));
+            g_application_open(application, handles.data(), gint(handles.size()), "");
+            for (auto* handle : handles)
+                g_object_unref(handle);
+        }
+        if (auto* connection = g_application_get_dbus_connection(application))
+            g_dbus_connection_flush_sync(connection, nullptr, nullptr);
+        g_object_unref(application);
+        return false;
+    }
+    m_impl->application = application;
+    m_impl->openFiles = std::move(open);
+    g_signal_connect(application, "open", G_CALLBACK(openReceived), m_impl.get());
+    g_signal_connect(application, "activate", G_CALLBACK(activateReceived), m_impl.get());
+    g_application_hold(application);
+    return true;
+}
+
+namespace {
+
+// The accent colour of the theme, as its style sheet names it.
+std::optional<Color> themeAccent(GtkWidget* widget) {
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    GtkStyleContext* style = gtk_widget_get_style_context(widget);
+    GdkRGBA rgba;
+    for (const char* name : {"accent_bg_color", "accent_color", "theme_selected_bg_color"})
+        if (gtk_style_context_lookup_color(style, name, &rgba))
+            return Color::rgb(rgba.red, rgba.green, rgba.blue, rgba.alpha);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    return std::nullopt;
+}
+
+void readAppearance(gpointer data) {
+    auto* impl = static_cast<GtkBackend::Impl*>(data);
+    auto* settings = gtk_settings_get_default();
+    if (!settings)
+        return;
+    gboolean preferDark = FALSE;
+    gchar* theme = nullptr;
+    gchar* font = nullptr;
+    gint dpi = -1;
+    g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &theme,
+                 "gtk-font-name", &font, "gtk-xft-dpi", &dpi, nullptr);
+    controlLook::Appearance look;
+    std::string themeName = theme ? theme : "";
+    look.dark = preferDark || themeName.find("-dark") != std::string::npos ||
+                themeName.find(":dark") != std::string::npos;
+    if (font) {
+        PangoFontDescription* description = pango_font_description_from_string(font);
+        if (const char* family = pango_font_description_get_family(description))
+            look.fontFamily = family;
+        int size = pango_font_description_get_size(description);
+        // The controls' own sizes stand for the desktop's usual 11 points.
+        if (size > 0)
+            look.fontScale = double(size) / PANGO_SCALE / 11.0;
+        pango_font_description_free(description);
+    }
+    if (dpi > 0)
+        look.fontScale *= (dpi / 1024.0) / 96.0;
+    for (auto* window : impl->windows) {
+        look.accent = themeAccent(window->area());
+        break;
+    }
+    g_free(theme);
+    g_free(font);
+    controlLook::setAppearance(look);
+    for (auto* window : impl->windows)
+        if (auto content = window->window().contentView())
+            content->setNeedsDisplay(true);
+    pumpRunLoop();
+}
+
+void appearanceChanged(GObject*, GParamSpec*, gpointer data) {
+    readAppearance(data);
+}
+
+} // namespace
+
+void GtkBackend::followDesktopAppearance() {
+    auto* settings = gtk_settings_get_default();
+    if (!settings || m_impl->followsAppearance)
+        return;
+    m_impl->followsAppearance = true;
+    for (const char* property : {"notify::gtk-application-prefer-dark-theme", "notify::gtk-theme-name",
+                                 "notify::gtk-font-name", "notify::gtk-xft-dpi"})
+        g_signal_connect(settings, property, G_CALLBACK(appearanceChanged), m_impl.get());
+    readAppearance(m_impl.get());
 }
 
 } // namespace platform

@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace platform {
 
@@ -43,6 +45,18 @@ public:
     int64_t runOpenPanel(OpenPanel& panel) override;
     bool runPrintDialog(PrintOperation& operation) override;
     int64_t popUpMenu(const Menu& menu, Window& window, Point location) override;
+    void mainMenuDidChange() override;
+    void userInterfaceItemsDidChange() override;
+
+    // One instance per session: registers the application id on the session bus. In a later process the files
+    // (or, without files, an activation) go to the running instance and the answer is false; in the first,
+    // `open` receives what later processes hand over (no files: an empty list) and the answer is true. Without
+    // a session bus the process runs alone and the answer is true.
+    bool registerSingleInstance(const std::string& applicationId, const std::vector<std::string>& files,
+                                std::function<void(const std::vector<std::string>&)> open);
+    // Hands GTK's dark or light preference, interface font and its scale and accent colour to the controls'
+    // look, now and whenever the settings change, and repaints the windows then.
+    void followDesktopAppearance();
 
     // Runs the main context until the condition holds or the time is up; true when it held.
     bool runUntil(const std::function<bool()>& condition, double timeout);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Menu;
+class MenuItem;
+class ToolbarItem;
+class Window;
+
+// The parts of a top-level GTK window around its drawing area: the application's main menu as a GTK menu
+// model over a menu bar, and the window's toolbar as buttons in the header bar. Each menu item and toolbar
+// item becomes a window action; validation decides its enabled state (and the check of toggling items) each
+// time sync() runs.
+class GtkChrome {
+public:
+    GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box);
+    ~GtkChrome();
+    GtkChrome(const GtkChrome&) = delete;
+    GtkChrome& operator=(const GtkChrome&) = delete;
+
+    // Builds the menu bar and the header bar again from the window's wishes and the main menu.
+    void rebuild();
+    // Takes over the items' validated state.
+    void sync();
+
+private:
+    struct MenuEntry {
+        std::weak_ptr<MenuItem> item;
+        GSimpleAction* action;
+        std::string title;
+    };
+    struct ToolEntry {
+        std::weak_ptr<ToolbarItem> item;
+        GtkWidget* button;
+        std::string label;
+    };
+    GMenu* menuModel(const Menu& menu);
+    std::string addMenuAction(const std::shared_ptr<MenuItem>& item);
+    void clear();
+    static void activated(GSimpleAction* action, GVariant* parameter, gpointer data);
+    static void toolClicked(GtkButton* button, gpointer data);
+
+    Window& m_window;
+    GtkWindow* m_gtkWindow;
+    GtkBox* m_box;
+    GSimpleActionGroup* m_actions;
+    GtkWidget* m_menuBar = nullptr;
+    GtkWidget* m_headerBar = nullptr;
+    std::vector<MenuEntry> m_menuEntries;
+    std::vector<ToolEntry> m_toolEntries;
+    bool m_titlesChanged = false;
+};
+
+} // namespace platform

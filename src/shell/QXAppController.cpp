@@ -1,0 +1,319 @@
+#include "shell/QXAppController.h"
+
+#include "document/QXDocument.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/DocumentController.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/OpenPanel.h"
+#include "platform/ui/Window.h"
+#include "project/QXProjectModelGlue.h"
+#include "shell/QXApplication.h"
+#include "shell/QXMainMenu.h"
+#include "shell/QXPreferences.h"
+#include "window/QXMapPreview.h"
+#include "window/QXWindowController.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+
+namespace {
+
+struct ImportKind {
+    int64_t type;
+    const char* name;
+    const char* recognised;
+    std::vector<std::string> fileTypes;
+};
+
+const std::vector<ImportKind>& importKinds() {
+    static const std::vector<ImportKind> kinds{
+        {8880, "Plexmora Windows Document", "Plexmora Windows Document",
+         {"zvdx", "zvtx", "Plexmora Document for Windows"}},
+        {8881, "Quennix Windows Document", "Quennix Windows Document", {"qxp", "Quennix Document for Windows"}},
+        {8882, "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
+        {8883, "MS Word 2007 Document", "MS Word 2007 Document", {"docx", "docm", "MS Word 2007 Document"}},
+        {8884, "MS Project XML Document", "MS Project XML", {"xml", "MS Project XML"}},
+        {8885, "MS PowerPoint Document", "MS PowerPoint Document", {"pptx", "MS PowerPoint Document"}},
+        {8886, "MindJet Document", "MindJet Document", {"mmap", "MindJet Document"}},
+        {8887, "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
+        {8888, "OPML Document", "OPML Document", {"opml", "OPML Document"}},
+        {8889, "Visual Mind XML Document", "Visual Mind XML Document", {"xml", "Visual Mind XML Document"}},
+        {8899, "XML Document", "XML Document",
+         {"xml", "XML Document", "opml", "OPML Document", "mm", "FreeMind Document"}},
+    };
+    return kinds;
+}
+
+void showAlert(const std::string& title, const std::string& message) {
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText(title);
+    alert->setInformativeText(message);
+    alert->addButtonWithTitle("OK");
+    alert->runModal();
+}
+
+std::string reasonOf(const platform::Error& error) {
+    return error.failureReason.empty() ? error.localizedDescription() : error.failureReason;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to) {
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+} // namespace
+
+QXAppController& QXAppController::sharedController() {
+    static QXAppController* controller = new QXAppController();
+    return *controller;
+}
+
+QXAppController::QXAppController() {
+    initialize();
+    registerActions();
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QXDocumentDidCloseNotification, nullptr,
+        [this](const platform::Notification&) { documentDidClose(); });
+}
+
+void QXAppController::initialize() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    QXPreferences::setupDefaultSettings();
+    std::srand(unsigned(std::time(nullptr)));
+    QXProjectModelGlue::install();
+    auto& hooks = QXDocument::windowHooks();
+    hooks.makeWindowControllers = [](QXDocument& document) {
+        auto controller = std::make_shared<QXWindowController>();
+        auto shared = std::static_pointer_cast<QXDocument>(document.shared_from_this());
+        document.addWindowController(controller);
+        controller->setQXDocument(shared);
+    };
+    hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
+}
+
+void QXAppController::registerActions() {
+    setActionHandler("newDocument:", [this](auto*) { openUntitledDocument(); });
+    setActionHandler("newFromTemplate:", [this](auto*) { openUntitledDocument(); });
+    setActionHandler("openDocument:", [this](auto*) {
+        auto panel = std::make_shared<platform::OpenPanel>();
+        panel->setCanChooseFiles(true);
+        panel->setCanChooseDirectories(false);
+        panel->setAllowsMultipleSelection(true);
+        if (panel->runModal() == platform::ModalResponseOK)
+            openFiles(panel->URLs());
+    });
+    setActionHandler("importDocument:", [this](platform::UserInterfaceItem* sender) {
+        if (sender)
+            importDocumentType(sender->tag());
+    });
+    setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
+    setActionHandler("toggleOverview:", [](auto*) {});
+    setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
+}
+
+void QXAppController::launch(const std::vector<std::string>& files) {
+    auto& application = platform::Application::shared();
+    application.setDelegate(this);
+    QXApplication::shared().install();
+    applicationWillFinishLaunching();
+    openFiles(files);
+    applicationDidFinishLaunching();
+    m_launched = true;
+}
+
+void QXAppController::applicationWillFinishLaunching() {
+    // The splash picture is not part of this application; the opening step keeps its time after launch.
+    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 3.1);
+    m_layoutMode = QXPreferences::applicationLayoutMode();
+    platform::Application::shared().setMainMenu(editorMainMenu());
+}
+
+void QXAppController::applicationDidFinishLaunching() {
+    QXPreferences::updateSettings();
+    removeForbiddenMenu();
+}
+
+void QXAppController::applicationWillTerminate() {
+    platform::UserDefaults::standardUserDefaults().synchronize();
+}
+
+void QXAppController::openNewDocument() {
+    if (platform::Application::shared().mainWindow() ||
+        !platform::DocumentController::sharedDocumentController().documents().empty())
+        return;
+    openUntitledDocument();
+}
+
+std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string& path, bool showErrors) {
+    auto& controller = platform::DocumentController::sharedDocumentController();
+    std::error_code ignored;
+    std::string absolute = std::filesystem::absolute(path, ignored).lexically_normal().string();
+    if (auto open = controller.documentForURL(absolute)) {
+        open->showWindows();
+        return std::dynamic_pointer_cast<QXDocument>(open);
+    }
+    platform::Error error;
+    auto document = QXDocument::withContentsOfFile(absolute, &error);
+    if (!document) {
+        if (showErrors)
+            showAlert("The document \u201c" + std::filesystem::path(path).filename().string() +
+                          "\u201d could not be opened.",
+                      reasonOf(error));
+        return nullptr;
+    }
+    controller.addDocument(document);
+    controller.noteNewRecentDocumentURL(absolute);
+    document->makeWindowControllers();
+    document->showWindows();
+    return document;
+}
+
+void QXAppController::openFiles(const std::vector<std::string>& paths) {
+    for (const auto& path : paths)
+        openDocumentFile(path);
+}
+
+std::shared_ptr<QXDocument> QXAppController::openUntitledDocument() {
+    platform::Error error;
+    auto document = QXDocument::withType(QXPlexmoraDocumentType, &error);
+    if (!document)
+        return nullptr;
+    platform::DocumentController::sharedDocumentController().addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    return document;
+}
+
+void QXAppController::documentDidClose() {
+    if (!m_terminatesAfterLastDocument || !m_launched)
+        return;
+    if (platform::DocumentController::sharedDocumentController().documents().empty())
+        platform::Application::shared().terminate();
+}
+
+std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
+    if (!m_editorMenu)
+        m_editorMenu = QXMainMenu::makeEditorMenu();
+    return m_editorMenu;
+}
+
+std::shared_ptr<platform::Menu> QXAppController::styleMainMenu() {
+    if (!m_styleMenu)
+        m_styleMenu = QXMainMenu::makeStyleMenu();
+    return m_styleMenu;
+}
+
+void QXAppController::removeForbiddenMenu() {
+    const std::string name = applicationName();
+    for (const auto& menu : {editorMainMenu(), styleMainMenu()})
+        for (const auto& top : menu->itemArray()) {
+            if (!top->hasSubmenu())
+                continue;
+            for (const auto& item : top->submenu()->itemArray()) {
+                const auto& action = item->action();
+                if (action != "orderFrontStandardAboutPanel:" && action != "hide:" && action != "showHelp:" &&
+                    action != "terminate:")
+                    continue;
+                std::string title = item->title();
+                if (title.find("${PRODUCT_NAME}") == std::string::npos)
+                    continue;
+                replaceAll(title, "${PRODUCT_NAME}", name);
+                item->setTitle(title);
+            }
+        }
+    auto main = platform::Application::shared().mainMenu();
+    if (!main || main->itemArray().empty() || !main->itemAtIndex(0)->hasSubmenu())
+        return;
+    auto first = main->itemAtIndex(0)->submenu();
+    for (int64_t index = 0; index < first->numberOfItems();) {
+        auto item = first->itemAtIndex(index);
+        if (!item->hasSubmenu() && item->tag() == 88)
+            first->removeItemAtIndex(index);
+        else
+            ++index;
+    }
+}
+
+int64_t QXAppController::importTypeForDocumentType(const std::string& name) {
+    for (const auto& kind : importKinds())
+        if (name == kind.recognised)
+            return kind.type;
+    return -1;
+}
+
+std::string QXAppController::documentTypeNameForImportType(int64_t type) {
+    for (const auto& kind : importKinds())
+        if (kind.type == type)
+            return kind.name;
+    return {};
+}
+
+std::vector<std::string> QXAppController::documentTypesForImportType(int64_t type) {
+    for (const auto& kind : importKinds())
+        if (kind.type == type)
+            return kind.fileTypes;
+    return {};
+}
+
+bool QXAppController::importDocumentType(int64_t type) {
+    const std::string name = documentTypeNameForImportType(type);
+    auto fileTypes = documentTypesForImportType(type);
+    if (name.empty() || fileTypes.empty())
+        return false;
+    auto panel = std::make_shared<platform::OpenPanel>();
+    panel->setCanChooseFiles(true);
+    panel->setCanChooseDirectories(false);
+    panel->setAllowsMultipleSelection(false);
+    std::vector<std::string> extensions;
+    for (const auto& fileType : fileTypes)
+        if (fileType.find(' ') == std::string::npos)
+            extensions.push_back(fileType);
+    panel->setAllowedFileTypes(extensions);
+    if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
+        return false;
+    return importFile(panel->URLs().front(), name);
+}
+
+bool QXAppController::importFile(const std::string& path, const std::string& typeName) {
+    auto fail = [&](const std::string& reason) {
+        showAlert("Plexmora was unable to open the " + std::filesystem::path(path).filename().string(), reason);
+        return false;
+    };
+    platform::Data data;
+    platform::Error error;
+    if (!QXDocumentNode::readDocumentFile(path, data, &error))
+        return fail(reasonOf(error));
+    platform::UserDefaults::standardUserDefaults().setObjectForKey(
+        platform::PropertyValue(std::filesystem::path(path).parent_path().string()), "QXLastDocumentFolder");
+    auto document = std::make_shared<QXDocument>();
+    if (!document->readFromData(data, typeName, &error)) {
+        bool silent = error.failureReason.empty() && error.localizedDescription().empty();
+        return fail(silent ? "The file is not in a format Plexmora recognises." : reasonOf(error));
+    }
+    document->setFileURL({});
+    auto& controller = platform::DocumentController::sharedDocumentController();
+    controller.addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
+    return true;
+}
+
+bool QXAppController::validateMenuItem(platform::MenuItem& item) {
+    const std::string& action = item.action();
+    const bool implemented = action.empty() || respondsToAction(action);
+    if (action == "toggleOverview:" || action == "toggleInspector:")
+        return true;
+    if (action == "newFromTemplate:")
+        item.setTitle(platform::UserDefaults::standardUserDefaults().boolForKey("QXDontShowTemplateChooser")
+                          ? "New from Template Chooser..."
+                          : "New...");
+    return implemented;
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "platform/foundation/Error.h"
+#include "platform/ui/Application.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Menu;
+class MenuItem;
+} // namespace platform
+
+class QXDocument;
+
+inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
+
+// The application's delegate, one per process: it registers the defaults and the window layer, puts the main
+// menu in place, opens the files it is given (or, a moment after launch, a new document when no window is
+// open), answers the application-wide menu commands and imports files by type. The process ends when its
+// last document closes.
+class QXAppController : public platform::ApplicationDelegate {
+public:
+    static QXAppController& sharedController();
+    // Once per process: the default preferences and the document class's window layer.
+    static void initialize();
+
+    // Start-up: the main menu, the files given (each opened once), and the opening step after the usual delay
+    // when none was given.
+    void launch(const std::vector<std::string>& files);
+    void applicationWillFinishLaunching();
+    void applicationDidFinishLaunching();
+    void applicationWillTerminate() override;
+    // The opening step: with no main window, a new untitled document.
+    void openNewDocument();
+    // Opens a file in a window, or shows its window when it is open already; null with the error shown.
+    std::shared_ptr<QXDocument> openDocumentFile(const std::string& path, bool showErrors = true);
+    void openFiles(const std::vector<std::string>& paths);
+    std::shared_ptr<QXDocument> openUntitledDocument();
+    // Keeps the process alive while it has a document; false to let it end with its last one.
+    void setTerminatesAfterLastDocument(bool terminates) { m_terminatesAfterLastDocument = terminates; }
+
+    int32_t applicationLayoutMode() const { return m_layoutMode; }
+    std::shared_ptr<platform::Menu> editorMainMenu();
+    std::shared_ptr<platform::Menu> styleMainMenu();
+    // Fills in the application's name in the application-menu items and drops the items tagged 88 there.
+    void removeForbiddenMenu();
+    static std::string applicationName() { return "Plexmora"; }
+
+    // ---- Import by type ----
+    static int64_t importTypeForDocumentType(const std::string& name);
+    static std::string documentTypeNameForImportType(int64_t type);
+    static std::vector<std::string> documentTypesForImportType(int64_t type);
+    // Asks for a file of that import type and opens it as a new untitled document.
+    bool importDocumentType(int64_t type);
+    // Opens a chosen file as a new untitled document of that type; an alert tells why it could not.
+    bool importFile(const std::string& path, const std::string& typeName);
+
+    bool validateMenuItem(platform::MenuItem& item) override;
+
+private:
+    QXAppController();
+    void registerActions();
+    void documentDidClose();
+
+    int32_t m_layoutMode = 0;
+    std::shared_ptr<platform::Menu> m_editorMenu, m_styleMenu;
+    bool m_terminatesAfterLastDocument = true;
+    bool m_launched = false;
+};

@@ -1,0 +1,172 @@
+#include "shell/QXMainMenu.h"
+
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+
+using platform::Menu;
+using platform::MenuItem;
+
+namespace {
+
+constexpr uint64_t Command = platform::CommandKeyMask;
+constexpr uint64_t Shift = platform::ShiftKeyMask;
+constexpr uint64_t Option = platform::AlternateKeyMask;
+
+std::shared_ptr<MenuItem> add(Menu& menu, const char* title, const char* action, const char* key = "",
+                              uint64_t modifiers = Command, int64_t tag = 0) {
+    auto item = menu.addItemWithTitle(title, action);
+    item->setKeyEquivalent(key);
+    item->setKeyEquivalentModifierMask(modifiers);
+    item->setTag(tag);
+    return item;
+}
+
+void separator(Menu& menu) {
+    menu.addItem(MenuItem::separatorItem());
+}
+
+std::shared_ptr<Menu> submenu(Menu& parent, const char* title, int64_t tag = 0) {
+    auto item = parent.addItemWithTitle(title);
+    item->setTag(tag);
+    auto menu = std::make_shared<Menu>(title);
+    item->setSubmenu(menu);
+    return menu;
+}
+
+void applicationMenu(Menu& main) {
+    auto menu = submenu(main, "Plexmora");
+    add(*menu, "About ${PRODUCT_NAME}", "orderFrontStandardAboutPanel:");
+    separator(*menu);
+    add(*menu, "Preferences...", "showPreferences:", ",");
+    separator(*menu);
+    add(*menu, "Quit ${PRODUCT_NAME}", "terminate:", "q");
+}
+
+void fileMenu(Menu& main, bool style) {
+    auto menu = submenu(main, "File");
+    add(*menu, "New", "newDocument:", "n");
+    if (!style) {
+        add(*menu, "New from Template Chooser...", "newFromTemplate:", "n", Command | Shift);
+        add(*menu, "Open...", "openDocument:", "o");
+        auto import = submenu(*menu, "Import");
+        const std::pair<const char*, int64_t> kinds[] = {
+            {"Cross-platform Document...", 8880}, {"Windows Document...", 8881}, {"Intermediate XML...", 8882},
+            {"Word Document...", 8883},           {"Project XML...", 8884},      {"PowerPoint Document...", 8885},
+            {"MindManager Map...", 8886},         {"FreeMind Map...", 8887},     {"OPML Outline...", 8888},
+            {"Visual Mind XML...", 8889},         {"XML Document...", 8899}};
+        for (const auto& [title, type] : kinds)
+            add(*import, title, "importDocument:", "", Command, type);
+    }
+    separator(*menu);
+    add(*menu, "Close", "performClose:", "w");
+    add(*menu, "Save", "saveDocument:", "s");
+    add(*menu, "Save As...", "saveDocumentAs:", "s", Command | Shift);
+    if (!style)
+        add(*menu, "Save as Template...", "saveAsTemplate:");
+    add(*menu, "Revert to Saved", "revertDocumentToSaved:");
+    separator(*menu);
+    add(*menu, "Print...", "printDocument:", "p");
+}
+
+void editMenu(Menu& main) {
+    auto menu = submenu(main, "Edit");
+    add(*menu, "Undo", "undo:", "z");
+    add(*menu, "Redo", "redo:", "z", Command | Shift);
+    separator(*menu);
+    add(*menu, "Cut", "cut:", "x");
+    add(*menu, "Copy", "copy:", "c");
+    add(*menu, "Paste", "paste:", "v");
+    add(*menu, "Paste as Attachment", "paste:", "", Command, 1);
+    add(*menu, "Paste Styles", "pasteStyles:");
+    add(*menu, "Clear Styles", "clearStyles:");
+    separator(*menu);
+    add(*menu, "Find...", "qxFindPanelAction:", "f", Command, 1);
+}
+
+void viewMenu(Menu& main, bool style) {
+    auto menu = submenu(main, "View");
+    auto layouts = submenu(*menu, "Layout", 88);
+    const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},  {"Top-Down", 1},  {"Top-Down Right", 5},
+                                                     {"Left-Right", 2}, {"Right-Left", 6}, {"Outline", 3},
+                                                     {"Timeline", 4}};
+    int key = 1;
+    for (const auto& [title, tag] : kinds) {
+        if (style && tag == 3)
+            break;
+        add(*layouts, title, "switchToView:", std::to_string(key++).c_str(), Command | Option, tag);
+    }
+    add(*menu, "Show Print View", "togglePrintView:");
+    add(*menu, "Show Format Bar", "toggleFormatBar:");
+    add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
+    add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
+    separator(*menu);
+    add(*menu, "Zoom In", "zoomIn:", "=");
+    add(*menu, "Zoom Out", "zoomOut:", "-");
+    add(*menu, "Actual Size", "actualSize:", "0");
+    add(*menu, "Fit to Window", "fitToScreen:", "9");
+    separator(*menu);
+    add(*menu, "Compact Map", "toggleCompactMap:");
+    add(*menu, "Focus Mode", "toggleFocusMode:", "", Command, 0);
+    add(*menu, "Branch Focus", "toggleFilter:");
+    add(*menu, "Collapse", "toggleCollapser:");
+    auto info = submenu(*menu, "Branch Information", 777);
+    (void)info;
+}
+
+void insertMenu(Menu& main) {
+    auto menu = submenu(main, "Insert");
+    add(*menu, "Branch", "addBranch:", "\r", 0);
+    add(*menu, "Sub-Branch", "addSubbranch:", "\t", 0);
+    add(*menu, "Pre-Branch", "addPrebranch:");
+    separator(*menu);
+    add(*menu, "Text Note", "editTextNote:", "", Command, 1);
+    add(*menu, "Comment", "addComment:");
+    add(*menu, "Floating Comment", "addFloatingComment:");
+    add(*menu, "Picture...", "addPicture:", "", Command, 1);
+    add(*menu, "Attachment...", "attachFile:");
+    add(*menu, "Hyperlink...", "attachHyperlink:");
+    add(*menu, "Connection", "makeBranchConnection:");
+}
+
+void toolsMenu(Menu& main) {
+    auto menu = submenu(main, "Tools", 999);
+    add(*menu, "Numbering: None", "switchDocumentNumbering:", "", Command, 0);
+    add(*menu, "Numbering: 1, 1.1, 1.1.1", "switchDocumentNumbering:", "", Command, 1);
+    add(*menu, "Word Suggestions", "toggleSuggestions:");
+    add(*menu, "Document Warnings", "showDocumentWarningsPanel:");
+}
+
+void helpMenu(Menu& main) {
+    auto menu = submenu(main, "Help");
+    add(*menu, "${PRODUCT_NAME} Help", "showHelp:", "?");
+    add(*menu, "Keyboard Shortcuts", "helpByTagFor:", "", Command, 1);
+}
+
+} // namespace
+
+namespace QXMainMenu {
+
+std::shared_ptr<Menu> makeEditorMenu() {
+    auto menu = std::make_shared<Menu>("Main Menu");
+    applicationMenu(*menu);
+    fileMenu(*menu, false);
+    editMenu(*menu);
+    viewMenu(*menu, false);
+    insertMenu(*menu);
+    toolsMenu(*menu);
+    helpMenu(*menu);
+    return menu;
+}
+
+std::shared_ptr<Menu> makeStyleMenu() {
+    auto menu = std::make_shared<Menu>("Style Menu");
+    applicationMenu(*menu);
+    fileMenu(*menu, true);
+    editMenu(*menu);
+    viewMenu(*menu, true);
+    helpMenu(*menu);
+    return menu;
+}
+
+} // namespace QXMainMenu

@@ -1,0 +1,96 @@
+#include "window/QXFormatBarManager.h"
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/View.h"
+#include "window/QXWindowController.h"
+
+namespace {
+
+std::map<std::string, QXFormatBarManager::Maker>& registry() {
+    static std::map<std::string, QXFormatBarManager::Maker> makers;
+    return makers;
+}
+
+} // namespace
+
+void QXFormatBarManager::registerInspectorClass(const std::string& name, Maker maker) {
+    registry()[name] = std::move(maker);
+}
+
+const std::vector<std::string>& QXFormatBarManager::inspectorClassNames() {
+    static const std::vector<std::string> names{"QXMindMapInspector", "QXBranchInspector", "QXPictureInspector",
+                                                "QXConnectionInspector", "QXCommentInspector"};
+    return names;
+}
+
+QXFormatBarManager::QXFormatBarManager() {
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, "QXInspectorViewUpdateNotification", nullptr,
+        [this](const platform::Notification&) { reloadViews(); });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, QXSelectionChangedNotification, nullptr, [this](const platform::Notification& note) {
+            if (m_controller && note.object == m_controller)
+                selectionDidChange();
+        });
+}
+
+QXFormatBarManager::~QXFormatBarManager() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    for (const auto& inspector : m_subcontrollers)
+        inspector->invalidate();
+}
+
+void QXFormatBarManager::setTargetView(std::shared_ptr<platform::View> view) {
+    m_targetView = std::move(view);
+}
+
+const std::vector<std::shared_ptr<QXBarInspector>>& QXFormatBarManager::subcontrollers() {
+    if (!m_made) {
+        m_made = true;
+        for (const auto& name : inspectorClassNames())
+            if (auto found = registry().find(name); found != registry().end())
+                if (auto inspector = found->second())
+                    m_subcontrollers.push_back(std::move(inspector));
+    }
+    return m_subcontrollers;
+}
+
+void QXFormatBarManager::setController(QXWindowController* controller) {
+    m_controller = controller;
+    for (const auto& inspector : subcontrollers())
+        inspector->setController(controller);
+}
+
+void QXFormatBarManager::selectionDidChange() {
+    auto selection = m_controller ? m_controller->selection() : QXSelection::selection();
+    for (const auto& inspector : subcontrollers()) {
+        inspector->setController(m_controller);
+        inspector->setSelection(selection);
+    }
+    reloadViews();
+}
+
+void QXFormatBarManager::reloadSelection() {
+    for (const auto& inspector : subcontrollers())
+        inspector->reloadSelection();
+    reloadViews();
+}
+
+void QXFormatBarManager::reloadViews() {
+    if (m_targetView) {
+        for (auto view : std::vector<std::shared_ptr<platform::View>>(m_targetView->subviews()))
+            view->removeFromSuperview();
+        double x = 0;
+        for (const auto& inspector : subcontrollers()) {
+            if (!inspector->isApplicableForBar())
+                continue;
+            for (const auto& view : inspector->barViews()) {
+                view->setFrameOrigin({x, 0});
+                m_targetView->addSubview(view);
+                x += view->frame().width();
+            }
+        }
+    }
+    if (m_targetView)
+        m_targetView->setNeedsDisplay(true);
+}

@@ -1,0 +1,108 @@
+#include "window/QXMapPreview.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Graphics.h"
+
+#include <cmath>
+
+namespace {
+
+// The picture of an empty map: a small page.
+constexpr platform::Size EmptyPage{64, 48};
+
+} // namespace
+
+platform::Size QXMapPreview::fitSize(platform::Size size, platform::Size maximum) {
+    if (!(maximum.width > 0))
+        return size;
+    if (size.width > maximum.width) {
+        size.height = size.height / float(size.width / maximum.width);
+        size.width = maximum.width;
+    }
+    if (size.height > maximum.height) {
+        size.width = size.width / float(size.height / maximum.height);
+        size.height = maximum.height;
+    }
+    return size;
+}
+
+std::string QXMapPreview::pictureLayoutName(int64_t layout) {
+    switch (layout) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 6:
+        return QXDocumentNode::layoutNameForLayout(layout);
+    default:
+        return "mindmap";
+    }
+}
+
+std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
+                                                           int32_t drawMask, platform::Size maximum,
+                                                           const std::string& rootBranchId) {
+    std::string name = layoutName;
+    if (name != "mindmap" && name != "topdown" && name != "topdownright" && name != "leftright" &&
+        name != "rightleft" && name != "timeline")
+        name = "mindmap";
+    auto document = std::static_pointer_cast<QXDocumentNode>(node.shared_from_this());
+    auto context = QXLayoutContext::create(document, document->layoutForName(name));
+    if (!rootBranchId.empty())
+        if (auto branch = document->branchForId(rootBranchId))
+            context->setFocusedBranch(branch.get());
+    context->setDrawMask(drawMask | QXDrawPageBackground);
+    platform::Rect cells = context->cellsBounds();
+    const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
+    platform::Size fitted = empty ? EmptyPage : fitSize(cells.size, maximum);
+    const int width = std::max(1, int(std::ceil(fitted.width)));
+    const int height = std::max(1, int(std::ceil(fitted.height)));
+    auto bitmap = platform::BitmapImageRep::make(width, height);
+    {
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        graphics->setDrawingToScreen(false);
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->setFillColor(context->documentPageColor().value_or(platform::Color::whiteColor()));
+        graphics->fillRect({0, 0, double(width), double(height)});
+        if (!empty) {
+            const double scale = fitted.width / cells.width();
+            graphics->scale(scale, scale);
+            graphics->translate(-cells.minX(), -cells.minY());
+            context->drawRect(cells);
+        }
+    }
+    context->invalidate();
+    platform::Image image(bitmap->size());
+    image.addRepresentation(bitmap);
+    return image;
+}
+
+platform::Data QXMapPreview::jpegPreview(QXDocumentNode& node, const std::string& layoutName,
+                                         platform::Size maximum) {
+    auto picture = exportPicture(node, layoutName, AllIncluded, maximum);
+    return picture ? picture->jpegRepresentation(0.8) : platform::Data();
+}
+
+platform::Data QXMapPreview::pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum) {
+    auto picture = exportPicture(node, layoutName, AllIncluded, maximum);
+    return picture ? picture->pngRepresentation() : platform::Data();
+}
+
+void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
+    // The canvas lays out by recursion: a map nested deeper than any drawn map is saved without pictures.
+    for (const auto& branch : node.allBranches())
+        if (branch->level() > 1000)
+            return;
+    const std::string name = pictureLayoutName(node.documentLayout());
+    auto preview = jpegPreview(node, name);
+    if (!preview.empty())
+        node.setDataNamed(preview, "preview");
+    auto thumbnail = pngPreview(node, name, {ThumbnailSide, ThumbnailSide});
+    if (!thumbnail.empty())
+        node.setDataNamed(thumbnail, "thumbnail");
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/graphics/Image.h"
+
+#include <optional>
+#include <string>
+
+class QXDocumentNode;
+
+// Pictures of a document's map drawn with a private layout context, so that no window is disturbed: the export
+// picture, the JPEG "preview" and the PNG "thumbnail" saved into the package. A window uses its own layout; a
+// document saved without a window uses its stored one.
+class QXMapPreview {
+public:
+    static constexpr double PreviewSide = 2048;
+    static constexpr double ThumbnailSide = 256;
+    // Everything but the selection.
+    static constexpr int32_t AllIncluded = 0x1 | 0x2 | 0x4 | 0x8 | 0x10 | 0x40;
+
+    // The size fitted into the maximum, keeping the proportions; unchanged when the maximum's width is 0.
+    static platform::Size fitSize(platform::Size size, platform::Size maximum);
+    // The map of that layout ("outline" and unknown names draw as the mind map) fitted into the maximum; only
+    // the branch with that identifier when one is given. An empty map gives a small picture of the empty page.
+    static std::optional<platform::Image> exportPicture(QXDocumentNode& node, const std::string& layoutName,
+                                                        int32_t drawMask, platform::Size maximum,
+                                                        const std::string& rootBranchId = {});
+    static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
+                                      platform::Size maximum = {PreviewSide, PreviewSide});
+    static platform::Data pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum);
+    // Stores "preview" and "thumbnail" into the node, drawn in its stored layout.
+    static void storePreviewImages(QXDocumentNode& node);
+    // The layout name pictures of a layout number are drawn in.
+    static std::string pictureLayoutName(int64_t layout);
+};

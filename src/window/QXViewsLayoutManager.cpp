@@ -1,0 +1,354 @@
+#include "window/QXViewsLayoutManager.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/Geometry.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "window/QXDocumentView.h"
+#include "window/QXFormatBarManager.h"
+#include "window/QXWindowController.h"
+
+#include <cmath>
+
+using platform::Rect;
+using platform::View;
+
+namespace {
+
+bool userDefault(const std::string& key, bool fallback) {
+    auto value = platform::UserDefaults::standardUserDefaults().objectForKey(key);
+    return value.isNull() ? fallback : platform::UserDefaults::standardUserDefaults().boolForKey(key);
+}
+
+std::shared_ptr<View> makeView(uint64_t mask = View::WidthSizable | View::HeightSizable) {
+    auto view = std::make_shared<View>(Rect{0, 0, 100, 100});
+    view->setAutoresizingMask(mask);
+    return view;
+}
+
+} // namespace
+
+QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_controller(&controller) {
+    m_animations = userDefault("QXUIDocumentAnimation", true);
+    m_leftSide = userDefault("QXLeftSideInspector", false);
+    m_root = makeView();
+    m_docPlaceholder = makeView();
+    m_inspectorPlaceholder = makeView(View::HeightSizable);
+    m_canvasPlaceholder = makeView();
+    m_textNotePlaceholder = makeView(View::WidthSizable);
+    m_formatBarPlaceholder = makeView(View::WidthSizable);
+    m_root->addSubview(m_docPlaceholder);
+    m_docPlaceholder->addSubview(m_canvasPlaceholder);
+    m_docPlaceholder->addSubview(m_textNotePlaceholder);
+    m_docPlaceholder->addSubview(m_formatBarPlaceholder);
+    m_docPlaceholder->setFrame(m_root->bounds());
+    m_inspectorPlaceholder->setFrame({m_leftSide ? -SidebarWidth : m_root->bounds().maxX(), 0, SidebarWidth,
+                                      m_root->bounds().height()});
+    m_inspectorPlaceholder->setHidden(true);
+    m_textNotePlaceholder->setHidden(true);
+    m_formatBarPlaceholder->setHidden(true);
+    m_docPlaceholder->setAutoresizesSubviews(false);
+    tileDocumentArea();
+}
+
+QXViewsLayoutManager::~QXViewsLayoutManager() = default;
+
+void QXViewsLayoutManager::invalidate() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    m_controller = nullptr;
+    if (m_timelineSplit)
+        m_timelineSplit->setDelegate(nullptr);
+    if (m_ganttSplit)
+        m_ganttSplit->setDelegate(nullptr);
+    m_docPlaceholder->removeFromSuperview();
+    m_inspectorPlaceholder->removeFromSuperview();
+    m_root->removeFromSuperview();
+}
+
+bool QXViewsLayoutManager::isInspectorVisible() const {
+    return !m_inspectorPlaceholder->isHidden() && m_inspectorShown;
+}
+
+bool QXViewsLayoutManager::isTextNoteVisible() const {
+    return !m_textNotePlaceholder->isHidden() && m_textNotesShown &&
+           m_textNotePlaceholder->frame().height() > ClosedTextNoteHeight;
+}
+
+std::shared_ptr<View> QXViewsLayoutManager::editorView() {
+    return m_controller ? m_controller->textNoteEditor().inspectorView() : nullptr;
+}
+
+void QXViewsLayoutManager::delayedShowTextNote() {
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this);
+    loop.performAfterDelay(this, [this] { if (m_controller) m_controller->showTextEditor(); }, 0.05);
+}
+
+void QXViewsLayoutManager::delayedHideTextNote() {
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPreviousPerformRequests(this);
+    loop.performAfterDelay(this, [this] { if (m_controller) m_controller->hideTextEditor(); }, 0.1);
+}
+
+void QXViewsLayoutManager::relayout(bool force) {
+    const bool immediate = force || !m_animations;
+    if (m_inRelayout) {
+        m_needsRelayout = true;
+        m_needsForcedRelayout = m_needsForcedRelayout || immediate;
+        return;
+    }
+    if (!m_controller || !m_controller->documentNode())
+        return;
+    m_inRelayout = true;
+    m_lastSteps.clear();
+    const bool inspectorWanted = m_controller->inspectorManager().activeInspectorType() != -1;
+    const bool side = userDefault("QXLeftSideInspector", false);
+    const bool noteWanted = m_controller->isTextNoteVisible();
+    const int layout = m_controller->documentLayout();
+    // Steps are queued last-first: the view switches first, then the note pane, then the sidebar.
+    if (immediate || isInspectorVisible() != inspectorWanted || side != m_leftSide)
+        m_actions.push_back([this, inspectorWanted] { switchInspector(inspectorWanted); });
+    else
+        m_controller->inspectorManager().reloadSelection();
+    if (immediate || isTextNoteVisible() != noteWanted)
+        m_actions.push_back([this, noteWanted] { switchTextNote(noteWanted); });
+    if (immediate || layout != m_currentLayout)
+        m_actions.push_back([this, layout] { switchViewForLayout(layout); });
+    runNext();
+}
+
+void QXViewsLayoutManager::runNext() {
+    if (!m_actions.empty()) {
+        auto step = std::move(m_actions.back());
+        m_actions.pop_back();
+        step();
+        return;
+    }
+    m_inRelayout = false;
+    if (m_needsRelayout) {
+        bool force = m_needsForcedRelayout;
+        m_needsRelayout = m_needsForcedRelayout = false;
+        relayout(force);
+        return;
+    }
+    tileDocumentArea();
+    if (!m_controller)
+        return;
+    if (auto view = m_controller->documentView(); view && view->window())
+        view->window()->makeFirstResponder(view.get());
+}
+
+std::shared_ptr<View> QXViewsLayoutManager::holderWithView(std::shared_ptr<View>& holder,
+                                                           const std::shared_ptr<View>& content) {
+    if (!holder)
+        holder = makeView();
+    if (content && content->superview() != holder.get()) {
+        for (auto subview : std::vector<std::shared_ptr<View>>(holder->subviews()))
+            subview->removeFromSuperview();
+        content->setFrame(holder->bounds());
+        content->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
+        holder->addSubview(content);
+    }
+    return holder;
+}
+
+std::shared_ptr<platform::SplitView> QXViewsLayoutManager::splitWithViews(std::shared_ptr<platform::SplitView>& split,
+                                                                          const std::shared_ptr<View>& first,
+                                                                          const std::shared_ptr<View>& second,
+                                                                          double share) {
+    if (!split) {
+        split = std::make_shared<platform::SplitView>(Rect{0, 0, 1000, 1000});
+        split->setVertical(true);
+        split->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
+        split->setDelegate(this);
+    }
+    bool placed = first && second && first->superview() == split.get() && second->superview() == split.get();
+    if (!placed && first && second) {
+        for (auto subview : std::vector<std::shared_ptr<View>>(split->subviews()))
+            subview->removeFromSuperview();
+        split->setFrame(m_canvasPlaceholder->bounds());
+        const double width = split->bounds().width(), height = split->bounds().height();
+        const double divider = split->dividerThickness();
+        const double left = std::round(width * share);
+        first->setFrame({0, 0, left, height});
+        second->setFrame({left + divider, 0, width - left - divider, height});
+        split->addSubview(first);
+        split->addSubview(second);
+    }
+    return split;
+}
+
+std::shared_ptr<View> QXViewsLayoutManager::documentViewForLayout(int layout) {
+    if (!m_controller)
+        return nullptr;
+    using Kind = QXWindowController::ViewKind;
+    switch (layout) {
+    case QXLayoutMindMap:
+    case QXLayoutTopDown:
+    case QXLayoutLeftRight:
+    case QXLayoutTopDownRight:
+    case QXLayoutRightLeft:
+        return holderWithView(m_mapHolder, m_controller->documentView());
+    case QXLayoutOutline:
+        return holderWithView(m_outlineHolder, m_controller->outlineMapView());
+    case QXLayoutTimeline:
+        return splitWithViews(m_timelineSplit, m_controller->viewOfKind(Kind::TimeOutline),
+                              m_controller->viewOfKind(Kind::Timeline), 0.25);
+    case QXLayoutGantt:
+        return splitWithViews(m_ganttSplit, m_controller->viewOfKind(Kind::GanttOutline),
+                              m_controller->viewOfKind(Kind::GanttChart), 0.5);
+    case QXLayoutPrint:
+        return holderWithView(m_printHolder, m_controller->printLayoutView());
+    default:
+        return nullptr;
+    }
+}
+
+void QXViewsLayoutManager::switchViewForLayout(int layout) {
+    m_lastSteps.push_back("view");
+    auto holder = documentViewForLayout(layout);
+    if (holder && (holder->superview() != m_canvasPlaceholder.get() || layout != m_currentLayout)) {
+        for (auto subview : std::vector<std::shared_ptr<View>>(m_canvasPlaceholder->subviews()))
+            subview->removeFromSuperview();
+        holder->setFrame(m_canvasPlaceholder->bounds());
+        m_canvasPlaceholder->addSubview(holder);
+        if (auto* split = dynamic_cast<platform::SplitView*>(holder.get()))
+            split->adjustSubviews();
+        m_currentLayout = layout;
+        if (auto* view = m_controller->documentViewInterface()) {
+            if (layout == QXLayoutTimeline)
+                view->actualSize();
+            else if (layout != QXLayoutOutline && layout != QXLayoutGantt && layout != QXLayoutPrint) {
+                auto* context = view->layoutContext();
+                if (context && context->focusedBranch())
+                    view->fitToScreen();
+                else
+                    view->scaleToFitIfBig();
+            }
+        }
+    }
+    if (m_root->window())
+        m_root->window()->recalculateKeyViewLoop();
+    if (holder)
+        holder->setNeedsDisplay(true);
+    runNext();
+}
+
+void QXViewsLayoutManager::tileDocumentArea() {
+    const Rect area = m_docPlaceholder->bounds();
+    double top = area.maxY();
+    const bool bar = m_controller && m_controller->isFormatBarShown();
+    m_formatBarPlaceholder->setHidden(!bar);
+    if (bar) {
+        top -= FormatBarHeight;
+        m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), FormatBarHeight});
+        if (auto target = m_controller->formatBarManager().targetView();
+            target && target->superview() != m_formatBarPlaceholder.get()) {
+            target->setFrame(m_formatBarPlaceholder->bounds());
+            m_formatBarPlaceholder->addSubview(target);
+        }
+    }
+    double bottom = area.minY();
+    if (m_textNotesShown && !m_textNotePlaceholder->isHidden()) {
+        const double height = std::min(m_textNoteHeight, std::max(0.0, top - bottom - SmallestUpperPaneHeight));
+        m_textNotePlaceholder->setFrame({area.minX(), bottom, area.width(), height});
+        bottom += height + 1;
+    }
+    m_canvasPlaceholder->setFrame({area.minX(), bottom, area.width(), std::max(0.0, top - bottom)});
+}
+
+void QXViewsLayoutManager::switchTextNote(bool show) {
+    m_lastSteps.push_back("note");
+    if (show) {
+        if (m_textNoteHeight < SmallestKeptTextNoteHeight)
+            m_textNoteHeight = DefaultTextNoteHeight;
+        auto editor = editorView();
+        if (editor && editor->superview() != m_textNotePlaceholder.get()) {
+            editor->removeFromSuperview();
+            editor->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
+            m_textNotePlaceholder->addSubview(editor);
+        }
+        m_textNotePlaceholder->setHidden(false);
+        m_textNotesShown = true;
+        tileDocumentArea();
+        if (editor)
+            editor->setFrame(m_textNotePlaceholder->bounds());
+        if (m_controller)
+            m_controller->textNoteEditor().updateControls();
+    } else {
+        if (m_controller) {
+            auto* window = m_root->window();
+            auto* text = m_controller->textNoteEditor().textView();
+            if (window && text && window->firstResponder() == text)
+                m_controller->textNoteEditor().save();
+        }
+        if (!m_textNotePlaceholder->isHidden() && m_textNotePlaceholder->frame().height() > 0)
+            m_textNoteHeight = m_textNotePlaceholder->frame().height();
+        m_textNotePlaceholder->setHidden(true);
+        m_textNotesShown = false;
+        tileDocumentArea();
+    }
+    runNext();
+}
+
+void QXViewsLayoutManager::switchInspector(bool show) {
+    m_lastSteps.push_back("inspector");
+    const bool left = userDefault("QXLeftSideInspector", false);
+    const Rect root = m_root->bounds();
+    if (show) {
+        Rect slice = left ? Rect{root.minX(), root.minY(), SidebarWidth, root.height()}
+                          : Rect{root.maxX() - SidebarWidth, root.minY(), SidebarWidth, root.height()};
+        Rect rest = left ? Rect{root.minX() + SidebarWidth, root.minY(), root.width() - SidebarWidth, root.height()}
+                         : Rect{root.minX(), root.minY(), root.width() - SidebarWidth, root.height()};
+        if (m_inspectorPlaceholder->superview() != m_root.get())
+            m_root->addSubview(m_inspectorPlaceholder);
+        m_inspectorPlaceholder->setAutoresizingMask(uint64_t(View::HeightSizable) |
+                                                    uint64_t(left ? View::MaxXMargin : View::MinXMargin));
+        if (m_controller)
+            if (auto target = m_controller->inspectorManager().targetView();
+                target && target->superview() != m_inspectorPlaceholder.get()) {
+                target->removeFromSuperview();
+                target->setAutoresizingMask(left ? uint64_t(View::HeightSizable) : uint64_t(View::HeightSizable | View::MinXMargin));
+                target->setFrame({left ? 0.0 : 1.0, 0, target->frame().width(), slice.height()});
+                m_inspectorPlaceholder->addSubview(target);
+            }
+        m_inspectorPlaceholder->setHidden(false);
+        m_docPlaceholder->setFrame(rest);
+        m_inspectorPlaceholder->setFrame(slice);
+    } else {
+        m_docPlaceholder->setFrame(root);
+        m_inspectorPlaceholder->setHidden(true);
+    }
+    m_docPlaceholder->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
+    m_leftSide = left;
+    m_inspectorShown = show;
+    tileDocumentArea();
+    if (m_controller)
+        platform::RunLoop::main().performAfterDelay(
+            this, [this] { if (m_controller) m_controller->inspectorManager().reloadSelection(); }, 0);
+    runNext();
+}
+
+double QXViewsLayoutManager::constrainMinCoordinate(platform::SplitView& split, double proposed, int64_t index) {
+    if (&split == m_ganttSplit.get() && index == 0)
+        return constrainGanttSplitPosition(proposed);
+    return proposed;
+}
+
+void QXViewsLayoutManager::splitViewDidResizeSubviews(platform::SplitView& split) {
+    if (!m_controller || split.subviews().size() < 2)
+        return;
+    const int layout = m_controller->documentLayout();
+    if (!((&split == m_timelineSplit.get() && layout == QXLayoutTimeline) ||
+          (&split == m_ganttSplit.get() && layout == QXLayoutGantt)))
+        return;
+    auto* node = m_controller->documentNode();
+    if (!node)
+        return;
+    auto& options = node->userInterfaceOptions();
+    options[std::to_string(layout) + "_SplitFrame1"] = platform::stringFromRect(split.subviews()[0]->frame());
+    options[std::to_string(layout) + "_SplitFrame2"] = platform::stringFromRect(split.subviews()[1]->frame());
+}

@@ -1,0 +1,308 @@
+#include "canvas/QXLayoutContext.h"
+#include "document/QXDocument.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "window/QXDocumentView.h"
+#include "window/QXViewsLayoutManager.h"
+#include "window/QXWindowController.h"
+
+namespace {
+
+void beep() {
+    platform::Application::shared().beep();
+}
+
+} // namespace
+
+int64_t QXWindowController::numberFromSender(platform::UserInterfaceItem* sender, int64_t fallback) const {
+    if (!sender)
+        return fallback;
+    if (auto* matrix = dynamic_cast<platform::Matrix*>(sender))
+        if (auto cell = matrix->selectedCell())
+            return cell->tag();
+    return sender->tag();
+}
+
+void QXWindowController::registerActions() {
+    auto on = [this](const char* action, std::function<void(platform::UserInterfaceItem*)> handler) {
+        setActionHandler(action, std::move(handler));
+    };
+    on("switchToView:", [this](auto* sender) { switchToView(numberFromSender(sender, 0)); });
+    on("togglePrintView:", [this](auto*) { togglePrintView(); });
+    on("toggleTextEditor:", [this](auto*) { toggleTextEditor(); });
+    on("showTextEditor:", [this](auto*) { showTextEditor(); });
+    on("hideTextEditor:", [this](auto*) { hideTextEditor(); });
+    on("switchTextEditor:", [this](auto*) { switchTextEditor(); });
+    on("toggleFormatBar:", [this](auto*) { toggleFormatBar(); });
+    on("toggleFilter:", [this](auto*) { toggleFilter(); });
+    on("toggleCompactMap:", [this](auto*) { toggleCompactMap(); });
+    on("toggleFocusMode:", [this](auto* sender) { toggleFocusMode(numberFromSender(sender, 0)); });
+    on("toggleOverview:", [this](auto*) { toggleOverview(); });
+    on("toggleLegend:", [this](auto*) { toggleLegend(); });
+    on("toggleCollapser:", [this](auto*) { toggleCollapser(); });
+    on("changeLevel:", [this](auto* sender) { changeLevel(numberFromSender(sender, 0)); });
+    on("toggleInspector:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
+    on("toggleInspectorPanels:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
+    on("fitToScreen:", [this](auto*) { fitToScreen(); });
+    on("actualSize:", [this](auto*) { actualSize(); });
+    on("zoomIn:", [this](auto*) { zoomIn(); });
+    on("zoomOut:", [this](auto*) { zoomOut(); });
+    on("switchDocumentNumbering:", [this](auto* sender) { switchDocumentNumbering(numberFromSender(sender, 0)); });
+    on("toggleSuggestions:", [](auto* sender) {
+        platform::Application::shared().sendAction("toggleSuggestions:", &platform::Application::shared(), sender);
+    });
+    on("saveAsTemplate:", [this](auto*) {
+        if (auto* document = qxDocument())
+            document->saveDocumentAsTemplate();
+    });
+    on("undo:", [this](auto*) {
+        if (auto* document = qxDocument(); document && document->undoManager().canUndo())
+            document->undoManager().undo();
+    });
+    on("redo:", [this](auto*) {
+        if (auto* document = qxDocument(); document && document->undoManager().canRedo())
+            document->undoManager().redo();
+    });
+    on("performClose:", [this](auto*) {
+        if (isWindowLoaded())
+            window()->performClose();
+    });
+}
+
+void QXWindowController::switchToView(int64_t layout) {
+    auto* node = documentNode();
+    if (!node)
+        return;
+    if (layout == QXLayoutGantt && node->timeScaleType() != 6) {
+        auto alert = std::make_shared<platform::Alert>();
+        alert->setMessageText("Switching to the Gantt view Message");
+        alert->setInformativeText("Switching to the Gantt view Description");
+        alert->addButtonWithTitle("OK");
+        alert->addButtonWithTitle("Cancel");
+        if (alert->runModal() != platform::AlertFirstButtonReturn)
+            return;
+        node->setTimeScaleType(6);
+    }
+    const int current = m_documentLayout;
+    if (layout != current) {
+        auto* overview = overviewInspector();
+        auto* legend = legendInspector();
+        const bool panelsHidden = current == QXLayoutOutline || current == QXLayoutGantt;
+        const bool hidesPanels = layout == QXLayoutOutline || layout == QXLayoutGantt;
+        if (panelsHidden && !hidesPanels) {
+            setDocumentLayout(int(layout));
+            if (m_overviewWasVisible && overview)
+                overview->show();
+            if (m_legendWasVisible && legend)
+                legend->show();
+            return;
+        }
+        if (hidesPanels && !panelsHidden) {
+            m_overviewWasVisible = overview && overview->isVisible();
+            m_legendWasVisible = legend && legend->isVisible();
+            if (m_overviewWasVisible)
+                overview->hide();
+            if (m_legendWasVisible)
+                legend->hide();
+        }
+    }
+    setDocumentLayout(int(layout));
+}
+
+void QXWindowController::togglePrintView() {
+    auto* overview = overviewInspector();
+    auto* legend = legendInspector();
+    if (m_documentLayout != QXLayoutPrint) {
+        m_overviewWasVisible = overview && overview->isVisible();
+        if (m_overviewWasVisible)
+            overview->hide();
+        m_legendWasVisible = legend && legend->isVisible();
+        if (m_legendWasVisible)
+            legend->hide();
+        m_textNoteWasVisible = isTextNoteVisible();
+        if (m_textNoteWasVisible) {
+            setTextNoteVisible(false);
+            layoutDocumentViews(true);
+        }
+        setSelection(nullptr);
+        setDocumentLayout(QXLayoutPrint);
+        return;
+    }
+    setDocumentLayout(m_printReturnLayout);
+    if (m_textNoteWasVisible) {
+        setTextNoteVisible(true);
+        layoutDocumentViews(true);
+    }
+    if (m_overviewWasVisible && overview)
+        overview->show();
+    if (m_legendWasVisible && legend)
+        legend->show();
+}
+
+void QXWindowController::toggleTextEditor() {
+    setTextNoteVisible(!isTextNoteVisible());
+    performLayoutDocumentViews();
+}
+
+void QXWindowController::showTextEditor() {
+    if (!isTextNoteVisible())
+        toggleTextEditor();
+}
+
+void QXWindowController::hideTextEditor() {
+    if (isTextNoteVisible())
+        toggleTextEditor();
+}
+
+void QXWindowController::switchTextEditor() {
+    if (!isTextNoteVisible()) {
+        toggleTextEditor();
+        return;
+    }
+    if (!isWindowLoaded())
+        return;
+    if (dynamic_cast<platform::TextView*>(window()->firstResponder())) {
+        if (auto view = documentView())
+            window()->makeFirstResponder(view.get());
+    } else if (auto* text = textNoteEditor().textView()) {
+        window()->makeFirstResponder(text);
+    }
+}
+
+void QXWindowController::toggleFormatBar() {
+    m_showFormatBar = !m_showFormatBar;
+    layoutDocumentViews();
+}
+
+void QXWindowController::toggleFilter() {
+    auto* context = layoutContext();
+    auto* view = documentViewInterface();
+    if (!context)
+        return;
+    if (context->focusedBranch()) {
+        context->setFocusedBranch(nullptr);
+        if (view)
+            view->fitToScreen();
+    } else if (auto* branch = selectedBranch()) {
+        context->setFocusedBranch(branch);
+        if (view)
+            view->scaleToFit();
+    }
+}
+
+void QXWindowController::toggleCompactMap() {
+    auto node = layoutNode();
+    auto* context = layoutContext();
+    if (!node || !context)
+        return;
+    const bool compact = !node->style()->documentLayoutCompact();
+    node->style()->setDocumentLayoutCompact(compact);
+    context->setCompactLayout(compact);
+}
+
+void QXWindowController::toggleFocusMode(int64_t tag) {
+    auto* context = layoutContext();
+    if (!context)
+        return;
+    if (tag < 0)
+        context->leaveFocusMode();
+    else if (tag > 0)
+        context->setFocusModeWithScale(int32_t(tag));
+    else if (context->focusMode())
+        context->leaveFocusMode();
+    else
+        context->setFocusModeWithScale(0);
+    platform::NotificationCenter::defaultCenter().post(QXFocusModeChangedNotification, this);
+}
+
+void QXWindowController::toggleOverview() {
+    if (platform::UserDefaults::standardUserDefaults().integerForKey("QXApplicationLayoutMode") == 1) {
+        platform::Application::shared().sendAction("toggleOverview:", platform::Application::shared().delegate(),
+                                                   nullptr);
+        return;
+    }
+    auto* overview = overviewInspector();
+    if (overview && overview->isVisible())
+        overview->hide();
+    else if (m_documentLayout == QXLayoutPrint || !overview)
+        beep();
+    else
+        overview->show();
+}
+
+void QXWindowController::toggleLegend() {
+    auto* legend = legendInspector();
+    if (legend && legend->isVisible()) {
+        legend->hide();
+        return;
+    }
+    if (m_documentLayout == QXLayoutOutline || m_documentLayout == QXLayoutGantt || !legend) {
+        if (m_documentLayout != QXLayoutPrint) {
+            beep();
+            return;
+        }
+    }
+    if (m_documentLayout == QXLayoutPrint) {
+        if (auto* node = documentNode())
+            node->style()->setPrintLegendShow(!node->style()->printLegendShow());
+        return;
+    }
+    legend->show();
+}
+
+void QXWindowController::toggleCollapser() {
+    auto* branch = selectedBranch();
+    if (!branch || branch->level() < 1 || branch->branches().empty()) {
+        beep();
+        return;
+    }
+    auto style = branch->style();
+    style->setBranchCollapsed(!style->branchCollapsed());
+}
+
+void QXWindowController::changeLevel(int64_t level) {
+    if (auto* context = layoutContext())
+        context->setDetailLevel(level);
+}
+
+void QXWindowController::toggleInspector(int64_t type) {
+    auto& manager = inspectorManager();
+    if (!manager.isValidInspector(type))
+        return;
+    manager.setActiveInspectorType(manager.activeInspectorType() == type ? -1 : type);
+    layoutDocumentViews();
+}
+
+void QXWindowController::fitToScreen() {
+    if (auto* view = documentViewInterface())
+        view->fitToScreen();
+}
+
+void QXWindowController::actualSize() {
+    if (auto* view = documentViewInterface())
+        view->actualSize();
+}
+
+void QXWindowController::zoomIn() {
+    if (auto* view = documentViewInterface())
+        view->zoomIn();
+}
+
+void QXWindowController::zoomOut() {
+    if (auto* view = documentViewInterface())
+        view->zoomOut();
+}
+
+void QXWindowController::switchDocumentNumbering(int64_t numbering) {
+    if (auto* node = documentNode())
+        node->setDocumentNumbering(numbering);
+}

@@ -1,0 +1,285 @@
+#pragma once
+
+#include "canvas/QXLayoutContextObserver.h"
+#include "canvas/QXSelection.h"
+#include "document/QXDocumentSaveParticipant.h"
+#include "document/QXPrintingViewOwner.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyValue.h"
+#include "platform/graphics/GeometryTypes.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/WindowController.h"
+#include "platform/ui/WindowDelegate.h"
+#include "utilities/HSBroadcaster.h"
+#include "window/QXWindowSlots.h"
+
+#include <array>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+class Menu;
+class MenuItem;
+class Toolbar;
+class ToolbarItem;
+class View;
+class Window;
+} // namespace platform
+
+class QXBranchNode;
+class QXDocument;
+class QXDocumentNode;
+class QXDocumentView;
+class QXFormatBarManager;
+class QXLayoutContext;
+class QXLayoutNode;
+class QXViewsLayoutManager;
+
+// Layout numbers of a document window.
+enum QXDocumentLayout : int {
+    QXLayoutNotChosen = -1,
+    QXLayoutMindMap = 0,
+    QXLayoutTopDown = 1,
+    QXLayoutLeftRight = 2,
+    QXLayoutOutline = 3,
+    QXLayoutTimeline = 4,
+    QXLayoutTopDownRight = 5,
+    QXLayoutRightLeft = 6,
+    QXLayoutGantt = 7,
+    QXLayoutNone = 8,
+    QXLayoutPrint = 9,
+};
+
+inline constexpr const char QXSelectionChangedNotification[] = "QXSelectionChanged";
+inline constexpr const char QXDocumentWillChangeNotification[] = "QXDocumentWillChange";
+inline constexpr const char QXDocumentDidChangeNotification[] = "QXDocumentDidChange";
+inline constexpr const char QXFocusModeChangedNotification[] = "QXFocusModeChanged";
+
+// The controller of one document window: it makes the view of each layout on first request, places them
+// through its views layout manager with the note pane and the inspector sidebar, routes the selection, keeps
+// the window's interface state inside the document, writes the preview pictures on save, and carries out and
+// validates the window's menu and toolbar commands.
+//
+// Views, the inspector sidebar and the note editor are slots: the subsystems that build them register a maker
+// (setViewMaker, setInspectorManagerMaker, setTextNoteEditorMaker); until then a layout is shown by a plain
+// canvas view, and the sidebar and the note pane stay empty.
+class QXWindowController : public platform::WindowController,
+                           public platform::WindowDelegate,
+                           public HSObserver,
+                           public QXLayoutContextObserver,
+                           public QXDocumentSaveParticipant,
+                           public QXPrintingViewOwner {
+public:
+    // The views of a window, in the order documentViews() answers them.
+    enum class ViewKind {
+        MindMap,
+        TopDown,
+        TopDownRight,
+        LeftRight,
+        RightLeft,
+        Outline,
+        Timeline,
+        GanttChart,
+        GanttOutline,
+        TimeOutline,
+        PrintLayout,
+    };
+    static constexpr size_t ViewKindCount = 11;
+    // Makes the view of a kind for a controller; the view derives from platform::View and QXDocumentView.
+    using ViewMaker = std::function<std::shared_ptr<platform::View>(QXWindowController&, ViewKind)>;
+    static void setViewMaker(ViewKind kind, ViewMaker maker);
+    using InspectorManagerMaker = std::function<std::shared_ptr<QXInspectorManaging>(QXWindowController&)>;
+    static void setInspectorManagerMaker(InspectorManagerMaker maker);
+    using TextNoteEditorMaker = std::function<std::shared_ptr<QXTextNoteEditing>(QXWindowController&)>;
+    static void setTextNoteEditorMaker(TextNoteEditorMaker maker);
+    using PanelMaker = std::function<std::shared_ptr<QXWindowPanel>(QXWindowController&)>;
+    static void setLegendMaker(PanelMaker maker);
+    static void setOverviewMaker(PanelMaker maker);
+
+    QXWindowController();
+    ~QXWindowController() override;
+
+    // The layout name of a layout number ("mindmap", ...); empty for 8, 9 and others.
+    static std::string layoutNameForLayout(int layout);
+    // The layout name a view kind shows; empty for the Gantt chart and the print layout.
+    static std::string layoutNameForViewKind(ViewKind kind);
+
+    // ---- Document ----
+    QXDocument* qxDocument() const;
+    QXDocumentNode* documentNode() const;
+    // Attaches a document (null detaches); the controller joins the document's window controllers first.
+    void setQXDocument(const std::shared_ptr<QXDocument>& document);
+    // Cancels delayed work and drops every lazily made view and owned object.
+    void cleanup();
+    void cleanupGanttView();
+
+    // ---- Views and layouts ----
+    std::shared_ptr<platform::View> viewOfKind(ViewKind kind);
+    std::shared_ptr<platform::View> mindMapView() { return viewOfKind(ViewKind::MindMap); }
+    std::shared_ptr<platform::View> outlineMapView() { return viewOfKind(ViewKind::Outline); }
+    std::shared_ptr<platform::View> timelineMapView() { return viewOfKind(ViewKind::Timeline); }
+    std::shared_ptr<platform::View> timeOutlineMapView() { return viewOfKind(ViewKind::TimeOutline); }
+    std::shared_ptr<platform::View> ganttMapView() { return viewOfKind(ViewKind::GanttChart); }
+    std::shared_ptr<platform::View> ganttOutlineMapView() { return viewOfKind(ViewKind::GanttOutline); }
+    std::shared_ptr<platform::View> printLayoutView() { return viewOfKind(ViewKind::PrintLayout); }
+    // Whether a view of that kind has been made.
+    bool hasViewOfKind(ViewKind kind) const { return m_views[size_t(kind)] != nullptr; }
+    std::vector<std::shared_ptr<platform::View>> documentViews();
+    std::shared_ptr<platform::View> documentView();
+    std::shared_ptr<platform::View> workAreaView();
+    QXDocumentView* documentViewInterface();
+    QXLayoutContext* layoutContext();
+    std::shared_ptr<QXLayoutNode> layoutNode();
+    int documentLayout() const { return m_documentLayout; }
+    void setDocumentLayout(int layout);
+    void layoutDocumentViews() { layoutDocumentViews(false); }
+    void layoutDocumentViews(bool force);
+    void performLayoutDocumentViews();
+    void updateMainMenu();
+    // The rectangle of the work area on the screen.
+    platform::Rect workAreaScreenRect();
+
+    // ---- Selection ----
+    QXSelection::Ptr selection();
+    void setSelection(QXSelection::Ptr selection);
+    QXBranchNode* selectedBranch();
+
+    // ---- Owned objects ----
+    QXViewsLayoutManager& viewsManager();
+    bool hasViewsManager() const { return m_viewsManager != nullptr; }
+    QXInspectorManaging& inspectorManager();
+    QXTextNoteEditing& textNoteEditor();
+    QXWindowPanel* legendInspector();
+    QXWindowPanel* overviewInspector();
+    QXFormatBarManager& formatBarManager();
+    std::map<std::string, platform::Data>& cachedPreview() { return m_cachedPreview; }
+
+    bool isTextNoteVisible() const { return m_textNoteVisible; }
+    void setTextNoteVisible(bool visible) { m_textNoteVisible = visible; }
+    bool isOverviewVisible() const { return m_overviewVisible; }
+    void setOverviewVisible(bool visible) { m_overviewVisible = visible; }
+    bool isLegendVisible() const { return m_legendVisible; }
+    void setLegendVisible(bool visible) { m_legendVisible = visible; }
+    bool isFormatBarShown() const { return m_showFormatBar; }
+    bool isBrainStormMode() const { return m_brainStorm; }
+    // The inspector sidebar: shows or hides it (an inspector type of 0 when shown without one).
+    void setShowInspector(bool show);
+
+    // ---- Interface state and previews (QXWindowController+UIState.cpp) ----
+    void saveUIState();
+    void restoreUIState();
+    void documentWillSave(bool implicitlyCancellableAutosave) override;
+    void savePreviewImages(bool onMainThread = true);
+
+    // ---- Map pictures (QXWindowController+MapPreview.cpp) ----
+    platform::Data generateJPGPreview();
+    platform::Data generateJPGPreviewWithMaxImageSize(platform::Size maximum);
+    platform::Data generatePNGPreviewWithMaxImageSize(platform::Size maximum);
+    // A picture of the map of the window's layout fitted into the maximum size (0: natural size).
+    std::optional<platform::Image> generateExportPictureWithOptions(int32_t drawMask, platform::Size maximum,
+                                                                    const std::string& rootBranchId = {});
+
+    // ---- Menus ----
+    std::shared_ptr<platform::Menu> branchInfoMenu();
+    static std::string keyForDocumentLayout(int layout);
+
+    // ---- Toolbar (QXWindowController+Toolbar.cpp) ----
+    void setupToolbar();
+    platform::Toolbar* toolbar();
+    std::shared_ptr<platform::ToolbarItem> toolbarItemForIdentifier(const std::string& identifier, bool willBeInserted);
+    static std::vector<std::string> toolbarDefaultItemIdentifiers(bool styleTemplate);
+    static std::vector<std::string> toolbarAllowedItemIdentifiers(bool styleTemplate);
+    static std::vector<std::string> toolbarSelectableItemIdentifiers(bool styleTemplate);
+    // The view types of the map-view pop-up with their layout tags (the first four for a style template).
+    static std::vector<std::pair<std::string, int>> viewsTypes(bool styleTemplate);
+    static int64_t typeForSegment(int64_t segment);
+    static int64_t segmentForType(int64_t type);
+    std::optional<platform::Image> menuIconForTag(int64_t tag);
+    bool isStyleTemplate() const;
+
+    // ---- Validation (QXWindowController+Validation.cpp) ----
+    bool validateMenuItem(platform::MenuItem& item) override;
+    bool validateToolbarItem(platform::ToolbarItem& item) override;
+
+    // ---- Commands (QXWindowController+Actions.cpp) ----
+    void switchToView(int64_t layout);
+    void togglePrintView();
+    void toggleTextEditor();
+    void showTextEditor();
+    void hideTextEditor();
+    void switchTextEditor();
+    void toggleFormatBar();
+    void toggleFilter();
+    void toggleCompactMap();
+    void toggleFocusMode(int64_t tag);
+    void toggleOverview();
+    void toggleLegend();
+    void toggleCollapser();
+    void changeLevel(int64_t level);
+    void toggleInspector(int64_t type);
+    void fitToScreen();
+    void actualSize();
+    void zoomIn();
+    void zoomOut();
+    void switchDocumentNumbering(int64_t numbering);
+
+    // ---- The window ----
+    std::string windowTitleForDocumentDisplayName(const std::string& displayName) override;
+    bool windowShouldClose(platform::Window& window) override;
+    void windowWillClose(platform::Window& window) override;
+    void windowDidBecomeMain(platform::Window& window) override;
+    void windowDidBecomeKey(platform::Window& window) override;
+    void windowDidResignKey(platform::Window& window) override;
+
+    std::shared_ptr<platform::View> printingView() override { return documentView(); }
+
+    // ---- Observers ----
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
+    void notifiedOfLayoutContextDidChangeSelection(QXLayoutContext* context, const QXSelection& selection) override;
+
+protected:
+    std::shared_ptr<platform::Window> makeWindow() override;
+    void windowDidLoad() override;
+
+private:
+    void registerActions();
+    void notifySelectionChange();
+    void documentOpenDelayed();
+    void undoDidOpenGroup();
+    void undoWillCloseGroup();
+    void observeDocument(QXDocument* document);
+    void stopObservingDocument();
+    int64_t numberFromSender(platform::UserInterfaceItem* sender, int64_t fallback) const;
+
+    std::weak_ptr<QXDocument> m_qxDocument;
+    int m_documentLayout = QXLayoutNotChosen;
+    std::array<std::shared_ptr<platform::View>, ViewKindCount> m_views;
+    std::shared_ptr<QXViewsLayoutManager> m_viewsManager;
+    std::shared_ptr<QXInspectorManaging> m_inspectorManager;
+    std::shared_ptr<QXTextNoteEditing> m_textNoteEditor;
+    std::shared_ptr<QXWindowPanel> m_legend, m_overview;
+    std::shared_ptr<QXFormatBarManager> m_formatBarManager;
+    std::shared_ptr<platform::Toolbar> m_toolbar;
+    std::map<std::string, platform::Data> m_cachedPreview;
+    std::shared_ptr<platform::Menu> m_branchInfoBaseMenu;
+
+    bool m_showFormatBar = false;
+    bool m_brainStorm = false;
+    bool m_selectionChangePending = false;
+    bool m_overviewVisible = false, m_textNoteVisible = false, m_legendVisible = false;
+    // Remembered while a layout change hides them.
+    bool m_overviewWasVisible = false, m_legendWasVisible = false, m_textNoteWasVisible = false;
+    // Taken over from the map layout while the print layout is shown.
+    std::shared_ptr<QXBranchNode> m_printFocus;
+    int64_t m_printInspectorType = -1;
+    int m_printReturnLayout = QXLayoutMindMap;
+    platform::NotificationCenter::Token m_openGroupToken = 0, m_closeGroupToken = 0;
+    const void* m_observedUndoManager = nullptr;
+    bool m_observingNode = false;
+    bool m_askingToClose = false;
+};

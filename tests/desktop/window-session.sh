@@ -1,0 +1,76 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh: a display and a session bus are there.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+cp examples/welcome.zvd "$work/welcome.zvd"
+cp examples/project.zvd "$work/project.zvd"
+cp examples/welcome.zvd "$work/welcome.orig"
+cp examples/project.zvd "$work/project.orig"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# Waits up to 10 s for a visible window whose title holds the text; prints its id.
+window_named() {
+    i=0
+    while [ $i -lt 100 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+gone() {
+    i=0
+    while [ $i -lt 100 ]; do
+        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+"$program" "$work/welcome.zvd" &
+first=$!
+welcome=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
+echo "window $welcome is titled $(xdotool getwindowname "$welcome")"
+# The first frame may take a while on a busy machine: look again for up to 20 s.
+i=0
+while :; do
+    sleep 1
+    pixels=$("$shot" "$welcome") || fail "the window could not be read back"
+    coloured=$(echo "$pixels" | sed 's/.*coloured=\([0-9]*\).*/\1/')
+    distinct=$(echo "$pixels" | sed 's/.*distinct=\([0-9]*\).*/\1/')
+    i=$((i + 1))
+    { [ "$distinct" -gt 20 ] && [ "$coloured" -gt 2000 ]; } || [ $i -ge 20 ] && break
+done
+echo "screenshot: $pixels"
+[ "$distinct" -gt 20 ] || fail "the window looks blank"
+[ "$coloured" -gt 2000 ] || fail "the map's colours are not on the screen"
+
+# A second launch hands its file to the running process and ends.
+"$program" "$work/project.zvd" || fail "the second launch failed"
+project=$(window_named "project.zvd") || fail "the second file did not open"
+[ "$(xdotool getwindowpid "$project")" = "$first" ] || fail "the second file opened in another process"
+kill -0 "$first" || fail "the first process ended"
+
+# Ctrl+W closes an unchanged window and leaves its file as it was.
+xdotool windowactivate --sync "$welcome" 2>/dev/null || xdotool windowfocus --sync "$welcome"
+xdotool key --window "$welcome" ctrl+w
+gone "welcome.zvd" || fail "Ctrl+W did not close the window"
+cmp -s "$work/welcome.zvd" "$work/welcome.orig" || fail "closing changed the unchanged file"
+
+# With an unsaved change, closing asks.
+xdotool windowactivate --sync "$project" 2>/dev/null || xdotool windowfocus --sync "$project"
+xdotool key --window "$project" ctrl+alt+2
+sleep 0.5
+xdotool key --window "$project" ctrl+w
+sleep 1.5
+xdotool search --onlyvisible --name "project.zvd" >/dev/null || fail "the changed window closed without asking"
+windows=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)
+[ "$windows" -ge 2 ] || fail "no question was shown (windows: $windows)"
+cmp -s "$work/project.zvd" "$work/project.orig" || fail "the question saved the file"
+echo "PASS"

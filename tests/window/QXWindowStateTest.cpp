@@ -1,0 +1,121 @@
+#include "window/WindowTestSupport.h"
+
+#include "support/TestSupport.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "platform/graphics/Image.h"
+#include "window/QXDocumentView.h"
+#include "window/QXMapPreview.h"
+#include "window/QXViewsLayoutManager.h"
+
+#include <cmath>
+
+using windowtest::OpenWindow;
+
+TEST(QXWindowStateTest, InterfaceStateIsSavedAndReadBack) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("state.zvd");
+    {
+        OpenWindow open;
+        auto& controller = *open.controller;
+        controller.setDocumentLayout(QXLayoutTopDown);
+        controller.viewOfKind(QXWindowController::ViewKind::TopDown);
+        controller.documentViewInterface()->setScaleFactor(1.5);
+        controller.viewsManager().setTextNoteHeight(180);
+        controller.setTextNoteVisible(true);
+        controller.layoutDocumentViews(true);
+        platform::Error error;
+        ASSERT_TRUE(open.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
+            << error.failureReason;
+        auto& options = controller.documentNode()->userInterfaceOptions();
+        for (const char* key : {"QXLegendShow", "QXFormatBarShow", "QXCurrentDocumentScale", "QXTextNoteVisible",
+                                "QXTextNoteHeight"})
+            EXPECT_TRUE(options.contains(key)) << key;
+        EXPECT_FALSE(options.contains("QXLegendOrigin"));
+    }
+    OpenWindow reopened(path);
+    auto& controller = *reopened.controller;
+    EXPECT_EQ(controller.documentLayout(), QXLayoutTopDown);
+    EXPECT_DOUBLE_EQ(controller.documentViewInterface()->scaleFactor(), 1.5);
+    EXPECT_TRUE(controller.isTextNoteVisible());
+    EXPECT_EQ(controller.viewsManager().textNoteHeight(), 180);
+}
+
+// The pictures written on save: present, decodable, and in the map's proportions.
+TEST(QXWindowStateTest, SaveWritesPreviewAndThumbnail) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("pictures.zvd");
+    OpenWindow open;
+    platform::Error error;
+    ASSERT_TRUE(open.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
+    auto node = QXDocumentNode::withFilePath(path, &error);
+    ASSERT_TRUE(node);
+    auto preview = node->preview();
+    auto thumbnail = node->thumbnail();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(thumbnail);
+    auto context = QXLayoutContext::create(node, node->layoutForName(QXMapPreview::pictureLayoutName(
+                                                     node->documentLayout())));
+    auto cells = context->cellsBounds();
+    context->invalidate();
+    const double ratio = cells.width() / cells.height();
+    EXPECT_NEAR(preview->size().width / preview->size().height, ratio, 0.05);
+    EXPECT_NEAR(thumbnail->size().width / thumbnail->size().height, ratio, 0.1);
+    EXPECT_LE(std::max(thumbnail->size().width, thumbnail->size().height), QXMapPreview::ThumbnailSide);
+    // Two saves without an edit reuse the pictures; an edit draws them again.
+    auto& cache = open.controller->cachedPreview();
+    ASSERT_TRUE(cache.contains("preview_data"));
+    auto first = cache["preview_data"];
+    open.document->undoManager().beginUndoGrouping();
+    node.reset();
+    open.controller->documentNode()->rootBranches().front()->setTitle("A much longer title than the welcome one");
+    open.document->undoManager().endUndoGrouping();
+    EXPECT_FALSE(cache.contains("preview_data"));
+}
+
+TEST(QXWindowStateTest, EmptyMapGivesASmallPreviewOfThePage) {
+    platform::Error error;
+    auto document = QXDocument::withType(QXPlexmoraDocumentType, &error);
+    ASSERT_TRUE(document);
+    auto& node = *document->documentNode();
+    auto picture = QXMapPreview::exportPicture(node, "mindmap", QXMapPreview::AllIncluded, {2048, 2048});
+    ASSERT_TRUE(picture);
+    EXPECT_LT(picture->size().width, 200);
+    EXPECT_GT(picture->size().width, 0);
+    QXMapPreview::storePreviewImages(node);
+    EXPECT_TRUE(node.preview());
+    EXPECT_TRUE(node.thumbnail());
+}
+
+TEST(QXWindowStateTest, FittingKeepsProportions) {
+    struct Case {
+        platform::Size size, maximum, expected;
+    } cases[] = {
+        {{4096, 1024}, {2048, 2048}, {2048, 512}},
+        {{300, 200}, {2048, 2048}, {300, 200}},
+        {{1000, 4000}, {2048, 2048}, {512, 2048}},
+        {{1000, 4000}, {0, 0}, {1000, 4000}},
+    };
+    for (const auto& c : cases) {
+        auto fitted = QXMapPreview::fitSize(c.size, c.maximum);
+        EXPECT_NEAR(fitted.width, c.expected.width, 0.01);
+        EXPECT_NEAR(fitted.height, c.expected.height, 0.01);
+    }
+}
+
+// A command-line save (no window) draws the same pictures.
+TEST(QXWindowStateTest, CommandLineSaveWritesPictures) {
+    testsupport::TemporaryFolder folder;
+    const std::string out = folder.file("saved.zvd");
+    bool ok = false;
+    testsupport::commandOutput(std::string(PLEXMORA_PROGRAM) + " --outline examples/welcome.zvd --save-as " +
+                                   testsupport::shellQuoted(out),
+                               &ok);
+    ASSERT_TRUE(ok);
+    platform::Error error;
+    auto node = QXDocumentNode::withFilePath(out, &error);
+    ASSERT_TRUE(node);
+    EXPECT_TRUE(node->preview());
+    EXPECT_TRUE(node->thumbnail());
+}
