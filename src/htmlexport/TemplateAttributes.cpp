@@ -11,8 +11,8 @@ void setTemplateColor(platform::XMLElement& element, const platform::Color& colo
     auto component = [](double value) {
         return static_cast<unsigned>(std::lround(std::clamp(value, 0.0, 1.0) * 255.0));
     };
-    unsigned value = component(rgb.redComponent()) << 16 | component(rgb.greenComponent()) << 8 |
-                     component(rgb.blueComponent());
+    unsigned value =
+        component(rgb.redComponent()) << 16 | component(rgb.greenComponent()) << 8 | component(rgb.blueComponent());
     element.setAttribute(name, std::to_string(value));
 }
 
@@ -21,9 +21,13 @@ platform::Color templateColor(const platform::XMLElement& element, const std::st
     return platform::Color::rgb(((value >> 16) & 0xff) / 255.0, ((value >> 8) & 0xff) / 255.0, (value & 0xff) / 255.0);
 }
 
-int templateFontWeight(int platformWeight) { return platformWeight < 10 ? platformWeight * 100 : 900; }
+int templateFontWeight(int platformWeight) {
+    return platformWeight < 10 ? platformWeight * 100 : 900;
+}
 
-int platformFontWeight(int templateWeight) { return templateWeight <= 900 ? templateWeight / 100 : 15; }
+int platformFontWeight(int templateWeight) {
+    return templateWeight <= 900 ? templateWeight / 100 : 15;
+}
 
 std::string templateFontSize(double size) {
     std::string text = platform::format("%.4f", size);
@@ -47,7 +51,8 @@ std::optional<platform::Font> templateFont(const std::string& family, int templa
         return std::nullopt;
     // The font manager picks faces by trait before weight: a bold weight asks for the bold trait as well.
     const int weight = platformFontWeight(templateWeight);
-    const uint32_t traits = (italic ? platform::ItalicFontMask : 0) | (weight >= 9 ? platform::BoldFontMask : 0);
+    const uint32_t traits =
+        (italic ? uint32_t(platform::ItalicFontMask) : 0u) | (weight >= 9 ? uint32_t(platform::BoldFontMask) : 0u);
     return platform::FontManager::shared().fontWithFamily(family, traits, weight, size);
 }
 
@@ -61,8 +66,8 @@ std::optional<platform::Font> templateFont(const platform::XMLElement& element) 
 }
 
 std::optional<platform::Font> defaultTemplateFont(bool bold) {
-    return platform::FontManager::shared().fontWithFamily("Arial", bold ? platform::BoldFontMask : 0, bold ? 11 : 5,
-                                                          14);
+    return platform::FontManager::shared().fontWithFamily("Arial", bold ? uint32_t(platform::BoldFontMask) : 0u,
+                                                          bold ? 11 : 5, 14);
 }
 
 bool fontIsItalic(const std::optional<platform::Font>& font) {
