@@ -82,6 +82,8 @@ void QXGanttView::dropCells() {
         for (auto& cell : *m_taskCells)
             cell->invalidate();
     m_taskCells.reset();
+    m_rowOfCell.clear();
+    m_rowOfTask.clear();
 }
 
 void QXGanttView::detachFromController() {
@@ -180,6 +182,9 @@ const std::vector<std::shared_ptr<QXGanttTaskBarCell>>& QXGanttView::taskCells()
         auto cell = std::make_shared<QXGanttTaskBarCell>(m_context.get(), nullptr, branch);
         updatePropertiesForBarCell(*cell);
         cell->setDataSource(tiers);
+        m_rowOfCell.emplace(cell.get(), m_taskCells->size());
+        if (cell->task())
+            m_rowOfTask.emplace(cell->task(), m_taskCells->size());
         m_taskCells->push_back(cell);
     }
     return *m_taskCells;
@@ -215,6 +220,9 @@ QXGanttTaskBarCell* QXGanttView::cellAtRow(int64_t row) {
 
 int64_t QXGanttView::rowForCell(const QXGanttTaskBarCell* cell) {
     const auto& cells = taskCells();
+    if (auto found = m_rowOfCell.find(cell); found != m_rowOfCell.end() && found->second < cells.size() &&
+                                             cells[found->second].get() == cell)
+        return int64_t(found->second);
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].get() == cell)
             return int64_t(i);
@@ -222,7 +230,11 @@ int64_t QXGanttView::rowForCell(const QXGanttTaskBarCell* cell) {
 }
 
 QXGanttTaskBarCell* QXGanttView::cellForTask(const QXTaskNode* task) {
-    for (const auto& cell : taskCells())
+    const auto& cells = taskCells();
+    if (auto found = m_rowOfTask.find(task); found != m_rowOfTask.end() && found->second < cells.size() &&
+                                             cells[found->second]->task() == task)
+        return cells[found->second].get();
+    for (const auto& cell : cells)
         if (cell->task() == task)
             return cell.get();
     return nullptr;

@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QXBranchNode;
@@ -167,6 +168,9 @@ private:
     int32_t m_noWorkFillType = 0;
     std::optional<std::vector<std::shared_ptr<QXGanttTaskBarCell>>> m_taskCells;
     std::optional<std::vector<std::shared_ptr<QXGanttTaskRelationCell>>> m_relationCells;
+    // Rows of the task cells by cell and by the task each had when made; checked against the cells on use.
+    std::unordered_map<const QXGanttTaskBarCell*, size_t> m_rowOfCell;
+    std::unordered_map<const QXTaskNode*, size_t> m_rowOfTask;
     std::shared_ptr<QXGanttTierHolderCell> m_tierHolder;
     std::optional<HSDateTime> m_requestedTime;
     bool m_showToday = true;
