@@ -220,8 +220,8 @@ QXGanttTaskBarCell* QXGanttView::cellAtRow(int64_t row) {
 
 int64_t QXGanttView::rowForCell(const QXGanttTaskBarCell* cell) {
     const auto& cells = taskCells();
-    if (auto found = m_rowOfCell.find(cell); found != m_rowOfCell.end() && found->second < cells.size() &&
-                                             cells[found->second].get() == cell)
+    if (auto found = m_rowOfCell.find(cell);
+        found != m_rowOfCell.end() && found->second < cells.size() && cells[found->second].get() == cell)
         return int64_t(found->second);
     for (size_t i = 0; i < cells.size(); ++i)
         if (cells[i].get() == cell)
@@ -231,8 +231,8 @@ int64_t QXGanttView::rowForCell(const QXGanttTaskBarCell* cell) {
 
 QXGanttTaskBarCell* QXGanttView::cellForTask(const QXTaskNode* task) {
     const auto& cells = taskCells();
-    if (auto found = m_rowOfTask.find(task); found != m_rowOfTask.end() && found->second < cells.size() &&
-                                             cells[found->second]->task() == task)
+    if (auto found = m_rowOfTask.find(task);
+        found != m_rowOfTask.end() && found->second < cells.size() && cells[found->second]->task() == task)
         return cells[found->second].get();
     for (const auto& cell : cells)
         if (cell->task() == task)
