@@ -13,6 +13,7 @@
 #include "platform/foundation/Format.h"
 #include "platform/text/HTMLReader.h"
 #include "platform/text/RTFReader.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/xml/XSLTStylesheet.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
@@ -150,11 +151,7 @@ std::string QXZVXMLDocumentImporter::plainTextOfHTML(const std::string& html) {
     auto text = platform::HTMLReader::read(platform::Data(std::string_view(html)));
     if (!text)
         return html;
-    std::string plain = text->string();
-    const size_t first = plain.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return plain.substr(first, plain.find_last_not_of(" \t\r\n") + 1 - first);
+    return platform::trimmedWhitespaceAndNewlines(text->string());
 }
 
 bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& source, const std::string& styleSheet,
