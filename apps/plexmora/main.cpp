@@ -53,9 +53,9 @@ void printUsage(FILE* out) {
                       "  --force        save even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
                       "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
-                      "                 else the intermediate XML\n"
-                      "  --type T       export as T: opml, project (Project XML), xml, or html (a web site written\n"
-                      "                 into the folder OUT)\n"
+                      "                 the Windows edition's document for .qxp, else the intermediate XML\n"
+                      "  --type T       export as T: opml, project (Project XML), xml, qxp (the Windows edition's\n"
+                      "                 document), or html (a web site written into the folder OUT)\n"
                       "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
                       "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
@@ -192,6 +192,10 @@ int run(int argc, char** argv) {
         return usageError("--scale needs a number above 0 and at most 64");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
+    if (!exportType.empty() && exportType != "qxp" && isWindowsExport(exportPath, {}))
+        return usageError("a .qxp file is written as the Windows edition's document: use --type qxp or no --type");
+    if (exportType == "qxp" && exportPath == "-")
+        return usageError("--type qxp writes a file; give a file name");
     if (!siteTemplate.empty() && exportType != "html")
         return usageError("--template goes with --type html");
     if (schedule && printLayout)
