@@ -98,7 +98,8 @@ bool exportDocument(QXDocumentNode& document, const std::string& path, const std
     auto exportType = QXExportRuns::exportTypeForName(type, path);
     if (!exportType) {
         if (error)
-            *error = errorWithFailureReason("Unknown export type '" + type + "' (use opml, project, xml, qxp or html).");
+            *error =
+                errorWithFailureReason("Unknown export type '" + type + "' (use opml, project, xml, qxp or html).");
         return false;
     }
     return QXExportRuns::performExportToPath(document, *exportType, path, error);

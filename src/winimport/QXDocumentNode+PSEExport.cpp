@@ -256,8 +256,9 @@ std::optional<platform::Data> pseDataUsingContext(QXDocumentNode& document, cons
     return pseBinaryStorage(storage, error);
 }
 
-void pseAddBranchesToElementContext(QXDocumentNode& document, const std::vector<std::shared_ptr<QXBranchNode>>& branches,
-                                    XMLElement& element, QXPSEExportContext& context) {
+void pseAddBranchesToElementContext(QXDocumentNode& document,
+                                    const std::vector<std::shared_ptr<QXBranchNode>>& branches, XMLElement& element,
+                                    QXPSEExportContext& context) {
     for (const auto& branch : branches) {
         XMLElement object = pseBranchContext(document, *branch, context);
         pseAddObjectToListResetOwner(element, object, "b_SubnodesBin", true);
@@ -301,7 +302,8 @@ XMLElement pseBranchContext(QXDocumentNode& document, QXBranchNode& branch, QXPS
         pseSetPropertyValue(imageView, "b_BoundingRect", rect);
         pseSetPropertyValue(imageView, "l_PictureOpacity",
                             integerText(pictureStyle ? pictureStyle->pictureOpacity() * 100 : 100));
-        pseSetPropertyValue(imageView, "c_MaintainAspectRatio", pictureStyle && pictureStyle->pictureKeepAspect() ? "1" : "0");
+        pseSetPropertyValue(imageView, "c_MaintainAspectRatio",
+                            pictureStyle && pictureStyle->pictureKeepAspect() ? "1" : "0");
         pseSetPropertyValue(imageView, "c_IncludeInExport", picture->includeInExport() ? "1" : "0");
         XMLElement select = pseElementForName(imageView, "CSelectRect");
         if (select)
@@ -322,7 +324,8 @@ XMLElement pseBranchContext(QXDocumentNode& document, QXBranchNode& branch, QXPS
                 for (const auto& icon : branch.icons())
                     names += icon + ".png;";
                 pseSetPropertyValue(icons, "s_Icons", names);
-                pseSetPropertyValue(icons, "b_BoundingRect", pseRectForCell(cell ? cell->iconsCell() : nullptr, context));
+                pseSetPropertyValue(icons, "b_BoundingRect",
+                                    pseRectForCell(cell ? cell->iconsCell() : nullptr, context));
             } else {
                 removeContainedView(copy, icons);
             }
@@ -335,7 +338,8 @@ XMLElement pseBranchContext(QXDocumentNode& document, QXBranchNode& branch, QXPS
         pseSetPropertyValue(text, "s_Text", branch.title());
         pseSetPropertyValue(text, "s_FontInfo", pseFont(style ? style->branchTextFont() : std::nullopt));
         pseSetPropertyValue(text, "l_TextColorValue", pseColor(style ? style->branchTextColor() : std::nullopt));
-        pseSetPropertyValue(text, "l_BGColorValue", pseColor(style ? style->branchTextBackgroundColor() : std::nullopt));
+        pseSetPropertyValue(text, "l_BGColorValue",
+                            pseColor(style ? style->branchTextBackgroundColor() : std::nullopt));
         pseSetPropertyValue(text, "l_Align", std::to_string(pseAlignment(style ? style->branchTextAlignment() : 0)));
         pseSetPropertyValue(text, "b_BoundingRect", pseRectForCell(titleCell, context));
         pseSetPropertyValue(text, "c_DoWordWrap", "0");
@@ -364,7 +368,8 @@ XMLElement pseBranchContext(QXDocumentNode& document, QXBranchNode& branch, QXPS
     const auto lineColor = style ? style->branchFrameLineColor() : std::nullopt;
     pseSetPropertyValue(baseView, "b_BoundingRect", nodeRect);
     pseSetPropertyValue(baseView, "l_LineColor", pseColor(lineColor));
-    pseSetPropertyTypeValue(baseView, "l_BGColorValue", "color", pseColor(style ? style->branchFrameFillColor() : std::nullopt));
+    pseSetPropertyTypeValue(baseView, "l_BGColorValue", "color",
+                            pseColor(style ? style->branchFrameFillColor() : std::nullopt));
     pseSetPropertyTypeValue(baseView, "l_BGColorValue1", "color",
                             pseColor(style ? style->branchFrameFillAltColor() : std::nullopt));
     pseSetPropertyTypeValue(baseView, "l_BorderRoundness", "int32",

@@ -219,7 +219,14 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
         if (related) {
             auto links = related.elementsForName("b_LinkObject");
             require(!links.empty(), "no link for picture attachment");
-            pseReplacePropertyElement(copy, "b_LinkObject", links.back());
+            XMLElement link = links.back();
+            pseReplacePropertyElement(copy, "b_LinkObject", link);
+            // The moved link object names its new owner, so the storage keeps one tree.
+            const auto guid = link.attributeValue("guid");
+            for (auto& object : copy.childElements())
+                if (pseIsObject(object) && object.attributeValue("guid") == guid &&
+                    pseElementForName(object, "b_Owner"))
+                    pseSetPropertyValue(object, "b_Owner", copy.attributeValue("guid").value_or(""));
         } else {
             pseRemoveProperty(copy, "b_LinkObject");
         }
@@ -284,7 +291,11 @@ void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& hand
         platform::Data::readFile(fileName, bytes, false);
     XMLElement stream = pseElementForName(handle, "b_FileStream");
     require(bool(stream), "no file stream file handle");
-    setBytes(stream, bytes);
+    // An empty stream would read back as an empty file in place of the path: only bytes are embedded.
+    if (bytes.empty())
+        pseRemoveProperty(handle, "b_FileStream");
+    else
+        setBytes(stream, bytes);
 }
 
 XMLElement psePictureContext(QXDocumentNode& document, QXPictureNode& picture, QXPSEExportContext& context) {
@@ -348,7 +359,8 @@ XMLElement floatingOwner(QXReferenceNode& floating, QXPSEExportContext& context)
 
 } // namespace
 
-void pseAddFloatingPicturesContext(QXDocumentNode& document, const std::vector<std::shared_ptr<QXPictureNode>>& pictures,
+void pseAddFloatingPicturesContext(QXDocumentNode& document,
+                                   const std::vector<std::shared_ptr<QXPictureNode>>& pictures,
                                    QXPSEExportContext& context) {
     for (const auto& picture : pictures) {
         XMLElement object = psePictureContext(document, *picture, context);
@@ -357,7 +369,8 @@ void pseAddFloatingPicturesContext(QXDocumentNode& document, const std::vector<s
     }
 }
 
-void pseAddFloatingCommentsContext(QXDocumentNode& document, const std::vector<std::shared_ptr<QXCommentNode>>& comments,
+void pseAddFloatingCommentsContext(QXDocumentNode& document,
+                                   const std::vector<std::shared_ptr<QXCommentNode>>& comments,
                                    QXPSEExportContext& context) {
     for (const auto& comment : comments) {
         XMLElement object = pseCommentContext(document, *comment, context);

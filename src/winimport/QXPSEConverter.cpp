@@ -134,10 +134,9 @@ bool isColorProperty(const std::string& name) {
 
 // The value of a binary property by its name and length.
 PSEValue binaryValue(const std::string& name, const uint8_t* bytes, size_t length) {
-    const bool reference = name == "Owner" || name == "layout" || name == "CObjectDot" || name == "CTextNote" ||
-                           name == "TimeType" ||
-                           endsWith(name, {"Object", "Node", "Style", "Handle", "View", "Target", "TargetOID",
-                                           "SelectRect"});
+    const bool reference =
+        name == "Owner" || name == "layout" || name == "CObjectDot" || name == "CTextNote" || name == "TimeType" ||
+        endsWith(name, {"Object", "Node", "Style", "Handle", "View", "Target", "TargetOID", "SelectRect"});
     if (length == 16 && reference)
         return "guid:" + pseguid2str(bytes);
     if (length % 16 == 0 && endsWith(name, {"Bin", "List", "Styles", "Properties"})) {
@@ -360,8 +359,7 @@ Data base64Bytes(const std::string& text) {
     return Data(std::move(out));
 }
 
-bool writeBinary(platform::MutableData& out, const XMLElement& property, const std::string& elementName,
-                 Error* error) {
+bool writeBinary(platform::MutableData& out, const XMLElement& property, const std::string& elementName, Error* error) {
     auto attribute = [&](const char* name) { return property.attributeValue(name); };
     auto writeBytes = [&](const Data& bytes) {
         appendUInt32(out, static_cast<uint32_t>(bytes.length()));
@@ -681,12 +679,12 @@ XMLElement psePropertyTypeValue(const std::string& name, int type, const PSEValu
                 bytes.setStringValue(platform::base64Encode(v));
                 element.addChild(bytes);
             } else {
-                const char* attribute = type == 8                              ? "int64"
-                                        : type == 2                            ? "bool"
-                                        : std::is_same_v<T, int64_t>           ? "int64"
-                                        : std::is_same_v<T, float>             ? "float32"
-                                        : std::is_same_v<T, double>            ? "float64"
-                                                                               : "int32";
+                const char* attribute = type == 8                    ? "int64"
+                                        : type == 2                  ? "bool"
+                                        : std::is_same_v<T, int64_t> ? "int64"
+                                        : std::is_same_v<T, float>   ? "float32"
+                                        : std::is_same_v<T, double>  ? "float64"
+                                                                     : "int32";
                 if constexpr (std::is_same_v<T, uint8_t>)
                     element.setAttribute(attribute, std::to_string(unsigned(v)));
                 else

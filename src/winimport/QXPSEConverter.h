@@ -36,7 +36,7 @@ std::vector<platform::XMLElement> pseAllObjects(const platform::XMLDocument& doc
 std::vector<platform::XMLElement> pseAllObjects(const platform::XMLElement& element);
 // Appends the object children of the element; with `recursive` walks into every element child as well.
 void pseCollectObjectsRecursive(const platform::XMLElement& element, std::vector<platform::XMLElement>& objects,
-                       bool recursive);
+                                bool recursive);
 using PSEObjectsByGuid = std::unordered_map<std::string, platform::XMLElement>;
 // GUID text to object element; of two objects with one GUID the later one wins.
 PSEObjectsByGuid pseAllObjectsByGuid(const platform::XMLDocument& document);

@@ -58,8 +58,7 @@ void pseSetObjectGuid(platform::XMLElement& element, const std::string& guid);
 // Detaches the property and, for a reference, the child object it names.
 void pseRemoveProperty(platform::XMLElement& element, const std::string& name);
 // Puts the property in place of the one of that name, moving the object it references along from its parent.
-void pseReplacePropertyElement(platform::XMLElement& element, const std::string& name,
-                               platform::XMLElement property);
+void pseReplacePropertyElement(platform::XMLElement& element, const std::string& name, platform::XMLElement property);
 // New GUIDs for every object below the element (not for the element itself).
 void pseReplaceAllGuids(const platform::XMLElement& element);
 
@@ -123,10 +122,12 @@ platform::XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNo
 void pseSetFileHandleReferenceContext(QXDocumentNode& document, platform::XMLElement& handle,
                                       QXReferenceNode& reference, QXPSEExportContext& context);
 platform::XMLElement psePictureContext(QXDocumentNode& document, QXPictureNode& picture, QXPSEExportContext& context);
-void pseAddFloatingPicturesContext(QXDocumentNode& document, const std::vector<std::shared_ptr<QXPictureNode>>& pictures,
+void pseAddFloatingPicturesContext(QXDocumentNode& document,
+                                   const std::vector<std::shared_ptr<QXPictureNode>>& pictures,
                                    QXPSEExportContext& context);
 platform::XMLElement pseCommentContext(QXDocumentNode& document, QXCommentNode& comment, QXPSEExportContext& context);
-void pseAddFloatingCommentsContext(QXDocumentNode& document, const std::vector<std::shared_ptr<QXCommentNode>>& comments,
+void pseAddFloatingCommentsContext(QXDocumentNode& document,
+                                   const std::vector<std::shared_ptr<QXCommentNode>>& comments,
                                    QXPSEExportContext& context);
 
 // Texts of the export.

@@ -290,8 +290,7 @@ TEST(PSEConverter, PropertyElementsForValues) {
     EXPECT_FALSE(psePropertyTypeValue("X", 9, int32_t(1)));
     EXPECT_EQ(psePropertyTypeValue("Count", 8, int32_t(5)).XMLString(), "<q_Count int64=\"5\"/>");
     EXPECT_EQ(psePropertyTypeValue("Owner", 5, std::string("guid:AB")).XMLString(), "<b_Owner guid=\"AB\"/>");
-    EXPECT_EQ(psePropertyTypeValue("Plain", 5, std::string("no colon")).XMLString(),
-              "<b_Plain string=\"no colon\"/>");
+    EXPECT_EQ(psePropertyTypeValue("Plain", 5, std::string("no colon")).XMLString(), "<b_Plain string=\"no colon\"/>");
     EXPECT_EQ(psePropertyTypeValue("Name", 3, std::string("a:b")).XMLString(), "<s_Name string=\"a:b\"/>");
     EXPECT_TRUE(pseIsProperty(XMLElement("b_guid")));
     EXPECT_TRUE(pseIsObject(XMLElement("C")));

@@ -165,8 +165,11 @@ TEST(PSEFixUp, TimelineSettingsFromTheWindowsDocument) {
         int32_t scale;
         bool breaks;
     } cases[] = {
-        {300, true, 700, false}, {640, false, 840, true},  {1000, std::nullopt, 1200, true},
-        {-5, true, 700, false},  {std::nullopt, std::nullopt, 0, true},
+        {300, true, 700, false},
+        {640, false, 840, true},
+        {1000, std::nullopt, 1200, true},
+        {-5, true, 700, false},
+        {std::nullopt, std::nullopt, 0, true},
     };
     for (const auto& c : cases) {
         auto document = std::make_shared<QXDocumentNode>();
@@ -194,8 +197,9 @@ TEST(PSEFixUp, TimelineSettingsFromTheWindowsDocument) {
 TEST(PSEFixUp, OpeningAWindowsDocumentAppliesIt) {
     wintest::Sample sample;
     wintest::sampleDocument(sample);
-    sample.stream.add("CTimeLineDocumentNode").longValue("TimeLineWidth", 640).boolValue("ShrinkTimelineWhenBreaks",
-                                                                                         true);
+    sample.stream.add("CTimeLineDocumentNode")
+        .longValue("TimeLineWidth", 640)
+        .boolValue("ShrinkTimelineWhenBreaks", true);
     auto importer = QXWINDocumentImporter::importerWithWindowsDocumentData(
         wintest::repository({{"QuennixData", sample.stream.bytes()}}, true), nullptr);
     ASSERT_TRUE(importer);
