@@ -50,7 +50,7 @@ void printUsage(FILE* out) {
                       "                 its content\n"
                       "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
-                      "  --force        save even a document that opened with losses over its own file\n"
+                      "  --force        save or export even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
                       "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
                       "                 the Windows edition's document for .qxp, else the intermediate XML\n"
@@ -237,6 +237,14 @@ int run(int argc, char** argv) {
         return failure("export", exportPath, error);
     if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))
         return failure("export", exportPath, error);
+    if (!exportPath.empty() && isWindowsExport(exportPath, exportType) && losses && !force && file != "-" &&
+        sameFile(file, exportPath)) {
+        std::fprintf(stderr,
+                     "plexmora: cannot export '%s': the document opened with losses and would replace its own file; "
+                     "give --force to export it anyway\n",
+                     exportPath.c_str());
+        return Failure;
+    }
     if (!picture && exportType != "html" && !exportPath.empty() &&
         !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);

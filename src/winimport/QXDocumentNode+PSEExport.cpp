@@ -188,12 +188,21 @@ std::optional<platform::Data> pseDataUsingContext(QXDocumentNode& document, cons
     auto shared = std::static_pointer_cast<QXDocumentNode>(document.shared_from_this());
     context.layoutContext =
         QXLayoutContext::create(shared, document.layoutForName(QXLayoutMindMapName), layoutContext->view());
+    // The export's context stops observing the document however the export ends.
+    struct Invalidation {
+        std::shared_ptr<QXLayoutContext>& context;
+        ~Invalidation() {
+            if (context)
+                context->invalidate();
+            context.reset();
+        }
+    } invalidation{context.layoutContext};
     context.layoutContext->setWindowsCompatibleLayout(true);
     context.layoutContext->performLayoutIfNeeded();
     const platform::Rect canvas = context.layoutContext->canvasBounds();
     context.canvasSize = canvas.size;
-    // (px, py) becomes (px - x, h - y - py).
-    context.transform = platform::AffineTransform(1, 0, 0, -1, -canvas.origin.x, canvas.size.height - canvas.origin.y);
+    // y runs downwards from the canvas top: (px, py) becomes (px - x, (y + h) - py).
+    context.transform = platform::AffineTransform(1, 0, 0, -1, -canvas.origin.x, canvas.origin.y + canvas.size.height);
 
     auto documents = storage.nodesForXPath("//CMMDocumentNode[1]");
     require(documents && !documents->empty(), "no document element");
@@ -251,8 +260,6 @@ std::optional<platform::Data> pseDataUsingContext(QXDocumentNode& document, cons
     pseAddFloatingPicturesContext(document, document.pictures(), context);
     pseAddFloatingCommentsContext(document, document.comments(), context);
 
-    context.layoutContext->invalidate();
-    context.layoutContext.reset();
     return pseBinaryStorage(storage, error);
 }
 

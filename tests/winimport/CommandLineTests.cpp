@@ -121,6 +121,14 @@ TEST(WindowsExportCommandLine, WelcomeMapExportsAndOpensAgain) {
         EXPECT_NE(listing.find("\nCNode 6\n"), std::string::npos) << listing;
         EXPECT_NE(listing.find("\nCNoteTextView 1\n"), std::string::npos) << listing;
     }
+    // Over its own file only with --force: what the import lost would be lost from the file.
+    const auto before = platform::Data::contentsOfFile(exported);
+    const std::string quoted = testsupport::shellQuoted(exported);
+    runPlexmora(quoted + " --export " + quoted, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(platform::Data::contentsOfFile(exported), before);
+    runPlexmora("--force " + quoted + " --export " + quoted, status);
+    EXPECT_EQ(status, 3);
 }
 
 TEST(WindowsExportCommandLine, WrongCombinationsAreUsageErrors) {

@@ -1,5 +1,6 @@
 #include "winimport/QXPSEExtension.h"
 #include "winimport/QXWINDocumentImporter.h"
+#include "winimport/WinValueTypes.h"
 
 #include "canvas/QXLayoutContext.h"
 #include "model/QXBranchNode.h"
@@ -131,6 +132,24 @@ TEST(PSEExport, WelcomeMapRoundTripsThroughTheWindowsFormat) {
     auto again = pseBinaryStorage(exported.storage);
     ASSERT_TRUE(again);
     EXPECT_EQ(*again, exported.data);
+
+    // Every title lies on the page the document object gives, y running downwards.
+    auto size = dataWithStringInt32Array(value(exported.storage.rootElement(), "CMindMapDoc/b_DocumentSize", "size"));
+    ASSERT_EQ(size.length(), 8u);
+    const int32_t width = static_cast<int32_t>(readUInt32LE(size.bytes()));
+    const int32_t height = static_cast<int32_t>(readUInt32LE(size.bytes() + 4));
+    auto titles = exported.storage.nodesForXPath("//CTextView/b_BoundingRect");
+    ASSERT_TRUE(titles && titles->size() == 6);
+    for (const auto& title : *titles) {
+        auto rect = dataWithStringInt32Array(title.asElement().attributeValue("rect").value_or(""));
+        ASSERT_EQ(rect.length(), 16u);
+        const int32_t left = static_cast<int32_t>(readUInt32LE(rect.bytes()));
+        const int32_t top = static_cast<int32_t>(readUInt32LE(rect.bytes() + 4));
+        const int32_t right = static_cast<int32_t>(readUInt32LE(rect.bytes() + 8));
+        const int32_t bottom = static_cast<int32_t>(readUInt32LE(rect.bytes() + 12));
+        EXPECT_TRUE(0 <= left && left < right && right <= width) << title.XMLString();
+        EXPECT_TRUE(0 <= top && top < bottom && bottom <= height) << title.XMLString();
+    }
 
     auto importer = QXWINDocumentImporter::importerWithWindowsDocumentData(exported.data, &error);
     ASSERT_TRUE(importer) << error.failureReason;
