@@ -1,5 +1,6 @@
 #include "ImportExportOptions.h"
 
+#include "canvas/QXLayoutContext.h"
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXExportRuns.h"
@@ -8,8 +9,10 @@
 #include "importexport/QXPowerPointDocumentImporter.h"
 #include "importexport/QXZVDXDocumentImporter.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
+#include "winimport/QXPSEExtension.h"
 #include "winimport/QXWINDocumentImporter.h"
 
 #include "platform/foundation/Exception.h"
@@ -45,8 +48,32 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
     return document;
 }
 
+bool isWindowsExport(const std::string& path, const std::string& type) {
+    if (!type.empty())
+        return type == "qxp";
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".qxp";
+}
+
+namespace {
+
+// The Windows edition's object stream, laid out by a mind-map context of its own; files are embedded.
+bool exportWindowsDocument(QXDocumentNode& document, const std::string& path, platform::Error* error) {
+    auto shared = std::static_pointer_cast<QXDocumentNode>(document.shared_from_this());
+    auto context = QXLayoutContext::create(shared, document.layoutForName(QXLayoutMindMapName));
+    auto data = pseDataUsingContext(document, context.get(), nullptr, error);
+    context->invalidate();
+    return data && data->writeToFile(path, true, error);
+}
+
+} // namespace
+
 bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type,
                     platform::Error* error) {
+    if (isWindowsExport(path, type))
+        return exportWindowsDocument(document, path, error);
     if (type.empty()) {
         std::string extension = std::filesystem::path(path).extension().string();
         for (char& c : extension)
@@ -71,7 +98,8 @@ bool exportDocument(QXDocumentNode& document, const std::string& path, const std
     auto exportType = QXExportRuns::exportTypeForName(type, path);
     if (!exportType) {
         if (error)
-            *error = errorWithFailureReason("Unknown export type '" + type + "' (use opml, project or xml).");
+            *error =
+                errorWithFailureReason("Unknown export type '" + type + "' (use opml, project, xml, qxp or html).");
         return false;
     }
     return QXExportRuns::performExportToPath(document, *exportType, path, error);

@@ -14,7 +14,11 @@ class QXDocumentNode;
 std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data, platform::Error* error,
                                                       const std::string& sourceName = {});
 
-// Writes the document as OPML, Project XML or the intermediate XML: `type` is "opml", "project" or "xml", or
-// empty to choose by the file's extension (".opml" OPML, ".docx" Word, ".pptx" PowerPoint and ".zvdx" the
-// cross-platform package through the converter, anything else the intermediate XML).
+// Whether an export of that path and type writes the Windows edition's document.
+bool isWindowsExport(const std::string& path, const std::string& type);
+
+// Writes the document as OPML, Project XML, the intermediate XML or the Windows edition's document: `type` is
+// "opml", "project", "xml" or "qxp", or empty to choose by the file's extension (".opml" OPML, ".qxp" the
+// Windows edition's document, ".docx" Word, ".pptx" PowerPoint and ".zvdx" the cross-platform package through
+// the converter, anything else the intermediate XML).
 bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type, platform::Error* error);

@@ -50,12 +50,12 @@ void printUsage(FILE* out) {
                       "                 its content\n"
                       "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
-                      "  --force        save even a document that opened with losses over its own file\n"
+                      "  --force        save or export even a document that opened with losses over its own file\n"
                       "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
                       "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
-                      "                 else the intermediate XML\n"
-                      "  --type T       export as T: opml, project (Project XML), xml, or html (a web site written\n"
-                      "                 into the folder OUT)\n"
+                      "                 the Windows edition's document for .qxp, else the intermediate XML\n"
+                      "  --type T       export as T: opml, project (Project XML), xml, qxp (the Windows edition's\n"
+                      "                 document), or html (a web site written into the folder OUT)\n"
                       "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
                       "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
@@ -192,6 +192,10 @@ int run(int argc, char** argv) {
         return usageError("--scale needs a number above 0 and at most 64");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
+    if (!exportType.empty() && exportType != "qxp" && isWindowsExport(exportPath, {}))
+        return usageError("a .qxp file is written as the Windows edition's document: use --type qxp or no --type");
+    if (exportType == "qxp" && exportPath == "-")
+        return usageError("--type qxp writes a file; give a file name");
     if (!siteTemplate.empty() && exportType != "html")
         return usageError("--template goes with --type html");
     if (schedule && printLayout)
@@ -233,6 +237,14 @@ int run(int argc, char** argv) {
         return failure("export", exportPath, error);
     if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))
         return failure("export", exportPath, error);
+    if (!exportPath.empty() && isWindowsExport(exportPath, exportType) && losses && !force && file != "-" &&
+        sameFile(file, exportPath)) {
+        std::fprintf(stderr,
+                     "plexmora: cannot export '%s': the document opened with losses and would replace its own file; "
+                     "give --force to export it anyway\n",
+                     exportPath.c_str());
+        return Failure;
+    }
     if (!picture && exportType != "html" && !exportPath.empty() &&
         !exportDocument(*document, exportPath, exportType, &error))
         return failure("export", exportPath, error);

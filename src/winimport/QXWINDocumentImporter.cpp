@@ -1,6 +1,7 @@
 #include "winimport/QXWINDocumentImporter.h"
 
 #include "winimport/QXBinPersistentStorageManager.h"
+#include "winimport/QXPSEExtension.h"
 #include "winimport/QXPersistentObjectManager.h"
 #include "winimport/QXWINBaseDoc.h"
 #include "winimport/QXWINDocumentNode.h"
@@ -133,6 +134,9 @@ std::shared_ptr<QXDocumentNode> QXWINDocumentImporter::generateDocumentNode() {
     if (!node)
         return failGeneration("The Windows document could not be built.");
     node->warningInfo(QXWarningMessage("QXPImportGeneral"));
+    // The timeline settings come from the same data, read as PSE XML.
+    if (const auto& data = sourceData())
+        pseFixVZImportForData(*node, *data);
     setProgress(1.0);
     setDocumentNode(node);
     return node;

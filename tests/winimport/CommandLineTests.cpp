@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/wait.h>
 
 using testsupport::TemporaryFolder;
@@ -89,4 +91,56 @@ TEST(WindowsImportCommandLine, OutlineAndSavedDocument) {
     const std::string message = testsupport::commandOutput(command, &succeeded);
     EXPECT_FALSE(succeeded);
     EXPECT_NE(message.find("failed to parse Windows document file"), std::string::npos) << message;
+}
+
+TEST(WindowsExportCommandLine, WelcomeMapExportsAndOpensAgain) {
+    TemporaryFolder folder;
+    const std::string welcome = testsupport::shellQuoted(std::string(PLEXMORA_SOURCE_DIR) + "/examples/welcome.zvd");
+    const std::string exported = folder.file("welcome.qxp");
+    int status = -1;
+    const std::string outline = runPlexmora(welcome + " --export " + testsupport::shellQuoted(exported), status);
+    EXPECT_EQ(status, 0);
+    // Read back by the Windows-document import: the same outline, with the import's remark (status 3).
+    EXPECT_EQ(runPlexmora(testsupport::shellQuoted(exported), status), outline);
+    EXPECT_EQ(status, 3);
+    // --type qxp writes the same format whatever the name.
+    const std::string named = folder.file("welcome.bin");
+    runPlexmora(welcome + " --type qxp --export " + testsupport::shellQuoted(named), status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(platform::Data::contentsOfFile(named).length(), platform::Data::contentsOfFile(exported).length());
+    // An independent reader of the byte layout walks the whole stream.
+    if (testsupport::hasTool("python3")) {
+        bool succeeded = false;
+        const std::string listing = testsupport::commandOutput(
+            "python3 " +
+                testsupport::shellQuoted(std::string(PLEXMORA_SOURCE_DIR) + "/tests/winimport/read_object_stream.py") +
+                " " + testsupport::shellQuoted(exported) + " 2>&1",
+            &succeeded);
+        EXPECT_TRUE(succeeded) << listing;
+        EXPECT_NE(listing.find("\nCMindMapDoc 1\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("\nCNode 6\n"), std::string::npos) << listing;
+        EXPECT_NE(listing.find("\nCNoteTextView 1\n"), std::string::npos) << listing;
+    }
+    // Over its own file only with --force: what the import lost would be lost from the file.
+    const auto before = platform::Data::contentsOfFile(exported);
+    const std::string quoted = testsupport::shellQuoted(exported);
+    runPlexmora(quoted + " --export " + quoted, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(platform::Data::contentsOfFile(exported), before);
+    runPlexmora("--force " + quoted + " --export " + quoted, status);
+    EXPECT_EQ(status, 3);
+}
+
+TEST(WindowsExportCommandLine, WrongCombinationsAreUsageErrors) {
+    TemporaryFolder folder;
+    const std::string welcome = testsupport::shellQuoted(std::string(PLEXMORA_SOURCE_DIR) + "/examples/welcome.zvd");
+    const std::string target = testsupport::shellQuoted(folder.file("out.qxp"));
+    for (const std::string& arguments : std::vector<std::string>{
+             "--export " + target + " --type opml", "--export - --type qxp",
+             "--export " + target + " --type qxp --template Standard", "--export " + target + " --scale 2"}) {
+        int status = -1;
+        runPlexmora(arguments + " " + welcome, status);
+        EXPECT_EQ(status, 2) << arguments;
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out.qxp")));
 }

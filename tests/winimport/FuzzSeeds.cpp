@@ -32,6 +32,15 @@ TEST(FuzzSeeds, Write) {
     write("win_repository", "compressed", wintest::repository({{"QuennixData", stream}}, true));
     write("win_repository", "empty", wintest::repository({}, false));
 
+    write("pse_storage", "sample-repository", wintest::repository({{"QuennixData", stream}}, true));
+    wintest::Stream owned;
+    auto& owner = owned.add("CMindMapDoc");
+    auto& timeline = owned.add("CTimeLineDocumentNode");
+    timeline.ref("Owner", owner).longValue("TimeLineWidth", 640).boolValue("ShrinkTimelineWhenBreaks", true);
+    owned.add("CTextView").ref("Owner", timeline).string("Text", u"a %41 \u00e9").rect("BoundingRect", -1, 2, 3, 4);
+    owned.add("CNode").ref("Owner", owner).list("SubnodesBin", {&timeline}).binary("Blob", {1, 2, 3});
+    write("pse_storage", "owned-stream", owned.data());
+
     write("persistent_xml", "graph.xml",
           platform::Data(std::string(
               "<Document>\n"
