@@ -9,8 +9,8 @@
 #include <functional>
 #include <string>
 
-// Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards) and writes
-// them as PNG files into a folder.
+// Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards) and the map's
+// attachment marker (32 by 32), and writes them as PNG files into a folder.
 namespace {
 
 using platform::BezierPath;
@@ -129,8 +129,29 @@ void drawPackage() {
     fill(head, arrow);
 }
 
-bool write(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& draw) {
-    auto image = platform::Image::withSize({48, 48}, true, [&](const Rect&) { draw(); });
+// The marker of a branch with attachments (notes, links, files), shown 20 by 20 points: a sheet with lines
+// of writing and a paper clip over its top edge, drawn strongly enough to read at that size.
+void drawAttachmentMarker() {
+    const Color edge = Color::gray(0.3);
+    auto sheet = BezierPath::withRect({{7, 5}, {19, 24}});
+    fill(sheet, Color::whiteColor());
+    stroke(sheet, edge, 2);
+    for (double y : {14.0, 19.0, 24.0})
+        line({11, y}, {y == 24.0 ? 17.0 : 22.0, y}, Color::gray(0.45), 2);
+    BezierPath clip;
+    clip.moveTo({11, 11});
+    clip.lineTo({11, 3});
+    clip.curveTo({16, 3}, {11, 0}, {16, 0});
+    clip.lineTo({16, 13});
+    clip.curveTo({20, 13}, {16, 16}, {20, 16});
+    clip.lineTo({20, 6});
+    clip.setLineCapStyle(BezierPath::LineCap::Round);
+    stroke(clip, Color::rgb(0.16, 0.36, 0.72), 2.2);
+}
+
+bool write(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& draw,
+           platform::Size size = {48, 48}) {
+    auto image = platform::Image::withSize(size, true, [&](const Rect&) { draw(); });
     platform::Error error;
     auto path = (folder / (name + ".png")).string();
     if (image.pngRepresentation().writeToFile(path, true, &error))
@@ -148,6 +169,7 @@ int main(int argc, char** argv) {
     }
     const std::filesystem::path folder = argv[1];
     bool written = write(folder, "i_word", drawText) && write(folder, "i_powerpoint", drawSlides) &&
-                   write(folder, "i_zvdx", drawMap) && write(folder, "i_packngo", drawPackage);
+                   write(folder, "i_zvdx", drawMap) && write(folder, "i_packngo", drawPackage) &&
+                   write(folder, "canvas_attachment_indicator", drawAttachmentMarker, {32, 32});
     return written ? 0 : 1;
 }

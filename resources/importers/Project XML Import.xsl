@@ -59,10 +59,13 @@
     <!-- The open tasks of a lower level stay open; the last of them is the parent. A task without a numeric level
          has no parent and is no parent. -->
     <xsl:variable name="lower" select="$open[number(p:OutlineLevel) &lt; $level]"/>
-    <xsl:if test="$lower">
+    <!-- A blank row is left out: it is nobody's child or parent and leaves the open tasks as they are. -->
+    <xsl:variable name="blank" select="p:IsNull = '1'"/>
+    <xsl:if test="$lower and not($blank)">
       <hlzv:OutlineLink Task="{generate-id()}" Parent="{generate-id($lower[last()])}"/>
     </xsl:if>
-    <xsl:variable name="stack" select="$lower | self::p:Task[$level = $level] | $open[$level != $level]"/>
+    <xsl:variable name="stack"
+        select="($lower | self::p:Task[$level = $level] | $open[$level != $level])[not($blank)] | $open[$blank]"/>
     <xsl:choose>
       <xsl:when test="$left &gt; 1">
         <xsl:apply-templates select="following-sibling::p:Task[1]" mode="outline">
@@ -223,6 +226,12 @@
     <xsl:variable name="assignments" select="key('assignments', $uid)[p:ResourceUID != '-65535']"/>
     <hlzv:Branch Id="{p:UID}" PercentComplete="{number(concat('0', p:PercentComplete))}">
       <xsl:if test="p:Priority"><xsl:attribute name="Priority"><xsl:value-of select="p:Priority"/></xsl:attribute></xsl:if>
+      <!-- A split task: its work stops for a while (a period of no work) and goes on; the importer names it. -->
+      <xsl:variable name="work" select="key('assignments', $uid)/p:TimephasedData"/>
+      <xsl:if test="$work[p:Type = '1' and p:Value = 'PT0H0M0S']/following-sibling::p:TimephasedData[p:Type = '1' and p:Value != 'PT0H0M0S']
+                    or $work[p:Type = '2' and p:Value = 'PT0H0M0S']/following-sibling::p:TimephasedData[p:Type = '2' and p:Value != 'PT0H0M0S']">
+        <xsl:attribute name="Split">1</xsl:attribute>
+      </xsl:if>
       <hlzv:BranchText><xsl:value-of select="p:Name"/></hlzv:BranchText>
       <xsl:if test="p:Start or p:Finish">
         <hlzv:TimeInfo>

@@ -1,6 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- FreeMind and Freeplane maps to the intermediate XML: node texts (plain or HTML), notes and details,
-     links, icons, folding, colours, fonts, clouds, arrow links and attributes. -->
+     links, icons, folding, colours, fonts, clouds, arrow links and attributes; the sides of main branches and
+     the lines' colours and widths go on as attributes that the FreeMind importer reads. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML">
   <xsl:output method="xml" encoding="UTF-8"/>
@@ -26,6 +27,24 @@
     <hlzv:Branch>
       <xsl:if test="@ID"><xsl:attribute name="Id"><xsl:value-of select="@ID"/></xsl:attribute></xsl:if>
       <xsl:if test="@FOLDED = 'true'"><xsl:attribute name="Collapsed">1</xsl:attribute></xsl:if>
+      <!-- The line from the parent, as the nearest edge element up the tree sets it: "rrggbb" and a width. -->
+      <xsl:variable name="edgeColor" select="(ancestor-or-self::node/edge[string-length(@COLOR) = 7])[last()]/@COLOR"/>
+      <xsl:if test="$edgeColor and parent::node">
+        <xsl:attribute name="EdgeColor"><xsl:value-of select="substring($edgeColor, 2)"/></xsl:attribute>
+      </xsl:if>
+      <xsl:variable name="edgeWidth" select="(ancestor-or-self::node/edge[@WIDTH])[last()]/@WIDTH"/>
+      <xsl:if test="$edgeWidth and parent::node">
+        <xsl:attribute name="EdgeWidth">
+          <xsl:choose>
+            <xsl:when test="$edgeWidth = 'thin'">1</xsl:when>
+            <xsl:otherwise><xsl:value-of select="$edgeWidth"/></xsl:otherwise>
+          </xsl:choose>
+        </xsl:attribute>
+      </xsl:if>
+      <!-- The side of a main branch, for the importer to keep. -->
+      <xsl:if test="(@POSITION = 'left' or @POSITION = 'right') and parent::node[parent::map]">
+        <xsl:attribute name="Side"><xsl:value-of select="@POSITION"/></xsl:attribute>
+      </xsl:if>
       <xsl:if test="icon[@BUILTIN]">
         <xsl:attribute name="Icons">
           <xsl:for-each select="icon[@BUILTIN]">

@@ -72,6 +72,10 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
     platform::Error local;
     platform::Error& slot = error ? *error : local;
     slot = {};
+    // The formats that refused the content as not theirs, named in the error when every candidate did.
+    static const std::string wrongFormat = "The document's content does not correspond to the format of ";
+    std::vector<std::string> refusedFormats;
+    bool onlyWrongFormats = true;
     for (const auto& name : classNamesForType(type)) {
         const auto* importerClass = classNamed(name);
         if (!importerClass)
@@ -83,6 +87,18 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
                 return nullptr;
             return importer;
         }
+        const auto& reason = slot.failureReason;
+        if (reason.starts_with(wrongFormat) && reason.ends_with("."))
+            refusedFormats.push_back(reason.substr(wrongFormat.size(), reason.size() - wrongFormat.size() - 1));
+        else
+            onlyWrongFormats = false;
+    }
+    if (onlyWrongFormats && refusedFormats.size() > 1) {
+        std::string formats;
+        for (const auto& format : refusedFormats)
+            formats += (formats.empty() ? "" : ", ") + format;
+        slot = errorWithFailureReason("The document's content does not correspond to any of the formats tried: " +
+                                      formats + ".");
     }
     return nullptr;
 }

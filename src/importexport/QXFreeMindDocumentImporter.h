@@ -16,6 +16,13 @@ public:
 protected:
     // Freeplane and FreeMind write formatted titles as a whole HTML document.
     std::string sourceTitle(const std::string& text) const override;
+    // Keeps a main branch's side and the colour and width of the line from its parent, and shows FreeMind's
+    // built-in icons as the standard icons that match them.
+    void didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) override;
+
+public:
+    // The standard icon for a FreeMind or Freeplane built-in icon name; the name itself when none matches.
+    static std::string standardIconName(const std::string& name);
 
 private:
     QXFreeMindDocumentImporter() = default;

@@ -1,5 +1,57 @@
 #include "importexport/QXProjectDocumentImporter.h"
 
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+
+#include <algorithm>
+
+namespace {
+
+// "a", "a and b", "a, b and c"; after ten names, how many more.
+std::string listOfNames(const std::vector<std::string>& names) {
+    const size_t shown = std::min<size_t>(names.size(), 10);
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) {
+        if (i > 0)
+            text += (i + 1 == shown && shown == names.size()) ? " and " : ", ";
+        text += "\u201C" + names[i] + "\u201D";
+    }
+    if (shown < names.size())
+        text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}
+
+} // namespace
+
 bool QXProjectDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
     return transformSourceData(data, "Project", QXFormatProjectXML, "Project XML Import", false, error);
+}
+
+void QXProjectDocumentImporter::didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {
+    if (element.attributeValue("Split").value_or("") == "1")
+        m_splitTasks.push_back(branch.title());
+    for (const auto& timeInfo : element.childElements()) {
+        if (timeInfo.localName() != "TimeInfo")
+            continue;
+        for (const auto& task : timeInfo.childElements())
+            if (task.localName() == "Task" && task.attributeValue("Manual").value_or("") == "1")
+                m_manualTasks.push_back(branch.title());
+    }
+}
+
+std::shared_ptr<QXDocumentNode> QXProjectDocumentImporter::generateDocumentNode() {
+    const bool first = !documentNode();
+    auto document = QXZVXMLDocumentImporter::generateDocumentNode();
+    if (!document || !first)
+        return document;
+    if (!m_manualTasks.empty())
+        document->warningInfo((m_manualTasks.size() == 1 ? "The task " : "The tasks ") + listOfNames(m_manualTasks) +
+                              (m_manualTasks.size() == 1 ? " is" : " are") +
+                              " scheduled manually in the file; here every task is planned from its links and "
+                              "constraints.");
+    if (!m_splitTasks.empty())
+        document->warningInfo((m_splitTasks.size() == 1 ? "The task " : "The tasks ") + listOfNames(m_splitTasks) +
+                              (m_splitTasks.size() == 1 ? " is" : " are") +
+                              " split into parts in the file; each is imported as one piece without its breaks.");
+    return document;
 }

@@ -12,7 +12,16 @@ public:
     std::optional<std::string> iconName() const override { return "i_msproject"; }
     std::vector<std::string> extensions() const override { return {"xml"}; }
     bool isValidSourceData(const platform::Data& data, platform::Error* error) override;
+    // The map, with a warning that names the manually scheduled tasks (planned like all others) and one that names
+    // the split tasks (each kept as one piece).
+    std::shared_ptr<QXDocumentNode> generateDocumentNode() override;
+
+protected:
+    void didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) override;
 
 private:
     QXProjectDocumentImporter() = default;
+
+    std::vector<std::string> m_manualTasks;
+    std::vector<std::string> m_splitTasks;
 };

@@ -318,6 +318,7 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
     importResources(element, *branch);
     if (auto resources = findChild(element, "Resources"))
         projectPart.readAssignments(*branch, resources);
+    didImportBranch(element, *branch);
     return importChildNodes(element, branch, "SubBranches");
 }
 

@@ -64,6 +64,11 @@ protected:
     // The title a branch gets for the text of its BranchText; the text itself here. Formats whose titles may
     // hold HTML answer its plain text.
     virtual std::string sourceTitle(const std::string& text) const { return text; }
+    // Called once a branch has its text, styles, icons and resources, before its sub-branches; nothing here.
+    virtual void didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {
+        (void)element;
+        (void)branch;
+    }
     // The text of HTML, its entities decoded, its paragraphs on lines of their own, without outer white space.
     static std::string plainTextOfHTML(const std::string& html);
 

@@ -153,7 +153,7 @@ TEST(ImportTable, FreeMindContents) {
             if (icons.size() < 3)
                 icons.push_back(icon);
     });
-    EXPECT_EQ(icons, (std::vector<std::string>{"full-1", "full-2", "full-3"}));
+    EXPECT_EQ(icons, (std::vector<std::string>{"priority_1", "priority_2", "priority_3"}));
 
     auto presentation =
         importtest::importData(importtest::sharedData("freemind/freemind-mmx/presentationmap.mm"), "FreeMind Document");

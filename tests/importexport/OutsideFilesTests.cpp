@@ -1,5 +1,6 @@
 #include "ImportHelpers.h"
 
+#include "model/QXStyleNode.h"
 #include "model/QXWarning.h"
 
 #include <gtest/gtest.h>
@@ -95,4 +96,48 @@ TEST(OutsideFiles, TitlesWrittenAsHTMLArriveAsTheirText) {
             EXPECT_EQ(title.find("&#"), std::string::npos) << name << ": " << title;
         });
     }
+}
+
+TEST(OutsideFiles, FreeMindSidesIconsFontsAndLinesReachTheBranches) {
+    auto imported = importtest::importText(
+        "<map version=\"1.0.1\"><node TEXT=\"root\">"
+        "<node TEXT=\"left\" POSITION=\"left\" COLOR=\"#ff0000\">"
+        "<edge COLOR=\"#00ff00\" WIDTH=\"4\"/><font NAME=\"SansSerif\" SIZE=\"18\" ITALIC=\"true\"/>"
+        "<icon BUILTIN=\"button_ok\"/><icon BUILTIN=\"full-2\"/><icon BUILTIN=\"yes\"/>"
+        "<icon BUILTIN=\"messagebox_warning\"/><icon BUILTIN=\"penguin\"/>"
+        "<node TEXT=\"inherits\" POSITION=\"right\"/></node>"
+        "<node TEXT=\"right\" POSITION=\"right\"><edge WIDTH=\"thin\"/></node>"
+        "<node TEXT=\"undecided\"/></node></map>",
+        "FreeMind Document");
+    ASSERT_TRUE(imported.document) << imported.error.localizedDescription();
+    const auto& mains = imported.document->rootBranches().front()->branches();
+    ASSERT_EQ(mains.size(), 3u);
+    auto& left = *mains[0];
+    EXPECT_EQ(left.style()->branchLayoutType(), 3);
+    EXPECT_EQ(mains[1]->style()->branchLayoutType(), 2);
+    EXPECT_EQ(mains[2]->style()->branchLayoutType(), 0);
+    // Standard icons where one matches, each once; an icon without a match keeps its name.
+    EXPECT_EQ(left.icons(), (std::vector<std::string>{"check", "priority_2", "exclamation", "penguin"}));
+    const auto font = left.style()->branchTextFont();
+    ASSERT_TRUE(font);
+    EXPECT_EQ(font->familyName(), "Liberation Sans");
+    EXPECT_DOUBLE_EQ(font->pointSize(), 18);
+    EXPECT_EQ(left.style()->branchLineColor(), platform::Color::rgb(0, 1, 0));
+    EXPECT_FLOAT_EQ(left.style()->branchLineWidth(), 4);
+    // The line style goes down to the sub-branches; the side only belongs to main branches.
+    auto& inherits = *left.branches().front();
+    EXPECT_EQ(inherits.style()->branchLineColor(), platform::Color::rgb(0, 1, 0));
+    EXPECT_EQ(inherits.style()->branchLayoutType(), 0);
+    EXPECT_FLOAT_EQ(mains[1]->style()->branchLineWidth(), 1);
+
+    // FreeMind's own help map keeps its ten main branches on the left.
+    const platform::Data help = sharedData("freemind/freemind-mmx/freemind_de.mm");
+    if (help.empty())
+        return;
+    auto map = importData(help, "FreeMind Document");
+    ASSERT_TRUE(map.document);
+    int onTheLeft = 0;
+    for (const auto& main : map.document->rootBranches().front()->branches())
+        onTheLeft += main->style()->branchLayoutType() == 3;
+    EXPECT_EQ(onTheLeft, 10);
 }

@@ -106,7 +106,7 @@ TEST(ProjectXMLImport, SampleFiles) {
 }
 
 // Tasks nest below the nearest earlier task of a lower outline level, and show there only one level down; tasks of
-// level 1 or without a level are the roots, and a null task hides itself and what nests below it.
+// level 1 or without a level are the roots, and a blank (null) row is left out without taking the tasks below it.
 TEST(ProjectXMLImport, OutlineLevelsNest) {
     struct Task {
         const char* name;
@@ -122,7 +122,8 @@ TEST(ProjectXMLImport, OutlineLevelsNest) {
         {{{"A", "1"}, {"B", "2"}, {"C", "3"}, {"D", "1"}, {"E", "2"}}, "A(B(C))D(E)"},
         {{{"A", "1"}, {"X", "x"}, {"B", "2"}}, "A(B)"},
         {{{"A", "1"}, {"M", nullptr}, {"B", "2"}}, "A(B)M"},
-        {{{"A", "1"}, {"N", "1", true}, {"B", "2"}, {"C", "1"}}, "AC"},
+        {{{"A", "1"}, {"N", "1", true}, {"B", "2"}, {"C", "1"}}, "A(B)C"},
+        {{{"A", "1"}, {"B", "2"}, {"N", "2", true}, {"C", "3"}, {"D", "1"}}, "A(B(C))D"},
         // F nests below A without showing there, and B below F: A keeps an empty list of subbranches.
         {{{"A", "1"}, {"F", "1.5"}, {"B", "2"}}, "A()"},
         {{{"A", "2"}, {"B", "1"}, {"C", "3"}, {"D", "2"}}, "B(D)"},
@@ -165,6 +166,12 @@ TEST(ProjectXMLImport, RefusesOtherRoots) {
     EXPECT_FALSE(result.document);
     EXPECT_EQ(result.error.failureReason,
               "The document's content does not correspond to the format of MS Project XML Document.");
+    // Opened as XML of any kind, the message names every format that was tried.
+    result = importtest::importData(data, "XML Document");
+    EXPECT_FALSE(result.document);
+    EXPECT_EQ(result.error.failureReason,
+              "The document's content does not correspond to any of the formats tried: Plexmora XML Document, "
+              "Visual Mind XML Document, OPML Document, MS Project XML Document, FreeMind Document.");
 }
 
 // Project XML written from the intermediate XML and read again keeps tasks, durations, links, constraints,
@@ -207,4 +214,49 @@ TEST(ProjectXMLExport, RoundTripThroughTheStyleSheets) {
                            "count(//hlzv:SubBranches)"})
             EXPECT_EQ(values(second, xpath), values(first, xpath)) << xpath;
     }
+}
+
+// What the planner cannot keep is named: manually scheduled tasks (planned like all others here) and split tasks
+// (kept whole); a file without either opens without a word.
+TEST(ProjectXMLImport, ManualAndSplitTasksAreNamedInWarnings) {
+    struct Case {
+        const char* file;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"mspdi/mpxj/mspdisplittask.xml",
+         {"The tasks \xE2\x80\x9CSplit Task 1\xE2\x80\x9D and \xE2\x80\x9CSplit Task 2\xE2\x80\x9D are split into "
+          "parts in the file; each is imported as one piece without its breaks."}},
+        {"mspdi/mpxj/task-textvalues-project2016-mspdi.xml",
+         {"The tasks \xE2\x80\x9CStart is text\xE2\x80\x9D, \xE2\x80\x9C"
+          "Finish is text\xE2\x80\x9D and \xE2\x80\x9C"
+          "Duration is text\xE2\x80\x9D are scheduled manually in the file; here every task is planned from its "
+          "links and constraints."}},
+        {"mspdi/mpxj/sample.xml", {}},
+    };
+    for (const auto& test : cases) {
+        auto data = importtest::sharedData(test.file);
+        if (data.length() == 0)
+            GTEST_SKIP() << "shared samples not present";
+        auto result = importtest::importData(data, "MS Project XML Document");
+        ASSERT_TRUE(result.document) << test.file;
+        std::vector<std::string> warnings;
+        for (const auto& warning : result.document->warnings())
+            warnings.push_back(warning->message());
+        EXPECT_EQ(warnings, test.warnings) << test.file;
+    }
+
+    auto manual = importtest::importText(
+        "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks>"
+        "<Task><UID>1</UID><Name>By hand</Name><OutlineLevel>1</OutlineLevel><Manual>1</Manual>"
+        "<Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00</Finish></Task>"
+        "<Task><UID>2</UID><Name>Planned</Name><OutlineLevel>1</OutlineLevel>"
+        "<Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00</Finish></Task>"
+        "</Tasks></Project>",
+        "MS Project XML Document");
+    ASSERT_TRUE(manual.document);
+    ASSERT_EQ(manual.document->warnings().size(), 1u);
+    EXPECT_EQ(manual.document->warnings().front()->message(),
+              "The task \xE2\x80\x9C"
+              "By hand\xE2\x80\x9D is scheduled manually in the file; here every task is planned from its links "
+              "and constraints.");
 }

@@ -59,9 +59,10 @@ TEST(ImporterRegistry, GenericXMLGoesToTheFirstImporterThatAcceptsIt) {
          "The document's content does not correspond to the format of Plexmora XML Document."},
         {"<hlzv:plexmora xmlns:hlzv=\"urn:any\"/>", "Plexmora XML Document", "",
          "The document's content does not correspond to the format of Plexmora XML Document."},
-        // A well-formed file nobody takes: the last importer's error.
+        // A well-formed file nobody takes: the error names every format tried.
         {"<svg/>", "XML Document", "",
-         "The document's content does not correspond to the format of FreeMind Document."},
+         "The document's content does not correspond to any of the formats tried: Plexmora XML Document, Visual "
+         "Mind XML Document, OPML Document, MS Project XML Document, FreeMind Document."},
         {OPML, "FreeMind Document", "",
          "The document's content does not correspond to the format of FreeMind Document."},
     };

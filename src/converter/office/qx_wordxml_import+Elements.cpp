@@ -269,6 +269,15 @@ bool qx_wordxml_import::insideField(const char* name) const {
     return false;
 }
 
+std::string qx_wordxml_import::linkType(const std::string& target) const {
+    std::string lower = office::lowercase(target);
+    if (lower.rfind("mailto:", 0) == 0)
+        return "mail";
+    if (lower.find("://") != std::string::npos && lower.rfind("file:", 0) != 0)
+        return "web";
+    return str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
+}
+
 void qx_wordxml_import::processField(const std::string& instruction, bool atEnd) {
     std::string keyword, rest;
     if (!atEnd || !splitInstruction(instruction, keyword, rest))
@@ -280,14 +289,22 @@ void qx_wordxml_import::processField(const std::string& instruction, bool atEnd)
         std::string target = office::percentDecoded(rest);
         while (!target.empty() && target.back() == ' ')
             target.pop_back();
-        if (target.size() > 2 && target.front() == '"' && target.back() == '"')
-            target = target.substr(1, target.size() - 2);
+        // A quoted target may be followed by switches; "\l" names a place inside it.
+        if (size_t close = target.find('"', 1); target.size() > 2 && target.front() == '"' && close != std::string::npos) {
+            std::string switches = target.substr(close + 1);
+            target = target.substr(1, close - 1);
+            if (size_t place = switches.find("\\l \""); place != std::string::npos) {
+                size_t start = place + 4, end = switches.find('"', start);
+                if (end != std::string::npos && end > start)
+                    target += "#" + switches.substr(start, end - start);
+            }
+        }
         QXOfficeBookmark mark;
         std::string type;
         if (bookmark(mark, "_ZV3AT"))
             type = str(mark.nextString());
         if (type.empty())
-            type = str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
+            type = linkType(target);
         std::string title = !_runText.empty() ? _runText : !_attachmentText.empty() ? _attachmentText : "hyperlink";
         _attachmentText.clear();
         clearRunText();
@@ -349,19 +366,25 @@ CLFileWrapper* qx_wordxml_import::parseDrawing(XMLElement* element) {
 }
 
 bool qx_wordxml_import::parseHyperlink(XMLElement* element) {
-    XMLElement* run = office::child(element, "w:r");
-    if (!run)
+    if (!office::child(element, "w:r"))
         return false;
-    newRun();
-    for (XMLElement* child : office::children(run))
-        parseRunElement(child);
-    if (_runPicture) {
-        CLString* path = writeResource(_runPicture);
-        if (!path) {
-            _converter->addWarning("w: failed to save image with hyperlink");
-            return false;
+    // Every run of the link is read, and its text stays where the link stands in the title or the note.
+    for (XMLElement* run : office::children(element)) {
+        if (!office::named(run, "w:r"))
+            continue;
+        newRun();
+        for (XMLElement* child : office::children(run))
+            parseRunElement(child);
+        if (_runPicture) {
+            CLString* path = writeResource(_runPicture);
+            if (!path) {
+                _converter->addWarning("w: failed to save image with hyperlink");
+                return false;
+            }
+            qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
+            _runPicture = nullptr;
         }
-        qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
+        applyParagraphRun();
     }
     // A hyperlink whose address is a relationship keeps it as an attachment titled with its text.
     std::string rid = office::attribute(element, "r:id");
@@ -374,12 +397,7 @@ bool qx_wordxml_import::parseHyperlink(XMLElement* element) {
                 for (XMLElement* t : office::children(piece))
                     if (office::named(t, "w:t"))
                         title += office::textOf(t);
-        std::string lower = office::lowercase(target);
-        std::string type =
-            lower.rfind("mailto:", 0) == 0 ? "mail"
-            : lower.find("://") != std::string::npos && lower.rfind("file:", 0) != 0
-                ? "web"
-                : str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
+        std::string type = linkType(target);
         qx_branch(branch()).addAttachment(title.empty() ? "hyperlink" : title, target, type.empty() ? "web" : type);
     }
     return true;

@@ -272,10 +272,15 @@ void qx_wordxml_import::applyParagraphRun() {
         return;
     }
     if (insideField("HYPERLINK")) {
-        // The visible text of a link is its title.
+        // The visible text of a link is its title. Exported links stand in paragraphs of their own; in other
+        // documents the text also stays in its sentence.
         _attachmentText += _runText;
-        clearRunText();
-    } else if (bookmark(mark, "_ZV3FC")) {
+        if (bookmark(mark, "_ZV3AT")) {
+            clearRunText();
+            return;
+        }
+    }
+    if (bookmark(mark, "_ZV3FC")) {
         _floatingCommentText += _runText;
         clearRunText();
     } else if (bookmark(mark, "_ZV3DS") || bookmark(mark, "_ZV3DE") || bookmark(mark, "_ZV3D2")) {

@@ -51,6 +51,8 @@ public:
     void processField(const std::string& instruction, bool atEnd);
     CLFileWrapper* parseDrawing(XMLElement* element);
     bool parseHyperlink(XMLElement* element);
+    // "mail", "web", or the type of a file link by its extension.
+    std::string linkType(const std::string& target) const;
     CLString* writeResource(CLFileWrapper* file);
     void parseTableElement(XMLElement* element);
     void parseTableRowElement(XMLElement* element);

@@ -25,7 +25,7 @@ std::string normalized(const std::string& name) {
     return out;
 }
 
-// Classic family names (spaces removed, lower case) and the installed families that stand in for them.
+// Classic family names (spaces, hyphens and underscores removed, lower case) and the installed families that stand in for them.
 const std::map<std::string, std::string>& substitutes() {
     static const std::map<std::string, std::string> table = {
         {"helvetica", "Liberation Sans"},
@@ -50,6 +50,14 @@ const std::map<std::string, std::string>& substitutes() {
         {"verdana", "DejaVu Sans"},
         {"tahoma", "DejaVu Sans"},
         {"georgia", "DejaVu Serif"},
+        // Generic and logical names that maps of other programs store (Java's among them).
+        {"sans", "Liberation Sans"},
+        {"sansserif", "Liberation Sans"},
+        {"dialog", "Liberation Sans"},
+        {"serif", "Liberation Serif"},
+        {"monospace", "Liberation Mono"},
+        {"monospaced", "Liberation Mono"},
+        {"dialoginput", "Liberation Mono"},
     };
     return table;
 }

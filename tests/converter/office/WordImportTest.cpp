@@ -146,6 +146,22 @@ TEST_F(WordImportTest, SharedSamplesKeepCommentsPicturesTablesAndLinks) {
     ASSERT_EQ(references->count(), 4u);
     EXPECT_TRUE(text(static_cast<XMLElement*>(references->objectAtIndex(0))->stringValueForAttributeName("target"))
                     .starts_with("http"));
+    // The links' text stays in its sentences, every run of a link included.
+    std::string note = noteText(part(output, "contents.xml")->rootElement()->firstElementForName("branch"));
+    for (const char* sentence : {"{One }{awesome hyperlink}{.}", "{the first one}{ here, the }{second}{ one}"})
+        EXPECT_NE(note.find(sentence), std::string::npos) << sentence << " in " << note;
+
+    // A field-code link keeps its text in the title and becomes a web link with its place ("\l") kept.
+    XMLElement* field = imported(sharedSample("pandoc/instrText_hyperlink.docx"))->rootElement()->firstElementForName(
+        "branch");
+    EXPECT_NE(text(field->firstElementForName("title")->stringValue()).find("Foundations of Analysis, 2nd Edition"),
+              std::string::npos);
+    CLArray* fieldLinks = field->elementsForName("reference");
+    ASSERT_EQ(fieldLinks->count(), 2u);
+    auto* first = static_cast<XMLElement*>(fieldLinks->objectAtIndex(0));
+    EXPECT_EQ(text(first->stringValueForAttributeName("target")),
+              "https://books.google.com/books?id=sp_Zcb9ot90C&lpg=PR4&hl=zh-CN&pg=PA19#v=onepage&q&f=true");
+    EXPECT_EQ(text(first->stringValueForAttributeName("type")), "web");
 }
 
 TEST_F(WordImportTest, HeadingWalksAndParagraphStyles) {
