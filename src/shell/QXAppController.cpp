@@ -14,6 +14,8 @@
 #include "shell/QXApplication.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
+#include "shell/QXTemplateController.h"
+#include "shell/QXTemplateStorage.h"
 #include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 
@@ -32,7 +34,9 @@ struct ImportKind {
 
 const std::vector<ImportKind>& importKinds() {
     static const std::vector<ImportKind> kinds{
-        {8880, "Plexmora Windows Document", "Plexmora Windows Document",
+        {8880,
+         "Plexmora Windows Document",
+         "Plexmora Windows Document",
          {"zvdx", "zvtx", "Plexmora Document for Windows"}},
         {8881, "Quennix Windows Document", "Quennix Windows Document", {"qxp", "Quennix Document for Windows"}},
         {8882, "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
@@ -43,7 +47,9 @@ const std::vector<ImportKind>& importKinds() {
         {8887, "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
         {8888, "OPML Document", "OPML Document", {"opml", "OPML Document"}},
         {8889, "Visual Mind XML Document", "Visual Mind XML Document", {"xml", "Visual Mind XML Document"}},
-        {8899, "XML Document", "XML Document",
+        {8899,
+         "XML Document",
+         "XML Document",
          {"xml", "XML Document", "opml", "OPML Document", "mm", "FreeMind Document"}},
     };
     return kinds;
@@ -76,9 +82,11 @@ QXAppController& QXAppController::sharedController() {
 QXAppController::QXAppController() {
     initialize();
     registerActions();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, QXDocumentDidCloseNotification, nullptr,
-        [this](const platform::Notification&) { documentDidClose(); });
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QXDocumentDidCloseNotification, nullptr,
+                       [this](const platform::Notification&) { documentDidClose(); });
+    center.addObserver(this, "QXDocumentWasSavedAsTemplate", nullptr,
+                       [](const platform::Notification&) { QXTemplateStorage::sharedStorage().updateDynamicItems(); });
 }
 
 void QXAppController::initialize() {
@@ -100,8 +108,8 @@ void QXAppController::initialize() {
 }
 
 void QXAppController::registerActions() {
-    setActionHandler("newDocument:", [this](auto*) { openUntitledDocument(); });
-    setActionHandler("newFromTemplate:", [this](auto*) { openUntitledDocument(); });
+    setActionHandler("newDocument:", [this](auto*) { newDocument(); });
+    setActionHandler("newFromTemplate:", [](auto*) { QXTemplateController::sharedController().showChoosePanel(); });
     setActionHandler("openDocument:", [this](auto*) {
         auto panel = std::make_shared<platform::OpenPanel>();
         panel->setCanChooseFiles(true);
@@ -109,6 +117,8 @@ void QXAppController::registerActions() {
         panel->setAllowsMultipleSelection(true);
         if (panel->runModal() == platform::ModalResponseOK)
             openFiles(panel->URLs());
+        else
+            endIfNothingIsOpen();
     });
     setActionHandler("importDocument:", [this](platform::UserInterfaceItem* sender) {
         if (sender)
@@ -131,7 +141,8 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 
 void QXAppController::applicationWillFinishLaunching() {
     // The splash picture is not part of this application; the opening step keeps its time after launch.
-    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 3.1);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { openNewDocument(); }, 3.1);
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
 }
@@ -149,7 +160,26 @@ void QXAppController::openNewDocument() {
     if (platform::Application::shared().mainWindow() ||
         !platform::DocumentController::sharedDocumentController().documents().empty())
         return;
-    openUntitledDocument();
+    if (platform::UserDefaults::standardUserDefaults().boolForKey("QXShowTemplateChooserOnStart"))
+        QXTemplateController::sharedController().showWelcomePanel();
+    else
+        platform::RunLoop::main().performAfterDelay(
+            this, [] { platform::Application::shared().sendAction("openDocument:", nullptr, nullptr); }, 0);
+}
+
+void QXAppController::newDocument() {
+    if (platform::UserDefaults::standardUserDefaults().boolForKey("QXDontShowTemplateChooser"))
+        QXTemplateController::sharedController().openNewDocumentWithDefaultTemplate();
+    else
+        QXTemplateController::sharedController().showChoosePanel();
+}
+
+void QXAppController::endIfNothingIsOpen() {
+    // A desktop process without any window cannot be reached: it ends instead of lingering.
+    if (m_terminatesAfterLastDocument && m_launched &&
+        platform::DocumentController::sharedDocumentController().documents().empty() &&
+        !platform::Application::shared().keyWindow())
+        platform::Application::shared().terminate();
 }
 
 std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string& path, bool showErrors) {

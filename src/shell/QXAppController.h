@@ -32,8 +32,14 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     void applicationWillTerminate() override;
-    // The opening step: with no main window, a new untitled document.
+    // The opening step: with no main window, the template chooser when "QXShowTemplateChooserOnStart" is set,
+    // else the Open dialog.
     void openNewDocument();
+    // The New command: the default template when "QXDontShowTemplateChooser" is set, else the chooser.
+    void newDocument();
+    // Ends the process when no document and no window is left after the start (a cancelled chooser or
+    // Open dialog).
+    void endIfNothingIsOpen();
     // Opens a file in a window, or shows its window when it is open already; null with the error shown.
     std::shared_ptr<QXDocument> openDocumentFile(const std::string& path, bool showErrors = true);
     void openFiles(const std::vector<std::string>& paths);
