@@ -11,6 +11,7 @@
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
+#include "shell/QXAboutController.h"
 #include "shell/QXApplication.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
@@ -124,6 +125,8 @@ void QXAppController::registerActions() {
         if (sender)
             importDocumentType(sender->tag());
     });
+    setActionHandler("showPreferences:", [](auto*) { QXPreferences::showPreferences(); });
+    setActionHandler("orderFrontStandardAboutPanel:", [this](auto*) { aboutController().show(); });
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
     setActionHandler("toggleOverview:", [](auto*) {});
     setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
@@ -220,6 +223,12 @@ std::shared_ptr<QXDocument> QXAppController::openUntitledDocument() {
     document->makeWindowControllers();
     document->showWindows();
     return document;
+}
+
+QXAboutController& QXAppController::aboutController() {
+    if (!m_about)
+        m_about = std::make_shared<QXAboutController>();
+    return *m_about;
 }
 
 void QXAppController::documentDidClose() {

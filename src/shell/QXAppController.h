@@ -12,6 +12,7 @@ class Menu;
 class MenuItem;
 } // namespace platform
 
+class QXAboutController;
 class QXDocument;
 
 inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
@@ -65,6 +66,9 @@ public:
 
     bool validateMenuItem(platform::MenuItem& item) override;
 
+    // The About window's controller, made on first use.
+    QXAboutController& aboutController();
+
 private:
     QXAppController();
     void registerActions();
@@ -74,4 +78,5 @@ private:
     std::shared_ptr<platform::Menu> m_editorMenu, m_styleMenu;
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
+    std::shared_ptr<QXAboutController> m_about;
 };

@@ -37,6 +37,7 @@ std::shared_ptr<Menu> submenu(Menu& parent, const char* title, int64_t tag = 0) 
 void applicationMenu(Menu& main) {
     auto menu = submenu(main, "Plexmora");
     add(*menu, "About ${PRODUCT_NAME}", "orderFrontStandardAboutPanel:");
+    add(*menu, "Check for Updates...", "checkAvailaibleUpdate:");
     separator(*menu);
     add(*menu, "Preferences...", "showPreferences:", ",");
     separator(*menu);
