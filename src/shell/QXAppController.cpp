@@ -17,6 +17,7 @@
 #include "shell/QXPreferences.h"
 #include "shell/QXTemplateController.h"
 #include "shell/QXTemplateStorage.h"
+#include "shell/QXUpdateCheck.h"
 #include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 
@@ -125,6 +126,7 @@ void QXAppController::registerActions() {
         if (sender)
             importDocumentType(sender->tag());
     });
+    setActionHandler("checkAvailaibleUpdate:", [](auto*) { QXUpdateCheck::shared().checkAvailaibleUpdate(false); });
     setActionHandler("showPreferences:", [](auto*) { QXPreferences::showPreferences(); });
     setActionHandler("orderFrontStandardAboutPanel:", [this](auto*) { aboutController().show(); });
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
@@ -152,6 +154,8 @@ void QXAppController::applicationWillFinishLaunching() {
 
 void QXAppController::applicationDidFinishLaunching() {
     QXPreferences::updateSettings();
+    if (QXPreferences::checkForUpdateOnStart())
+        QXUpdateCheck::shared().checkAvailaibleUpdate(true);
     removeForbiddenMenu();
 }
 
