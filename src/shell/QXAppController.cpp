@@ -11,9 +11,13 @@
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
+#include "shell/QXAboutController.h"
 #include "shell/QXApplication.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
+#include "shell/QXTemplateController.h"
+#include "shell/QXTemplateStorage.h"
+#include "shell/QXUpdateCheck.h"
 #include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 
@@ -32,7 +36,9 @@ struct ImportKind {
 
 const std::vector<ImportKind>& importKinds() {
     static const std::vector<ImportKind> kinds{
-        {8880, "Plexmora Windows Document", "Plexmora Windows Document",
+        {8880,
+         "Plexmora Windows Document",
+         "Plexmora Windows Document",
          {"zvdx", "zvtx", "Plexmora Document for Windows"}},
         {8881, "Quennix Windows Document", "Quennix Windows Document", {"qxp", "Quennix Document for Windows"}},
         {8882, "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
@@ -43,7 +49,9 @@ const std::vector<ImportKind>& importKinds() {
         {8887, "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
         {8888, "OPML Document", "OPML Document", {"opml", "OPML Document"}},
         {8889, "Visual Mind XML Document", "Visual Mind XML Document", {"xml", "Visual Mind XML Document"}},
-        {8899, "XML Document", "XML Document",
+        {8899,
+         "XML Document",
+         "XML Document",
          {"xml", "XML Document", "opml", "OPML Document", "mm", "FreeMind Document"}},
     };
     return kinds;
@@ -76,9 +84,11 @@ QXAppController& QXAppController::sharedController() {
 QXAppController::QXAppController() {
     initialize();
     registerActions();
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, QXDocumentDidCloseNotification, nullptr,
-        [this](const platform::Notification&) { documentDidClose(); });
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.addObserver(this, QXDocumentDidCloseNotification, nullptr,
+                       [this](const platform::Notification&) { documentDidClose(); });
+    center.addObserver(this, "QXDocumentWasSavedAsTemplate", nullptr,
+                       [](const platform::Notification&) { QXTemplateStorage::sharedStorage().updateDynamicItems(); });
 }
 
 void QXAppController::initialize() {
@@ -100,8 +110,8 @@ void QXAppController::initialize() {
 }
 
 void QXAppController::registerActions() {
-    setActionHandler("newDocument:", [this](auto*) { openUntitledDocument(); });
-    setActionHandler("newFromTemplate:", [this](auto*) { openUntitledDocument(); });
+    setActionHandler("newDocument:", [this](auto*) { newDocument(); });
+    setActionHandler("newFromTemplate:", [](auto*) { QXTemplateController::sharedController().showChoosePanel(); });
     setActionHandler("openDocument:", [this](auto*) {
         auto panel = std::make_shared<platform::OpenPanel>();
         panel->setCanChooseFiles(true);
@@ -109,11 +119,16 @@ void QXAppController::registerActions() {
         panel->setAllowsMultipleSelection(true);
         if (panel->runModal() == platform::ModalResponseOK)
             openFiles(panel->URLs());
+        else
+            endIfNothingIsOpen();
     });
     setActionHandler("importDocument:", [this](platform::UserInterfaceItem* sender) {
         if (sender)
             importDocumentType(sender->tag());
     });
+    setActionHandler("checkAvailaibleUpdate:", [](auto*) { QXUpdateCheck::shared().checkAvailaibleUpdate(false); });
+    setActionHandler("showPreferences:", [](auto*) { QXPreferences::showPreferences(); });
+    setActionHandler("orderFrontStandardAboutPanel:", [this](auto*) { aboutController().show(); });
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
     setActionHandler("toggleOverview:", [](auto*) {});
     setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
@@ -131,13 +146,16 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 
 void QXAppController::applicationWillFinishLaunching() {
     // The splash picture is not part of this application; the opening step keeps its time after launch.
-    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 3.1);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { openNewDocument(); }, 3.1);
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
 }
 
 void QXAppController::applicationDidFinishLaunching() {
     QXPreferences::updateSettings();
+    if (QXPreferences::checkForUpdateOnStart())
+        QXUpdateCheck::shared().checkAvailaibleUpdate(true);
     removeForbiddenMenu();
 }
 
@@ -149,7 +167,26 @@ void QXAppController::openNewDocument() {
     if (platform::Application::shared().mainWindow() ||
         !platform::DocumentController::sharedDocumentController().documents().empty())
         return;
-    openUntitledDocument();
+    if (platform::UserDefaults::standardUserDefaults().boolForKey("QXShowTemplateChooserOnStart"))
+        QXTemplateController::sharedController().showWelcomePanel();
+    else
+        platform::RunLoop::main().performAfterDelay(
+            this, [] { platform::Application::shared().sendAction("openDocument:", nullptr, nullptr); }, 0);
+}
+
+void QXAppController::newDocument() {
+    if (platform::UserDefaults::standardUserDefaults().boolForKey("QXDontShowTemplateChooser"))
+        QXTemplateController::sharedController().openNewDocumentWithDefaultTemplate();
+    else
+        QXTemplateController::sharedController().showChoosePanel();
+}
+
+void QXAppController::endIfNothingIsOpen() {
+    // A desktop process without any window cannot be reached: it ends instead of lingering.
+    if (m_terminatesAfterLastDocument && m_launched &&
+        platform::DocumentController::sharedDocumentController().documents().empty() &&
+        !platform::Application::shared().keyWindow())
+        platform::Application::shared().terminate();
 }
 
 std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string& path, bool showErrors) {
@@ -190,6 +227,12 @@ std::shared_ptr<QXDocument> QXAppController::openUntitledDocument() {
     document->makeWindowControllers();
     document->showWindows();
     return document;
+}
+
+QXAboutController& QXAppController::aboutController() {
+    if (!m_about)
+        m_about = std::make_shared<QXAboutController>();
+    return *m_about;
 }
 
 void QXAppController::documentDidClose() {

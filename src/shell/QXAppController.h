@@ -12,6 +12,7 @@ class Menu;
 class MenuItem;
 } // namespace platform
 
+class QXAboutController;
 class QXDocument;
 
 inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
@@ -32,8 +33,14 @@ public:
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
     void applicationWillTerminate() override;
-    // The opening step: with no main window, a new untitled document.
+    // The opening step: with no main window, the template chooser when "QXShowTemplateChooserOnStart" is set,
+    // else the Open dialog.
     void openNewDocument();
+    // The New command: the default template when "QXDontShowTemplateChooser" is set, else the chooser.
+    void newDocument();
+    // Ends the process when no document and no window is left after the start (a cancelled chooser or
+    // Open dialog).
+    void endIfNothingIsOpen();
     // Opens a file in a window, or shows its window when it is open already; null with the error shown.
     std::shared_ptr<QXDocument> openDocumentFile(const std::string& path, bool showErrors = true);
     void openFiles(const std::vector<std::string>& paths);
@@ -59,6 +66,9 @@ public:
 
     bool validateMenuItem(platform::MenuItem& item) override;
 
+    // The About window's controller, made on first use.
+    QXAboutController& aboutController();
+
 private:
     QXAppController();
     void registerActions();
@@ -68,4 +78,5 @@ private:
     std::shared_ptr<platform::Menu> m_editorMenu, m_styleMenu;
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
+    std::shared_ptr<QXAboutController> m_about;
 };

@@ -37,6 +37,7 @@ std::shared_ptr<Menu> submenu(Menu& parent, const char* title, int64_t tag = 0) 
 void applicationMenu(Menu& main) {
     auto menu = submenu(main, "Plexmora");
     add(*menu, "About ${PRODUCT_NAME}", "orderFrontStandardAboutPanel:");
+    add(*menu, "Check for Updates...", "checkAvailaibleUpdate:");
     separator(*menu);
     add(*menu, "Preferences...", "showPreferences:", ",");
     separator(*menu);
@@ -87,7 +88,7 @@ void editMenu(Menu& main) {
 void viewMenu(Menu& main, bool style) {
     auto menu = submenu(main, "View");
     auto layouts = submenu(*menu, "Layout", 88);
-    const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},  {"Top-Down", 1},  {"Top-Down Right", 5},
+    const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},   {"Top-Down", 1},   {"Top-Down Right", 5},
                                                      {"Left-Right", 2}, {"Right-Left", 6}, {"Outline", 3},
                                                      {"Timeline", 4}};
     int key = 1;

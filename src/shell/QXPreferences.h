@@ -1,14 +1,28 @@
 #pragma once
 
 #include "platform/foundation/PropertyValue.h"
+#include "platform/ui/WindowController.h"
 
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
+
+class QXTemplateController;
+
+namespace platform {
+class Button;
+class PopUpButton;
+class SegmentedControl;
+class TextField;
+class View;
+} // namespace platform
 
 // The application's preference keys: the registered defaults from the bundle's "UserDefaults.plist", the
 // interface settings of "InterfaceDefaults.plist", the three user folders and the checks whether they can be
 // written. The application runs outside any sandbox, so the folders are plain paths in the preferences.
-class QXPreferences {
+// An instance is the preferences window (QXPreferences+Window.cpp), one for the application.
+class QXPreferences : public platform::WindowController {
 public:
     static void setupDefaultSettings();
     static platform::PropertyValue::Dictionary initialUserDefaults();
@@ -45,4 +59,67 @@ public:
 
     // "~" at the start becomes the home folder.
     static std::string expandTilde(const std::string& path);
+
+    // ---- The preferences window ----
+    enum FolderTag : int64_t { TemplatesFolderTag = 1000, StylesFolderTag = 2000, AudioNotesFolderTag = 4000 };
+    static constexpr int64_t DefaultTemplateTag = 3000;
+    // Shows the one preferences window, made on first use; the section by identifier ("general", "folders",
+    // "project") when one is given.
+    static QXPreferences& showPreferences();
+    static QXPreferences& showPreferencesSection(const std::string& identifier);
+    // The shared window's controller when it was made.
+    static QXPreferences* sharedPreferences();
+
+    QXPreferences();
+    ~QXPreferences() override;
+
+    // Properties the window shows.
+    static void setHoursPerDay(float hours);
+    static void setHoursPerWeek(float hours);
+    static std::string currencySymbol();
+    static void setCurrencySymbol(const std::string& symbol);
+    // The value 1 with the decimals of "QXCurrencyDecimalDigits" beside the symbol, in the four placements.
+    static std::vector<std::string> currencyPlacements();
+    // 0: New shows the chooser; 1: New opens the default template.
+    static int64_t showTemplateIndex();
+    static void setShowTemplateIndex(int64_t index);
+    static std::string defaultUserTemplateName();
+    // A cell of the folder table by tag and column ("defFolder", "panel title", "datakey").
+    static std::string objectForKeyTag(const std::string& key, int64_t tag);
+    static std::string folderPathForTag(int64_t tag);
+
+    // The folder buttons and the default-template button, by tag.
+    void action(int64_t tag);
+    // Removes the currency symbol and returns every registered key to its default.
+    void resetPreferences();
+    // Reads every control's value again.
+    void update();
+    void selectSection(const std::string& identifier);
+    const std::string& selectedSection() const { return m_section; }
+
+    // The controls, by preference key ("QXShowTemplateChooserOnStart", ...), for tests and the window.
+    platform::Button* checkBoxForKey(const std::string& key) const;
+    platform::PopUpButton& newDocumentPopUp() const { return *m_newDocumentPopUp; }
+    platform::TextField& folderField(int64_t tag) const;
+    platform::TextField& defaultTemplateField() const { return *m_defaultTemplateField; }
+    platform::TextField& hoursPerDayField() const { return *m_hoursPerDay; }
+    platform::TextField& currencyField() const { return *m_currency; }
+    QXTemplateController* templateController() const { return m_templateController.get(); }
+
+protected:
+    std::shared_ptr<platform::Window> makeWindow() override;
+
+private:
+    void takeValues();
+
+    std::shared_ptr<platform::Responder> m_actions;
+    std::shared_ptr<platform::SegmentedControl> m_sections;
+    std::vector<std::pair<std::string, std::shared_ptr<platform::View>>> m_sectionViews;
+    std::string m_section = "general";
+    std::vector<std::pair<std::string, std::shared_ptr<platform::Button>>> m_checkBoxes;
+    std::shared_ptr<platform::PopUpButton> m_newDocumentPopUp, m_placements;
+    std::vector<std::pair<int64_t, std::shared_ptr<platform::TextField>>> m_folderFields;
+    std::shared_ptr<platform::TextField> m_defaultTemplateField, m_hoursPerDay, m_hoursPerWeek, m_currency;
+    std::shared_ptr<QXTemplateController> m_templateController;
+    bool m_updating = false;
 };

@@ -12,26 +12,7 @@ cp examples/welcome.zvd "$work/welcome.orig"
 cp examples/project.zvd "$work/project.orig"
 fail() { echo "FAIL: $*"; exit 1; }
 
-# Waits up to 10 s for a visible window whose title holds the text; prints its id.
-window_named() {
-    i=0
-    while [ $i -lt 100 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-gone() {
-    i=0
-    while [ $i -lt 100 ]; do
-        xdotool search --onlyvisible --name "$1" >/dev/null 2>&1 || return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
+. "$(dirname "$0")/session-support.sh"
 
 "$program" "$work/welcome.zvd" &
 first=$!

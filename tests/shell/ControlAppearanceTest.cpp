@@ -10,8 +10,8 @@ using namespace platform;
 TEST(ControlAppearanceTest, DesktopLookReachesTheControls) {
     const auto original = controlLook::appearance();
     int notices = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(
-        nullptr, controlLook::AppearanceDidChangeNotification, nullptr, [&](const Notification&) { ++notices; });
+    auto token = NotificationCenter::defaultCenter().addObserver(nullptr, controlLook::AppearanceDidChangeNotification,
+                                                                 nullptr, [&](const Notification&) { ++notices; });
     const Color lightFace = controlLook::face(false, true);
     controlLook::Appearance dark;
     dark.dark = true;

@@ -1,4 +1,3 @@
-#include "support/TestSupport.h"
 #include "document/QXDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -10,6 +9,7 @@
 #include "shell/QXAppController.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
+#include "support/TestSupport.h"
 #include "window/QXWindowController.h"
 
 #include <gtest/gtest.h>

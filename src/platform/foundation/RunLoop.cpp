@@ -84,9 +84,13 @@ void RunLoop::runUntilIdle() {
         std::lock_guard lock(m_mutex);
         ++m_pass;
     }
-    Entry entry;
     double fireTime = 0;
-    while (takeDueEntry(entry, fireTime)) {
+    for (;;) {
+        // A fresh entry each time: the work done last goes out of scope here, outside the lock, so what it
+        // held (perhaps the last reference to a document) may schedule or cancel work as it is destroyed.
+        Entry entry;
+        if (!takeDueEntry(entry, fireTime))
+            break;
         if (!entry.timer) {
             entry.work();
             continue;

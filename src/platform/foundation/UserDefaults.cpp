@@ -5,6 +5,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <cerrno>
 #include <charconv>
@@ -151,18 +153,35 @@ void UserDefaults::setObjectForKey(PropertyValue value, const std::string& key) 
         removeObjectForKey(key);
         return;
     }
-    std::lock_guard lock(m_mutex);
-    auto it = m_values.find(key);
-    if (it != m_values.end() && it->second == value)
-        return;
-    m_values.insert_or_assign(key, std::move(value));
-    m_changed = true;
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_values.find(key);
+        if (it != m_values.end() && it->second == value)
+            return;
+        m_values.insert_or_assign(key, std::move(value));
+        m_changed = true;
+    }
+    noteChange();
 }
 
 void UserDefaults::removeObjectForKey(const std::string& key) {
-    std::lock_guard lock(m_mutex);
-    if (m_values.erase(key))
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_values.erase(key))
+            return;
         m_changed = true;
+    }
+    noteChange();
+}
+
+void UserDefaults::noteChange() {
+    // One notification per pass of the main run loop, whichever thread changed the values; only the address
+    // of the defaults travels, so defaults that are gone by then are never touched.
+    const void* object = this;
+    auto& loop = RunLoop::main();
+    loop.cancelPreviousPerformRequests(object);
+    loop.performAfterDelay(
+        object, [object] { NotificationCenter::defaultCenter().post(UserDefaultsDidChangeNotification, object); }, 0);
 }
 
 PropertyValue::Dictionary UserDefaults::dictionaryRepresentation() const {

@@ -10,6 +10,9 @@
 
 namespace platform {
 
+// Posted on the main run loop (once per pass, the defaults as object) after values were set or removed.
+inline constexpr const char* UserDefaultsDidChangeNotification = "UserDefaultsDidChangeNotification";
+
 // The user's preferences: values set by the application, stored as an XML property list, over registered
 // default values that are never stored. Safe to use from any thread.
 class UserDefaults {
@@ -55,6 +58,8 @@ public:
     bool synchronize(Error* error = nullptr);
 
 private:
+    void noteChange();
+
     std::string m_path;
     mutable std::mutex m_mutex;
     PropertyValue::Dictionary m_registered;
