@@ -103,9 +103,9 @@ int main(int argc, char** argv) {
     // Icons of the outline (16 points) and of the gallery's media items (64 points).
     const Color blue = Color::rgb(0.35, 0.55, 0.85), green = Color::rgb(0.35, 0.7, 0.45), grey = Color::gray(0.6);
     const std::pair<const char*, std::pair<Color, bool>> folders[] = {
-        {"mmcatalog_clipart", {blue, false}},         {"mmcatalog_clipart_open", {blue, true}},
-        {"mmcatalog_sysfolder", {green, false}},      {"mmcatalog_sysfolder_open", {green, true}},
-        {"mmcatalog_linkedfolder", {grey, false}},    {"mmcatalog_smart", {Color::rgb(0.6, 0.45, 0.8), false}}};
+        {"mmcatalog_clipart", {blue, false}},      {"mmcatalog_clipart_open", {blue, true}},
+        {"mmcatalog_sysfolder", {green, false}},   {"mmcatalog_sysfolder_open", {green, true}},
+        {"mmcatalog_linkedfolder", {grey, false}}, {"mmcatalog_smart", {Color::rgb(0.6, 0.45, 0.8), false}}};
     for (const auto& [name, look] : folders)
         ok &= writePicture(resources / "images" / (std::string(name) + ".png"), {16, 16},
                            [&](const Rect& r) { folderIcon(r, look.first, look.second); });
@@ -265,10 +265,10 @@ int main(int argc, char** argv) {
                 if (c == ' ')
                     c = '_';
             ok &= writePicture(package / file, {128, 128}, clip.drawing);
-            content[clip.identifier] =
-                Dictionary{{"Type", "Image"},
-                           {"Parent", sectionId},
-                           {"Attributes", Dictionary{{"Name", clip.name}, {"FileName", file}, {"Keywords", clip.keywords}}}};
+            content[clip.identifier] = Dictionary{
+                {"Type", "Image"},
+                {"Parent", sectionId},
+                {"Attributes", Dictionary{{"Name", clip.name}, {"FileName", file}, {"Keywords", clip.keywords}}}};
         }
     }
     ok &= PropertyValue(content).writeXMLPropertyListFile((package / "content.plist").string());
@@ -282,13 +282,13 @@ int main(int argc, char** argv) {
         return Dictionary{{"Type", type}, {"Attributes", attributes}};
     };
     Dictionary rootList{
-        {"Root Items",
-         Dictionary{{"MMC-AREA-CLIPART", root("Section", "Clip Art", 0, nullptr)},
-                    {"MMC-AREA-USER", root("Section", "User", 1, nullptr)},
-                    {"MMC-RECENT", root("SmartSection", "Recent", 2, "mmcatalog_smart")},
-                    {"MMC-FAVORITES", root("SmartSection", "Favorites", 3, "mmcatalog_smart")},
-                    {"MMC-SEARCH", root("SmartSection", "Search", 4, "mmcatalog_smart")}}},
-        {"Default Roots", Dictionary{{"RECENT", "MMC-RECENT"}, {"FAVORITES", "MMC-FAVORITES"}, {"SEARCH", "MMC-SEARCH"}}}};
+        {"Root Items", Dictionary{{"MMC-AREA-CLIPART", root("Section", "Clip Art", 0, nullptr)},
+                                  {"MMC-AREA-USER", root("Section", "User", 1, nullptr)},
+                                  {"MMC-RECENT", root("SmartSection", "Recent", 2, "mmcatalog_smart")},
+                                  {"MMC-FAVORITES", root("SmartSection", "Favorites", 3, "mmcatalog_smart")},
+                                  {"MMC-SEARCH", root("SmartSection", "Search", 4, "mmcatalog_smart")}}},
+        {"Default Roots",
+         Dictionary{{"RECENT", "MMC-RECENT"}, {"FAVORITES", "MMC-FAVORITES"}, {"SEARCH", "MMC-SEARCH"}}}};
     ok &= PropertyValue(rootList).writeXMLPropertyListFile((resources / "qxmcroot.plist").string());
     ok &= PropertyValue(Dictionary{}).writeXMLPropertyListFile((resources / "qxmcroot_attributes.plist").string());
     return ok ? 0 : 1;

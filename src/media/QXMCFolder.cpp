@@ -21,8 +21,7 @@ void QXMCFolder::insertSubitemAtIndex(const std::shared_ptr<QXMCItem>& item, siz
                 return;
     }
     std::erase(children, item);
-    std::stable_sort(children.begin(), children.end(),
-                     [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
+    std::stable_sort(children.begin(), children.end(), [](const auto& a, const auto& b) { return a->compare(*b) < 0; });
     const size_t n = children.size();
     const size_t p = std::min(index, n);
     item->setOrder(int64_t(p));

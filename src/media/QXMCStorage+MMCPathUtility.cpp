@@ -68,7 +68,7 @@ std::shared_ptr<QXMCItem> QXMCStorage::mmcImageItemWithPath(const ItemList& item
 }
 
 std::shared_ptr<QXMCItem> QXMCStorage::imageItemForWindowsPath(const std::string& path,
-                                                                const std::optional<std::string>& separator) {
+                                                               const std::optional<std::string>& separator) {
     auto relative = relativePathForWindowsPath(path, separator.value_or("\\"));
     if (!relative)
         return nullptr;
@@ -97,8 +97,12 @@ public:
         auto item = QXMCStorage::sharedInstance().itemForId(identifier);
         if (!item)
             return std::nullopt;
-        return Item{item->uniqueId(), item->name(), item->filePath().value_or(""),
-                    item->stringAttribute("MediaFileType"), item->isImage(), item->isExternalItem()};
+        return Item{item->uniqueId(),
+                    item->name(),
+                    item->filePath().value_or(""),
+                    item->stringAttribute("MediaFileType"),
+                    item->isImage(),
+                    item->isExternalItem()};
     }
     void addToRecent(const std::string& identifier) override {
         auto& storage = QXMCStorage::sharedInstance();

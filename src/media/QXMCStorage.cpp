@@ -528,8 +528,8 @@ std::shared_ptr<QXMCItem> QXMCStorage::addLinkToItem(const std::shared_ptr<QXMCI
     if (auto* link = dynamic_cast<QXMCLink*>(item.get()))
         if (auto represented = link->representedItem())
             target = represented;
-    auto link = std::make_shared<QXMCLink>(uniqueId(), Dictionary{{"Target", target->uniqueId()}}, std::nullopt,
-                                           nullptr);
+    auto link =
+        std::make_shared<QXMCLink>(uniqueId(), Dictionary{{"Target", target->uniqueId()}}, std::nullopt, nullptr);
     link->setUserItem(true);
     addItem(link);
     return link;
@@ -705,8 +705,8 @@ void QXMCStorage::notifiedOfItemChangeParentTo(const QXMCItem& item, const std::
     purgeCacheForItem(newParent ? *newParent : std::string(RootKey));
 }
 
-std::shared_ptr<QXMCStorage::SearchContext> QXMCStorage::searchContextWithKeyword(const std::string& keyword,
-                                                                                 const std::optional<ItemList>& items) {
+std::shared_ptr<QXMCStorage::SearchContext>
+QXMCStorage::searchContextWithKeyword(const std::string& keyword, const std::optional<ItemList>& items) {
     if (keyword.empty())
         return nullptr;
     auto context = std::make_shared<SearchContext>();

@@ -101,7 +101,7 @@ public:
         size_t next = 0;
     };
     std::shared_ptr<SearchContext> searchContextWithKeyword(const std::string& keyword,
-                                                           const std::optional<ItemList>& items = std::nullopt);
+                                                            const std::optional<ItemList>& items = std::nullopt);
     // The next non-folder whose name or "Keywords" holds the keyword, ignoring case; null when exhausted. Safe on
     // a worker thread.
     std::shared_ptr<QXMCItem> searchNextForContext(SearchContext& context);

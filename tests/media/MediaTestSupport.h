@@ -60,8 +60,10 @@ struct CatalogFixture : ::testing::Test {
 
     void SetUp() override {
         dataHome = std::make_unique<testsupport::ScopedEnvironment>("XDG_DATA_HOME", (folder.path() / "data").string());
-        dataDirs = std::make_unique<testsupport::ScopedEnvironment>("XDG_DATA_DIRS", shared.string() + ":/usr/local/share:/usr/share");
-        cacheHome = std::make_unique<testsupport::ScopedEnvironment>("XDG_CACHE_HOME", (folder.path() / "cache").string());
+        dataDirs = std::make_unique<testsupport::ScopedEnvironment>("XDG_DATA_DIRS",
+                                                                    shared.string() + ":/usr/local/share:/usr/share");
+        cacheHome =
+            std::make_unique<testsupport::ScopedEnvironment>("XDG_CACHE_HOME", (folder.path() / "cache").string());
         configHome =
             std::make_unique<testsupport::ScopedEnvironment>("XDG_CONFIG_HOME", (folder.path() / "config").string());
         savedResources = platform::Bundle::main().resourcePath();
@@ -78,25 +80,30 @@ struct CatalogFixture : ::testing::Test {
     }
 
     virtual void writeBundle() {
-        writePlist(resources / "qxmcroot.plist",
-                   Dictionary{{"Root Items",
-                               Dictionary{{"AREA-CLIP", entry("Section", nullptr, {{"Name", "Clipart"}, {"Order", 0}})},
-                                          {"AREA-USER", entry("Section", nullptr, {{"Name", "User"}, {"Order", 1}})},
-                                          {"SMART-RECENT", entry("SmartSection", nullptr, {{"Name", "Recent"}, {"Order", 2}})},
-                                          {"SMART-FAV", entry("SmartSection", nullptr, {{"Name", "Favorites"}, {"Order", 3}})},
-                                          {"SMART-SEARCH", entry("SmartSection", nullptr, {{"Name", "Search"}, {"Order", 4}})}}},
-                              {"Default Roots",
-                               Dictionary{{"RECENT", "SMART-RECENT"}, {"FAVORITES", "SMART-FAV"}, {"SEARCH", "SMART-SEARCH"}}}});
-        writePlist(resources / "qxmcroot_attributes.plist", Dictionary{{"AREA-USER", Dictionary{{"Name", "My Items"}}}});
+        writePlist(
+            resources / "qxmcroot.plist",
+            Dictionary{
+                {"Root Items",
+                 Dictionary{{"AREA-CLIP", entry("Section", nullptr, {{"Name", "Clipart"}, {"Order", 0}})},
+                            {"AREA-USER", entry("Section", nullptr, {{"Name", "User"}, {"Order", 1}})},
+                            {"SMART-RECENT", entry("SmartSection", nullptr, {{"Name", "Recent"}, {"Order", 2}})},
+                            {"SMART-FAV", entry("SmartSection", nullptr, {{"Name", "Favorites"}, {"Order", 3}})},
+                            {"SMART-SEARCH", entry("SmartSection", nullptr, {{"Name", "Search"}, {"Order", 4}})}}},
+                {"Default Roots",
+                 Dictionary{{"RECENT", "SMART-RECENT"}, {"FAVORITES", "SMART-FAV"}, {"SEARCH", "SMART-SEARCH"}}}});
+        writePlist(resources / "qxmcroot_attributes.plist",
+                   Dictionary{{"AREA-USER", Dictionary{{"Name", "My Items"}}}});
         fs::path animals = resources / "mmc" / "Animals.qxmc";
-        writePlist(animals / "content.plist",
-                   Dictionary{{"ANIMALS", entry("Section", "AREA-CLIP", {{"Name", "Animals"}})},
-                              {"CAT", entry("Image", "ANIMALS", {{"Name", "Wildcat"}, {"FileName", "Animals/cat.png"}})},
-                              {"DOG", entry("Image", "ANIMALS", {{"Name", "Dog"}, {"FileName", "Animals/dog.png"},
-                                                                {"Keywords", "pets cats friend"}})},
-                              {"BIRD", entry("Image", "ANIMALS", {{"Name", "Bird"}, {"FileName", "Animals/bird.png"}})},
-                              {"ESCAPE", entry("Image", "ANIMALS", {{"Name", "Escape"}, {"FileName", "../../secret.png"}})},
-                              {"SOUND", entry("Media", "ANIMALS", {{"Name", "Meow"}, {"MediaFileType", "SOUND"}})}});
+        writePlist(
+            animals / "content.plist",
+            Dictionary{
+                {"ANIMALS", entry("Section", "AREA-CLIP", {{"Name", "Animals"}})},
+                {"CAT", entry("Image", "ANIMALS", {{"Name", "Wildcat"}, {"FileName", "Animals/cat.png"}})},
+                {"DOG", entry("Image", "ANIMALS",
+                              {{"Name", "Dog"}, {"FileName", "Animals/dog.png"}, {"Keywords", "pets cats friend"}})},
+                {"BIRD", entry("Image", "ANIMALS", {{"Name", "Bird"}, {"FileName", "Animals/bird.png"}})},
+                {"ESCAPE", entry("Image", "ANIMALS", {{"Name", "Escape"}, {"FileName", "../../secret.png"}})},
+                {"SOUND", entry("Media", "ANIMALS", {{"Name", "Meow"}, {"MediaFileType", "SOUND"}})}});
         writePlist(animals / "en.lproj" / "attributes.plist", Dictionary{{"BIRD", Dictionary{{"Name", "Robin"}}}});
         writePicture(animals / "Animals" / "cat.png", 40, 20);
         writePicture(animals / "Animals" / "dog.png", 20, 40);

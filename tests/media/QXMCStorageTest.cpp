@@ -37,7 +37,9 @@ struct StorageTest : CatalogFixture {
         platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
         CatalogFixture::TearDown();
     }
-    std::shared_ptr<QXMCFolder> userArea() { return std::dynamic_pointer_cast<QXMCFolder>(storage.itemForId("AREA-USER")); }
+    std::shared_ptr<QXMCFolder> userArea() {
+        return std::dynamic_pointer_cast<QXMCFolder>(storage.itemForId("AREA-USER"));
+    }
     std::shared_ptr<QXMCFolder> addUserCategory(const std::string& name) {
         auto group = storage.addGroup();
         group->setUserItem(true);
@@ -61,10 +63,12 @@ TEST_F(StorageTest, LoadsRootsPackagesAndOverridesInOrder) {
     fs::create_directories(user / "Ignored.qxmc.txt");
     writePicture(folder.path() / "pic.png", 4, 4);
     writePlist(user / "content.plist",
-               Dictionary{{"BIRD", entry("Image", "ANIMALS", {{"Name", "My Bird"}, {"FileName", (folder.path() / "pic.png").string()}})},
+               Dictionary{{"BIRD", entry("Image", "ANIMALS",
+                                         {{"Name", "My Bird"}, {"FileName", (folder.path() / "pic.png").string()}})},
                           {"ODD", entry("Gadget", "ANIMALS", {{"Name", "Unknown type"}})}});
 
-    EXPECT_EQ(names(storage.rootItems()), (std::vector<std::string>{"Clipart", "My Items", "Recent", "Favorites", "Search"}));
+    EXPECT_EQ(names(storage.rootItems()),
+              (std::vector<std::string>{"Clipart", "My Items", "Recent", "Favorites", "Search"}));
     EXPECT_EQ(storage.itemForId("DOG")->name(), "Shared Dog");
     EXPECT_EQ(*storage.itemForId("DOG")->filePath(), (shared / "plexmora" / "mmc" / "More.qxmc" / "dog.png").string());
     EXPECT_EQ(storage.itemForId("CAT")->name(), "User Cat");
@@ -162,7 +166,8 @@ TEST_F(StorageTest, FolderIconsComeFromTheNearestAncestor) {
     ASSERT_TRUE(rootIcon);
     EXPECT_EQ(clip->icon()->size(), rootIcon->size());
     clip->setAttributeValue("Icon", "mmcatalog_sysfolder");
-    EXPECT_EQ(animals->icon()->representations().front(), storage.iconForIconKey("mmcatalog_sysfolder")->representations().front());
+    EXPECT_EQ(animals->icon()->representations().front(),
+              storage.iconForIconKey("mmcatalog_sysfolder")->representations().front());
     EXPECT_FALSE(storage.iconForIconKey("no such image"));
     EXPECT_FALSE(storage.itemForId("CAT")->icon());
 }
@@ -199,7 +204,8 @@ TEST_F(StorageTest, StepSearchFindsOneMatchPerCall) {
         found.insert(item->uniqueId());
     EXPECT_EQ(found, (std::set<std::string>{"CAT", "DOG"}));
     EXPECT_EQ(storage.searchContextWithKeyword(""), nullptr);
-    auto limited = storage.searchContextWithKeyword("o", QXMCStorage::ItemList{storage.itemForId("ANIMALS"), storage.itemForId("BIRD")});
+    auto limited = storage.searchContextWithKeyword(
+        "o", QXMCStorage::ItemList{storage.itemForId("ANIMALS"), storage.itemForId("BIRD")});
     EXPECT_EQ(storage.searchNextForContext(*limited), storage.itemForId("BIRD")); // folders are never returned
     EXPECT_EQ(storage.searchNextForContext(*limited), nullptr);
     storage.addToSearchFolder(storage.addLinkToItem(storage.itemForId("DOG")));
@@ -255,8 +261,8 @@ TEST_F(StorageTest, ResetDropsTheUsersChanges) {
     storage.itemForId("BIRD")->setName("Sparrow");
     storage.addToRecent(storage.itemForId("CAT"));
     int changes = 0;
-    auto token = platform::NotificationCenter::defaultCenter().addObserver(this, QXMCStorageDidChangeNotification, nullptr,
-                                                                           [&](const auto&) { ++changes; });
+    auto token = platform::NotificationCenter::defaultCenter().addObserver(this, QXMCStorageDidChangeNotification,
+                                                                           nullptr, [&](const auto&) { ++changes; });
     storage.resetStorage();
     platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
     EXPECT_EQ(changes, 1);
@@ -276,7 +282,9 @@ TEST_F(StorageTest, FileItemsAndExtensionLists) {
     auto upper = std::dynamic_pointer_cast<QXMCMedia>(storage.addLinkToFile((folder.path() / "b.PNG").string()));
     ASSERT_TRUE(upper);
     EXPECT_EQ(upper->mediaFileType(), "OTHER");
-    EXPECT_EQ(std::dynamic_pointer_cast<QXMCMedia>(storage.addLinkToFile((folder.path() / "c.wav").string()))->mediaFileType(), "SOUND");
+    EXPECT_EQ(std::dynamic_pointer_cast<QXMCMedia>(storage.addLinkToFile((folder.path() / "c.wav").string()))
+                  ->mediaFileType(),
+              "SOUND");
     EXPECT_EQ(storage.addLinkToFile((folder.path() / "missing.png").string()), nullptr);
     EXPECT_EQ(storage.addLinkToFile(folder.path().string()), nullptr);
     EXPECT_EQ(storage.addLinkToFile(""), nullptr);
@@ -285,7 +293,8 @@ TEST_F(StorageTest, FileItemsAndExtensionLists) {
               (std::vector<std::string>{"png", "jpg", "gif"}));
     EXPECT_EQ(QXMCStorage::extensionsForFileTypes({"png", "gif"}), "*.png *.gif ");
     EXPECT_TRUE(QXMCStorage::fileTypesForExtensions("png *. nothing").empty());
-    const std::pair<const char*, int> references[] = {{"VIDEO", 7}, {"FLASH", 9}, {"SOUND", 8}, {"IMAGE", 6}, {"TEXT", 5}, {"OTHER", -1}};
+    const std::pair<const char*, int> references[] = {{"VIDEO", 7}, {"FLASH", 9}, {"SOUND", 8},
+                                                      {"IMAGE", 6}, {"TEXT", 5},  {"OTHER", -1}};
     for (auto [type, reference] : references)
         EXPECT_EQ(QXMCStorage::referenceTypeForMediaType(type), reference) << type;
     EXPECT_EQ(QXMCStorage::itemTypeForItem(*storage.itemForId("SMART-FAV")), "SmartSection");
