@@ -1,5 +1,7 @@
 #include "media/QXGridImageView.h"
 
+#include "media/QXMCContextMenu.h"
+
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
@@ -251,9 +253,7 @@ size_t QXGridImageView::indexAtEvent(const platform::Event& event) const {
 void QXGridImageView::popUpContextMenu(const platform::Menu& menu, const platform::Event& event) {
     if (!window())
         return;
-    const int64_t chosen = platform::Application::shared().popUpMenu(menu, *window(), event.locationInWindow());
-    if (auto item = chosen >= 0 ? menu.itemAtIndex(chosen) : nullptr; item && !item->action().empty())
-        platform::Application::shared().sendAction(item->action(), item->target().get(), item.get());
+    QXMCPopUpContextMenu(menu, *window(), event.locationInWindow());
 }
 
 void QXGridImageView::mouseDown(const platform::Event& event) {
