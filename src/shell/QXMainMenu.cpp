@@ -87,7 +87,7 @@ void editMenu(Menu& main) {
 void viewMenu(Menu& main, bool style) {
     auto menu = submenu(main, "View");
     auto layouts = submenu(*menu, "Layout", 88);
-    const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},  {"Top-Down", 1},  {"Top-Down Right", 5},
+    const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},   {"Top-Down", 1},   {"Top-Down Right", 5},
                                                      {"Left-Right", 2}, {"Right-Left", 6}, {"Outline", 3},
                                                      {"Timeline", 4}};
     int key = 1;
@@ -100,6 +100,8 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Show Format Bar", "toggleFormatBar:");
     add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
     add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
+    if (!style)
+        add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
     separator(*menu);
     add(*menu, "Zoom In", "zoomIn:", "=");
     add(*menu, "Zoom Out", "zoomOut:", "-");

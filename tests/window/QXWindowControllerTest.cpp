@@ -1,6 +1,8 @@
 #include "window/WindowTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "media/QXMCMediaController.h"
+#include "media/QXMCOutlineView.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -165,14 +167,14 @@ TEST(QXWindowControllerTest, ToolbarValidationPerLayout) {
         bool enabled;
         const char* label;
     } cases[] = {
-        {QXLayoutMindMap, "QXAddBranch", true, "Branch"},      {QXLayoutGantt, "QXAddBranch", true, "Task"},
+        {QXLayoutMindMap, "QXAddBranch", true, "Branch"},        {QXLayoutGantt, "QXAddBranch", true, "Task"},
         {QXLayoutGantt, "QXAddPreBranch", true, "Summary-Task"}, {QXLayoutGantt, "QXAddSubBranch", true, "Sub-Task"},
-        {QXLayoutPrint, "QXAddBranch", false, "Branch"},       {QXLayoutPrint, "QXViews", false, nullptr},
-        {QXLayoutPrint, "QXFitToScreen", false, nullptr},      {QXLayoutOutline, "QXFitToScreen", false, nullptr},
-        {QXLayoutTimeline, "QXLevels", false, nullptr},        {QXLayoutMindMap, "QXCompactMap", true, nullptr},
-        {QXLayoutTimeline, "QXCompactMap", false, nullptr},    {QXLayoutPrint, "QXPrintPreview", true, nullptr},
-        {QXLayoutMindMap, "QXFocusMode", true, nullptr},       {QXLayoutGantt, "QXFocusMode", false, nullptr},
-        {QXLayoutOutline, "QXOverview", false, nullptr},       {QXLayoutPrint, "QXShareDocument", false, nullptr},
+        {QXLayoutPrint, "QXAddBranch", false, "Branch"},         {QXLayoutPrint, "QXViews", false, nullptr},
+        {QXLayoutPrint, "QXFitToScreen", false, nullptr},        {QXLayoutOutline, "QXFitToScreen", false, nullptr},
+        {QXLayoutTimeline, "QXLevels", false, nullptr},          {QXLayoutMindMap, "QXCompactMap", true, nullptr},
+        {QXLayoutTimeline, "QXCompactMap", false, nullptr},      {QXLayoutPrint, "QXPrintPreview", true, nullptr},
+        {QXLayoutMindMap, "QXFocusMode", true, nullptr},         {QXLayoutGantt, "QXFocusMode", false, nullptr},
+        {QXLayoutOutline, "QXOverview", false, nullptr},         {QXLayoutPrint, "QXShareDocument", false, nullptr},
     };
     for (const auto& c : cases) {
         controller.setDocumentLayout(c.layout);
@@ -286,4 +288,17 @@ TEST(QXWindowControllerTest, UndoBringsBackTheSelectionOfItsTime) {
     undo.beginUndoGrouping();
     undo.endUndoGrouping();
     EXPECT_FALSE(undo.canUndo());
+}
+
+TEST(QXWindowControllerTest, TheMediaLibraryOpensForTheWindowsDocument) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    EXPECT_TRUE(platform::Application::shared().sendAction("showMediaLibrary:", open.controller.get(), nullptr));
+    auto& media = open.controller->mediaController();
+    EXPECT_TRUE(media.window()->isVisible());
+    EXPECT_EQ(media.documentNode(), open.controller->documentNode());
+    EXPECT_GE(media.mediaOutline().numberOfRows(), 1);
+    auto library = media.window();
+    open.controller->window()->close();
+    EXPECT_FALSE(library->isVisible());
 }
