@@ -33,9 +33,7 @@ struct ImportKind {
 
 const std::vector<ImportKind>& importKinds() {
     static const std::vector<ImportKind> kinds{
-        {8880,
-         "Plexmora Windows Document",
-         "Plexmora Windows Document",
+        {8880, "Plexmora Windows Document", "Plexmora Windows Document",
          {"zvdx", "zvtx", "Plexmora Document for Windows"}},
         {8881, "Quennix Windows Document", "Quennix Windows Document", {"qxp", "Quennix Document for Windows"}},
         {8882, "Plexmora XML Document", "Plexmora XML Document", {"xml", "Plexmora XML Document"}},
@@ -46,9 +44,7 @@ const std::vector<ImportKind>& importKinds() {
         {8887, "FreeMind Document", "FreeMind Document", {"mm", "FreeMind Document"}},
         {8888, "OPML Document", "OPML Document", {"opml", "OPML Document"}},
         {8889, "Visual Mind XML Document", "Visual Mind XML Document", {"xml", "Visual Mind XML Document"}},
-        {8899,
-         "XML Document",
-         "XML Document",
+        {8899, "XML Document", "XML Document",
          {"xml", "XML Document", "opml", "OPML Document", "mm", "FreeMind Document"}},
     };
     return kinds;
@@ -82,7 +78,8 @@ QXAppController::QXAppController() {
     initialize();
     registerActions();
     platform::NotificationCenter::defaultCenter().addObserver(
-        this, QXDocumentDidCloseNotification, nullptr, [this](const platform::Notification&) { documentDidClose(); });
+        this, QXDocumentDidCloseNotification, nullptr,
+        [this](const platform::Notification&) { documentDidClose(); });
 }
 
 void QXAppController::initialize() {
@@ -136,8 +133,7 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 
 void QXAppController::applicationWillFinishLaunching() {
     // The splash picture is not part of this application; the opening step keeps its time after launch.
-    platform::RunLoop::main().performAfterDelay(
-        this, [this] { openNewDocument(); }, 3.1);
+    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 3.1);
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
 }

@@ -11,8 +11,8 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/TextView.h"
@@ -189,12 +189,12 @@ QXDocumentNode* QXWindowController::documentNode() const {
 void QXWindowController::observeDocument(QXDocument* document) {
     auto& center = platform::NotificationCenter::defaultCenter();
     m_observedUndoManager = &document->undoManager();
-    m_openGroupToken =
-        center.addObserver(this, platform::UndoManager::DidOpenUndoGroupNotification, m_observedUndoManager,
-                           [this](const platform::Notification&) { undoDidOpenGroup(); });
-    m_closeGroupToken =
-        center.addObserver(this, platform::UndoManager::WillCloseUndoGroupNotification, m_observedUndoManager,
-                           [this](const platform::Notification&) { undoWillCloseGroup(); });
+    m_openGroupToken = center.addObserver(this, platform::UndoManager::DidOpenUndoGroupNotification,
+                                          m_observedUndoManager,
+                                          [this](const platform::Notification&) { undoDidOpenGroup(); });
+    m_closeGroupToken = center.addObserver(this, platform::UndoManager::WillCloseUndoGroupNotification,
+                                           m_observedUndoManager,
+                                           [this](const platform::Notification&) { undoWillCloseGroup(); });
     if (auto* node = document->documentNode().get()) {
         node->addObserver(std::shared_ptr<HSObserver>(shared_from_this(), static_cast<HSObserver*>(this)));
         m_observingNode = true;
@@ -238,8 +238,7 @@ void QXWindowController::setQXDocument(const std::shared_ptr<QXDocument>& docume
     setShouldCloseDocument(true);
     observeDocument(document.get());
     setSelection(nullptr);
-    platform::RunLoop::main().performAfterDelay(
-        this, [this] { documentOpenDelayed(); }, 0.1);
+    platform::RunLoop::main().performAfterDelay(this, [this] { documentOpenDelayed(); }, 0.1);
     layoutDocumentViews();
     synchronizeWindowTitleWithDocumentName();
 }
@@ -255,7 +254,8 @@ void QXWindowController::documentOpenDelayed() {
         return;
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText("Some warnings occured. Would you like to review them now?");
-    alert->setInformativeText("You can review warnings at any time by choosing\nView > Show Document Warnings.");
+    alert->setInformativeText(
+        "You can review warnings at any time by choosing\nView > Show Document Warnings.");
     alert->addButtonWithTitle("Review");
     alert->addButtonWithTitle("Don't Review");
     alert->beginSheetModalForWindow(*window(), [](int64_t code) {
@@ -396,8 +396,8 @@ void QXWindowController::setDocumentLayout(int layout) {
         layoutDocumentViews();
     }
     if (auto* context = layoutContext())
-        if (auto layoutNode = this->layoutNode();
-            layoutNode && layoutNode->style()->documentLayoutCompact() != context->isCompactLayout()) {
+        if (auto layoutNode = this->layoutNode(); layoutNode && layoutNode->style()->documentLayoutCompact() !=
+                                                                    context->isCompactLayout()) {
             context->setCompactLayout(layoutNode->style()->documentLayoutCompact());
             context->invalidateAll();
         }
@@ -427,8 +427,7 @@ void QXWindowController::layoutDocumentViews(bool force) {
 }
 
 void QXWindowController::performLayoutDocumentViews() {
-    platform::RunLoop::main().performAfterDelay(
-        this, [this] { layoutDocumentViews(); }, 0);
+    platform::RunLoop::main().performAfterDelay(this, [this] { layoutDocumentViews(); }, 0);
 }
 
 void QXWindowController::updateMainMenu() {
@@ -444,11 +443,11 @@ void QXWindowController::updateMainMenu() {
         auto gantt = std::make_shared<platform::MenuItem>("Gantt");
         gantt->setTag(88888);
         auto submenu = std::make_shared<platform::Menu>("Gantt");
-        for (const auto& [title, action] :
-             std::vector<std::pair<std::string, std::string>>{{"Go to Selected Task", "gotoSelectedTask:"},
-                                                              {"Go to Today", "gotoToday:"},
-                                                              {"Show Critical Path", "toggleCriticalPath:"},
-                                                              {"Show Today", "toggleToday:"}})
+        for (const auto& [title, action] : std::vector<std::pair<std::string, std::string>>{
+                 {"Go to Selected Task", "gotoSelectedTask:"},
+                 {"Go to Today", "gotoToday:"},
+                 {"Show Critical Path", "toggleCriticalPath:"},
+                 {"Show Today", "toggleToday:"}})
             submenu->addItemWithTitle(title, action);
         gantt->setSubmenu(submenu);
         int64_t tools = menu->indexOfItemWithTitle("Tools");
@@ -510,8 +509,7 @@ void QXWindowController::notifiedOfLayoutContextDidChangeSelection(QXLayoutConte
                                                                    const QXSelection& selection) {
     if (!m_selectionChangePending) {
         m_selectionChangePending = true;
-        platform::RunLoop::main().performAfterDelay(
-            this, [this] { notifySelectionChange(); }, 0);
+        platform::RunLoop::main().performAfterDelay(this, [this] { notifySelectionChange(); }, 0);
     }
     std::vector<ViewKind> partners;
     if (m_documentLayout == QXLayoutTimeline)
@@ -539,7 +537,8 @@ void QXWindowController::undoDidOpenGroup() {
     if (!document || !layoutContext())
         return;
     auto nodes = selection()->nodes();
-    std::weak_ptr<QXWindowController> self = std::static_pointer_cast<QXWindowController>(shared_from_this());
+    std::weak_ptr<QXWindowController> self =
+        std::static_pointer_cast<QXWindowController>(shared_from_this());
     document->undoManager().registerUndo(this, [self, nodes] {
         if (auto controller = self.lock())
             controller->setSelection(QXSelection::selectionWithArray(nodes));
@@ -702,6 +701,7 @@ void QXWindowController::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*
         return;
     if (property == "textnote" || property == "externalResource")
         document->updateChangeCount(platform::DocumentChangeType::Done);
-    else if (property == "timeScaleType" && documentNode()->timeScaleType() != 6 && hasViewOfKind(ViewKind::GanttChart))
+    else if (property == "timeScaleType" && documentNode()->timeScaleType() != 6 &&
+             hasViewOfKind(ViewKind::GanttChart))
         cleanupGanttView();
 }
