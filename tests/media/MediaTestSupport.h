@@ -74,6 +74,7 @@ struct CatalogFixture : ::testing::Test {
         platform::Bundle::main().setResourcePath(resources.string());
         QXMCStorage::sharedInstance().unload();
     }
+    static QXMCStorage& storage() { return QXMCStorage::sharedInstance(); }
     void TearDown() override {
         QXMCStorage::sharedInstance().unload();
         platform::Bundle::main().setResourcePath(savedResources);
