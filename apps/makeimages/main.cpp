@@ -1,3 +1,5 @@
+#include "Drawing.h"
+
 #include "platform/foundation/Error.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
@@ -18,16 +20,8 @@ using platform::Color;
 using platform::Point;
 using platform::Rect;
 
-void fill(const BezierPath& path, const Color& color) {
-    platform::Graphics::current()->setFillColor(color);
-    path.fill();
-}
-
-void stroke(BezierPath path, const Color& color, double width) {
-    platform::Graphics::current()->setStrokeColor(color);
-    path.setLineWidth(width);
-    path.stroke();
-}
+using drawing::fill;
+using drawing::stroke;
 
 void line(Point from, Point to, const Color& color, double width) {
     BezierPath path;

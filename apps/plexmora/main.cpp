@@ -7,6 +7,7 @@
 #include "Schedule.h"
 #include "SiteExport.h"
 #include "document/QXDocument.h"
+#include "media/QXMCStorage.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
@@ -205,6 +206,7 @@ int run(int argc, char** argv) {
         return usageError("--apply-style and --apply-colors need --save-as or --pack");
 
     QXProjectModelGlue::install();
+    QXMCStorage::installGlue();
     QXDocument::windowHooks().drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
     platform::Error error;
     platform::Data data;

@@ -4,6 +4,7 @@
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentIconsStorage.h"
 #include "model/QXDocumentServices.h"
+#include "model/QXMediaLibraryGlue.h"
 #include "model/QXIconNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
@@ -100,6 +101,12 @@ public:
     }
     void removeAdditionalFolderForReferenceId(const std::string& refId) override {
         m_document.removeAdditionalFolderForReferenceId(refId);
+    }
+    std::optional<std::string> mediaItemFilePath(const std::string& identifier) const override {
+        auto item = QXMediaLibraryGlue::installed().itemForId(identifier);
+        if (!item || item->filePath.empty())
+            return std::nullopt;
+        return item->filePath;
     }
 
 private:

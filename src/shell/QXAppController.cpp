@@ -1,6 +1,7 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
+#include "media/QXMCStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -99,6 +100,7 @@ void QXAppController::initialize() {
     QXPreferences::setupDefaultSettings();
     std::srand(unsigned(std::time(nullptr)));
     QXProjectModelGlue::install();
+    QXMCStorage::installGlue();
     auto& hooks = QXDocument::windowHooks();
     hooks.makeWindowControllers = [](QXDocument& document) {
         auto controller = std::make_shared<QXWindowController>();
@@ -160,6 +162,7 @@ void QXAppController::applicationDidFinishLaunching() {
 }
 
 void QXAppController::applicationWillTerminate() {
+    QXMCStorage::sharedInstance().applicationWillTerminate();
     platform::UserDefaults::standardUserDefaults().synchronize();
 }
 

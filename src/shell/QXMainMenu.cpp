@@ -101,6 +101,8 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Show Format Bar", "toggleFormatBar:");
     add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
     add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
+    if (!style)
+        add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
     separator(*menu);
     add(*menu, "Zoom In", "zoomIn:", "=");
     add(*menu, "Zoom Out", "zoomOut:", "-");

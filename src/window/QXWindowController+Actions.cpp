@@ -1,5 +1,6 @@
 #include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
+#include "media/QXMCMediaController.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -52,6 +53,7 @@ void QXWindowController::registerActions() {
     on("changeLevel:", [this](auto* sender) { changeLevel(numberFromSender(sender, 0)); });
     on("toggleInspector:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
     on("toggleInspectorPanels:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
+    on("showMediaLibrary:", [this](auto*) { mediaController().showWindow(); });
     on("fitToScreen:", [this](auto*) { fitToScreen(); });
     on("actualSize:", [this](auto*) { actualSize(); });
     on("zoomIn:", [this](auto*) { zoomIn(); });
@@ -305,4 +307,12 @@ void QXWindowController::zoomOut() {
 void QXWindowController::switchDocumentNumbering(int64_t numbering) {
     if (auto* node = documentNode())
         node->setDocumentNumbering(numbering);
+}
+
+QXMCMediaController& QXWindowController::mediaController() {
+    if (!m_mediaController) {
+        m_mediaController = std::make_shared<QXMCMediaController>();
+        m_mediaController->setDocumentNode(documentNode());
+    }
+    return *m_mediaController;
 }

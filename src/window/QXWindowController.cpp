@@ -3,6 +3,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
 #include "document/QXDocument.h"
+#include "media/QXMCMediaController.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -660,6 +661,11 @@ bool QXWindowController::windowShouldClose(platform::Window& window) {
 
 void QXWindowController::windowWillClose(platform::Window&) {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    if (m_mediaController) {
+        m_mediaController->setDocumentNode(nullptr);
+        m_mediaController->close();
+        m_mediaController.reset();
+    }
     auto document = m_qxDocument.lock();
     if (!document || !shouldCloseDocument() || m_askingToClose)
         return;

@@ -37,6 +37,7 @@ class QXDocumentNode;
 class QXDocumentView;
 class QXFormatBarManager;
 class QXLayoutContext;
+class QXMCMediaController;
 class QXLayoutNode;
 class QXViewsLayoutManager;
 
@@ -156,6 +157,8 @@ public:
     QXTextNoteEditing& textNoteEditor();
     QXWindowPanel* legendInspector();
     QXWindowPanel* overviewInspector();
+    // The media library window of this document window, made on first use.
+    QXMCMediaController& mediaController();
     QXFormatBarManager& formatBarManager();
     std::map<std::string, platform::Data>& cachedPreview() { return m_cachedPreview; }
 
@@ -263,6 +266,7 @@ private:
     std::shared_ptr<QXInspectorManaging> m_inspectorManager;
     std::shared_ptr<QXTextNoteEditing> m_textNoteEditor;
     std::shared_ptr<QXWindowPanel> m_legend, m_overview;
+    std::shared_ptr<QXMCMediaController> m_mediaController;
     std::shared_ptr<QXFormatBarManager> m_formatBarManager;
     std::shared_ptr<platform::Toolbar> m_toolbar;
     std::map<std::string, platform::Data> m_cachedPreview;

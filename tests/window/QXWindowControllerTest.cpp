@@ -5,6 +5,8 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "media/QXMCMediaController.h"
+#include "media/QXMCOutlineView.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -286,4 +288,17 @@ TEST(QXWindowControllerTest, UndoBringsBackTheSelectionOfItsTime) {
     undo.beginUndoGrouping();
     undo.endUndoGrouping();
     EXPECT_FALSE(undo.canUndo());
+}
+
+TEST(QXWindowControllerTest, TheMediaLibraryOpensForTheWindowsDocument) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    EXPECT_TRUE(platform::Application::shared().sendAction("showMediaLibrary:", open.controller.get(), nullptr));
+    auto& media = open.controller->mediaController();
+    EXPECT_TRUE(media.window()->isVisible());
+    EXPECT_EQ(media.documentNode(), open.controller->documentNode());
+    EXPECT_GE(media.mediaOutline().numberOfRows(), 1);
+    auto library = media.window();
+    open.controller->window()->close();
+    EXPECT_FALSE(library->isVisible());
 }

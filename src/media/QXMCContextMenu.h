@@ -1,0 +1,12 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+namespace platform {
+class Menu;
+class Window;
+} // namespace platform
+
+// Pops the menu up at a window location and sends the chosen item's action to its target (or along the
+// responder chain).
+void QXMCPopUpContextMenu(const platform::Menu& menu, platform::Window& window, platform::Point location);
