@@ -39,6 +39,9 @@ class QXFormatBarManager;
 class QXLayoutContext;
 class QXLayoutNode;
 class QXViewsLayoutManager;
+class QXDocumentPrintView;
+class QXPrintingView;
+class QXWindowControlling;
 
 // Layout numbers of a document window.
 enum QXDocumentLayout : int {
@@ -236,7 +239,13 @@ public:
     void windowDidBecomeKey(platform::Window& window) override;
     void windowDidResignKey(platform::Window& window) override;
 
-    std::shared_ptr<platform::View> printingView() override { return documentView(); }
+    // ---- Printing (QXWindowController+Printing.cpp) ----
+    // What the document views ask of this window.
+    QXWindowControlling& viewsBridge();
+    // The poster the document prints, set to the layout shown (or, in the print layout, the one before it).
+    std::shared_ptr<QXPrintingView> qxPrintingView();
+    QXDocumentPrintView* documentPrintView();
+    std::shared_ptr<platform::View> printingView() override;
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
@@ -267,6 +276,9 @@ private:
     std::shared_ptr<platform::Toolbar> m_toolbar;
     std::map<std::string, platform::Data> m_cachedPreview;
     std::shared_ptr<platform::Menu> m_branchInfoBaseMenu;
+    std::shared_ptr<QXWindowControlling> m_viewsBridge;
+    std::shared_ptr<QXPrintingView> m_printingView;
+    std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
 
     bool m_showFormatBar = false;
     bool m_brainStorm = false;
