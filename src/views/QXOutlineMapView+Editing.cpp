@@ -269,6 +269,8 @@ bool QXOutlineMapView::setResources(const std::string& text, QXBranchNode* branc
     if (names == currentNames && units.empty())
         return false;
     (void)resources;
+    // The task first, so that its assignments follow the new references.
+    auto task = taskOf(branch);
     std::vector<std::shared_ptr<QXNode>> list;
     for (const auto& name : names) {
         auto resource = findResource(name);
@@ -281,7 +283,7 @@ bool QXOutlineMapView::setResources(const std::string& text, QXBranchNode* branc
             list.push_back(resource);
     }
     branch->setTaskReferencesForResources(list);
-    if (auto task = taskOf(branch))
+    if (task)
         for (const auto& [name, unitsText] : units)
             if (auto resource = findResource(name))
                 if (auto assignment = task->resourceAssignmentForResource(resource->uniqueId()))

@@ -92,8 +92,8 @@ void QXPrintLayoutView::adjustFrame() {
         Size S = parent->bounds().size;
         if (S.width > 0 && S.height > 0) {
             const double k = double(std::max(float(B.width() / S.width), float(B.height() / S.height)));
-            const double mx = std::floor((S.width - B.width() / k) * 0.5);
-            const double my = std::floor((S.height - B.height() / k) * 0.5);
+            const double mx = std::max(0.0, std::floor((S.width - B.width() / k) * 0.5));
+            const double my = std::max(0.0, std::floor((S.height - B.height() / k) * 0.5));
             B = B.insetBy(-mx * k, -my * k);
             setFrameSize(S);
         }
