@@ -51,6 +51,15 @@ void insertInto(QXDocumentNode* document, QXBranchNode* parent, const std::share
         document->insertRootBranchAtIndex(branch, index);
 }
 
+// Whether the text starts with a character of the private range the platform gives arrow and function keys
+// (U+F700 to U+F8FF).
+bool isFunctionKeyCharacter(const std::string& text) {
+    if (text.size() < 3)
+        return false;
+    const auto b0 = static_cast<unsigned char>(text[0]), b1 = static_cast<unsigned char>(text[1]);
+    return b0 == 0xEF && b1 >= 0x9C && b1 <= 0xA3;
+}
+
 std::shared_ptr<QXBranchNode> shared(QXBranchNode* branch) {
     return branch ? std::static_pointer_cast<QXBranchNode>(branch->shared_from_this()) : nullptr;
 }
@@ -258,7 +267,9 @@ void QXOutlineMapView::keyDown(const Event& event) {
     }
     const std::string& characters = event.characters();
     const bool alnum = characters.size() == 1 && std::isalnum(static_cast<unsigned char>(characters[0]));
-    const bool multibyteLetter = !characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x80;
+    // Letters beyond ASCII start an edit too; the arrow and function keys' private characters do not.
+    const bool multibyteLetter = !characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x80 &&
+                                 !isFunctionKeyCharacter(characters);
     if (!(flags & (platform::CommandKeyMask | platform::ControlKeyMask | platform::AlternateKeyMask)) &&
         (key == platform::keycode::Space || key == platform::keycode::F2 || alnum || multibyteLetter)) {
         int64_t row = selectedRow();

@@ -1,5 +1,7 @@
 #include "views/QXOutlineScrollView.h"
 
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Window.h"
 #include "utilities/HSTableHeaderView.h"
 #include "views/QXOutlineMapView.h"
 #include "views/QXWindowControlling.h"
@@ -24,6 +26,7 @@ QXOutlineScrollView::QXOutlineScrollView(QXWindowControlling& controller, const 
 }
 
 QXOutlineScrollView::~QXOutlineScrollView() {
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
     m_header->setTableView(nullptr);
 }
 
@@ -54,7 +57,17 @@ void QXOutlineScrollView::viewWillMoveToWindow(platform::Window* window) {
 }
 
 void QXOutlineScrollView::viewDidMoveToWindow() {
-    if (window() && m_controller->documentNode())
+    if (window() && m_controller->documentNode()) {
         m_outline->attachToController(*m_controller);
+        // The outline takes the keys when its layout is shown, once the window has settled its views.
+        std::weak_ptr<QXOutlineMapView> weak = m_outline;
+        platform::RunLoop::main().performAfterDelay(
+            this,
+            [weak] {
+                if (auto outline = weak.lock(); outline && outline->window())
+                    outline->window()->makeFirstResponder(outline.get());
+            },
+            0);
+    }
     tile();
 }

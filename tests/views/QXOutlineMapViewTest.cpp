@@ -391,6 +391,11 @@ TEST(QXOutlineMapViewTest, KeysAddEditRemoveAndMove) {
     // Option-Up moves the selected branch up.
     f.outline->keyDown(key(platform::keycode::UpArrow, platform::AlternateKeyMask));
     EXPECT_EQ(f.childTitles(nullptr), (std::vector<std::string>{"B", "A"}));
+    // An arrow key's private character moves the selection; it starts no edit.
+    f.outline->selectRowIndexes({0}, false);
+    f.outline->keyDown(key(platform::keycode::DownArrow, 0, "\xEF\x9C\x81"));
+    EXPECT_EQ(f.outline->editingField(), nullptr);
+    EXPECT_EQ(f.outline->selectedRow(), 1);
     // Typing a letter edits the title starting with it.
     f.outline->keyDown(key(platform::keycode::X, 0, "x"));
     ASSERT_NE(f.outline->editingField(), nullptr);
