@@ -395,6 +395,15 @@ void QXOutlineMapView::manageColumn(int64_t tag) {
 }
 
 bool QXOutlineMapView::validateMenuItem(platform::MenuItem& item) {
+    if (item.action() == "toggleTextNoteInOutline:") {
+        const int layout = documentLayout();
+        if (layout != 3 && layout != 4) {
+            item.setState(platform::ControlStateValue::Mixed);
+            return false;
+        }
+        item.setState(isTextNotesShown() ? platform::ControlStateValue::On : platform::ControlStateValue::Off);
+        return true;
+    }
     if (item.action() != "_manageColumn:")
         return platform::OutlineView::validateMenuItem(item);
     const int32_t type = m_documentNode ? m_documentNode->timeScaleType() : 0;

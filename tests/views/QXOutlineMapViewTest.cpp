@@ -406,3 +406,29 @@ TEST(QXOutlineMapViewTest, KeysAddEditRemoveAndMove) {
     f.endPass();
     EXPECT_EQ(f.childTitles(nullptr), (std::vector<std::string>{"A"}));
 }
+
+// Text notes show under titles in the outline and the time outline, never in the Gantt task table; a branch
+// with notes gets a taller row while they show.
+TEST(QXOutlineMapViewTest, TextNotesMakeTallerRowsOutsideTheGanttTable) {
+    OutlineFixture f(0);
+    auto a = f.addBranch("A");
+    auto b = f.addBranch("B");
+    a->addTextnote();
+    a->addTextnote();
+    f.attach();
+    const double plain = f.outline->rectOfRow(f.outline->rowForBranch(b.get())).height();
+    f.outline->setShowTextNotes(true);
+    EXPECT_GT(f.outline->rectOfRow(f.outline->rowForBranch(a.get())).height(), plain);
+    platform::MenuItem item("Notes", "toggleTextNoteInOutline:");
+    EXPECT_TRUE(f.outline->validateMenuItem(item));
+    EXPECT_EQ(item.state(), platform::ControlStateValue::On);
+
+    OutlineFixture gantt;
+    auto task = gantt.addBranch("Task");
+    task->addTextnote();
+    gantt.document->userInterfaceOptions()[QXOutlineShowTextNotes] = true;
+    gantt.attach(7);
+    EXPECT_TRUE(gantt.outline->isGanttMode());
+    EXPECT_FALSE(gantt.outline->isTextNotesShown());
+    EXPECT_FALSE(gantt.outline->validateMenuItem(item));
+}
