@@ -38,3 +38,15 @@ std::shared_ptr<QXPrintingView> QXWindowController::qxPrintingView() {
 std::shared_ptr<platform::View> QXWindowController::printingView() {
     return qxPrintingView();
 }
+
+void QXWindowController::preparePrintInfo(platform::PrintInfo& info) {
+    auto printing = qxPrintingView();
+    if (!printing)
+        return;
+    // The poster's pages are the printing view's own: its orientation, at their size.
+    const auto& own = printing->printInfo();
+    info.setOrientation(own.orientation());
+    info.setScalingFactor(1);
+    info.setHorizontalPagination(platform::PrintInfo::Pagination::Clip);
+    info.setVerticalPagination(platform::PrintInfo::Pagination::Clip);
+}

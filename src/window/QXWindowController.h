@@ -246,6 +246,7 @@ public:
     std::shared_ptr<QXPrintingView> qxPrintingView();
     QXDocumentPrintView* documentPrintView();
     std::shared_ptr<platform::View> printingView() override;
+    void preparePrintInfo(platform::PrintInfo& info) override;
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;

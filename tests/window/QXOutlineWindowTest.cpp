@@ -3,7 +3,11 @@
 
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/PrintOperation.h"
+#include "support/TestSupport.h"
 #include "platform/ui/KeyCodes.h"
 #include "views/QXOutlineMapView.h"
 #include "views/QXOutlineScrollView.h"
@@ -66,4 +70,26 @@ TEST(QXOutlineWindowTest, ThePrintLayoutShowsThePosterOfTheLayoutBefore) {
     controller.window()->displayIfNeeded();
     controller.togglePrintView();
     EXPECT_EQ(controller.documentLayout(), QXLayoutOutline);
+}
+
+// The document prints the window's poster: the layout's page spread, in the layout's orientation.
+TEST(QXOutlineWindowTest, TheDocumentPrintsThePosterOfTheLayout) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    controller.setDocumentLayout(QXLayoutMindMap);
+    auto style = controller.documentNode()->layoutForName("mindmap")->style();
+    style->setPrintPageSpreadHorizontal(2);
+    style->setPrintPageOrientation(1);
+    platform::PrintInfo settings;
+    settings.setPaperName("A4");
+    settings.setJobDisposition(platform::PrintInfo::JobDisposition::Save);
+    testsupport::TemporaryFolder folder;
+    settings.setSavePath((folder.path() / "map.pdf").string());
+    platform::Error error;
+    auto operation = open.document->printOperationWithSettings(settings, &error);
+    ASSERT_TRUE(operation) << error.failureReason;
+    operation->setShowsPrintPanel(false);
+    ASSERT_TRUE(operation->runOperation(&error)) << error.failureReason;
+    EXPECT_EQ(operation->pageRects().size(), 2u);
+    EXPECT_EQ(operation->printInfo().paperSize().width, 842);
 }
