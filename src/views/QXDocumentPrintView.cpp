@@ -198,7 +198,8 @@ const platform::Image& QXDocumentPrintView::printImage() {
     } else {
         // Twice the resolution for the preview, within about 16 million pixels.
         double scale = std::clamp(std::sqrt(16e6 / (rect.width() * rect.height())), 0.05, 2.0);
-        m_printImage = platform::Image::withSize(rect.size, true, [&](const Rect& r) { drawPicture(r); }, scale);
+        m_printImage = platform::Image::withSize(
+            rect.size, true, [&](const Rect& r) { drawPicture(r); }, scale);
     }
     setNeededForPrinting(false);
     return *m_printImage;

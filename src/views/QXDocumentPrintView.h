@@ -48,9 +48,7 @@ public:
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode*, const std::string&) override { resetPrintImage(); }
     void notifiedOfCommentNodeDidChangeProperty(QXCommentNode*, const std::string&) override { resetPrintImage(); }
     void notifiedOfPictureNodeDidChangeProperty(QXPictureNode*, const std::string&) override { resetPrintImage(); }
-    void notifiedOfReferenceNodeDidChangeProperty(QXReferenceNode*, const std::string&) override {
-        resetPrintImage();
-    }
+    void notifiedOfReferenceNodeDidChangeProperty(QXReferenceNode*, const std::string&) override { resetPrintImage(); }
     void notifiedOfConnectionNodeDidChangeProperty(QXConnectionNode*, const std::string&) override {
         resetPrintImage();
     }

@@ -17,10 +17,9 @@ void QXImageTextCell::drawWithFrame(const Rect& frame, platform::View& view) {
     const Size image = m_image->size();
     // The image's top edge lies 1 point below the frame's top, flipped or not.
     const double y = view.isFlipped() ? area.minY() + 1 : area.maxY() - image.height - 1;
-    m_image->drawInRect({area.minX() + 2, y, image.width, image.height}, {},
-                        platform::CompositingOperation::SourceOver, 1, true);
-    Rect text{area.minX() + image.width + 4, area.minY(), std::max(0.0, area.width() - image.width - 4),
-              area.height()};
+    m_image->drawInRect({area.minX() + 2, y, image.width, image.height}, {}, platform::CompositingOperation::SourceOver,
+                        1, true);
+    Rect text{area.minX() + image.width + 4, area.minY(), std::max(0.0, area.width() - image.width - 4), area.height()};
     platform::Cell::drawWithFrame(text, view);
 }
 
@@ -32,8 +31,8 @@ Size QXImageTextCell::cellSize() const {
 
 Size QXImageTextCell::cellSizeForBounds(const Rect& bounds) const {
     Size size = platform::Cell::cellSize();
-    size.width = std::min(size.width, std::max(0.0, bounds.width() - m_indent -
-                                                        (m_image ? m_image->size().width + 4 : 0) - 3));
+    size.width =
+        std::min(size.width, std::max(0.0, bounds.width() - m_indent - (m_image ? m_image->size().width + 4 : 0) - 3));
     size.width += m_indent + (m_image ? m_image->size().width + 4 : 0);
     return size;
 }

@@ -34,9 +34,7 @@ private:
 class QXImageTextAttachmentCell : public platform::Cell {
 public:
     explicit QXImageTextAttachmentCell(std::optional<platform::Image> image = std::nullopt) { setImage(image); }
-    std::shared_ptr<platform::Cell> copy() const override {
-        return std::make_shared<QXImageTextAttachmentCell>(*this);
-    }
+    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<QXImageTextAttachmentCell>(*this); }
 
     const std::optional<platform::Image>& image() const { return m_image; }
     void setImage(std::optional<platform::Image> image) { m_image = std::move(image); }

@@ -73,14 +73,22 @@ struct MenuSpec {
     const char* column;
 };
 const MenuSpec MenuSpecs[] = {
-    {14, "Entry", QXOutlineColumnEntry},           {0, "Picture", QXOutlineColumnPicture},
-    {1, "Comment", QXOutlineColumnComment},        {2, "Attachment", QXOutlineColumnAttachment},
-    {3, "Icons", QXOutlineColumnIcons},            {15, "Indicators", QXOutlineColumnIndicators},
-    {4, "Name", QXOutlineColumnTitle},             {7, "Duration", QXOutlineColumnDuration},
-    {5, "Start Time", QXOutlineColumnStart},       {6, "End Time", QXOutlineColumnEnd},
-    {8, "Priority", QXOutlineColumnPriority},      {9, "Completion", QXOutlineColumnComplete},
-    {13, "Predecessors", QXOutlineColumnPredecessors}, {10, "Resources", QXOutlineColumnResources},
-    {12, "Work", QXOutlineColumnWork},             {11, "Cost", QXOutlineColumnCost},
+    {14, "Entry", QXOutlineColumnEntry},
+    {0, "Picture", QXOutlineColumnPicture},
+    {1, "Comment", QXOutlineColumnComment},
+    {2, "Attachment", QXOutlineColumnAttachment},
+    {3, "Icons", QXOutlineColumnIcons},
+    {15, "Indicators", QXOutlineColumnIndicators},
+    {4, "Name", QXOutlineColumnTitle},
+    {7, "Duration", QXOutlineColumnDuration},
+    {5, "Start Time", QXOutlineColumnStart},
+    {6, "End Time", QXOutlineColumnEnd},
+    {8, "Priority", QXOutlineColumnPriority},
+    {9, "Completion", QXOutlineColumnComplete},
+    {13, "Predecessors", QXOutlineColumnPredecessors},
+    {10, "Resources", QXOutlineColumnResources},
+    {12, "Work", QXOutlineColumnWork},
+    {11, "Cost", QXOutlineColumnCost},
 };
 
 const char* columnForTag(int64_t tag) {
@@ -110,16 +118,16 @@ std::set<std::string> QXOutlineMapView::forbiddenColumns(int32_t timeScaleType, 
         if (ganttMode)
             return {};
         if (documentLayout == 4)
-            return {QXOutlineColumnPriority, QXOutlineColumnResources, QXOutlineColumnComplete,
-                    QXOutlineColumnCost,     QXOutlineColumnWork,      QXOutlineColumnEntry,
+            return {QXOutlineColumnPriority,     QXOutlineColumnResources, QXOutlineColumnComplete,
+                    QXOutlineColumnCost,         QXOutlineColumnWork,      QXOutlineColumnEntry,
                     QXOutlineColumnPredecessors, QXOutlineColumnIndicators};
         return {QXOutlineColumnEntry, QXOutlineColumnPredecessors, QXOutlineColumnIndicators};
     }
     if (timeScaleType == 5)
         return {QXOutlineColumnIndicators, QXOutlineColumnEntry, QXOutlineColumnDuration,
                 QXOutlineColumnCost,       QXOutlineColumnWork,  QXOutlineColumnPredecessors};
-    return {QXOutlineColumnDuration, QXOutlineColumnPriority, QXOutlineColumnResources,
-            QXOutlineColumnComplete, QXOutlineColumnCost,     QXOutlineColumnWork,
+    return {QXOutlineColumnDuration, QXOutlineColumnPriority,     QXOutlineColumnResources,
+            QXOutlineColumnComplete, QXOutlineColumnCost,         QXOutlineColumnWork,
             QXOutlineColumnEntry,    QXOutlineColumnPredecessors, QXOutlineColumnIndicators};
 }
 
@@ -223,7 +231,8 @@ void QXOutlineMapView::postLoadColumns() {
     if (m_postedLoadColumns)
         return;
     m_postedLoadColumns = true;
-    platform::RunLoop::main().performAfterDelay(this, [this] { loadColumns(); }, 0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { loadColumns(); }, 0);
 }
 
 void QXOutlineMapView::setHeaderHeight(double height) {
@@ -284,7 +293,8 @@ void QXOutlineMapView::loadColumns() {
         if (m_widthStorage)
             restoreWidthForOfAllColumns();
         else
-            platform::RunLoop::main().performAfterDelay(this, [this] { sizeToFitWidthOfAllColumns(); }, 0.1);
+            platform::RunLoop::main().performAfterDelay(
+                this, [this] { sizeToFitWidthOfAllColumns(); }, 0.1);
     }
     const bool hide = autoHideEmptyColumns();
     auto menu = headerMenu();
@@ -411,7 +421,7 @@ bool QXOutlineMapView::validateMenuItem(platform::MenuItem& item) {
     auto disabled = disabledColumns();
     auto on = [&](const char* column) {
         return std::find(disabled.begin(), disabled.end(), column) == disabled.end() ? platform::ControlStateValue::On
-                                                                                       : platform::ControlStateValue::Off;
+                                                                                     : platform::ControlStateValue::Off;
     };
     if (tag == -2) {
         item.setState(autoHideEmptyColumns() ? platform::ControlStateValue::On : platform::ControlStateValue::Off);
@@ -626,8 +636,8 @@ PropertyValue QXOutlineMapView::valueForColumn(const std::string& id, QXBranchNo
     if (id == QXOutlineColumnTitle) {
         if (isEditingRowOf(branch))
             return branch->title();
-        auto number = m_documentNode->style() ? m_documentNode->style()->documentBranchNumberForNode(branch)
-                                              : std::nullopt;
+        auto number =
+            m_documentNode->style() ? m_documentNode->style()->documentBranchNumberForNode(branch) : std::nullopt;
         return number ? *number + branch->title() : branch->title();
     }
     if (id == QXOutlineColumnStart || id == QXOutlineColumnEnd) {
@@ -688,7 +698,7 @@ PropertyValue QXOutlineMapView::objectValueForTableColumnByItem(platform::Outlin
 // ---- Cells
 
 std::shared_ptr<platform::Cell> QXOutlineMapView::dataCellForTableColumn(platform::TableView&, TableColumn* column,
-                                                                          int64_t) {
+                                                                         int64_t) {
     return column ? column->dataCell() : nullptr;
 }
 
@@ -743,8 +753,8 @@ void QXOutlineMapView::willDisplayCell(platform::OutlineView&, platform::Cell& c
     if (id == QXOutlineColumnPriority) {
         if (type == 5) {
             static const char* names[] = {"Low", "Normal", "High"};
-            cell.setStringValue(platform::localizedString(names[std::clamp<int64_t>(
-                int64_t(std::lround(double(branch->priority()) / 500)), 0, 2)]));
+            cell.setStringValue(platform::localizedString(
+                names[std::clamp<int64_t>(int64_t(std::lround(double(branch->priority()) / 500)), 0, 2)]));
         } else {
             cell.setStringValue(std::to_string(branch->priority()));
         }

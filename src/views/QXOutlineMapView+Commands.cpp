@@ -220,7 +220,7 @@ void QXOutlineMapView::rightMouseDown(const Event& event) {
 
 void QXOutlineMapView::mouseDown(const Event& event) {
     const uint64_t modifiers = event.modifierFlags() & (platform::ShiftKeyMask | platform::ControlKeyMask |
-                                                         platform::AlternateKeyMask | platform::CommandKeyMask);
+                                                        platform::AlternateKeyMask | platform::CommandKeyMask);
     if (modifiers == platform::ControlKeyMask) {
         rightMouseDown(event);
         return;
@@ -268,8 +268,8 @@ void QXOutlineMapView::keyDown(const Event& event) {
     const std::string& characters = event.characters();
     const bool alnum = characters.size() == 1 && std::isalnum(static_cast<unsigned char>(characters[0]));
     // Letters beyond ASCII start an edit too; the arrow and function keys' private characters do not.
-    const bool multibyteLetter = !characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x80 &&
-                                 !isFunctionKeyCharacter(characters);
+    const bool multibyteLetter =
+        !characters.empty() && static_cast<unsigned char>(characters[0]) >= 0x80 && !isFunctionKeyCharacter(characters);
     if (!(flags & (platform::CommandKeyMask | platform::ControlKeyMask | platform::AlternateKeyMask)) &&
         (key == platform::keycode::Space || key == platform::keycode::F2 || alnum || multibyteLetter)) {
         int64_t row = selectedRow();
@@ -313,8 +313,7 @@ bool QXOutlineMapView::writeItems(platform::OutlineView&, const std::vector<plat
 
 namespace {
 
-QXSelection::Ptr draggedSelection(QXWindowControlling* controller, QXDocumentNode* document,
-                                  const std::string& text) {
+QXSelection::Ptr draggedSelection(QXWindowControlling* controller, QXDocumentNode* document, const std::string& text) {
     std::vector<std::shared_ptr<QXDocumentNode>> open;
     if (controller)
         open = controller->openDocumentNodes();

@@ -135,8 +135,8 @@ void QXOutlineMapView::setValueForColumn(const PropertyValue& value, const std::
         return;
     const int32_t type = m_documentNode->timeScaleType();
     const std::string text = value.isString() ? value.stringValue()
-                             : value.isNull()  ? std::string()
-                                               : std::to_string(value.realValue());
+                             : value.isNull() ? std::string()
+                                              : std::to_string(value.realValue());
     bool unchanged = false;
     auto parseDate = [&]() -> std::optional<HSDateTime> {
         HSDateTimeFormatter formatter;

@@ -59,7 +59,8 @@ void QXOutlineMapView::attachToController(QXWindowControlling& controller) {
         auto document = std::static_pointer_cast<QXDocumentNode>(node->shared_from_this());
         m_context = QXLayoutContext::create(document, layoutNode);
         auto self = std::static_pointer_cast<QXOutlineMapView>(shared_from_this());
-        m_context->addObserver(std::shared_ptr<QXLayoutContextObserver>(self, static_cast<QXLayoutContextObserver*>(this)));
+        m_context->addObserver(
+            std::shared_ptr<QXLayoutContextObserver>(self, static_cast<QXLayoutContextObserver*>(this)));
         m_documentNode = node;
         node->addToObservers(std::shared_ptr<HSObserver>(self, static_cast<HSObserver*>(this)));
         m_context->setSelection(QXSelection::selectionWithNode(document));
@@ -148,7 +149,7 @@ OutlineItem QXOutlineMapView::child(platform::OutlineView&, int64_t index, Outli
     auto* branch = static_cast<QXBranchNode*>(item);
     if (branch)
         return index >= 0 && size_t(index) < branch->branches().size() ? branch->branches()[size_t(index)].get()
-                                                                          : nullptr;
+                                                                       : nullptr;
     if (m_context && m_context->focusedBranch() && m_context->focusedBranch()->isBranch())
         return m_context->focusedBranch();
     const auto& roots = m_documentNode->rootBranches();
@@ -303,7 +304,8 @@ void QXOutlineMapView::postUpdateCollapse() {
     if (m_postUpdateCollapse)
         return;
     m_postUpdateCollapse = true;
-    platform::RunLoop::main().performAfterDelay(this, [this] { updateCollapse(); }, 0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { updateCollapse(); }, 0);
 }
 
 void QXOutlineMapView::updateCollapse() {
@@ -350,7 +352,8 @@ void QXOutlineMapView::outlineViewItemDidExpand(platform::OutlineView&, OutlineI
 
 void QXOutlineMapView::outlineViewItemDidCollapse(platform::OutlineView&, OutlineItem item) {
     auto* branch = static_cast<QXBranchNode*>(item);
-    if (auto style = m_context && branch ? m_context->styleForNode(branch) : nullptr; style && !style->branchCollapsed())
+    if (auto style = m_context && branch ? m_context->styleForNode(branch) : nullptr;
+        style && !style->branchCollapsed())
         style->setBranchCollapsed(true);
     resizeIconsColumn();
     resizeIndicatorsColumn();

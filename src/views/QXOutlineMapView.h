@@ -208,9 +208,7 @@ public:
     void updateCollapse();
 
     QXBranchNode* branchAtRow(int64_t row) const { return static_cast<QXBranchNode*>(itemAtRow(row)); }
-    int64_t rowForBranch(const QXBranchNode* branch) const {
-        return rowForItem(const_cast<QXBranchNode*>(branch));
-    }
+    int64_t rowForBranch(const QXBranchNode* branch) const { return rowForItem(const_cast<QXBranchNode*>(branch)); }
 
 private:
     std::shared_ptr<platform::TableColumn> makeColumn(const std::string& identifier);

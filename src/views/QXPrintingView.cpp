@@ -66,7 +66,7 @@ const platform::PrintInfo& QXPrintingView::printInfo() {
         m_printInfo->setVerticalPagination(platform::PrintInfo::Pagination::Clip);
         if (m_style)
             m_printInfo->setOrientation(m_style->printPageOrientation() ? platform::PrintInfo::Orientation::Landscape
-                                                                          : platform::PrintInfo::Orientation::Portrait);
+                                                                        : platform::PrintInfo::Orientation::Portrait);
     }
     return *m_printInfo;
 }
@@ -180,8 +180,8 @@ void QXPrintingView::setDocumentLayout(int layout) {
     auto* node = m_controller ? m_controller->documentNode() : nullptr;
     if (!node)
         return;
-    static const char* names[] = {"mindmap", "topdown", "leftright", "outline", "timeline", "topdownright",
-                                  "rightleft", "gantt"};
+    static const char* names[] = {"mindmap",  "topdown",      "leftright", "outline",
+                                  "timeline", "topdownright", "rightleft", "gantt"};
     m_layoutNode = node->layoutForName(layout >= 1 && layout <= 7 ? names[layout] : names[0]);
     m_style = m_layoutNode->style();
     m_observed = node;

@@ -29,7 +29,7 @@ std::shared_ptr<QXPrintingView> QXWindowController::qxPrintingView() {
         m_printingView->setController(&viewsBridge());
     }
     const int layout = m_documentLayout >= QXLayoutMindMap && m_documentLayout <= QXLayoutGantt ? m_documentLayout
-                                                                                                 : m_printReturnLayout;
+                                                                                                : m_printReturnLayout;
     if (!m_printingView->layoutNode() || m_printingView->documentLayout() != layout)
         m_printingView->setDocumentLayout(layout);
     return m_printingView;

@@ -66,9 +66,13 @@ TEST(QXOutlineMapViewTest, ForbiddenColumnsPerTimeScaleAndView) {
         {6, false, 3, {"entry", "predecessors", "indicators"}},
         {5, false, 3, {"indicators", "entry", "duration", "cost", "work", "predecessors"}},
         {5, true, 7, {"indicators", "entry", "duration", "cost", "work", "predecessors"}},
-        {0, false, 3,
+        {0,
+         false,
+         3,
          {"duration", "priority", "resources", "completion", "cost", "work", "entry", "predecessors", "indicators"}},
-        {2, false, 4,
+        {2,
+         false,
+         4,
          {"duration", "priority", "resources", "completion", "cost", "work", "entry", "predecessors", "indicators"}},
     };
     for (const auto& c : cases)
@@ -106,9 +110,9 @@ TEST(QXOutlineMapViewTest, HeaderMenusAndTheirValidation) {
     };
     using S = platform::ControlStateValue;
     const Case cases[] = {
-        {0, 0, true, S::On},  {0, 4, false, S::On},  {0, 7, false, S::Off},  {0, 14, false, S::Off},
-        {5, 8, true, S::On},  {5, 7, false, S::Off}, {5, 14, false, S::On},  {6, 7, true, S::On},
-        {6, 13, true, S::On}, {6, 14, false, S::On}, {6, -2, true, S::On},   {6, -1, true, S::Mixed},
+        {0, 0, true, S::On},  {0, 4, false, S::On},  {0, 7, false, S::Off}, {0, 14, false, S::Off},
+        {5, 8, true, S::On},  {5, 7, false, S::Off}, {5, 14, false, S::On}, {6, 7, true, S::On},
+        {6, 13, true, S::On}, {6, 14, false, S::On}, {6, -2, true, S::On},  {6, -1, true, S::Mixed},
         {6, 1, true, S::Off}, // switched off below
     };
     for (int32_t type : {0, 5, 6}) {

@@ -53,7 +53,7 @@ TEST(QXPrintingViewTest, AlignmentCodesPlaceBoxesOnThePoster) {
     struct Case {
         int32_t code;
         platform::Point origin;
-    } cases[] = {{0, {0, 0}},  {11, {45, 90}}, {22, {90, 180}}, {2, {0, 180}},
+    } cases[] = {{0, {0, 0}},   {11, {45, 90}}, {22, {90, 180}}, {2, {0, 180}},
                  {20, {90, 0}}, {33, {0, 0}},   {12, {45, 180}}};
     for (const auto& c : cases) {
         auto origin = QXAlignedOrigin(c.code, {10, 20}, {100, 200});
@@ -172,8 +172,8 @@ TEST(QXPrintingViewTest, ThePreviewIsCentredInItsSuperview) {
     float y = job.printingView()->style()->printMapOffsetY();
     preview->keyDown(platform::Event::keyEvent(platform::EventType::KeyDown, {}, 0, 0, nullptr, "", "", false,
                                                platform::keycode::UpArrow));
-    preview->keyDown(platform::Event::keyEvent(platform::EventType::KeyDown, {}, platform::AlternateKeyMask, 0,
-                                               nullptr, "", "", false, platform::keycode::UpArrow));
+    preview->keyDown(platform::Event::keyEvent(platform::EventType::KeyDown, {}, platform::AlternateKeyMask, 0, nullptr,
+                                               "", "", false, platform::keycode::UpArrow));
     EXPECT_FLOAT_EQ(job.printingView()->style()->printMapOffsetY(), y + 11);
     preview->detachFromController();
 }
@@ -184,9 +184,9 @@ TEST(QXPrintingViewTest, CommandLinePrintsPDFPages) {
     testsupport::TemporaryFolder folder;
     const auto out = (folder.path() / "project.pdf").string();
     const std::string program = PLEXMORA_PROGRAM;
-    ASSERT_EQ(std::system(("PAPERSIZE=a4 '" + program + "' --print '" + out + "' examples/project.zvd >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("PAPERSIZE=a4 '" + program + "' --print '" + out + "' examples/project.zvd >/dev/null").c_str()),
+        0);
     auto info = pdfinfo(out);
     if (info.empty())
         GTEST_SKIP() << "pdfinfo is not installed";
@@ -202,17 +202,18 @@ TEST(QXPrintingViewTest, CommandLinePrintsPDFPages) {
     auto data = document->zipData();
     ASSERT_TRUE(data && data->writeToFile(poster));
     const auto out2 = (folder.path() / "poster.pdf").string();
-    ASSERT_EQ(std::system(("PAPERSIZE=letter '" + program + "' --print '" + out2 + "' '" + poster + "' >/dev/null")
-                              .c_str()),
-              0);
+    ASSERT_EQ(
+        std::system(("PAPERSIZE=letter '" + program + "' --print '" + out2 + "' '" + poster + "' >/dev/null").c_str()),
+        0);
     info = pdfinfo(out2);
     EXPECT_NE(info.find("Pages:           6"), std::string::npos) << info;
     EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
     // Outline layout too; an unknown layout is a usage error.
-    EXPECT_EQ(std::system(("'" + program + "' --print '" + out + "' --layout outline examples/project.zvd >/dev/null")
-                              .c_str()),
+    EXPECT_EQ(std::system(
+                  ("'" + program + "' --print '" + out + "' --layout outline examples/project.zvd >/dev/null").c_str()),
               0);
-    EXPECT_NE(std::system(("'" + program + "' --print '" + out + "' --layout nowhere examples/project.zvd "
+    EXPECT_NE(std::system(("'" + program + "' --print '" + out +
+                           "' --layout nowhere examples/project.zvd "
                            ">/dev/null 2>&1")
                               .c_str()),
               0);
