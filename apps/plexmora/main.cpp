@@ -4,6 +4,7 @@
 #include "ImportExportOptions.h"
 #include "LayoutJSON.h"
 #include "PictureExport.h"
+#include "Print.h"
 #include "Schedule.h"
 #include "SiteExport.h"
 #include "document/QXDocument.h"
@@ -42,7 +43,7 @@ void printUsage(FILE* out) {
                       "                [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
-                      "                [--pack-and-go OUT.zip] [--] FILE\n"
+                      "                [--pack-and-go OUT.zip] [--print OUT.pdf] [--] FILE\n"
                       "\n"
                       "  FILE           with a display and no other option: open the document in a window; else\n"
                       "                 print the branch outline of a document (\"-\" reads standard input): a native\n"
@@ -71,6 +72,8 @@ void printUsage(FILE* out) {
                       "  --unpack DIR   write the document's packed files into DIR\n"
                       "  --pack-and-go OUT.zip  write one zip with the document, its cross-platform copy\n"
                       "                 (.zvdx) and the folders of the files it links\n"
+                      "  --print OUT.pdf  write the print layout's pages (page spread, scale, alignment) as a PDF;\n"
+                      "                 --layout also takes outline here\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -100,7 +103,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType, scale, siteTemplate;
+    std::string file, saveAs, exportPath, exportType, scale, siteTemplate, printPath;
     std::vector<std::string> files;
     DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false, outline = false;
@@ -142,9 +145,16 @@ int run(int argc, char** argv) {
         } else if (options && argument == "--layout") {
             if (++i == argc)
                 return usageError("--layout needs a layout name");
-            if (!isMapLayoutName(argv[i]) && std::string(argv[i]) != QXLayoutGanttName)
+            if (!isMapLayoutName(argv[i]) && std::string(argv[i]) != QXLayoutGanttName &&
+                std::string(argv[i]) != QXLayoutOutlineName)
                 return usageError("unknown layout '" + std::string(argv[i]) + "'");
             layoutName = argv[i];
+        } else if (options && argument == "--print") {
+            if (++i == argc || !*argv[i])
+                return usageError("--print needs a file name");
+            printPath = argv[i];
+            if (printPath == "-")
+                return usageError("--print cannot write to standard output; give a file name");
         } else if (options && argument == "--scale") {
             if (++i == argc || !*argv[i])
                 return usageError("--scale needs a value");
@@ -181,9 +191,11 @@ int run(int argc, char** argv) {
     if (!haveFile || file.empty())
         return usageError("no document given");
     const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
-    if (layoutName && !printLayout && !picture)
-        return usageError("--layout goes with --layout-json or a picture export");
-    if (layoutName == QXLayoutGanttName && !picture)
+    if (layoutName && !printLayout && !picture && printPath.empty())
+        return usageError("--layout goes with --layout-json, --print or a picture export");
+    if (layoutName == QXLayoutOutlineName && printPath.empty())
+        return usageError("--layout outline goes with --print");
+    if (layoutName == QXLayoutGanttName && !picture && printPath.empty())
         return usageError("--layout gantt goes with a picture export (.png, .pdf or .svg)");
     if (!scale.empty() && !picture)
         return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
@@ -235,6 +247,8 @@ int run(int argc, char** argv) {
         std::fputs(documentOutline(*document).c_str(), stdout);
     std::fflush(stdout);
 
+    if (!printPath.empty() && !printDocument(document, printPath, layoutName, &error))
+        return failure("print", printPath, error);
     if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
         return failure("export", exportPath, error);
     if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))

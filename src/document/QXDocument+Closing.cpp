@@ -95,7 +95,9 @@ std::shared_ptr<platform::PrintOperation> QXDocument::printOperationWithSettings
         auto view = owner ? owner->printingView() : nullptr;
         if (!view)
             continue;
-        auto operation = platform::PrintOperation::printOperationWithView(view, info);
+        platform::PrintInfo settings = info;
+        owner->preparePrintInfo(settings);
+        auto operation = platform::PrintOperation::printOperationWithView(view, settings);
         operation->setShowsPrintPanel(true);
         operation->setShowsProgressPanel(true);
         operation->setJobTitle(displayName());

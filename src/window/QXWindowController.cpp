@@ -22,6 +22,9 @@
 #include "window/QXDocumentView.h"
 #include "window/QXFormatBarManager.h"
 #include "window/QXViewsLayoutManager.h"
+#include "window/QXWindowViews.h"
+#include "views/QXDocumentPrintView.h"
+#include "views/QXPrintingView.h"
 
 #include <algorithm>
 
@@ -115,6 +118,7 @@ void QXWindowController::setOverviewMaker(PanelMaker maker) {
 }
 
 QXWindowController::QXWindowController() {
+    QXWindowViews::registerViewMakers();
     registerActions();
 }
 
@@ -289,6 +293,10 @@ void QXWindowController::cleanup() {
     m_overview.reset();
     m_formatBarManager.reset();
     m_printFocus.reset();
+    if (m_printingView)
+        m_printingView->setController(nullptr);
+    m_printingView.reset();
+    m_documentPrintView.reset();
     m_documentLayout = QXLayoutNotChosen;
 }
 
@@ -375,6 +383,8 @@ void QXWindowController::setDocumentLayout(int layout) {
                     document->undoManager().enableUndoRegistration();
             }
         if (previous == QXLayoutPrint) {
+            if (m_documentPrintView)
+                m_documentPrintView->setNeededForPrinting(false);
             if (auto* context = layoutContext())
                 context->setFocusedBranch(m_printFocus.get());
             inspectorManager().setActiveInspectorType(m_printInspectorType);
@@ -389,6 +399,11 @@ void QXWindowController::setDocumentLayout(int layout) {
         m_printInspectorType = inspectorManager().activeInspectorType();
         m_printReturnLayout = previous >= QXLayoutMindMap && previous <= QXLayoutGantt ? previous : QXLayoutMindMap;
         m_documentLayout = QXLayoutPrint;
+        qxPrintingView();
+        if (auto* print = documentPrintView()) {
+            print->resetPrintImage();
+            print->setNeededForPrinting(true);
+        }
         if (inspectorManager().activeInspectorType() != 3)
             inspectorManager().setActiveInspectorType(3);
         if (auto* printContext = layoutContext())

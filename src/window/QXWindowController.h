@@ -40,6 +40,9 @@ class QXLayoutContext;
 class QXMCMediaController;
 class QXLayoutNode;
 class QXViewsLayoutManager;
+class QXDocumentPrintView;
+class QXPrintingView;
+class QXWindowControlling;
 
 // Layout numbers of a document window.
 enum QXDocumentLayout : int {
@@ -239,7 +242,14 @@ public:
     void windowDidBecomeKey(platform::Window& window) override;
     void windowDidResignKey(platform::Window& window) override;
 
-    std::shared_ptr<platform::View> printingView() override { return documentView(); }
+    // ---- Printing (QXWindowController+Printing.cpp) ----
+    // What the document views ask of this window.
+    QXWindowControlling& viewsBridge();
+    // The poster the document prints, set to the layout shown (or, in the print layout, the one before it).
+    std::shared_ptr<QXPrintingView> qxPrintingView();
+    QXDocumentPrintView* documentPrintView();
+    std::shared_ptr<platform::View> printingView() override;
+    void preparePrintInfo(platform::PrintInfo& info) override;
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
@@ -271,6 +281,9 @@ private:
     std::shared_ptr<platform::Toolbar> m_toolbar;
     std::map<std::string, platform::Data> m_cachedPreview;
     std::shared_ptr<platform::Menu> m_branchInfoBaseMenu;
+    std::shared_ptr<QXWindowControlling> m_viewsBridge;
+    std::shared_ptr<QXPrintingView> m_printingView;
+    std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
 
     bool m_showFormatBar = false;
     bool m_brainStorm = false;

@@ -151,6 +151,14 @@ void OutlineView::collapseItem(OutlineItem item, bool collapseChildren) {
     NotificationCenter::defaultCenter().post(OutlineViewItemDidCollapseNotification, this);
 }
 
+void OutlineView::setExpandedItems(const std::vector<OutlineItem>& items) {
+    std::unordered_set<OutlineItem> expanded(items.begin(), items.end());
+    if (expanded == m_expanded)
+        return;
+    m_expanded = std::move(expanded);
+    rebuild();
+}
+
 void OutlineView::selectItems(const std::vector<OutlineItem>& items) {
     std::set<int64_t> rows;
     for (OutlineItem item : items) {

@@ -70,6 +70,8 @@ public:
     bool isItemExpanded(OutlineItem item) const { return m_expanded.count(item) != 0; }
     void expandItem(OutlineItem item, bool expandChildren = false);
     void collapseItem(OutlineItem item, bool collapseChildren = false);
+    // Makes exactly these items the expanded ones and rebuilds the rows once, telling no delegate.
+    void setExpandedItems(const std::vector<OutlineItem>& items);
     // Reloads the children of an item (null: everything) and, with `reloadChildren`, their own.
     void reloadItem(OutlineItem item, bool reloadChildren = true);
     void selectItems(const std::vector<OutlineItem>& items);

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+class QXDocumentNode;
+namespace platform {
+struct Error;
+}
+
+// Writes the document's print layout as a PDF, as the window prints it: the poster of pages of the layout's
+// print settings (page spread, scale, offsets, alignment) on the default paper. The layout is the named one, or
+// the document's own. The file is replaced only once the PDF is complete.
+bool printDocument(const std::shared_ptr<QXDocumentNode>& document, const std::string& path,
+                   const std::optional<std::string>& layoutName, platform::Error* error);
