@@ -91,6 +91,9 @@ public:
     // The panel view of an inspector, or null.
     std::shared_ptr<QXInspectorPanelView> panelViewForInspector(const QXInspectorController* inspector);
     QXInspectorPanel* panelOfView(const QXInspectorPanelView* view) const;
+    // The cascade of panels without saved frames from the top right of the visible frame: each panel's origin.
+    static std::vector<platform::Point> cascadeOrigins(const std::vector<platform::Size>& sizes,
+                                                       platform::Rect visibleFrame);
 
 private:
     QXInspectedWindow* m_window = nullptr;

@@ -1,6 +1,7 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
+#include "inspectors/QXInspectorManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -97,6 +98,8 @@ void QXAppController::initialize() {
         controller->setQXDocument(shared);
     };
     hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
+    QXWindowController::setInspectorManagerMaker(
+        [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
 }
 
 void QXAppController::registerActions() {

@@ -4,6 +4,7 @@
 #include "canvas/QXSelection.h"
 #include "document/QXDocumentSaveParticipant.h"
 #include "document/QXPrintingViewOwner.h"
+#include "inspectors/QXInspectedWindow.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyValue.h"
@@ -73,7 +74,8 @@ class QXWindowController : public platform::WindowController,
                            public HSObserver,
                            public QXLayoutContextObserver,
                            public QXDocumentSaveParticipant,
-                           public QXPrintingViewOwner {
+                           public QXPrintingViewOwner,
+                           public QXInspectedWindow {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -237,6 +239,12 @@ public:
     void windowDidResignKey(platform::Window& window) override;
 
     std::shared_ptr<platform::View> printingView() override { return documentView(); }
+
+    // ---- What the inspectors take of the window ----
+    const void* notificationObject() const override { return this; }
+    platform::Window* inspectedWindow() override { return isWindowLoaded() ? window().get() : nullptr; }
+    int64_t activeInspectorType() override { return inspectorManager().activeInspectorType(); }
+    platform::PrintInfo* documentPrintInfo() override;
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
