@@ -132,7 +132,8 @@ void QXInspectorManager::setController(QXInspectedWindow* controller) {
 void QXInspectorManager::selectionDidChange() {
     for (const auto& inspector : subcontrollers()) {
         inspector->setController(controller());
-        inspector->setSelection(controller() ? controller()->selection() : nullptr);
+        // The selection just taken from the controller (asking again would reach a window being closed).
+        inspector->setSelection(controller() ? selection() : nullptr);
     }
     reloadViews();
 }

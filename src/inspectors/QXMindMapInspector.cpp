@@ -791,7 +791,8 @@ void QXMindMapInspector::selectionWillChange() {
 
 void QXMindMapInspector::selectionDidChange() {
     auto* window = controller();
-    if (window && !m_invalidated) {
+    // Without a selection there is nothing to show (and a window being closed is not asked).
+    if (window && selection() && !m_invalidated) {
         auto observe = [this](QXNode* node) {
             if (!node || std::find(m_observed.begin(), m_observed.end(), node) != m_observed.end())
                 return;
