@@ -80,7 +80,8 @@ platform::Window* QXInspectorController::currentWindow() {
 QXInspectedWindow* QXInspectorController::activeController() {
     initializeClass();
     if (!classState().currentWindow)
-        setCurrentWindow(platform::Application::shared().mainWindow());
+        if (auto* main = platform::Application::shared().mainWindow())
+            setCurrentWindow(main);
     return inspectedWindowOf(classState().currentWindow);
 }
 
@@ -99,7 +100,7 @@ void QXInspectorController::setTracksActiveController(bool tracks) {
         return;
     m_tracksSelection = true;
     center.addObserver(this, QXActiveControllerChangedNotification, nullptr,
-                       [this](const platform::Notification&) { setController(activeController()); });
+                       [this](const platform::Notification&) { setController(inspectedWindowOf(currentWindow())); });
     setController(activeController());
 }
 
