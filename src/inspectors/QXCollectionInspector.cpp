@@ -59,7 +59,7 @@ std::shared_ptr<platform::View> QXCollectionInspector::constructPages(const std:
     holder->addSubview(view);
     view->setFrameOrigin({7, 0});
     m_document = view;
-    const double page = m_scrollView->contentView().documentVisibleRect().width();
+    const double page = m_scrollView->contentView().bounds().width();
     holder->setFrameSize({pagedWidth(holder->frame().width(), page), holder->frame().height()});
     return holder;
 }
