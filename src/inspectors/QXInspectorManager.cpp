@@ -1,5 +1,6 @@
 #include "inspectors/QXInspectorManager.h"
 
+#include "inspectors/QXAttributesInspector.h"
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXMindMapInspector.h"
@@ -18,6 +19,7 @@ std::map<std::string, QXInspectorManager::Maker>& makers() {
     static std::map<std::string, QXInspectorManager::Maker> registered = [] {
         std::map<std::string, QXInspectorManager::Maker> built;
         built["QXMindMapInspector"] = [] { return std::make_shared<QXMindMapInspector>(); };
+        built["QXAttributesInspector"] = [] { return std::make_shared<QXAttributesInspector>(); };
         return built;
     }();
     return registered;
@@ -27,6 +29,11 @@ std::map<std::string, QXInspectorManager::Maker>& makers() {
 
 void QXInspectorManager::registerInspectorClass(const std::string& name, Maker maker) {
     makers()[name] = std::move(maker);
+}
+
+std::shared_ptr<QXInspectorController> QXInspectorManager::makeInspectorOfClass(const std::string& name) {
+    auto found = makers().find(name);
+    return found == makers().end() || !found->second ? nullptr : found->second();
 }
 
 const std::vector<std::string>& QXInspectorManager::inspectorClassNames() {
@@ -85,10 +92,7 @@ const std::vector<std::shared_ptr<QXInspectorController>>& QXInspectorManager::s
         return m_controllers;
     m_made = true;
     for (const auto& name : inspectorClassNames()) {
-        auto found = makers().find(name);
-        if (found == makers().end() || !found->second)
-            continue;
-        if (auto inspector = found->second()) {
+        if (auto inspector = makeInspectorOfClass(name)) {
             m_controllers.push_back(std::move(inspector));
             m_controllerNames.push_back(name);
         }

@@ -30,6 +30,8 @@ public:
     // Inspector classes are made by name; a listed name without a maker is skipped.
     static void registerInspectorClass(const std::string& name, Maker maker);
     static const std::vector<std::string>& inspectorClassNames();
+    // A new inspector of a registered class; null for a name without a maker.
+    static std::shared_ptr<QXInspectorController> makeInspectorOfClass(const std::string& name);
     static std::string titleForInspectorType(int64_t type);
     static constexpr double TabBarHeight = 29;
 

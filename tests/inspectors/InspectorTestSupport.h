@@ -9,6 +9,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/PrintInfo.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 #include "window/QXWindowSlots.h"
 
@@ -40,6 +41,8 @@ public:
     std::map<std::string, bool> branchData;
     platform::PrintInfo printInfo;
     int switchedTo = -1;
+    // The document window, when a test needs one (sheets).
+    std::shared_ptr<platform::Window> window;
 
     TestWindow() { document->setUndoManager(undo); }
     ~TestWindow() override {
@@ -60,7 +63,7 @@ public:
     void selectDocument() { select(QXSelection::selectionWithNode(document)); }
 
     const void* notificationObject() const override { return this; }
-    platform::Window* inspectedWindow() override { return nullptr; }
+    platform::Window* inspectedWindow() override { return window.get(); }
     QXDocumentNode* documentNode() const override { return document.get(); }
     int documentLayout() const override { return layout; }
     void setDocumentLayout(int value) override { layout = value; }

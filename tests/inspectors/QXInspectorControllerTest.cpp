@@ -255,3 +255,10 @@ TEST(QXInspectorControllerTest, ArrangingStacksTheFirstSubviewOnTop) {
     QXInspectorController::arrangeSubviewsInContainerView(empty);
     EXPECT_EQ(empty.frame().size, (platform::Size{0, 0}));
 }
+
+TEST(QXInspectorControllerTest, HatchPatternNamesComeFromTheBundle) {
+    const auto& names = QXInspectorController::hatchPatternList();
+    ASSERT_EQ(names.size(), 52u);
+    EXPECT_EQ(names.front(), "Horizontal");
+    EXPECT_EQ(names.back(), "Outlined Diamond");
+}
