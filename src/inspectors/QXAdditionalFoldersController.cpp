@@ -6,12 +6,12 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ControlDrawing.h"
-#include "platform/graphics/Font.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableColumn.h"
@@ -59,8 +59,7 @@ public:
 
 } // namespace
 
-QXAdditionalFoldersController::QXAdditionalFoldersController(QXInspectedWindow& controller)
-    : m_controller(controller) {
+QXAdditionalFoldersController::QXAdditionalFoldersController(QXInspectedWindow& controller) : m_controller(controller) {
     auto& info = folders();
     if (!info.count(QXDocumentNode::QXAdditionalFoldersListKey) ||
         !info[QXDocumentNode::QXAdditionalFoldersListKey].isArray())

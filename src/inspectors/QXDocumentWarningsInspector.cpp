@@ -31,9 +31,9 @@ QXDocumentWarningsInspector::QXDocumentWarningsInspector() {
 void QXDocumentWarningsInspector::loadPanel() {
     if (m_panel)
         return;
-    m_panel = std::make_shared<platform::Panel>(platform::Rect{200, 200, 480, 260},
-                                                platform::Window::Titled | platform::Window::Closable |
-                                                    platform::Window::Resizable);
+    m_panel = std::make_shared<platform::Panel>(platform::Rect{200, 200, 480, 260}, platform::Window::Titled |
+                                                                                        platform::Window::Closable |
+                                                                                        platform::Window::Resizable);
     m_panel->setTitle(platform::localizedString("Document Warnings"));
     auto content = m_panel->contentView();
     auto scroll = std::make_shared<platform::ScrollView>(platform::Rect{0, 44, 480, 216});

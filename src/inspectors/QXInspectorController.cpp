@@ -105,14 +105,14 @@ void QXInspectorController::setTracksActiveController(bool tracks) {
 }
 
 void QXInspectorController::observeSelectionOf(QXInspectedWindow* controller) {
-    platform::NotificationCenter::defaultCenter().addObserver(
-        this, QXSelectionChangedNotificationName, controller->notificationObject(),
-        [this](const platform::Notification&) {
-            if (!m_controller)
-                return;
-            setSelection(m_controller->selection());
-            reloadSelection();
-        });
+    platform::NotificationCenter::defaultCenter().addObserver(this, QXSelectionChangedNotificationName,
+                                                              controller->notificationObject(),
+                                                              [this](const platform::Notification&) {
+                                                                  if (!m_controller)
+                                                                      return;
+                                                                  setSelection(m_controller->selection());
+                                                                  reloadSelection();
+                                                              });
 }
 
 void QXInspectorController::stopObservingSelectionOf(QXInspectedWindow* controller) {

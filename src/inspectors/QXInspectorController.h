@@ -37,9 +37,7 @@ inline constexpr const char QXInspectorViewUpdateNotification[] = "QXInspectorVi
 // document window.
 //
 // Inspectors are held by std::shared_ptr (they observe model nodes and receive their controls' actions).
-class QXInspectorController : public platform::WindowController,
-                              public platform::KeyValueCoding,
-                              public HSObserver {
+class QXInspectorController : public platform::WindowController, public platform::KeyValueCoding, public HSObserver {
 public:
     QXInspectorController();
     ~QXInspectorController() override;

@@ -65,7 +65,8 @@ const std::vector<std::shared_ptr<QXInspectorPanelView>>& QXInspectorManager::pa
     return m_panelViews;
 }
 
-std::shared_ptr<QXInspectorPanelView> QXInspectorManager::panelViewForInspector(const QXInspectorController* inspector) {
+std::shared_ptr<QXInspectorPanelView>
+QXInspectorManager::panelViewForInspector(const QXInspectorController* inspector) {
     for (const auto& view : panelViews())
         if (view->controller().get() == inspector)
             return view;

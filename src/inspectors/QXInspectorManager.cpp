@@ -37,10 +37,9 @@ std::shared_ptr<QXInspectorController> QXInspectorManager::makeInspectorOfClass(
 }
 
 const std::vector<std::string>& QXInspectorManager::inspectorClassNames() {
-    static const std::vector<std::string> names{
-        "QXBranchInspector",     "QXPictureInspector", "QXCommentInspector", "QXConnectionInspector",
-        "QXObjectListInspector", "QXMCMediaController", "QXIconsInspector",  "QXMindMapInspector",
-        "QXFilterInspector"};
+    static const std::vector<std::string> names{"QXBranchInspector",     "QXPictureInspector",    "QXCommentInspector",
+                                                "QXConnectionInspector", "QXObjectListInspector", "QXMCMediaController",
+                                                "QXIconsInspector",      "QXMindMapInspector",    "QXFilterInspector"};
     return names;
 }
 

@@ -117,8 +117,7 @@ void QXInspectorPanelView::drawRect(const platform::Rect& dirtyRect) {
     if (title.empty() && m_controller)
         title = m_controller->inspectorTitle();
     platform::controlLook::drawLabel(title, {area.minX(), m_headerRect.minY(), area.width(), HeaderHeight},
-                                     platform::Font::systemFont(11),
-                                     platform::controlLook::text(!m_title.empty()));
+                                     platform::Font::systemFont(11), platform::controlLook::text(!m_title.empty()));
 }
 
 platform::Point QXInspectorPanelView::snappedOrigin(platform::Point e, platform::Size size,
@@ -194,10 +193,10 @@ void QXInspectorPanelView::mouseDragged(const platform::Event& event) {
     platform::Point proposed{onScreen.x - m_clickInWindow.x, onScreen.y - m_clickInWindow.y};
     panel->setFrameOrigin(snappedOrigin(proposed, panel->frame().size, others, screen, &m_dockTarget));
     if (m_dockTarget)
-        m_dockTarget = size_t(std::find(manager.panels().begin(), manager.panels().end(),
-                                        std::static_pointer_cast<QXInspectorPanel>(
-                                            owners[*m_dockTarget]->shared_from_this())) -
-                              manager.panels().begin());
+        m_dockTarget =
+            size_t(std::find(manager.panels().begin(), manager.panels().end(),
+                             std::static_pointer_cast<QXInspectorPanel>(owners[*m_dockTarget]->shared_from_this())) -
+                   manager.panels().begin());
 }
 
 void QXInspectorPanelView::mouseUp(const platform::Event&) {

@@ -55,12 +55,14 @@ std::optional<std::string> QXMindMapInspector::mapScaleRefusal(double scale) {
 void QXMindMapInspector::addPrintKeys() {
     auto styleInt = [this](const std::string& key, auto get, auto set) {
         addKey(
-            key, [this, get] { return styleValue([get](QXStyleNode& s) { return QXInspectorValue(int64_t((s.*get)())); }); },
+            key,
+            [this, get] { return styleValue([get](QXStyleNode& s) { return QXInspectorValue(int64_t((s.*get)())); }); },
             [this, set](const QXInspectorValue& v) {
                 writeStyle([&](QXStyleNode& s) { (s.*set)(decltype((s.*get)())(v.integerValue())); });
             });
     };
-    auto styleFloat = [this](const std::string& key, float (QXStyleNode::*get)() const, void (QXStyleNode::*set)(float)) {
+    auto styleFloat = [this](const std::string& key, float (QXStyleNode::*get)() const,
+                             void (QXStyleNode::*set)(float)) {
         addKey(
             key, [this, get] { return styleValue([get](QXStyleNode& s) { return QXInspectorValue((s.*get)()); }); },
             [this, set](const QXInspectorValue& v) { writeStyle([&](QXStyleNode& s) { (s.*set)(v.floatValue()); }); });
@@ -82,14 +84,19 @@ void QXMindMapInspector::addPrintKeys() {
             if (controller() && !isLoading())
                 controller()->setPrintingArea(v.integerValue());
         });
-    addKey("printingAreaEnabled", [this] { return QXInspectorValue(controller() && controller()->printingAreaEnabled()); });
+    addKey("printingAreaEnabled",
+           [this] { return QXInspectorValue(controller() && controller()->printingAreaEnabled()); });
     // Without a style the legend switch reads NO rather than no selection.
     addKey(
         "printLegendShow", [this] { return QXInspectorValue(m_style && m_style->printLegendShow()); },
-        [this](const QXInspectorValue& v) { writeStyle([&](QXStyleNode& s) { s.setPrintLegendShow(v.boolValue()); }); });
+        [this](const QXInspectorValue& v) {
+            writeStyle([&](QXStyleNode& s) { s.setPrintLegendShow(v.boolValue()); });
+        });
     addKey(
         "printPageOrientation",
-        [this] { return styleValue([](QXStyleNode& s) { return QXInspectorValue(int64_t(s.printPageOrientation())); }); },
+        [this] {
+            return styleValue([](QXStyleNode& s) { return QXInspectorValue(int64_t(s.printPageOrientation())); });
+        },
         [this](const QXInspectorValue& v) {
             writeStyle([&](QXStyleNode& s) { s.setPrintPageOrientation(uint32_t(v.integerValue())); });
         });
@@ -108,7 +115,8 @@ void QXMindMapInspector::addPrintKeys() {
     styleFloat("printLegendScale", &QXStyleNode::printLegendScale, &QXStyleNode::setPrintLegendScale);
     styleFloat("printLogoScale", &QXStyleNode::printLogoScale, &QXStyleNode::setPrintLogoScale);
     addKey(
-        "printMapScale", [this] { return styleValue([](QXStyleNode& s) { return QXInspectorValue(s.printMapScale()); }); },
+        "printMapScale",
+        [this] { return styleValue([](QXStyleNode& s) { return QXInspectorValue(s.printMapScale()); }); },
         [this](const QXInspectorValue& v) {
             if (!m_style || isLoading())
                 return;
@@ -135,7 +143,8 @@ void QXMindMapInspector::addPrintKeys() {
         auto* document = controller() ? controller()->documentNode() : nullptr;
         return QXInspectorValue(document && !document->legend().empty());
     });
-    auto alignment = [this](const std::string& horizontal, const std::string& vertical, int32_t (QXStyleNode::*get)() const) {
+    auto alignment = [this](const std::string& horizontal, const std::string& vertical,
+                            int32_t (QXStyleNode::*get)() const) {
         addKey(
             horizontal, [this, get] { return QXInspectorValue(m_style ? int64_t((*m_style.*get)() / 10) : 0); },
             [](const QXInspectorValue&) {});
@@ -182,7 +191,8 @@ void QXMindMapInspector::addPrintKeys() {
 void QXMindMapInspector::loadPrintSection() {
     auto print = makeSection("_printOptionsViewNEW");
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
-    auto area = std::static_pointer_cast<platform::PopUpButton>(bindControl(*print, "Print", "printingArea", Kind::Tag));
+    auto area =
+        std::static_pointer_cast<platform::PopUpButton>(bindControl(*print, "Print", "printingArea", Kind::Tag));
     area->addItemWithTitle(localized("Whole map"));
     area->lastItem()->setTag(0);
     area->addItemWithTitle(localized("Focused branch or filter"));
@@ -218,13 +228,17 @@ void QXMindMapInspector::loadPrintSection() {
     auto alignRow = [&](const std::string& name, const char* action) {
         const double y = print->frame().height();
         for (int vertical = 0; vertical < 2; ++vertical) {
-            auto control = std::make_shared<platform::SegmentedControl>(
-                platform::Rect{vertical ? 140.0 : 16.0, y + 2, 116, 20});
+            auto control =
+                std::make_shared<platform::SegmentedControl>(platform::Rect{vertical ? 140.0 : 16.0, y + 2, 116, 20});
             control->setSegmentCount(3);
             for (int64_t i = 0; i < 3; ++i) {
                 control->setTagForSegment(vertical ? i : i * 10, i);
-                control->setLabelForSegment(vertical ? (i == 0 ? "Top" : i == 1 ? "Middle" : "Bottom")
-                                                     : (i == 0 ? "Left" : i == 1 ? "Center" : "Right"),
+                control->setLabelForSegment(vertical ? (i == 0   ? "Top"
+                                                        : i == 1 ? "Middle"
+                                                                 : "Bottom")
+                                                     : (i == 0   ? "Left"
+                                                        : i == 1 ? "Center"
+                                                                 : "Right"),
                                             i);
             }
             control->setAction(action);
@@ -321,8 +335,7 @@ void QXMindMapInspector::choosePrintLogo() {
     panel->setMessage(localized("Select Picture"));
     const std::string folder = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastPictureFolder");
     bool isDirectory = false;
-    if (!folder.empty() && platform::FileManager::defaultManager().fileExists(folder, &isDirectory) &&
-        isDirectory)
+    if (!folder.empty() && platform::FileManager::defaultManager().fileExists(folder, &isDirectory) && isDirectory)
         panel->setDirectoryURL(folder);
     if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
         return;

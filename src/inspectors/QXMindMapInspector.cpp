@@ -89,9 +89,9 @@ std::vector<std::shared_ptr<platform::View>> viewsIn(std::initializer_list<std::
 } // namespace
 
 const std::vector<std::string>& QXMindMapInspector::branchDataKeys() {
-    static const std::vector<std::string> keys{"startend",      "duration",   "priority",     "completion",
-                                               "resources",     "actualcost", "remainingcost", "resourcecost",
-                                               "actualwork",    "remainingwork", "work"};
+    static const std::vector<std::string> keys{"startend",   "duration",      "priority",      "completion",
+                                               "resources",  "actualcost",    "remainingcost", "resourcecost",
+                                               "actualwork", "remainingwork", "work"};
     return keys;
 }
 
@@ -153,8 +153,7 @@ void QXMindMapInspector::writeStyle(const std::function<void(QXStyleNode&)>& wri
 
 void QXMindMapInspector::addKeys() {
     auto document = [this]() -> QXDocumentNode* { return controller() ? controller()->documentNode() : nullptr; };
-    auto styleBool = [this](const std::string& key, bool (QXStyleNode::*get)() const,
-                            void (QXStyleNode::*set)(bool)) {
+    auto styleBool = [this](const std::string& key, bool (QXStyleNode::*get)() const, void (QXStyleNode::*set)(bool)) {
         addKey(
             key, [this, get] { return styleValue([get](QXStyleNode& s) { return QXInspectorValue((s.*get)()); }); },
             [this, set](const QXInspectorValue& v) { writeStyle([&](QXStyleNode& s) { (s.*set)(v.boolValue()); }); });
@@ -453,8 +452,8 @@ void QXMindMapInspector::loadInterface() {
     auto layouts = makeSection("_layoutsViewNEW");
     auto mapLayouts = bindControl(*layouts, "Layout", {}, Kind::Tag);
     m_layoutMindMap = std::static_pointer_cast<platform::PopUpButton>(mapLayouts);
-    popUpItems(*mapLayouts, {{"Mind Map", 0}, {"Top Down", 1}, {"Left Right", 2}, {"Top Down Vertical", 5},
-                             {"Right Left", 6}});
+    popUpItems(*mapLayouts,
+               {{"Mind Map", 0}, {"Top Down", 1}, {"Left Right", 2}, {"Top Down Vertical", 5}, {"Right Left", 6}});
     mapLayouts->setAction("switchMapLayout:");
     mapLayouts->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
     const double buttonsY = layouts->frame().height();
@@ -712,8 +711,7 @@ std::string QXMindMapInspector::sectionName(const platform::View* view) const {
         if (section.get() == view)
             return name;
     if (view && controller())
-        if (auto picker = const_cast<QXMindMapInspector*>(this)->controller()->stylePickerView();
-            picker.get() == view)
+        if (auto picker = const_cast<QXMindMapInspector*>(this)->controller()->stylePickerView(); picker.get() == view)
             return "stylePicker";
     return {};
 }

@@ -84,9 +84,7 @@ public:
 
     // Observer messages.
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode*, const std::string&) override { postUpdateControls(); }
-    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string&) override {
-        postUpdateControls();
-    }
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string&) override { postUpdateControls(); }
     void notifiedOfProjectNodeDidChangeProperty(QXProjectNode*, const std::string&) override { postUpdateControls(); }
     void notifiedOfNodeDetach(QXNode* node) override;
 

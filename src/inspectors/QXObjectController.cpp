@@ -64,8 +64,8 @@ void QXObjectController::show(const Binding& binding, platform::Control& control
         if (auto* button = dynamic_cast<platform::Button*>(&control)) {
             button->setAllowsMixedState(marker == Marker::MultipleValues);
             button->setState(marker == Marker::MultipleValues ? platform::ControlStateValue::Mixed
-                             : value && value->boolValue() ? platform::ControlStateValue::On
-                                                           : platform::ControlStateValue::Off);
+                             : value && value->boolValue()    ? platform::ControlStateValue::On
+                                                              : platform::ControlStateValue::Off);
         }
         break;
     case Kind::Tag:

@@ -18,13 +18,13 @@ class QXInspectorValue;
 class QXObjectController {
 public:
     enum class Kind {
-        Text,     // a text field's string
-        Check,    // a check box's state as a boolean
-        Tag,      // a pop-up button's selected tag
-        Segment,  // a segmented control's selected segment tag
-        Color,    // a colour well's colour
-        Number,   // a slider's (or stepper's) value
-        Title,    // a label showing the value, read only
+        Text,    // a text field's string
+        Check,   // a check box's state as a boolean
+        Tag,     // a pop-up button's selected tag
+        Segment, // a segmented control's selected segment tag
+        Color,   // a colour well's colour
+        Number,  // a slider's (or stepper's) value
+        Title,   // a label showing the value, read only
     };
     // Each bound control sends this action to its inspector, which hands it to controlDidChange.
     static constexpr const char* BindingAction = "takeBoundValue:";

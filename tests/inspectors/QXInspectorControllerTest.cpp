@@ -226,8 +226,9 @@ TEST(QXInspectorControllerTest, TheActiveControllerFollowsDocumentWindowsOnly) {
 TEST(QXInspectorControllerTest, KeysReadNilWhenUnknownAndCarryColoursAsText) {
     auto inspector = std::make_shared<QXInspectorController>();
     platform::Color colour = platform::Color::rgb(1, 0, 0);
-    inspector->addKey("colour", [&] { return QXInspectorValue(colour); },
-                      [&](const QXInspectorValue& v) { colour = v.colorValue().value_or(colour); });
+    inspector->addKey(
+        "colour", [&] { return QXInspectorValue(colour); },
+        [&](const QXInspectorValue& v) { colour = v.colorValue().value_or(colour); });
     EXPECT_TRUE(inspector->valueForKey("absent").isNil());
     const platform::PropertyValue text = inspector->valueForKeyPath("colour");
     ASSERT_TRUE(text.isString());

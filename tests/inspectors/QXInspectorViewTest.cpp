@@ -1,11 +1,11 @@
+#include "inspectors/QXInspectorView.h"
 #include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorPanelView.h"
 #include "inspectors/QXInspectorSegmented.h"
-#include "inspectors/QXInspectorView.h"
+#include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
-#include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
@@ -136,8 +136,7 @@ TEST(QXInspectorViewTest, DraggedPanelsSnapDockAndStayOnTheScreen) {
     };
     for (const auto& c : cases) {
         std::optional<size_t> dock;
-        EXPECT_EQ(QXInspectorPanelView::snappedOrigin(c.proposed, size, c.others, screen, &dock), c.expected)
-            << c.what;
+        EXPECT_EQ(QXInspectorPanelView::snappedOrigin(c.proposed, size, c.others, screen, &dock), c.expected) << c.what;
         EXPECT_EQ(dock.has_value(), c.docks) << c.what;
     }
 }

@@ -1,8 +1,8 @@
 #include "InspectorTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "inspectors/QXMindMapInspector.h"
 #include "inspectors/QXInspectorView.h"
+#include "inspectors/QXMindMapInspector.h"
 #include "model/QXStyleNode.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorWell.h"
