@@ -1,6 +1,7 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
+#include "inspectors/QXInspectorManager.h"
 #include "media/QXMCStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -109,6 +110,8 @@ void QXAppController::initialize() {
         controller->setQXDocument(shared);
     };
     hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
+    QXWindowController::setInspectorManagerMaker(
+        [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
 }
 
 void QXAppController::registerActions() {

@@ -12,6 +12,20 @@
 namespace {
 
 constexpr double Margin = 20;
+
+class Repainter : public HSObserver {
+public:
+    explicit Repainter(platform::View& view) : m_view(view) {}
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string&) override { repaint(); }
+    void notifiedOfBranchNodeDidChangeProperty(QXBranchNode*, const std::string&) override { repaint(); }
+    void notifiedOfStyleNodeDidChangeProperty(QXStyleNode*, const std::string&) override { repaint(); }
+    void notifiedOfNodeAttach(QXNode*) override { repaint(); }
+    void notifiedOfNodeDetach(QXNode*) override { repaint(); }
+
+private:
+    void repaint() { m_view.setNeedsDisplay(true); }
+    platform::View& m_view;
+};
 constexpr double MinimumScale = 0.1, MaximumScale = 4.0;
 
 } // namespace
@@ -30,6 +44,8 @@ QXCanvasView::QXCanvasView(QXWindowController& controller, QXWindowController::V
     std::shared_ptr<QXWindowController> owner(
         std::static_pointer_cast<QXWindowController>(controller.shared_from_this()));
     m_context->addObserver(std::shared_ptr<QXLayoutContextObserver>(owner, owner.get()));
+    m_repainter = std::make_shared<Repainter>(*this);
+    node->addToObservers(m_repainter);
 }
 
 QXCanvasView::~QXCanvasView() {
@@ -37,6 +53,9 @@ QXCanvasView::~QXCanvasView() {
 }
 
 void QXCanvasView::detachFromController() {
+    if (m_repainter && m_context && m_context->documentNode())
+        m_context->documentNode()->removeFromObservers(m_repainter.get());
+    m_repainter.reset();
     if (m_context) {
         if (m_controller)
             m_context->removeObserver(m_controller);

@@ -41,6 +41,8 @@ private:
 
     QXWindowController* m_controller;
     std::shared_ptr<QXLayoutContext> m_context;
+    // Marks the view for display when the document changes (the context has no view to tell).
+    std::shared_ptr<HSObserver> m_repainter;
     Zoom m_zoom = Zoom::FitIfBig;
     double m_scale = 1;
 };

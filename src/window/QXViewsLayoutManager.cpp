@@ -307,6 +307,8 @@ void QXViewsLayoutManager::switchInspector(bool show) {
             m_root->addSubview(m_inspectorPlaceholder);
         m_inspectorPlaceholder->setAutoresizingMask(uint64_t(View::HeightSizable) |
                                                     uint64_t(left ? View::MaxXMargin : View::MinXMargin));
+        // Sized before the sidebar goes in, so that the sidebar is not stretched a second time.
+        m_inspectorPlaceholder->setFrame(slice);
         if (m_controller)
             if (auto target = m_controller->inspectorManager().targetView();
                 target && target->superview() != m_inspectorPlaceholder.get()) {

@@ -632,6 +632,11 @@ void QXWindowController::setShowInspector(bool show) {
         manager.setActiveInspectorType(-1);
 }
 
+platform::PrintInfo* QXWindowController::documentPrintInfo() {
+    auto* document = qxDocument();
+    return document ? &document->printInfo() : nullptr;
+}
+
 bool QXWindowController::isStyleTemplate() const {
     auto* node = documentNode();
     return node && node->isStyleTemplate();

@@ -4,6 +4,7 @@
 #include "canvas/QXSelection.h"
 #include "document/QXDocumentSaveParticipant.h"
 #include "document/QXPrintingViewOwner.h"
+#include "inspectors/QXInspectedWindow.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyValue.h"
@@ -77,7 +78,8 @@ class QXWindowController : public platform::WindowController,
                            public HSObserver,
                            public QXLayoutContextObserver,
                            public QXDocumentSaveParticipant,
-                           public QXPrintingViewOwner {
+                           public QXPrintingViewOwner,
+                           public QXInspectedWindow {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -250,6 +252,12 @@ public:
     QXDocumentPrintView* documentPrintView();
     std::shared_ptr<platform::View> printingView() override;
     void preparePrintInfo(platform::PrintInfo& info) override;
+
+    // ---- What the inspectors take of the window ----
+    const void* notificationObject() const override { return this; }
+    platform::Window* inspectedWindow() override { return isWindowLoaded() ? window().get() : nullptr; }
+    int64_t activeInspectorType() override { return inspectorManager().activeInspectorType(); }
+    platform::PrintInfo* documentPrintInfo() override;
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;

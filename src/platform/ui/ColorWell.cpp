@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/ColorPanel.h"
 #include "platform/ui/ControlDrawing.h"
 
 namespace platform {
@@ -61,8 +62,17 @@ void ColorWell::takeColorFromUser(const Color& color) {
 void ColorWell::mouseDown(const Event& event) {
     if (!isEnabled())
         return;
-    if (trackMouse(event, [](bool, Point) {}))
-        m_active ? deactivate() : activate(true);
+    if (!trackMouse(event, [](bool, Point) {}))
+        return;
+    if (m_active) {
+        deactivate();
+        return;
+    }
+    // A well the user activates brings up the colour panel showing its colour.
+    activate(true);
+    auto& panel = ColorPanel::sharedColorPanel();
+    panel.setColor(m_color);
+    panel.orderFrontColorPanel();
 }
 
 void ColorWell::drawRect(const Rect&) {

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/ui/Responder.h"
+
+#include <memory>
+#include <string>
+
+namespace platform {
+class Button;
+class ScrollView;
+class TextField;
+class UserInterfaceItem;
+class View;
+} // namespace platform
+
+// A small paged container for the window's style and shape choosers: a title, a horizontally paged scroll view
+// holding one content view, and left and right buttons that move by one page.
+class QXCollectionInspector : public platform::Responder {
+public:
+    QXCollectionInspector();
+
+    const std::shared_ptr<platform::View>& view() const { return m_view; }
+    std::string titleInspector() const;
+    void setTitleInspector(const std::string& title);
+    platform::View* contentView() const;
+    // The scroll view shows the page holder built from the view.
+    void setContentView(const std::shared_ptr<platform::View>& view);
+    std::shared_ptr<platform::View> constructPages(const std::shared_ptr<platform::View>& view);
+    const std::shared_ptr<platform::View>& document() const { return m_document; }
+    void setDocument(std::shared_ptr<platform::View> view) { m_document = std::move(view); }
+    platform::ScrollView& scrollView() const { return *m_scrollView; }
+    platform::Button& leftButton() const { return *m_leftButton; }
+    platform::Button& rightButton() const { return *m_rightButton; }
+    // Moves by the sender's tag in pages (negative to the left), never before the start.
+    void navigateAction(platform::UserInterfaceItem* sender);
+    // The x a page move by `pages` reaches from the visible x with pages `pageWidth` wide.
+    static double pagedOrigin(double x, double pageWidth, int64_t pages);
+    // The holder width: the smallest whole number of pages covering the content.
+    static double pagedWidth(double contentWidth, double pageWidth);
+
+private:
+    std::shared_ptr<platform::View> m_view;
+    std::shared_ptr<platform::TextField> m_title;
+    std::shared_ptr<platform::ScrollView> m_scrollView;
+    std::shared_ptr<platform::Button> m_leftButton, m_rightButton;
+    std::shared_ptr<platform::View> m_document;
+};

@@ -1,0 +1,174 @@
+// The sidebar of a real document window on a virtual X display (run by run-under-xvfb.sh): a background colour
+// chosen with real clicks in the map inspector repaints the map, and a real Ctrl+Z takes it back.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "support/TestSupport.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXMindMapInspector.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ColorPanel.h"
+#include "platform/ui/ColorWell.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "shell/QXAppController.h"
+#include "window/QXCanvasView.h"
+#include "window/QXWindowController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+bool clickOnScreen(Point at) {
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
+    return xdotool(arguments);
+}
+
+double distance(const Color& a, const Color& b) {
+    return std::abs(a.redComponent() - b.redComponent()) + std::abs(a.greenComponent() - b.greenComponent()) +
+           std::abs(a.blueComponent() - b.blueComponent());
+}
+
+class InspectorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        for (auto& window : Application::shared().windows())
+            window->close();
+        RunLoop::main().runUntilIdle();
+        if (gtk)
+            Application::shared().setBackend(nullptr);
+    }
+    GtkBackend* gtk = nullptr;
+};
+
+} // namespace
+
+TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourBack) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("welcome.zvd");
+    std::filesystem::copy_file("examples/welcome.zvd", path);
+    QXAppController::initialize();
+    auto& app = QXAppController::sharedController();
+    Application::shared().setMainMenu(app.editorMainMenu());
+    app.openFiles({path});
+
+    QXWindowController* controller = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            for (auto& window : Application::shared().windows())
+                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
+                    controller = found;
+            return controller && controller->layoutContext();
+        },
+        10));
+    auto window = controller->window();
+    window->makeKeyAndOrderFront();
+    // The format inspector with the document selected: the map's colours.
+    gtk->runUntil([] { return false; }, 0.3);
+    controller->setSelection(nullptr);
+    controller->inspectorManager().setActiveInspectorType(2);
+    auto& manager = dynamic_cast<QXInspectorManager&>(controller->inspectorManager());
+    auto map = manager.inspectorOfClass<QXMindMapInspector>();
+    ASSERT_TRUE(map);
+    std::shared_ptr<ColorWell> well;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            well = std::dynamic_pointer_cast<ColorWell>(map->controlForKey("documentPageColor"));
+            return well && well->window() == window.get() && !well->isHiddenOrHasHiddenAncestor() &&
+                   gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
+        },
+        10));
+    gtk->runUntil([] { return false; }, 0.5);
+
+    // A point of the map's background: just inside the corner of the map the canvas view draws.
+    auto* canvas = dynamic_cast<QXCanvasView*>(controller->documentView().get());
+    ASSERT_TRUE(canvas);
+    const Rect mapRect = canvas->mapBounds();
+    const double scale = canvas->scaleFactor();
+    const Rect area = canvas->bounds();
+    const Point corner{std::round(area.minX() + (area.width() - mapRect.width() * scale) / 2) + 4,
+                       std::round(area.minY() + (area.height() - mapRect.height() * scale) / 2) + 4};
+    const Point inWindow = canvas->convertPointToView(corner, nullptr);
+    const int px = int(inWindow.x), py = int(window->frame().size.height - inWindow.y);
+    // What the window painted in its own pass (nothing forces a display here).
+    auto pixel = [&]() -> std::optional<Color> {
+        auto painted = window->backingBitmap();
+        if (!painted)
+            return std::nullopt;
+        return painted->colorAtPixel(px, py);
+    };
+    const auto before = controller->layoutContext()->documentPageColor().value_or(Color::whiteColor());
+    std::optional<Color> seen;
+    ASSERT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
+        << "the background is not on screen where expected";
+
+    // Real clicks: the well opens the colour panel, a swatch chooses the colour.
+    auto wellCenter = gtk->screenPointOfWindowPoint(
+        *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
+    ASSERT_TRUE(wellCenter);
+    ASSERT_TRUE(clickOnScreen(*wellCenter));
+    EXPECT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5));
+    auto& panel = ColorPanel::sharedColorPanel();
+    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
+    gtk->runUntil([] { return false; }, 0.3);
+    auto grid = panel.contentView()->subviews().front();
+    const Rect swatches = grid->bounds();
+    const Point swatch{swatches.minX() + swatches.width() * 4.5 / ColorPanel::SwatchColumns,
+                       swatches.minY() + swatches.height() * 2.5 / ColorPanel::SwatchRows};
+    auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
+    ASSERT_TRUE(swatchOnScreen);
+    ASSERT_TRUE(clickOnScreen(*swatchOnScreen));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto now = controller->layoutContext()->documentPageColor();
+            return now && distance(*now, before) > 0.2;
+        },
+        10))
+        << "the chosen colour did not reach the map";
+    const Color chosen = *controller->layoutContext()->documentPageColor();
+    EXPECT_LT(distance(chosen, panel.color().withAlpha(1)), 0.01);
+    panel.orderOut();
+    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, chosen) < 0.06; }, 10))
+        << "the map was not repainted";
+
+    // Ctrl+Z in the document window takes the colour back, and the map shows it.
+    window->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            auto now = controller->layoutContext()->documentPageColor().value_or(Color::whiteColor());
+            return distance(now, before) < 0.01;
+        },
+        10))
+        << "Ctrl+Z did not undo the colour";
+    EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
+        << "the map was not repainted after undo";
+    EXPECT_EQ(well->color(), controller->layoutContext()->documentPageColor().value_or(Color::whiteColor()));
+}
+
+#endif
