@@ -283,7 +283,7 @@ std::string QXHTMLExport::getHtmlPageAsStringForNode(QXBranchNode* node, bool th
     }
     if (auto htmlArea = std::dynamic_pointer_cast<QXHTMLContentArea>(area)) {
         htmlArea->setExport(this);
-        htmlArea->setBranchNode(node);
+        htmlArea->setBranchNode(std::static_pointer_cast<QXBranchNode>(node->shared_from_this()));
     }
 
     auto page = m_pageGenerator->page();

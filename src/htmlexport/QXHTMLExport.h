@@ -49,7 +49,8 @@ public:
     QXHTMLExportPageContainer* getCurrentMainPage() const { return m_currentMainPage.get(); }
     int pageWidth() const { return m_pageWidth; }
     void setPageWidth(int width) { m_pageWidth = width; }
-    bool isPreView() const { return false; }
+    // In a preview links cannot lead anywhere: they show an alert.
+    bool isPreView() const { return m_preview; }
     void setReplacementColorForTransparentPngs(const platform::Color& color) { m_replacementColor = color; }
     // Stores the picture as PNG and answers its path in the site; empty without PNG data, none for an
     // unknown folder type.
