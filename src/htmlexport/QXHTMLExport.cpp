@@ -62,6 +62,14 @@ std::string QXHTMLExport::localizedText(const std::string& key) {
     return platform::Bundle::main().localizedString(key, {}, "HTMLExportRes");
 }
 
+platform::PropertyValue::Dictionary QXHTMLExport::defaultExportOptions() {
+    const std::string path = platform::Bundle::main().pathForResource("default.export.html", "plist", "Html");
+    platform::PropertyValue value;
+    if (path.empty() || !platform::PropertyValue::fromXMLPropertyListFile(path, value) || !value.isDictionary())
+        return {};
+    return value.dictionaryValue();
+}
+
 void QXHTMLExport::setPageGenerator(std::shared_ptr<QXPageDefinitionGenerator> generator) {
     m_pageGenerator = std::move(generator);
     m_templateOptions = std::make_unique<QXHTMLTemplateOptions>(m_pageGenerator);
@@ -203,6 +211,8 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
                                            std::shared_ptr<QXLayoutNode> layout) {
     m_document = document;
     m_exportOptions = document ? document->optionsForName("export.html") : platform::PropertyValue::Dictionary();
+    if (m_exportOptions.empty())
+        m_exportOptions = defaultExportOptions();
     m_fileWrapperToExport = &site;
     m_layout = std::move(layout);
     m_htmlCookieName = CookieName;

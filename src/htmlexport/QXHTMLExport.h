@@ -72,6 +72,8 @@ public:
     std::string getHtmlSiteMapPageAsString();
     std::optional<platform::Image> createMindMapImageForNode(QXBranchNode* node, platform::Point& outOffset);
 
+    // The option defaults of the resources ("default.export.html"), for a document without HTML options.
+    static platform::PropertyValue::Dictionary defaultExportOptions();
     // The texts of the table "HTMLExportRes".
     static std::string localizedText(const std::string& key);
 
