@@ -139,6 +139,8 @@ std::optional<std::string> QXHTMLExport::addImage(const platform::Image& image, 
     for (char c : name.value_or("image"))
         if (removed.find(c) == std::string_view::npos)
             cleaned += c;
+    if (cleaned.empty())
+        cleaned = "image";
     const std::string imageKey = key.value_or("!@#$%_____image_____key_____" + cleaned);
     if (auto found = m_resourceDictionary.find(imageKey); found != m_resourceDictionary.end())
         return found->second;
@@ -259,6 +261,8 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
     for (const auto& [key, name] : snapshot)
         if (auto* node = branchUnderRoot(key))
             addPage(getHtmlPageAsStringForNode(node, false), name);
+    // The wrapper is the caller's: nothing written later may reach it.
+    m_fileWrapperToExport = nullptr;
 }
 
 void QXHTMLExport::insertSubbranchesForBranchNode(QXBranchNode* branch, QXPageItemGroupDef& barGroup) {
