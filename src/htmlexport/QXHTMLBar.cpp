@@ -46,6 +46,8 @@ void QXHTMLBar::removeAllChildren() {
 std::string QXHTMLBar::getHTMLAsString(QXHTMLExport& exporter) {
     static int treeCounter = 0;
     static int levelCounter = 0;
+    // Each page's classes have new numbers: the rules of earlier pages would only grow every later page.
+    m_styleBlocks.clear();
     const std::string color = QXHTMLHelper::getHTMLRepresentationForColor(backgroundColor());
     std::string picture;
     if (hasBackgroundImage())

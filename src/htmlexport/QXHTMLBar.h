@@ -22,7 +22,7 @@ public:
     double smallestHeight() const;
 
     std::string getHTMLAsString(QXHTMLExport& exporter) override;
-    // The rules of every list written so far (they only grow while the bar lives).
+    // The rules of the lists of the last rendering.
     std::string getStyleBlocksAsString() override { return m_styleBlocks; }
     // Removes what a page added to the bar's item groups; the bar's own items stay.
     void removeAllChildren() override;

@@ -195,6 +195,7 @@ void QXHTMLExport::createMap(QXBranchNode* branch, bool preview, bool first) {
         const std::string name =
             isFirst ? std::string("index.htm") : stringByReplacingInvalidCharacters(node->title()) + ".htm";
         registerFileName(node->uniqueId(), getNewUniqueFilename(name, false, FileNameLimit));
+        m_pageOrder.push_back(node->uniqueId());
         if (preview)
             continue;
         const auto& children = node->branches();
@@ -221,6 +222,7 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
     m_preview = isPreview;
     m_resourceDictionary.clear();
     m_fileNameDictionary.clear();
+    m_pageOrder.clear();
     m_fileNamesInUse.clear();
     m_rootNode = branch;
     m_branchesById.clear();
@@ -257,10 +259,9 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
         addPage(getHtmlPageAsStringForNode(branch, true), m_fileNameDictionary.at(*m_sitemapID));
     }
 
-    const auto snapshot = m_fileNameDictionary;
-    for (const auto& [key, name] : snapshot)
+    for (const auto& key : std::vector<std::string>(m_pageOrder))
         if (auto* node = branchUnderRoot(key))
-            addPage(getHtmlPageAsStringForNode(node, false), name);
+            addPage(getHtmlPageAsStringForNode(node, false), m_fileNameDictionary.at(key));
     // The wrapper is the caller's: nothing written later may reach it.
     m_fileWrapperToExport = nullptr;
 }
@@ -420,7 +421,8 @@ std::optional<platform::Image> QXHTMLExport::createMindMapImageForNode(QXBranchN
     }
     // The areas are found in the same laid-out map.
     std::string areas;
-    for (const auto& [key, name] : m_fileNameDictionary) {
+    for (const auto& key : m_pageOrder) {
+        const std::string& name = m_fileNameDictionary.at(key);
         auto* branch = branchUnderRoot(key);
         if (!branch)
             continue;

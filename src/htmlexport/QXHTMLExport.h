@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QXBranchNode;
 class QXDocumentNode;
@@ -96,6 +97,8 @@ private:
     std::map<std::string, std::string> m_resourceDictionary;
     std::map<std::string, std::string> m_fileNameDictionary;
     std::set<std::string> m_fileNamesInUse;
+    // The ids of the branch pages in document order: pages are written (and numbered) in this order.
+    std::vector<std::string> m_pageOrder;
     QXBranchNode* m_rootNode = nullptr;
     // The exported branch and every branch below it, by id.
     std::map<std::string, QXBranchNode*> m_branchesById;

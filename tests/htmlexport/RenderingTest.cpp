@@ -255,12 +255,13 @@ TEST_F(RenderTest, BarsAndGroups) {
     // The group sits at y 10 less 2 and its gap 4: a spacer of 4.
     EXPECT_NE(html.find("<div style=\"HEIGHT: 4px\"><FONT size=\"1px\"></FONT></div>"), std::string::npos) << html;
     EXPECT_EQ(html.find(" WIDTH: 800px;"), std::string::npos);
-    // The rules of the group stay with the bar and only grow.
+    // The bar hands up the rules of this rendering's group only: a later page carries no rules of earlier ones.
     const std::string first = top->getStyleBlocksAsString();
     EXPECT_NE(first.find("A.linkgroupstyle_"), std::string::npos);
     top->getHTMLAsString(exporter);
-    EXPECT_TRUE(top->getStyleBlocksAsString().starts_with(first));
-    EXPECT_GT(top->getStyleBlocksAsString().size(), first.size());
+    const std::string second = top->getStyleBlocksAsString();
+    EXPECT_EQ(second.size(), first.size());
+    EXPECT_NE(second, first);
 
     // An offset that cancels exactly writes no spacer.
     group->setFrame({10, 6, 500, 30});
