@@ -142,14 +142,36 @@ void QXHTMLTreeList::createImages(QXHTMLExport& exporter) {
     m_collapseButtonImage = resource("collapsebutton");
 }
 
-std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& exporter, const std::string& prefix,
-                                     int level) {
+std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& exporter) {
+    // Depth first with a stack of its own: a site can be deeper than the call stack.
+    struct Level {
+        const QXStringTree* entries;
+        size_t next;
+        std::string prefix;
+        int level;
+        // The entry that opened the level was pushed on the path to the current page.
+        bool pushed;
+    };
     std::string html;
-    const size_t count = entries.childCount();
-    const int x = level * 19;
     const std::string& name = m_styleIDToUse;
-    for (size_t i = 0; i < count; ++i) {
-        const QXStringTree& entry = *entries.childAtIndex(i);
+    std::vector<Level> stack{{&entries, 0, {}, 0, false}};
+    while (!stack.empty()) {
+        Level& top = stack.back();
+        const size_t count = top.entries->childCount();
+        if (top.next == count) {
+            const bool pushed = top.pushed;
+            const bool nested = stack.size() > 1;
+            stack.pop_back();
+            if (nested)
+                html += "</DIV>\n";
+            if (pushed && !m_currentPageReached)
+                m_blockIdentifiersOnPathToCurrentPage.pop_back();
+            continue;
+        }
+        const size_t i = top.next++;
+        const int level = top.level;
+        const int x = level * 19;
+        const QXStringTree& entry = *top.entries->childAtIndex(i);
         const std::string id = entry.linkId().value_or("");
         const std::string escapedId = escapedHTMLString(id);
         if (!m_currentPageReached && id == m_objectIdOfThisPage) {
@@ -157,7 +179,7 @@ std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& 
             m_blockIdentifierOfCurrentPage = id;
         }
         const std::string target = linkTargetForId(exporter, id);
-        html += "<DIV CLASS=\"folderline_" + name + "\">" + prefix;
+        html += "<DIV CLASS=\"folderline_" + name + "\">" + top.prefix;
         std::string connector;
         if (count > 1)
             connector = i == 0 ? (level == 0 ? m_vlineStartImage : m_vlineImage)
@@ -186,19 +208,17 @@ std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& 
         html += "<A href=\"" + target + platform::format("\" CLASS=\"foldertext_%s\" style=\"LEFT:%dpx\" >",
                                                          name.c_str(), x + 36) +
                 text + "</A></DIV>\n";
-        if (hasChildren) {
-            const bool pushed = !m_currentPageReached;
-            if (pushed)
-                m_blockIdentifiersOnPathToCurrentPage.push_back(id);
-            std::string childPrefix = prefix;
-            if (i != count - 1)
-                childPrefix += platform::format("<IMG CLASS=\"vline_%s\" alt=\"\" src=\"%s\" style=\"LEFT:%dpx\" >",
-                                                name.c_str(), m_vlineImage.c_str(), x);
-            html += "<DIV id=\"block" + escapedId + "\" style=\"DISPLAY: none;\">" +
-                    rowsHTML(entry, exporter, childPrefix, level + 2) + "</DIV>\n";
-            if (pushed && !m_currentPageReached)
-                m_blockIdentifiersOnPathToCurrentPage.pop_back();
-        }
+        if (!hasChildren)
+            continue;
+        const bool pushed = !m_currentPageReached;
+        if (pushed)
+            m_blockIdentifiersOnPathToCurrentPage.push_back(id);
+        std::string childPrefix = top.prefix;
+        if (i != count - 1)
+            childPrefix += platform::format("<IMG CLASS=\"vline_%s\" alt=\"\" src=\"%s\" style=\"LEFT:%dpx\" >",
+                                            name.c_str(), m_vlineImage.c_str(), x);
+        html += "<DIV id=\"block" + escapedId + "\" style=\"DISPLAY: none;\">";
+        stack.push_back({&entry, 0, std::move(childPrefix), level + 2, pushed});
     }
     return html;
 }
@@ -262,7 +282,7 @@ std::string QXHTMLTreeList::getHTMLAsString(QXHTMLExport& exporter) {
     html += "    }\n;  }\n;}\n;//--></script>\n";
 
     if (treeStrings())
-        html += rowsHTML(*treeStrings(), exporter, {}, 0);
+        html += rowsHTML(*treeStrings(), exporter);
     html += "<BR>";
 
     html += "<script type=\"text/javascript\" language=\"JavaScript\"><!--\n";

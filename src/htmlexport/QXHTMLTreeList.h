@@ -32,7 +32,7 @@ public:
     const std::string& blockIdentifierOfCurrentPage() const { return m_blockIdentifierOfCurrentPage; }
 
 private:
-    std::string rowsHTML(const QXStringTree& entries, QXHTMLExport& exporter, const std::string& prefix, int level);
+    std::string rowsHTML(const QXStringTree& entries, QXHTMLExport& exporter);
 
     std::string m_styleIDToUse;
     std::string m_styleBlocks;

@@ -328,3 +328,34 @@ TEST(TemplateButtons, DescriptionFiles) {
     ASSERT_TRUE(button.getButtonForButtonState(0).imageLeft());
     EXPECT_EQ(button.getButtonForButtonState(0).imageCenter()->size(), platform::Size(20, 22));
 }
+
+TEST(TreeLists, DeepTreesAreWrittenWithoutRecursion) {
+    auto generator = standardTemplate();
+    auto list = std::dynamic_pointer_cast<QXHTMLTreeList>(
+        generator->manager()->createObjectWithStorageLabel("CTreeListDef", std::nullopt));
+    auto tree = std::make_shared<QXStringTree>();
+    QXStringTree* parent = tree.get();
+    constexpr int depth = 20000;
+    for (int i = 0; i < depth; ++i) {
+        auto child = std::make_shared<QXStringTree>("level", "id" + std::to_string(i));
+        parent->addChild(child);
+        parent = child.get();
+    }
+    list->setTreeStrings(tree);
+    list->usePredefinedStyle("deep");
+    QXHTMLExport exporter;
+    auto site = platform::FileWrapper::directory();
+    MapFixture map;
+    auto root = map.build("Root\n");
+    exporter.setPageGenerator(generator);
+    exporter.exportToHTMLForDocument(map.document, root.get(), *site, false);
+    const std::string html = list->getHTMLAsString(exporter);
+    EXPECT_EQ(list->blockIdentifiers().size(), size_t(depth - 1));
+    size_t opened = 0, closed = 0;
+    for (size_t at = html.find("<DIV id=\"block"); at != std::string::npos; at = html.find("<DIV id=\"block", at + 1))
+        ++opened;
+    for (size_t at = html.find("</DIV>\n</DIV>"); at != std::string::npos; at = html.find("</DIV>\n", at + 1))
+        ++closed;
+    EXPECT_EQ(opened, size_t(depth - 1));
+    EXPECT_GE(closed, opened);
+}
