@@ -6,8 +6,7 @@
 std::string cssFontFamily(const std::string& family) {
     std::string result;
     for (char c : family)
-        if (c != '\'' && c != '"' && c != ';' && c != '\\' && c != '<' && c != '>' && c != '&' && c != '{' &&
-            c != '}')
+        if (c != '\'' && c != '"' && c != ';' && c != '\\' && c != '<' && c != '>' && c != '&' && c != '{' && c != '}')
             result += c;
     return result;
 }

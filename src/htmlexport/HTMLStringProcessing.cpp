@@ -26,12 +26,23 @@ std::string escapedHTMLString(std::string_view text) {
     result.reserve(text.size());
     for (char c : text) {
         switch (c) {
-        case '&': result += "&amp;"; break;
-        case '<': result += "&lt;"; break;
-        case '>': result += "&gt;"; break;
-        case '"': result += "&quot;"; break;
-        case '\'': result += "&#39;"; break;
-        default: result += c;
+        case '&':
+            result += "&amp;";
+            break;
+        case '<':
+            result += "&lt;";
+            break;
+        case '>':
+            result += "&gt;";
+            break;
+        case '"':
+            result += "&quot;";
+            break;
+        case '\'':
+            result += "&#39;";
+            break;
+        default:
+            result += c;
         }
     }
     return result;
@@ -55,8 +66,8 @@ std::string percentEncodedPath(std::string_view path) {
 
 std::string stringByReplacingLineEndingsBySpace(std::string_view text) {
     std::string result(text);
-    for (std::string_view ending : {std::string_view(" \r\n"), std::string_view("\r\n"), std::string_view(" \n"),
-                                    std::string_view("\n")}) {
+    for (std::string_view ending :
+         {std::string_view(" \r\n"), std::string_view("\r\n"), std::string_view(" \n"), std::string_view("\n")}) {
         std::string replaced;
         size_t start = 0;
         for (size_t at = result.find(ending); at != std::string::npos; at = result.find(ending, start)) {
@@ -85,8 +96,7 @@ std::string percentDecodedPath(std::string_view path) {
     auto digit = [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; };
     std::string result;
     for (size_t i = 0; i < path.size(); ++i) {
-        if (path[i] == '%' && i + 2 < path.size() && digit(path[i + 1]) &&
-            digit(path[i + 2])) {
+        if (path[i] == '%' && i + 2 < path.size() && digit(path[i + 1]) && digit(path[i + 2])) {
             result += static_cast<char>(std::stoi(std::string(path.substr(i + 1, 2)), nullptr, 16));
             i += 2;
         } else {

@@ -67,8 +67,8 @@ std::optional<platform::Font> QXEHTButtonsDrawer::fontFromString(const std::stri
     if (!font)
         font = platform::Font::withFamily(fields[0], traits, 5, size + 2);
     if (font && traits)
-        font = platform::Font::withFamily(font->familyName(), traits, traits & platform::BoldFontMask ? 9 : 5,
-                                          size + 2);
+        font =
+            platform::Font::withFamily(font->familyName(), traits, traits & platform::BoldFontMask ? 9 : 5, size + 2);
     return font ? font : std::optional(platform::Font::systemFont(platform::Font::systemFontSize()));
 }
 

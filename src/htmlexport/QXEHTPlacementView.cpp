@@ -70,11 +70,15 @@ std::string keyAt(const PropertyValue::Array& index, size_t position) {
     return position < index.size() && index[position].isString() ? index[position].stringValue() : std::string();
 }
 
-std::string localized(const std::string& key) { return platform::localizedString(key); }
+std::string localized(const std::string& key) {
+    return platform::localizedString(key);
+}
 
 } // namespace
 
-QXEHTPlacementView::QXEHTPlacementView() { setPostsFrameChangedNotifications(true); }
+QXEHTPlacementView::QXEHTPlacementView() {
+    setPostsFrameChangedNotifications(true);
+}
 
 // An owner that forgot to clear the branch loses nothing by it: the view lets go of it here.
 QXEHTPlacementView::~QXEHTPlacementView() {
@@ -234,8 +238,7 @@ void QXEHTPlacementView::adjustObjectsRowsAndWidths() {
                 entry["node"] = true;
             exported = isObjectExported(*found->second);
         }
-        const bool hidden =
-            integerOf(entry, "forcedHide") != 0 || (!exported && integerOf(entry, "forcedShow") == 0);
+        const bool hidden = integerOf(entry, "forcedHide") != 0 || (!exported && integerOf(entry, "forcedShow") == 0);
         setInteger(entry, "hidden", hidden ? 1 : 0);
         if (hidden && !hasKey(entry, "row"))
             entry["row"] = static_cast<int64_t>(i) + HiddenRowOffset;
@@ -335,8 +338,8 @@ void QXEHTPlacementView::layOut() {
                 m_layout.push_back(gap);
                 x += Gap;
                 LayoutEntry cell;
-                const double cellWidth = i + 1 == end ? std::max(0.0, width - Gap - x)
-                                                      : integerOf(entry, "width") * perPercent;
+                const double cellWidth =
+                    i + 1 == end ? std::max(0.0, width - Gap - x) : integerOf(entry, "width") * perPercent;
                 cell.frame = {x, y + Gap, cellWidth, CellHeight};
                 cell.item = true;
                 cell.active = integerOf(entry, "hidden") == 0;
@@ -588,8 +591,8 @@ void QXEHTPlacementView::performMenuAction(const std::string& action, int positi
         entry["forcedShow"] = int64_t(1);
     } else {
         static const std::map<std::string, std::pair<const char*, const char*>> alignments = {
-            {"placementAlignLeft:", {"align", "left"}},    {"placementAlignCenter:", {"align", "center"}},
-            {"placementAlignRight:", {"align", "right"}},  {"placementAlignTop:", {"valign", "top"}},
+            {"placementAlignLeft:", {"align", "left"}},      {"placementAlignCenter:", {"align", "center"}},
+            {"placementAlignRight:", {"align", "right"}},    {"placementAlignTop:", {"valign", "top"}},
             {"placementAlignMiddle:", {"valign", "middle"}}, {"placementAlignBottom:", {"valign", "bottom"}}};
         auto found = alignments.find(action);
         if (found == alignments.end())
@@ -600,8 +603,8 @@ void QXEHTPlacementView::performMenuAction(const std::string& action, int positi
 }
 
 platform::Image QXEHTPlacementView::cellImage(const LayoutEntry& entry) const {
-    const platform::Size size = entry.object ? entry.frame.size
-                                             : platform::Size{entry.frame.size.height * 1.5, entry.frame.size.height};
+    const platform::Size size =
+        entry.object ? entry.frame.size : platform::Size{entry.frame.size.height * 1.5, entry.frame.size.height};
     return platform::Image::withSize(size, true, [&](const platform::Rect& rect) {
         if (entry.object) {
             drawEntryContent(entry, rect);
@@ -704,7 +707,9 @@ void QXEHTPlacementView::mouseDragged(const platform::Event& event) {
         dragGapTo(convertPointFromView(event.locationInWindow(), nullptr).x);
 }
 
-void QXEHTPlacementView::mouseUp(const platform::Event&) { endGapDrag(); }
+void QXEHTPlacementView::mouseUp(const platform::Event&) {
+    endGapDrag();
+}
 
 void QXEHTPlacementView::rightMouseDown(const platform::Event& event) {
     const int at = entryAtPoint(convertPointFromView(event.locationInWindow(), nullptr));

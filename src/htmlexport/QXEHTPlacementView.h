@@ -17,7 +17,8 @@ namespace platform {
 class Menu;
 }
 
-inline constexpr const char* QXEHTPlacementViewLayoutChangedNotification = "QXEHTPlacementViewLayoutChangedNotification";
+inline constexpr const char* QXEHTPlacementViewLayoutChangedNotification =
+    "QXEHTPlacementViewLayoutChangedNotification";
 inline constexpr const char* QXHTMLExportPlacementItemKey = "QXHTMLExportPlacementItemKey";
 
 // Where a branch's objects stand on its exported page: rows of cells with relative widths, alignments and

@@ -140,8 +140,8 @@ std::string QXHTMLBar::getHTMLAsString(QXHTMLExport& exporter) {
             renderer = tree;
         } else {
             auto* levels = static_cast<QXHTMLLevelList*>(list.get());
-            html += platform::format("<DIV style=\"PADDING-LEFT: %.0fpx; WIDTH: %.0fpx;\">", box.origin.x + correction.x,
-                                     box.size.width);
+            html += platform::format("<DIV style=\"PADDING-LEFT: %.0fpx; WIDTH: %.0fpx;\">",
+                                     box.origin.x + correction.x, box.size.width);
             levels->usePredefinedStyle(platform::format("treestyle%d", ++levelCounter));
             renderer = levels;
         }

@@ -31,8 +31,9 @@ std::optional<platform::Image> QXHTMLButton::prestretchedButtonImage(int buttonS
         return std::nullopt;
     const double sw = source->size().width, sh = source->size().height;
     const double corner = sw / 4;
-    const platform::Color color = buttonState == 1 ? hoveredTextColor() : buttonState == 2 ? pressedTextColor()
-                                                                                         : textColor();
+    const platform::Color color = buttonState == 1   ? hoveredTextColor()
+                                  : buttonState == 2 ? pressedTextColor()
+                                                     : textColor();
     return platform::Image::withSize({W, H}, false, [&](const platform::Rect&) {
         using platform::CompositingOperation;
         source->drawInRect({0, 0, corner, H}, {0, 0, corner, sh}, CompositingOperation::Copy);

@@ -44,7 +44,9 @@ bool isScriptAddress(const std::string& address) {
     return scheme == "javascript" || scheme == "vbscript" || scheme == "data";
 }
 
-std::string href(const std::string& target) { return "<a href=\"" + escapedHTMLString(target) + "\">"; }
+std::string href(const std::string& target) {
+    return "<a href=\"" + escapedHTMLString(target) + "\">";
+}
 
 int64_t integerOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
     auto found = dictionary.find(key);
@@ -71,8 +73,9 @@ void collectImages(const platform::XMLElement& element, std::vector<platform::XM
 }
 
 bool holdsBlocks(const platform::XMLElement& element) {
-    static const std::set<std::string> blocks = {"p",  "div", "table", "ul", "ol", "dl", "h1", "h2",  "h3",
-                                                 "h4", "h5",  "h6",    "pre", "hr", "blockquote", "address", "center"};
+    static const std::set<std::string> blocks = {"p",   "div", "table",      "ul",      "ol",    "dl",
+                                                 "h1",  "h2",  "h3",         "h4",      "h5",    "h6",
+                                                 "pre", "hr",  "blockquote", "address", "center"};
     std::vector<platform::XMLElement> pending = element.childElements();
     while (!pending.empty()) {
         auto current = pending.back();
@@ -152,11 +155,11 @@ platform::XMLElement QXHTMLContentArea::elementForNode(const std::shared_ptr<QXN
         markup = htmlStringWithEncoding(comment->text(), platform::StringEncoding::UTF8, true, true);
     } else if (reference) {
         const int type = reference->type(), subtype = reference->subtype();
-        const bool button = reference->htmlShowAsButton() ||
-                            (type == QXReferenceAttachment && subtype == QXAttachmentSound && placeSoundOnButtons()) ||
-                            (type == QXReferenceAttachment && subtype == QXAttachmentText &&
-                             placeTextDocumentsOnButtons()) ||
-                            (type == QXReferenceConnection && placeBranchConnectionsOnButtons());
+        const bool button =
+            reference->htmlShowAsButton() ||
+            (type == QXReferenceAttachment && subtype == QXAttachmentSound && placeSoundOnButtons()) ||
+            (type == QXReferenceAttachment && subtype == QXAttachmentText && placeTextDocumentsOnButtons()) ||
+            (type == QXReferenceConnection && placeBranchConnectionsOnButtons());
         const auto target = reference->targetValue();
         if (reference->targetLocation() == QXTargetFile) {
             const std::string* file = std::get_if<std::string>(&target);
@@ -176,13 +179,13 @@ platform::XMLElement QXHTMLContentArea::elementForNode(const std::shared_ptr<QXN
                               : title();
             } else if (type == QXReferenceAttachment && subtype == QXAttachmentVideo) {
                 auto poster = file ? posterImageFromMovieError(*file) : std::nullopt;
-                markup += poster ? platform::format("<div><embed width=\"%d\" height=\"%d\" autostart=\"false\" "
-                                                    "src=\"%s\"/><br/>%s</div>",
-                                                    static_cast<int>(poster->size().width),
-                                                    static_cast<int>(poster->size().height) + 20, e.c_str(),
-                                                    title().c_str())
-                                 : "<div><embed width=\"200\" height=\"20\" autostart=\"false\" src=\"" + e +
-                                       "\"/><br/>" + title() + "</div>";
+                markup +=
+                    poster ? platform::format("<div><embed width=\"%d\" height=\"%d\" autostart=\"false\" "
+                                              "src=\"%s\"/><br/>%s</div>",
+                                              static_cast<int>(poster->size().width),
+                                              static_cast<int>(poster->size().height) + 20, e.c_str(), title().c_str())
+                           : "<div><embed width=\"200\" height=\"20\" autostart=\"false\" src=\"" + e + "\"/><br/>" +
+                                 title() + "</div>";
             } else if (type == QXReferenceAttachment && subtype == QXAttachmentSound) {
                 markup += "<div><embed width=\"200\" height=\"20\" autostart=\"false\" src=\"" + e + "\"/><br/>" +
                           title() + "</div>";
@@ -270,18 +273,18 @@ platform::XMLElement QXHTMLContentArea::elementForNode(const std::shared_ptr<QXN
             if (source.empty())
                 continue;
             bool done = false;
-            text.enumerateAttributes(text.fullRange(), [&](const platform::TextAttributes& attributes,
-                                                           platform::Range, bool& stop) {
-                if (!attributes.attachment || attributes.attachment->fileName != source)
-                    return;
-                stop = done = true;
-                auto image = platform::Image::withData(attributes.attachment->contents);
-                if (image && image->isValid())
-                    img.setAttribute("src", percentEncodedPath(exporter.addImage(*image, source, std::nullopt, 3)
-                                                                   .value_or("")));
-                else
-                    img.detach();
-            });
+            text.enumerateAttributes(
+                text.fullRange(), [&](const platform::TextAttributes& attributes, platform::Range, bool& stop) {
+                    if (!attributes.attachment || attributes.attachment->fileName != source)
+                        return;
+                    stop = done = true;
+                    auto image = platform::Image::withData(attributes.attachment->contents);
+                    if (image && image->isValid())
+                        img.setAttribute(
+                            "src", percentEncodedPath(exporter.addImage(*image, source, std::nullopt, 3).value_or("")));
+                    else
+                        img.detach();
+                });
             (void)done;
         }
     }
@@ -403,8 +406,8 @@ std::string QXHTMLContentArea::getHTMLAsString(QXHTMLExport& exporter) {
         const std::string path = getAbsoluteFilePath(backgroundImage());
         auto picture = platform::Image::withContentsOfFile(path);
         const double pw = picture ? picture->size().width : 0, ph = picture ? picture->size().height : 0;
-        const std::string site = escapedHTMLString(
-            percentEncodedPath(exporter.addResourceToResourceFolder(2, path).value_or("")));
+        const std::string site =
+            escapedHTMLString(percentEncodedPath(exporter.addResourceToResourceFolder(2, path).value_or("")));
         std::string position = "top left", repeat = "no-repeat", height = std::to_string(static_cast<int>(ph));
         if (backgroundImagePlacement() == 1) {
             repeat = "repeat";

@@ -82,10 +82,14 @@ std::optional<std::string> QXHTMLExport::fileNameForKey(const std::string& key) 
 
 std::optional<std::string> QXHTMLExport::getResourceFolder(int type) {
     switch (type) {
-    case 1: return std::string();
-    case 2: return std::string("zvfiles");
-    case 3: return std::string("img");
-    default: return std::nullopt;
+    case 1:
+        return std::string();
+    case 2:
+        return std::string("zvfiles");
+    case 3:
+        return std::string("img");
+    default:
+        return std::nullopt;
     }
 }
 
@@ -160,7 +164,8 @@ std::optional<std::string> QXHTMLExport::addImage(const platform::Image& image, 
     return path;
 }
 
-std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderType, const std::string& currentFilePath) {
+std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderType,
+                                                                     const std::string& currentFilePath) {
     if (auto found = m_resourceDictionary.find(currentFilePath); found != m_resourceDictionary.end())
         return found->second;
     platform::Data data = platform::Data::contentsOfFile(currentFilePath);
@@ -455,7 +460,8 @@ std::string QXHTMLExport::getHtmlSiteMapPageAsString() {
     std::string source;
     if (auto image = createMindMapImageForNode(m_rootNode, offset))
         source = addImage(*image, "sitemap.jpg", std::nullopt, 2).value_or("");
-    html += "<img usemap=\"#my_map\" alt=\"\" border=0 src=\"" + escapedHTMLString(percentEncodedPath(source)) + "\">\n";
+    html +=
+        "<img usemap=\"#my_map\" alt=\"\" border=0 src=\"" + escapedHTMLString(percentEncodedPath(source)) + "\">\n";
     html += "<map name=\"my_map\">" + m_siteMapAreas + "</map>\n";
     return html + "</body>\n</HTML>\n";
 }

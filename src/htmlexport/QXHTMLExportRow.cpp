@@ -13,23 +13,33 @@ size_t QXHTMLExportRow::checked(int column) {
     return static_cast<size_t>(column);
 }
 
-uint32_t QXHTMLExportRow::getHorzPlacement(int column) const { return m_hrzPlacement[checked(column)]; }
+uint32_t QXHTMLExportRow::getHorzPlacement(int column) const {
+    return m_hrzPlacement[checked(column)];
+}
 
-uint32_t QXHTMLExportRow::getVertPlacement(int column) const { return m_vertPlacement[checked(column)]; }
+uint32_t QXHTMLExportRow::getVertPlacement(int column) const {
+    return m_vertPlacement[checked(column)];
+}
 
 std::string QXHTMLExportRow::getHorzPlacementAsHtml(int column) const {
     switch (getHorzPlacement(column)) {
-    case 2: return " align=\"center\"";
-    case 4: return " align=\"right\"";
-    default: return {};
+    case 2:
+        return " align=\"center\"";
+    case 4:
+        return " align=\"right\"";
+    default:
+        return {};
     }
 }
 
 std::string QXHTMLExportRow::getVertPlacementAsHtml(int column) const {
     switch (getVertPlacement(column)) {
-    case 16: return " valign=\"top\"";
-    case 64: return " valign=\"bottom\"";
-    default: return {};
+    case 16:
+        return " valign=\"top\"";
+    case 64:
+        return " valign=\"bottom\"";
+    default:
+        return {};
     }
 }
 
@@ -51,4 +61,6 @@ void QXHTMLExportRow::setRectForColumn(int column, int32_t x, int32_t y, int32_t
     m_cellArray[at] = rect;
 }
 
-QXHTMLExportRow::CellRect QXHTMLExportRow::getRectForColumn(int column) const { return m_cellArray[checked(column)]; }
+QXHTMLExportRow::CellRect QXHTMLExportRow::getRectForColumn(int column) const {
+    return m_cellArray[checked(column)];
+}

@@ -67,7 +67,8 @@ QXHTMLExportViewController::QXHTMLExportViewController(std::shared_ptr<QXDocumen
         const fs::path bundled = fs::path(platform::Bundle::main().resourcePath()) / "Html" / "Templates";
         for (const auto& entry : fs::directory_iterator(bundled, code))
             if (entry.is_regular_file())
-                fs::copy_file(entry.path(), predefined / entry.path().filename(), fs::copy_options::skip_existing, code);
+                fs::copy_file(entry.path(), predefined / entry.path().filename(), fs::copy_options::skip_existing,
+                              code);
     }
 
     m_view = std::make_shared<platform::View>();
@@ -391,7 +392,8 @@ bool QXHTMLExportViewController::saveTemplate(const std::string& name) {
         saved = PropertyValue(*customization).writeXMLPropertyListFile(base.string() + ".opt") && saved;
     // The thumbnail of the template it was made from stands for it.
     if (m_selectedTemplate >= 0 && m_currentTemplates[m_selectedTemplate].previewImage)
-        m_currentTemplates[m_selectedTemplate].previewImage->jpegRepresentation().writeToFile(base.string() + "_tn.jpg");
+        m_currentTemplates[m_selectedTemplate].previewImage->jpegRepresentation().writeToFile(base.string() +
+                                                                                              "_tn.jpg");
     reloadUserTemplates();
     return saved;
 }
@@ -435,7 +437,8 @@ bool QXHTMLExportViewController::browseForImagePath(const std::string& key) {
     panel->setCanChooseDirectories(false);
     panel->setAllowedFileTypes({"png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff"});
     const auto current = m_templateOptions.valueForKey(key);
-    if (auto* value = std::get_if<PropertyValue>(&current); value && value->isString() && !value->stringValue().empty()) {
+    if (auto* value = std::get_if<PropertyValue>(&current);
+        value && value->isString() && !value->stringValue().empty()) {
         panel->setDirectoryURL(fs::path(value->stringValue()).parent_path().string());
         panel->setNameFieldStringValue(fs::path(value->stringValue()).filename().string());
     }
@@ -445,4 +448,6 @@ bool QXHTMLExportViewController::browseForImagePath(const std::string& key) {
     return true;
 }
 
-void QXHTMLExportViewController::valueDidChanged() { updateWebPreview(nullptr); }
+void QXHTMLExportViewController::valueDidChanged() {
+    updateWebPreview(nullptr);
+}

@@ -64,7 +64,7 @@ std::optional<platform::Color> QXHTMLHelper::getColorForHTMLRepresentation(const
 std::string QXHTMLHelper::getCSSRepresentationForTextAttributes(const platform::TextRunAttributes& attributes) {
     std::string css = "color: " + getHTMLRepresentationForColor(attributes.foregroundColor) + ";\n";
     css += attributes.underline != platform::LayoutUnderline::None ? "text-decoration: underline;\n"
-                                                                    : "text-decoration: none;\n";
+                                                                   : "text-decoration: none;\n";
     css += fontIsItalic(attributes.font) ? "font-style: italic;\n" : "font-style: normal;\n";
     css += attributes.font && templateFontWeight(attributes.font->weight()) >= 700 ? "font-weight: bold;\n"
                                                                                    : "font-weight: normal;\n";

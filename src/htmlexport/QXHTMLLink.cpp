@@ -8,7 +8,9 @@
 
 namespace {
 
-const char* alignmentName(int alignment) { return alignment == 2 ? "right" : alignment == 0 ? "left" : "center"; }
+const char* alignmentName(int alignment) {
+    return alignment == 2 ? "right" : alignment == 0 ? "left" : "center";
+}
 
 } // namespace
 
@@ -26,8 +28,9 @@ std::string QXHTMLLink::generateStyleBlocks(const std::string& name) const {
     else
         css += std::string("  FLOAT: left;\n") + (m_leftMargin > 0 ? "  DISPLAY: inline;\n" : "  DISPLAY: block;\n");
     css += std::string("  TEXT-ALIGN: ") + alignmentName(textAlignment()) + ";\n";
-    css += platform::format("  MARGIN-TOP: %.0fpx;\n  MARGIN-BOTTOM: 0px;\n  MARGIN-RIGHT: %dpx;\n  MARGIN-LEFT: %dpx;\n",
-                            m_yGap + (frame().size.height - size) / 2, m_xGap, m_leftMargin);
+    css +=
+        platform::format("  MARGIN-TOP: %.0fpx;\n  MARGIN-BOTTOM: 0px;\n  MARGIN-RIGHT: %dpx;\n  MARGIN-LEFT: %dpx;\n",
+                         m_yGap + (frame().size.height - size) / 2, m_xGap, m_leftMargin);
     css += "  PADDING-LEFT: 1px;\n";
     css += "  PADDING-RIGHT: 0px;\n  BORDER-RIGHT-STYLE: none;\n  BORDER-LEFT-STYLE: none;\n  BORDER-TOP-STYLE: none;\n"
            "  BORDER-BOTTOM-STYLE: none;\n";
@@ -37,7 +40,8 @@ std::string QXHTMLLink::generateStyleBlocks(const std::string& name) const {
         css += "  FONT-STYLE: italic;\n";
     css += fontUnderline() ? "  TEXT-DECORATION: underline;\n" : "  TEXT-DECORATION: none;\n";
     css += "}\n";
-    css += "\nA." + name + ":VISITED {\n  COLOR: " + QXHTMLHelper::getHTMLRepresentationForColor(textColor()) + ";\n}\n";
+    css +=
+        "\nA." + name + ":VISITED {\n  COLOR: " + QXHTMLHelper::getHTMLRepresentationForColor(textColor()) + ";\n}\n";
     // The hover rule reaches only browsers that handle it, through a script between two style elements.
     css += "</style>\n";
     css += "<SCRIPT LANGUAGE=JavaScript type=\"text/javascript\">";

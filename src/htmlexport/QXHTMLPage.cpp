@@ -46,8 +46,8 @@ std::string QXHTMLPage::getHTMLAsString(QXHTMLExport& exporter) {
     std::string html = "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML>\n <HEAD>\n";
     html += "<TITLE>" + escapedHTMLString(m_pageTitle) + "</TITLE>\n";
     html += "<META http-equiv=\"Content-Type\" content=\"text/html; charset=UTF-8\">\n";
-    html += "<META name=\"description\" content=\"" + escapedHTMLString(siteDescriptionMetaData().value_or("")) +
-            "\">\n";
+    html +=
+        "<META name=\"description\" content=\"" + escapedHTMLString(siteDescriptionMetaData().value_or("")) + "\">\n";
     html += "<META name=\"keywords\" content=\"" + escapedHTMLString(siteKeywordsMetaData().value_or("")) + " " +
             escapedHTMLString(m_pageSpecificKeywords) + "\">\n";
     html += std::string("<style type=\"text/css\">") + StyleBlocksPlaceholder + "</style> </HEAD>\n";
@@ -91,8 +91,9 @@ std::string QXHTMLPage::getHTMLAsString(QXHTMLExport& exporter) {
                                  m_siteMapImageWidth, m_siteMapImageHeight, "_sitemap.htm");
     } else {
         // The content area draws its own background: the cell asks for no picture.
-        replaceAll(html, " background-image:url('<--BKG_IMAGE-->'); background-position: <--POSITION-->; "
-                         "BACKGROUND-REPEAT: <--TILE-->;",
+        replaceAll(html,
+                   " background-image:url('<--BKG_IMAGE-->'); background-position: <--POSITION-->; "
+                   "BACKGROUND-REPEAT: <--TILE-->;",
                    "");
         if (content) {
             html += content->getHTMLAsString(exporter);

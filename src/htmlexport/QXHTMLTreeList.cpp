@@ -27,10 +27,10 @@ std::string rule(const std::string& selector, const std::vector<std::pair<std::s
 }
 
 std::vector<std::pair<std::string, std::string>> flatBox() {
-    return {{"MARGIN-BOTTOM", "0px"},        {"MARGIN-TOP", "0px"},         {"MARGIN-LEFT", "0px"},
-            {"MARGIN-RIGHT", "0px"},         {"PADDING-TOP", "0px"},        {"PADDING-RIGHT", "0px"},
-            {"PADDING-LEFT", "0px"},         {"PADDING-BOTTOM", "0px"},     {"BORDER-TOP-STYLE", "none"},
-            {"BORDER-RIGHT-STYLE", "none"},  {"BORDER-LEFT-STYLE", "none"}, {"BORDER-BOTTOM-STYLE", "none"},
+    return {{"MARGIN-BOTTOM", "0px"},       {"MARGIN-TOP", "0px"},         {"MARGIN-LEFT", "0px"},
+            {"MARGIN-RIGHT", "0px"},        {"PADDING-TOP", "0px"},        {"PADDING-RIGHT", "0px"},
+            {"PADDING-LEFT", "0px"},        {"PADDING-BOTTOM", "0px"},     {"BORDER-TOP-STYLE", "none"},
+            {"BORDER-RIGHT-STYLE", "none"}, {"BORDER-LEFT-STYLE", "none"}, {"BORDER-BOTTOM-STYLE", "none"},
             {"POSITION", "absolute"}};
 }
 
@@ -53,36 +53,37 @@ platform::Image connectorImage(const platform::Color& color, platform::Point fro
 std::string QXHTMLTreeList::generateStyleBlocks(const std::string& name) const {
     const std::string color = QXHTMLHelper::getHTMLRepresentationForColor(textColor());
     std::string css = rule("DIV.folderline_" + name, {{"MARGIN-BOTTOM", "0px"},
-                                                       {"MARGIN-TOP", "0px"},
-                                                       {"MARGIN-LEFT", "10px"},
-                                                       {"MARGIN-RIGHT", "0px"},
-                                                       {"PADDING-TOP", "0px"},
-                                                       {"PADDING-RIGHT", "0px"},
-                                                       {"PADDING-LEFT", "0px"},
-                                                       {"PADDING-BOTTOM", "0px"},
-                                                       {"BORDER-TOP-STYLE", "none"},
-                                                       {"BORDER-RIGHT-STYLE", "none"},
-                                                       {"BORDER-LEFT-STYLE", "none"},
-                                                       {"BORDER-BOTTOM-STYLE", "none"},
-                                                       {"HEIGHT", "16px"},
-                                                       {"CLEAR", "none"},
-                                                       {"DISPLAY", "BLOCK"},
-                                                       {"POSITION", "relative"}});
-    std::vector<std::pair<std::string, std::string>> text = {{"MARGIN-BOTTOM", "0px"},
-                                                             {"MARGIN-TOP", "0px"},
-                                                             {"MARGIN-LEFT", "0px"},
-                                                             {"MARGIN-RIGHT", "0px"},
-                                                             {"PADDING-TOP", "0px"},
-                                                             {"PADDING-RIGHT", "0px"},
-                                                             {"PADDING-LEFT", "1px"},
-                                                             {"PADDING-BOTTOM", "0px"},
-                                                             {"BORDER-TOP-STYLE", "none"},
-                                                             {"BORDER-RIGHT-STYLE", "none"},
-                                                             {"BORDER-LEFT-STYLE", "none"},
-                                                             {"BORDER-BOTTOM-STYLE", "none"},
-                                                             {"FONT-SIZE", platform::format("%fpx", font() ? font()->pointSize() : 0.0)},
-                                                             {"FONT-WEIGHT", platform::format("%d", templateFontWeight(font() ? font()->weight() : 0))},
-                                                             {"FONT-FAMILY", cssFontFamily(font() ? font()->familyName() : "")}};
+                                                      {"MARGIN-TOP", "0px"},
+                                                      {"MARGIN-LEFT", "10px"},
+                                                      {"MARGIN-RIGHT", "0px"},
+                                                      {"PADDING-TOP", "0px"},
+                                                      {"PADDING-RIGHT", "0px"},
+                                                      {"PADDING-LEFT", "0px"},
+                                                      {"PADDING-BOTTOM", "0px"},
+                                                      {"BORDER-TOP-STYLE", "none"},
+                                                      {"BORDER-RIGHT-STYLE", "none"},
+                                                      {"BORDER-LEFT-STYLE", "none"},
+                                                      {"BORDER-BOTTOM-STYLE", "none"},
+                                                      {"HEIGHT", "16px"},
+                                                      {"CLEAR", "none"},
+                                                      {"DISPLAY", "BLOCK"},
+                                                      {"POSITION", "relative"}});
+    std::vector<std::pair<std::string, std::string>> text = {
+        {"MARGIN-BOTTOM", "0px"},
+        {"MARGIN-TOP", "0px"},
+        {"MARGIN-LEFT", "0px"},
+        {"MARGIN-RIGHT", "0px"},
+        {"PADDING-TOP", "0px"},
+        {"PADDING-RIGHT", "0px"},
+        {"PADDING-LEFT", "1px"},
+        {"PADDING-BOTTOM", "0px"},
+        {"BORDER-TOP-STYLE", "none"},
+        {"BORDER-RIGHT-STYLE", "none"},
+        {"BORDER-LEFT-STYLE", "none"},
+        {"BORDER-BOTTOM-STYLE", "none"},
+        {"FONT-SIZE", platform::format("%fpx", font() ? font()->pointSize() : 0.0)},
+        {"FONT-WEIGHT", platform::format("%d", templateFontWeight(font() ? font()->weight() : 0))},
+        {"FONT-FAMILY", cssFontFamily(font() ? font()->familyName() : "")}};
     if (fontIsItalic(font()))
         text.emplace_back("FONT-STYLE", "italic");
     text.emplace_back("TEXT-DECORATION", fontUnderline() ? "underline" : "none");
@@ -113,8 +114,8 @@ std::string QXHTMLTreeList::getStyleBlocksAsString() {
 }
 
 void QXHTMLTreeList::createImages(QXHTMLExport& exporter) {
-    const std::string suffix = useLines() ? "_" + QXHTMLHelper::getHTMLRepresentationForColor(lineColor()).substr(1)
-                                          : std::string();
+    const std::string suffix =
+        useLines() ? "_" + QXHTMLHelper::getHTMLRepresentationForColor(lineColor()).substr(1) : std::string();
     // Without lines the connectors stay clear.
     const platform::Color color = useLines() ? lineColor() : platform::Color::clearColor();
     auto add = [&](const std::string& name, platform::Point from, platform::Point to) {
@@ -134,9 +135,9 @@ void QXHTMLTreeList::createImages(QXHTMLExport& exporter) {
     }
     auto resource = [&](const char* name) {
         const std::string path = platform::Bundle::main().pathForResource(name, "png", "Html/img");
-        return path.empty() ? std::string()
-                            : escapedHTMLString(
-                                  percentEncodedPath(exporter.addResourceToResourceFolder(2, path).value_or("")));
+        return path.empty()
+                   ? std::string()
+                   : escapedHTMLString(percentEncodedPath(exporter.addResourceToResourceFolder(2, path).value_or("")));
     };
     m_expandButtonImage = resource("expandbutton");
     m_collapseButtonImage = resource("collapsebutton");
@@ -182,7 +183,7 @@ std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& 
         html += "<DIV CLASS=\"folderline_" + name + "\">" + top.prefix;
         std::string connector;
         if (count > 1)
-            connector = i == 0 ? (level == 0 ? m_vlineStartImage : m_vlineImage)
+            connector = i == 0           ? (level == 0 ? m_vlineStartImage : m_vlineImage)
                         : i == count - 1 ? m_vlineEndImage
                                          : m_vlineImage;
         else if (level > 0)
@@ -205,9 +206,9 @@ std::string QXHTMLTreeList::rowsHTML(const QXStringTree& entries, QXHTMLExport& 
         std::string text = escapedHTMLString(entry.string());
         for (size_t at = text.find(' '); at != std::string::npos; at = text.find(' ', at + 6))
             text.replace(at, 1, "&nbsp;");
-        html += "<A href=\"" + target + platform::format("\" CLASS=\"foldertext_%s\" style=\"LEFT:%dpx\" >",
-                                                         name.c_str(), x + 36) +
-                text + "</A></DIV>\n";
+        html += "<A href=\"" + target +
+                platform::format("\" CLASS=\"foldertext_%s\" style=\"LEFT:%dpx\" >", name.c_str(), x + 36) + text +
+                "</A></DIV>\n";
         if (!hasChildren)
             continue;
         const bool pushed = !m_currentPageReached;
@@ -289,9 +290,9 @@ std::string QXHTMLTreeList::getHTMLAsString(QXHTMLExport& exporter) {
     html += "var treecookie = Get_Cookie(\"" + cookie + "\");\n";
     for (const auto& id : m_blockIdentifiers) {
         const std::string scriptId = javaScriptStringLiteral(id);
-        const bool onPath = std::find(m_blockIdentifiersOnPathToCurrentPage.begin(),
-                                      m_blockIdentifiersOnPathToCurrentPage.end(),
-                                      id) != m_blockIdentifiersOnPathToCurrentPage.end();
+        const bool onPath =
+            std::find(m_blockIdentifiersOnPathToCurrentPage.begin(), m_blockIdentifiersOnPathToCurrentPage.end(), id) !=
+            m_blockIdentifiersOnPathToCurrentPage.end();
         if (onPath || id == m_blockIdentifierOfCurrentPage) {
             html += "  ExpandCollapseBlock(\"button" + scriptId + "\",\"block" + scriptId + "\");\n";
             continue;

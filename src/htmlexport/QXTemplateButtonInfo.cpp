@@ -33,7 +33,9 @@ bool isNumber(const std::string& text) {
 
 } // namespace
 
-QXTemplateButtonInfo::QXTemplateButtonInfo() { initializeStructures(); }
+QXTemplateButtonInfo::QXTemplateButtonInfo() {
+    initializeStructures();
+}
 
 void QXTemplateButtonInfo::initializeStructures() {
     m_fontUnderline = false;
@@ -174,8 +176,7 @@ std::optional<platform::Image> QXTemplateButtonInfo::getImage(int state, platfor
     return createImage(getButtonForButtonState(state), size);
 }
 
-std::optional<platform::Image> QXTemplateButtonInfo::getImage(int state, const std::string& text,
-                                                              bool showText) const {
+std::optional<platform::Image> QXTemplateButtonInfo::getImage(int state, const std::string& text, bool showText) const {
     const auto& button = getButtonForButtonState(state);
     if (!button.enabled() || !button.image())
         return std::nullopt;
@@ -186,8 +187,7 @@ std::optional<platform::Image> QXTemplateButtonInfo::getImage(int state, const s
         attributes.underline = platform::LayoutUnderline::Single;
     const platform::TextLayout layout(text, attributes);
     const double width = std::max<double>(
-        m_minButtonWidth,
-        std::trunc(layout.exactSizeWithWidth(0).width + m_textGaps.left + m_textGaps.right));
+        m_minButtonWidth, std::trunc(layout.exactSizeWithWidth(0).width + m_textGaps.left + m_textGaps.right));
     const double height = std::trunc(button.image()->size().height);
     return platform::Image::withSize({width, height}, false, [&](const platform::Rect&) {
         if (showText)

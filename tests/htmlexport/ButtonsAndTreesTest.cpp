@@ -17,9 +17,9 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 #include "platform/graphics/BezierPath.h"
-#include "platform/graphics/TextLayout.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +60,9 @@ std::string between(const std::string& text, const std::string& from, const std:
     return text.substr(start + from.size(), text.find(to, start + from.size()) - start - from.size());
 }
 
-void writeText(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+void writeText(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
 
 } // namespace
 
@@ -167,8 +169,9 @@ TEST(TreeLists, RowsScriptsAndCookies) {
     const std::string firstRow = html.substr(html.find("<DIV CLASS=\"folderline_treestyle1\">"));
     EXPECT_TRUE(firstRow.starts_with("<DIV CLASS=\"folderline_treestyle1\"><IMG CLASS=\"hline_treestyle1\""));
     EXPECT_NE(html.find("CLASS=\"foldertext_treestyle1\" style=\"LEFT:74px\" >A</A>"), std::string::npos) << html;
-    EXPECT_NE(html.find("<IMG CLASS=\"vline_treestyle1\" alt=\"\" src=\"zvfiles/vline000000.png\" style=\"LEFT:38px\" >"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<IMG CLASS=\"vline_treestyle1\" alt=\"\" src=\"zvfiles/vline000000.png\" style=\"LEFT:38px\" >"),
+        std::string::npos);
     EXPECT_EQ(list->blockIdentifiers().size(), 5u);
     // The pictures are in the site once.
     EXPECT_TRUE(exporter.fileNameForKey("!@#$%_____image_____key_____vline000000"));
@@ -196,7 +199,8 @@ TEST(RolloverButtons, StretchedPicturesAndMarkup) {
         return platform::Color::rgb((x < 10 ? 10 : x < 30 ? 100 : 200) / 255.0, 0, 0);
     });
     auto pom = QXPageDefinitionGenerator::newTemplateManager();
-    auto button = std::dynamic_pointer_cast<QXHTMLButton>(pom->createObjectWithStorageLabel("CButtonDef", std::nullopt));
+    auto button =
+        std::dynamic_pointer_cast<QXHTMLButton>(pom->createObjectWithStorageLabel("CButtonDef", std::nullopt));
     button->setFrame({0, 0, 120, 20});
     button->setDefaultImagePath(folder.file("b.png"));
     button->setHoveredImagePath(folder.file("b.png"));
@@ -205,8 +209,8 @@ TEST(RolloverButtons, StretchedPicturesAndMarkup) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->size(), platform::Size(120, 20));
     // Corners of a quarter of the source's width; the middle half stretched (smoothed at its edges).
-    for (const auto& [x, red] : std::vector<std::pair<int, int>>{{0, 10}, {9, 10}, {13, 100}, {60, 100}, {106, 100},
-                                                                  {110, 200}, {119, 200}})
+    for (const auto& [x, red] :
+         std::vector<std::pair<int, int>>{{0, 10}, {9, 10}, {13, 100}, {60, 100}, {106, 100}, {110, 200}, {119, 200}})
         EXPECT_EQ(redAt(*image, x, 10), red) << x;
 
     // A missing pressed picture: its source is empty, the anchor is still written.
@@ -222,7 +226,8 @@ TEST(RolloverButtons, StretchedPicturesAndMarkup) {
     EXPECT_NE(normal, hovered);
     EXPECT_NE(html.find(" onmouseup=\"this.src='" + hovered + "'\" "), std::string::npos) << html;
     EXPECT_NE(html.find(" onmouseout=\"this.src='" + normal + "'\" "), std::string::npos) << html;
-    EXPECT_NE(html.find("alt=\"A &quot;quoted&quot; title far too long for a button of this width\""), std::string::npos);
+    EXPECT_NE(html.find("alt=\"A &quot;quoted&quot; title far too long for a button of this width\""),
+              std::string::npos);
     EXPECT_NE(html.find("<IMG CLASS=\"buttongroupstyle_1\""), std::string::npos);
     EXPECT_NE(button->getStyleBlocksAsString().find(" MARGIN: 2px 4px 0px 0px;\n"), std::string::npos);
     EXPECT_TRUE(html.starts_with("\n<!-- Start Button -->\n<a href=\"\" style=\" FLOAT: LEFT; \">"));
@@ -234,7 +239,8 @@ TEST(ButtonSets, DrawingAndParsing) {
         return platform::Color::rgb((x < 6 ? 10 : x < 34 ? 100 : 200) / 255.0, 0, 0);
     });
     writePicture(folder.file("h.png"), 40, 24, [](int) { return platform::Color::rgb(0, 1, 0); });
-    writeText(folder.path() / "Plain.btn", "Liberation Sans\t11\t0\r\n\r\n#FF0000\r\n6,4,6,4\r\n\r\n\r\n\r\nn.png\r\nh.png\r\n");
+    writeText(folder.path() / "Plain.btn",
+              "Liberation Sans\t11\t0\r\n\r\n#FF0000\r\n6,4,6,4\r\n\r\n\r\n\r\nn.png\r\nh.png\r\n");
     writeText(folder.path() / "Tiny.btn", "Liberation Sans\t3\t0\n\n#00FF00\n6,4,6,4\n\n\n\nn.png\n");
     writeText(folder.path() / "Short.btn", "Liberation Sans\t11\t0\n\n#00FF00\n");
     writeText(folder.path() / "notes.txt", "not a set");
@@ -257,8 +263,8 @@ TEST(ButtonSets, DrawingAndParsing) {
     auto wide = drawer.drawButton("Plain", "", 70, 0);
     ASSERT_TRUE(wide);
     EXPECT_EQ(wide->size(), platform::Size(82, 24));
-    for (const auto& [x, red] : std::vector<std::pair<int, int>>{{0, 10}, {5, 10}, {6, 100}, {40, 100}, {75, 100},
-                                                                  {76, 200}, {81, 200}})
+    for (const auto& [x, red] :
+         std::vector<std::pair<int, int>>{{0, 10}, {5, 10}, {6, 100}, {40, 100}, {75, 100}, {76, 200}, {81, 200}})
         EXPECT_EQ(redAt(*wide, x, 12), red) << x;
 
     // Font lines: the size plus 2, bits for bold and italic; a size below 4 gives no font.

@@ -54,7 +54,8 @@ TEST_F(PaneTest, TemplatesOptionsAndPreview) {
     EXPECT_FALSE(pane.previewPageCanBeLoaded());
     pane.selectMainTab("options");
     const int before = pane.previewCount();
-    pane.htmlTemplateOptions().setValueForKey(PropertyValue(std::string("Preview title")), "HTMLTemplateOption_SiteMetadataDescription");
+    pane.htmlTemplateOptions().setValueForKey(PropertyValue(std::string("Preview title")),
+                                              "HTMLTemplateOption_SiteMetadataDescription");
     EXPECT_EQ(pane.previewCount(), before);
     pane.selectMainTab("preview");
     EXPECT_GT(pane.previewCount(), before);
@@ -113,14 +114,16 @@ TEST_F(PaneTest, EditorTakesMouseEventsInAWindow) {
     const std::string b = placement.at("index").arrayValue()[1].stringValue();
     // Put both links in one row, then drag the gap between them with the mouse.
     ASSERT_TRUE(editor.dropKeyOnEntry(b, 3));
-    auto share = [&](const std::string& key) { return editor.placement().at(key).dictionaryValue().at("width").integerValue(); };
+    auto share = [&](const std::string& key) {
+        return editor.placement().at(key).dictionaryValue().at("width").integerValue();
+    };
     EXPECT_EQ(share(a), 50);
     const auto gap = editor.layoutEntries()[3];
     ASSERT_TRUE(gap.columnGap && gap.hasLeft && gap.hasRight);
     auto inWindow = [&](double x, double y) { return editor.convertPointToView({x, y}, nullptr); };
     const double y = gap.frame.midY();
-    editor.mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inWindow(gap.frame.midX(), y), 0, 0,
-                                                 window.get()));
+    editor.mouseDown(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, inWindow(gap.frame.midX(), y), 0,
+                                                 0, window.get()));
     editor.mouseDragged(platform::Event::mouseEvent(platform::EventType::LeftMouseDragged,
                                                     inWindow(editor.layoutEntries()[2].frame.origin.x + 60, y), 0, 0,
                                                     window.get()));
@@ -131,8 +134,8 @@ TEST_F(PaneTest, EditorTakesMouseEventsInAWindow) {
     // The context menu of a cell, answered by a scripted person: Hide.
     platform::Application::shared().setMenuResponder([](const platform::Menu&) { return int64_t(0); });
     const auto cell = editor.layoutEntries()[2];
-    editor.rightMouseDown(platform::Event::mouseEvent(platform::EventType::RightMouseDown,
-                                                      inWindow(cell.frame.midX(), cell.frame.midY()), 0, 0, window.get()));
+    editor.rightMouseDown(platform::Event::mouseEvent(
+        platform::EventType::RightMouseDown, inWindow(cell.frame.midX(), cell.frame.midY()), 0, 0, window.get()));
     platform::Application::shared().setMenuResponder(nullptr);
     EXPECT_EQ(editor.placement().at(a).dictionaryValue().at("forcedHide").integerValue(), 1);
     pane.placementSelectionDidChange(nullptr);
@@ -177,9 +180,8 @@ TEST_F(PaneTest, BrowsingForAPicture) {
         return platform::ModalResponseOK;
     });
     EXPECT_TRUE(pane.browseForImagePath("HTMLTemplateOption_ContentAreaBackgroundImagePath"));
-    platform::Application::shared().setModalResponder([](platform::Window&) -> std::optional<int64_t> {
-        return platform::ModalResponseCancel;
-    });
+    platform::Application::shared().setModalResponder(
+        [](platform::Window&) -> std::optional<int64_t> { return platform::ModalResponseCancel; });
     EXPECT_FALSE(pane.browseForImagePath("HTMLTemplateOption_ContentAreaBackgroundImagePath"));
     platform::Application::shared().setModalResponder(nullptr);
     auto value = pane.htmlTemplateOptions().valueForKey("HTMLTemplateOption_ContentAreaBackgroundImagePath");

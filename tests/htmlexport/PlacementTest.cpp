@@ -220,7 +220,8 @@ TEST_F(PlacementTest, EditorDropsDragsAndMenus) {
     };
     int closing = -1;
     for (size_t i = 0; i < view->layoutEntries().size(); ++i)
-        if (view->layoutEntries()[i].row == 1 && view->layoutEntries()[i].columnGap && !view->layoutEntries()[i].hasRight)
+        if (view->layoutEntries()[i].row == 1 && view->layoutEntries()[i].columnGap &&
+            !view->layoutEntries()[i].hasRight)
             closing = static_cast<int>(i);
     ASSERT_TRUE(view->beginGapDrag(closing));
     EXPECT_EQ(index().size(), 4u);
@@ -279,10 +280,11 @@ TEST_F(PlacementTest, ContentAreaTables) {
     area->setExport(&exporter);
     area->setBranchNode(branch);
     // No objects: a table without rows.
-    EXPECT_EQ(area->branchObjectsHTML(exporter), "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" width=\"100%\"/>");
+    EXPECT_EQ(area->branchObjectsHTML(exporter),
+              "<table cellspacing=\"0\" cellpadding=\"0\" border=\"0\" width=\"100%\"/>");
 
-    auto a = attachment("A & B", "http://a/"), b = attachment("", "http://b/"), c = attachment("Script",
-                                                                                                 "javascript:alert(1)");
+    auto a = attachment("A & B", "http://a/"), b = attachment("", "http://b/"),
+         c = attachment("Script", "javascript:alert(1)");
     auto picture = branch->addPicture();
     picture->addPictureDataWithPictureName(pictureData(1280, 800), "wide.png");
     index();
@@ -314,7 +316,8 @@ TEST_F(PlacementTest, ContentAreaTables) {
         << table;
     // One object alone in its row sits in the row itself.
     place(picture->uniqueId(), 2, 100);
-    EXPECT_NE(area->branchObjectsHTML(exporter).find("</td></tr><tr><td width=\"640\" height=\"400\" align=\"left\" valign=\"top\"><img"),
+    EXPECT_NE(area->branchObjectsHTML(exporter).find(
+                  "</td></tr><tr><td width=\"640\" height=\"400\" align=\"left\" valign=\"top\"><img"),
               std::string::npos);
 
     // The trail: one entry on the root page, two with a separator below it.
@@ -334,7 +337,8 @@ TEST_F(PlacementTest, ContentAreaBackgroundsAndTrailRow) {
         "<CPageDefinitionGenerator m_pPageDef=\"{P}\" OId=\"{G}\"/>"
         "<CPageDef m_iWidth=\"800\" m_iHeight=\"600\" m_pContentArea=\"{C}\" OId=\"{P}\" Owner=\"{G}\"/>"
         "<CContentAreaDef m_bckgColor=\"16777215\" m_iWhereAmILocatorOffsetY=\"7\" m_bShowWhereAmILocator=\"1\" "
-        "m_iPosX=\"0\" m_iPosY=\"0\" m_iWidth=\"640\" m_iHeight=\"480\" m_bIsVisible=\"1\" OId=\"{C}\" Owner=\"{P}\"/>");
+        "m_iPosX=\"0\" m_iPosY=\"0\" m_iWidth=\"640\" m_iHeight=\"480\" m_bIsVisible=\"1\" OId=\"{C}\" "
+        "Owner=\"{P}\"/>");
     ASSERT_TRUE(generator);
     auto area = std::dynamic_pointer_cast<QXHTMLContentArea>(generator->contentArea());
     QXHTMLExport exporter;

@@ -17,9 +17,9 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
-#include "platform/text/TextUtilities.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/text/TextUtilities.h"
 
 #include <gtest/gtest.h>
 
@@ -67,9 +67,9 @@ TEST(HTMLHelper, ColoursAndTexts) {
         const char* html;
     };
     for (const auto& [color, html] : std::vector<ColourCase>{{platform::Color::rgb(1, 0.5, 0), "#ff7f00"},
-                                                              {platform::Color::blackColor(), "#000000"},
-                                                              {platform::Color::rgb(127 / 255.0, 1, 1), "#7fffff"},
-                                                              {platform::Color::gray(1), "#ffffff"}})
+                                                             {platform::Color::blackColor(), "#000000"},
+                                                             {platform::Color::rgb(127 / 255.0, 1, 1), "#7fffff"},
+                                                             {platform::Color::gray(1), "#ffffff"}})
         EXPECT_EQ(QXHTMLHelper::getHTMLRepresentationForColor(color), html);
 
     auto red = QXHTMLHelper::getColorForHTMLRepresentation("#80FF0000");
@@ -105,8 +105,10 @@ TEST(HTMLHelper, ColoursAndTexts) {
 }
 
 TEST_F(RenderTest, TextItems) {
-    for (const auto& [alignment, css] : std::vector<std::pair<int, std::string>>{
-             {0, " TEXT-ALIGN: left;"}, {1, " TEXT-ALIGN: center;"}, {2, " TEXT-ALIGN: right;"}, {7, " TEXT-ALIGN: center;"}}) {
+    for (const auto& [alignment, css] : std::vector<std::pair<int, std::string>>{{0, " TEXT-ALIGN: left;"},
+                                                                                 {1, " TEXT-ALIGN: center;"},
+                                                                                 {2, " TEXT-ALIGN: right;"},
+                                                                                 {7, " TEXT-ALIGN: center;"}}) {
         auto text = make<QXHTMLText>("CTextDef");
         text->setFrame({10, 20, 200, 30});
         text->setHorizontalTextMargin(4);
@@ -119,8 +121,9 @@ TEST_F(RenderTest, TextItems) {
                                      "absolute; font-family: Liberation Sans; font-size: 14px; font-style: italic; "))
             << html;
         EXPECT_NE(html.find(" PADDING-TOP: 8px;"), std::string::npos);
-        EXPECT_NE(html.find("<span style=\"width:200px;overflow:hidden;white-space:nowrap;\">&lt;Title&gt;</span></DIV>"),
-                  std::string::npos)
+        EXPECT_NE(
+            html.find("<span style=\"width:200px;overflow:hidden;white-space:nowrap;\">&lt;Title&gt;</span></DIV>"),
+            std::string::npos)
             << html;
         EXPECT_EQ(text->getStyleBlocksAsString(), "");
     }
@@ -131,8 +134,9 @@ TEST_F(RenderTest, LinksWithClassesAndInline) {
     item->usePredefinedStyle("linkgroupstyle_1");
     item->setLinkXGap(5, 3);
     const std::string anchor = item->getHTMLAsString(exporter);
-    EXPECT_EQ(anchor, "<A CLASS=\"linkgroupstyle_1\" style=\"width:200px;height:20px;overflow:hidden;white-space:nowrap; "
-                      "padding-top: 0px; vertical-align: middle;\" href=\"\" title=\"\">Ideas</A>");
+    EXPECT_EQ(anchor,
+              "<A CLASS=\"linkgroupstyle_1\" style=\"width:200px;height:20px;overflow:hidden;white-space:nowrap; "
+              "padding-top: 0px; vertical-align: middle;\" href=\"\" title=\"\">Ideas</A>");
     const std::string rules = item->getStyleBlocksAsString();
     for (const char* part : {"\nA.linkgroupstyle_1 {\n  FONT-SIZE: 12.000000px;\n  FONT-FAMILY: Liberation Sans;\n",
                              "  MARGIN-TOP: 7px;\n", "  MARGIN-RIGHT: 5px;\n", "  MARGIN-LEFT: 0px;\n",
@@ -228,8 +232,9 @@ TEST_F(RenderTest, BarsAndGroups) {
     top->setFrame({0, 0, 800, 80});
     top->setBackgroundColor(platform::Color::rgb(0, 0, 1));
     // No children: one coloured block of the bar's height.
-    EXPECT_EQ(top->getHTMLAsString(exporter), "\n<!-- Start of Bar -->\n<DIV style=\"BACKGROUND-COLOR: #0000ff; HEIGHT: "
-                                              "80px; CLEAR: both; DISPLAY: block;\"></DIV>\n<!-- End of of Bar -->\n");
+    EXPECT_EQ(top->getHTMLAsString(exporter),
+              "\n<!-- Start of Bar -->\n<DIV style=\"BACKGROUND-COLOR: #0000ff; HEIGHT: "
+              "80px; CLEAR: both; DISPLAY: block;\"></DIV>\n<!-- End of of Bar -->\n");
     top->setLeftBar(true);
     EXPECT_NE(top->getHTMLAsString(exporter).find(" WIDTH: 800px; CLEAR: both;"), std::string::npos);
     top->setLeftBar(false);
@@ -316,8 +321,9 @@ TEST_F(RenderTest, PagesAndTheirBars) {
         EXPECT_NE(html.find(platform::format("<td width=\"%d\" height=\"100%%\" valign=\"top\"", c.contentWidth)),
                   std::string::npos)
             << html;
-        EXPECT_TRUE(html.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML>\n <HEAD>\n"
-                                     "<TITLE>A &amp; B</TITLE>\n"));
+        EXPECT_TRUE(
+            html.starts_with("<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01 Transitional//EN\">\n<HTML>\n <HEAD>\n"
+                             "<TITLE>A &amp; B</TITLE>\n"));
         EXPECT_NE(html.find(" <script src=\"obj_embed_functions.js\"></script>\n"), std::string::npos);
         EXPECT_EQ(html.find("<--"), std::string::npos);
         EXPECT_EQ(count(html, "<style type=\"text/css\">"), 1u + count(html, "<SCRIPT LANGUAGE=JavaScript"));

@@ -30,7 +30,8 @@ std::string readFile(const fs::path& path) {
 
 // Class names carry numbers from process-wide counters: golden pages do not depend on what ran before.
 std::string withoutCounters(const std::string& page) {
-    static const std::regex counters(R"((linkgroupstyle_|buttongroupstyle_|content_area_link_|treestyle|liststyle_)\d+)");
+    static const std::regex counters(
+        R"((linkgroupstyle_|buttongroupstyle_|content_area_link_|treestyle|liststyle_)\d+)");
     return std::regex_replace(page, counters, "$1N");
 }
 
@@ -79,7 +80,8 @@ TEST(SitePages, FixtureTemplateMatchesGoldenPages) {
     connection->setTargetRef("branch:" + notes->uniqueId());
     links->setCommentText("A plain comment");
 
-    auto generator = QXPageDefinitionGenerator::templateWithContentsOfFile(testsupport::fixturePath("htmlexport/fixture.tdf"));
+    auto generator =
+        QXPageDefinitionGenerator::templateWithContentsOfFile(testsupport::fixturePath("htmlexport/fixture.tdf"));
     ASSERT_TRUE(generator);
     QXHTMLExport exporter;
     exporter.setPageGenerator(generator);
@@ -121,8 +123,8 @@ TEST(SitePages, BundledTemplatesLoadInABrowser) {
         const fs::path site = folder.path() / "site";
         bool succeeded = false;
         const std::string output = testsupport::commandOutput(
-            std::string(PLEXMORA_PROGRAM) + " examples/welcome.zvd --export " + testsupport::shellQuoted(site.string()) +
-                " --type html --template " + name + " 2>&1",
+            std::string(PLEXMORA_PROGRAM) + " examples/welcome.zvd --export " +
+                testsupport::shellQuoted(site.string()) + " --type html --template " + name + " 2>&1",
             &succeeded);
         ASSERT_TRUE(succeeded) << name << "\n" << output;
 
