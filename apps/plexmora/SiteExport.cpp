@@ -73,12 +73,8 @@ bool exportSite(const std::shared_ptr<QXDocumentNode>& document, const std::stri
     if (!generator)
         return false;
     auto& options = document->optionsForName("export.html");
-    if (options.empty()) {
-        const std::string defaults = platform::Bundle::main().pathForResource("default.export.html", "plist", "Html");
-        if (platform::PropertyValue value;
-            platform::PropertyValue::fromXMLPropertyListFile(defaults, value) && value.isDictionary())
-            options = value.dictionaryValue();
-    }
+    if (options.empty())
+        options = QXHTMLExport::defaultExportOptions();
     QXHTMLExport site;
     site.setPageGenerator(generator);
     const fs::path target = fs::absolute(folder);

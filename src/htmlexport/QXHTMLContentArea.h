@@ -1,28 +1,39 @@
 #pragma once
 
 #include "htmlexport/QXContentAreaDef.h"
-#include "htmlexport/QXHTMLRenderer.h"
+#include "htmlexport/QXHTMLRendering.h"
+
+#include "platform/xml/XMLElement.h"
 
 #include <memory>
 
 class QXBranchNode;
+class QXNode;
 
-// The content area as HTML: the you-are-here trail, the branch's title, picture, notes and comment, and links
-// to its sub-branches; on the site-map page the image map in a frame.
-class QXHTMLContentArea : public QXContentAreaDef, public QXHTMLRenderer {
+// The content cell of a branch page: a table whose first row holds the where-am-I trail (links from the root
+// down to the page's branch) and whose second row holds the branch's objects (notes, pictures, attachments,
+// connections, comments) as the user placed them for the export.
+class QXHTMLContentArea : public QXContentAreaDef, public QXHTMLRendering {
 public:
     const char* className() const override { return "QXHTMLContentArea"; }
+
+    // The running generator (not owned).
     void setExport(QXHTMLExport* exporter) { m_export = exporter; }
-    void setBranchNode(QXBranchNode* branch) { m_branch = branch; }
-    void setSiteMap(bool flag, int imageWidth, int imageHeight);
-    // Left of the left bar's right edge nothing is drawn.
-    void setLeftInset(double inset) { m_leftInset = inset; }
-    std::string HTMLString(QXHTMLExport& exporter) override;
+    void setBranchNode(const std::shared_ptr<QXBranchNode>& branch) { m_branchNode = branch; }
+    const std::shared_ptr<QXBranchNode>& branchNode() const { return m_branchNode; }
+
+    std::string getHTMLAsString(QXHTMLExport& exporter) override;
+    std::string getStyleBlocksAsString() override { return m_styleBlocks; }
+
+    // The placement table of the branch's objects, as markup.
+    std::string branchObjectsHTML(QXHTMLExport& exporter);
+    // The element of one object of a page (an empty paragraph for none), detached from any document.
+    platform::XMLElement elementForNode(const std::shared_ptr<QXNode>& node, QXHTMLExport& exporter);
+    // A picture button of the template's button set with the text; empty when none can be made.
+    std::string makeButtonWithText(const std::string& text);
 
 private:
+    std::string m_styleBlocks;
+    std::shared_ptr<QXBranchNode> m_branchNode;
     QXHTMLExport* m_export = nullptr;
-    QXBranchNode* m_branch = nullptr;
-    bool m_siteMap = false;
-    int m_siteMapWidth = 0, m_siteMapHeight = 0;
-    double m_leftInset = 0;
 };

@@ -62,6 +62,14 @@ std::string QXHTMLExport::localizedText(const std::string& key) {
     return platform::Bundle::main().localizedString(key, {}, "HTMLExportRes");
 }
 
+platform::PropertyValue::Dictionary QXHTMLExport::defaultExportOptions() {
+    const std::string path = platform::Bundle::main().pathForResource("default.export.html", "plist", "Html");
+    platform::PropertyValue value;
+    if (path.empty() || !platform::PropertyValue::fromXMLPropertyListFile(path, value) || !value.isDictionary())
+        return {};
+    return value.dictionaryValue();
+}
+
 void QXHTMLExport::setPageGenerator(std::shared_ptr<QXPageDefinitionGenerator> generator) {
     m_pageGenerator = std::move(generator);
     m_templateOptions = std::make_unique<QXHTMLTemplateOptions>(m_pageGenerator);
@@ -74,10 +82,14 @@ std::optional<std::string> QXHTMLExport::fileNameForKey(const std::string& key) 
 
 std::optional<std::string> QXHTMLExport::getResourceFolder(int type) {
     switch (type) {
-    case 1: return std::string();
-    case 2: return std::string("zvfiles");
-    case 3: return std::string("img");
-    default: return std::nullopt;
+    case 1:
+        return std::string();
+    case 2:
+        return std::string("zvfiles");
+    case 3:
+        return std::string("img");
+    default:
+        return std::nullopt;
     }
 }
 
@@ -131,6 +143,8 @@ std::optional<std::string> QXHTMLExport::addImage(const platform::Image& image, 
     for (char c : name.value_or("image"))
         if (removed.find(c) == std::string_view::npos)
             cleaned += c;
+    if (cleaned.empty())
+        cleaned = "image";
     const std::string imageKey = key.value_or("!@#$%_____image_____key_____" + cleaned);
     if (auto found = m_resourceDictionary.find(imageKey); found != m_resourceDictionary.end())
         return found->second;
@@ -150,7 +164,8 @@ std::optional<std::string> QXHTMLExport::addImage(const platform::Image& image, 
     return path;
 }
 
-std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderType, const std::string& currentFilePath) {
+std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderType,
+                                                                     const std::string& currentFilePath) {
     if (auto found = m_resourceDictionary.find(currentFilePath); found != m_resourceDictionary.end())
         return found->second;
     platform::Data data = platform::Data::contentsOfFile(currentFilePath);
@@ -185,6 +200,7 @@ void QXHTMLExport::createMap(QXBranchNode* branch, bool preview, bool first) {
         const std::string name =
             isFirst ? std::string("index.htm") : stringByReplacingInvalidCharacters(node->title()) + ".htm";
         registerFileName(node->uniqueId(), getNewUniqueFilename(name, false, FileNameLimit));
+        m_pageOrder.push_back(node->uniqueId());
         if (preview)
             continue;
         const auto& children = node->branches();
@@ -203,12 +219,15 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
                                            std::shared_ptr<QXLayoutNode> layout) {
     m_document = document;
     m_exportOptions = document ? document->optionsForName("export.html") : platform::PropertyValue::Dictionary();
+    if (m_exportOptions.empty())
+        m_exportOptions = defaultExportOptions();
     m_fileWrapperToExport = &site;
     m_layout = std::move(layout);
     m_htmlCookieName = CookieName;
     m_preview = isPreview;
     m_resourceDictionary.clear();
     m_fileNameDictionary.clear();
+    m_pageOrder.clear();
     m_fileNamesInUse.clear();
     m_rootNode = branch;
     m_branchesById.clear();
@@ -245,10 +264,11 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
         addPage(getHtmlPageAsStringForNode(branch, true), m_fileNameDictionary.at(*m_sitemapID));
     }
 
-    const auto snapshot = m_fileNameDictionary;
-    for (const auto& [key, name] : snapshot)
+    for (const auto& key : std::vector<std::string>(m_pageOrder))
         if (auto* node = branchUnderRoot(key))
-            addPage(getHtmlPageAsStringForNode(node, false), name);
+            addPage(getHtmlPageAsStringForNode(node, false), m_fileNameDictionary.at(key));
+    // The wrapper is the caller's: nothing written later may reach it.
+    m_fileWrapperToExport = nullptr;
 }
 
 void QXHTMLExport::insertSubbranchesForBranchNode(QXBranchNode* branch, QXPageItemGroupDef& barGroup) {
@@ -283,7 +303,7 @@ std::string QXHTMLExport::getHtmlPageAsStringForNode(QXBranchNode* node, bool th
     }
     if (auto htmlArea = std::dynamic_pointer_cast<QXHTMLContentArea>(area)) {
         htmlArea->setExport(this);
-        htmlArea->setBranchNode(node);
+        htmlArea->setBranchNode(std::static_pointer_cast<QXBranchNode>(node->shared_from_this()));
     }
 
     auto page = m_pageGenerator->page();
@@ -406,7 +426,8 @@ std::optional<platform::Image> QXHTMLExport::createMindMapImageForNode(QXBranchN
     }
     // The areas are found in the same laid-out map.
     std::string areas;
-    for (const auto& [key, name] : m_fileNameDictionary) {
+    for (const auto& key : m_pageOrder) {
+        const std::string& name = m_fileNameDictionary.at(key);
         auto* branch = branchUnderRoot(key);
         if (!branch)
             continue;
@@ -439,7 +460,8 @@ std::string QXHTMLExport::getHtmlSiteMapPageAsString() {
     std::string source;
     if (auto image = createMindMapImageForNode(m_rootNode, offset))
         source = addImage(*image, "sitemap.jpg", std::nullopt, 2).value_or("");
-    html += "<img usemap=\"#my_map\" alt=\"\" border=0 src=\"" + escapedHTMLString(percentEncodedPath(source)) + "\">\n";
+    html +=
+        "<img usemap=\"#my_map\" alt=\"\" border=0 src=\"" + escapedHTMLString(percentEncodedPath(source)) + "\">\n";
     html += "<map name=\"my_map\">" + m_siteMapAreas + "</map>\n";
     return html + "</body>\n</HTML>\n";
 }

@@ -12,6 +12,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 class QXBranchNode;
 class QXDocumentNode;
@@ -49,7 +50,8 @@ public:
     QXHTMLExportPageContainer* getCurrentMainPage() const { return m_currentMainPage.get(); }
     int pageWidth() const { return m_pageWidth; }
     void setPageWidth(int width) { m_pageWidth = width; }
-    bool isPreView() const { return false; }
+    // In a preview links cannot lead anywhere: they show an alert.
+    bool isPreView() const { return m_preview; }
     void setReplacementColorForTransparentPngs(const platform::Color& color) { m_replacementColor = color; }
     // Stores the picture as PNG and answers its path in the site; empty without PNG data, none for an
     // unknown folder type.
@@ -71,6 +73,8 @@ public:
     std::string getHtmlSiteMapPageAsString();
     std::optional<platform::Image> createMindMapImageForNode(QXBranchNode* node, platform::Point& outOffset);
 
+    // The option defaults of the resources ("default.export.html"), for a document without HTML options.
+    static platform::PropertyValue::Dictionary defaultExportOptions();
     // The texts of the table "HTMLExportRes".
     static std::string localizedText(const std::string& key);
 
@@ -93,6 +97,8 @@ private:
     std::map<std::string, std::string> m_resourceDictionary;
     std::map<std::string, std::string> m_fileNameDictionary;
     std::set<std::string> m_fileNamesInUse;
+    // The ids of the branch pages in document order: pages are written (and numbered) in this order.
+    std::vector<std::string> m_pageOrder;
     QXBranchNode* m_rootNode = nullptr;
     // The exported branch and every branch below it, by id.
     std::map<std::string, QXBranchNode*> m_branchesById;

@@ -1,11 +1,19 @@
 #pragma once
 
+#include "htmlexport/QXHTMLRendering.h"
 #include "htmlexport/QXLevelListDef.h"
-#include "htmlexport/QXHTMLRenderer.h"
 
-// A level list as HTML: its items, indented by level.
-class QXHTMLLevelList : public QXLevelListDef, public QXHTMLRenderer {
+// The branches around the current page as links in up to three levels, each level under one generated class.
+class QXHTMLLevelList : public QXLevelListDef, public QXHTMLRendering {
 public:
     const char* className() const override { return "QXHTMLLevelList"; }
-    std::string HTMLString(QXHTMLExport& exporter) override;
+
+    // Kept; the classes of the levels are generated.
+    void usePredefinedStyle(const std::string& styleId) { m_styleIDToUse = styleId; }
+    std::string getHTMLAsString(QXHTMLExport& exporter) override;
+    std::string getStyleBlocksAsString() override { return m_styleBlocks; }
+
+private:
+    std::string m_styleIDToUse;
+    std::string m_styleBlocks;
 };

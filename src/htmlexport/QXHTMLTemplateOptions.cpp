@@ -1,5 +1,6 @@
 #include "htmlexport/QXHTMLTemplateOptions.h"
 
+#include "htmlexport/QXEHTButtonsDrawer.h"
 #include "htmlexport/QXBarDef.h"
 #include "htmlexport/QXContentAreaDef.h"
 #include "htmlexport/QXLevelListDef.h"
@@ -408,14 +409,7 @@ bool QXHTMLTemplateOptions::_IncludeHomeButton() const { return page() && page()
 bool QXHTMLTemplateOptions::_IncludeSiteMapButton() const { return page() && page()->showSiteMapButton(); }
 
 std::vector<std::string> QXHTMLTemplateOptions::buttonNames() {
-    std::vector<std::string> names;
-    const std::string folder = platform::Bundle::main().resourcePath() + "/Html/Buttons";
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
-        if (entry.path().extension() == ".btn")
-            names.push_back(entry.path().stem().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    return QXEHTButtonsDrawer::sharedButtonsDrawer().buttonNames();
 }
 
 QXPageDef* QXHTMLTemplateOptions::page() const { return m_pageDef ? m_pageDef->page().get() : nullptr; }

@@ -63,7 +63,7 @@ public:
     bool _IncludeHomeButton() const;
     bool _IncludeSiteMapButton() const;
 
-    // Names of the button sets: the ".btn" files of the resource folder "Html/Buttons", sorted.
+    // Names of the button sets (the shared button drawer's), sorted.
     static std::vector<std::string> buttonNames();
 
     // The definitions the values address.

@@ -18,7 +18,8 @@
 
 std::shared_ptr<QXPersistentObjectManager> QXPageDefinitionGenerator::newTemplateManager() {
     registerHTMLTemplateClasses();
-    return std::make_shared<QXPersistentObjectManager>(QXPersistentObjectManager::htmlExportFactory());
+    // The template is held by its root, which holds the manager: the manager must not hold the template.
+    return std::make_shared<QXPersistentObjectManager>(QXPersistentObjectManager::htmlExportFactory(), false);
 }
 
 std::shared_ptr<QXPageDefinitionGenerator>

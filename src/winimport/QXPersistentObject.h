@@ -13,7 +13,7 @@ class QXPersistentObjectManager;
 inline constexpr const char kID_NULL_OBJECT[] = "{00000000-0000-0000-0000-000000000000}";
 
 // A model object that is stored and restored without knowing the storage's form. It has a text id fixed at
-// creation, belongs to the manager that made it (a non-owning link: the manager's registry owns the objects),
+// creation, belongs to the manager that made it (a non-owning link; an owning manager holds its objects),
 // may have an owner (held weakly) and remembers the storage label it was created from.
 //
 // Objects are made only by a manager (createObjectWithStorageLabel, createObjectWithType), which constructs

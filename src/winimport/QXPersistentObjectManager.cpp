@@ -3,6 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/UUID.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -23,14 +24,14 @@ std::map<std::string, QXPersistentObjectManager::ClassFactory>& classes() {
 
 } // namespace
 
-QXPersistentObjectManager::QXPersistentObjectManager(std::optional<FactoryDictionary> factory)
-    : m_factory(std::move(factory)) {
+QXPersistentObjectManager::QXPersistentObjectManager(std::optional<FactoryDictionary> factory, bool ownsObjects)
+    : m_factory(std::move(factory)), m_ownsObjects(ownsObjects) {
     m_objects.reserve(128);
 }
 
 QXPersistentObjectManager::~QXPersistentObjectManager() {
-    // Children first let go of what they own; then the registry releases every object.
-    for (const auto& object : m_objects)
+    // Children first let go of what they own; then the registry releases every object it owns.
+    for (const auto& object : m_owned)
         object->removeAllChildren();
 }
 
@@ -92,11 +93,34 @@ std::optional<std::string> QXPersistentObjectManager::storageLabelForClassName(c
 }
 
 bool QXPersistentObjectManager::addObject(const std::shared_ptr<QXPersistentObject>& object) {
-    if (!object || m_index.contains(object->objectId()))
+    if (!object)
         return false;
+    if (!m_ownsObjects && m_objects.size() >= m_sweepAt)
+        sweep();
+    if (auto found = m_index.find(object->objectId()); found != m_index.end()) {
+        // The id of a released object is free again.
+        if (!m_objects[found->second].expired())
+            return false;
+        m_objects[found->second] = object;
+        return true;
+    }
     m_index.emplace(object->objectId(), m_objects.size());
     m_objects.push_back(object);
+    if (m_ownsObjects)
+        m_owned.push_back(object);
     return true;
+}
+
+void QXPersistentObjectManager::sweep() {
+    std::vector<std::weak_ptr<QXPersistentObject>> live;
+    m_index.clear();
+    for (auto& registered : m_objects)
+        if (auto object = registered.lock()) {
+            m_index.emplace(object->objectId(), live.size());
+            live.push_back(std::move(registered));
+        }
+    m_objects = std::move(live);
+    m_sweepAt = std::max<size_t>(256, 2 * m_objects.size());
 }
 
 bool QXPersistentObjectManager::removeObject(const QXPersistentObject& object) {
@@ -105,8 +129,10 @@ bool QXPersistentObjectManager::removeObject(const QXPersistentObject& object) {
         return false;
     const size_t position = found->second;
     m_index.erase(found);
-    auto removed = std::move(m_objects[position]);
+    auto removed = m_owned.empty() ? nullptr : std::move(m_owned[position]);
     m_objects.erase(m_objects.begin() + static_cast<std::ptrdiff_t>(position));
+    if (!m_owned.empty())
+        m_owned.erase(m_owned.begin() + static_cast<std::ptrdiff_t>(position));
     for (auto& [id, index] : m_index)
         if (index > position)
             --index;
@@ -115,11 +141,15 @@ bool QXPersistentObjectManager::removeObject(const QXPersistentObject& object) {
 
 std::shared_ptr<QXPersistentObject> QXPersistentObjectManager::getObjectById(const std::string& objectId) const {
     auto found = m_index.find(objectId);
-    return found != m_index.end() ? m_objects[found->second] : nullptr;
+    return found != m_index.end() ? m_objects[found->second].lock() : nullptr;
 }
 
 std::vector<std::shared_ptr<QXPersistentObject>> QXPersistentObjectManager::getAllObjects() const {
-    return m_objects;
+    std::vector<std::shared_ptr<QXPersistentObject>> objects;
+    for (const auto& registered : m_objects)
+        if (auto object = registered.lock())
+            objects.push_back(std::move(object));
+    return objects;
 }
 
 bool QXPersistentObjectManager::dirtyObject(QXPersistentObject& /*object*/) {

@@ -11,14 +11,17 @@
 #include <vector>
 
 // The registry of one object graph: makes objects from storage labels through a factory dictionary (label to
-// class name), hands out ids and resolves ids to objects. It owns every registered object, so a graph lives
-// exactly as long as its manager. Registered objects enumerate in the order they were registered.
+// class name), hands out ids and resolves ids to objects. An owning manager (the default) keeps every
+// registered object, so a graph lives exactly as long as its manager; a manager made with `ownsObjects` false
+// only finds its objects while something else holds them (a graph held by its root, which may hold the
+// manager). Registered objects enumerate in the order they were registered.
 class QXPersistentObjectManager {
 public:
     using FactoryDictionary = std::map<std::string, std::string>;
     using ClassFactory = std::function<std::shared_ptr<QXPersistentObject>()>;
 
-    explicit QXPersistentObjectManager(std::optional<FactoryDictionary> factory = std::nullopt);
+    explicit QXPersistentObjectManager(std::optional<FactoryDictionary> factory = std::nullopt,
+                                       bool ownsObjects = true);
     QXPersistentObjectManager(const QXPersistentObjectManager&) = delete;
     QXPersistentObjectManager& operator=(const QXPersistentObjectManager&) = delete;
     virtual ~QXPersistentObjectManager();
@@ -48,12 +51,14 @@ public:
     bool removeObject(const QXPersistentObject& object);
     std::shared_ptr<QXPersistentObject> getObjectById(const std::string& objectId) const;
     std::vector<std::shared_ptr<QXPersistentObject>> getAllObjects() const;
+    // Registrations, those of released objects included until the next sweep.
     size_t size() const { return m_objects.size(); }
+    bool ownsObjects() const { return m_ownsObjects; }
     // The registered objects of the class or a subclass, in registration order.
     template <class T> std::vector<std::shared_ptr<T>> getObjectsByType() const {
         std::vector<std::shared_ptr<T>> found;
-        for (const auto& object : m_objects)
-            if (auto typed = std::dynamic_pointer_cast<T>(object))
+        for (const auto& registered : m_objects)
+            if (auto typed = std::dynamic_pointer_cast<T>(registered.lock()))
                 found.push_back(std::move(typed));
         return found;
     }
@@ -66,7 +71,14 @@ public:
     static const FactoryDictionary& winDocumentImportFactory();
 
 private:
+    // Forgets the registrations of released objects (a manager that does not own its objects).
+    void sweep();
+
     std::optional<FactoryDictionary> m_factory;
-    std::vector<std::shared_ptr<QXPersistentObject>> m_objects;
+    bool m_ownsObjects = true;
+    std::vector<std::weak_ptr<QXPersistentObject>> m_objects;
+    // Parallel to m_objects in an owning manager, empty otherwise.
+    std::vector<std::shared_ptr<QXPersistentObject>> m_owned;
+    size_t m_sweepAt = 256;
     std::unordered_map<std::string, size_t> m_index;
 };

@@ -156,7 +156,8 @@ TEST_F(SiteTest, SiteFilesAndEscapedTitles) {
     const std::string child = page(exporter.getFileNameDictionary().at(root->branches()[0]->uniqueId()));
     EXPECT_NE(child.find("&quot;Quotes&quot; &amp; &#39;apostrophes&#39;"), std::string::npos);
     const std::string hidden = page(exporter.getFileNameDictionary().at(root->branches()[0]->branches()[0]->uniqueId()));
-    EXPECT_NE(hidden.find("a &lt;b&gt;note&lt;/b&gt;<br>line 2"), std::string::npos);
+    EXPECT_NE(hidden.find("a &lt;b&gt;note&lt;/b&gt;"), std::string::npos) << hidden;
+    EXPECT_EQ(hidden.find("<b>note"), std::string::npos);
     // The image map has one area per page, each leading to that page.
     const std::string map = page("_sitemap.htm");
     EXPECT_NE(map.find("src=\"zvfiles/sitemapjpg.png\""), std::string::npos);
@@ -304,7 +305,7 @@ TEST_F(SiteTest, LevelListAndTreeListNavigation) {
         for (const char* link : {"href=\"A.htm\"", "href=\"A1.htm\"", "href=\"A1a.htm\"", "href=\"B.htm\""})
             EXPECT_NE(a1.find(link), std::string::npos) << label << " " << link;
         if (std::string(label) == "CTreeListDef") {
-            EXPECT_NE(a1.find("<ul"), std::string::npos);
+            EXPECT_NE(a1.find("CLASS=\"foldertext_treestyle"), std::string::npos);
         }
         EXPECT_NE(std::string(folder->fileWrappers().at("index.htm")->regularFileContents().view()).find("href=\"A.htm\""),
                   std::string::npos);
