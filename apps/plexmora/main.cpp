@@ -5,8 +5,8 @@
 #include "LayoutJSON.h"
 #include "PictureExport.h"
 #include "Schedule.h"
-#include "SiteExport.h"
 #include "document/QXDocument.h"
+#include "importexport/QXExportTypes.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
@@ -38,7 +38,7 @@ constexpr int OpenedWithLosses = 3;
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [FILE...]             open the files in windows (where a display exists)\n"
                       "       plexmora [--help] [--version] [--outline] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--template T]\n"
+                      "                [--option KEY=VALUE]... [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
                       "                [--pack-and-go OUT.zip] [--] FILE\n"
@@ -51,11 +51,17 @@ void printUsage(FILE* out) {
                       "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save even a document that opened with losses over its own file\n"
-                      "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
-                      "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
-                      "                 else the intermediate XML\n"
-                      "  --type T       export as T: opml, project (Project XML), xml, or html (a web site written\n"
-                      "                 into the folder OUT)\n"
+                      "  --export OUT   export to OUT: Word for .docx, PowerPoint for .pptx, RTF for .rtf (.rtfd a\n"
+                      "                 package), a picture of the map for .png, .jpg, .tiff, .pdf or .svg, OPML for\n"
+                      "                 .opml, a web site for .html (written into OUT without its extension), the\n"
+                      "                 cross-platform package for .zvdx, else the intermediate XML\n"
+                      "  --type T       export as T: word, powerpoint, rtf, picture, html (a web site written\n"
+                      "                 into the folder OUT), opml, project (Project XML) or xml\n"
+                      "  --option KEY=VALUE  an export option, over the document's own (repeatable): for rtf\n"
+                      "                 depth, map, notes, pictures, connections, comments, format (1 rtf, 0 rtfd);\n"
+                      "                 for word depth, toc, map, notes, template, custom-template, ...; for\n"
+                      "                 pictures format (0 tiff, 1 jpg, 2 png, 3 pdf), quality, connections, ...;\n"
+                      "                 a full key of the option set (RTFExport_NumberingUntil) also works\n"
                       "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
                       "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
@@ -100,7 +106,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType, scale, siteTemplate;
-    std::vector<std::string> files;
+    std::vector<std::string> files, exportSettings;
     DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false, outline = false;
     // Any option but --force asks for work on the command line, which never opens a window.
@@ -152,6 +158,10 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : argument == "--type" ? exportType : siteTemplate) = argv[i];
+        } else if (options && argument == "--option") {
+            if (++i == argc || !*argv[i])
+                return usageError("--option needs KEY=VALUE");
+            exportSettings.push_back(argv[i]);
         } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
                                argument == "--unpack" || argument == "--pack-and-go")) {
             if (++i == argc || !*argv[i])
@@ -179,12 +189,16 @@ int run(int argc, char** argv) {
         return usageError("more than one document given");
     if (!haveFile || file.empty())
         return usageError("no document given");
-    const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
-    if (layoutName && !printLayout && !picture)
+    // Pictures with a layout or scale of their own, and SVG, are drawn at their scale; others go through the
+    // picture export run as the export sheet writes them.
+    const bool picturePath = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
+    const bool picture = picturePath && (layoutName || !scale.empty() || exportPath.ends_with(".svg") ||
+                                         exportPath.ends_with(".SVG"));
+    if (layoutName && !printLayout && !picturePath)
         return usageError("--layout goes with --layout-json or a picture export");
-    if (layoutName == QXLayoutGanttName && !picture)
+    if (layoutName == QXLayoutGanttName && !picturePath)
         return usageError("--layout gantt goes with a picture export (.png, .pdf or .svg)");
-    if (!scale.empty() && !picture)
+    if (!scale.empty() && !picturePath)
         return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
     char* scaleEnd = nullptr;
     const double scaleValue = scale.empty() ? 1.0 : std::strtod(scale.c_str(), &scaleEnd);
@@ -192,7 +206,9 @@ int run(int argc, char** argv) {
         return usageError("--scale needs a number above 0 and at most 64");
     if (!exportType.empty() && exportPath.empty())
         return usageError("--type needs --export");
-    if (!siteTemplate.empty() && exportType != "html")
+    if (!exportSettings.empty() && (exportPath.empty() || picture))
+        return usageError("--option goes with --export (not with --layout, --scale or .svg pictures)");
+    if (!siteTemplate.empty() && QXExportTypes::typeForName(exportType, exportPath) != QXExportTypes::HTML)
         return usageError("--template goes with --type html");
     if (schedule && printLayout)
         return usageError("--schedule and --layout-json exclude each other");
@@ -231,11 +247,15 @@ int run(int argc, char** argv) {
 
     if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
         return failure("export", exportPath, error);
-    if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))
-        return failure("export", exportPath, error);
-    if (!picture && exportType != "html" && !exportPath.empty() &&
-        !exportDocument(*document, exportPath, exportType, &error))
-        return failure("export", exportPath, error);
+    if (!picture && !exportPath.empty()) {
+        std::vector<std::string> exportWarnings;
+        const bool exported =
+            exportDocument(*document, exportPath, exportType, exportSettings, siteTemplate, exportWarnings, &error);
+        for (const auto& warning : exportWarnings)
+            std::fprintf(stderr, "plexmora: warning: '%s': %s\n", exportPath.c_str(), warning.c_str());
+        if (!exported)
+            return failure("export", exportPath, error);
+    }
 
     if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||
                                      !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty() ||
