@@ -65,15 +65,6 @@ std::string withoutLineEndings(std::string text) {
     return text;
 }
 
-int64_t showAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons) {
-    auto alert = std::make_shared<platform::Alert>();
-    alert->setMessageText(title);
-    alert->setInformativeText(message);
-    for (auto& button : buttons)
-        alert->addButtonWithTitle(button);
-    return alert->runModal() - platform::AlertFirstButtonReturn;
-}
-
 // The site template pane kept until an HTML pane of its own is plugged in: the choice of a bundled template.
 class QXHTMLTemplateChoiceViewController : public QXExportViewController {
 public:
@@ -106,6 +97,16 @@ private:
 } // namespace
 
 QXExportPanelController::QXExportPanelController() = default;
+
+int64_t QXExportPanelController::runAlert(const std::string& title, const std::string& message,
+                                          std::vector<std::string> buttons) {
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText(title);
+    alert->setInformativeText(message);
+    for (auto& button : buttons)
+        alert->addButtonWithTitle(button);
+    return alert->runModal() - platform::AlertFirstButtonReturn;
+}
 QXExportPanelController::~QXExportPanelController() = default;
 
 bool QXExportPanelController::isAllowedExportType(int64_t type, QXWindowController* windowController) {
@@ -195,9 +196,11 @@ void QXExportPanelController::beginQuickExportSheetForWindowController(QXWindowC
 void QXExportPanelController::initDefaults() {
     // Pending edits (the note being typed) go into the model first.
     m_parentWindowController->textNoteEditor().save();
-    m_selectRootPanelController = std::make_unique<QXSelectRootPanelController>(m_parentWindowController);
-    m_branchToExport = nullptr;
+    // The previous opening's choice (if any) first, then the stored branch, then the first root branch.
+    if (m_branchToExport && m_branchToExport->documentNode() != m_parentWindowController->documentNode())
+        m_branchToExport = nullptr;
     updateRootBranch();
+    m_selectRootPanelController = std::make_unique<QXSelectRootPanelController>(m_parentWindowController);
     m_selectRootPanelController->setSelectedRootBranch(m_branchToExport);
     // The Word and picture sets take their defaults when empty; the others fill from the bundle.
     m_wordOptions = wordExportOptionsOfDocument(document());
@@ -618,7 +621,7 @@ void QXExportPanelController::nextButtonClick() {
     if (m_exportType == QXExportTypes::PowerPoint &&
         missingTemplate(m_powerPointUseCustomTemplateButton, m_powerPointCustomTemplateField)) {
         const std::string path = m_powerPointCustomTemplateField->stringValue();
-        showAlert(localized("PowerPoint Export"),
+        runAlert(localized("PowerPoint Export"),
                   path.empty() ? localized("PowerPoint template file was not specified")
                                : formatted("Failed to open PowerPoint template file %@", path),
                   {localized("Close")});
@@ -627,7 +630,7 @@ void QXExportPanelController::nextButtonClick() {
     if (m_exportType == QXExportTypes::Word &&
         missingTemplate(m_wordUseCustomTemplateButton, m_wordCustomTemplateField)) {
         const std::string path = m_wordCustomTemplateField->stringValue();
-        showAlert(localized("Word Export"),
+        runAlert(localized("Word Export"),
                   path.empty() ? localized("Word template file was not specified")
                                : formatted("Failed to open Word template file %@", path),
                   {localized("Close")});
@@ -721,7 +724,7 @@ bool QXExportPanelController::confirmSiteReplacement(const std::string& path) {
     if (!fs::is_directory(fs::symlink_status(folder, code)))
         return true;
     const int64_t answer =
-        showAlert(formatted("%@ already exists. Do you want to replace it?", folder.filename().string()),
+        runAlert(formatted("%@ already exists. Do you want to replace it?", folder.filename().string()),
                   localized("A file or folder with the same name already exists. Replacing it will overwrite its "
                             "current contents."),
                   {localized("Replace"), localized("Cancel")});
@@ -828,7 +831,7 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
     const std::string reason =
         result.error.failureReason.empty() ? result.error.localizedDescription() : result.error.failureReason;
     if (!result.succeeded) {
-        showAlert(localized(found->second.first), reason, {localized(type == QXExportTypes::Word ||
+        runAlert(localized(found->second.first), reason, {localized(type == QXExportTypes::Word ||
                                                                          type == QXExportTypes::PowerPoint ||
                                                                          type == QXExportTypes::HTML
                                                                      ? "OK"
@@ -843,6 +846,6 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
         platform::Workspace::shared().openURL("file://" + fs::path(result.writtenPath).parent_path().string());
         return;
     }
-    if (showAlert(localized(found->second.second), message, {localized("Yes"), localized("No")}) == 0)
+    if (runAlert(localized(found->second.second), message, {localized("Yes"), localized("No")}) == 0)
         platform::Workspace::shared().openURL("file://" + result.writtenPath);
 }

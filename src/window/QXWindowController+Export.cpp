@@ -30,12 +30,7 @@ platform::UserDefaults& defaults() {
 }
 
 int64_t alert(const std::string& title, const std::string& message, std::vector<std::string> buttons) {
-    auto panel = std::make_shared<platform::Alert>();
-    panel->setMessageText(title);
-    panel->setInformativeText(message);
-    for (auto& button : buttons)
-        panel->addButtonWithTitle(button);
-    return panel->runModal() - platform::AlertFirstButtonReturn;
+    return QXExportPanelController::runAlert(title, message, std::move(buttons));
 }
 
 void reveal(const std::string& path) {
