@@ -307,7 +307,7 @@ void QXExportPanelController::loadExportPanel() {
         auto cancel = std::make_shared<platform::Button>(Rect{340, 10, 96, 30}, localized("Cancel"));
         cancel->setAction("cancelButtonClick:");
         cancel->setTarget(target);
-        auto next = std::make_shared<platform::Button>(Rect{444, 10, 96, 30}, localized("Export..."));
+        auto next = m_nextButton = std::make_shared<platform::Button>(Rect{444, 10, 96, 30}, localized("Export..."));
         next->setKeyEquivalent("\r");
         next->setAction("nextButtonClick:");
         next->setTarget(target);

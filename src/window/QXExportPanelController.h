@@ -71,6 +71,8 @@ public:
     bool isActiveNumbering() const;
     QXBranchNode* branchToExport() const { return m_branchToExport.get(); }
     const std::shared_ptr<platform::Panel>& exportPanel() const { return m_exportPanel; }
+    const std::shared_ptr<platform::Matrix>& toolMatrix() const { return m_toolMatrix; }
+    const std::shared_ptr<platform::Button>& nextButton() const { return m_nextButton; }
     // The option view of a type (made on first use for the picture and HTML panes); none for types without.
     std::shared_ptr<platform::View> exportOptionViewForType(int32_t type);
     QXExportViewController* pictureViewController() const { return m_pictureViewController.get(); }
@@ -103,6 +105,7 @@ private:
     std::shared_ptr<platform::View> m_emptyBox;
     std::shared_ptr<platform::Matrix> m_toolMatrix;
     std::shared_ptr<platform::PopUpButton> m_rootBranchPopUp;
+    std::shared_ptr<platform::Button> m_nextButton;
     std::array<std::shared_ptr<platform::View>, 10> m_exportOptionsViews;
     std::unique_ptr<QXExportViewController> m_htmlViewController, m_pictureViewController;
     ExportOptions m_exportOptions;
