@@ -353,3 +353,39 @@ TEST(MapPicture, TransformersEmptyMapsAndTheBitmapLimit) {
     EXPECT_EQ(QXMapPreview::fitSize({4096, 1024}, {2048, 2048}), (platform::Size{2048, 512}));
     EXPECT_EQ(QXMapPreview::fitSize({300, 200}, {2048, 2048}), (platform::Size{300, 200}));
 }
+
+TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    for (int32_t type : {QXExportTypes::Word, QXExportTypes::PowerPoint}) {
+        controller.exportWithType(type);
+        auto& sheet = controller.exportPanelController();
+        script.fileName = type == QXExportTypes::Word ? "report.docx" : "slides.pptx";
+        sheet.nextButtonClick();
+        // The Word run starts on the next turn of the run loop.
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(sheet.lastResult()) << type;
+        EXPECT_TRUE(sheet.lastResult()->succeeded) << sheet.lastResult()->error.failureReason;
+        const platform::Data written = platform::Data::contentsOfFile(script.folder.file(script.fileName));
+        EXPECT_TRUE(written.view().starts_with("PK")) << script.fileName;
+    }
+    // A site goes into the folder named like the file without its extension; an existing folder is replaced
+    // after the question.
+    fs::create_directories(script.folder.file("site/old"));
+    script.alertAnswer = 0;
+    controller.exportWithType(QXExportTypes::HTML);
+    auto& sheet = controller.exportPanelController();
+    script.fileName = "site.html";
+    sheet.nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(sheet.lastResult());
+    EXPECT_TRUE(sheet.lastResult()->succeeded) << sheet.lastResult()->error.failureReason;
+    EXPECT_TRUE(fs::is_regular_file(script.folder.file("site/index.htm")));
+    EXPECT_FALSE(fs::exists(script.folder.file("site/old")));
+    ASSERT_GE(script.alerts.size(), 2u);
+    EXPECT_EQ(script.alerts[script.alerts.size() - 2].substr(0, 48), "site already exists. Do you want to replace it? ");
+    ASSERT_FALSE(script.opened.empty());
+    EXPECT_EQ(script.opened.back(), "file://" + script.folder.file("site/index.htm"));
+}
