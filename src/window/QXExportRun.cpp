@@ -66,6 +66,11 @@ public:
     }
     bool isCancelled() const override { return m_cancelled; }
     QXAdditionalFoldersCopier::Answer folderNotFound(const std::string& path) override {
+        if (m_request.interactive) {
+            auto answer = QXAdditionalFoldersCopier::Delegate::folderNotFound(path);
+            m_cancelled = answer == QXAdditionalFoldersCopier::Answer::Cancel;
+            return answer;
+        }
         std::string text = platform::localizedString("Folder %@ not found.");
         if (auto at = text.find("%@"); at != std::string::npos)
             text.replace(at, 2, path);
