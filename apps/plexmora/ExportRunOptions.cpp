@@ -143,9 +143,9 @@ bool applyExportOptionSettings(int32_t type, const std::vector<std::string>& set
         if (key.empty()) {
             if (error) {
                 const std::string known = exportOptionNames(type);
-                *error = errorWithFailureReason(
-                    "'" + name + "' is no option of the " + QXExportTypes::title(type) + " export" +
-                    (known.empty() ? " (it has none)" : " (use " + known + ")"));
+                *error =
+                    errorWithFailureReason("'" + name + "' is no option of the " + QXExportTypes::title(type) +
+                                           " export" + (known.empty() ? " (it has none)" : " (use " + known + ")"));
             }
             return false;
         }

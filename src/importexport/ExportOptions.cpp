@@ -69,9 +69,9 @@ std::string exportOptionString(const ExportOptions& options, const std::string& 
 }
 
 ExportOptions wordExportOptions() {
-    return wordExportOptionsWithTemplate(firstTemplateFileName(wordExportTemplates()), "", false, true, 3, true,
-                                         true, true, true, true, true, true, true, true, true, true, true, true, 2,
-                                         false, true, -1, true, true, false, false, false, false);
+    return wordExportOptionsWithTemplate(firstTemplateFileName(wordExportTemplates()), "", false, true, 3, true, true,
+                                         true, true, true, true, true, true, true, true, true, true, true, 2, false,
+                                         true, -1, true, true, false, false, false, false);
 }
 
 ExportOptions wordExportOptionsWithTemplate(

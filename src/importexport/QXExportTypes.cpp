@@ -15,8 +15,8 @@ constexpr std::array<const char*, QXExportTypes::Count> kExtensionsForExportType
 constexpr std::array<const char*, 4> kExtensionsForPicureExport = {"tiff", "jpg", "png", "pdf"};
 constexpr std::array<const char*, 2> kExtensionsForRTFExport = {"rtfd", "rtf"};
 constexpr std::array<const char*, QXExportTypes::Count> kTitles = {
-    "Microsoft Word", "Microsoft PowerPoint", "Pages", "Keynote", "RTF", "Picture", "HTML",
-    "Microsoft Project XML", "Plexmora XML", "OPML"};
+    "Microsoft Word", "Microsoft PowerPoint",  "Pages",        "Keynote", "RTF", "Picture",
+    "HTML",           "Microsoft Project XML", "Plexmora XML", "OPML"};
 
 } // namespace
 
@@ -74,8 +74,8 @@ int32_t QXExportTypes::initialExportType(std::optional<int64_t> lastView, int32_
 
 std::optional<int32_t> QXExportTypes::typeForName(const std::string& name, const std::string& path) {
     static const std::pair<const char*, int32_t> names[] = {
-        {"word", Word},  {"powerpoint", PowerPoint}, {"rtf", RTF},      {"picture", Picture}, {"html", HTML},
-        {"project", ProjectXML}, {"xml", IntermediateXML}, {"opml", OPML}};
+        {"word", Word},          {"powerpoint", PowerPoint}, {"rtf", RTF},  {"picture", Picture}, {"html", HTML},
+        {"project", ProjectXML}, {"xml", IntermediateXML},   {"opml", OPML}};
     if (!name.empty()) {
         for (const auto& [known, type] : names)
             if (name == known)
@@ -84,8 +84,8 @@ std::optional<int32_t> QXExportTypes::typeForName(const std::string& name, const
     }
     const std::string extension = lowercaseExtension(path);
     static const std::pair<const char*, int32_t> extensions[] = {
-        {"docx", Word}, {"docm", Word}, {"pptx", PowerPoint}, {"rtf", RTF},           {"rtfd", RTF},
-        {"html", HTML}, {"htm", HTML},  {"opml", OPML},       {"xml", IntermediateXML}};
+        {"docx", Word}, {"docm", Word}, {"pptx", PowerPoint},    {"rtf", RTF}, {"rtfd", RTF}, {"html", HTML},
+        {"htm", HTML},  {"opml", OPML}, {"xml", IntermediateXML}};
     for (const auto& [known, type] : extensions)
         if (extension == known)
             return type;

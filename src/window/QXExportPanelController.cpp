@@ -161,10 +161,10 @@ bool QXExportPanelController::isActiveNumbering() const {
 std::string QXExportPanelController::fileExtensionForExportType(int32_t type) const {
     if (type == QXExportTypes::Word) {
         // The Word controls' template decides before the set is stored.
-        std::string file = m_wordUseCustomTemplateButton &&
-                                   m_wordUseCustomTemplateButton->state() == platform::ControlStateValue::On
-                               ? m_wordCustomTemplateField->stringValue()
-                               : wordExportOption_TemplateFile(m_wordOptions);
+        std::string file =
+            m_wordUseCustomTemplateButton && m_wordUseCustomTemplateButton->state() == platform::ControlStateValue::On
+                ? m_wordCustomTemplateField->stringValue()
+                : wordExportOption_TemplateFile(m_wordOptions);
         const std::string extension = QXExportTypes::lowercaseExtension(file);
         if (!file.empty())
             return extension == "dotm" || extension == "docm" ? "docm" : "docx";
@@ -327,18 +327,17 @@ void QXExportPanelController::loadExportPanel() {
 std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
     auto view = std::make_shared<platform::View>(Rect{{0, 0}, OptionViewSize});
     auto& options = m_wordOptions;
-    const std::pair<const char*, const char*> left[] = {
-        {"Table of contents", kWordExport_ExportTableOfContents},
-        {"Title page", kWordExport_ExportTitlePage},
-        {"Bibliography", kWordExport_ExportBibliography},
-        {"Map picture", kWordExport_ExportMapView},
-        {"Text notes", kWordExport_ExportTextNotes},
-        {"Branch pictures", kWordExport_ExportBranchPictures},
-        {"Branch comments", kWordExport_ExportBranchComment},
-        {"Floating comments", kWordExport_ExportBranchFloatingComment},
-        {"Floating pictures", kWordExport_ExportBranchFloatingPicture},
-        {"Connections", kWordExport_ExportBranchConnections},
-        {"Names of objects", kWordExport_DisplayNameOfObjects}};
+    const std::pair<const char*, const char*> left[] = {{"Table of contents", kWordExport_ExportTableOfContents},
+                                                        {"Title page", kWordExport_ExportTitlePage},
+                                                        {"Bibliography", kWordExport_ExportBibliography},
+                                                        {"Map picture", kWordExport_ExportMapView},
+                                                        {"Text notes", kWordExport_ExportTextNotes},
+                                                        {"Branch pictures", kWordExport_ExportBranchPictures},
+                                                        {"Branch comments", kWordExport_ExportBranchComment},
+                                                        {"Floating comments", kWordExport_ExportBranchFloatingComment},
+                                                        {"Floating pictures", kWordExport_ExportBranchFloatingPicture},
+                                                        {"Connections", kWordExport_ExportBranchConnections},
+                                                        {"Names of objects", kWordExport_DisplayNameOfObjects}};
     double y = 300;
     for (const auto& [title, key] : left) {
         QXExportViewController::optionCheckBox(*view, Rect{0, y, 200, 20}, title, options, key);
@@ -393,11 +392,10 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
             m_wordOptions[kWordExport_TemplateFile] = exportTemplate_FileName(list[size_t(index)].dictionaryValue());
     });
     view->addSubview(m_wordTemplatePopUp);
-    m_wordUseCustomTemplateButton = QXExportViewController::optionCheckBox(
-        *view, Rect{230, 14, 80, 20}, "Custom:", options, kWordExport_UseCustomTemplate,
-        [this] { useCustomWordTemplateClick(); });
-    m_wordCustomTemplateField = platform::TextField::textFieldWithString(
-        wordExportOption_CustomTemplateFile(options));
+    m_wordUseCustomTemplateButton =
+        QXExportViewController::optionCheckBox(*view, Rect{230, 14, 80, 20}, "Custom:", options,
+                                               kWordExport_UseCustomTemplate, [this] { useCustomWordTemplateClick(); });
+    m_wordCustomTemplateField = platform::TextField::textFieldWithString(wordExportOption_CustomTemplateFile(options));
     m_wordCustomTemplateField->setFrame(Rect{310, 12, 150, 22});
     view->addSubview(m_wordCustomTemplateField);
     m_wordOpenCustomTemplateButton = std::make_shared<platform::Button>(Rect{464, 8, 56, 28}, localized("Choose..."));
@@ -427,8 +425,8 @@ std::shared_ptr<platform::View> QXExportPanelController::makePowerPointOptionsVi
         {"Sound files", kPowerPointExportOption_IncludeSoundFiles}};
     double y = 300;
     for (size_t i = 0; i < std::size(boxes); ++i) {
-        auto box = QXExportViewController::optionCheckBox(*view, Rect{i < 6 ? 0.0 : 260.0, y, 240, 20},
-                                                          boxes[i].first, options, boxes[i].second);
+        auto box = QXExportViewController::optionCheckBox(*view, Rect{i < 6 ? 0.0 : 260.0, y, 240, 20}, boxes[i].first,
+                                                          options, boxes[i].second);
         if (i == 0)
             m_powerPointMapImageButton = box;
         y = i == 5 ? 300 : y - 24;
@@ -464,23 +462,22 @@ std::shared_ptr<platform::View> QXExportPanelController::makePowerPointOptionsVi
 std::shared_ptr<platform::View> QXExportPanelController::makeRTFOptionsView() {
     auto view = std::make_shared<platform::View>(Rect{{0, 0}, OptionViewSize});
     auto& options = rtfExportOptionsOfDocument(document());
-    const std::pair<const char*, const char*> boxes[] = {
-        {"Map picture", kRTFExport_ExportMapView},
-        {"Text notes", kRTFExport_ExportTextNotes},
-        {"Branch pictures", kRTFExport_ExportBranchPictures},
-        {"Connections", kRTFExport_ExportBranchConnections},
-        {"Branch comments", kRTFExport_ExportComments},
-        {"Floating pictures", kRTFExport_ExportFloatingPictures},
-        {"Floating comments", kRTFExport_ExportFloatingComments},
-        {"Hyperlinks", kRTFExport_IncludeHyperlinks},
-        {"Text files", kRTFExport_IncludeTextFiles},
-        {"Video files", kRTFExport_IncludeVideoFiles},
-        {"Sound files", kRTFExport_IncludeSoundFiles},
-        {"Flash files", kRTFExport_IncludeFlashFiles}};
+    const std::pair<const char*, const char*> boxes[] = {{"Map picture", kRTFExport_ExportMapView},
+                                                         {"Text notes", kRTFExport_ExportTextNotes},
+                                                         {"Branch pictures", kRTFExport_ExportBranchPictures},
+                                                         {"Connections", kRTFExport_ExportBranchConnections},
+                                                         {"Branch comments", kRTFExport_ExportComments},
+                                                         {"Floating pictures", kRTFExport_ExportFloatingPictures},
+                                                         {"Floating comments", kRTFExport_ExportFloatingComments},
+                                                         {"Hyperlinks", kRTFExport_IncludeHyperlinks},
+                                                         {"Text files", kRTFExport_IncludeTextFiles},
+                                                         {"Video files", kRTFExport_IncludeVideoFiles},
+                                                         {"Sound files", kRTFExport_IncludeSoundFiles},
+                                                         {"Flash files", kRTFExport_IncludeFlashFiles}};
     double y = 300;
     for (size_t i = 0; i < std::size(boxes); ++i) {
-        auto box = QXExportViewController::optionCheckBox(*view, Rect{i < 7 ? 0.0 : 260.0, y, 240, 20},
-                                                          boxes[i].first, options, boxes[i].second);
+        auto box = QXExportViewController::optionCheckBox(*view, Rect{i < 7 ? 0.0 : 260.0, y, 240, 20}, boxes[i].first,
+                                                          options, boxes[i].second);
         if (i == 0)
             m_rtfMapImageButton = box;
         y = i == 6 ? 300 : y - 24;
@@ -498,8 +495,8 @@ std::shared_ptr<platform::View> QXExportPanelController::makeRTFOptionsView() {
     QXExportViewController::optionPopUp(*view, Rect{390, 80, 130, 26}, {"Leave out", "As links", "Inside"}, options,
                                         kRTFExport_PictureExportMethod);
     label("Format:", Rect{0, 48, 100, 20});
-    QXExportViewController::optionPopUp(*view, Rect{100, 44, 220, 26}, {"RTFD package", "RTF with pictures"},
-                                        options, RTFExportOutputFormatKey);
+    QXExportViewController::optionPopUp(*view, Rect{100, 44, 220, 26}, {"RTFD package", "RTF with pictures"}, options,
+                                        RTFExportOutputFormatKey);
     return view;
 }
 
@@ -514,7 +511,7 @@ void QXExportPanelController::setupMapPictureOptions() {
         if (!box)
             continue;
         box->setState(box == m_rtfMapImageButton && !noMap ? platform::ControlStateValue::On
-                                                             : platform::ControlStateValue::Off);
+                                                           : platform::ControlStateValue::Off);
         box->setEnabled(!noMap);
     }
 }
@@ -571,8 +568,8 @@ void QXExportPanelController::toolAction(int32_t type) {
 }
 
 void QXExportPanelController::useCustomWordTemplateClick() {
-    const bool on = m_wordUseCustomTemplateButton &&
-                    m_wordUseCustomTemplateButton->state() == platform::ControlStateValue::On;
+    const bool on =
+        m_wordUseCustomTemplateButton && m_wordUseCustomTemplateButton->state() == platform::ControlStateValue::On;
     if (m_wordCustomTemplateField)
         m_wordCustomTemplateField->setEnabled(on);
     if (m_wordOpenCustomTemplateButton)
@@ -622,18 +619,18 @@ void QXExportPanelController::nextButtonClick() {
         missingTemplate(m_powerPointUseCustomTemplateButton, m_powerPointCustomTemplateField)) {
         const std::string path = m_powerPointCustomTemplateField->stringValue();
         runAlert(localized("PowerPoint Export"),
-                  path.empty() ? localized("PowerPoint template file was not specified")
-                               : formatted("Failed to open PowerPoint template file %@", path),
-                  {localized("Close")});
+                 path.empty() ? localized("PowerPoint template file was not specified")
+                              : formatted("Failed to open PowerPoint template file %@", path),
+                 {localized("Close")});
         return;
     }
     if (m_exportType == QXExportTypes::Word &&
         missingTemplate(m_wordUseCustomTemplateButton, m_wordCustomTemplateField)) {
         const std::string path = m_wordCustomTemplateField->stringValue();
         runAlert(localized("Word Export"),
-                  path.empty() ? localized("Word template file was not specified")
-                               : formatted("Failed to open Word template file %@", path),
-                  {localized("Close")});
+                 path.empty() ? localized("Word template file was not specified")
+                              : formatted("Failed to open Word template file %@", path),
+                 {localized("Close")});
         return;
     }
     m_parentWindowController->window()->endSheet(*m_exportPanel, 1);
@@ -725,9 +722,9 @@ bool QXExportPanelController::confirmSiteReplacement(const std::string& path) {
         return true;
     const int64_t answer =
         runAlert(formatted("%@ already exists. Do you want to replace it?", folder.filename().string()),
-                  localized("A file or folder with the same name already exists. Replacing it will overwrite its "
-                            "current contents."),
-                  {localized("Replace"), localized("Cancel")});
+                 localized("A file or folder with the same name already exists. Replacing it will overwrite its "
+                           "current contents."),
+                 {localized("Replace"), localized("Cancel")});
     if (answer != 0)
         return false;
     fs::remove_all(folder, code);
@@ -748,8 +745,8 @@ void QXExportPanelController::dispatch(const std::string& path) {
     switch (type) {
     case QXExportTypes::Word:
         // On the next turn of the run loop, after the save panel has gone.
-        platform::RunLoop::main().performAfterDelay(this, [this, path] { performRun(QXExportTypes::Word, path, true); },
-                                                    0);
+        platform::RunLoop::main().performAfterDelay(
+            this, [this, path] { performRun(QXExportTypes::Word, path, true); }, 0);
         break;
     case QXExportTypes::PowerPoint:
     case QXExportTypes::RTF:
@@ -794,8 +791,9 @@ void QXExportPanelController::performRun(int32_t type, const std::string& path, 
     }
     QXExportRun::Result result;
     if (type == QXExportTypes::Word || type == QXExportTypes::PowerPoint || type == QXExportTypes::HTML) {
-        const char* image = type == QXExportTypes::Word ? "i_word" : type == QXExportTypes::PowerPoint ? "i_powerpoint"
-                                                                                                         : "i_html";
+        const char* image = type == QXExportTypes::Word         ? "i_word"
+                            : type == QXExportTypes::PowerPoint ? "i_powerpoint"
+                                                                : "i_html";
         QXProgressSession progress(image, "", true);
         request.checkpoint = [&progress](const std::string& label) {
             progress.setLabel(label);
@@ -832,11 +830,11 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
     const std::string reason =
         result.error.failureReason.empty() ? result.error.localizedDescription() : result.error.failureReason;
     if (!result.succeeded) {
-        runAlert(localized(found->second.first), reason, {localized(type == QXExportTypes::Word ||
-                                                                         type == QXExportTypes::PowerPoint ||
-                                                                         type == QXExportTypes::HTML
-                                                                     ? "OK"
-                                                                     : "Cancel")});
+        runAlert(
+            localized(found->second.first), reason,
+            {localized(type == QXExportTypes::Word || type == QXExportTypes::PowerPoint || type == QXExportTypes::HTML
+                           ? "OK"
+                           : "Cancel")});
         return;
     }
     std::string message = localized("Do you want to open the exported project?");

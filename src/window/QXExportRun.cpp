@@ -134,10 +134,9 @@ int32_t QXExportRun::drawMaskForOptions(const ExportOptions& options) {
 }
 
 std::optional<platform::Data> QXExportRun::pictureForExportOptions(QXDocumentNode& document, int layout,
-                                                                   const ExportOptions& options,
-                                                                   platform::Size maximum, std::string* warning) {
-    const std::string layoutName =
-        QXMapPreview::pictureLayoutName(layout < 0 ? document.documentLayout() : layout);
+                                                                   const ExportOptions& options, platform::Size maximum,
+                                                                   std::string* warning) {
+    const std::string layoutName = QXMapPreview::pictureLayoutName(layout < 0 ? document.documentLayout() : layout);
     const int32_t mask = drawMaskForOptions(options);
     const std::string root = pictureExportOption_RootBranch(options);
     const int32_t format = pictureExportOption_Format(options);
@@ -183,8 +182,8 @@ std::shared_ptr<QXPageDefinitionGenerator> QXExportRun::loadSiteTemplate(const s
     std::string path = name;
     std::error_code code;
     if (name.empty() || !fs::is_regular_file(name, code)) {
-        const std::string bundled = platform::Bundle::main().pathForResource(name.empty() ? "Standard" : name, "tdf",
-                                                                            "Html/Templates");
+        const std::string bundled =
+            platform::Bundle::main().pathForResource(name.empty() ? "Standard" : name, "tdf", "Html/Templates");
         if (bundled.empty()) {
             if (error)
                 *error = errorWithFailureReason("no template '" + name +
@@ -274,9 +273,9 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
         case QXExportTypes::Word:
         case QXExportTypes::PowerPoint:
             options[kExport_RootBranch] = branch->uniqueId();
-            if (request.checkpoint && !request.checkpoint(platform::localizedString(
-                                          request.type == QXExportTypes::Word ? "Exporting to Word"
-                                                                              : "Exporting to PowerPoint"))) {
+            if (request.checkpoint &&
+                !request.checkpoint(platform::localizedString(
+                    request.type == QXExportTypes::Word ? "Exporting to Word" : "Exporting to PowerPoint"))) {
                 result.cancelled = true;
                 fail(result, platform::localizedString("Cancelled by user"));
                 return result;
@@ -290,9 +289,9 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
         case QXExportTypes::RTF: {
             platform::Data map;
             if (rtfExportOption_ExportMapView(options))
-                map = QXMapPreview::jpegPreview(document, QXMapPreview::pictureLayoutName(
-                                                              request.layout < 0 ? document.documentLayout()
-                                                                                 : request.layout));
+                map = QXMapPreview::jpegPreview(
+                    document,
+                    QXMapPreview::pictureLayoutName(request.layout < 0 ? document.documentLayout() : request.layout));
             auto text = QXRTFExport::attributedStringForBranch(*branch, options, request.resourcesPath, map);
             result.succeeded = QXRTFExport::writeToPath(text, exportOptionInt(options, RTFExportOutputFormatKey),
                                                         request.path, &result.error);

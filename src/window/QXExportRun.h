@@ -58,8 +58,7 @@ public:
     // The picture of the map in the set's format: TIFF (0), JPEG (1, quality x 0.01), PNG (2) or vector PDF
     // (3); none for other formats. A negative maximum size means no limit.
     static std::optional<platform::Data> pictureForExportOptions(QXDocumentNode& document, int layout,
-                                                                 const ExportOptions& options,
-                                                                 platform::Size maximum,
+                                                                 const ExportOptions& options, platform::Size maximum,
                                                                  std::string* warning = nullptr);
     // The folder of an HTML site chosen as `path`: the path without its extension.
     static std::string siteFolderForPath(const std::string& path);

@@ -5,8 +5,8 @@
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/View.h"
 
-QXExportViewController::QXExportViewController(const ExportOptions& options, std::string nibName,
-                                               int32_t exportType, QXWindowController* windowController)
+QXExportViewController::QXExportViewController(const ExportOptions& options, std::string nibName, int32_t exportType,
+                                               QXWindowController* windowController)
     : m_exportOptions(options), m_nibName(std::move(nibName)), m_exportType(exportType),
       m_windowController(windowController) {}
 
@@ -16,11 +16,10 @@ void QXExportViewController::loadView() {
     viewDidLoad();
 }
 
-std::shared_ptr<platform::Button> QXExportViewController::optionCheckBox(platform::View& parent,
-                                                                         platform::Rect frame,
+std::shared_ptr<platform::Button> QXExportViewController::optionCheckBox(platform::View& parent, platform::Rect frame,
                                                                          const std::string& title,
-                                                                         ExportOptions& options,
-                                                                         const std::string& key, Changed changed) {
+                                                                         ExportOptions& options, const std::string& key,
+                                                                         Changed changed) {
     auto box = std::make_shared<platform::Button>(frame, platform::localizedString(title));
     box->setButtonType(platform::ButtonType::Switch);
     box->setState(exportOptionBool(options, key) ? platform::ControlStateValue::On : platform::ControlStateValue::Off);
@@ -39,9 +38,11 @@ std::shared_ptr<platform::Button> QXExportViewController::optionCheckBox(platfor
     return box;
 }
 
-std::shared_ptr<platform::PopUpButton> QXExportViewController::optionPopUp(
-    platform::View& parent, platform::Rect frame, const std::vector<std::string>& titles, ExportOptions& options,
-    const std::string& key, int64_t offset, Changed changed) {
+std::shared_ptr<platform::PopUpButton> QXExportViewController::optionPopUp(platform::View& parent, platform::Rect frame,
+                                                                           const std::vector<std::string>& titles,
+                                                                           ExportOptions& options,
+                                                                           const std::string& key, int64_t offset,
+                                                                           Changed changed) {
     auto popUp = std::make_shared<platform::PopUpButton>(frame);
     for (const auto& title : titles)
         popUp->addItemWithTitle(platform::localizedString(title));

@@ -53,8 +53,8 @@ void QXPictureExportViewController::viewDidLoad() {
         {"Comment indicators", kPictureExport_IncludeCommentIndicator}};
     double y = 180;
     for (const auto& [title, key] : kinds) {
-        m_modifiersView.push_back(
-            optionCheckBox(view, Rect{20, y, 220, 20}, title, m_exportOptions, key, [this] { updatePicturePreview(); }));
+        m_modifiersView.push_back(optionCheckBox(view, Rect{20, y, 220, 20}, title, m_exportOptions, key,
+                                                 [this] { updatePicturePreview(); }));
         y -= 26;
     }
     m_picturePreviewImageView = std::make_shared<platform::ImageView>(Rect{260, 20, 240, 260});

@@ -55,7 +55,7 @@ QXExportPanelController& QXWindowController::exportPanelController() {
 }
 
 std::optional<platform::Data> QXWindowController::pictureForExportOptions(const ExportOptions& options,
-                                                                           platform::Size maxImageSize) {
+                                                                          platform::Size maxImageSize) {
     auto* node = documentNode();
     return node ? QXExportRun::pictureForExportOptions(*node, m_documentLayout, options, maxImageSize) : std::nullopt;
 }
@@ -92,7 +92,7 @@ std::string QXWindowController::chooseSaveFile(const std::vector<std::string>& t
     std::string folder = defaults().stringForKey(folderKey);
     if (folder.empty() && documentFolderFallback)
         folder = document && !document->fileURL().empty() ? fs::path(document->fileURL()).parent_path().string()
-                                                           : documentsFolder();
+                                                          : documentsFolder();
     if (!folder.empty())
         panel->setDirectoryURL(folder);
     if (panel->runModal() != platform::ModalResponseOK)
@@ -107,9 +107,9 @@ void QXWindowController::directExport(int32_t type) {
     if (!node)
         return;
     const bool intermediate = type == QXExportTypes::IntermediateXML;
-    const std::string path = chooseSaveFile({type == QXExportTypes::OPML ? "opml" : "xml"},
-                                            intermediate ? "QXLastDocumentFolder" : "QXLastExportFolder",
-                                            !intermediate);
+    const std::string path =
+        chooseSaveFile({type == QXExportTypes::OPML ? "opml" : "xml"},
+                       intermediate ? "QXLastDocumentFolder" : "QXLastExportFolder", !intermediate);
     if (path.empty())
         return;
     if (!intermediate)

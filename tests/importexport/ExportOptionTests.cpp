@@ -68,9 +68,9 @@ TEST(ExportOptionSets, DefaultsAndEmptySets) {
     EXPECT_EQ(pictureExportOption_Format(picture), 1);
     EXPECT_TRUE(pictureExportOption_IncludeBranchConnections(picture));
     EXPECT_EQ(pictureExportOption_RootBranch(picture), "");
-    EXPECT_EQ(pictureExportOption_RootBranch(
-                  pictureExportOptionsWithIncludeBranchConnections(1, 1, 1, 1, 1, 2, 50, "{id}")),
-              "{id}");
+    EXPECT_EQ(
+        pictureExportOption_RootBranch(pictureExportOptionsWithIncludeBranchConnections(1, 1, 1, 1, 1, 2, 50, "{id}")),
+        "{id}");
 
     const ExportOptions rtf = rtfExportOptions();
     EXPECT_EQ(rtf.size(), 4u);
@@ -93,7 +93,8 @@ TEST(ExportOptionSets, DefaultsAndEmptySets) {
     EXPECT_EQ(powerPointExportOption_TemplateFile(empty), "");
     EXPECT_EQ(rtfExportOption_PictureExportMethod(empty), 0);
     // Hand-written sets may hold numbers as text.
-    const ExportOptions texts{{kRTFExport_NumberingUntil, std::string("2")}, {kRTFExport_ExportMapView, std::string("1")}};
+    const ExportOptions texts{{kRTFExport_NumberingUntil, std::string("2")},
+                              {kRTFExport_ExportMapView, std::string("1")}};
     EXPECT_EQ(rtfExportOption_NumberingUntil(texts), 2);
     EXPECT_TRUE(rtfExportOption_ExportMapView(texts));
 }
@@ -131,8 +132,16 @@ TEST(ExportTypes, LastViewIsClampedToAnAllowedType) {
         std::optional<int64_t> lastView;
         int32_t timeScale;
         int32_t type;
-    } cases[] = {{std::nullopt, 0, 0}, {12, 0, 9}, {-3, 0, 0}, {7, 0, 8}, {7, 6, 7}, {2, 0, 4},
-                 {3, 6, 4},           {5, 0, 5}, {9, 6, 9},  {6, 0, 6}};
+    } cases[] = {{std::nullopt, 0, 0},
+                 {12, 0, 9},
+                 {-3, 0, 0},
+                 {7, 0, 8},
+                 {7, 6, 7},
+                 {2, 0, 4},
+                 {3, 6, 4},
+                 {5, 0, 5},
+                 {9, 6, 9},
+                 {6, 0, 6}};
     for (const auto& c : cases)
         EXPECT_EQ(QXExportTypes::initialExportType(c.lastView, c.timeScale), c.type)
             << c.lastView.value_or(-99) << " in " << c.timeScale;
@@ -181,17 +190,15 @@ TEST(RTFExport, SectionNumbersAndConnections) {
 
     ExportOptions options{{kRTFExport_NumberingUntil, int64_t(2)}, {kRTFExport_ExportBranchConnections, true}};
     auto text = QXRTFExport::attributedStringForBranch(*tree.root, options, "");
-    const std::vector<std::string> expected = {"Root",          "1 A",   "B: See section: 2  B",
-                                               "1.1 A1",        "Deep: See section:  Deep",
-                                               "Deep",          "Deeper", "1.2 A2",
-                                               "2 B"};
+    const std::vector<std::string> expected = {
+        "Root", "1 A", "B: See section: 2  B", "1.1 A1", "Deep: See section:  Deep", "Deep", "Deeper", "1.2 A2", "2 B"};
     EXPECT_EQ(lines(text), expected);
 
     // Without numbering no heading has a number and every reference has an empty section.
     options[kRTFExport_NumberingUntil] = int64_t(0);
     text = QXRTFExport::attributedStringForBranch(*tree.root, options, "");
-    const std::vector<std::string> unnumbered = {"Root", "A",    "B: See section:  B", "A1", "Deep: See section:  Deep",
-                                                 "Deep", "Deeper", "A2",                "B"};
+    const std::vector<std::string> unnumbered = {
+        "Root", "A", "B: See section:  B", "A1", "Deep: See section:  Deep", "Deep", "Deeper", "A2", "B"};
     EXPECT_EQ(lines(text), unnumbered);
 }
 
@@ -243,11 +250,11 @@ TEST(RTFExport, PicturesNumberOnAcrossExportsAndFilesAreWritten) {
     auto names = [&] {
         auto text = QXRTFExport::attributedStringForBranch(*tree.root, options, "", jpeg);
         std::vector<std::string> found;
-        text.enumerateAttributes(text.fullRange(), [&](const platform::TextAttributes& attributes, platform::Range,
-                                                       bool&) {
-            if (attributes.attachment)
-                found.push_back(attributes.attachment->fileName);
-        });
+        text.enumerateAttributes(text.fullRange(),
+                                 [&](const platform::TextAttributes& attributes, platform::Range, bool&) {
+                                     if (attributes.attachment)
+                                         found.push_back(attributes.attachment->fileName);
+                                 });
         return found;
     };
     auto first = names(), second = names();

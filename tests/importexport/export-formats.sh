@@ -91,6 +91,10 @@ timeout 180 soffice --headless --norestore "-env:UserInstallation=file://$work/l
 tr -d '\r' <"$work/out/numbers.txt" | sed 's/^\xef\xbb\xbf//' >"$work/numbers.txt"
 printf 'Root\n1 A\n1.1 A1\nDeep\n1.2 A2\n2 B\n' >"$work/numbers.expected"
 grep -v '^$' "$work/numbers.txt" | diff "$work/numbers.expected" - || fail "RTF headings"
+# Connections of the welcome map become "See section" lines naming their target's number.
+"$plexmora" examples/welcome.zvd --export "$work/sections.rtf" --option depth=2 >/dev/null 2>&1 ||
+    fail "RTF export of the welcome map with depth 2"
+grep -q 'See section: [0-9][0-9.]* ' "$work/sections.rtf" || fail "no numbered See section line"
 if "$plexmora" "$work/numbers.opml" --export "$work/x.rtf" --option nosuch=1 >/dev/null 2>"$work/err"; then
     fail "an unknown option was accepted"
 fi

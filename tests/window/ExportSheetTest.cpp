@@ -110,7 +110,8 @@ TEST(ExportSheet, ChoosingATypeAndExportingWritesTheFileAndRemembersTheType) {
     EXPECT_EQ(script.proposedNames.back(), node.rootBranches().front()->title() + ".rtf");
     EXPECT_EQ(lastView(node), QXExportTypes::RTF);
     ASSERT_FALSE(script.alerts.empty());
-    EXPECT_EQ(script.alerts.back(), "RTF Export has completed successfully / Do you want to open the exported project?");
+    EXPECT_EQ(script.alerts.back(),
+              "RTF Export has completed successfully / Do you want to open the exported project?");
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("QXLastExportFolder"),
               script.folder.path().string());
     EXPECT_TRUE(open.document->isDocumentEdited());
@@ -241,7 +242,8 @@ TEST(ExportSheet, WordTemplateAndMissingCustomTemplate) {
     auto& again = controller.exportPanelController();
     again.nextButtonClick();
     ASSERT_FALSE(script.alerts.empty());
-    EXPECT_EQ(script.alerts.back(), "Word Export / Failed to open Word template file " + script.folder.file("none.dotx"));
+    EXPECT_EQ(script.alerts.back(),
+              "Word Export / Failed to open Word template file " + script.folder.file("none.dotx"));
     EXPECT_TRUE(again.isExporting());
     EXPECT_EQ(controller.window()->attachedSheet(), again.exportPanel().get());
     again.cancelButtonClick();
@@ -385,7 +387,8 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     EXPECT_TRUE(fs::is_regular_file(script.folder.file("site/index.htm")));
     EXPECT_FALSE(fs::exists(script.folder.file("site/old")));
     ASSERT_GE(script.alerts.size(), 2u);
-    EXPECT_EQ(script.alerts[script.alerts.size() - 2].substr(0, 48), "site already exists. Do you want to replace it? ");
+    EXPECT_EQ(script.alerts[script.alerts.size() - 2].substr(0, 48),
+              "site already exists. Do you want to replace it? ");
     ASSERT_FALSE(script.opened.empty());
     EXPECT_EQ(script.opened.back(), "file://" + script.folder.file("site/index.htm"));
 }
