@@ -1,9 +1,12 @@
 #include "ImportExportOptions.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "ExportRunOptions.h"
+
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
-#include "importexport/QXExportRuns.h"
+#include "importexport/ExportOptions.h"
+#include "importexport/QXExportTypes.h"
 #include "importexport/QXImporters.h"
 #include "importexport/QXOfficeExport.h"
 #include "importexport/QXPowerPointDocumentImporter.h"
@@ -14,6 +17,7 @@
 #include "utilities/QuennixErrors.h"
 #include "winimport/QXPSEExtension.h"
 #include "winimport/QXWINDocumentImporter.h"
+#include "window/QXExportRun.h"
 
 #include "platform/foundation/Exception.h"
 
@@ -71,36 +75,66 @@ bool exportWindowsDocument(QXDocumentNode& document, const std::string& path, pl
 } // namespace
 
 bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type,
-                    platform::Error* error) {
-    if (isWindowsExport(path, type))
+                    const std::vector<std::string>& settings, const std::string& templateName,
+                    std::vector<std::string>& warnings, platform::Error* error) {
+    auto fail = [&](const std::string& reason) {
+        if (error)
+            *error = errorWithFailureReason(reason);
+        return false;
+    };
+    if (isWindowsExport(path, type)) {
+        if (!settings.empty())
+            return fail("the Windows edition's document has no options");
         return exportWindowsDocument(document, path, error);
-    if (type.empty()) {
-        std::string extension = std::filesystem::path(path).extension().string();
-        for (char& c : extension)
-            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (extension == ".docx" || extension == ".pptx" || extension == ".zvdx") {
-            try {
-                if (extension == ".docx")
-                    QXOfficeExport::saveAsDOCXFile(document, path, {}, document.optionsForName("export.word"));
-                else if (extension == ".pptx")
-                    QXOfficeExport::saveAsPPTXFile(document, path, {},
-                                                   QXOfficeExport::powerPointExportOptions(document));
-                else
-                    QXOfficeExport::saveAsZVDXFile(document, path);
-                return true;
-            } catch (const platform::Exception& exception) {
-                if (error)
-                    *error = errorWithFailureReason(exception.reason());
-                return false;
-            }
+    }
+    const std::string extension = QXExportTypes::lowercaseExtension(path);
+    if (type.empty() && extension == "zvdx") {
+        if (!settings.empty())
+            return fail("the cross-platform package has no options");
+        try {
+            QXOfficeExport::saveAsZVDXFile(document, path);
+            return true;
+        } catch (const platform::Exception& exception) {
+            return fail(exception.reason());
         }
     }
-    auto exportType = QXExportRuns::exportTypeForName(type, path);
-    if (!exportType) {
-        if (error)
-            *error =
-                errorWithFailureReason("Unknown export type '" + type + "' (use opml, project, xml, qxp or html).");
-        return false;
+    auto exportType = QXExportTypes::typeForName(type, path);
+    if (!exportType && !type.empty())
+        return fail("Unknown export type '" + type + "' (use word, powerpoint, rtf, picture, html, project, xml, opml or qxp).");
+    QXExportRun::Request request;
+    request.type = exportType.value_or(QXExportTypes::IntermediateXML);
+    request.path = path;
+    switch (request.type) {
+    case QXExportTypes::Word:
+        request.options = wordExportOptionsOfDocument(document);
+        break;
+    case QXExportTypes::PowerPoint:
+        request.options = QXOfficeExport::powerPointExportOptions(document);
+        break;
+    case QXExportTypes::RTF:
+        request.options = rtfExportOptionsOfDocument(document);
+        if (extension == "rtf" || extension == "rtfd")
+            request.options[RTFExportOutputFormatKey] = int64_t(extension == "rtf" ? 1 : 0);
+        break;
+    case QXExportTypes::Picture:
+        request.options = pictureExportOptionsOfDocument(document);
+        if (auto format = QXExportTypes::pictureFormatForExtension(extension))
+            request.options[kPictureExport_PictureFormat] = int64_t(*format);
+        break;
+    default:
+        if (!settings.empty())
+            return fail("the " + QXExportTypes::title(request.type) + " export has no options");
     }
-    return QXExportRuns::performExportToPath(document, *exportType, path, error);
+    if (!applyExportOptionSettings(request.type, settings, request.options, error))
+        return false;
+    if (request.type == QXExportTypes::HTML) {
+        request.pageGenerator = QXExportRun::loadSiteTemplate(templateName, error);
+        if (!request.pageGenerator)
+            return false;
+    }
+    auto result = QXExportRun::perform(document, request);
+    warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
+    if (!result.succeeded && error)
+        *error = result.error;
+    return result.succeeded;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 class QXDocumentNode;
 
@@ -17,8 +18,13 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
 // Whether an export of that path and type writes the Windows edition's document.
 bool isWindowsExport(const std::string& path, const std::string& type);
 
-// Writes the document as OPML, Project XML, the intermediate XML or the Windows edition's document: `type` is
-// "opml", "project", "xml" or "qxp", or empty to choose by the file's extension (".opml" OPML, ".qxp" the
-// Windows edition's document, ".docx" Word, ".pptx" PowerPoint and ".zvdx" the cross-platform package through
-// the converter, anything else the intermediate XML).
-bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type, platform::Error* error);
+// Exports the document to the path through the export run of the type the name gives ("word", "powerpoint",
+// "rtf", "picture", "html", "project", "xml", "opml") or, without a name, the path's extension (".docx",
+// ".pptx", ".rtf"/".rtfd", ".png"/".jpg"/".tiff"/".pdf", ".html", ".opml", ".xml"; ".zvdx" writes the
+// cross-platform package; anything else the intermediate XML). "qxp" or ".qxp" writes the Windows edition's
+// document. The run uses the document's option set of the
+// type with the `--option` settings written over it; an HTML run uses the named site template. What the run
+// changed on its own is added to the warnings.
+bool exportDocument(QXDocumentNode& document, const std::string& path, const std::string& type,
+                    const std::vector<std::string>& settings, const std::string& templateName,
+                    std::vector<std::string>& warnings, platform::Error* error);

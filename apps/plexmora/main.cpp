@@ -6,9 +6,9 @@
 #include "PictureExport.h"
 #include "Print.h"
 #include "Schedule.h"
-#include "SiteExport.h"
 #include "document/QXDocument.h"
 #include "media/QXMCStorage.h"
+#include "importexport/QXExportTypes.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
@@ -40,7 +40,7 @@ constexpr int OpenedWithLosses = 3;
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [FILE...]             open the files in windows (where a display exists)\n"
                       "       plexmora [--help] [--version] [--outline] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
-                      "                [--template T]\n"
+                      "                [--option KEY=VALUE]... [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
                       "                [--pack-and-go OUT.zip] [--print OUT.pdf] [--] FILE\n"
@@ -53,11 +53,19 @@ void printUsage(FILE* out) {
                       "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save or export even a document that opened with losses over its own file\n"
-                      "  --export OUT   export to OUT: OPML for .opml, a picture of the map for .png, .pdf or .svg,\n"
-                      "                 Word for .docx, PowerPoint for .pptx, the cross-platform package for .zvdx,\n"
-                      "                 the Windows edition's document for .qxp, else the intermediate XML\n"
-                      "  --type T       export as T: opml, project (Project XML), xml, qxp (the Windows edition's\n"
-                      "                 document), or html (a web site written into the folder OUT)\n"
+                      "  --export OUT   export to OUT: Word for .docx, PowerPoint for .pptx, RTF for .rtf (.rtfd a\n"
+                      "                 package), a picture of the map for .png, .jpg, .tiff, .pdf or .svg, OPML for\n"
+                      "                 .opml, a web site for .html (written into OUT without its extension), the\n"
+                      "                 cross-platform package for .zvdx, the Windows edition's document for .qxp,\n"
+                      "                 else the intermediate XML\n"
+                      "  --type T       export as T: word, powerpoint, rtf, picture, html (a web site written\n"
+                      "                 into the folder OUT), opml, project (Project XML), xml or qxp (the\n"
+                      "                 Windows edition's document)\n"
+                      "  --option KEY=VALUE  an export option, over the document's own (repeatable): for rtf\n"
+                      "                 depth, map, notes, pictures, connections, comments, format (1 rtf, 0 rtfd);\n"
+                      "                 for word depth, toc, map, notes, template, custom-template, ...; for\n"
+                      "                 pictures format (0 tiff, 1 jpg, 2 png, 3 pdf), quality, connections, ...;\n"
+                      "                 a full key of the option set (RTFExport_NumberingUntil) also works\n"
                       "  --template T   the site template of an html export: a .tdf file or a bundled name\n"
                       "                 (default Standard)\n"
                       "  --layout-json  print each branch's laid-out cell frame as JSON instead of the outline\n"
@@ -104,7 +112,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 int run(int argc, char** argv) {
     std::string file, saveAs, exportPath, exportType, scale, siteTemplate, printPath;
-    std::vector<std::string> files;
+    std::vector<std::string> files, exportSettings;
     DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false, outline = false;
     // Any option but --force asks for work on the command line, which never opens a window.
@@ -163,6 +171,10 @@ int run(int argc, char** argv) {
             if (++i == argc || !*argv[i])
                 return usageError(argument + " needs a value");
             (argument == "--export" ? exportPath : argument == "--type" ? exportType : siteTemplate) = argv[i];
+        } else if (options && argument == "--option") {
+            if (++i == argc || !*argv[i])
+                return usageError("--option needs KEY=VALUE");
+            exportSettings.push_back(argv[i]);
         } else if (options && (argument == "--apply-style" || argument == "--apply-colors" || argument == "--pack" ||
                                argument == "--unpack" || argument == "--pack-and-go")) {
             if (++i == argc || !*argv[i])
@@ -190,14 +202,18 @@ int run(int argc, char** argv) {
         return usageError("more than one document given");
     if (!haveFile || file.empty())
         return usageError("no document given");
-    const bool picture = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
-    if (layoutName && !printLayout && !picture && printPath.empty())
+    // Pictures with a layout or scale of their own, and SVG, are drawn at their scale; others go through the
+    // picture export run as the export sheet writes them.
+    const bool picturePath = !exportPath.empty() && exportType.empty() && isPictureExportPath(exportPath);
+    const bool picture = picturePath && (layoutName || !scale.empty() || exportPath.ends_with(".svg") ||
+                                         exportPath.ends_with(".SVG"));
+    if (layoutName && !printLayout && !picturePath && printPath.empty())
         return usageError("--layout goes with --layout-json, --print or a picture export");
     if (layoutName == QXLayoutOutlineName && printPath.empty())
         return usageError("--layout outline goes with --print");
-    if (layoutName == QXLayoutGanttName && !picture && printPath.empty())
+    if (layoutName == QXLayoutGanttName && !picturePath && printPath.empty())
         return usageError("--layout gantt goes with a picture export (.png, .pdf or .svg)");
-    if (!scale.empty() && !picture)
+    if (!scale.empty() && !picturePath)
         return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
     char* scaleEnd = nullptr;
     const double scaleValue = scale.empty() ? 1.0 : std::strtod(scale.c_str(), &scaleEnd);
@@ -209,7 +225,9 @@ int run(int argc, char** argv) {
         return usageError("a .qxp file is written as the Windows edition's document: use --type qxp or no --type");
     if (exportType == "qxp" && exportPath == "-")
         return usageError("--type qxp writes a file; give a file name");
-    if (!siteTemplate.empty() && exportType != "html")
+    if (!exportSettings.empty() && (exportPath.empty() || picture))
+        return usageError("--option goes with --export (not with --layout, --scale or .svg pictures)");
+    if (!siteTemplate.empty() && QXExportTypes::typeForName(exportType, exportPath) != QXExportTypes::HTML)
         return usageError("--template goes with --type html");
     if (schedule && printLayout)
         return usageError("--schedule and --layout-json exclude each other");
@@ -251,8 +269,6 @@ int run(int argc, char** argv) {
         return failure("print", printPath, error);
     if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
         return failure("export", exportPath, error);
-    if (exportType == "html" && !exportSite(document, exportPath, siteTemplate, &error))
-        return failure("export", exportPath, error);
     if (!exportPath.empty() && isWindowsExport(exportPath, exportType) && losses && !force && file != "-" &&
         sameFile(file, exportPath)) {
         std::fprintf(stderr,
@@ -261,9 +277,15 @@ int run(int argc, char** argv) {
                      exportPath.c_str());
         return Failure;
     }
-    if (!picture && exportType != "html" && !exportPath.empty() &&
-        !exportDocument(*document, exportPath, exportType, &error))
-        return failure("export", exportPath, error);
+    if (!picture && !exportPath.empty()) {
+        std::vector<std::string> exportWarnings;
+        const bool exported =
+            exportDocument(*document, exportPath, exportType, exportSettings, siteTemplate, exportWarnings, &error);
+        for (const auto& warning : exportWarnings)
+            std::fprintf(stderr, "plexmora: warning: '%s': %s\n", exportPath.c_str(), warning.c_str());
+        if (!exported)
+            return failure("export", exportPath, error);
+    }
 
     if (std::string action, failed; (!documentOptions.styleFile.empty() || !documentOptions.colorScheme.empty() ||
                                      !documentOptions.packPath.empty() || !documentOptions.unpackFolder.empty() ||

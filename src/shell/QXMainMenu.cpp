@@ -44,6 +44,30 @@ void applicationMenu(Menu& main) {
     add(*menu, "Quit ${PRODUCT_NAME}", "terminate:", "q");
 }
 
+// The export sheet by type (the tag; -1 opens it on the type used last), the direct exports, packing and the
+// document's own sheets.
+void exportItems(Menu& menu) {
+    separator(menu);
+    auto exports = submenu(menu, "Export");
+    add(*exports, "Export...", "export:", "e", Command, -1);
+    add(*exports, "Quick Export...", "quickExport:", "e", Command | Shift);
+    separator(*exports);
+    const std::pair<const char*, int64_t> types[] = {
+        {"Word...", 0}, {"PowerPoint...", 1}, {"RTF...", 4}, {"Picture...", 5}, {"HTML...", 6}};
+    for (const auto& [title, type] : types)
+        add(*exports, title, "export:", "", Command, type);
+    separator(*exports);
+    add(*exports, "Project XML...", "exportMSProject:");
+    add(*exports, "OPML...", "exportOPML:");
+    add(*exports, "Intermediate XML...", "saveIntermediateXML:");
+    add(menu, "Pack and Go...", "packAndGo:");
+    add(menu, "Package for Windows...", "archiveForWindows:");
+    add(menu, "Pack...", "togglePack:");
+    separator(menu);
+    add(menu, "Document Settings...", "showDocummentSettings:");
+    add(menu, "Additional Folders...", "showAdditionalFoldersPanel:");
+}
+
 void fileMenu(Menu& main, bool style) {
     auto menu = submenu(main, "File");
     add(*menu, "New", "newDocument:", "n");
@@ -66,6 +90,8 @@ void fileMenu(Menu& main, bool style) {
     if (!style)
         add(*menu, "Save as Template...", "saveAsTemplate:");
     add(*menu, "Revert to Saved", "revertDocumentToSaved:");
+    if (!style)
+        exportItems(*menu);
     separator(*menu);
     add(*menu, "Print...", "printDocument:", "p");
 }

@@ -8,12 +8,39 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
 
 // The picture of an empty map: a small page.
 constexpr platform::Size EmptyPage{64, 48};
+
+std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std::string& layoutName,
+                                                int32_t drawMask, const std::string& rootBranchId) {
+    std::string name = layoutName;
+    if (name != "mindmap" && name != "topdown" && name != "topdownright" && name != "leftright" &&
+        name != "rightleft" && name != "timeline")
+        name = "mindmap";
+    auto document = std::static_pointer_cast<QXDocumentNode>(node.shared_from_this());
+    auto context = QXLayoutContext::create(document, document->layoutForName(name));
+    if (!rootBranchId.empty())
+        if (auto branch = document->branchForId(rootBranchId))
+            context->setFocusedBranch(branch.get());
+    context->setDrawMask(drawMask | QXDrawPageBackground);
+    return context;
+}
+
+// The size scaled down, keeping its proportions, until a bitmap of it can be made.
+platform::Size fitIntoBitmapLimits(platform::Size size) {
+    double scale = 1;
+    scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.width, 1.0));
+    scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.height, 1.0));
+    const double pixels = std::ceil(size.width * scale) * std::ceil(size.height * scale);
+    if (pixels > QXMapPreview::MaximumPixels)
+        scale *= std::sqrt(QXMapPreview::MaximumPixels / pixels) * 0.999;
+    return scale < 1 ? platform::Size{std::floor(size.width * scale), std::floor(size.height * scale)} : size;
+}
 
 } // namespace
 
@@ -46,20 +73,22 @@ std::string QXMapPreview::pictureLayoutName(int64_t layout) {
 
 std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
                                                            int32_t drawMask, platform::Size maximum,
-                                                           const std::string& rootBranchId) {
-    std::string name = layoutName;
-    if (name != "mindmap" && name != "topdown" && name != "topdownright" && name != "leftright" &&
-        name != "rightleft" && name != "timeline")
-        name = "mindmap";
-    auto document = std::static_pointer_cast<QXDocumentNode>(node.shared_from_this());
-    auto context = QXLayoutContext::create(document, document->layoutForName(name));
-    if (!rootBranchId.empty())
-        if (auto branch = document->branchForId(rootBranchId))
-            context->setFocusedBranch(branch.get());
-    context->setDrawMask(drawMask | QXDrawPageBackground);
+                                                           const std::string& rootBranchId,
+                                                           std::string* warning) {
+    auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
     platform::Rect cells = context->cellsBounds();
     const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
     platform::Size fitted = empty ? EmptyPage : fitSize(cells.size, maximum);
+    if (!empty) {
+        const platform::Size limited = fitIntoBitmapLimits(fitted);
+        if (limited.width < fitted.width && warning)
+            *warning = "The picture of " + std::to_string(int64_t(std::ceil(fitted.width))) + " by " +
+                       std::to_string(int64_t(std::ceil(fitted.height))) +
+                       " points is larger than a picture can be; it was scaled down to " +
+                       std::to_string(int64_t(std::ceil(limited.width))) + " by " +
+                       std::to_string(int64_t(std::ceil(limited.height))) + " pixels.";
+        fitted = limited;
+    }
     const int width = std::max(1, int(std::ceil(fitted.width)));
     const int height = std::max(1, int(std::ceil(fitted.height)));
     auto bitmap = platform::BitmapImageRep::make(width, height);
@@ -105,4 +134,26 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     auto thumbnail = pngPreview(node, name, {ThumbnailSide, ThumbnailSide});
     if (!thumbnail.empty())
         node.setDataNamed(thumbnail, "thumbnail");
+}
+
+platform::Data QXMapPreview::pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                        const std::string& rootBranchId) {
+    auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
+    platform::Rect cells = context->cellsBounds();
+    const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
+    const platform::Size page = empty ? EmptyPage : cells.size;
+    auto graphics = platform::Graphics::pdfWithData(page);
+    graphics->setDrawingToScreen(false);
+    {
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->setFillColor(context->documentPageColor().value_or(platform::Color::whiteColor()));
+        graphics->fillRect({0, 0, page.width, page.height});
+        if (!empty) {
+            graphics->translate(-cells.minX(), -cells.minY());
+            context->drawRect(cells);
+        }
+    }
+    platform::Data data = graphics->finish();
+    context->invalidate();
+    return data;
 }

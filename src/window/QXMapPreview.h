@@ -23,9 +23,18 @@ public:
     static platform::Size fitSize(platform::Size size, platform::Size maximum);
     // The map of that layout ("outline" and unknown names draw as the mind map) fitted into the maximum; only
     // the branch with that identifier when one is given. An empty map gives a small picture of the empty page.
+    // A picture wider or taller than the drawing library's side limit (or of more pixels than a bitmap may hold) is
+    // scaled down to fit, and `warning` says so.
     static std::optional<platform::Image> exportPicture(QXDocumentNode& node, const std::string& layoutName,
                                                         int32_t drawMask, platform::Size maximum,
-                                                        const std::string& rootBranchId = {});
+                                                        const std::string& rootBranchId = {},
+                                                        std::string* warning = nullptr);
+    // The map as vector PDF data at its natural size (one page).
+    static platform::Data pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                     const std::string& rootBranchId = {});
+    // The largest side of a bitmap, and the most pixels one may hold.
+    static constexpr double MaximumSide = 32767;
+    static constexpr double MaximumPixels = 120e6;
     static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
                                       platform::Size maximum = {PreviewSide, PreviewSide});
     static platform::Data pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum);

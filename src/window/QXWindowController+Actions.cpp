@@ -74,6 +74,7 @@ void QXWindowController::registerActions() {
         if (auto* document = qxDocument(); document && document->undoManager().canRedo())
             document->undoManager().redo();
     });
+    registerExportActions();
     on("performClose:", [this](auto*) {
         if (isWindowLoaded())
             window()->performClose();

@@ -9,6 +9,7 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "window/QXExportPanelController.h"
 #include "window/QXWindowController.h"
 
 #include <set>
@@ -213,7 +214,10 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         item.setTitle(document && document->isDocumentPacked() ? "Unpack..." : "Pack...");
         return implemented;
     }
-    if (action == "export:" || action == "quickExport:" || action == "saveIntermediateXML:")
+    if (action == "export:")
+        return !print && node && !node->rootBranches().empty() &&
+               (item.tag() < 0 || QXExportPanelController::isAllowedExportType(item.tag(), this)) && implemented;
+    if (action == "quickExport:" || action == "saveIntermediateXML:")
         return !print && node && !node->rootBranches().empty() && implemented;
     if (action == "exportMSProject:")
         return !print && node && node->timeScaleType() == 6 && !node->rootBranches().empty() && implemented;

@@ -34,6 +34,7 @@ class Window;
 
 class QXBranchNode;
 class QXDocument;
+class QXExportPanelController;
 class QXDocumentNode;
 class QXDocumentView;
 class QXFormatBarManager;
@@ -192,6 +193,24 @@ public:
     std::optional<platform::Image> generateExportPictureWithOptions(int32_t drawMask, platform::Size maximum,
                                                                     const std::string& rootBranchId = {});
 
+    // ---- Export, pack and document panels (QXWindowController+Export.cpp) ----
+    QXExportPanelController& exportPanelController();
+    bool hasExportPanelController() const { return m_exportPanelController != nullptr; }
+    // The picture of the window's map in the set's format (a negative size: no limit).
+    std::optional<platform::Data> pictureForExportOptions(const platform::PropertyValue::Dictionary& options,
+                                                          platform::Size maxImageSize);
+    // The export sheet on a fresh controller preset to the type; the alert when there is no branch.
+    void exportWithType(int64_t type);
+    void quickExport();
+    // Project XML (7), OPML (9) and the intermediate XML (8) without the sheet.
+    void directExport(int32_t type);
+    void packAndGo();
+    void archiveForWindows();
+    void togglePack();
+    // The document settings ("showDocummentSettings:") and additional folders ("showAdditionalFoldersPanel:")
+    // sheets, made by the inspectors; without a maker the action is not offered.
+    static void setDocumentPanelMaker(const std::string& action, PanelMaker maker);
+
     // ---- Menus ----
     std::shared_ptr<platform::Menu> branchInfoMenu();
     static std::string keyForDocumentLayout(int layout);
@@ -269,6 +288,10 @@ protected:
 
 private:
     void registerActions();
+    void registerExportActions();
+    bool checkRootBranches();
+    std::string chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,
+                               bool documentFolderFallback);
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();
@@ -292,6 +315,8 @@ private:
     std::shared_ptr<QXWindowControlling> m_viewsBridge;
     std::shared_ptr<QXPrintingView> m_printingView;
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
+    std::shared_ptr<QXExportPanelController> m_exportPanelController;
+    std::map<std::string, std::shared_ptr<QXWindowPanel>> m_documentPanels;
 
     bool m_showFormatBar = false;
     bool m_brainStorm = false;

@@ -155,7 +155,8 @@ TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
 TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
     const std::string document = fixturePath("canvas/pictures.opml");
     const std::string out = folder.file("kept.png");
-    ASSERT_TRUE(exportPicture(document, out, ""));
+    // Scaled pictures are drawn with a margin; a plain export goes through the export sheet's picture run.
+    ASSERT_TRUE(exportPicture(document, out, "--scale 1"));
     const auto size = std::filesystem::file_size(out);
     for (const char* scale : {"0", "-1", "abc", "1e9", "nan"})
         EXPECT_FALSE(exportPicture(document, out, std::string("--scale ") + scale)) << scale;

@@ -52,7 +52,7 @@ TEST(CommandLine, OpensByContentAndExports) {
         int status;
         const char* message;
     } failures[] = {
-        {"'" + folder.file("map.data") + "' --export '" + folder.file("x") + "' --type word", 1, "Unknown export type"},
+        {"'" + folder.file("map.data") + "' --export '" + folder.file("x") + "' --type bogus", 1, "Unknown export type"},
         {"'" + folder.file("map.data") + "' --type opml", 2, "--type needs --export"},
         {"'" + folder.file("map.data") + "' --export", 2, "--export needs a value"},
         {"'" + folder.file("out.opml") + "' --export '" + folder.file("none/x.opml") + "'", 1, "cannot export"},

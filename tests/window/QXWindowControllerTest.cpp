@@ -233,7 +233,10 @@ TEST(QXWindowControllerTest, MenuValidationTable) {
         {QXLayoutMindMap, Child, "toggleFilter:", 0, true, State::Off, nullptr},
         {QXLayoutPrint, Child, "toggleFilter:", 0, false, State::Off, nullptr},
         {QXLayoutMindMap, Nothing, "undo:", 0, false, {}, nullptr},
-        {QXLayoutMindMap, Nothing, "export:", 0, false, {}, nullptr},
+        {QXLayoutMindMap, Nothing, "export:", 0, true, {}, nullptr},
+        {QXLayoutMindMap, Nothing, "export:", 2, false, {}, nullptr},
+        {QXLayoutMindMap, Nothing, "export:", 7, true, {}, nullptr},
+        {QXLayoutPrint, Nothing, "export:", 0, false, {}, nullptr},
         {QXLayoutMindMap, Nothing, "noSuchAction:", 0, false, {}, nullptr},
         {QXLayoutMindMap, Nothing, "zoomIn:", 0, true, {}, nullptr},
     };
