@@ -115,6 +115,8 @@ void QXWindowController::setOverviewMaker(PanelMaker maker) {
 
 QXWindowController::QXWindowController() {
     registerActions();
+    registerBranchActions();
+    registerMapViewMakers();
 }
 
 QXWindowController::~QXWindowController() {

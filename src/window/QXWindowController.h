@@ -12,6 +12,7 @@
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowDelegate.h"
 #include "utilities/HSBroadcaster.h"
+#include "views/QXMapViewHost.h"
 #include "window/QXWindowSlots.h"
 
 #include <array>
@@ -73,7 +74,8 @@ class QXWindowController : public platform::WindowController,
                            public HSObserver,
                            public QXLayoutContextObserver,
                            public QXDocumentSaveParticipant,
-                           public QXPrintingViewOwner {
+                           public QXPrintingViewOwner,
+                           public QXMapViewHost {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -238,6 +240,19 @@ public:
 
     std::shared_ptr<platform::View> printingView() override { return documentView(); }
 
+    // ---- Branch commands and the map views (QXWindowController+Branches.cpp) ----
+    // Registers the map view of each canvas layout (a map view in a scaling scroll view) where no other maker is.
+    static void registerMapViewMakers();
+    std::shared_ptr<QXLayoutContextObserver> layoutContextObserver() override;
+    void addBranch(int64_t tag) override;
+    void addSubbranch() override;
+    void addPrebranch() override;
+    void addRootBranch(std::optional<platform::Point> canvasPoint) override;
+    void removeSelectedNodes() override;
+    void currentToolDiscardedWithKeyCode(int keyCode) override;
+    // The tool editing in one of this window's layout contexts commits what it holds.
+    void commitEditingTool();
+
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
     void notifiedOfLayoutContextDidChangeSelection(QXLayoutContext* context, const QXSelection& selection) override;
@@ -248,6 +263,7 @@ protected:
 
 private:
     void registerActions();
+    void registerBranchActions();
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();
