@@ -130,11 +130,12 @@ void QXMindMapView::attachToController() {
     auto document = std::static_pointer_cast<QXDocumentNode>(node->shared_from_this());
     m_context = QXLayoutContext::create(document, layout, this);
     m_context->addObserver(std::shared_ptr<QXLayoutContextObserver>(shared_from_this(), this));
-    if (auto observer = m_host->layoutContextObserver())
-        m_context->addObserver(observer);
     m_context->setFixAntialiasing(platform::UserDefaults::standardUserDefaults().boolForKey("QXMindMapAntialiasing"));
     m_context->setSelection(QXSelection::selectionWithNode(document));
     m_context->performLayoutIfNeeded();
+    // The window hears the context from now on (not while the view is being made).
+    if (auto observer = m_host->layoutContextObserver())
+        m_context->addObserver(observer);
     adjustCanvas();
     if (scroll && window()) {
         if (m_lastPageScale < 0.01) {
