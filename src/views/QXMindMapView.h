@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 class QXBranchNode;
 class QXLayoutContext;
@@ -109,7 +111,10 @@ public:
         return convertPointFromView(point, nullptr);
     }
     using View::setNeedsDisplay;
-    void setNeedsDisplay() override { View::setNeedsDisplay(true); }
+    void setNeedsDisplay() override {
+        m_cellIndex.reset();
+        View::setNeedsDisplay(true);
+    }
     void setNeedsDisplayInRect(const platform::Rect& rect) override { View::setNeedsDisplayInRect(rect); }
     bool needsToDrawRect(const platform::Rect& rect) const override;
     bool hasKeyFocus() const override;
@@ -142,6 +147,16 @@ private:
     void reorderSelectedBranch(Arrow arrow);
     bool isStyleTemplate() const;
     void startTitleEditing(const platform::Event& event);
+    // Draws the cells of the draw stack that meet a canvas rectangle, found through a grid of the cells' canvas
+    // bounds, so that a repaint costs what it shows rather than the size of the map.
+    void drawCellsInCanvasRect(const platform::Rect& canvasRect);
+
+    struct CellIndex {
+        const void* stack = nullptr;
+        size_t count = 0;
+        std::vector<platform::Rect> rects;
+        std::unordered_map<int64_t, std::vector<uint32_t>> buckets;
+    };
 
     QXMapViewHost* m_host;
     std::string m_layoutName;
@@ -160,5 +175,6 @@ private:
     bool m_drawing = false;
     platform::Rect m_drawingRect;
     std::string m_lastAnnouncement;
+    std::optional<CellIndex> m_cellIndex;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
