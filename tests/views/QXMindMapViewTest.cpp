@@ -266,3 +266,4 @@ TEST(QXMindMapViewReorder, OptionArrowsMoveABranchAmongItsSiblingsByLayoutType) 
                             << c.from;
     }
 }
+
