@@ -7,6 +7,7 @@
 #include "model/QXBranchNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/graphics/Graphics.h"
 #include "utilities/QXColorComparing.h"
 
 #include <cmath>
@@ -130,6 +131,11 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
     }
 
     if (!isCollapsed()) {
+        // Lines that stay outside what is being drawn are skipped: a branch with a thousand sub-branches costs only
+        // the lines a small repaint meets.
+        std::optional<Rect> visible;
+        if (auto* graphics = platform::Graphics::current())
+            visible = graphics->clipBoundingBox();
         R().saveState();
         // No line inside the branch's own shape.
         const Rect shape = m_branchCell->convertRectToCell(body, this);
@@ -142,6 +148,8 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             if (!sub || !sub->branchCell())
                 continue;
             QXBranchCell* subBranch = sub->branchCell();
+            if (visible && !sub->frame().united(Rect{start.x, start.y, 0, 0}).insetBy(-20, -20).intersects(*visible))
+                continue;
             auto subStyle = subBranch->style();
             if (!subStyle)
                 continue;

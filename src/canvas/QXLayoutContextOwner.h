@@ -29,6 +29,8 @@ public:
     virtual void setNeedsDisplayInRect(const platform::Rect& /*rect*/) {}
     virtual bool needsToDrawRect(const platform::Rect& /*rect*/) const { return true; }
     virtual bool hasKeyFocus() const { return false; }
+    // Makes the hosting view its window's first responder (a tool is about to start).
+    virtual void makeFirstResponder() {}
     virtual void synchronizeWindowTitleWithDocumentName() {}
     // A small tag of text with its top-left corner at a window point, as a tooltip; hiding fades it out.
     virtual void showInfoTag(const std::string& /*text*/, platform::Point /*windowTopLeft*/) {}

@@ -82,6 +82,7 @@ void QXWindowController::documentWillSave(bool implicitlyCancellableAutosave) {
     auto* node = documentNode();
     if (!node)
         return;
+    commitEditingTool();
     textNoteEditor().documentWillSave();
     if (!implicitlyCancellableAutosave) {
         saveUIState();

@@ -120,6 +120,8 @@ void QXWindowController::setOverviewMaker(PanelMaker maker) {
 QXWindowController::QXWindowController() {
     QXWindowViews::registerViewMakers();
     registerActions();
+    registerBranchActions();
+    registerMapViewMakers();
 }
 
 QXWindowController::~QXWindowController() {

@@ -13,6 +13,7 @@
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowDelegate.h"
 #include "utilities/HSBroadcaster.h"
+#include "views/QXMapViewHost.h"
 #include "window/QXWindowSlots.h"
 
 #include <array>
@@ -80,7 +81,8 @@ class QXWindowController : public platform::WindowController,
                            public QXLayoutContextObserver,
                            public QXDocumentSaveParticipant,
                            public QXPrintingViewOwner,
-                           public QXInspectedWindow {
+                           public QXInspectedWindow,
+                           public QXMapViewHost {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -278,6 +280,19 @@ public:
     int64_t activeInspectorType() override { return inspectorManager().activeInspectorType(); }
     platform::PrintInfo* documentPrintInfo() override;
 
+    // ---- Branch commands and the map views (QXWindowController+Branches.cpp) ----
+    // Registers the map view of each canvas layout (a map view in a scaling scroll view) where no other maker is.
+    static void registerMapViewMakers();
+    std::shared_ptr<QXLayoutContextObserver> layoutContextObserver() override;
+    void addBranch(int64_t tag) override;
+    void addSubbranch() override;
+    void addPrebranch() override;
+    void addRootBranch(std::optional<platform::Point> canvasPoint) override;
+    void removeSelectedNodes() override;
+    void currentToolDiscardedWithKeyCode(int keyCode) override;
+    // The tool editing in one of this window's layout contexts commits what it holds.
+    void commitEditingTool();
+
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
     void notifiedOfLayoutContextDidChangeSelection(QXLayoutContext* context, const QXSelection& selection) override;
@@ -292,6 +307,7 @@ private:
     bool checkRootBranches();
     std::string chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,
                                bool documentFolderFallback);
+    void registerBranchActions();
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();

@@ -286,8 +286,8 @@ TEST_F(BranchInteractionTest, HoverOverIndicatorsOpensTheirPopUpsAfterADelay) {
         using QXTool::QXTool;
         bool isEditing() const override { return true; }
     };
-    QXToolManager::sharedManager().registerTool("EditingTool", [](std::shared_ptr<void> object, QXLayoutContext* ctx) {
-        return std::make_unique<EditingTool>("EditingTool", std::move(object), ctx);
+    QXToolManager::sharedManager().registerTool("EditingTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<EditingTool>("EditingTool");
     });
     QXToolManager::sharedManager().activateToolNamed("EditingTool", alpha, context.get(), Event());
     c->mouseMoved(move("attachments"));

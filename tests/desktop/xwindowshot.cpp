@@ -1,5 +1,7 @@
 // Reads a window's pixels back from the X server and prints how many are coloured (clearly not grey) and how
-// many distinct colours it shows: "coloured=N distinct=M". Used by window-xvfb.sh.
+// many distinct colours it shows: "coloured=N distinct=M". With "--find RRGGBB" it prints instead the middle of
+// the pixels of exactly that colour, in the window's coordinates: "X Y" (status 1 when there are none). Used by
+// window-xvfb.sh and mapview-session.sh.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -7,12 +9,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: xwindowshot WINDOW-ID\n");
+    const bool find = argc == 4 && std::string(argv[2]) == "--find";
+    if (argc != 2 && !find) {
+        std::fprintf(stderr, "usage: xwindowshot WINDOW-ID [--find RRGGBB]\n");
         return 2;
     }
+    const unsigned long wanted = find ? std::strtoul(argv[3], nullptr, 16) : 0;
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
@@ -35,6 +40,23 @@ int main(int argc, char** argv) {
                               AllPlanes, ZPixmap);
     if (!image)
         return 1;
+    if (find) {
+        int minX = attributes.width, minY = attributes.height, maxX = -1, maxY = -1;
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                if ((XGetPixel(image, x, y) & 0xffffff) == wanted) {
+                    minX = std::min(minX, x);
+                    maxX = std::max(maxX, x);
+                    minY = std::min(minY, y);
+                    maxY = std::max(maxY, y);
+                }
+        XDestroyImage(image);
+        XCloseDisplay(display);
+        if (maxX < 0)
+            return 1;
+        std::printf("%d %d\n", left - x0 + (minX + maxX) / 2, top - y0 + (minY + maxY) / 2);
+        return 0;
+    }
     long coloured = 0;
     std::set<unsigned long> distinct;
     for (int y = 0; y < attributes.height; ++y)

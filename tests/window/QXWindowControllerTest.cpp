@@ -213,7 +213,8 @@ TEST(QXWindowControllerTest, MenuValidationTable) {
         {QXLayoutMindMap, Nothing, "togglePrintView:", 0, true, {}, "Show Print View"},
         {QXLayoutRightLeft, Nothing, "switchToView:", 6, true, State::On, nullptr},
         {QXLayoutRightLeft, Nothing, "switchToView:", 2, true, State::Off, nullptr},
-        {QXLayoutMindMap, Child, "addPrebranch:", 0, false, {}, nullptr}, // no command yet
+        {QXLayoutMindMap, Child, "addPrebranch:", 0, true, {}, nullptr},
+        {QXLayoutMindMap, Root, "addPrebranch:", 0, false, {}, nullptr}, // a root branch has no parent
         {QXLayoutMindMap, Root, "detachBranch:", 0, false, {}, nullptr},
         {QXLayoutMindMap, Nothing, "resetInspectors:", 0, false, {}, nullptr},
         {QXLayoutMindMap, Nothing, "toggleInspector:", 2, true, State::Off, nullptr},

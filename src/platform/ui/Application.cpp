@@ -35,6 +35,8 @@ std::shared_ptr<Window> Application::windowWithWindowNumber(int64_t number) cons
 
 void Application::sendEvent(const Event& event) {
     m_currentEvent = event;
+    if (m_interceptor && m_interceptor->onSendEvent(event))
+        return;
     Window* window = event.window();
     if (!window)
         window = m_keyWindow;
@@ -81,6 +83,8 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
     --m_trackingDepth;
     if (found)
         m_currentEvent = found;
+    if (found && m_interceptor && m_interceptor->onNextEvent(*found))
+        return std::nullopt;
     return found;
 }
 
@@ -118,6 +122,10 @@ Responder* Application::searchWindow(Window* window, const std::string& action) 
 Responder* Application::targetForAction(const std::string& action) const {
     if (action.empty())
         return nullptr;
+    if (m_interceptor) {
+        if (Responder* r = m_interceptor->targetForAction(action))
+            return r;
+    }
     if (m_keyWindow) {
         if (Responder* r = searchWindow(m_keyWindow, action))
             return r;

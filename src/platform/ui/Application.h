@@ -41,6 +41,19 @@ public:
     virtual void applicationWillTerminate() {}
 };
 
+// What the application offers an interaction tool before its own event and action handling (installed once
+// by the application; none by default).
+class EventInterceptor {
+public:
+    virtual ~EventInterceptor() = default;
+    // An event fetched by nextEventMatchingMask; true swallows it (the fetch answers none).
+    virtual bool onNextEvent(const Event&) { return false; }
+    // An event about to be dispatched; true consumes it.
+    virtual bool onSendEvent(const Event&) { return false; }
+    // The receiver of an action sent without a target, before the responder chains; null for none.
+    virtual Responder* targetForAction(const std::string&) { return nullptr; }
+};
+
 // One per process: the backend chosen at start, the visible windows, key and main status, the event
 // queue, action routing through the responder chain, menu validation, modal sessions and termination.
 class Application : public Responder {
@@ -56,6 +69,9 @@ public:
     void setDelegate(ApplicationDelegate* delegate) { m_delegate = delegate; }
     // A responder consulted after the delegate (the document controller); not owned.
     void setFinalResponder(Responder* responder) { m_finalResponder = responder; }
+    // Not owned; null removes it.
+    void setEventInterceptor(EventInterceptor* interceptor) { m_interceptor = interceptor; }
+    EventInterceptor* eventInterceptor() const { return m_interceptor; }
 
     // Windows in front-to-back order of the visible ones.
     std::vector<std::shared_ptr<Window>> windows() const { return m_windows; }
@@ -139,6 +155,7 @@ private:
     std::unique_ptr<Backend> m_backend;
     ApplicationDelegate* m_delegate = nullptr;
     Responder* m_finalResponder = nullptr;
+    EventInterceptor* m_interceptor = nullptr;
     int64_t m_beepCount = 0;
     std::vector<std::shared_ptr<Window>> m_windows;
     Window* m_keyWindow = nullptr;

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
 
 #include <algorithm>
 
@@ -10,6 +11,8 @@ namespace platform {
 
 ClipView::ClipView(Rect frame) : View(frame) {
     setAutoresizesSubviews(false);
+    // Off until the moved pixels match a full repaint in every case.
+    m_copiesOnScroll = false;
 }
 
 ClipView::~ClipView() {
@@ -57,7 +60,29 @@ void ClipView::scrollToPoint(Point point) {
     Point origin = constrainScrollPoint(point);
     if (origin == bounds().origin)
         return;
+    // What the window shows already moves on the bitmap; only what comes into view is painted. Not when a sibling
+    // lies over the clip view (it would move with the content) or the clip view is scaled or hidden.
+    Window* w = window();
+    bool copy = w && m_copiesOnScroll && !isHiddenOrHasHiddenAncestor() && superview();
+    if (copy) {
+        const Size unit = convertSizeToView({1, 1}, nullptr);
+        copy = std::abs(std::abs(unit.width) - 1) < 1e-9 && std::abs(std::abs(unit.height) - 1) < 1e-9;
+        const auto& siblings = superview()->subviews();
+        auto self = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == this; });
+        for (auto it = self == siblings.end() ? self : self + 1; copy && it != siblings.end(); ++it)
+            copy = (*it)->isHidden() || !(*it)->frame().intersects(frame());
+    }
+    std::vector<Rect> pending;
+    Rect inWindow;
+    Size delta;
+    if (copy) {
+        pending = w->dirtyRects();
+        inWindow = convertRectToView(visibleRect(), nullptr);
+        delta = convertSizeToView({bounds().origin.x - origin.x, bounds().origin.y - origin.y}, nullptr);
+    }
     setBoundsOrigin(origin);
+    if (copy)
+        w->scrollRect(inWindow, delta, pending);
     if (auto* scroll = dynamic_cast<ScrollView*>(superview()))
         scroll->reflectScrolledClipView(*this);
 }

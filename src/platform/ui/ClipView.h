@@ -27,6 +27,9 @@ public:
     const Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const Color& color) { m_backgroundColor = color; }
     bool drawsBackground() const { return m_drawsBackground; }
+    // Whether scrolling moves the window's pixels and paints only what comes into view (the default).
+    bool copiesOnScroll() const { return m_copiesOnScroll; }
+    void setCopiesOnScroll(bool copies) { m_copiesOnScroll = copies; }
     void setDrawsBackground(bool draws) { m_drawsBackground = draws; }
     void drawRect(const Rect& dirtyRect) override;
     void setFrame(const Rect& frame) override;
@@ -37,6 +40,7 @@ private:
     std::shared_ptr<View> m_documentView;
     Color m_backgroundColor = Color::whiteColor();
     bool m_drawsBackground = true;
+    bool m_copiesOnScroll = true;
 };
 
 } // namespace platform

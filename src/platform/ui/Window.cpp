@@ -15,6 +15,7 @@
 #include "platform/ui/WindowController.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdio>
 #include <sstream>
@@ -791,6 +792,52 @@ void Window::invalidateRect(const Rect& rect) {
     scheduleDisplay();
 }
 
+void Window::scrollRect(const Rect& area, Size delta, const std::vector<Rect>& pendingBefore) {
+    const Rect rect = area.integral().intersection({{0, 0}, m_frame.size});
+    const int dx = int(std::lround(delta.width)), dy = int(std::lround(delta.height));
+    const bool whole = std::abs(delta.width - dx) < 1e-9 && std::abs(delta.height - dy) < 1e-9;
+    layoutBacking();
+    if (rect.isEmpty() || !whole || std::abs(dx) >= rect.width() || std::abs(dy) >= rect.height() ||
+        m_backing->pixelsHigh() != int(std::ceil(m_frame.height()))) {
+        invalidateRect(area);
+        return;
+    }
+    // Whatever was to be painted inside moves with the content; the rest of the rect is on the bitmap already.
+    std::erase_if(m_dirtyRects, [&](const Rect& r) { return rect.contains(r); });
+    const Rect kept = rect.offsetBy(dx, dy).intersection(rect);
+    uint8_t* bits = m_backing->bitmapData();
+    const int stride = m_backing->bytesPerRow();
+    const int height = m_backing->pixelsHigh();
+    const auto x0 = int(kept.minX()), width = int(kept.width());
+    const auto yLow = int(kept.minY()), yHigh = int(kept.maxY());
+    // Window y grows upwards, bitmap rows downwards; copy in the order that never reads a row already written.
+    auto copyRow = [&](int y) {
+        const int to = height - 1 - y, from = height - 1 - (y - dy);
+        std::memmove(bits + size_t(to) * stride + size_t(x0) * 4, bits + size_t(from) * stride + size_t(x0 - dx) * 4,
+                     size_t(width) * 4);
+    };
+    if (dy > 0)
+        for (int y = yHigh - 1; y >= yLow; --y)
+            copyRow(y);
+    else
+        for (int y = yLow; y < yHigh; ++y)
+            copyRow(y);
+    m_backing->didChangeBitmapData();
+    m_scrolledRects.push_back(rect);
+    if (dx > 0)
+        invalidateRect({rect.minX(), rect.minY(), double(dx), rect.height()});
+    if (dx < 0)
+        invalidateRect({rect.maxX() + dx, rect.minY(), double(-dx), rect.height()});
+    if (dy > 0)
+        invalidateRect({rect.minX(), rect.minY(), rect.width(), double(dy)});
+    if (dy < 0)
+        invalidateRect({rect.minX(), rect.maxY() + dy, rect.width(), double(-dy)});
+    for (const Rect& r : pendingBefore)
+        if (r.intersects(rect))
+            invalidateRect(r.intersection(rect).offsetBy(dx, dy).intersection(rect));
+    scheduleDisplay();
+}
+
 void Window::scheduleDisplay() {
     if (m_displayScheduled)
         return;
@@ -826,6 +873,9 @@ void Window::displayIfNeeded() {
     }
     m_backing->didChangeBitmapData();
     m_lastPainted = rects;
+    // Rects whose pixels were moved by scrolling changed on screen too.
+    rects.insert(rects.end(), m_scrolledRects.begin(), m_scrolledRects.end());
+    m_scrolledRects.clear();
     if (m_native)
         m_native->flush(rects);
 }

@@ -192,6 +192,12 @@ public:
 
     // Painting.
     void invalidateRect(const Rect& rect);
+    // The rects waiting to be painted (window coordinates).
+    const std::vector<Rect>& dirtyRects() const { return m_dirtyRects; }
+    // Moves what the backing bitmap shows inside `rect` (window coordinates) by a whole-point offset and marks
+    // for painting only what comes into view there; `pendingBefore` (the dirty rects before the content moved)
+    // move along. Falls back to painting the whole rect when the move cannot be copied.
+    void scrollRect(const Rect& rect, Size delta, const std::vector<Rect>& pendingBefore);
     bool viewsNeedDisplay() const { return !m_dirtyRects.empty(); }
     // Paints the dirty region now.
     void displayIfNeeded();
@@ -251,6 +257,7 @@ private:
     std::string m_autosaveName;
     std::vector<Rect> m_dirtyRects;
     std::vector<Rect> m_lastPainted;
+    std::vector<Rect> m_scrolledRects;
     bool m_displayScheduled = false;
     std::shared_ptr<BitmapImageRep> m_backing;
     std::unique_ptr<NativeWindow> m_native;

@@ -1,0 +1,81 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (SESSION=mapview-session.sh): editing a map in a real window. The root branch of
+# the welcome map is clicked (found by the blue of its picture), renamed by typing and Return, the rename is
+# undone with Ctrl+Z and saved with Ctrl+S; then renamed again and saved. The command line's outline shows
+# what each save wrote.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+cp examples/welcome.zvd "$work/welcome.zvd"
+fail() { echo "FAIL: $*"; exit 1; }
+outline() { "$program" --outline "$work/welcome.zvd" 2>/dev/null || "$program" "$work/welcome.zvd" --outline; }
+
+window_named() {
+    i=0
+    while [ $i -lt 100 ]; do
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+# Waits up to 10 s for the file to change from the stamp given.
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
+"$program" "$work/welcome.zvd" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+# The root's picture is a square of #3380e6; wait up to 20 s for the first frame to show it.
+i=0
+until at=$("$shot" "$win" --find 3380e6); do
+    i=$((i + 1))
+    [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
+    sleep 0.5
+done
+echo "root branch at $at"
+set -- $at
+xdotool mousemove --window "$win" "$1" "$2" click 1
+sleep 0.5
+
+# Rename, then undo before saving: the saved file keeps the old title.
+xdotool type --delay 40 "Temporary"
+xdotool key Return
+sleep 0.5
+xdotool key ctrl+z
+sleep 0.5
+stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+sleep 1.1
+xdotool key ctrl+s
+saved_after "$stamp" || fail "Ctrl+S did not save"
+sleep 0.5
+text=$(outline)
+echo "$text" | head -n 3
+echo "$text" | grep -q "Temporary" && fail "the undone title was saved"
+echo "$text" | grep -q "^Welcome to Plexmora" || fail "the old title did not come back"
+
+# Rename for good: the root is still selected, typing starts the editor.
+xdotool type --delay 40 "Renamed map"
+xdotool key Return
+sleep 0.5
+stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+sleep 1.1
+xdotool key ctrl+s
+saved_after "$stamp" || fail "the second Ctrl+S did not save"
+sleep 0.5
+text=$(outline)
+echo "$text" | head -n 3
+echo "$text" | grep -q "^Renamed map" || fail "the typed title was not saved"
+echo "PASS"

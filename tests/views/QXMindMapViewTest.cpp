@@ -1,0 +1,269 @@
+#include "MapViewFixture.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextView.h"
+#include "views/QXBranchTitleTool.h"
+#include "views/QXBranchTitleView.h"
+#include "views/QXHighlightView.h"
+#include "views/QXSelectionTool.h"
+#include "views/QXZoomViewController.h"
+
+using platform::Event;
+using platform::EventType;
+using platform::Point;
+using platform::Rect;
+namespace keycode = platform::keycode;
+
+TEST_F(MapViewTest, ASmallMapIsShownWholeAndCentredWithAMargin) {
+    EXPECT_DOUBLE_EQ(scroll->scaleFactor(), 1.0);
+    const Rect page = view->pageBounds();
+    const Rect all = view->bounds();
+    EXPECT_GE(page.minX() - all.minX(), 20);
+    EXPECT_GE(all.maxX() - page.maxX(), 20);
+    EXPECT_GE(page.minY() - all.minY(), 20);
+    EXPECT_GE(all.maxY() - page.maxY(), 20);
+    EXPECT_NEAR(page.midX(), all.midX(), 1);
+    EXPECT_NEAR(page.midY(), all.midY(), 1);
+    // The view fills the visible area.
+    EXPECT_GE(all.width(), scroll->contentSize().width);
+}
+
+TEST_F(MapViewTest, ZoomStepsLandOnTheGridWithinTheLimits) {
+    struct Case {
+        int from;
+        bool in;
+        int to;
+    } cases[] = {{95, true, 100},  {100, true, 110}, {103, true, 110}, {390, true, 400}, {395, true, 395},
+                 {105, false, 100}, {100, false, 90}, {20, false, 10},  {15, false, 15},  {19, false, 19}};
+    for (const auto& c : cases) {
+        scroll->setScaleFactor(c.from / 100.0, false);
+        c.in ? scroll->zoomIn() : scroll->zoomOut();
+        EXPECT_NEAR(scroll->scaleFactor() * 100, c.to, 1e-6) << c.from << (c.in ? " in" : " out");
+    }
+    scroll->setScaleFactor(4.0, false);
+    EXPECT_FALSE(scroll->canZoomIn());
+    scroll->setScaleFactor(0.1, false);
+    EXPECT_FALSE(scroll->canZoomOut());
+    scroll->setScaleFactor(9, false);
+    EXPECT_DOUBLE_EQ(scroll->scaleFactor(), 4.0);
+    // The zoom strip follows the scale and takes typed values, clamped to the limits.
+    EXPECT_EQ(scroll->zoomViewController()->zoomValue(), 400);
+    scroll->zoomViewController()->setZoomValue(250);
+    EXPECT_DOUBLE_EQ(scroll->scaleFactor(), 2.5);
+    scroll->zoomViewController()->setZoomValue(5);
+    EXPECT_DOUBLE_EQ(scroll->scaleFactor(), 0.1);
+    // The page follows the scale.
+    scroll->setScaleFactor(2.0, false);
+    EXPECT_DOUBLE_EQ(view->pageScale(), 2.0);
+}
+
+TEST_F(MapViewTest, FittingDoesNothingWhenTheMapFillsTheViewAlready) {
+    const Rect contents = view->scalingContentsRect();
+    const Rect visible = scroll->documentVisibleRect();
+    const double q = std::min(contents.width() / visible.width(), contents.height() / visible.height());
+    // Zoom so that the contents fill 98 % of the view: fitting leaves it.
+    double scale = 0.98 / q;
+    for (int step = 0; step < 8; ++step) {
+        scroll->setScaleFactor(scale, false);
+        const Rect c = view->scalingContentsRect();
+        const Rect v = scroll->documentVisibleRect();
+        scale *= 0.98 / std::min(c.width() / v.width(), c.height() / v.height());
+    }
+    const double before = scroll->scaleFactor();
+    const Rect c2 = view->scalingContentsRect();
+    const Rect v2 = scroll->documentVisibleRect();
+    const double q2 = std::min(c2.width() / v2.width(), c2.height() / v2.height());
+    ASSERT_GE(q2, 0.96);
+    ASSERT_LE(q2, 1.0);
+    scroll->scaleToFit();
+    EXPECT_DOUBLE_EQ(scroll->scaleFactor(), before);
+    // Far from filling it, fitting zooms.
+    scroll->setScaleFactor(0.3, false);
+    scroll->scaleToFit();
+    EXPECT_GT(scroll->scaleFactor(), 0.3);
+}
+
+TEST_F(MapViewTest, ClicksShiftClicksRubberBandsAndEscapeSelect) {
+    click(windowPointOf(alpha));
+    EXPECT_EQ(selection(), "Alpha");
+    click(windowPointOf(beta), platform::ShiftKeyMask);
+    EXPECT_EQ(selection(), "Alpha,Beta");
+    // A click on empty canvas clears the selection.
+    const Rect visible = view->visibleRect();
+    const Point empty = view->convertPointToView({visible.minX() + 5, visible.maxY() - 5}, nullptr);
+    click(empty);
+    EXPECT_EQ(selection(), "document");
+
+    // A rubber band over Beta and Gamma selects both.
+    const Point b = windowPointOf(beta), g = windowPointOf(gamma);
+    const Point start{std::min(b.x, g.x) - 40, std::min(b.y, g.y) - 40};
+    const Point end{std::max(b.x, g.x) + 10, std::max(b.y, g.y) + 5};
+    auto& app = platform::Application::shared();
+    app.postEvent(mouse(EventType::LeftMouseDragged, end));
+    app.postEvent(mouse(EventType::LeftMouseUp, end));
+    app.sendEvent(mouse(EventType::LeftMouseDown, start));
+    settle();
+    EXPECT_EQ(selection(), "Beta,Gamma");
+    EXPECT_EQ(currentTool(), "none");
+
+    // Escape during the drag drops the band with nothing selected.
+    app.postEvent(mouse(EventType::LeftMouseDragged, end));
+    app.postEvent(key("\x1b", keycode::Escape));
+    app.postEvent(mouse(EventType::LeftMouseUp, end));
+    app.sendEvent(mouse(EventType::LeftMouseDown, start));
+    settle();
+    EXPECT_EQ(selection(), "document");
+    for (const auto& subview : view->subviews())
+        EXPECT_EQ(dynamic_cast<QXHighlightView*>(subview.get()), nullptr);
+    app.discardEventsMatchingMask(platform::AnyEventMask);
+}
+
+TEST_F(MapViewTest, KeysAddRemoveAndStartTitleEditing) {
+    click(windowPointOf(alpha));
+    struct Case {
+        uint16_t code;
+        uint64_t flags;
+        const char* command;
+    } cases[] = {{keycode::Return, 0, "addBranch"},
+                 {keycode::KeypadEnter, 0, "addBranch"},
+                 {keycode::Return, platform::AlternateKeyMask, "addBranch"},
+                 {keycode::Return, platform::CommandKeyMask, "addSubbranch"},
+                 {keycode::Return, platform::ShiftKeyMask, "addPrebranch"},
+                 {keycode::Delete, 0, "removeSelectedNodes"},
+                 {keycode::ForwardDelete, 0, "removeSelectedNodes"}};
+    for (const auto& c : cases) {
+        host.commands.clear();
+        press(key(c.code == keycode::Return ? "\r" : "\x7f", c.code, c.flags));
+        ASSERT_EQ(host.commands.size(), 1u);
+        EXPECT_EQ(host.commands[0], c.command);
+    }
+    EXPECT_EQ(view->lastAnnouncement(), "The selected branch was deleted");
+
+    // Typing a letter starts title editing with that letter in place of the title.
+    press(key("x", keycode::X));
+    EXPECT_EQ(currentTool(), "QXBranchTitleTool");
+    ASSERT_NE(QXToolManager::sharedManager().currentTool()->textView(), nullptr);
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool()->textView()->string(), "x");
+}
+
+TEST_F(MapViewTest, ReturnCommitsTheTitleAsOneUndoStepAndEscapeKeepsTheOldOne) {
+    click(windowPointOf(alpha));
+    undo->removeAllActions();
+    press(key("N", keycode::N, platform::ShiftKeyMask));
+    press(key("e", keycode::E));
+    press(key("w", keycode::W));
+    EXPECT_EQ(alpha->title(), "Alpha");
+    press(key("\r", keycode::Return));
+    EXPECT_EQ(alpha->title(), "New");
+    EXPECT_EQ(currentTool(), "none");
+    EXPECT_EQ(host.discardedKeys, std::vector<int>{36});
+    ASSERT_TRUE(undo->canUndo());
+    EXPECT_EQ(undo->undoActionName(), "Branch Title");
+    undo->undo();
+    settle();
+    EXPECT_EQ(alpha->title(), "Alpha");
+    EXPECT_FALSE(undo->canUndo());
+
+    // Escape after typing keeps the old title.
+    press(key("z", keycode::Z));
+    press(key("\x1b", keycode::Escape));
+    EXPECT_EQ(alpha->title(), "Alpha");
+    EXPECT_EQ(currentTool(), "none");
+    EXPECT_EQ(host.discardedKeys.back(), 53);
+
+    // Return without a change records nothing; Space and F2 open the editor without typing.
+    undo->removeAllActions();
+    press(key(" ", keycode::Space));
+    EXPECT_EQ(currentTool(), "QXBranchTitleTool");
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool()->textView()->string(), "Alpha");
+    press(key("\t", keycode::Tab));
+    EXPECT_EQ(currentTool(), "QXBranchTitleTool");
+    press(key("\r", keycode::Return));
+    EXPECT_FALSE(undo->canUndo());
+    EXPECT_EQ(host.discardedKeys.back(), 36);
+
+    // Emptied and confirmed, the title becomes the default.
+    press(key("q", keycode::Q));
+    auto* tool = QXToolManager::sharedManager().currentTool();
+    ASSERT_NE(tool, nullptr);
+    tool->textView()->selectAll();
+    tool->textView()->deleteBackward();
+    press(key("\r", keycode::Return));
+    EXPECT_EQ(alpha->title(), alpha->defaultTitle());
+}
+
+TEST_F(MapViewTest, AClickOutsideTheMapThrowsTheEditAwayAndACommitAfterDiscardWritesNothing) {
+    click(windowPointOf(beta));
+    press(key("k", keycode::K));
+    ASSERT_EQ(currentTool(), "QXBranchTitleTool");
+    std::shared_ptr<QXTool> tool = QXToolManager::sharedManager().currentTool()->shared_from_this();
+    // A press in another window is outside the map view.
+    auto other = std::make_shared<platform::Window>(Rect{1000, 0, 100, 100}, platform::Window::Titled);
+    platform::Application::shared().sendEvent(
+        platform::Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, other.get(), 1));
+    settle();
+    EXPECT_EQ(beta->title(), "Beta");
+    EXPECT_EQ(currentTool(), "none");
+    EXPECT_TRUE(tool->commitTool());
+    EXPECT_EQ(beta->title(), "Beta");
+
+    // A click on the map commits: the next tool makes the title tool resign.
+    click(windowPointOf(beta));
+    press(key("m", keycode::M));
+    click(windowPointOf(gamma));
+    EXPECT_EQ(beta->title(), "m");
+    EXPECT_EQ(selection(), "Gamma");
+}
+
+TEST_F(MapViewTest, TheEditorWidensWithinItsCapsAndDrawsAtLeastAtHalfScale) {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    for (bool suggestions : {false, true}) {
+        defaults.setBoolForKey(suggestions, "QXActiveSuggestions");
+        click(windowPointOf(gamma));
+        press(key("w", keycode::W));
+        auto* tool = dynamic_cast<QXBranchTitleTool*>(QXToolManager::sharedManager().currentTool());
+        ASSERT_NE(tool, nullptr);
+        tool->textView()->insertText(std::string(300, 'w'));
+        tool->frameView()->adjustFrameViewNow();
+        const double width = tool->frameView()->scrollView()->contentSize().width;
+        const double cap = suggestions ? 800 : std::max(tool->frameView()->cellRect().width(), 300.0);
+        EXPECT_NEAR(width, cap, 1) << suggestions;
+        press(key("\x1b", keycode::Escape));
+    }
+    defaults.setBoolForKey(false, "QXActiveSuggestions");
+    scroll->setScaleFactor(0.25, false);
+    settle();
+    click(windowPointOf(gamma));
+    press(key("w", keycode::W));
+    auto* tool = dynamic_cast<QXBranchTitleTool*>(QXToolManager::sharedManager().currentTool());
+    ASSERT_NE(tool, nullptr);
+    EXPECT_DOUBLE_EQ(tool->frameView()->textScale(), 0.5);
+    press(key("\x1b", keycode::Escape));
+}
+
+TEST(QXMindMapViewReorder, OptionArrowsMoveABranchAmongItsSiblingsByLayoutType) {
+    using Arrow = QXMindMapView::Arrow;
+    // Siblings 0..3; the sibling types are given per case.
+    struct Case {
+        int32_t type, parentType;
+        Arrow arrow;
+        int64_t from;
+        int32_t siblingType;
+        int64_t to;
+    } cases[] = {
+        {2, 1, Arrow::Up, 1, 2, 0},    {2, 1, Arrow::Down, 1, 2, 2},  {2, 1, Arrow::Down, 1, 3, 1},
+        {2, 4, Arrow::Down, 1, 3, 2},  {2, 4, Arrow::Left, 1, 2, 1},  {3, 1, Arrow::Up, 1, 3, 2},
+        {3, 1, Arrow::Down, 1, 3, 0},  {3, 1, Arrow::Down, 0, 3, 0},  {3, 1, Arrow::Down, 1, 2, 1},
+        {3, 5, Arrow::Up, 1, 3, 0},    {4, 5, Arrow::Left, 0, 4, -1}, {4, 5, Arrow::Right, 3, 4, 3},
+        {4, 5, Arrow::Right, 1, 4, 2}, {5, 5, Arrow::Up, 2, 5, 1},    {5, 4, Arrow::Left, 2, 5, 1},
+        {5, 4, Arrow::Up, 2, 5, 2},    {5, 2, Arrow::Down, 2, 5, 2},  {1, 1, Arrow::Up, 2, 1, 2},
+    };
+    for (const auto& c : cases) {
+        const int64_t to = QXMindMapView::reorderIndex(c.type, c.parentType, c.arrow, c.from, 4,
+                                                       [&](int64_t) { return c.siblingType; });
+        EXPECT_EQ(to, c.to) << "type " << c.type << " parent " << c.parentType << " arrow " << int(c.arrow) << " from "
+                            << c.from;
+    }
+}
+
