@@ -12,18 +12,19 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
-#include "window/QXCanvasView.h"
+#include "views/QXMindMapView.h"
 #include "window/QXWindowController.h"
 
-#include <gtest/gtest.h>
-
 #include <cmath>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 
 using namespace platform;
 
@@ -104,15 +105,14 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
         10));
     gtk->runUntil([] { return false; }, 0.5);
 
-    // A point of the map's background: just inside the corner of the map the canvas view draws.
-    auto* canvas = dynamic_cast<QXCanvasView*>(controller->documentView().get());
-    ASSERT_TRUE(canvas);
-    const Rect mapRect = canvas->mapBounds();
-    const double scale = canvas->scaleFactor();
-    const Rect area = canvas->bounds();
-    const Point corner{std::round(area.minX() + (area.width() - mapRect.width() * scale) / 2) + 4,
-                       std::round(area.minY() + (area.height() - mapRect.height() * scale) / 2) + 4};
-    const Point inWindow = canvas->convertPointToView(corner, nullptr);
+    // A point of the map's background: just inside the corner of the page the map view shows.
+    auto* scroll = dynamic_cast<ScrollView*>(controller->documentView().get());
+    ASSERT_TRUE(scroll);
+    auto* mapView = dynamic_cast<QXMindMapView*>(scroll->documentView());
+    ASSERT_TRUE(mapView);
+    const Rect page = mapView->pageBounds().intersection(mapView->visibleRect());
+    ASSERT_FALSE(page.isEmpty());
+    const Point inWindow = mapView->convertPointToView({page.minX() + 4, page.minY() + 4}, nullptr);
     const int px = int(inWindow.x), py = int(window->frame().size.height - inWindow.y);
     // What the window painted in its own pass (nothing forces a display here).
     auto pixel = [&]() -> std::optional<Color> {
