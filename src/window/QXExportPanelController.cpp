@@ -65,35 +65,6 @@ std::string withoutLineEndings(std::string text) {
     return text;
 }
 
-// The site template pane kept until an HTML pane of its own is plugged in: the choice of a bundled template.
-class QXHTMLTemplateChoiceViewController : public QXExportViewController {
-public:
-    using QXExportViewController::QXExportViewController;
-    std::shared_ptr<QXPageDefinitionGenerator> pageDefGenerator() override {
-        const auto names = QXExportRun::siteTemplateNames();
-        const int64_t index = m_templates ? m_templates->indexOfSelectedItem() : -1;
-        return QXExportRun::loadSiteTemplate(index >= 0 && index < int64_t(names.size()) ? names[size_t(index)] : "");
-    }
-
-protected:
-    void viewDidLoad() override {
-        auto label = platform::TextField::labelWithString(localized("Template:"));
-        label->setFrame(Rect{20, 290, 100, 20});
-        m_exportView->addSubview(label);
-        m_templates = std::make_shared<platform::PopUpButton>(Rect{120, 286, 240, 26});
-        const auto names = QXExportRun::siteTemplateNames();
-        for (const auto& name : names)
-            m_templates->addItemWithTitle(name);
-        auto standard = std::find(names.begin(), names.end(), "Standard");
-        m_templates->selectItemAtIndex(standard == names.end() ? 0 : standard - names.begin());
-        m_exportView->addSubview(m_templates);
-    }
-    platform::Size viewSize() const override { return OptionViewSize; }
-
-private:
-    std::shared_ptr<platform::PopUpButton> m_templates;
-};
-
 } // namespace
 
 QXExportPanelController::QXExportPanelController() = default;
@@ -529,9 +500,6 @@ std::shared_ptr<platform::View> QXExportPanelController::exportOptionViewForType
         } else if (type == QXExportTypes::Picture) {
             pane = std::make_unique<QXPictureExportViewController>(documentOptions("export.picture"), "PictureExport",
                                                                    type, m_parentWindowController);
-        } else if (type == QXExportTypes::HTML) {
-            pane = std::make_unique<QXHTMLTemplateChoiceViewController>(
-                QXExportRun::htmlExportOptionsOfDocument(document()), "HTMLExportIB", type, m_parentWindowController);
         }
         if (!pane)
             return nullptr;

@@ -21,6 +21,7 @@
 #include "window/QXCanvasView.h"
 #include "window/QXDocumentView.h"
 #include "window/QXFormatBarManager.h"
+#include "window/QXHTMLExportPane.h"
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowViews.h"
 #include "views/QXDocumentPrintView.h"
@@ -119,6 +120,7 @@ void QXWindowController::setOverviewMaker(PanelMaker maker) {
 
 QXWindowController::QXWindowController() {
     QXWindowViews::registerViewMakers();
+    QXHTMLExportPane::registerPane();
     registerActions();
     registerBranchActions();
     registerMapViewMakers();

@@ -1,6 +1,7 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "htmlexport/QXHTMLExportViewController.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
 #include "model/QXBranchNode.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Workspace.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXExportRun.h"
+#include "window/QXHTMLExportPane.h"
 #include "window/QXMapPreview.h"
 #include "window/QXPictureExportViewController.h"
 #include "window/QXPictureFormatTransformer.h"
@@ -391,4 +393,19 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
               "site already exists. Do you want to replace it? ");
     ASSERT_FALSE(script.opened.empty());
     EXPECT_EQ(script.opened.back(), "file://" + script.folder.file("site/index.htm"));
+
+    // The sheet's site pane is the HTML export's own: the template chosen there writes the site.
+    controller.exportWithType(QXExportTypes::HTML);
+    auto* pane = dynamic_cast<QXHTMLExportPane*>(controller.exportPanelController().htmlViewController());
+    ASSERT_TRUE(pane);
+    ASSERT_TRUE(pane->exportView());
+    EXPECT_EQ(pane->sitePane().view()->superview(), pane->exportView().get());
+    ASSERT_TRUE(pane->sitePane().selectTemplateWithName("Tree"));
+    script.fileName = "tree.html";
+    controller.exportPanelController().nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(controller.exportPanelController().lastResult());
+    EXPECT_TRUE(controller.exportPanelController().lastResult()->succeeded);
+    const platform::Data index = platform::Data::contentsOfFile(script.folder.file("tree/index.htm"));
+    EXPECT_NE(index.view().find("foldertext_treestyle"), std::string::npos);
 }
