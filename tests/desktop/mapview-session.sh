@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs inside window-xvfb.sh (SESSION=mapview-session.sh): editing a map in a real window. The root branch of
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=mapview-session.sh): editing a map in a real window. The root branch of
 # the welcome map is clicked (found by the blue of its picture), renamed by typing and Return, the rename is
 # undone with Ctrl+Z and saved with Ctrl+S; then renamed again and saved. The command line's outline shows
 # what each save wrote.
