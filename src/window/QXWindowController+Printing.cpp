@@ -50,3 +50,18 @@ void QXWindowController::preparePrintInfo(platform::PrintInfo& info) {
     info.setHorizontalPagination(platform::PrintInfo::Pagination::Clip);
     info.setVerticalPagination(platform::PrintInfo::Pagination::Clip);
 }
+
+void QXWindowController::printActualSize() {
+    if (auto printing = qxPrintingView())
+        printing->actualSize();
+}
+
+void QXWindowController::printScaleToFitPages() {
+    if (auto printing = qxPrintingView())
+        printing->scaleToFitPages();
+}
+
+void QXWindowController::reloadPrintInfo() {
+    if (auto printing = qxPrintingView())
+        printing->reloadPrintInfo();
+}

@@ -279,6 +279,10 @@ public:
     platform::Window* inspectedWindow() override { return isWindowLoaded() ? window().get() : nullptr; }
     int64_t activeInspectorType() override { return inspectorManager().activeInspectorType(); }
     platform::PrintInfo* documentPrintInfo() override;
+    // The print options of the inspector act on the poster the window prints.
+    void printActualSize() override;
+    void printScaleToFitPages() override;
+    void reloadPrintInfo() override;
 
     // ---- Branch commands and the map views (QXWindowController+Branches.cpp) ----
     // Registers the map view of each canvas layout (a map view in a scaling scroll view) where no other maker is.

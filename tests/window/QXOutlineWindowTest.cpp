@@ -1,6 +1,7 @@
 // The outline layout in a headless document window: the keys a person types reach the outline and edit the map.
 #include "window/WindowTestSupport.h"
 
+#include "inspectors/QXInspectedWindow.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -92,4 +93,31 @@ TEST(QXOutlineWindowTest, TheDocumentPrintsThePosterOfTheLayout) {
     ASSERT_TRUE(operation->runOperation(&error)) << error.failureReason;
     EXPECT_EQ(operation->pageRects().size(), 2u);
     EXPECT_EQ(operation->printInfo().paperSize().width, 842);
+}
+
+// The map inspector's print buttons act on the poster the window prints: fitting scales the map into the pages,
+// actual size puts it back to 1.
+TEST(QXOutlineWindowTest, FitAndActualSizeSetThePostersScale) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    controller.setDocumentLayout(QXLayoutMindMap);
+    platform::RunLoop::main().runUntilIdle();
+    auto printing = controller.qxPrintingView();
+    ASSERT_TRUE(printing && printing->style());
+    printing->style()->setPrintMapScale(40);
+    QXInspectedWindow& inspected = controller;
+    inspected.printScaleToFitPages();
+    const float fitted = printing->style()->printMapScale();
+    EXPECT_GT(fitted, 0);
+    EXPECT_LT(fitted, 40);
+    inspected.printActualSize();
+    EXPECT_FLOAT_EQ(printing->style()->printMapScale(), 1);
+    inspected.printScaleToFitPages();
+    EXPECT_FLOAT_EQ(printing->style()->printMapScale(), fitted);
+    // A new paper size reaches the poster.
+    int notices = 0;
+    printing->addPrintInfoListener(&notices, [&] { ++notices; });
+    inspected.reloadPrintInfo();
+    EXPECT_EQ(notices, 1);
+    printing->removePrintInfoListener(&notices);
 }
