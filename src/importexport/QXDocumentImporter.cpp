@@ -65,6 +65,21 @@ std::optional<std::string> QXDocumentImporter::iconNameForType(const std::string
     return importerClass->iconName;
 }
 
+namespace {
+const std::string WrongFormatReason = "The document's content does not correspond to the format of ";
+} // namespace
+
+platform::Error QXDocumentImporter::wrongFormatError(const std::string& type) {
+    return errorWithFailureReason(WrongFormatReason + type + ".");
+}
+
+std::optional<std::string> QXDocumentImporter::refusedFormat(const platform::Error& error) {
+    const auto& reason = error.failureReason;
+    if (error.domain != QXErrorDomain || !reason.starts_with(WrongFormatReason) || !reason.ends_with("."))
+        return std::nullopt;
+    return reason.substr(WrongFormatReason.size(), reason.size() - WrongFormatReason.size() - 1);
+}
+
 std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData(const platform::Data& data,
                                                                                  const std::string& type,
                                                                                  platform::Error* error) {
@@ -73,7 +88,6 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
     platform::Error& slot = error ? *error : local;
     slot = {};
     // The formats that refused the content as not theirs, named in the error when every candidate did.
-    static const std::string wrongFormat = "The document's content does not correspond to the format of ";
     std::vector<std::string> refusedFormats;
     bool onlyWrongFormats = true;
     for (const auto& name : classNamesForType(type)) {
@@ -87,9 +101,8 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
                 return nullptr;
             return importer;
         }
-        const auto& reason = slot.failureReason;
-        if (reason.starts_with(wrongFormat) && reason.ends_with("."))
-            refusedFormats.push_back(reason.substr(wrongFormat.size(), reason.size() - wrongFormat.size() - 1));
+        if (auto format = refusedFormat(slot))
+            refusedFormats.push_back(*format);
         else
             onlyWrongFormats = false;
     }

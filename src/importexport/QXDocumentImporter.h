@@ -46,9 +46,14 @@ public:
     static std::vector<std::string> classNamesForType(const std::string& type);
     // The icon of the first class listed for the type; none for an unknown type or class.
     static std::optional<std::string> iconNameForType(const std::string& type);
-    // The first listed class that accepts the data; null with the last class's error otherwise.
+    // The first listed class that accepts the data; null with the last class's error otherwise, or, when several
+    // classes each refused the content as not theirs, an error naming every format tried.
     static std::unique_ptr<QXDocumentImporter>
     importerWithDocumentData(const platform::Data& data, const std::string& type, platform::Error* error);
+    // "The document's content does not correspond to the format of %@."
+    static platform::Error wrongFormatError(const std::string& type);
+    // The format a wrong-format error names; none for any other error.
+    static std::optional<std::string> refusedFormat(const platform::Error& error);
     // The first listed class that exists, without data.
     static std::unique_ptr<QXDocumentImporter> importerWithType(const std::string& type, platform::Error* error);
 

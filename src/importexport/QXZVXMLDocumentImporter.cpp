@@ -92,10 +92,6 @@ bool declaresEntities(const platform::Data& data) {
 
 // --- Validation ---
 
-platform::Error QXZVXMLDocumentImporter::wrongFormatError(const std::string& type) {
-    return errorWithFailureReason("The document's content does not correspond to the format of " + type + ".");
-}
-
 platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& source, bool tidy,
                                                               platform::Error* error,
                                                               std::vector<std::string>* repairs) {

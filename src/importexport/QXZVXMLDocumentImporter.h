@@ -49,8 +49,6 @@ public:
     // described in `repairs`.
     static platform::XMLDocument parseSourceXML(const platform::Data& data, bool tidy, platform::Error* error,
                                                 std::vector<std::string>* repairs = nullptr);
-    // "The document's content does not correspond to the format of %@."
-    static platform::Error wrongFormatError(const std::string& type);
 
 protected:
     QXZVXMLDocumentImporter() = default;
