@@ -44,14 +44,12 @@ std::shared_ptr<QXDocumentNode> QXProjectDocumentImporter::generateDocumentNode(
     auto document = QXZVXMLDocumentImporter::generateDocumentNode();
     if (!document || !first)
         return document;
-    if (!m_manualTasks.empty())
-        document->warningInfo((m_manualTasks.size() == 1 ? "The task " : "The tasks ") + listOfNames(m_manualTasks) +
-                              (m_manualTasks.size() == 1 ? " is" : " are") +
-                              " scheduled manually in the file; here every task is planned from its links and "
-                              "constraints.");
-    if (!m_splitTasks.empty())
-        document->warningInfo((m_splitTasks.size() == 1 ? "The task " : "The tasks ") + listOfNames(m_splitTasks) +
-                              (m_splitTasks.size() == 1 ? " is" : " are") +
-                              " split into parts in the file; each is imported as one piece without its breaks.");
+    for (const auto& [names, what] :
+         {std::pair{&m_manualTasks, " scheduled manually in the file; here every task is planned from its links and "
+                                    "constraints."},
+          std::pair{&m_splitTasks, " split into parts in the file; each is imported as one piece without its breaks."}})
+        if (!names->empty())
+            document->warningInfo((names->size() == 1 ? "The task " : "The tasks ") + listOfNames(*names) +
+                                  (names->size() == 1 ? " is" : " are") + what);
     return document;
 }
