@@ -440,6 +440,10 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     CLArray* shapes = nodes(doc, "//p:sp | //p:pic | //p:graphicFrame");
     for (size_t i = 0; i < shapes->count(); ++i) {
         auto* candidate = static_cast<XMLElement*>(shapes->objectAtIndex(i));
+        if (!_isHandled(candidate) && str(candidate->name()) == "p:graphicFrame") {
+            _tableNote(candidate, branch);
+            continue;
+        }
         if (_isHandled(candidate) || str(candidate->name()) != "p:sp" ||
             attribute(candidate, "p:nvSpPr/p:cNvPr/@name") == "_QX_LinkTextBox_")
             continue;
@@ -454,6 +458,35 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     }
 
     _comment(slide, branch);
+}
+
+void qx_PPTXML_import::_tableNote(XMLElement* frame, qx_branch branch) {
+    // A table's cells become an HTML table note, each cell's paragraphs kept apart.
+    CLArray* rows = nodes(frame, "a:graphic/a:graphicData/a:tbl/a:tr");
+    std::string html;
+    bool text = false;
+    for (size_t r = 0; rows && r < rows->count(); ++r) {
+        auto* row = static_cast<XMLElement*>(rows->objectAtIndex(r));
+        html += "<tr>";
+        CLArray* cells = row->elementsForName("a:tc");
+        for (size_t c = 0; cells && c < cells->count(); ++c) {
+            auto* cell = static_cast<XMLElement*>(cells->objectAtIndex(c));
+            CLArray* bodies = cell->elementsForName("a:txBody");
+            std::string content =
+                bodies->count() ? _pptx_wordMLToHTMLString(static_cast<XMLElement*>(bodies->lastObject())) : "";
+            text = text || !content.empty();
+            html += "<td>" + content + "</td>";
+        }
+        html += "</tr>";
+    }
+    if (!text)
+        return;
+    html = "<html><head><meta charset=\"UTF-8\"></head><body><table>" + html + "</table></body></html>";
+    CLFileWrapper* file = CLFileWrapper::alloc()
+                              ->initRegularFileWithContents(CLData::dataWithBytesLength(html.data(), html.size()))
+                              ->autorelease();
+    if (XMLElement* note = _document->addTextNoteTitleFileWrapper("textnote", file, true))
+        branch.addTextNote(note);
 }
 
 void qx_PPTXML_import::_mediaAttachment(XMLDocument* slide, XMLElement* picture, qx_branch branch) {

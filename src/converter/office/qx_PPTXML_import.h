@@ -57,6 +57,7 @@ private:
     bool _isHandled(XMLNode* shape) const;
     CLString* _relationshipTarget(XMLDocument* slide, const std::string& rId, bool* external = nullptr);
     void _mediaAttachment(XMLDocument* slide, XMLElement* picture, qx_branch branch);
+    void _tableNote(XMLElement* frame, qx_branch branch);
     void _comment(const Slide& slide, qx_branch branch);
     void _arrangeBulletLists();
 

@@ -460,17 +460,29 @@ void qx_wordxml_import::parseTableElement(XMLElement* element) {
 void qx_wordxml_import::parseTableRowElement(XMLElement* element) {
     if (handledMarks(element) || !office::named(element, "w:tc"))
         return;
+    bool first = true;
     for (XMLElement* child : office::children(element))
-        parseTableCellElement(child);
+        if (parseTableCellElement(child, first))
+            first = false;
     _note->push("\\cell ");
 }
 
-void qx_wordxml_import::parseTableCellElement(XMLElement* element) {
+bool qx_wordxml_import::parseTableCellElement(XMLElement* element, bool first) {
     if (handledMarks(element) || !office::named(element, "w:p"))
-        return;
+        return false;
+    // The paragraphs of one cell stay apart.
+    if (!first)
+        _note->push("\\par ");
     _note->push("\\pard \\intbl ");
     for (XMLElement* child : office::children(element))
         parseParagraphElement(child);
+    // The first cell paragraph with text ends a title being typed, as a body paragraph does.
+    if (!_titleDone) {
+        qx_branch current(branch());
+        if (current.obj()->firstElementForName("title") && current.title() && current.title()->length())
+            applyBranchTitle(true);
+    }
+    return true;
 }
 
 // Alternative-format chunks.

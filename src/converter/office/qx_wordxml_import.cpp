@@ -153,6 +153,11 @@ void qx_wordxml_import::parseParagraphElement(XMLElement* element) {
     } else if (office::named(element, "w:hyperlink")) {
         if (_contentsDepth == 0 && !parseHyperlink(element))
             _converter->addWarning("w: invalid hyperlink");
+    } else if (office::named(element, "w:ins") || office::named(element, "w:moveTo")) {
+        // Tracked insertions are read as accepted; the warning tells that the document held changes.
+        _converter->addWarning("w: tracked change %s accepted", str(element->name()).c_str());
+        for (XMLElement* child : office::children(element))
+            parseParagraphElement(child);
     } else if (!office::named(element, "w:proofErr")) {
         _converter->addWarning("w: ignored element %s in paragraph", str(element->name()).c_str());
     }
@@ -229,15 +234,22 @@ void qx_wordxml_import::applyParagraphStyle(const std::string& style) {
     long n = std::strtol(rest.c_str(), &end, 10);
     if (n < 1 || end == rest.c_str())
         return;
+    // The new branch goes under the nearest branch made from a smaller heading number, so headings of one
+    // number stay siblings even where the numbers above them are missing.
+    auto number = [this](XMLElement* branch) {
+        auto known = _headingNumbers.find(branch);
+        return known != _headingNumbers.end() ? known->second : static_cast<long>(qx_branch(branch).level());
+    };
     XMLElement* parent = branch();
-    long steps = qx_branch(parent).level() - n + 1;
-    for (long i = 0; i < steps; ++i) {
+    while (number(parent) >= n) {
         XMLElement* up = qx_branch(parent).parentBranch();
         if (!up)
             break;
         parent = up;
     }
-    setCurrentBranch(untitled(qx_branch(parent).addBranchWithTitle("-")));
+    XMLElement* made = untitled(qx_branch(parent).addBranchWithTitle("-"));
+    _headingNumbers[made] = n;
+    setCurrentBranch(made);
 }
 
 void qx_wordxml_import::applyParagraphRun() {

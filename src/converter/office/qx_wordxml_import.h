@@ -56,7 +56,8 @@ public:
     CLString* writeResource(CLFileWrapper* file);
     void parseTableElement(XMLElement* element);
     void parseTableRowElement(XMLElement* element);
-    void parseTableCellElement(XMLElement* element);
+    // Reads one paragraph of a cell; false for anything else. Paragraphs after the first start with a break.
+    bool parseTableCellElement(XMLElement* element, bool first);
     bool parseAltChunk(XMLElement* element);
 
 private:
@@ -77,6 +78,8 @@ private:
     std::string _headingPrefix;
     std::string _titleStyle;
     XMLElement* _currentRoot = nullptr;
+    // The heading number each heading branch was made from; roots count 0.
+    std::map<XMLElement*, long> _headingNumbers;
     XMLElement* _currentBranch = nullptr;
     std::map<std::string, std::string> _branchBookmarks;
     int _skipDepth = 0;

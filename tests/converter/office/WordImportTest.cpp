@@ -177,6 +177,35 @@ TEST_F(WordImportTest, HeadingWalksAndParagraphStyles) {
     EXPECT_NE(noteText(branchTitled(contents, "Idea")).find("under an empty heading"), std::string::npos);
 }
 
+// Headings of one number stay siblings where the numbers above them are missing; tracked insertions are kept
+// (with a warning) and deletions dropped; the paragraphs of a table cell stay apart, and a table that opens the
+// document gives the root its first cell's text.
+TEST_F(WordImportTest, SiblingHeadingsTrackedChangesAndCells) {
+    std::string body = p("Title", r("Map")) + p("Heading2", r("First")) + p("Heading2", r("Second")) +
+                       p("Heading3", r("Deep")) + p("Heading2", r("Third")) + p("Heading1", r("Top"));
+    EXPECT_EQ(lines(imported(docx("siblings.docx", body))),
+              (std::vector<std::string>{"0 Map", "1 First", "1 Second", "2 Deep", "1 Third", "1 Top"}));
+
+    body = p("Title", r("Map")) +
+           p("", r("kept ") + "<w:ins w:id=\"1\" w:author=\"a\">" + r("inserted") + "</w:ins>" +
+                     "<w:del w:id=\"2\" w:author=\"a\"><w:r><w:delText>gone</w:delText></w:r></w:del>" +
+                     "<w:moveTo w:id=\"3\" w:author=\"a\">" + r(" moved") + "</w:moveTo>");
+    std::string rtf = noteText(imported(docx("tracked.docx", body))->rootElement()->firstElementForName("branch"));
+    for (const char* kept : {"kept ", "inserted", " moved"})
+        EXPECT_NE(rtf.find(kept), std::string::npos) << kept << " in " << rtf;
+    EXPECT_EQ(rtf.find("gone"), std::string::npos);
+    EXPECT_TRUE(warned("w: tracked change w:ins accepted"));
+
+    auto cell = [](const std::string& paragraphs) { return "<w:tc>" + paragraphs + "</w:tc>"; };
+    std::string table = "<w:tbl><w:tr>" + cell(p("", r("Name"))) + cell(p("", r("one")) + p("", r("two"))) +
+                        "</w:tr></w:tbl>";
+    XMLDocument* contents = imported(docx("table.docx", table + p("", r("after"))));
+    EXPECT_EQ(lines(contents), (std::vector<std::string>{"0 Name"}));
+    rtf = noteText(contents->rootElement()->firstElementForName("branch"));
+    EXPECT_NE(rtf.find("one}\\par \\pard \\intbl {two"), std::string::npos) << rtf;
+    EXPECT_NE(rtf.find("after"), std::string::npos) << rtf;
+}
+
 TEST_F(WordImportTest, RunPropertiesBecomeRTF) {
     std::string body = p("Title", r("Map")) + p("", r("bold", "<w:b/>") + r("big", "<w:sz w:val=\"24\"/>") +
                                                         r("red", "<w:color w:val=\"FF0000\"/>") +

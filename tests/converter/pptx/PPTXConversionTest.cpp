@@ -455,7 +455,8 @@ TEST_F(PPTXConversionTest, ImportsSharedSamples) {
          "Here is a slide. | Here is a note.//Here is some other formatting.\n  A page with no speaker notes\n"
          "  A page with two notes. | The first note div//The second note div\n"
          "  Strip links and footnotes. | No link here.//No note here.\n"},
-        {"pptx/pandoc/basic.pptx", "LLMs [1 notes]\n  Everworker venn \ndiagram [5 notes]\n  Table\n  Smart Art\n"},
+        {"pptx/pandoc/basic.pptx", "LLMs [1 notes]\n  Everworker venn \ndiagram [5 notes]\n  Table [1 notes]\n  Smart Art\n"},
+        {"pptx/python-pptx/tbl-cell.pptx", "Slide 0 [1 notes]\n  Slide 1 [2 notes]\n  Slide 2 [1 notes]\n"},
         {"pptx/python-pptx/sld-notes.pptx", "Slide 0 | Notes\n  Slide 1\n"},
         {"pptx/python-pptx/sld-slides.pptx", "Slide 0\n  Slide 1\n  Slide 2\n"},
         {"pptx/python-pptx/test.pptx", "Presentation Title Text [1 notes]\n"},
@@ -470,6 +471,11 @@ TEST_F(PPTXConversionTest, ImportsSharedSamples) {
         Conversion conversion = convert(path, back);
         ASSERT_EQ(conversion.result, QXCVT_RESULT_SUCCESS) << sample.file << ": " << conversion.error;
         EXPECT_EQ(script("outline.py", back), sample.outline) << sample.file;
+        // Table cells keep their text, cell by cell.
+        if (std::string(sample.file).ends_with("tbl-cell.pptx")) {
+            EXPECT_NE(commandOutput("unzip -p " + shellQuoted(back) + " '*.html'").find("<td>unladen swallows</td>"),
+                      std::string::npos);
+        }
     }
     if (!any)
         GTEST_SKIP() << "shared samples missing";
