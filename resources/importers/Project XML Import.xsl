@@ -2,7 +2,7 @@
 <!-- Project XML to the intermediate XML: tasks as branches nested by their outline levels (the project summary
      task, level 0, left out), with names, notes, dates, durations, completion, priority, constraints,
      deadlines and links with their lags; resources with their assignments; the project settings and its
-     calendar with week days and exception periods. -->
+     calendar with week days and exception periods, and the calendars of the resources. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:p="http://schemas.microsoft.com/project"
     xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML" xmlns:exsl="http://exslt.org/common"
@@ -145,42 +145,69 @@
         <xsl:attribute name="CurrencyDecimals"><xsl:value-of select="p:CurrencyDigits"/></xsl:attribute>
       </xsl:if>
       <xsl:variable name="calendarUID" select="p:CalendarUID"/>
-      <xsl:apply-templates select="(p:Calendars/p:Calendar[p:UID = $calendarUID] | p:Calendars/p:Calendar[1])[1]"/>
-      <xsl:if test="p:Calendars/p:Calendar[p:UID != $calendarUID]">
+      <xsl:variable name="projectCalendar"
+          select="(p:Calendars/p:Calendar[p:UID = $calendarUID] | p:Calendars/p:Calendar[1])[1]"/>
+      <xsl:apply-templates select="$projectCalendar"/>
+      <!-- Each named resource on a calendar of its own gets that calendar, named after it, with what the
+           calendar takes from a base calendar other than the project's written out. -->
+      <xsl:variable name="owners"
+          select="p:Resources/p:Resource[p:Name != '' and p:CalendarUID = /p:Project/p:Calendars/p:Calendar[p:UID != $projectCalendar/p:UID]/p:UID]"/>
+      <xsl:if test="$owners">
         <hlzv:Calendars>
-          <xsl:apply-templates select="p:Calendars/p:Calendar[p:UID != $calendarUID]"/>
+          <xsl:for-each select="$owners">
+            <xsl:variable name="own" select="/p:Project/p:Calendars/p:Calendar[p:UID = current()/p:CalendarUID][1]"/>
+            <xsl:apply-templates select="$own">
+              <xsl:with-param name="name" select="p:Name"/>
+              <xsl:with-param name="base"
+                  select="/p:Project/p:Calendars/p:Calendar[p:UID = $own/p:BaseCalendarUID and p:UID != $projectCalendar/p:UID][1]"/>
+            </xsl:apply-templates>
+          </xsl:for-each>
         </hlzv:Calendars>
       </xsl:if>
     </hlzv:Project>
   </xsl:template>
 
+  <!-- Week days 1 (Sunday) to 7 (Saturday) become 6 and 0 (Monday) to 5; day type 0 is an exception period.
+       Newer files list each exception twice, as dated week days and as exceptions: the latter are taken. -->
   <xsl:template match="p:Calendar">
-    <hlzv:Calendar BaseCalendar="{number(p:IsBaseCalendar = '1')}" Name="{p:Name}">
-      <xsl:if test="p:WeekDays/p:WeekDay or p:Exceptions/p:Exception">
+    <xsl:param name="name" select="p:Name"/>
+    <xsl:param name="base" select="/.."/>
+    <xsl:variable name="days" select="p:WeekDays/p:WeekDay[not(p:DayType = '0' and ../../p:Exceptions/p:Exception)]"/>
+    <xsl:variable name="inherited"
+        select="$base/p:WeekDays/p:WeekDay[not(p:DayType = '0' and ../../p:Exceptions/p:Exception)]
+                [p:DayType = '0' or not(p:DayType = current()/p:WeekDays/p:WeekDay/p:DayType)]"/>
+    <xsl:variable name="exceptions" select="$base/p:Exceptions/p:Exception[p:TimePeriod] | p:Exceptions/p:Exception[p:TimePeriod]"/>
+    <hlzv:Calendar BaseCalendar="{number(p:IsBaseCalendar = '1')}" Name="{$name}">
+      <xsl:if test="$days or $inherited or $exceptions">
         <hlzv:WeekDays>
-          <!-- Week days 1 (Sunday) to 7 (Saturday) become 6 and 0 (Monday) to 5; day type 0 is an exception period. -->
-          <!-- Newer files list each exception twice, as dated week days and as exceptions: the latter are taken. -->
-          <xsl:for-each select="p:WeekDays/p:WeekDay[not(p:DayType = '0' and ../../p:Exceptions/p:Exception)]">
-            <hlzv:WeekDay DayWorking="{number(p:DayWorking = '1')}">
-              <xsl:attribute name="DayType">
-                <xsl:choose>
-                  <xsl:when test="p:DayType = '0'">-1</xsl:when>
-                  <xsl:otherwise><xsl:value-of select="(p:DayType + 5) mod 7"/></xsl:otherwise>
-                </xsl:choose>
-              </xsl:attribute>
-              <xsl:apply-templates select="p:TimePeriod"/>
-              <xsl:apply-templates select="p:WorkingTimes"/>
-            </hlzv:WeekDay>
-          </xsl:for-each>
-          <xsl:for-each select="p:Exceptions/p:Exception[p:TimePeriod]">
-            <hlzv:WeekDays DayType="-1" DayWorking="{number(p:DayWorking = '1')}">
-              <xsl:apply-templates select="p:TimePeriod"/>
-              <xsl:apply-templates select="p:WorkingTimes"/>
-            </hlzv:WeekDays>
-          </xsl:for-each>
+          <!-- The base calendar's entries first, so that the calendar's own exceptions win. -->
+          <xsl:apply-templates select="$inherited"/>
+          <xsl:apply-templates select="$base/p:Exceptions/p:Exception[p:TimePeriod]"/>
+          <xsl:apply-templates select="$days"/>
+          <xsl:apply-templates select="p:Exceptions/p:Exception[p:TimePeriod]"/>
         </hlzv:WeekDays>
       </xsl:if>
     </hlzv:Calendar>
+  </xsl:template>
+
+  <xsl:template match="p:WeekDay">
+    <hlzv:WeekDay DayWorking="{number(p:DayWorking = '1')}">
+      <xsl:attribute name="DayType">
+        <xsl:choose>
+          <xsl:when test="p:DayType = '0'">-1</xsl:when>
+          <xsl:otherwise><xsl:value-of select="(p:DayType + 5) mod 7"/></xsl:otherwise>
+        </xsl:choose>
+      </xsl:attribute>
+      <xsl:apply-templates select="p:TimePeriod"/>
+      <xsl:apply-templates select="p:WorkingTimes"/>
+    </hlzv:WeekDay>
+  </xsl:template>
+
+  <xsl:template match="p:Exception">
+    <hlzv:WeekDays DayType="-1" DayWorking="{number(p:DayWorking = '1')}">
+      <xsl:apply-templates select="p:TimePeriod"/>
+      <xsl:apply-templates select="p:WorkingTimes"/>
+    </hlzv:WeekDays>
   </xsl:template>
 
   <xsl:template match="p:TimePeriod">

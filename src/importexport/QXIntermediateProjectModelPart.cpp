@@ -80,6 +80,9 @@ std::optional<std::vector<std::shared_ptr<QXWorkingTimeNode>>> readWorkingTimes(
         auto to = xmlTimeToDateTime(attribute(element, "ToTime").value_or(""));
         if (!from || !to)
             return std::nullopt;
+        // A period that ends at midnight ("23:00" to "00:00", or all day) ends with the day.
+        if (secondsOfDay(*to) == 0)
+            to = timeOfDayWithSeconds(86399);
         times.push_back(QXWorkingTimeNode::workingTimeWithStartEndTime(*from, *to));
     }
     return times;
@@ -363,6 +366,20 @@ void QXIntermediateProjectModelPart::readProject(QXDocumentNode& document, const
     if (auto calendar = findChild(element, "Calendar"))
         if (auto weekDays = findChild(calendar, "WeekDays"))
             readCalendarData(*project, weekDays, &document);
+    // A further calendar named after a work resource is that resource's own calendar.
+    if (auto calendars = findChild(element, "Calendars"))
+        for (const auto& calendar : calendars.childElements()) {
+            auto name = attribute(calendar, "Name");
+            auto weekDays = findChild(calendar, "WeekDays");
+            if (calendar.localName() != "Calendar" || !name || name->empty() || !weekDays)
+                continue;
+            for (const auto& resource : document.taskResources())
+                if (resource->type() == QXTaskResourceNode::WorkType && resource->name() == name) {
+                    if (auto own = project->taskCalendarForResource(resource, true))
+                        readCalendarData(*own, weekDays, &document);
+                    break;
+                }
+        }
     if (int64_t value = integerValueForAttributeValue(element, "WorkingTimePerDay", -1); value != -1)
         project->setWorkingTimePerDay(value);
     if (int64_t value = integerValueForAttributeValue(element, "WorkingTimePerWeek", -1); value != -1)

@@ -427,6 +427,37 @@ TEST_F(ProjectModelPart, ProjectXMLSamplesGiveTheirResourcesAndAssignments) {
     }
 }
 
+// A resource on a calendar of its own (a night shift based on a calendar of its own) plans on that calendar's
+// hours; a period that ends at midnight ends with the day instead of running backwards.
+TEST_F(ProjectModelPart, ProjectXMLResourcesKeepTheirCalendars) {
+    auto data = importtest::sharedData("mspdi/mpxj/sample.xml");
+    if (data.length() == 0)
+        GTEST_SKIP() << "shared samples not present";
+    auto result = importtest::importData(data, "XML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    auto hours = [](const std::shared_ptr<QXCalendarNode>& calendar, int day) {
+        std::string text;
+        for (const auto& time : calendar->defaultDay(day)->workingTimes())
+            text += std::to_string(time->startSeconds() / 60) + "-" + std::to_string(time->endSeconds() / 60) + " ";
+        return text;
+    };
+    std::shared_ptr<QXCalendarNode> night, first;
+    for (const auto& resource : result.document->taskResources()) {
+        if (resource->name() == "Second Resource")
+            night = resource->calendar();
+        if (resource->name() == "First Resource")
+            first = resource->calendar();
+    }
+    ASSERT_TRUE(night);
+    EXPECT_NE(night, result.document->project());
+    EXPECT_EQ(hours(night, 0), "1380-1439 ");
+    EXPECT_EQ(hours(night, 1), "0-180 240-480 1380-1439 ");
+    EXPECT_EQ(hours(night, 6), "");
+    // The other resource's calendar adds nothing to the project's: it plans on the project's hours.
+    EXPECT_EQ(hours(first ? first : result.document->project(), 1), "480-720 780-1020 ");
+    EXPECT_EQ(hours(result.document->project(), 1), "480-720 780-1020 ");
+}
+
 namespace {
 
 std::string barColours(QXDocumentNode& document) {
