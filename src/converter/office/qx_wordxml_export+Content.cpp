@@ -219,8 +219,9 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
         std::string text = type == "web" || type == "mail" ? target : office::lastComponent(target);
         if (option("msword-display_name_of_objects"))
             text = str(item.title());
+        // Imported links often have no uid; they get one here so that they are written like any other.
         if (str(item.uid()).empty())
-            continue;
+            item.setUid(CLString::bracketedUUID());
         bool inlineCandidate = type == "picture" && office::lowercase(office::extension(target)) != "pdf";
         if (type == "hyperlink" &&
             (!option("msword-attached-hypelink") || (item.isButton() && !option("msword-attached-button_as_hypelink"))))

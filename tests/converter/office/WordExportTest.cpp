@@ -246,6 +246,22 @@ TEST_F(WordExportTest, TemplatesBecomeDocumentsOfTheirKind) {
     EXPECT_EQ(fileText(templ + "/[Content_Types].xml"), types);
 }
 
+// Links read from other programs' files carry no uid; they are written all the same.
+TEST_F(WordExportTest, AttachmentsWithoutUidAreWritten) {
+    std::string body = "<branch uid=\"{R}\" level=\"0\"><title>Root</title>"
+                       "<reference type=\"web\" target=\"https://example.org/b\"><title>B</title></reference>"
+                       "<reference type=\"picture\" target=\"local:wide.png\"><title>Wide</title></reference>"
+                       "</branch>";
+    std::string png = fileText(wordFixture("fixture.zvd/Resources/wide.png"));
+    std::string source = map("no-uid.zvd", body, "standard", {{"wide.png", png}});
+    XMLDocument* document =
+        exported(source, {{"msword-attached-hypelink", 1}, {"msword-attached-image_in_document", 1}});
+    EXPECT_EQ(xpath(document, "//w:instrText[starts-with(., ' HYPERLINK')]"),
+              (std::vector<std::string>{" HYPERLINK \"https://example.org/b\""}));
+    EXPECT_EQ(xpath(document, "//w:p[w:bookmarkStart[starts-with(@w:name,'_ZV3AT_picture')]]//pic:cNvPr/@descr"),
+              (std::vector<std::string>{"local:wide.png"}));
+}
+
 TEST_F(WordExportTest, AttachmentsIconsChunksAndContentsField) {
     std::string body =
         "<branch uid=\"{R}\" level=\"0\"><title>Root</title><icon name=\"star\"/>"
