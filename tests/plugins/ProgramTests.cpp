@@ -151,6 +151,23 @@ TEST(Programs, ThumbnailerThroughItsExecLine) {
     }
 }
 
+// Every example saved by the application carries its preview, so file managers show a thumbnail of it.
+TEST(Programs, ThumbnailerDrawsEverySavedExample) {
+    testsupport::TemporaryFolder folder;
+    for (const char* example : {"welcome.zvd", "project.zvd"}) {
+        SCOPED_TRACE(example);
+        const std::string saved = folder.file(std::string("saved ") + example), thumbnail = saved + ".png";
+        ASSERT_EQ(shell(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(std::string("examples/") + example) +
+                        " --save-as " + shellQuoted(saved) + " >/dev/null 2>&1")
+                      .status,
+                  0);
+        EXPECT_EQ(shell(thumbnailerCommand(128, saved, thumbnail) + " 2>/dev/null").status, 0);
+        auto image = Image::withContentsOfFile(thumbnail);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->representations().front()->pixelsWide(), 128);
+    }
+}
+
 // The MIME definitions go through the tools of shared-mime-info, and the thumbnailer names those types.
 TEST(Programs, MimeTypesInstallAndMatchTheThumbnailer) {
     testsupport::TemporaryFolder folder;
