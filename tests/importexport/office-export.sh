@@ -46,6 +46,11 @@ done
 grep -q "word/document.xml" "$work/parts-docx/[Content_Types].xml" 2>/dev/null ||
     fail "the Word package names no main document"
 [ -f "$work/parts-pptx/ppt/presentation.xml" ] || fail "the presentation has no presentation part"
+# Branch pictures sit on their slides, and no part links into a temporary folder that is gone after the export.
+ls "$work/parts-pptx/ppt/media/"* >/dev/null 2>&1 || fail "the presentation holds no picture"
+for type in docx pptx; do
+    grep -rl "plexmora-export-" "$work/parts-$type" >/dev/null && fail "$type links into the export's temporary folder"
+done
 for type in docx zvdx; do
     diff -u "$work/expected.txt" "$work/actual-$type.txt" || fail "$type comes back as another tree"
 done
