@@ -14,6 +14,7 @@
 #include "model/QXWarning.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
 #include "plexmora/Version.h"
 #include "project/QXProjectModelGlue.h"
 #include "window/QXMapPreview.h"
@@ -247,6 +248,11 @@ int run(int argc, char** argv) {
         return failure("open", file, error);
     if (file != "-")
         document->setWorkingPath(file);
+    // Exports and prints of a project show its planned dates, as a window plans a project it opens.
+    if ((!exportPath.empty() || !printPath.empty()) && document->project()) {
+        document->updateTaskDependencies();
+        platform::RunLoop::main().runUntilIdle();
+    }
     const std::string shownName = file == "-" ? "standard input" : file;
     for (const auto& warning : document->warnings())
         std::fprintf(stderr, "plexmora: warning: '%s': %s: %s\n", shownName.c_str(), warning->title().c_str(),

@@ -68,6 +68,18 @@ TEST(CommandLine, OpensByContentAndExports) {
     EXPECT_NE(bad.output.find("cannot open"), std::string::npos) << bad.output;
 }
 
+// Exports of a project carry the planned dates, not the dates the file last stored: the example stores its
+// summary "Website relaunch" as one day, its plan runs to the launch on 30 April.
+TEST(CommandLine, ProjectExportsShowThePlannedDates) {
+    testsupport::TemporaryFolder folder;
+    auto exported = run("examples/project.zvd --export '" + folder.file("plan.xml") + "'");
+    ASSERT_EQ(exported.status, 0) << exported.output;
+    const std::string xml = platform::Data::contentsOfFile(folder.file("plan.xml")).string();
+    EXPECT_NE(xml.find("End=\"2026-04-30T17:00:00\""), std::string::npos);
+    // The stored file itself is left as it is.
+    EXPECT_NE(run("examples/project.zvd --outline").output.find("Website relaunch [1 day?"), std::string::npos);
+}
+
 TEST(CommandLine, PackAndGoCopiesFilesOfTheDocumentsOwnFolder) {
     testsupport::TemporaryFolder folder;
     // The welcome map links README.md beside it: a file of the document's own folder goes to the zip's top.
