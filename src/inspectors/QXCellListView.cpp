@@ -88,8 +88,13 @@ void QXCellListView::tile() {
     setFrameSize({width, y + s});
     if (superview())
         superview()->setNeedsDisplay(true);
-    for (size_t i = 0; i < m_cells.size(); ++i)
+    removeAllToolTips();
+    for (size_t i = 0; i < m_cells.size(); ++i) {
         m_cells[i]->setControlView(this);
+        for (const auto& [rect, text] : m_cells[i]->toolTips(m_rects[i]))
+            if (!text.empty())
+                addToolTipRect(rect, text);
+    }
     setNeedsDisplay(true);
 }
 

@@ -290,16 +290,17 @@ void QXReferenceInfoCell::drawWithFrame(const Rect& frame, platform::View&) cons
     }
 }
 
-std::string QXReferenceInfoCell::toolTipAtPoint(const Rect& frame, platform::Point point) const {
+std::vector<std::pair<Rect, std::string>> QXReferenceInfoCell::toolTips(const Rect& frame) const {
     Rects r;
     tileWithFrame(frame, &r);
-    if (shows(ShowsReference) && r.reference.contains(point))
-        return m_path;
-    if (shows(ShowsLink) && r.link.contains(point))
-        return m_link;
-    if (shows(ShowsLinkLabel) && r.linkLabel.contains(point))
-        return linkItemTitle(m_linkItem);
-    return {};
+    std::vector<std::pair<Rect, std::string>> tips;
+    if (shows(ShowsReference))
+        tips.emplace_back(r.reference, m_path);
+    if (shows(ShowsLink))
+        tips.emplace_back(r.link, m_link);
+    if (shows(ShowsLinkLabel))
+        tips.emplace_back(r.linkLabel, linkItemTitle(m_linkItem));
+    return tips;
 }
 
 // ---- Mouse ----

@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class QXCellListView;
 class QXReferenceNode;
@@ -86,7 +88,8 @@ public:
     platform::Size cellSize() const { return cellSizeForBounds({0, 0, 200, 100}); }
     void drawWithFrame(const platform::Rect& frame, platform::View& view) const;
     bool trackMouse(const platform::Event& event, const platform::Rect& frame, platform::View& view);
-    std::string toolTipAtPoint(const platform::Rect& frame, platform::Point point) const;
+    // The tool tips of the path field, the link field and the link-type button, where shown.
+    std::vector<std::pair<platform::Rect, std::string>> toolTips(const platform::Rect& frame) const;
 
     // Editing: the field's text is written into the reference.
     void startTitleEditing();

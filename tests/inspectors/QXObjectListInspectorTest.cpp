@@ -67,6 +67,12 @@ TEST_F(QXObjectListInspectorTest, RowsListNotesThenConnectionsThenAttachments) {
     EXPECT_TRUE(cell(2)->shows(F::ShowsLink) && cell(2)->shows(F::ShowsOpenIn));
     EXPECT_EQ(cell(2)->linkText(), "https://example.org/page");
     EXPECT_EQ(cell(2)->linkImageName(), "object_link_web");
+    const auto row = inspector->listView().rectOfCell(cell(2).get());
+    bool tipShown = false;
+    for (const auto& [rect, text] : cell(2)->toolTips(row))
+        if (text == "https://example.org/page")
+            tipShown = inspector->listView().toolTipAtPoint({rect.midX(), rect.midY()}) == text;
+    EXPECT_TRUE(tipShown);
     EXPECT_TRUE(cell(3)->shows(F::ShowsBrowseLink));
     EXPECT_FALSE(cell(3)->shows(F::ShowsOpenIn));
 
