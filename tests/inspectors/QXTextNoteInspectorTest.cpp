@@ -3,13 +3,17 @@
 
 #include "inspectors/QXNoteTextView.h"
 #include "inspectors/QXTextNoteInspector.h"
+#include "model/QXBibliographySourceNode.h"
+#include "model/QXCitationNode.h"
 #include "model/QXCommentNode.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
+#include "utilities/QXCitations.h"
 
 #include <filesystem>
 #include <fstream>
@@ -374,4 +378,38 @@ TEST_F(QXTextNoteInspectorTest, BoldAndItalicTakeTheFirstCharacterAndTooltipsFol
     EXPECT_EQ(QXTextNoteInspector::tooltipForTag(111), "Insert Picture");
     EXPECT_EQ(QXTextNoteInspector::tooltipForTag(115), "Citations");
     EXPECT_EQ(QXTextNoteInspector::tooltipForTag(112), "");
+}
+
+TEST_F(QXTextNoteInspectorTest, PastedCitationLinksAreMergedIntoTheDocumentAtOnce) {
+    auto branch = window.root("Branch");
+    auto target = note(branch, "Notes: ");
+    auto source = QXBibliographySourceNode::withTypeAttributes(QXBibliographyTypeBook, {{"title", "Book"}});
+    window.document->addBibliographySource(source);
+    select({branch});
+    ASSERT_TRUE(window.document->citationsForOwner(target->uniqueId()).empty());
+
+    // Text copied elsewhere, with a link to a citation of the source on page 3.
+    platform::MutableAttributedString copied;
+    copied.appendString("see ", {});
+    platform::TextAttributes link;
+    link.link = platform::TextLink{*citationURLForSourceUIDCitationUIDInfo(source->uniqueId(), "", "3"), true};
+    copied.appendString("(old text)", link);
+    auto& pasteboard = platform::Pasteboard::generalPasteboard();
+    pasteboard.declareTypes({platform::PasteboardTypeRTF}, nullptr);
+    pasteboard.setDataForType(copied.RTFFromRange(copied.fullRange()), platform::PasteboardTypeRTF);
+
+    editor->textView()->setSelectedRange({7, 0});
+    editor->noteTextView()->pasteFrom(pasteboard);
+    auto owned = window.document->citationsForOwner(target->uniqueId());
+    ASSERT_EQ(owned.size(), 1u);
+    EXPECT_EQ(owned[0]->source(), source->uniqueId());
+    EXPECT_EQ(owned[0]->pages(), "3");
+    EXPECT_FALSE(editor->noteTextView()->citationsDirty());
+    // The link now reads as its citation and names it.
+    const auto entries = citations(editor->textView()->textStorage());
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].citation, owned[0]->uniqueId());
+    EXPECT_EQ(shown().find("(old text)"), std::string::npos) << shown();
+    editor->documentWillSave();
+    EXPECT_EQ(citations(target->text()).size(), 1u);
 }
