@@ -59,7 +59,8 @@ void QXCellListView::setNeedsTile() {
     if (m_needsTile)
         return;
     m_needsTile = true;
-    platform::RunLoop::main().performAfterDelay(this, [this] { tile(); }, 0.0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { tile(); }, 0.0);
 }
 
 void QXCellListView::tile() {

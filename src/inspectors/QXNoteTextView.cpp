@@ -8,6 +8,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "utilities/QXCitations.h"
@@ -19,7 +20,8 @@ using platform::AttributeValue;
 using platform::Range;
 
 QXNoteTextView::QXNoteTextView(platform::Rect frame) : platform::TextView(frame) {
-    setActionHandler("paste:", [this](platform::UserInterfaceItem*) { pasteFrom(platform::Pasteboard::generalPasteboard()); });
+    setActionHandler("paste:",
+                     [this](platform::UserInterfaceItem*) { pasteFrom(platform::Pasteboard::generalPasteboard()); });
     setActionHandler("superscript:", [this](platform::UserInterfaceItem*) { superscript(); });
     setActionHandler("subscript:", [this](platform::UserInterfaceItem*) { subscript(); });
     setActionHandler("unscript:", [this](platform::UserInterfaceItem*) { unscript(); });
@@ -194,25 +196,26 @@ void QXNoteTextView::shrinkPictures() {
         return;
     const auto& text = textStorage();
     std::vector<std::pair<Range, platform::AttachmentRef>> replacements;
-    text.enumerateAttribute(Attribute::Attachment, text.fullRange(), [&](const AttributeValue& value, Range range, bool&) {
-        auto* attachment = std::get_if<platform::AttachmentRef>(&value);
-        if (!attachment || !*attachment || !(*attachment)->isImage())
-            return;
-        auto image = platform::Image::withData((*attachment)->contents);
-        if (!image)
-            return;
-        const platform::Size bound{PictureBound, PictureBound};
-        if (image->size().width <= bound.width && image->size().height <= bound.height)
-            return;
-        auto shrunk = adjustedImage(image, bound);
-        if (!shrunk)
-            return;
-        auto replaced = std::make_shared<platform::TextAttachment>(
-            platform::TextAttachment::withContents((*attachment)->fileName, shrunk->pngRepresentation()));
-        replaced->width = shrunk->size().width;
-        replaced->height = shrunk->size().height;
-        replacements.emplace_back(range, std::move(replaced));
-    });
+    text.enumerateAttribute(
+        Attribute::Attachment, text.fullRange(), [&](const AttributeValue& value, Range range, bool&) {
+            auto* attachment = std::get_if<platform::AttachmentRef>(&value);
+            if (!attachment || !*attachment || !(*attachment)->isImage())
+                return;
+            auto image = platform::Image::withData((*attachment)->contents);
+            if (!image)
+                return;
+            const platform::Size bound{PictureBound, PictureBound};
+            if (image->size().width <= bound.width && image->size().height <= bound.height)
+                return;
+            auto shrunk = adjustedImage(image, bound);
+            if (!shrunk)
+                return;
+            auto replaced = std::make_shared<platform::TextAttachment>(
+                platform::TextAttachment::withContents((*attachment)->fileName, shrunk->pngRepresentation()));
+            replaced->width = shrunk->size().width;
+            replaced->height = shrunk->size().height;
+            replacements.emplace_back(range, std::move(replaced));
+        });
     if (replacements.empty())
         return;
     m_shrinking = true;
@@ -235,6 +238,12 @@ void QXNoteTextView::keyDown(const platform::Event& event) {
     auto* controller = window ? QXInspectorController::inspectedWindowOf(window) : nullptr;
     if (!controller)
         return;
-    if (auto view = controller->documentView())
-        window->makeFirstResponder(view.get());
+    auto view = controller->documentView();
+    if (!view)
+        return;
+    // A map is shown inside a scroll view: the map takes the keyboard.
+    platform::View* target = view.get();
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
+        target = scroll->documentView();
+    window->makeFirstResponder(target);
 }

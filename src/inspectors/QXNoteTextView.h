@@ -47,7 +47,7 @@ public:
     // The size a picture of that size takes within the bound (unchanged when it fits).
     static platform::Size adjustedSize(platform::Size size, platform::Size bound);
     static std::optional<platform::Image> adjustedImage(const std::optional<platform::Image>& image,
-                                                         platform::Size bound);
+                                                        platform::Size bound);
     // Replaces every picture larger than the bound by a shrunk PNG copy; the text keeps its length.
     void shrinkPictures();
 

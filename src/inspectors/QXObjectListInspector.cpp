@@ -93,7 +93,8 @@ void QXObjectListInspector::selectionDidChange() {
         for (const auto& branch : *m_branches)
             branch->addObserver(observerSelf());
     }
-    platform::RunLoop::main().performAfterDelay(this, [this] { updateControls(); }, 0.0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { updateControls(); }, 0.0);
 }
 
 void QXObjectListInspector::updateControls() {
@@ -118,7 +119,7 @@ void QXObjectListInspector::updateControls() {
         }
     }
     const double width = m_propertyListView->superview() ? m_propertyListView->superview()->bounds().width() - 6
-                                                          : m_propertyListView->frame().width();
+                                                         : m_propertyListView->frame().width();
     m_propertyListView->setFrameSize({std::max(0.0, width), 1});
     m_propertyListView->tile();
     for (const auto& reference : m_references)

@@ -108,8 +108,9 @@ std::shared_ptr<platform::Window> QXOverviewInspector::makeWindow() {
     view->setVisibleFrameHandler([this](Point origin) { setVisibleFrameToPoint(origin); });
     panel->setContentView(view);
     m_overView = view;
-    platform::NotificationCenter::defaultCenter().addObserver(this, platform::WindowDidResizeNotification, panel.get(),
-                                                              [this](const platform::Notification&) { updatePreview(); });
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::WindowDidResizeNotification, panel.get(),
+        [this](const platform::Notification&) { updatePreview(); });
     return panel;
 }
 
@@ -166,7 +167,8 @@ void QXOverviewInspector::selectionDidChange() {
         return;
     m_currentLayoutTag = layout;
     updateCurrentView();
-    platform::RunLoop::main().performAfterDelay(this, [this] { resetOverview(); }, 0.0);
+    platform::RunLoop::main().performAfterDelay(
+        this, [this] { resetOverview(); }, 0.0);
 }
 
 void QXOverviewInspector::documentWindowDidResize() {
@@ -210,8 +212,8 @@ void QXOverviewInspector::updateCurrentView() {
                                [this](const platform::Notification&) { documentWasScrolled(); });
         }
         if ((m_observedContext = map->layoutContext()))
-            m_observedContext->addObserver(
-                std::shared_ptr<QXLayoutContextObserver>(shared_from_this(), static_cast<QXLayoutContextObserver*>(this)));
+            m_observedContext->addObserver(std::shared_ptr<QXLayoutContextObserver>(
+                shared_from_this(), static_cast<QXLayoutContextObserver*>(this)));
     }
 }
 
@@ -223,10 +225,13 @@ void QXOverviewInspector::postUpdate() {
     if (m_updatedDelayed)
         return;
     m_updatedDelayed = true;
-    platform::RunLoop::main().performAfterDelay(this, [this] {
-        m_updatedDelayed = false;
-        updateOverviewData();
-    }, 0.0);
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [this] {
+            m_updatedDelayed = false;
+            updateOverviewData();
+        },
+        0.0);
 }
 
 void QXOverviewInspector::updateOverviewData() {

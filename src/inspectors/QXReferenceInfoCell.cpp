@@ -105,8 +105,8 @@ void QXReferenceInfoCell::adjustToNode() {
     if (attachment && (isLinkSubtype(subtype) || subtype == QXAttachmentPicture))
         m_flags |= ShowsLinkLabel | ShowsLink;
     if (shows(ShowsLink)) {
-        const bool relatedFile = related && (related->subtype() == QXAttachmentFolder ||
-                                             related->subtype() == QXAttachmentFile);
+        const bool relatedFile =
+            related && (related->subtype() == QXAttachmentFolder || related->subtype() == QXAttachmentFile);
         if (relatedFile || (attachment && (subtype == QXAttachmentFolder || subtype == QXAttachmentFile)))
             m_flags |= ShowsBrowseLink;
         if (subtype == QXAttachmentWeb || (related && related->subtype() == QXAttachmentWeb))
@@ -257,16 +257,18 @@ void QXReferenceInfoCell::drawWithFrame(const Rect& frame, platform::View&) cons
         platform::TextAttributes attributes;
         attributes.font = platform::FontDescriptor{"", "", m_controlSize == 0 ? 12.0 : 10.0};
         attributes.foregroundColor = value.empty() ? platform::Color::gray(0.6) : colour;
-        platform::drawAttributedStringInRect(platform::AttributedString(value.empty() ? placeholder : value, attributes),
-                                             rect);
+        platform::drawAttributedStringInRect(
+            platform::AttributedString(value.empty() ? placeholder : value, attributes), rect);
     };
     auto check = [&](bool on, const std::string& title, const Rect& rect) {
         platform::Color::gray(0.4).setStroke();
-        platform::BezierPath box = platform::BezierPath::withRoundedRect({rect.minX() + 1, rect.minY() + 2, 12, 12}, 2, 2);
+        platform::BezierPath box =
+            platform::BezierPath::withRoundedRect({rect.minX() + 1, rect.minY() + 2, 12, 12}, 2, 2);
         box.stroke();
         if (on)
             text("\u2713", {}, {rect.minX() + 2, rect.minY(), 14, rect.height()}, platform::Color::blackColor());
-        text(title, {}, {rect.minX() + 18, rect.minY(), rect.width() - 18, rect.height()}, platform::Color::blackColor());
+        text(title, {}, {rect.minX() + 18, rect.minY(), rect.width() - 18, rect.height()},
+             platform::Color::blackColor());
     };
     text(m_title, m_titlePlaceholder, r.title, platform::Color::blackColor());
     if (shows(ShowsExport))

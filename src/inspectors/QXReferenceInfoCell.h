@@ -23,7 +23,9 @@ class View;
 // title, "Include in export", the path of a file reference, the link type and link of a link, "Show as button"
 // and "Open link in new window". Every change is written straight into the reference; the row follows the
 // reference's changes.
-class QXReferenceInfoCell : public platform::Responder, public HSObserver, public std::enable_shared_from_this<QXReferenceInfoCell> {
+class QXReferenceInfoCell : public platform::Responder,
+                            public HSObserver,
+                            public std::enable_shared_from_this<QXReferenceInfoCell> {
 public:
     // Parts of the row, in the bit order of the flags.
     enum Flag : uint16_t {

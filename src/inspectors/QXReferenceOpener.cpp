@@ -33,7 +33,7 @@ void inform(const std::string& message, const std::string& detail) {
 bool userAgreesToOpen(const std::string& path) {
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(platform::format(localized("Open \u201c%s\u201d?").c_str(),
-                                          std::filesystem::path(path).filename().string().c_str()));
+                                           std::filesystem::path(path).filename().string().c_str()));
     alert->setInformativeText(platform::format(
         localized("The document links to this file. It opens in the program your desktop chooses for it:\n%s").c_str(),
         path.c_str()));
@@ -45,8 +45,8 @@ bool userAgreesToOpen(const std::string& path) {
 // A packed file is handed over as a private copy that cannot be run.
 std::string privateCopy(const platform::Data& data, const std::string& name) {
     std::error_code error;
-    const auto folder = std::filesystem::path(platform::FileManager::cachesDirectory()) / "Opened" /
-                        platform::UUID().string();
+    const auto folder =
+        std::filesystem::path(platform::FileManager::cachesDirectory()) / "Opened" / platform::UUID().string();
     std::filesystem::create_directories(folder, error);
     if (error)
         return {};
@@ -60,8 +60,7 @@ std::string privateCopy(const platform::Data& data, const std::string& name) {
     if (!out)
         return {};
     out.close();
-    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-                                 error);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
     return path.string();
 }
 

@@ -171,8 +171,7 @@ platform::TextView* QXTextNoteInspector::textView() const {
 
 // ---- The interface ----
 
-std::shared_ptr<platform::Button> QXTextNoteInspector::makeButton(const std::string& title, int64_t tag,
-                                                                  double width) {
+std::shared_ptr<platform::Button> QXTextNoteInspector::makeButton(const std::string& title, int64_t tag, double width) {
     auto button = std::make_shared<platform::Button>(platform::Rect{0, 2, width, CaptionHeight - 4}, title);
     button->setTag(tag);
     button->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
@@ -436,11 +435,11 @@ void QXTextNoteInspector::loadText(QXCommentNode* note) {
         m_textView->setAttributedString(platform::AttributedString("", typing));
         m_textView->setTypingAttributes(typing);
     }
-    m_shownNote = note ? std::static_pointer_cast<QXCommentNode>(note->shared_from_this())
-                       : std::shared_ptr<QXCommentNode>();
+    m_shownNote =
+        note ? std::static_pointer_cast<QXCommentNode>(note->shared_from_this()) : std::shared_ptr<QXCommentNode>();
     auto* branch = currentBranch();
-    m_shownBranch = branch ? std::static_pointer_cast<QXBranchNode>(branch->shared_from_this())
-                           : std::shared_ptr<QXBranchNode>();
+    m_shownBranch =
+        branch ? std::static_pointer_cast<QXBranchNode>(branch->shared_from_this()) : std::shared_ptr<QXBranchNode>();
     Range selection{0, 0};
     if (m_textSelections && note) {
         auto saved = m_textSelections->find(note->uniqueId());
@@ -464,8 +463,8 @@ void QXTextNoteInspector::updateControls() {
 
     m_foreWell->deactivate();
     m_backWell->deactivate();
-    for (auto* button : {m_addNoteButton.get(), m_removeNoteButton.get(), m_nextNoteButton.get(),
-                         m_prevNoteButton.get()})
+    for (auto* button :
+         {m_addNoteButton.get(), m_removeNoteButton.get(), m_nextNoteButton.get(), m_prevNoteButton.get()})
         button->setEnabled(false);
     m_branchTitleField->setStringValue("");
     m_noteNameField->setStringValue("");
@@ -578,6 +577,8 @@ void QXTextNoteInspector::save() {
     saveUIState();
     if (!m_textSelections)
         m_textSelections.emplace();
+    if (!written && note && m_shownNote.lock() == note)
+        written = note;
     if (written)
         (*m_textSelections)[written->uniqueId()] = m_textView->selectedRange();
     m_textViewDirty = false;

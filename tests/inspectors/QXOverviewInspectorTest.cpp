@@ -48,10 +48,10 @@ TEST_F(QXOverviewInspectorTest, FramesStayInsideTheHostAndFollowTheirStickyEdges
         Point expected;
     };
     const Case cases[] = {
-        {{100, 100, 150, 100}, 0, {100, 100}},                       // inside: unchanged
-        {{950, 550, 150, 100}, 0, {850, 500}},                       // over the top right: pulled in
-        {{-30, -20, 150, 100}, 0, {0, 0}},                           // below the bottom left: pulled in
-        {{0, 0, 1200, 700}, 0, {0, 0}},                              // larger than the host: bottom left
+        {{100, 100, 150, 100}, 0, {100, 100}}, // inside: unchanged
+        {{950, 550, 150, 100}, 0, {850, 500}}, // over the top right: pulled in
+        {{-30, -20, 150, 100}, 0, {0, 0}},     // below the bottom left: pulled in
+        {{0, 0, 1200, 700}, 0, {0, 0}},        // larger than the host: bottom left
         {{100, 100, 150, 100}, Sticky::Top | Sticky::Right, {850, 500}},
         {{100, 100, 150, 100}, Sticky::Bottom | Sticky::Left, {0, 0}},
     };
