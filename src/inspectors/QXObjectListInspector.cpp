@@ -88,8 +88,9 @@ void QXObjectListInspector::selectionDidChange() {
         platform::assertionFailure("Invalid parameter not satisfying: _branches == nil");
     if (!controller() || controller()->documentLayout() == 9)
         return;
-    if (controller()->layoutNode()) {
-        m_branches = selection() ? selection()->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>();
+    // Without a selection there is nothing to take (and a window being closed is not asked for its views).
+    if (selection() && controller()->layoutNode()) {
+        m_branches = selection()->allBranches();
         for (const auto& branch : *m_branches)
             branch->addObserver(observerSelf());
     }
