@@ -2,6 +2,7 @@
 
 #include "inspectors/QXOverviewFramedView.h"
 #include "inspectors/QXOverviewInspector.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 
@@ -182,4 +183,29 @@ TEST_F(QXOverviewInspectorTest, OnlyMapLayoutsAreApplicable) {
     overview->updateOverviewData();
     EXPECT_FALSE(view().documentPreview());
     EXPECT_EQ(view().visibleFrame(), Rect{});
+}
+
+TEST_F(QXOverviewInspectorTest, LayoutModeOneMakesAFloatingPanelThatStartsTopRight) {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setIntegerForKey(1, "QXApplicationLayoutMode");
+    auto panel = QXOverviewInspector::overviewForWindow(window);
+    panel->inspectorView();
+    defaults.removeObjectForKey("QXApplicationLayoutMode");
+    EXPECT_FALSE(panel->isSlave());
+    ASSERT_TRUE(panel->panelView());
+    EXPECT_FALSE(panel->framedView());
+    EXPECT_EQ(panel->window()->title(), "Overview");
+    defaults.removeObjectForKey("Window Frame QXOverviewWindow");
+    panel->show();
+    const Rect host = panel->hostWindowFrame();
+    EXPECT_EQ(panel->window()->frame(), (Rect{host.maxX() - 200, host.maxY() - 200, 200, 200}));
+    EXPECT_EQ(panel->window()->parentWindow(), nullptr);
+    // Moved and hidden, the panel keeps its frame under its autosave name.
+    panel->window()->setFrame({300, 300, 250, 220});
+    panel->hide();
+    EXPECT_FALSE(panel->isVisible());
+    panel->show();
+    EXPECT_EQ(panel->window()->frame(), (Rect{300, 300, 250, 220}));
+    panel->hide();
+    defaults.removeObjectForKey("Window Frame QXOverviewWindow");
 }
