@@ -10,9 +10,11 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
-// Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards) and the map's
-// attachment marker (32 by 32), and writes them as PNG files into a folder.
+// Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards), the map's
+// attachment marker and the object list's link images (32 by 32) and the overview's moving pointer (16 by 16),
+// and writes them as PNG files into a folder.
 namespace {
 
 using platform::BezierPath;
@@ -143,6 +145,77 @@ void drawAttachmentMarker() {
     stroke(clip, Color::rgb(0.16, 0.36, 0.72), 2.2);
 }
 
+// The object list's link types and browse button, drawn on 32 by 32 and shown at 16 by 16.
+const Color LinkBlue = Color::rgb(0.16, 0.36, 0.72);
+
+void drawLinkFile() {
+    page({{7, 3}, {18, 26}}, Color::gray(0.3));
+    for (double y : {14.0, 19.0, 24.0})
+        line({11, y}, {21, y}, LinkBlue, 2);
+}
+
+void drawLinkFolder() {
+    BezierPath folder;
+    folder.moveTo({3, 8});
+    folder.lineTo({12, 8});
+    folder.lineTo({15, 11});
+    folder.lineTo({29, 11});
+    folder.lineTo({29, 26});
+    folder.lineTo({3, 26});
+    folder.closePath();
+    fill(folder, Color::rgb(0.55, 0.72, 0.93));
+    stroke(folder, LinkBlue, 2);
+}
+
+void drawLinkWeb() {
+    auto globe = BezierPath::withOval({{4, 4}, {24, 24}});
+    fill(globe, Color::rgb(0.85, 0.92, 1));
+    stroke(globe, LinkBlue, 2);
+    stroke(BezierPath::withOval({{11, 4}, {10, 24}}), LinkBlue, 1.5);
+    line({4, 16}, {28, 16}, LinkBlue, 1.5);
+    line({6, 10}, {26, 10}, LinkBlue, 1.2);
+    line({6, 22}, {26, 22}, LinkBlue, 1.2);
+}
+
+void drawLinkMail() {
+    auto envelope = BezierPath::withRect({{3, 8}, {26, 17}});
+    fill(envelope, Color::whiteColor());
+    stroke(envelope, LinkBlue, 2);
+    BezierPath flap;
+    flap.moveTo({3, 8});
+    flap.lineTo({16, 18});
+    flap.lineTo({29, 8});
+    stroke(flap, LinkBlue, 2);
+}
+
+void drawNoLink() {
+    stroke(BezierPath::withOval({{5, 5}, {22, 22}}), Color::gray(0.45), 2.5);
+    line({9, 23}, {23, 9}, Color::gray(0.45), 2.5);
+}
+
+void drawBrowse() {
+    for (double x : {8.0, 16.0, 24.0})
+        fill(BezierPath::withOval({{x - 2.5, 13.5}, {5, 5}}), Color::gray(0.3));
+}
+
+// The overview's moving pointer, 16 by 16 with its hot spot at (7, 7): arrows in four directions.
+void drawMoveCursor() {
+    const Color ink = Color::blackColor();
+    line({7.5, 1.5}, {7.5, 13.5}, ink, 1.5);
+    line({1.5, 7.5}, {13.5, 7.5}, ink, 1.5);
+    for (auto [tip, a, b] : {std::tuple<Point, Point, Point>{{7.5, 0.5}, {5, 3.5}, {10, 3.5}},
+                             {{7.5, 14.5}, {5, 11.5}, {10, 11.5}},
+                             {{0.5, 7.5}, {3.5, 5}, {3.5, 10}},
+                             {{14.5, 7.5}, {11.5, 5}, {11.5, 10}}}) {
+        BezierPath head;
+        head.moveTo(tip);
+        head.lineTo(a);
+        head.lineTo(b);
+        head.closePath();
+        fill(head, ink);
+    }
+}
+
 bool write(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& draw,
            platform::Size size = {48, 48}) {
     auto image = platform::Image::withSize(size, true, [&](const Rect&) { draw(); });
@@ -164,6 +237,13 @@ int main(int argc, char** argv) {
     const std::filesystem::path folder = argv[1];
     bool written = write(folder, "i_word", drawText) && write(folder, "i_powerpoint", drawSlides) &&
                    write(folder, "i_zvdx", drawMap) && write(folder, "i_packngo", drawPackage) &&
-                   write(folder, "canvas_attachment_indicator", drawAttachmentMarker, {32, 32});
+                   write(folder, "canvas_attachment_indicator", drawAttachmentMarker, {32, 32}) &&
+                   write(folder, "object_link_file", drawLinkFile, {32, 32}) &&
+                   write(folder, "object_link_folder", drawLinkFolder, {32, 32}) &&
+                   write(folder, "object_link_web", drawLinkWeb, {32, 32}) &&
+                   write(folder, "object_link_mail", drawLinkMail, {32, 32}) &&
+                   write(folder, "object_nolink", drawNoLink, {32, 32}) &&
+                   write(folder, "object_browse", drawBrowse, {32, 32}) &&
+                   write(folder, "canvas_move_cursor", drawMoveCursor, {16, 16});
     return written ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 #include "inspectors/QXAdditionalFoldersController.h"
 
 #include "inspectors/QXInspectedWindow.h"
+#include "inspectors/QXReferenceOpener.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
@@ -34,17 +35,6 @@ bool isReadableFolder(const std::string& path) {
 bool exists(const std::string& path) {
     std::error_code error;
     return !path.empty() && std::filesystem::exists(path, error);
-}
-
-std::string fileURL(const std::string& path) {
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || std::strchr("/-._~", c))
-            url += char(c);
-        else
-            url += platform::format("%%%02X", c);
-    }
-    return url;
 }
 
 // A path cell drawn in the colour the table's delegate gives it.
@@ -195,7 +185,7 @@ void QXAdditionalFoldersController::doubleAction() {
         return;
     const std::string path = resolvedPathForKey(keys[size_t(row)]);
     if (!path.empty())
-        platform::Workspace::shared().openURL(fileURL(path));
+        platform::Workspace::shared().openURL(QXReferenceOpener::fileURL(path));
 }
 
 void QXAdditionalFoldersController::doneAction() {

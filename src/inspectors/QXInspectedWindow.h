@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/QXSelection.h"
+#include "platform/foundation/Geometry.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,11 @@ public:
     // The inspector type the window's sidebar shows; -1 when none.
     virtual int64_t activeInspectorType() = 0;
 
+    // The view of the current layout, the work area on the screen and the note pane.
+    virtual std::shared_ptr<platform::View> documentView() { return nullptr; }
+    virtual platform::Rect workAreaScreenRect() { return {}; }
+    virtual bool isTextNoteVisible() const { return false; }
+    virtual void toggleTextEditor() {}
     // The view of the window's style picker; none until the pickers exist.
     virtual std::shared_ptr<platform::View> stylePickerView() { return nullptr; }
     // Which task fields the branches show: the first selected branch's setting, else the document's.

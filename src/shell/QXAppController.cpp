@@ -2,6 +2,8 @@
 
 #include "document/QXDocument.h"
 #include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXOverviewInspector.h"
+#include "inspectors/QXTextNoteInspector.h"
 #include "media/QXMCStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -112,6 +114,10 @@ void QXAppController::initialize() {
     hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
     QXWindowController::setInspectorManagerMaker(
         [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
+    QXWindowController::setTextNoteEditorMaker(
+        [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
+    QXWindowController::setOverviewMaker(
+        [](QXWindowController& controller) { return QXOverviewInspector::overviewForWindow(controller); });
 }
 
 void QXAppController::registerActions() {
@@ -135,7 +141,7 @@ void QXAppController::registerActions() {
     setActionHandler("showPreferences:", [](auto*) { QXPreferences::showPreferences(); });
     setActionHandler("orderFrontStandardAboutPanel:", [this](auto*) { aboutController().show(); });
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
-    setActionHandler("toggleOverview:", [](auto*) {});
+    setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
     setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
 }
 

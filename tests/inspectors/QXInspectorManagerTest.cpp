@@ -3,6 +3,7 @@
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXInspectorView.h"
+#include "inspectors/QXObjectListInspector.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
 
@@ -47,6 +48,7 @@ protected:
         QXInspectorManager::registerInspectorClass("QXBranchInspector", [this] { return branch; });
         QXInspectorManager::registerInspectorClass("QXPictureInspector", [this] { return picture; });
         QXInspectorManager::registerInspectorClass("QXMindMapInspector", [this] { return map; });
+        QXInspectorManager::registerInspectorClass("QXObjectListInspector", nullptr);
         window.currentSelection = QXSelection::selectionWithNode(window.root("Root"));
         manager = QXInspectorManager::sidebarForWindow(window);
     }
@@ -54,6 +56,8 @@ protected:
         for (const char* name : {"QXBranchInspector", "QXPictureInspector"})
             QXInspectorManager::registerInspectorClass(name, nullptr);
         QXInspectorManager::registerInspectorClass("QXMindMapInspector", nullptr);
+        QXInspectorManager::registerInspectorClass("QXObjectListInspector",
+                                                   [] { return std::make_shared<QXObjectListInspector>(); });
         platform::RunLoop::main().runUntilIdle();
     }
     std::vector<std::string> tabs() {

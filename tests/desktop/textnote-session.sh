@@ -1,0 +1,83 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=textnote-session.sh): writing a text note in a real window. The root
+# branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it and saved
+# with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
+# its text rather than starting another note), and the second save holds both texts in one note.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+cp examples/welcome.zvd "$work/welcome.zvd"
+. "$(dirname "$0")/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+contents() { unzip -p "$work/welcome.zvd" contents.xml; }
+notes() { contents | grep -o '<note ' | wc -l; }
+# Waits up to 10 s for the file to change from the stamp given.
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+# Opens the document, waits for its first frame and clicks the root branch (the blue of its picture).
+open_and_select_root() {
+    "$program" "$work/welcome.zvd" &
+    app=$!
+    win=$(window_named "welcome.zvd") || fail "no window"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    i=0
+    until at=$("$shot" "$win" --find 3380e6); do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
+        sleep 0.5
+    done
+    set -- $at
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.5
+}
+# Clicks into the note pane's text, 80 points above the window's bottom edge.
+click_note_text() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT - 80)) click 1
+    sleep 0.5
+}
+save() {
+    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+    sleep 1.1
+    xdotool key ctrl+s
+    saved_after "$stamp" || fail "Ctrl+S did not save"
+    sleep 0.5
+}
+
+[ "$(notes)" -eq 2 ] || fail "the welcome map should start with two notes"
+open_and_select_root
+xdotool key ctrl+alt+t
+sleep 1
+click_note_text
+xdotool type --delay 40 "Typed note text"
+sleep 0.3
+save
+[ "$(notes)" -eq 3 ] || fail "the saved package does not hold a third note ($(notes))"
+contents | grep -q '<title xml:space="preserve">Typed note text</title></note>' || fail "the note's title is not saved"
+unzip -p "$work/welcome.zvd" | grep -aq "Typed note text" || fail "the note's text is not in the package"
+echo "saved the note"
+
+kill $app 2>/dev/null
+wait $app 2>/dev/null
+gone "welcome.zvd" || fail "the first window did not close"
+
+open_and_select_root
+click_note_text
+xdotool type --delay 40 "Again "
+sleep 0.3
+save
+[ "$(notes)" -eq 3 ] || fail "typing after reopening made another note ($(notes) notes)"
+text=$(unzip -p "$work/welcome.zvd" | tr -d '\r\n')
+echo "$text" | grep -aq "Again" || fail "the second typing is not saved"
+echo "$text" | grep -aq "Typed note text" || fail "the reopened note lost its text"
+echo "PASS"
