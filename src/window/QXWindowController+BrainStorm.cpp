@@ -14,7 +14,8 @@ namespace {
 
 // A branch the mode may take away again: nothing was typed into it and nothing hangs below it.
 bool isUntouched(const QXBranchNode& branch) {
-    return branch.storedTitle().empty() && branch.branches().empty() && !branch.picture() && !branch.comment() &&
+    const bool untitled = branch.storedTitle().empty() || branch.storedTitle() == branch.defaultTitle();
+    return untitled && branch.branches().empty() && !branch.picture() && !branch.comment() &&
            branch.referencesCount() == 0;
 }
 
