@@ -4,12 +4,15 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/ScrollView.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
 #include "views/QXOutlineMapView.h"
 #include "window/QXWindowController.h"
+
+#include <algorithm>
 
 namespace {
 
@@ -74,16 +77,31 @@ void QXWindowController::linkSelectedTask() {
     if (m_documentLayout != QXLayoutGantt || !context || !context->selection())
         return;
     std::shared_ptr<QXTaskNode> previous;
+    std::vector<std::string> refusals;
     for (const auto& branch : context->selection()->allBranches()) {
         auto task = taskOf(branch);
         if (previous && task) {
             platform::Error error;
-            // A link the project refuses is left out; the chain goes on from this task.
-            task->addPredecessorTask(previous, 1, &error);
+            // A link the project refuses is left out and reported; the chain goes on from this task.
+            if (!task->addPredecessorTask(previous, 1, &error)) {
+                const std::string reason = error.failureReason.empty() ? error.description : error.failureReason;
+                if (std::find(refusals.begin(), refusals.end(), reason) == refusals.end())
+                    refusals.push_back(reason);
+            }
         }
         if (task)
             previous = task;
     }
+    if (refusals.empty())
+        return;
+    std::string text;
+    for (const auto& reason : refusals)
+        text += (text.empty() ? "" : "\n") + reason;
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText("Some of the selected tasks could not be linked.");
+    alert->setInformativeText(text);
+    alert->addButtonWithTitle("OK");
+    alert->runModal();
 }
 
 void QXWindowController::unlinkSelectedTask() {

@@ -396,6 +396,21 @@ TEST(QXEditingCommandsTest, TaskLinksFormOneChainAndUnlinkingTakesBothSides) {
     EXPECT_TRUE(predecessorsOf(leaves[2]).empty());
     EXPECT_FALSE(controller.validateMenuItem(*item));
 
+    // A link the project refuses (a task before itself) is reported once, in one alert.
+    int alerts = 0;
+    platform::Application::shared().setModalResponder([&](platform::Window&) -> std::optional<int64_t> {
+        ++alerts;
+        return platform::AlertFirstButtonReturn;
+    });
+    controller.setSelection(QXSelection::selectionWithArray({leaves[0], leaves[0], leaves[1]}));
+    platform::RunLoop::main().runUntilIdle();
+    controller.linkSelectedTask();
+    platform::Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(alerts, 1);
+    EXPECT_EQ(predecessorsOf(leaves[1]), std::vector<std::string>{taskOf(leaves[0])->uniqueId()});
+    select(controller, leaves[1]);
+    controller.unlinkSelectedTask();
+
     // Outside the Gantt layout linking does nothing.
     controller.setDocumentLayout(QXLayoutMindMap);
     controller.setSelection(QXSelection::selectionWithArray({leaves[0], leaves[1]}));
