@@ -105,8 +105,13 @@ void editMenu(Menu& main) {
     add(*menu, "Copy", "copy:", "c");
     add(*menu, "Paste", "paste:", "v");
     add(*menu, "Paste as Attachment", "paste:", "", Command, 1);
-    add(*menu, "Paste Styles", "pasteStyles:");
+    add(*menu, "Paste without Styles", "pasteWithoutStyles:", "v", Command | Shift);
+    add(*menu, "Copy Styles", "copyStyles:", "c", Command | Option);
+    add(*menu, "Paste Styles", "pasteStyles:", "v", Command | Option);
     add(*menu, "Clear Styles", "clearStyles:");
+    add(*menu, "Delete", "delete:");
+    separator(*menu);
+    add(*menu, "Brainstorm Mode", "toggleBrainStorm:", "b", Command | Shift);
     separator(*menu);
     add(*menu, "Find...", "qxFindPanelAction:", "f", Command, 1);
 }
@@ -156,6 +161,62 @@ void insertMenu(Menu& main) {
     add(*menu, "Attachment...", "attachFile:");
     add(*menu, "Hyperlink...", "attachHyperlink:");
     add(*menu, "Connection", "makeBranchConnection:");
+    add(*menu, "Floating Picture...", "addPicture:", "", Command, 0);
+    auto attach = submenu(*menu, "Attach");
+    add(*attach, "Text File...", "attachTextFile:");
+    add(*attach, "Picture File...", "attachPictureFile:");
+    add(*attach, "Sound File...", "attachSoundFile:");
+    add(*attach, "Video File...", "attachVideoFile:");
+    add(*attach, "Animation File...", "attachFlashFile:");
+}
+
+void formatMenu(Menu& main) {
+    auto menu = submenu(main, "Format");
+    auto remove = submenu(*menu, "Remove");
+    add(*remove, "Branch", "removeBranch:");
+    add(*remove, "Branch Section", "removeBranchSection:");
+    add(*remove, "Picture", "removePicture:");
+    add(*remove, "All Icons", "removeIcon:", "", Command, -1);
+    add(*remove, "Comment", "removeComment:");
+    add(*remove, "Floating Objects", "removeFloating:");
+    auto detach = submenu(*menu, "Detach");
+    add(*detach, "Picture", "detachPicture:");
+    add(*detach, "Branch", "detachBranch:");
+    add(*detach, "Branch as Document", "detachBranchAsDocument:");
+    add(*detach, "Floating Objects", "detachFloatingNode:");
+    separator(*menu);
+    auto data = submenu(*menu, "Branch Data");
+    add(*data, "Show All", "showAllBranchData:");
+    add(*data, "Hide All", "hideAllBranchData:");
+    add(*data, "Reset", "resetBranchData:");
+    separator(*data);
+    const std::pair<const char*, const char*> properties[] = {{"Start and End", "startend"}, {"Duration", "duration"},
+                                                             {"Priority", "priority"},       {"Completion", "completion"},
+                                                             {"Resources", "resources"}};
+    for (const auto& [title, property] : properties)
+        add(*data, title, "toggleBranchDataProperty:")->setRepresentedObject(platform::PropertyValue(property));
+    separator(*menu);
+    add(*menu, "Clear All Styles", "clearAllStyles:");
+    add(*menu, "Load Style...", "loadCustomStyle:");
+}
+
+void mapMenu(Menu& main) {
+    auto menu = submenu(main, "Map");
+    add(*menu, "Indent", "indentItem:", "]", Command);
+    add(*menu, "Outdent", "outdentItem:", "[", Command);
+    add(*menu, "Move Up", "moveItemUp:");
+    add(*menu, "Move Down", "moveItemDown:");
+    separator(*menu);
+    add(*menu, "Link Tasks", "linkSelectedTask:", "l", Command | Option);
+    add(*menu, "Unlink Tasks", "unlinkSelectedTask:");
+    add(*menu, "Active Task", "activeTask:");
+    add(*menu, "Go to Selected Task", "gotoSelectedTask:");
+    add(*menu, "Go to Today", "gotoToday:");
+    add(*menu, "Critical Path", "toggleCriticalPath:");
+    separator(*menu);
+    add(*menu, "Bibliography...", "showBibliography:");
+    add(*menu, "Citations...", "showCitations:");
+    add(*menu, "Statistics", "showStatistic:", "i", Command | Shift);
 }
 
 void toolsMenu(Menu& main) {
@@ -183,6 +244,8 @@ std::shared_ptr<Menu> makeEditorMenu() {
     editMenu(*menu);
     viewMenu(*menu, false);
     insertMenu(*menu);
+    formatMenu(*menu);
+    mapMenu(*menu);
     toolsMenu(*menu);
     helpMenu(*menu);
     return menu;

@@ -5,6 +5,7 @@
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
+#include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -60,6 +61,14 @@ void QXWindowController::registerBranchActions() {
     setActionHandler("addPrebranch:", [this](auto*) { addPrebranch(); });
     setActionHandler("addRootBranch:", [this](auto*) { addRootBranch(std::nullopt); });
     setActionHandler("removeSelectedNodes:", [this](auto*) { removeSelectedNodes(); });
+    setActionHandler("removeBranch:", [this](auto*) { removeBranch(); });
+    setActionHandler("removeBranchSection:", [this](auto*) { removeBranchSection(); });
+    setActionHandler("removePicture:", [this](auto*) { removePicture(); });
+    setActionHandler("removeIcon:", [this](platform::UserInterfaceItem* sender) { removeIcon(sender ? sender->tag() : -1); });
+    setActionHandler("removeComment:", [this](auto*) { removeComment(); });
+    setActionHandler("removeBranchPictures:", [this](auto*) { removeBranchPictures(); });
+    setActionHandler("removeFloating:", [this](auto*) { removeFloating(); });
+    setActionHandler("delete:", [this](auto*) { deleteSelection(); });
 }
 
 std::shared_ptr<QXLayoutContextObserver> QXWindowController::layoutContextObserver() {
@@ -191,29 +200,119 @@ void QXWindowController::addPrebranch() {
     setSelection(QXSelection::selectionWithNode(branch));
 }
 
-void QXWindowController::removeSelectedNodes() {
+void QXWindowController::removeBranch() {
+    auto branches = selection()->allBranches();
+    if (branches.empty())
+        return;
+    QXBranchNode* top = selectedBranch();
+    std::shared_ptr<QXNode> parent = top && top->parentNode() ? top->parentNode()->shared_from_this() : nullptr;
     QXToolManager::sharedManager().finalizeCurrentTool();
     auto* node = documentNode();
     if (!node)
         return;
-    auto current = selection();
-    for (const auto& picture : current->allPictures())
-        if (auto* branch = dynamic_cast<QXBranchNode*>(picture->parentNode()); branch && branch->picture() == picture)
-            branch->removePicture();
-    for (const auto& floating : current->allFloatingPictures())
-        node->removeFloatingNode(floating);
-    for (const auto& floating : current->allFloatingComments())
-        node->removeFloatingNode(floating);
-    for (const auto& branch : current->allBranches()) {
-        if (QXBranchNode* parent = branch->parentBranch())
-            parent->removeBranch(branch);
-        else if (branch->parentNode() == node)
+    for (const auto& branch : branches)
+        if (branch->level() == 0 && branch->parentNode() == node)
             node->removeRootBranch(branch);
+    for (const auto& branch : branches) {
+        // Gone with an ancestor removed before it.
+        if (branch->level() == 0 || !branch->documentNode())
+            continue;
+        if (QXBranchNode* owner = branch->parentBranch())
+            owner->removeBranch(branch);
     }
-    setSelection(nullptr);
+    if (parent && parent->documentNode())
+        setSelection(QXSelection::selectionWithNode(parent));
 }
 
-void QXWindowController::currentToolDiscardedWithKeyCode(int /*keyCode*/) {
-    // Brainstorming goes on with the next branch after Return and ends after Escape; without a brainstorm
-    // session the key means nothing here.
+void QXWindowController::removeBranchSection() {
+    QXBranchNode* branch = selectedBranch();
+    QXBranchNode* parent = branch ? branch->parentBranch() : nullptr;
+    const int64_t index = parent ? branch->siblingIndex() : -1;
+    if (!branch || branch->branches().empty() || !parent || index < 0) {
+        platform::Application::shared().beep();
+        return;
+    }
+    auto section = std::static_pointer_cast<QXBranchNode>(branch->shared_from_this());
+    const auto children = branch->branches();
+    int64_t at = index;
+    for (const auto& child : children) {
+        branch->removeBranch(child);
+        parent->insertBranchAtIndex(child, at++);
+    }
+    setSelection(QXSelection::selectionWithNode(section));
+    removeBranch();
+}
+
+void QXWindowController::removePicture() {
+    QXBranchNode* branch = selectedBranch();
+    if (!branch || !branch->picture()) {
+        platform::Application::shared().beep();
+        return;
+    }
+    branch->removePicture();
+    setSelection(QXSelection::selectionWithNode(branch->shared_from_this()));
+}
+
+void QXWindowController::removeIcon(int64_t tag) {
+    QXBranchNode* branch = selectedBranch();
+    if (!branch)
+        return;
+    if (tag == -1) {
+        branch->setIcons({});
+    } else {
+        // A tag outside the icon list names no icon.
+        if (tag < 0 || tag >= int64_t(branch->icons().size())) {
+            platform::Application::shared().beep();
+            return;
+        }
+        const std::string name = branch->icons()[size_t(tag)];
+        branch->removeIcon(name);
+    }
+    setSelection(QXSelection::selectionWithNode(branch->shared_from_this()));
+}
+
+void QXWindowController::removeComment() {
+    auto* branch = dynamic_cast<QXBranchNode*>(selection()->lastNode().get());
+    if (!branch || !branch->comment()) {
+        platform::Application::shared().beep();
+        return;
+    }
+    branch->removeComment();
+}
+
+void QXWindowController::removeBranchPictures() {
+    std::vector<std::shared_ptr<QXBranchNode>> owners;
+    for (const auto& picture : selection()->allPictures())
+        if (auto* branch = dynamic_cast<QXBranchNode*>(picture->parentNode()); branch && branch->picture() == picture)
+            owners.push_back(std::static_pointer_cast<QXBranchNode>(branch->shared_from_this()));
+    for (const auto& branch : owners)
+        branch->removePicture();
+}
+
+void QXWindowController::removeFloating() {
+    auto* node = documentNode();
+    if (!node)
+        return;
+    auto current = selection();
+    const auto pictures = current->allFloatingPictures();
+    const auto comments = current->allFloatingComments();
+    const auto connections = current->allBranchConnections();
+    for (const auto& picture : pictures)
+        node->removeFloatingNode(picture);
+    for (const auto& comment : comments)
+        node->removeFloatingNode(comment);
+    for (const auto& connection : connections)
+        if (auto* owner = dynamic_cast<QXBranchNode*>(connection->parentNode()))
+            owner->removeReference(std::static_pointer_cast<QXReferenceNode>(connection));
+}
+
+void QXWindowController::removeSelectedNodes() {
+    removeBranchPictures();
+    removeFloating();
+    removeBranch();
+}
+
+void QXWindowController::deleteSelection() {
+    removeSelectedNodes();
+    setSelection(nullptr);
 }

@@ -9,6 +9,10 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
+#include "model/QXReferenceNode.h"
+#include "project/QXTaskNode.h"
+#include "views/QXOutlineMapView.h"
+#include "window/QXClipboard.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXWindowController.h"
 
@@ -61,8 +65,13 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return !print && branch && branch->parentBranch() && implemented;
     if (action == "paste:" || action == "pasteWithoutStyles:") {
         auto& pasteboard = platform::Pasteboard::generalPasteboard();
-        if (item.tag() == 1)
-            return pasteboard.availableTypeFromArray({"QXSelectionPboardType"}).has_value() && implemented;
+        if (item.tag() == 1) {
+            bool reference = false;
+            for (const auto& node : QXClipboard::shared().restoreNodes())
+                reference = reference || node->isReference();
+            return pasteboard.availableTypeFromArray({QXSelectionPboardType}).has_value() && reference &&
+                   implemented;
+        }
         bool one = current->count() == 1 && (current->nodes()[0]->isDocument() || current->nodes()[0]->isBranch());
         return one && pasteboard
                           .availableTypeFromArray({"QXSelectionPboardType", "QXAttachmentsPboardType",
@@ -83,7 +92,17 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
     if (action == "removeBranchSection:")
         return !print && branch && branch->parentBranch() && !branch->branches().empty() && implemented;
     if (action == "removeIcon:")
-        return !print && branch && !branch->icons().empty() && implemented;
+        return !print && branch && !branch->icons().empty() &&
+               (item.tag() == -1 || (item.tag() >= 0 && item.tag() < int64_t(branch->icons().size()))) &&
+               implemented;
+    if (action == "detachFloatingNode:") {
+        bool attached = false;
+        for (const auto& list : {current->allFloatingPictures(), current->allFloatingComments()})
+            for (const auto& floating : list)
+                if (auto* reference = dynamic_cast<QXReferenceNode*>(floating.get()))
+                    attached = attached || reference->floatingTargetNode();
+        return !print && attached;
+    }
     if (action == "removeFloating:")
         return !print && (!current->allFloatingPictures().empty() || !current->allFloatingComments().empty());
     if (action == "detachBranch:")
@@ -119,8 +138,18 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return !print && !current->allBranches().empty();
     if (action == "makeBranchConnection:")
         return L != QXLayoutOutline && !print && implemented;
-    if (isAnyOf(action, {"moveItemUp:", "moveItemDown:", "outdentItem:", "indentItem:"}))
-        return false; // enabled by the outline views once they exist
+    if (isAnyOf(action, {"moveItemUp:", "moveItemDown:", "outdentItem:", "indentItem:"})) {
+        auto* outline = activeOutlineView();
+        const int64_t row = outline ? outline->selectedRow() : -1;
+        if (row < 0)
+            return false;
+        if (action == "moveItemUp:")
+            return outline->shouldMoveUpRow(row);
+        if (action == "moveItemDown:")
+            return outline->shouldMoveDownRow(row);
+        return action == "indentItem:" ? outline->shouldIncIdentationForRow(row)
+                                       : outline->shouldDecIdentationForRow(row);
+    }
 
     // Views and display.
     if (action == "switchToView:") {
@@ -233,7 +262,14 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
                          "toggleResourceName:", "toggleGanttHorizontalLine:", "toggleGanttVerticalLine:"})) {
         if (L != QXLayoutGantt)
             item.setState(ControlStateValue::Off);
-        return L == QXLayoutGantt && (action != "unlinkSelectedTask:" || !current->allBranches().empty());
+        if (action == "unlinkSelectedTask:") {
+            bool linked = false;
+            for (const auto& selected : current->allBranches())
+                if (auto task = std::dynamic_pointer_cast<QXTaskNode>(selected->storedTask()))
+                    linked = linked || !task->relations().empty() || !task->successors().empty();
+            return L == QXLayoutGantt && linked;
+        }
+        return L == QXLayoutGantt;
     }
     return implemented;
 }

@@ -27,6 +27,7 @@
 namespace platform {
 class Menu;
 class MenuItem;
+class UserInterfaceItem;
 class Toolbar;
 class ToolbarItem;
 class View;
@@ -34,6 +35,11 @@ class Window;
 } // namespace platform
 
 class QXBranchNode;
+class QXCommentNode;
+class QXReferenceNode;
+class QXStatisticPopoverController;
+class QXBibliographyManager;
+class QXOutlineMapView;
 class QXDocument;
 class QXExportPanelController;
 class QXDocumentNode;
@@ -296,6 +302,111 @@ public:
     void currentToolDiscardedWithKeyCode(int keyCode) override;
     // The tool editing in one of this window's layout contexts commits what it holds.
     void commitEditingTool();
+
+    // ---- Editing commands of the Edit, Insert, Format and Map menus ----
+    // Clipboard and tab-indented text (QXWindowController+Clipboard.cpp).
+    void copy();
+    void copyStyles();
+    void cut();
+    void paste(int64_t tag);
+    void pasteWithoutStyles();
+    void pasteStyles();
+    void copyAsSelection(bool asSelection, bool asStyles, bool asString);
+    void pasteNodes(bool nodes, bool styles, bool asAttachments);
+    static std::string tabularTextFromBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
+    static std::string tabularTextFromBranch(const QXBranchNode& branch, int32_t level);
+    static std::vector<std::shared_ptr<QXBranchNode>> textbranchesFromTabularText(const std::string& text);
+    static int64_t levelForString(const std::string& line);
+    // Where pasted material goes, in the current view's coordinates, and the same on the canvas.
+    platform::Point clickPoint();
+    platform::Point canvasClickPoint();
+    // Removal (QXWindowController+Branches.cpp).
+    void removeBranch();
+    void removeBranchSection();
+    void removePicture();
+    void removeIcon(int64_t tag);
+    void removeComment();
+    void removeBranchPictures();
+    void removeFloating();
+    void deleteSelection();
+    // Brainstorm mode (QXWindowController+BrainStorm.cpp).
+    void toggleBrainStorm();
+    void beginBrainStorm();
+    void nextBrainStorm() { nextBrainStormAndApplyLastChange(false); }
+    void nextBrainStormAndApplyLastChange() { nextBrainStormAndApplyLastChange(true); }
+    void nextBrainStormAndApplyLastChange(bool keep);
+    void endBrainStorm() { endBrainStormAndApplyLastChange(false); }
+    void endBrainStormAndApplyLastChange() { endBrainStormAndApplyLastChange(true); }
+    void endBrainStormAndApplyLastChange(bool keep);
+    void activateBranchTitleEditing(const std::shared_ptr<QXBranchNode>& branch);
+    QXBranchNode* brainStormBranch() const { return m_brainStormBranch.get(); }
+    // Shapes and connection styles (QXWindowController+Styles.cpp).
+    void switchRootShape(int64_t frameType);
+    void applyConnectionAttributes(const platform::PropertyValue::Dictionary& attributes);
+    void applyTaskShapeAttributes(const platform::PropertyValue::Dictionary& attributes, bool forSum);
+    void setBranchShape(int64_t frameType);
+    void clearStyles();
+    void clearAllStyles();
+    // Pictures, comments and attachments (QXWindowController+Attachments.cpp).
+    void addPicture(int64_t tag);
+    void addBranchPictureWithPath(const std::string& path);
+    void addFloatingPictureWithPath(const std::string& path);
+    void addFloatingComment();
+    void addComment();
+    std::shared_ptr<QXCommentNode> addTextNoteWithString(const std::string& text);
+    void addHyperlinkAttachmentWithURL(const std::string& url);
+    // A hyperlink as typed (scheme added when missing) attached to the selected branch; null when it is empty.
+    std::shared_ptr<QXReferenceNode> attachHyperlink(const std::string& link, const std::string& label);
+    void addAttachmentOfType(int32_t subtype);
+    std::shared_ptr<QXReferenceNode> addAttachmentFileOfType(const std::string& path, int32_t subtype);
+    std::shared_ptr<QXReferenceNode> addAttachmentImage(const platform::Image& image, QXBranchNode& branch,
+                                                        const std::string& name = {});
+    // The folder of pictures attached from the pasteboard.
+    static std::string externalImagesFolder();
+    // Detaching (QXWindowController+Detach.cpp).
+    void detachPicture();
+    void detachBranch();
+    void detachBranchAsDocument();
+    void detachFloatingNode();
+    // Branch data display (QXWindowController+BranchData.cpp).
+    void showAllBranchData(bool show);
+    void resetBranchData();
+    void toggleBranchDataProperty(const std::string& property);
+    bool branchDataProperty(const std::string& property);
+    void setBranchDataProperty(bool show, const std::string& property);
+    // Outline, task and Gantt actions (QXWindowController+Project.cpp).
+    // The outline of the layout shown (outline, time outline, Gantt table); null in other layouts.
+    QXOutlineMapView* activeOutlineView();
+    void linkSelectedTask();
+    void unlinkSelectedTask();
+    void activeTask();
+    void makeBranchConnection();
+    // Statistics, style files (QXWindowController+Statistics.cpp).
+    QXStatisticPopoverController& statisticController();
+    void showStatistic(platform::UserInterfaceItem* sender);
+    void loadCustomStyle();
+    void openStylePanelDidEnd(const std::string& path);
+
+private:
+    void registerEditingActions();
+    void registerClipboardActions();
+    void registerStyleActions();
+    void registerAttachmentActions();
+    void registerProjectActions();
+    void registerStatisticActions();
+    // The centre of the visible part of the current layout's view, in its coordinates.
+    platform::Point visibleCentre();
+    // The offset of a floating object placed beside the branch: 0.7 of its cell, further left by `leftShift`
+    // when the branch's group grows to the left, upwards when it grows up.
+    platform::Point floatingOffsetBesideBranch(QXBranchNode* branch, double leftShift, platform::Size noCell);
+    void pastePicture(const platform::Data& data, const std::string& name, bool option);
+    void pasteStylesFromClipboard();
+    void pasteClipboardNodes(bool styles, bool asAttachments);
+    std::shared_ptr<QXBranchNode> m_brainStormBranch;
+    std::shared_ptr<QXStatisticPopoverController> m_statisticController;
+    std::shared_ptr<QXBibliographyManager> m_bibliographyGenerator, m_bibliographyManager, m_citationsManager;
+
+public:
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;

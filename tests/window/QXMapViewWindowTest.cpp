@@ -92,7 +92,7 @@ TEST(QXMapViewWindowTest, ReturnAndDeleteAddAndRemoveBranchesWhereTheKeysSay) {
     // Delete removes the selected branch and says so.
     map.key("\x7f", keycode::Delete);
     EXPECT_EQ(root->branches().size(), count);
-    EXPECT_TRUE(map.controller.selection()->isDocument());
+    EXPECT_EQ(map.selected(), root); // the removed branch's parent
     EXPECT_EQ(map.view->lastAnnouncement(), "The selected branch was deleted");
 }
 

@@ -1,0 +1,147 @@
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXTool.h"
+#include "canvas/QXToolManager.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/ScrollView.h"
+#include "project/QXTaskNode.h"
+#include "project/QXTaskRelationNode.h"
+#include "views/QXOutlineMapView.h"
+#include "window/QXWindowController.h"
+
+#include <algorithm>
+
+namespace {
+
+QXOutlineMapView* outlineIn(platform::View* view) {
+    if (auto* outline = dynamic_cast<QXOutlineMapView*>(view))
+        return outline;
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(view))
+        return dynamic_cast<QXOutlineMapView*>(scroll->documentView());
+    for (const auto& subview : view ? view->subviews() : std::vector<std::shared_ptr<platform::View>>{})
+        if (auto* outline = outlineIn(subview.get()))
+            return outline;
+    return nullptr;
+}
+
+std::shared_ptr<QXTaskNode> taskOf(const std::shared_ptr<QXBranchNode>& branch) {
+    return std::dynamic_pointer_cast<QXTaskNode>(branch->task());
+}
+
+} // namespace
+
+void QXWindowController::registerProjectActions() {
+    const std::pair<const char*, void (QXOutlineMapView::*)(int64_t)> outlineActions[] = {
+        {"indentItem:", &QXOutlineMapView::incIdentationForRow},
+        {"outdentItem:", &QXOutlineMapView::decIdentationForRow},
+        {"moveItemUp:", &QXOutlineMapView::moveUpRow},
+        {"moveItemDown:", &QXOutlineMapView::moveDownRow}};
+    for (const auto& [action, command] : outlineActions)
+        setActionHandler(action, [this, command = command](auto*) {
+            if (auto* outline = activeOutlineView(); outline && outline->selectedRow() >= 0)
+                (outline->*command)(outline->selectedRow());
+        });
+    for (const char* action : {"gotoSelectedTask:", "gotoToday:", "toggleCriticalPath:", "toggleToday:",
+                               "toggleTaskName:", "toggleResourceName:", "toggleGanttHorizontalLine:",
+                               "toggleGanttVerticalLine:"})
+        setActionHandler(action, [this, name = std::string(action)](platform::UserInterfaceItem* sender) {
+            if (m_documentLayout != QXLayoutGantt)
+                return;
+            if (auto gantt = ganttMapView(); gantt && gantt->respondsToAction(name))
+                gantt->performAction(name, sender);
+        });
+    setActionHandler("linkSelectedTask:", [this](auto*) { linkSelectedTask(); });
+    setActionHandler("unlinkSelectedTask:", [this](auto*) { unlinkSelectedTask(); });
+    setActionHandler("activeTask:", [this](auto*) { activeTask(); });
+    setActionHandler("makeBranchConnection:", [this](auto*) { makeBranchConnection(); });
+}
+
+QXOutlineMapView* QXWindowController::activeOutlineView() {
+    switch (m_documentLayout) {
+    case QXLayoutOutline:
+        return outlineIn(outlineMapView().get());
+    case QXLayoutTimeline:
+        return outlineIn(timeOutlineMapView().get());
+    case QXLayoutGantt:
+        return outlineIn(ganttOutlineMapView().get());
+    default:
+        return nullptr;
+    }
+}
+
+void QXWindowController::linkSelectedTask() {
+    auto* context = layoutContext();
+    if (m_documentLayout != QXLayoutGantt || !context || !context->selection())
+        return;
+    std::shared_ptr<QXTaskNode> previous;
+    std::vector<std::string> refusals;
+    for (const auto& branch : context->selection()->allBranches()) {
+        auto task = taskOf(branch);
+        if (previous && task) {
+            platform::Error error;
+            // A link the project refuses is left out and reported; the chain goes on from this task.
+            if (!task->addPredecessorTask(previous, 1, &error)) {
+                const std::string reason = error.failureReason.empty() ? error.description : error.failureReason;
+                if (std::find(refusals.begin(), refusals.end(), reason) == refusals.end())
+                    refusals.push_back(reason);
+            }
+        }
+        if (task)
+            previous = task;
+    }
+    if (refusals.empty())
+        return;
+    std::string text;
+    for (const auto& reason : refusals)
+        text += (text.empty() ? "" : "\n") + reason;
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText("Some of the selected tasks could not be linked.");
+    alert->setInformativeText(text);
+    alert->addButtonWithTitle("OK");
+    alert->runModal();
+}
+
+void QXWindowController::unlinkSelectedTask() {
+    if (m_documentLayout != QXLayoutGantt)
+        return;
+    for (const auto& branch : selection()->allBranches()) {
+        auto task = taskOf(branch);
+        if (!task)
+            continue;
+        task->removeAllTaskRelation();
+        // Every link that names this task as its predecessor goes from its successor's side.
+        auto* document = documentNode();
+        if (!document)
+            continue;
+        for (const auto& node : document->allTasks()) {
+            auto follower = std::dynamic_pointer_cast<QXTaskNode>(node);
+            if (!follower)
+                continue;
+            const auto relations = follower->relations();
+            for (const auto& relation : relations)
+                if (relation->predecessorTaskRef() &&
+                    relation->predecessorTaskRef()->targetReferenceId() == task->uniqueId())
+                    follower->removeTaskRelation(relation);
+        }
+    }
+}
+
+void QXWindowController::activeTask() {
+    if (QXBranchNode* branch = selectedBranch())
+        if (auto task = taskOf(std::static_pointer_cast<QXBranchNode>(branch->shared_from_this())))
+            task->setActive(!task->active());
+}
+
+void QXWindowController::makeBranchConnection() {
+    if (m_brainStorm)
+        endBrainStorm();
+    auto& manager = QXToolManager::sharedManager();
+    if (manager.currentTool() && manager.currentTool()->name() == "QXConnectionTool") {
+        manager.discardCurrentTool();
+        return;
+    }
+    manager.activateToolNamed("QXConnectionTool", layoutContext(), platform::Event());
+}

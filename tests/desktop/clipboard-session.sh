@@ -1,0 +1,98 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=clipboard-session.sh): the clipboard between two processes and
+# with another program. The root branch of one welcome map is copied with Ctrl+C in a first process and pasted
+# with Ctrl+V under the root of a second process's map (a process of its own: it runs without the session
+# bus); then xclip puts tab-indented text on the clipboard and Ctrl+V makes branches of it. The command line's
+# outline shows what the second map saved.
+program=$1
+shot=$2
+command -v xclip >/dev/null 2>&1 || { echo "xclip is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'kill $first $second $clip 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+. "$(dirname "$0")/session-support.sh"
+cp examples/welcome.zvd "$work/source.zvd"
+cp examples/welcome.zvd "$work/target.zvd"
+fail() { echo "FAIL: $*"; exit 1; }
+outline() { "$program" "$work/target.zvd" --outline; }
+
+# Clicks the root branch of a window (found by the blue of its picture).
+click_root() {
+    xdotool windowraise "$1"
+    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
+    i=0
+    until at=$("$shot" "$1" --find 3380e6); do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the root branch of window $1 is not on the screen"
+        sleep 0.5
+    done
+    set -- "$1" $at
+    # Empty canvas first: a click on the picture of a branch already selected would select the picture.
+    xdotool mousemove --window "$1" 15 450 click 1
+    sleep 0.5
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 1
+}
+save_target() {
+    stamp=$(stat -c %Y.%s "$work/target.zvd")
+    sleep 1.1
+    xdotool key ctrl+s
+    i=0
+    while [ "$(stat -c %Y.%s "$work/target.zvd")" = "$stamp" ]; do
+        i=$((i + 1))
+        [ $i -ge 100 ] && fail "Ctrl+S did not save"
+        sleep 0.1
+    done
+    sleep 0.5
+}
+
+"$program" "$work/source.zvd" &
+first=$!
+source_window=$(window_named "source.zvd") || fail "no window of the first process"
+env -u DBUS_SESSION_BUS_ADDRESS "$program" "$work/target.zvd" &
+second=$!
+target_window=$(window_named "target.zvd") || fail "no window of the second process"
+# Side by side, so that a click meant for one window cannot land on the other.
+xdotool windowsize "$source_window" 620 900 windowmove "$source_window" 0 0
+xdotool windowsize "$target_window" 620 900 windowmove "$target_window" 650 0
+sleep 2
+
+# A click can land before the resized window has drawn its map again: the copy and paste are tried up to three
+# times, each checked by saving.
+pasted=no
+for attempt in 1 2 3; do
+    click_root "$source_window"
+    xdotool key ctrl+c
+    sleep 1
+    click_root "$target_window"
+    xdotool key ctrl+v
+    sleep 3
+    save_target
+    text=$(outline)
+    if [ "$(echo "$text" | grep -c "Welcome to Plexmora")" -ge 2 ]; then
+        pasted=yes
+        break
+    fi
+    echo "attempt $attempt: nothing pasted yet"
+done
+echo "$text" | head -n 12
+[ $pasted = yes ] || fail "the copied branch was not pasted"
+[ "$(echo "$text" | grep -c "Welcome to Plexmora")" -eq 2 ] || fail "the branch was pasted more than once"
+echo "$text" | grep -q "^[[:space:]]\+Welcome to Plexmora" || fail "the pasted branch is not under the root"
+
+# Text of another program: one branch per line, tabs give the levels.
+printf 'Alpha\n\tBeta\n\tGamma\n' | xclip -selection clipboard &
+clip=$!
+sleep 0.5
+click_root "$target_window"
+xdotool key ctrl+v
+sleep 3
+save_target
+text=$(outline)
+echo "$text" | grep -E "Alpha|Beta|Gamma"
+echo "$text" | grep -q "Alpha" || fail "the text of the other program was not pasted"
+alpha=$(echo "$text" | grep "Alpha" | sed 's/[^[:space:]].*//' | wc -c)
+beta=$(echo "$text" | grep "Beta" | sed 's/[^[:space:]].*//' | wc -c)
+[ "$beta" -gt "$alpha" ] || fail "Beta is not below Alpha"
+echo "PASS"
