@@ -4,6 +4,7 @@
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXMindMapInspector.h"
+#include "inspectors/QXSelectionInspectors.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ClipView.h"
@@ -20,6 +21,7 @@ std::map<std::string, QXInspectorManager::Maker>& makers() {
         std::map<std::string, QXInspectorManager::Maker> built;
         built["QXMindMapInspector"] = [] { return std::make_shared<QXMindMapInspector>(); };
         built["QXAttributesInspector"] = [] { return std::make_shared<QXAttributesInspector>(); };
+        QXRegisterSelectionInspectors(built);
         return built;
     }();
     return registered;
