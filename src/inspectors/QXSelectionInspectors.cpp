@@ -3,6 +3,7 @@
 #include "inspectors/QXBranchInspector.h"
 #include "inspectors/QXCommentInspector.h"
 #include "inspectors/QXConnectionInspector.h"
+#include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXPictureInspector.h"
 
 void QXRegisterSelectionInspectors(std::map<std::string, std::function<std::shared_ptr<QXInspectorController>()>>& makers) {
@@ -10,4 +11,5 @@ void QXRegisterSelectionInspectors(std::map<std::string, std::function<std::shar
     makers["QXPictureInspector"] = [] { return std::make_shared<QXPictureInspector>(); };
     makers["QXCommentInspector"] = [] { return std::make_shared<QXCommentInspector>(); };
     makers["QXConnectionInspector"] = [] { return std::make_shared<QXConnectionInspector>(); };
+    makers["QXIconsInspector"] = [] { return std::make_shared<QXIconsInspector>(); };
 }
