@@ -3,6 +3,7 @@
 #include "inspectors/QXBranchInspector.h"
 #include "inspectors/QXCommentInspector.h"
 #include "inspectors/QXConnectionInspector.h"
+#include "inspectors/QXFilterInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXPictureInspector.h"
 
@@ -12,4 +13,5 @@ void QXRegisterSelectionInspectors(std::map<std::string, std::function<std::shar
     makers["QXCommentInspector"] = [] { return std::make_shared<QXCommentInspector>(); };
     makers["QXConnectionInspector"] = [] { return std::make_shared<QXConnectionInspector>(); };
     makers["QXIconsInspector"] = [] { return std::make_shared<QXIconsInspector>(); };
+    makers["QXFilterInspector"] = [] { return std::make_shared<QXFilterInspector>(); };
 }
