@@ -1,6 +1,7 @@
 #pragma once
 
 #include "canvas/QXSelection.h"
+#include "platform/graphics/GeometryTypes.h"
 
 #include <cstdint>
 #include <memory>
@@ -43,6 +44,8 @@ public:
     // The inspector type the window's sidebar shows; -1 when none.
     virtual int64_t activeInspectorType() = 0;
 
+    // The work area of the window on the screen; the zero rectangle when it has none.
+    virtual platform::Rect workAreaScreenRect() { return {}; }
     // The view of the window's style picker; none until the pickers exist.
     virtual std::shared_ptr<platform::View> stylePickerView() { return nullptr; }
     // Which task fields the branches show: the first selected branch's setting, else the document's.

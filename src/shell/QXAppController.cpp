@@ -2,6 +2,7 @@
 
 #include "document/QXDocument.h"
 #include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXLegendInspector.h"
 #include "media/QXMCStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -112,6 +113,11 @@ void QXAppController::initialize() {
     hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
     QXWindowController::setInspectorManagerMaker(
         [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
+    QXWindowController::setLegendMaker([](QXWindowController& controller) -> std::shared_ptr<QXWindowPanel> {
+        auto legend = QXLegendInspector::legendInspector();
+        legend->setController(&controller);
+        return legend;
+    });
 }
 
 void QXAppController::registerActions() {
