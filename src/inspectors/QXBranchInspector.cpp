@@ -876,10 +876,11 @@ void QXBranchInspector::selectionDidChange() {
         m_pictureInspector->setController(window);
         m_pictureInspector->setSelection(selection());
     }
-    if (!window || window->documentLayout() == 9)
+    // Without a selection nothing is asked of the window (it may be closing).
+    if (!window || !selection() || window->documentLayout() == 9)
         return;
     auto layout = window->layoutNode();
-    if (layout && selection())
+    if (layout)
         m_branches = selection()->allBranches();
     if (m_branches.empty())
         return;

@@ -157,6 +157,9 @@ std::shared_ptr<platform::View> QXFilterInspector::inspectorView() {
 }
 
 void QXFilterInspector::selectionDidChange() {
+    // Without a selection nothing is asked of the window (it may be closing).
+    if (!selection())
+        return;
     auto* window = controller();
     auto* document = window ? window->documentNode() : nullptr;
     setFilterSet(document ? document->filterSet() : nullptr);

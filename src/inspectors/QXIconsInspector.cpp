@@ -176,7 +176,8 @@ void QXIconsInspector::selectionWillChange() {
 
 void QXIconsInspector::selectionDidChange() {
     observeSelection(true);
-    updateControls();
+    if (selection())
+        updateControls();
 }
 
 void QXIconsInspector::notifiedOfBranchNodeDidChangeProperty(QXBranchNode*, const std::string& property) {

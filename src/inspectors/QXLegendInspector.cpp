@@ -266,6 +266,8 @@ void QXLegendInspector::selectionWillChange() {
 }
 
 void QXLegendInspector::selectionDidChange() {
+    if (!selection())
+        return;
     for (const auto& item : selectedLegendItems()) {
         item->addObserver(observerSelf());
         m_observedItems.push_back(item.get());
