@@ -256,22 +256,7 @@ void QXCommentInspector::selectionDidChange() {
     if (window && selection())
         m_comments = selection()->allFloatingComments();
     if (!m_comments.empty()) {
-        auto layout = window->layoutNode();
-        auto* document = window->documentNode();
-        for (const auto& comment : m_comments) {
-            if (layout && layout->styleSheet())
-                if (auto style = layout->styleSheet()->styleForNode(comment.get()))
-                    m_lstyles.push_back(style);
-            if (document && document->styleSheet())
-                if (auto style = document->styleSheet()->styleForNode(comment.get()))
-                    m_dstyles.push_back(style);
-        }
-        for (const auto& comment : m_comments)
-            m_sections.observe(comment.get());
-        for (const auto& style : m_lstyles)
-            m_sections.observe(style.get());
-        for (const auto& style : m_dstyles)
-            m_sections.observe(style.get());
+        m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_comments), m_lstyles, m_dstyles);
         m_uicontroller.setContent(this);
     }
     updateControls();

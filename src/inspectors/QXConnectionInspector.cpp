@@ -147,22 +147,7 @@ void QXConnectionInspector::selectionDidChange() {
     m_connections = selection()->allBranchConnections();
     if (m_connections.empty())
         return;
-    auto layout = window->layoutNode();
-    auto* document = window->documentNode();
-    for (const auto& connection : m_connections) {
-        if (layout && layout->styleSheet())
-            if (auto style = layout->styleSheet()->styleForNode(connection.get()))
-                m_lstyles.push_back(style);
-        if (document && document->styleSheet())
-            if (auto style = document->styleSheet()->styleForNode(connection.get()))
-                m_dstyles.push_back(style);
-    }
-    for (const auto& connection : m_connections)
-        m_sections.observe(connection.get());
-    for (const auto& style : m_lstyles)
-        m_sections.observe(style.get());
-    for (const auto& style : m_dstyles)
-        m_sections.observe(style.get());
+    m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_connections), m_lstyles, m_dstyles);
     m_uicontroller.setContent(this);
 }
 

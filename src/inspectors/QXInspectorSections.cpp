@@ -1,6 +1,11 @@
 #include "inspectors/QXInspectorSections.h"
 
+#include "inspectors/QXInspectedWindow.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
 #include "model/QXNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
@@ -154,6 +159,29 @@ std::vector<std::string> QXInspectorSections::imageFileTypes() {
     for (const auto& extension : types["IMAGE"].arrayValue())
         extensions.push_back(extension.stringValue());
     return extensions;
+}
+
+void QXInspectorSections::observeNodesAndStyles(QXInspectedWindow& window, const std::vector<QXNode*>& nodes,
+                                                std::vector<std::shared_ptr<QXStyleNode>>& layoutStyles,
+                                                std::vector<std::shared_ptr<QXStyleNode>>& documentStyles) {
+    auto layout = window.layoutNode();
+    auto layoutSheet = layout ? layout->styleSheet() : nullptr;
+    auto* document = window.documentNode();
+    auto documentSheet = document ? document->styleSheet() : nullptr;
+    for (auto* node : nodes) {
+        if (layoutSheet)
+            if (auto style = layoutSheet->styleForNode(node))
+                layoutStyles.push_back(style);
+        if (documentSheet)
+            if (auto style = documentSheet->styleForNode(node))
+                documentStyles.push_back(style);
+    }
+    for (auto* node : nodes)
+        observe(node);
+    for (const auto& style : layoutStyles)
+        observe(style.get());
+    for (const auto& style : documentStyles)
+        observe(style.get());
 }
 
 void QXRemoveSubviews(platform::View& view) {

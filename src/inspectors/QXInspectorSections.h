@@ -17,7 +17,9 @@ class TextField;
 class View;
 } // namespace platform
 
+class QXInspectedWindow;
 class QXNode;
+class QXStyleNode;
 
 // The named sections of an inspector built in code: each a flipped view of labelled rows whose controls are bound
 // to the inspector's keys through its object controller. It also keeps the model nodes the inspector observes.
@@ -54,6 +56,17 @@ public:
     void observe(QXNode* node);
     void stopObserving();
     bool isObserving(const QXNode* node) const;
+    // Appends each node's style in the window's layout style sheet and in the document's style sheet (a missing
+    // sheet or style is skipped), and observes the nodes and those styles.
+    void observeNodesAndStyles(QXInspectedWindow& window, const std::vector<QXNode*>& nodes,
+                               std::vector<std::shared_ptr<QXStyleNode>>& layoutStyles,
+                               std::vector<std::shared_ptr<QXStyleNode>>& documentStyles);
+    template <typename Node> static std::vector<QXNode*> rawNodes(const std::vector<std::shared_ptr<Node>>& nodes) {
+        std::vector<QXNode*> raw;
+        for (const auto& node : nodes)
+            raw.push_back(node.get());
+        return raw;
+    }
 
 private:
     QXInspectorController& m_owner;

@@ -199,22 +199,7 @@ void QXPictureInspector::selectionDidChange() {
     m_pictures = selection()->allPictures();
     if (m_pictures.empty())
         return;
-    auto layout = window->layoutNode();
-    auto* document = window->documentNode();
-    for (const auto& picture : m_pictures) {
-        if (layout && layout->styleSheet())
-            if (auto style = layout->styleSheet()->styleForNode(picture.get()))
-                m_lstyles.push_back(style);
-        if (document && document->styleSheet())
-            if (auto style = document->styleSheet()->styleForNode(picture.get()))
-                m_dstyles.push_back(style);
-    }
-    for (const auto& picture : m_pictures)
-        m_sections.observe(picture.get());
-    for (const auto& style : m_lstyles)
-        m_sections.observe(style.get());
-    for (const auto& style : m_dstyles)
-        m_sections.observe(style.get());
+    m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_pictures), m_lstyles, m_dstyles);
     m_uicontroller.setContent(this);
 }
 

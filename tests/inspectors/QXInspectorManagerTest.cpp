@@ -47,6 +47,9 @@ protected:
         QXInspectorManager::registerInspectorClass("QXBranchInspector", [this] { return branch; });
         QXInspectorManager::registerInspectorClass("QXPictureInspector", [this] { return picture; });
         QXInspectorManager::registerInspectorClass("QXMindMapInspector", [this] { return map; });
+        // Only the stand-ins above take part.
+        for (const char* name : {"QXCommentInspector", "QXConnectionInspector", "QXIconsInspector", "QXFilterInspector"})
+            QXInspectorManager::registerInspectorClass(name, nullptr);
         window.currentSelection = QXSelection::selectionWithNode(window.root("Root"));
         manager = QXInspectorManager::sidebarForWindow(window);
     }
