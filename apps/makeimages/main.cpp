@@ -14,7 +14,9 @@
 
 // Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards), the map's
 // attachment marker and the object list's link images (32 by 32) and the overview's moving pointer (16 by 16),
-// and writes them as PNG files into a folder.
+// and writes them as PNG files into a folder. Given a second folder, it also draws the page backgrounds the
+// map offers (64 by 64 points, at one and two pixels per point) and the "no background" preview of their
+// chooser.
 namespace {
 
 using platform::BezierPath;
@@ -227,11 +229,91 @@ bool write(const std::filesystem::path& folder, const std::string& name, const s
     return false;
 }
 
+// ---- Page backgrounds: tiles that repeat without seams ----
+
+void drawPaperTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::rgb(0.99, 0.97, 0.92));
+    for (double y = 4; y < 64; y += 8)
+        line({0, y}, {64, y}, Color::rgb(0.93, 0.9, 0.83), 0.5);
+}
+
+void drawGridTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::whiteColor());
+    for (double at = 0.5; at < 64; at += 16) {
+        line({at, 0}, {at, 64}, Color::rgb(0.82, 0.88, 0.96), 1);
+        line({0, at}, {64, at}, Color::rgb(0.82, 0.88, 0.96), 1);
+    }
+}
+
+void drawDotsTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::rgb(0.97, 0.98, 0.99));
+    for (double y = 8; y < 64; y += 16)
+        for (double x = 8; x < 64; x += 16)
+            fill(BezierPath::withOval({{x - 1.5, y - 1.5}, {3, 3}}), Color::rgb(0.75, 0.8, 0.88));
+}
+
+void drawStripesTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::rgb(0.96, 0.99, 0.96));
+    for (double at = -64; at < 128; at += 16)
+        line({at, 0}, {at + 64, 64}, Color::rgb(0.86, 0.94, 0.86), 5);
+}
+
+void drawWavesTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::rgb(0.94, 0.97, 1.0));
+    for (double y = 8; y < 64; y += 16) {
+        BezierPath wave;
+        wave.moveTo({0, y});
+        wave.curveTo({32, y}, {16, y - 6}, {16, y + 6});
+        wave.curveTo({64, y}, {48, y - 6}, {48, y + 6});
+        stroke(wave, Color::rgb(0.78, 0.87, 0.97), 1.5);
+    }
+}
+
+void drawLinenTile() {
+    fill(BezierPath::withRect({{0, 0}, {64, 64}}), Color::rgb(0.95, 0.94, 0.91));
+    for (double at = 1; at < 64; at += 4) {
+        line({at, 0}, {at, 64}, Color::rgb(0.9, 0.88, 0.84), 1);
+        line({0, at + 1}, {64, at + 1}, Color::rgb(0.92, 0.9, 0.86), 1);
+    }
+}
+
+// The chooser's tile for no background: white, framed, crossed out by one red line.
+void drawNoBackground() {
+    fill(BezierPath::withRect({{0, 0}, {64, 48}}), Color::whiteColor());
+    line({6, 42}, {58, 6}, Color::rgb(0.85, 0.15, 0.12), 2);
+    stroke(BezierPath::withRect({{0.5, 0.5}, {63, 47}}), Color::blackColor(), 1);
+}
+
+bool writeBackgrounds(const std::filesystem::path& folder) {
+    const std::pair<const char*, void (*)()> tiles[] = {{"Paper", drawPaperTile},     {"Grid", drawGridTile},
+                                                        {"Dots", drawDotsTile},       {"Stripes", drawStripesTile},
+                                                        {"Waves", drawWavesTile},     {"Linen", drawLinenTile}};
+    std::filesystem::create_directories(folder / "bgicons");
+    for (const auto& [name, draw] : tiles)
+        for (double scale : {1.0, 2.0}) {
+            auto image = platform::Image::withSize({64, 64}, true, [&](const Rect&) { draw(); }, scale);
+            auto path = (folder / (std::string(name) + (scale > 1 ? "@2x.png" : ".png"))).string();
+            platform::Error error;
+            if (!image.pngRepresentation().writeToFile(path, true, &error)) {
+                std::fprintf(stderr, "makeimages: cannot save '%s': %s\n", path.c_str(),
+                             error.localizedDescription().c_str());
+                return false;
+            }
+        }
+    auto none = platform::Image::withSize({64, 48}, true, [](const Rect&) { drawNoBackground(); });
+    auto path = (folder / "bgicons" / "bgtilenone.tiff").string();
+    platform::Error error;
+    if (none.tiffRepresentation().writeToFile(path, true, &error))
+        return true;
+    std::fprintf(stderr, "makeimages: cannot save '%s': %s\n", path.c_str(), error.localizedDescription().c_str());
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 || !std::filesystem::is_directory(argv[1])) {
-        std::fprintf(stderr, "Usage: makeimages FOLDER\n");
+    if (argc < 2 || argc > 3 || !std::filesystem::is_directory(argv[1])) {
+        std::fprintf(stderr, "Usage: makeimages FOLDER [BACKGROUNDS-FOLDER]\n");
         return 2;
     }
     const std::filesystem::path folder = argv[1];
@@ -245,5 +327,7 @@ int main(int argc, char** argv) {
                    write(folder, "object_nolink", drawNoLink, {32, 32}) &&
                    write(folder, "object_browse", drawBrowse, {32, 32}) &&
                    write(folder, "canvas_move_cursor", drawMoveCursor, {16, 16});
+    if (written && argc == 3)
+        written = writeBackgrounds(argv[2]);
     return written ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include "canvas/QXSelection.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/graphics/GeometryTypes.h"
 
 #include <cstdint>
 #include <memory>

@@ -5,6 +5,7 @@
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXMindMapInspector.h"
 #include "inspectors/QXObjectListInspector.h"
+#include "inspectors/QXSelectionInspectors.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ClipView.h"
@@ -22,6 +23,7 @@ std::map<std::string, QXInspectorManager::Maker>& makers() {
         built["QXMindMapInspector"] = [] { return std::make_shared<QXMindMapInspector>(); };
         built["QXAttributesInspector"] = [] { return std::make_shared<QXAttributesInspector>(); };
         built["QXObjectListInspector"] = [] { return std::make_shared<QXObjectListInspector>(); };
+        QXRegisterSelectionInspectors(built);
         return built;
     }();
     return registered;

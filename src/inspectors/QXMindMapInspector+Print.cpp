@@ -1,5 +1,6 @@
 #include "inspectors/QXMindMapInspector.h"
 
+#include "inspectors/QXInspectorSections.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
@@ -25,17 +26,6 @@ constexpr int MaximumPages = 20;
 
 std::string localized(const std::string& key) {
     return platform::Bundle::main().localizedString(key, {});
-}
-
-std::vector<std::string> imageExtensions() {
-    platform::PropertyValue types;
-    std::vector<std::string> extensions;
-    auto path = platform::Bundle::main().pathForResource("RefFileTypes", "plist");
-    if (path.empty() || !platform::PropertyValue::fromXMLPropertyListFile(path, types))
-        return extensions;
-    for (const auto& extension : types["IMAGE"].arrayValue())
-        extensions.push_back(extension.stringValue());
-    return extensions;
 }
 
 std::optional<std::vector<platform::PrinterDescription>> printersFromSystem() {
@@ -331,7 +321,7 @@ void QXMindMapInspector::choosePrintLogo() {
     panel->setCanChooseFiles(true);
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
-    panel->setAllowedFileTypes(imageExtensions());
+    panel->setAllowedFileTypes(QXInspectorSections::imageFileTypes());
     panel->setMessage(localized("Select Picture"));
     const std::string folder = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastPictureFolder");
     bool isDirectory = false;

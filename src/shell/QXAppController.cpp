@@ -4,6 +4,7 @@
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
+#include "inspectors/QXLegendInspector.h"
 #include "media/QXMCStorage.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -118,6 +119,11 @@ void QXAppController::initialize() {
         [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
     QXWindowController::setOverviewMaker(
         [](QXWindowController& controller) { return QXOverviewInspector::overviewForWindow(controller); });
+    QXWindowController::setLegendMaker([](QXWindowController& controller) -> std::shared_ptr<QXWindowPanel> {
+        auto legend = QXLegendInspector::legendInspector();
+        legend->setController(&controller);
+        return legend;
+    });
 }
 
 void QXAppController::registerActions() {

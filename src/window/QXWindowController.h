@@ -157,7 +157,7 @@ public:
     void performLayoutDocumentViews();
     void updateMainMenu();
     // The rectangle of the work area on the screen.
-    platform::Rect workAreaScreenRect();
+    platform::Rect workAreaScreenRect() override;
 
     // ---- Selection ----
     QXSelection::Ptr selection();

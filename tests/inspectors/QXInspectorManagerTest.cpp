@@ -49,6 +49,9 @@ protected:
         QXInspectorManager::registerInspectorClass("QXPictureInspector", [this] { return picture; });
         QXInspectorManager::registerInspectorClass("QXMindMapInspector", [this] { return map; });
         QXInspectorManager::registerInspectorClass("QXObjectListInspector", nullptr);
+        // Only the stand-ins above take part.
+        for (const char* name : {"QXCommentInspector", "QXConnectionInspector", "QXIconsInspector", "QXFilterInspector"})
+            QXInspectorManager::registerInspectorClass(name, nullptr);
         window.currentSelection = QXSelection::selectionWithNode(window.root("Root"));
         manager = QXInspectorManager::sidebarForWindow(window);
     }

@@ -1,0 +1,190 @@
+#include "inspectors/QXInspectorSections.h"
+
+#include "inspectors/QXInspectedWindow.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ColorWell.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+
+QXInspectorSections::~QXInspectorSections() {
+    stopObserving();
+}
+
+std::shared_ptr<platform::View> QXInspectorSections::make(const std::string& name) {
+    auto section = std::make_shared<platform::View>(platform::Rect{0, 0, Width, 8});
+    section->setFlipped(true);
+    section->setAutoresizingMask(platform::View::WidthSizable);
+    m_sections[name] = section;
+    return section;
+}
+
+std::shared_ptr<platform::Control> QXInspectorSections::bind(platform::View& section, const std::string& label,
+                                                             const std::string& key, Kind kind) {
+    const double y = section.frame().height();
+    const platform::Rect field{124, y + 2, 132, 20};
+    std::shared_ptr<platform::Control> control;
+    const std::string title = platform::localizedString(label);
+    switch (kind) {
+    case Kind::Check: {
+        auto check = platform::Button::checkboxWithTitle(title);
+        check->setFrame({16, y + 2, 240, 20});
+        control = check;
+        break;
+    }
+    case Kind::Color:
+        control = std::make_shared<platform::ColorWell>(platform::Rect{124, y + 2, 44, 20});
+        break;
+    case Kind::Tag:
+        control = std::make_shared<platform::PopUpButton>(field);
+        break;
+    case Kind::Segment:
+        control = std::make_shared<platform::SegmentedControl>(field);
+        break;
+    case Kind::Number:
+        control = std::make_shared<platform::Slider>(field);
+        break;
+    case Kind::Text:
+        control = platform::TextField::textFieldWithString({});
+        control->setFrame(field);
+        break;
+    case Kind::Title:
+        control = platform::TextField::labelWithString({});
+        control->setFrame(field);
+        break;
+    }
+    if (kind != Kind::Check && !title.empty()) {
+        auto text = platform::TextField::labelWithString(title);
+        text->setFrame({16, y + 4, 104, 18});
+        section.addSubview(text);
+    }
+    section.addSubview(control);
+    section.setFrameSize({Width, y + RowHeight});
+    if (!key.empty()) {
+        m_controls[key] = control;
+        m_binder.bind(control, key, kind);
+    }
+    return control;
+}
+
+std::shared_ptr<platform::Control> QXInspectorSections::button(platform::View& section, const std::string& title,
+                                                               const std::string& action) {
+    const double y = section.frame().height();
+    auto push = platform::Button::buttonWithTitle(platform::localizedString(title), action);
+    push->setFrame({124, y + 2, 132, 20});
+    push->setTarget(std::static_pointer_cast<platform::Responder>(m_owner.shared_from_this()));
+    section.addSubview(push);
+    section.setFrameSize({Width, y + RowHeight});
+    return push;
+}
+
+void QXInspectorSections::addItems(platform::Control& control,
+                                   std::initializer_list<std::pair<const char*, int64_t>> items) {
+    auto& popUp = static_cast<platform::PopUpButton&>(control);
+    for (const auto& [title, tag] : items) {
+        popUp.addItemWithTitle(platform::localizedString(title));
+        popUp.lastItem()->setTag(tag);
+    }
+}
+
+std::shared_ptr<platform::View> QXInspectorSections::colorBar(const std::string& name,
+                                                              std::initializer_list<const char*> keys) {
+    if (auto found = section(name))
+        return found;
+    auto view = std::make_shared<platform::View>(platform::Rect{0, 0, 10, 27});
+    double x = 0;
+    for (const char* key : keys) {
+        auto well = std::make_shared<platform::ColorWell>(platform::Rect{x + 4, 3, 40, 20});
+        m_binder.bind(well, key, Kind::Color);
+        view->addSubview(well);
+        x += 44;
+    }
+    view->setFrameSize({x + 4, 27});
+    m_sections[name] = view;
+    return view;
+}
+
+std::shared_ptr<platform::View> QXInspectorSections::section(const std::string& name) const {
+    auto found = m_sections.find(name);
+    return found == m_sections.end() ? nullptr : found->second;
+}
+
+std::string QXInspectorSections::nameOf(const platform::View* view) const {
+    for (const auto& [name, section] : m_sections)
+        if (section.get() == view)
+            return name;
+    return {};
+}
+
+std::shared_ptr<platform::Control> QXInspectorSections::controlForKey(const std::string& key) const {
+    auto found = m_controls.find(key);
+    return found == m_controls.end() ? nullptr : found->second;
+}
+
+void QXInspectorSections::observe(QXNode* node) {
+    if (!node || isObserving(node))
+        return;
+    node->addObserver(std::shared_ptr<HSObserver>(m_owner.shared_from_this(), static_cast<HSObserver*>(&m_owner)));
+    m_observed.emplace_back(node, node->weak_from_this());
+}
+
+void QXInspectorSections::stopObserving() {
+    for (const auto& [raw, weak] : m_observed)
+        if (auto node = weak.lock())
+            node->removeObserver(&m_owner);
+    m_observed.clear();
+}
+
+bool QXInspectorSections::isObserving(const QXNode* node) const {
+    return std::any_of(m_observed.begin(), m_observed.end(), [node](const auto& entry) { return entry.first == node; });
+}
+
+std::vector<std::string> QXInspectorSections::imageFileTypes() {
+    platform::PropertyValue types;
+    std::vector<std::string> extensions;
+    auto path = platform::Bundle::main().pathForResource("RefFileTypes", "plist");
+    if (path.empty() || !platform::PropertyValue::fromXMLPropertyListFile(path, types))
+        return extensions;
+    for (const auto& extension : types["IMAGE"].arrayValue())
+        extensions.push_back(extension.stringValue());
+    return extensions;
+}
+
+void QXInspectorSections::observeNodesAndStyles(QXInspectedWindow& window, const std::vector<QXNode*>& nodes,
+                                                std::vector<std::shared_ptr<QXStyleNode>>& layoutStyles,
+                                                std::vector<std::shared_ptr<QXStyleNode>>& documentStyles) {
+    auto layout = window.layoutNode();
+    auto layoutSheet = layout ? layout->styleSheet() : nullptr;
+    auto* document = window.documentNode();
+    auto documentSheet = document ? document->styleSheet() : nullptr;
+    for (auto* node : nodes) {
+        if (layoutSheet)
+            if (auto style = layoutSheet->styleForNode(node))
+                layoutStyles.push_back(style);
+        if (documentSheet)
+            if (auto style = documentSheet->styleForNode(node))
+                documentStyles.push_back(style);
+    }
+    for (auto* node : nodes)
+        observe(node);
+    for (const auto& style : layoutStyles)
+        observe(style.get());
+    for (const auto& style : documentStyles)
+        observe(style.get());
+}
+
+void QXRemoveSubviews(platform::View& view) {
+    while (!view.subviews().empty())
+        view.subviews().back()->removeFromSuperview();
+}

@@ -1,0 +1,169 @@
+#include "InspectorTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "inspectors/QXIconsInspector.h"
+#include "inspectors/QXInspectorView.h"
+#include "model/QXDocumentIconsStorage.h"
+#include "model/QXCommentNode.h"
+#include "model/QXFilterNode.h"
+#include "model/QXLegendNode.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/Popover.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using State = platform::ControlStateValue;
+
+class QXIconsInspectorTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = window.root("Root");
+        a = window.root("A");
+        b = window.root("B");
+        storage = window.document->iconStorage();
+        ASSERT_TRUE(storage->addGroup("Flags"));
+        for (const char* name : {"flag-red", "flag-green", "flag-blue"})
+            storage->insertIconToIndex(name, -1, "Flags");
+        ASSERT_TRUE(storage->addGroup("Marks"));
+        for (int i = 0; i < 10; ++i)
+            storage->insertIconToIndex("mark" + std::to_string(i), -1, "Marks");
+        ASSERT_TRUE(storage->addGroup("Spare")); // applies the icons inserted above
+        ASSERT_TRUE(storage->setExclusiveForGroup(true, "Flags"));
+        inspector->setController(&window);
+        window.type = 0;
+    }
+    void TearDown() override {
+        inspector->setSelection(nullptr);
+        inspector->setController(nullptr);
+        platform::RunLoop::main().runUntilIdle();
+    }
+    void select(std::initializer_list<std::shared_ptr<QXNode>> nodes) {
+        inspector->setSelection(nullptr);
+        inspector->setSelection(QXSelection::selectionWithArray(QXSelection::Nodes(nodes)));
+        inspector->inspectorView();
+    }
+    size_t groupIndex(const std::string& group) {
+        auto groups = inspector->groups();
+        return size_t(std::find(groups.begin(), groups.end(), group) - groups.begin());
+    }
+    platform::Matrix& matrixOf(const std::string& group) { return *inspector->groupControls().at(groupIndex(group)); }
+    State stateOf(const std::string& group, int64_t index) { return matrixOf(group).cells().at(size_t(index))->state(); }
+    // A click on a cell as the highlight-mode matrix makes it: the cell takes its next state, then the action.
+    void click(const std::string& group, int64_t index) {
+        auto& matrix = matrixOf(group);
+        const int64_t columns = matrix.numberOfColumns();
+        matrix.selectCellAtRowColumn(index / columns, index % columns);
+        matrix.selectedCell()->setNextState();
+        inspector->toggleIcon(matrix);
+    }
+
+    TestWindow window;
+    std::shared_ptr<QXBranchNode> root, a, b;
+    std::shared_ptr<QXDocumentIconsStorage> storage;
+    std::shared_ptr<QXIconsInspector> inspector = std::make_shared<QXIconsInspector>();
+};
+
+} // namespace
+
+TEST(QXIconsInspectorGeometry, ColumnsFollowTheWidthInStepsOfThreeFromTwelve) {
+    const std::vector<std::pair<double, int64_t>> cases{{270, 9}, {350, 12}, {380, 12}, {402, 15}, {50, 3}, {100, 3}};
+    for (auto [width, columns] : cases)
+        EXPECT_EQ(QXIconsInspector::columnsForWidth(width), columns) << width;
+}
+
+TEST_F(QXIconsInspectorTest, GroupSectionsAreSizedToTheirCells) {
+    select({a});
+    auto& marks = matrixOf("Marks");
+    EXPECT_EQ(marks.numberOfColumns(), 9);
+    EXPECT_EQ(marks.numberOfRows(), 2);
+    EXPECT_EQ(marks.frame().height(), 48);
+    auto* section = marks.superview();
+    ASSERT_TRUE(section);
+    EXPECT_EQ(section->frame().height(), 94);
+    // Custom groups bring their edit buttons; with custom groups there is no separate custom-icons row.
+    EXPECT_EQ(inspector->editButtons().size(), 3u);
+    EXPECT_EQ(inspector->groupControls().size(), inspector->groups().size());
+}
+
+TEST_F(QXIconsInspectorTest, StatesCountTheSelectedNodesAndMixedTurnsOnWithoutDuplicates) {
+    a->appendIcon("mark3");
+    auto comment = std::make_shared<QXCommentNode>();
+    window.document->addComment(comment);
+    select({a, b});
+    EXPECT_EQ(stateOf("Marks", 3), State::Mixed);
+    EXPECT_EQ(stateOf("Marks", 4), State::Off);
+    click("Marks", 3);
+    EXPECT_EQ(a->icons(), std::vector<std::string>{"mark3"});
+    EXPECT_EQ(b->icons(), std::vector<std::string>{"mark3"});
+    EXPECT_EQ(stateOf("Marks", 3), State::On);
+    EXPECT_EQ(QXIconsStorage::recents().front(), "mark3");
+    click("Marks", 3);
+    EXPECT_TRUE(a->icons().empty());
+    EXPECT_TRUE(b->icons().empty());
+
+    // A floating comment counts as a selected node.
+    a->appendIcon("mark1");
+    select({a, std::static_pointer_cast<QXNode>(comment)});
+    EXPECT_EQ(stateOf("Marks", 1), State::Mixed);
+}
+
+TEST_F(QXIconsInspectorTest, ExclusiveGroupKeepsOneIconOfTheGroupPerBranch) {
+    a->setIcons({"flag-red", "mark1"});
+    b->setIcons({"flag-green", "flag-blue"});
+    select({a, b});
+    click("Flags", 2);
+    EXPECT_EQ(a->icons(), (std::vector<std::string>{"mark1", "flag-blue"}));
+    EXPECT_EQ(b->icons(), std::vector<std::string>{"flag-blue"});
+    EXPECT_EQ(stateOf("Flags", 2), State::On);
+    EXPECT_EQ(stateOf("Flags", 0), State::Off);
+}
+
+TEST_F(QXIconsInspectorTest, LegendItemsTakeTheIconAndFiltersCollectIt) {
+    auto item = window.document->addLegendItemWithTypeToIndex(QXLegendNode::QXLegendNodeIcon, 0);
+    select({item});
+    EXPECT_TRUE(inspector->isApplicable());
+    click("Marks", 5);
+    EXPECT_EQ(item->icon(), "mark5");
+
+    auto filter = QXFilterNode::withTypeOp(QXFilterNode::QXFilterBranchIconsType, 0);
+    select({filter});
+    EXPECT_FALSE(inspector->isApplicable());
+    click("Marks", 6);
+    EXPECT_EQ(filter->iconNames(), std::vector<std::string>{"mark6"});
+
+    window.styleTemplate = true;
+    select({a});
+    EXPECT_FALSE(inspector->isApplicable());
+}
+
+TEST_F(QXIconsInspectorTest, WithoutCustomGroupsTheLastSectionIsTheCustomIconsRow) {
+    TestWindow plain;
+    plain.root("X");
+    auto icons = std::make_shared<QXIconsInspector>();
+    icons->setController(&plain);
+    plain.type = 0;
+    icons->inspectorView();
+    ASSERT_FALSE(icons->editButtons().empty());
+    EXPECT_EQ(icons->editButtons().back()->cell().representedObject().stringValue(), "Custom icons");
+    icons->setController(nullptr);
+}
+
+TEST_F(QXIconsInspectorTest, PopoverClosesWhenTheSelectionMovesAway) {
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+    window->orderFront();
+    auto popover = std::make_shared<QXIconsPopoverController>(&this->window);
+    this->window.currentSelection = QXSelection::selectionWithNode(a);
+    popover->iconsInspector()->setSelection(this->window.currentSelection);
+    popover->showWithPositioningView(*window->contentView());
+    EXPECT_TRUE(popover->isActive());
+    this->window.select(QXSelection::selectionWithNode(a));
+    EXPECT_TRUE(popover->isActive());
+    this->window.select(QXSelection::selectionWithNode(b));
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(popover->isActive());
+    window->orderOut();
+}
