@@ -124,6 +124,7 @@ QXWindowController::QXWindowController() {
     registerActions();
     registerBranchActions();
     registerMapViewMakers();
+    registerGanttActions();
 }
 
 QXWindowController::~QXWindowController() {
