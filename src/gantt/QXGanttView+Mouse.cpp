@@ -141,7 +141,8 @@ void QXGanttView::rightMouseDown(const Event& event) {
         auto* predecessor = relation->predecessorTask();
         if (!successor || !predecessor || successor->hidden() || predecessor->hidden())
             continue;
-        if (grown(relation->bounds(), 1, 1).contains(p) && relation->hitTest(p)) {
+        relation->constructCell();
+        if (grown(relation->pathBounds(), 1, 1).contains(p) && relation->hitTest(p)) {
             platform::Menu& menu = relationMenu();
             m_relationMenuCell = std::static_pointer_cast<QXGanttTaskRelationCell>(relation);
             popUpMenu(menu, event);
