@@ -76,15 +76,8 @@ bool QXProjectInfoManager::exportTaskResourcesToPath(const std::string& path, pl
     auto* document = documentNode();
     if (!document)
         return false;
-    platform::XMLElement root("taskresources");
-    for (const auto& resource : document->taskResources()) {
-        platform::XMLElement element = resource->XMLElement();
-        element.removeAttributeForName("uid");
-        element.removeAttributeForName("calendar.ref");
-        root.addChild(element);
-    }
-    platform::XMLDocument xml(root);
-    return writeData(xml.XMLData(platform::XMLNodePrettyPrint), path, "Failed to export resources", error);
+    return writeData(QXTaskResourceNode::resourcesXMLData(document->taskResources()), path,
+                     "Failed to export resources", error);
 }
 
 bool QXProjectInfoManager::importTaskResourcesFromPath(const std::string& path, platform::Error* error) {
@@ -101,7 +94,7 @@ bool QXProjectInfoManager::importTaskResourcesFromPath(const std::string& path, 
     // A damaged file is refused whole rather than repaired into something else.
     platform::Error parseError;
     platform::XMLDocument xml = platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &parseError);
-    if (xml.isNull() || xml.rootElement().isNull()) {
+    if (xml.isNull() || xml.rootElement().isNull() || !parseError.domain.empty()) {
         platform::Application::shared().beep();
         platform::setError(error, fileError(failure, parseError.localizedDescription()));
         return false;
@@ -112,14 +105,23 @@ bool QXProjectInfoManager::importTaskResourcesFromPath(const std::string& path, 
     for (platform::XMLElement element : xml.rootElement().elementsForName("taskresource")) {
         ++index;
         // Identifiers already used here get new ones, so nothing is linked to another node by accident.
-        if (auto uid = element.attributeValue("uid"); uid && (document->nodeForId(*uid) || !seenIds.insert(*uid).second))
+        if (auto uid = element.attributeValue("uid"); uid && (document->nodeForId(*uid) || document->taskResourceForId(*uid) ||
+                                                           !seenIds.insert(*uid).second))
             element.removeAttributeForName("uid");
         if (auto ref = element.attributeValue("calendar.ref"); ref && document->nodeForId(*ref))
             element.removeAttributeForName("calendar.ref");
+        // A resource needs a name and a kind (0 material, 1 work).
+        const std::string name = element.attributeValue("name").value_or(std::string());
+        const std::string type = element.attributeValue("type").value_or("0");
+        if (!QXResourceList::hasText(name) || (type != "0" && type != "1")) {
+            problems.push_back(platform::format("taskresource %zu \"%s\": %s", index, name.c_str(),
+                                                name.empty() ? "no name" : "unknown type"));
+            continue;
+        }
         platform::Error elementError;
         auto resource = QXTaskResourceNode::withParentXMLElement(nullptr, element, &elementError);
         if (!resource || elementError.code != 0) {
-            problems.push_back(platform::format("taskresource %zu: %s", index,
+            problems.push_back(platform::format("taskresource %zu \"%s\": %s", index, name.c_str(),
                                                 elementError.localizedDescription().c_str()));
             continue;
         }
