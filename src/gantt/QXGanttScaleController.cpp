@@ -75,26 +75,32 @@ const std::shared_ptr<platform::View>& QXGanttScaleController::view() {
     return m_view;
 }
 
+QXGanttView* QXGanttScaleController::ganttView() const {
+    return static_cast<QXGanttView*>(m_ganttView.lock().get());
+}
+
 void QXGanttScaleController::setGanttView(QXGanttView* view) {
-    if (view == m_ganttView)
+    if (view == ganttView() && !m_ganttView.expired())
         return;
     auto& center = platform::NotificationCenter::defaultCenter();
     center.removeObserver(this);
-    m_ganttView = view;
+    m_ganttView.reset();
     if (!view)
         return;
+    m_ganttView = view->weak_from_this();
     center.addObserver(this, QXGanttTimeHolderDidChangeNotification, nullptr,
                        [this](const platform::Notification&) { updateUI(); });
     updateUI();
 }
 
 QXGanttTimeHolder* QXGanttScaleController::timeHolder() const {
-    return m_ganttView ? m_ganttView->timeHolder() : nullptr;
+    QXGanttView* view = ganttView();
+    return view ? view->timeHolder() : nullptr;
 }
 
 void QXGanttScaleController::updateUI() {
-    if (!m_ganttView)
-        platform::assertionFailure("Gantt view not defined");
+    if (m_ganttView.expired())
+        return; // no chart, or it has gone
     QXGanttTimeHolder* holder = timeHolder();
     if (!holder || !holder->topTierLabel() || !holder->bottomTierLabel())
         return;

@@ -24,9 +24,10 @@ public:
     QXGanttScaleController();
     ~QXGanttScaleController() override;
 
-    // The chart is not owned: it owns this controller while the popover shows.
+    // The chart is not owned (it owns this controller while the popover shows); a chart that goes away is
+    // forgotten.
     void setGanttView(QXGanttView* view);
-    QXGanttView* ganttView() const { return m_ganttView; }
+    QXGanttView* ganttView() const;
     void updateUI();
     // The action of the four menus.
     void scaleAction(platform::UserInterfaceItem* sender);
@@ -53,7 +54,7 @@ private:
     std::shared_ptr<platform::PopUpButton> m_bottomUnitPopup;
     std::shared_ptr<platform::PopUpButton> m_bottomLabelPopup;
     std::shared_ptr<platform::View> m_view;
-    QXGanttView* m_ganttView = nullptr;
+    std::weak_ptr<platform::View> m_ganttView;
     std::shared_ptr<platform::Popover> m_popover;
     std::function<void()> m_completionHandler;
 };
