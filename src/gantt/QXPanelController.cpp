@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "project/QXCalendarNode.h"
 #include "project/QXWeekDayNode.h"
@@ -46,6 +47,7 @@ void QXPanelController::reloadSelection() {
     selectionWillChange();
     m_selection = m_controller ? m_controller->selection() : nullptr;
     selectionDidChange();
+    refreshKeyFields();
 }
 
 void QXPanelController::invalidate() {
@@ -60,19 +62,44 @@ std::optional<HSDateTime> QXPanelController::endOfWorkOfDay(const QXCalendarNode
     return HSDateTime::withYearsMonthDay(date.year(), date.month(), date.day()).timeByIncreasingOnSeconds(end);
 }
 
-void QXPanelController::beginSheet(const std::string& title, platform::Size size) {
+void QXPanelController::beginSheet(const std::string& title, platform::Size size, const std::vector<KeyRow>& rows) {
     retainWhileOpen();
     platform::Window* parent = parentWindow();
     if (!parent)
         return;
     m_sheet = std::make_shared<platform::Window>(platform::Rect{{0, 0}, size}, platform::Window::Titled);
     m_sheet->setTitle(platform::localizedString(title));
+    std::weak_ptr<platform::Responder> target =
+        std::shared_ptr<platform::Responder>(shared_from_this(), static_cast<platform::Responder*>(this));
     auto doneButton = platform::Button::buttonWithTitle(platform::localizedString("Done"), "done:");
     doneButton->setFrame({size.width - 100, 16, 84, 28});
-    doneButton->setTarget(std::weak_ptr<platform::Responder>(
-        std::shared_ptr<platform::Responder>(shared_from_this(), static_cast<platform::Responder*>(this))));
+    doneButton->setTarget(target);
     setActionHandler("done:", [this](auto*) { done(); });
     m_sheet->contentView()->addSubview(doneButton);
+    // The rows from the top of the sheet down, on its right half.
+    constexpr double RowHeight = 28, LabelWidth = 110, FieldWidth = 150;
+    const double left = size.width - LabelWidth - FieldWidth - 24;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double y = size.height - 16 - double(i + 1) * RowHeight;
+        auto label = platform::TextField::labelWithString(platform::localizedString(rows[i].title));
+        label->setFrame({left, y + 3, LabelWidth - 6, 18});
+        m_sheet->contentView()->addSubview(label);
+        auto field = platform::TextField::textFieldWithString({});
+        field->setFrame({left + LabelWidth, y, FieldWidth, 22});
+        field->setTag(int64_t(i));
+        field->setAction("panelKeyField:");
+        field->setTarget(target);
+        m_sheet->contentView()->addSubview(field);
+        m_keyFields.emplace_back(rows[i].key, field);
+    }
+    setActionHandler("panelKeyField:", [this](platform::UserInterfaceItem* sender) {
+        if (!sender || sender->tag() < 0 || size_t(sender->tag()) >= m_keyFields.size())
+            return;
+        const auto& [key, field] = m_keyFields[size_t(sender->tag())];
+        setValueForKey(QXPanelValue(field->stringValue()), key);
+        refreshKeyFields();
+    });
+    refreshKeyFields();
     std::weak_ptr<QXPanelController> weak = shared_from_this();
     parent->beginSheet(m_sheet, [weak](int64_t) {
         if (auto self = weak.lock()) {
@@ -81,6 +108,28 @@ void QXPanelController::beginSheet(const std::string& title, platform::Size size
             self->releaseAfterClose();
         }
     });
+}
+
+platform::TextField* QXPanelController::fieldForKey(const std::string& key) const {
+    for (const auto& [name, field] : m_keyFields)
+        if (name == key)
+            return field.get();
+    return nullptr;
+}
+
+void QXPanelController::refreshKeyFields() {
+    for (const auto& [key, field] : m_keyFields) {
+        const QXPanelValue value = valueForKey(key);
+        if (value.isMarker()) {
+            field->setStringValue({});
+            field->setPlaceholderString(value.marker() == QXPanelValue::Marker::MultipleValues
+                                            ? platform::localizedString("Multiple Values")
+                                            : std::string());
+            continue;
+        }
+        field->setPlaceholderString({});
+        field->setStringValue(value.stringValue());
+    }
 }
 
 void QXPanelController::done() {

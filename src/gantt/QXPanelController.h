@@ -16,8 +16,9 @@ class QXCalendarNode;
 class QXDocumentNode;
 class QXWindowControlling;
 namespace platform {
+class TextField;
 class Window;
-}
+} // namespace platform
 
 // The base of the project panels (task and project information sheets): it follows one document window (its
 // document and selection, refreshing on every selection change), serves the panel's controls through a map of
@@ -77,7 +78,16 @@ public:
 
     // The sheet: a window with a Done button on the parent window; the controller keeps itself alive from its
     // showing until the sheet ends, then invalidates itself. Without a parent window nothing is shown.
-    void beginSheet(const std::string& title, platform::Size size);
+    // Each row is a labelled text field bound to a key: it shows the key's value (the marker's text as its
+    // placeholder) and writes what is typed.
+    struct KeyRow {
+        std::string title;
+        std::string key;
+    };
+    void beginSheet(const std::string& title, platform::Size size, const std::vector<KeyRow>& rows = {});
+    // The text field of a key in the sheet; null when the sheet has none.
+    platform::TextField* fieldForKey(const std::string& key) const;
+    void refreshKeyFields();
     platform::Window* sheet() const { return m_sheet.get(); }
     // Ends the sheet (or, without one, the controller's showing).
     void done();
@@ -97,4 +107,5 @@ private:
     bool m_loading = false;
     std::shared_ptr<QXPanelController> m_selfRetain;
     std::shared_ptr<platform::Window> m_sheet;
+    std::vector<std::pair<std::string, std::shared_ptr<platform::TextField>>> m_keyFields;
 };

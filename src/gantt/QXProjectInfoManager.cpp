@@ -175,7 +175,9 @@ void QXProjectInfoManager::beginSheetForWindowController(QXWindowControlling* co
     setController(controller, window);
     m_picker->setCurrentDate(HSDateTime::currentDate());
     updateControls();
-    beginSheet("Project Info", {420, 300});
+    beginSheet("Project Info", {460, 220},
+               {{"Hours per Day", "hoursPerDay"}, {"Hours per Week", "hoursPerWeek"},
+                {"Days per Month", "daysPerMonth"}, {"Currency", "currencySymbol"}});
     if (platform::Window* shown = sheet()) {
         m_picker->setFrame({16, 16, 139, 150});
         shown->contentView()->addSubview(m_picker);

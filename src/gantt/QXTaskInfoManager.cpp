@@ -267,7 +267,9 @@ void QXTaskInfoManager::beginSheetForWindowController(QXWindowControlling* contr
                 }
         setSelectedRows(Table::Predecessors, {row});
     }
-    beginSheet("Task Info", {420, 260});
+    beginSheet("Task Info", {460, 200},
+               {{"Title", "branchTitle"}, {"Duration", "duration"}, {"Completion", "completion"},
+                {"Priority", "priority"}});
 }
 
 void QXTaskInfoManager::invalidate() {

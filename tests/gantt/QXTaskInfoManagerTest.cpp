@@ -4,6 +4,8 @@
 #include "gantt/QXTaskInfoManager.h"
 #include "model/QXReferenceNode.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "project/QXResourceAssignmentNode.h"
 #include "project/QXTaskResourceNode.h"
 #include "project/QXTimeSpanFormatter.h"
@@ -14,7 +16,10 @@ namespace {
 
 struct TaskPanel : PanelFixture {
     std::shared_ptr<QXTaskInfoManager> panel = QXTaskInfoManager::manager();
-    ~TaskPanel() { panel->invalidate(); }
+    ~TaskPanel() {
+        if (panel)
+            panel->invalidate();
+    }
     std::shared_ptr<QXBranchNode> addTask(const std::string& title, const HSDateTime& begin, double hours) {
         auto branch = addBranch(title);
         taskOf(*branch)->setDuration(HSTimeSpanTask(hours * 3600));
@@ -244,4 +249,35 @@ TEST(QXTaskInfoManagerTest, ResourceRowsAssignCreateAndCheckAddresses) {
     f.panel->removeResource();
     ASSERT_EQ(a->taskResourceReferences().size(), 1u);
     EXPECT_EQ(f.panel->objectValue(T::Resources, TResourcesColumnName, 0).stringValue(), "Sand");
+}
+
+TEST(QXTaskInfoManagerTest, TheSheetsFieldsShowAndWriteTheirKeys) {
+    TaskPanel f;
+    auto a = f.addTask("A", at(2, 8), 8);
+    auto b = f.addTask("B", at(3, 8), 8);
+    a->setPriority(1);
+    b->setPriority(2);
+    f.select({a, b});
+    auto parent = std::make_shared<platform::Window>(platform::Rect{0, 0, 600, 400}, platform::Window::Titled);
+    std::weak_ptr<QXTaskInfoManager> weak = f.panel;
+    f.panel->beginSheetForWindowController(&f.window, parent.get());
+    ASSERT_TRUE(f.panel->sheet());
+    EXPECT_EQ(parent->attachedSheet(), f.panel->sheet());
+    auto* priority = f.panel->fieldForKey("priority");
+    ASSERT_TRUE(priority);
+    EXPECT_EQ(priority->stringValue(), "");
+    EXPECT_EQ(priority->placeholderString(), "Multiple Values");
+    EXPECT_EQ(f.panel->fieldForKey("branchTitle")->placeholderString(), "Multiple Values");
+    priority->setStringValue("7");
+    priority->performClick();
+    EXPECT_EQ(a->priority(), 7);
+    EXPECT_EQ(b->priority(), 7);
+    EXPECT_EQ(priority->stringValue(), "7");
+    // Done ends the sheet; the panel lets itself go once nobody else holds it.
+    f.panel->done();
+    EXPECT_FALSE(parent->attachedSheet());
+    f.panel.reset();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(weak.expired());
+    parent->close();
 }
