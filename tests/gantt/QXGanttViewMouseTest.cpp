@@ -2,6 +2,7 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "gantt/QXDragGanttTool.h"
+#include "gantt/QXGanttHeaderView.h"
 #include "gantt/QXGanttScaleController.h"
 #include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttTaskRelationCell.h"
@@ -362,4 +363,22 @@ TEST(QXGanttViewMouseTest, TheChartAnswersAssistiveApplications) {
             << name;
     }
     EXPECT_FALSE(f.view->accessibilityPointForParameter("AXOther", {1, 1}));
+}
+
+TEST(QXGanttViewMouseTest, ARightClickOnTheTiersOpensThePopoverOnce) {
+    MouseFixture f;
+    f.addTask("A", at(2, 8), 8);
+    f.attach();
+    auto* header = f.view->headerView();
+    ASSERT_TRUE(header);
+    header->rightMouseDown(Event::mouseEvent(EventType::RightMouseDown, {5, 5}, 0, 0, f.window.get(), 1));
+    auto* controller = f.view->scaleController();
+    ASSERT_TRUE(controller);
+    EXPECT_TRUE(controller->isActivePopover());
+    header->rightMouseDown(Event::mouseEvent(EventType::RightMouseDown, {5, 5}, 0, 0, f.window.get(), 1));
+    EXPECT_EQ(f.view->scaleController(), controller); // already shown: nothing more
+    // Closing drops the controller, so the next showing starts afresh.
+    controller->popover()->close();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_FALSE(f.view->scaleController());
 }
