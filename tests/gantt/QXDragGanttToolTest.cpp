@@ -85,9 +85,11 @@ TEST(QXDragGanttToolTest, ZonesFollowWhereThePressBeganOnTheBar) {
          QXDragGanttTool::ZoneNone},
     };
     for (const auto& c : cases) {
-        auto& cell = f.cell(c.row);
-        const Point p = c.where(cell);
+        const Point p = c.where(f.cell(c.row));
         f.drag(p, {{p.x + 1, p.y}}, false); // no release: the loop ends when the queue runs dry
+        // The cell anew: the selection the press made may have reloaded the chart.
+        auto& cell = f.cell(c.row);
+        ASSERT_EQ(c.where(cell), p);
         auto tool = std::make_shared<QXDragGanttTool>();
         tool->setContext(f.view->layoutContext());
         tool->setEditedObject(cell.shared_from_this());
