@@ -19,3 +19,8 @@ void QXGanttHeaderView::viewDidMoveToSuperview() {
     if (auto* clip = dynamic_cast<platform::ClipView*>(superview()))
         clip->setPostsBoundsChangedNotifications(true);
 }
+
+void QXGanttHeaderView::rightMouseDown(const platform::Event&) {
+    if (m_ganttView)
+        m_ganttView->showScaleInspector(this);
+}

@@ -16,6 +16,8 @@ public:
     bool isFlipped() const override { return m_flipped; }
     void setHeaderFlipped(bool flipped) { m_flipped = flipped; }
     void drawRect(const platform::Rect& dirtyRect) override;
+    // A right click opens the chart's time-scale popover under the header.
+    void rightMouseDown(const platform::Event& event) override;
     void viewDidMoveToSuperview() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "gantt/QXGanttView.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "gantt/QXDragGanttTool.h"
 #include "gantt/QXGanttHeaderView.h"
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttTaskRelationCell.h"
@@ -36,13 +37,21 @@ namespace {
 
 constexpr double ReloadDelay = 0.01;
 
+std::unordered_map<const QXLayoutContext*, QXGanttView*>& chartsByContext() {
+    static std::unordered_map<const QXLayoutContext*, QXGanttView*> charts;
+    return charts;
+}
+
 platform::Color colorOr(const std::optional<platform::Color>& color, const platform::Color& fallback) {
     return color ? *color : fallback;
 }
 
 } // namespace
 
-QXGanttView::QXGanttView(Rect frame) : View(frame) {}
+QXGanttView::QXGanttView(Rect frame) : View(frame) {
+    registerCommands();
+    QXDragGanttTool::registerTool();
+}
 
 QXGanttView::~QXGanttView() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
@@ -54,6 +63,11 @@ QXGanttView::~QXGanttView() {
 
 // --- Attachment
 
+QXGanttView* QXGanttView::viewForContext(const QXLayoutContext* context) {
+    auto found = chartsByContext().find(context);
+    return found == chartsByContext().end() ? nullptr : found->second;
+}
+
 void QXGanttView::attachToDocument(const std::shared_ptr<QXDocumentNode>& document) {
     PLATFORM_PARAMETER_ASSERT(document);
     auto layout = document->layoutForName(QXLayoutGanttName);
@@ -62,6 +76,7 @@ void QXGanttView::attachToDocument(const std::shared_ptr<QXDocumentNode>& docume
         if (m_context)
             platform::assertionFailure("Cannot switch layout contexts");
         m_context = QXLayoutContext::create(document, layout);
+        chartsByContext()[m_context.get()] = this;
         m_context->addObserver(std::shared_ptr<QXLayoutContextObserver>(
             std::static_pointer_cast<QXGanttView>(shared_from_this()), static_cast<QXLayoutContextObserver*>(this)));
         m_documentNode = document.get();
@@ -99,6 +114,7 @@ void QXGanttView::detachFromController() {
     }
     m_objectsCache.reset();
     if (auto context = std::move(m_context)) {
+        chartsByContext().erase(context.get());
         context->removeObserver(this);
         context->invalidate();
     }
@@ -693,13 +709,6 @@ void QXGanttView::viewWillMoveToWindow(platform::Window* window) {
 
 void QXGanttView::viewDidMoveToWindow() {
     reloadDataDeferred(true);
-}
-
-void QXGanttView::mouseDown(const platform::Event& event) {
-    const Point point = convertPointFromView(event.locationInWindow(), nullptr);
-    const int64_t row = rowAtPoint(point);
-    if (auto* cell = cellAtRow(row))
-        cell->trackMouse(event);
 }
 
 // --- Drawing

@@ -22,9 +22,15 @@ class QXGanttTaskBarCell;
 class QXGanttTaskRelationCell;
 class QXGanttTierHolderCell;
 class QXGanttTimeHolder;
+class QXLayoutCell;
 class QXLayoutContext;
 class QXStyleNode;
+class QXGanttScaleController;
 class QXTaskNode;
+namespace platform {
+class Menu;
+class MenuItem;
+} // namespace platform
 
 // The chart half of the Gantt layout: one row per branch in the task outline's order (the focused branch or the
 // root branches, depth first, collapsed subtrees closed), a task bar cell per row, a link cell per shown link,
@@ -45,6 +51,8 @@ public:
     // Attachment to a document: makes the layout context of the document's "gantt" layout and observes the
     // document. A view already attached to another document is a programming error.
     void attachToDocument(const std::shared_ptr<QXDocumentNode>& document);
+    // The chart that owns a layout context (the tools of the chart's cells find it so); null when none does.
+    static QXGanttView* viewForContext(const QXLayoutContext* context);
     void detachFromController();
     bool neededForPrinting() const { return m_neededForPrinting; }
     void setNeededForPrinting(bool needed);
@@ -132,6 +140,69 @@ public:
     void viewDidMoveToWindow() override;
     void mouseDown(const platform::Event& event) override;
 
+    // Mouse, cursors, menus and tool tips (QXGanttView+Mouse.cpp).
+    void rightMouseDown(const platform::Event& event) override;
+    bool acceptsFirstMouse(const platform::Event&) const override { return true; }
+    void resetCursorRects() override;
+    // The tool tip of a point of the chart: dates, span, work, cost, completion and deadline of its row's task.
+    std::string toolTipForPoint(platform::Point point);
+    // Opens the task information panel on the link of the item's cell (the link menu's item).
+    void editLink(platform::UserInterfaceItem* sender);
+    // Opens the time-scale popover next to the sender when it is a view, else next to the chart.
+    void showScaleInspector(platform::View* sender);
+    QXGanttScaleController* scaleController() const { return m_scaleController.get(); }
+    const std::shared_ptr<platform::Menu>& canvasMenu() const { return m_canvasMenu; }
+    void setCanvasMenu(std::shared_ptr<platform::Menu> menu) { m_canvasMenu = std::move(menu); }
+    const std::shared_ptr<platform::Menu>& taskMenu() const { return m_taskMenu; }
+    void setTaskMenu(std::shared_ptr<platform::Menu> menu) { m_taskMenu = std::move(menu); }
+    // The link context menu, made on first use; its item's link cell is the one last shown.
+    platform::Menu& relationMenu();
+    QXGanttTaskRelationCell* relationMenuCell() const { return m_relationMenuCell.lock().get(); }
+    // The double action: sent with the view to the target; neither is set by the program.
+    void setTarget(platform::Responder* target) { m_target = target; }
+    platform::Responder* target() const { return m_target; }
+    void setDoubleAction(std::string action) { m_doubleAction = std::move(action); }
+    const std::string& doubleAction() const { return m_doubleAction; }
+    // Where the chart sends the window commands it starts ("showTaskInfo:"); the responder chain when unset.
+    using CommandHandler = std::function<void(const std::string& action)>;
+    void setCommandHandler(CommandHandler handler) { m_commandHandler = std::move(handler); }
+    // Opens the task information panel on a link (the chart's "Edit Link..."); unset, nothing opens.
+    using LinkEditor = std::function<void(QXTaskNode* predecessor, QXTaskNode* successor)>;
+    void setLinkEditor(LinkEditor editor) { m_linkEditor = std::move(editor); }
+
+    // Commands (QXGanttView+Commands.cpp).
+    bool validateMenuItem(platform::MenuItem& item) override;
+    void toggleCriticalPath();
+    void toggleToday();
+    void toggleTaskName();
+    void toggleResourceName();
+    void toggleGanttHorizontalLine();
+    void toggleGanttVerticalLine();
+    void zoomIn();
+    void zoomOut();
+    void fitToScreen();
+    void gotoTask(QXTaskNode* task);
+    void gotoSelectedTask();
+    void gotoToday();
+
+    // Accessibility (QXGanttView+Accessibility.cpp).
+    std::string accessibilityLabel() const;
+    std::string accessibilityRole() const { return "AXLayoutArea"; }
+    // The bar cells of the rows, then the link cells, that are accessibility-active and exist.
+    std::vector<QXLayoutCell*> accessibilityTopLevelCells();
+    std::vector<QXLayoutCell*> accessibilityChildren() { return accessibilityTopLevelCells(); }
+    int64_t accessibilityIndexOfChild(const QXLayoutCell* child);
+    std::vector<std::shared_ptr<QXNode>> accessibilitySelectedChildren();
+    static const std::vector<std::string>& accessibilityAttributeNames();
+    static const std::vector<std::string>& accessibilityParameterizedAttributeNames();
+    // Attribute values as property values (none for an attribute the chart does not answer).
+    std::optional<platform::PropertyValue> accessibilityAttributeValue(const std::string& attribute);
+    // The four conversions between screen and chart coordinates; none for an attribute outside the list.
+    std::optional<platform::Point> accessibilityPointForParameter(const std::string& attribute, platform::Point point);
+    std::optional<platform::Size> accessibilitySizeForParameter(const std::string& attribute, platform::Size size);
+    // The bar cell under a screen point, or null for the chart itself.
+    QXLayoutCell* accessibilityHitTest(platform::Point screenPoint);
+
     // Model messages.
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) override;
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override;
@@ -147,6 +218,13 @@ public:
 
 private:
     void dropCells();
+    void registerCommands();
+    void setSelectionNode(const std::shared_ptr<QXNode>& node);
+    void popUpMenu(platform::Menu& menu, const platform::Event& event);
+    void sendDoubleAction();
+    void sendCommand(const std::string& action);
+    bool isHiddenRow(int64_t row);
+    bool pointInBar(platform::Point point, int64_t row);
     void calendarDidChange();
     void observeClipView(bool observe);
 
@@ -180,4 +258,13 @@ private:
     int m_reloadCount = 0;
     platform::ClipView* m_observedClip = nullptr;
     std::function<void(QXSelection::Ptr)> m_selectionHandler;
+    std::shared_ptr<platform::Menu> m_canvasMenu;
+    std::shared_ptr<platform::Menu> m_taskMenu;
+    std::shared_ptr<platform::Menu> m_relationMenu;
+    std::weak_ptr<QXGanttTaskRelationCell> m_relationMenuCell;
+    std::shared_ptr<QXGanttScaleController> m_scaleController;
+    platform::Responder* m_target = nullptr;
+    std::string m_doubleAction;
+    CommandHandler m_commandHandler;
+    LinkEditor m_linkEditor;
 };

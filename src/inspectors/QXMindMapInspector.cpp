@@ -2,6 +2,9 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXTimelineCell.h"
+#include "gantt/QXGanttScaleController.h"
+#include "gantt/QXGanttScrollView.h"
+#include "gantt/QXGanttView.h"
 #include "inspectors/QXInspectorView.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -610,6 +613,19 @@ void QXMindMapInspector::appendDocumentSettings(QXInspectorView& container, int3
     }
 }
 
+void QXMindMapInspector::addGanttScaleSection(QXInspectorView& container, QXInspectedWindow* window) {
+    auto pane = window ? window->ganttMapView() : nullptr;
+    auto* scroll = dynamic_cast<QXGanttScrollView*>(pane.get());
+    auto* chart = scroll ? dynamic_cast<QXGanttView*>(scroll->documentView()) : nullptr;
+    if (!chart)
+        return;
+    if (!m_ganttScaleViewController)
+        m_ganttScaleViewController = std::make_shared<QXGanttScaleController>();
+    m_ganttScaleViewController->setGanttView(chart);
+    m_ganttScaleViewController->updateUI();
+    container.addSubview(m_ganttScaleViewController->view());
+}
+
 std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const std::string& title) {
     if (title.empty())
         return nullptr;
@@ -659,7 +675,7 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
             add("_outlineViewNEW");
     } else if (layout == 7) {
         if (type == 0 && timeScale == 6) {
-            // The Gantt time-scale section belongs to the chart's own panels; its view comes with them.
+            addGanttScaleSection(*container, window);
             add("_ganttItemsView");
         } else if (type == 2) {
             addPicker();

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+class QXGanttScaleController;
+
 namespace platform {
 class Button;
 class Image;
@@ -98,6 +100,7 @@ private:
     std::vector<std::pair<std::string, std::string>> paperList() const;
     std::shared_ptr<platform::View> makeSection(const std::string& name);
     void appendDocumentSettings(QXInspectorView& container, int32_t timeScale);
+    void addGanttScaleSection(QXInspectorView& container, QXInspectedWindow* window);
     QXStyleNode* style() const { return m_style.get(); }
     // A style key: the marker without a style.
     QXInspectorValue styleValue(const std::function<QXInspectorValue(QXStyleNode&)>& read) const;
@@ -113,6 +116,8 @@ private:
     QXObjectController m_uicontroller;
     bool m_loaded = false;
     std::map<std::string, std::shared_ptr<platform::View>> m_sections;
+    // The Gantt time-scale section: the chart's tier chooser, attached to the window's chart.
+    std::shared_ptr<QXGanttScaleController> m_ganttScaleViewController;
     std::map<std::string, std::shared_ptr<platform::Control>> m_controls;
     std::shared_ptr<platform::PopUpButton> m_layoutMindMap;
     std::shared_ptr<platform::Button> m_layoutOutline, m_layoutTimeLine, m_layoutGantt;

@@ -125,6 +125,7 @@ QXWindowController::QXWindowController() {
     registerBranchActions();
     registerEditingActions();
     registerMapViewMakers();
+    registerGanttActions();
 }
 
 QXWindowController::~QXWindowController() {

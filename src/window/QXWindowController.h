@@ -423,6 +423,8 @@ private:
     std::string chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,
                                bool documentFolderFallback);
     void registerBranchActions();
+    // The Gantt chart pane, its commands and the project sheets (QXWindowController+Gantt.cpp).
+    void registerGanttActions();
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();

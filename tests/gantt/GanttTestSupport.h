@@ -32,8 +32,12 @@ struct GanttFixture : ProjectFixture {
         view->attachToDocument(document);
         settleChart();
     }
-    // Lets the deferred reload run.
-    void settleChart() { platform::RunLoop::main().runFor(0.05); }
+    // Lets the deferred reload run; on a loaded machine the timer may not have fired yet, so it is run here.
+    void settleChart() {
+        platform::RunLoop::main().runFor(0.05);
+        if (view->isReloadPending())
+            view->reloadDataWait();
+    }
     QXGanttTaskBarCell& cell(int64_t row) { return *view->cellAtRow(row); }
     // The chart's start time plus the seconds, as x.
     double xOf(const HSDateTime& date) { return view->positionForTime(date); }

@@ -1,0 +1,123 @@
+// The Gantt layout of a real document window on a virtual X display (run by run-under-xvfb.sh): a real drag of
+// a bar's finish handle changes the task's duration, and a real Ctrl+Z takes it back.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "support/TestSupport.h"
+
+#include "gantt/QXGanttTaskBarCell.h"
+#include "gantt/QXGanttView.h"
+#include "model/QXBranchNode.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "project/QXTaskNode.h"
+#include "shell/QXAppController.h"
+#include "window/QXGanttChartPane.h"
+#include "window/QXWindowController.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+class GanttDragWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        for (auto& window : Application::shared().windows())
+            window->close();
+        RunLoop::main().runUntilIdle();
+        if (gtk)
+            Application::shared().setBackend(nullptr);
+    }
+    GtkBackend* gtk = nullptr;
+};
+
+} // namespace
+
+TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBack) {
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("project.zvd");
+    std::filesystem::copy_file("examples/project.zvd", path);
+    QXAppController::initialize();
+    auto& app = QXAppController::sharedController();
+    Application::shared().setMainMenu(app.editorMainMenu());
+    app.openFiles({path});
+
+    QXWindowController* controller = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            for (auto& window : Application::shared().windows())
+                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
+                    controller = found;
+            return controller && controller->layoutContext();
+        },
+        10));
+    auto window = controller->window();
+    window->makeKeyAndOrderFront();
+    controller->setDocumentLayout(QXLayoutGantt);
+    QXGanttChartPane* pane = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            pane = dynamic_cast<QXGanttChartPane*>(controller->ganttMapView().get());
+            return pane && pane->window() == window.get() && pane->ganttView().isReloaded() &&
+                   gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
+        },
+        10))
+        << "the Gantt layout did not show its chart";
+    QXGanttView& chart = pane->ganttView();
+
+    // The first standard task, scrolled into view.
+    int64_t row = -1;
+    for (int64_t r = 0; r < chart.numberOfRows() && row < 0; ++r)
+        if (auto* cell = chart.cellAtRow(r); cell && cell->task() && cell->task()->isStandard() && !cell->task()->hidden())
+            row = r;
+    ASSERT_GE(row, 0);
+    QXTaskNode* task = chart.cellAtRow(row)->task();
+    chart.gotoTask(task);
+    gtk->runUntil([] { return false; }, 0.5);
+    const double before = task->durationSeconds();
+    const Rect grip = chart.convertBoundsForRow(chart.cellAtRow(row)->durationDragFrame(), row);
+    const Point from{grip.midX(), grip.midY()};
+    // Two days' width to the right.
+    const HSDateTime begin = *task->beginDate();
+    const double twoDays = chart.positionForTime(*begin.timeByIncreasingOnSeconds(2 * 86400)) - chart.positionForTime(begin);
+    const Point to{from.x + std::min(twoDays, chart.visibleRect().maxX() - from.x - 4), from.y};
+    auto start = gtk->screenPointOfWindowPoint(*window, chart.convertPointToView(from, nullptr));
+    auto end = gtk->screenPointOfWindowPoint(*window, chart.convertPointToView(to, nullptr));
+    ASSERT_TRUE(start && end);
+    char arguments[200];
+    std::snprintf(arguments, sizeof arguments,
+                  "mousemove --sync %d %d mousedown 1 sleep 0.2 mousemove --sync %d %d sleep 0.1 mousemove --sync "
+                  "%d %d sleep 0.2 mouseup 1",
+                  int(start->x), int(start->y), int((start->x + end->x) / 2), int(start->y), int(end->x),
+                  int(end->y));
+    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, 10))
+        << "the drag did not change the duration";
+
+    // Ctrl+Z in the document window takes the duration back.
+    window->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
+    EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
+}
+
+#endif
