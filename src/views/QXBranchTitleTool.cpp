@@ -141,7 +141,8 @@ bool QXBranchTitleTool::onSendEvent(const Event& event) {
             // Escape on a shown completion drops it and ends phrase mode for this edit.
             m_phraseAutocomplete = false;
             m_completing = true;
-            textView()->replaceCharactersInRange(*m_completionTail, platform::AttributedString(std::string()));
+            textView()->replaceCharactersInRange({0, textView()->textStorage().length()},
+                                                 platform::AttributedString(m_completionTyped, textView()->typingAttributes()));
             m_completing = false;
             m_completionTail.reset();
             return true;
@@ -250,6 +251,7 @@ bool QXBranchTitleTool::completePhrase() {
         view->replaceCharactersInRange({0, length}, platform::AttributedString(phrase, view->typingAttributes()));
         m_completing = false;
         m_completionTail = platform::Range{length, phraseLength - length};
+        m_completionTyped = typed;
         view->setSelectedRange(*m_completionTail);
         return true;
     }

@@ -56,7 +56,7 @@ public:
     // Word suggestions: the source of completions (phrase: the whole text is the base), installed by the
     // window layer. With suggestions on, the editor starts in phrase mode: half a second after typing, the
     // first phrase that continues the text is shown with its added part selected (Return takes it, typing
-    // replaces it, Escape drops it and leaves phrase mode for the rest of the edit).
+    // replaces it, Escape brings back what was typed and leaves phrase mode for the rest of the edit).
     using CompletionSource = std::function<std::vector<std::string>(const std::string& text, platform::Range range,
                                                                     bool phrase)>;
     static void setCompletionSource(CompletionSource source);
@@ -84,6 +84,7 @@ private:
     bool m_completing = false;
     // The selected added part of a shown phrase completion.
     std::optional<platform::Range> m_completionTail;
+    std::string m_completionTyped;
 };
 
 // Edits a floating comment's text in place, written through the comment's setText.

@@ -191,31 +191,43 @@ void QXWindowController::presentationGoPrev() {
     presentationStep(false);
 }
 
-// Walks in reading order to the next (previous) branch of the up-to level or above; past the end (start), the
-// root after (before) the current branch's root, round to the first (last).
+// Walks in reading order to the next (previous) branch of the up-to level or above. Past the end, the root
+// after the current branch's root, round to the first; before the start, the last such branch of the root
+// before it, round to the last root, so that Previous retraces Next.
 void QXWindowController::presentationStep(bool forward) {
     auto* node = documentNode();
     if (!m_presentation || !node || node->rootBranches().empty())
         return;
     const auto& roots = node->rootBranches();
+    const int32_t upTo = presentationSettings().branchUpToLevel;
+    auto walk = [&](std::shared_ptr<QXBranchNode> from) -> std::shared_ptr<QXBranchNode> {
+        for (; from; from = forward ? from->nextBranch() : from->previousBranch())
+            if (from->level() <= upTo)
+                return from;
+        return nullptr;
+    };
+    auto lastOf = [](std::shared_ptr<QXBranchNode> root) {
+        while (!root->branches().empty())
+            root = root->branches().back();
+        return root;
+    };
     auto current = selection() ? selection()->topmostBranchNode() : nullptr;
     if (!current || current->documentNode() != node) {
         presentationSelectBranch(forward ? roots.front().get() : roots.back().get());
         return;
     }
-    const int32_t upTo = presentationSettings().branchUpToLevel;
-    for (auto next = forward ? current->nextBranch() : current->previousBranch(); next;
-         next = forward ? next->nextBranch() : next->previousBranch())
-        if (next->level() <= upTo) {
-            presentationSelectBranch(next.get());
-            return;
-        }
+    if (auto next = walk(forward ? current->nextBranch() : current->previousBranch())) {
+        presentationSelectBranch(next.get());
+        return;
+    }
     auto root = std::find(roots.begin(), roots.end(), sharedBranch(current->rootBranch()));
-    if (forward)
+    if (forward) {
         root = root == roots.end() || root + 1 == roots.end() ? roots.begin() : root + 1;
-    else
-        root = root == roots.end() || root == roots.begin() ? roots.end() - 1 : root - 1;
-    presentationSelectBranch(root->get());
+        presentationSelectBranch(root->get());
+        return;
+    }
+    root = root == roots.end() || root == roots.begin() ? roots.end() - 1 : root - 1;
+    presentationSelectBranch(walk(lastOf(*root)).get());
 }
 
 void QXWindowController::leavePresentationMode() {

@@ -46,6 +46,7 @@ struct SearchWindow {
         node.addRootBranch(second);
         second->setTitle("Beta");
         platform::RunLoop::main().runUntilIdle();
+        open.document->undoManager().removeAllActions();
         search->setController(&controller);
     }
     // Every match of a forward walk from the start: the object type and its text.
@@ -77,6 +78,7 @@ TEST(QXFindReplaceTest, ScopesCaseAndWholeWordsDecideWhatIsFound) {
          "alpha",
          {{Kind::Branch, "Alpha cart"},
           {Kind::Branch, "car alpha"},
+          {Kind::TextNoteTitle, "alpha text"}, // a note's label is its text
           {Kind::TextNoteText, "alpha text"},
           {Kind::Attachment, "alpha link"},
           {Kind::Note, "alpha note"}}},
@@ -85,6 +87,7 @@ TEST(QXFindReplaceTest, ScopesCaseAndWholeWordsDecideWhatIsFound) {
          "alpha",
          {{Kind::Branch, "Alpha cart"},
           {Kind::Branch, "car alpha"},
+          {Kind::TextNoteTitle, "alpha text"}, // a note's label is its text
           {Kind::TextNoteText, "alpha text"},
           {Kind::Attachment, "alpha link"},
           {Kind::Note, "alpha note"},
@@ -131,7 +134,7 @@ TEST(QXFindReplaceTest, BackwardsFindsInReverseOrderAndAFreshWalkFindsNothing) {
 
     // From the last object of the document, backwards gives the forward matches in reverse order.
     auto forward = window.walk("alpha");
-    ASSERT_EQ(forward.size(), 5u);
+    ASSERT_EQ(forward.size(), 6u);
     auto* walk = window.search->searchEnumerator();
     walk->resetToBegin();
     while (walk->nextObject() && walk->currentObject() != "Beta") {

@@ -39,10 +39,7 @@ struct PresentationWindow {
         make("C", make("R2", nullptr));
         platform::RunLoop::main().runUntilIdle();
         // The document's history starts empty here.
-        auto& undo = open.document->undoManager();
-        while (undo.canUndo())
-            undo.undo();
-        undo.removeAllActions();
+        open.document->undoManager().removeAllActions();
         settings() = {};
     }
     ~PresentationWindow() { settings() = {}; }
@@ -126,9 +123,6 @@ TEST(QXPresentationTest, LeavingUndoesOnlyThePresentationsStepsAndKeepsTheUsersE
     window.branches["B"]->style()->setBranchCollapsed(true);
     platform::RunLoop::main().runUntilIdle();
     auto& undo = window.open.document->undoManager();
-    while (undo.canUndo())
-        undo.undo();
-    window.branches["B"]->style()->setBranchCollapsed(true);
     undo.removeAllActions();
     window.controller.window()->setFrame({10, 20, 900, 600});
     const platform::Rect frame = window.controller.window()->frame();

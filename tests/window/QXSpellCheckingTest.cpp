@@ -33,6 +33,7 @@ struct SpellingWindow {
         node.addRootBranch(second);
         second->setTitle("All good words");
         platform::RunLoop::main().runUntilIdle();
+        open.document->undoManager().removeAllActions();
         spelling->setController(&controller);
     }
     std::vector<std::string> walk() {

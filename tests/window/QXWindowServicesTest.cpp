@@ -77,8 +77,9 @@ TEST(QXWindowServicesTest, SpeakingSaysTheSelectedBranchesAndTogglesOff) {
     send(controller, "startSpeaking:");
     EXPECT_EQ(scope.speech->spoken.size(), 1u);
     EXPECT_EQ(scope.speech->stops, 1);
-    // Nothing selected: nothing is said.
-    controller.setSelection(nullptr);
+    // Nodes without narration (an attachment without a label): nothing is said.
+    scope.speech->speaking = false;
+    controller.setSelection(QXSelection::selectionWithNode(root->addAttachment()));
     send(controller, "startSpeaking:");
     EXPECT_EQ(scope.speech->spoken.size(), 1u);
 }
