@@ -1,9 +1,9 @@
 #include "inspectors/QXInspectorController.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/FullScreen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/FullScreen.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Popover.h"
@@ -25,7 +25,9 @@ std::string localized(const char* key) {
 // Closing the options popover restarts the presentation with the new settings.
 class OptionsPopoverDelegate : public platform::PopoverDelegate {
 public:
-    void popoverDidClose(platform::Popover&) override { QXAppController::sharedController().presentationOptionsDidClose(); }
+    void popoverDidClose(platform::Popover&) override {
+        QXAppController::sharedController().presentationOptionsDidClose();
+    }
 };
 
 OptionsPopoverDelegate& optionsDelegate() {
@@ -75,7 +77,8 @@ void QXAppController::togglePresentationMode() {
         m_presentationMode = false;
         if (m_presentationPanel)
             m_presentationPanel->orderOut();
-        if (m_fullScreenForPresentation && controller->isWindowLoaded() && platform::isFullScreen(*controller->window()))
+        if (m_fullScreenForPresentation && controller->isWindowLoaded() &&
+            platform::isFullScreen(*controller->window()))
             platform::toggleFullScreen(*controller->window());
         controller->leavePresentationMode();
         controller->layoutDocumentViews(true);
@@ -199,7 +202,8 @@ platform::Panel& QXAppController::makePresentationPanel() {
                                                            {"Options", "presentationOptions:"},
                                                            {"Stop", "togglePresentationMode:"}};
     for (size_t i = 0; i < std::size(buttons); ++i) {
-        auto button = std::make_shared<platform::Button>(Rect{8 + double(i) * 72, 8, 68, 28}, localized(buttons[i].first));
+        auto button =
+            std::make_shared<platform::Button>(Rect{8 + double(i) * 72, 8, 68, 28}, localized(buttons[i].first));
         button->setAction(buttons[i].second);
         content->addSubview(button);
     }
@@ -211,8 +215,9 @@ void QXAppController::registerPresentationActions() {
     setActionHandler("togglePresentationMode:", [this](auto*) { togglePresentationMode(); });
     setActionHandler("presentationGoPrev:", [this](auto*) { presentationGoPrev(); });
     setActionHandler("presentationGoNext:", [this](auto*) { presentationGoNext(); });
-    setActionHandler("presentationOptions:",
-                     [this](platform::UserInterfaceItem* sender) { presentationOptions(dynamic_cast<platform::View*>(sender)); });
+    setActionHandler("presentationOptions:", [this](platform::UserInterfaceItem* sender) {
+        presentationOptions(dynamic_cast<platform::View*>(sender));
+    });
 }
 
 std::optional<bool> QXAppController::validatePresentationItem(platform::UserInterfaceItem& item) {

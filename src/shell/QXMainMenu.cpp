@@ -97,7 +97,7 @@ void fileMenu(Menu& main, bool style) {
     if (!style) {
         auto share = submenu(*menu, "Share");
         const std::pair<const char*, const char*> services[] = {{"Send by E-mail...", "mail"},
-                                                                 {"Save a Copy...", "saveCopy"}};
+                                                                {"Save a Copy...", "saveCopy"}};
         for (const auto& [title, service] : services)
             add(*share, title, "shareDocument:", "", Command)->setRepresentedObject(platform::PropertyValue(service));
     }

@@ -9,8 +9,8 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/text/TextUtilities.h"
 #include "platform/graphics/AttributedStringDrawing.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 #include "views/QXBranchTitleView.h"
@@ -141,8 +141,9 @@ bool QXBranchTitleTool::onSendEvent(const Event& event) {
             // Escape on a shown completion drops it and ends phrase mode for this edit.
             m_phraseAutocomplete = false;
             m_completing = true;
-            textView()->replaceCharactersInRange({0, textView()->textStorage().length()},
-                                                 platform::AttributedString(m_completionTyped, textView()->typingAttributes()));
+            textView()->replaceCharactersInRange(
+                {0, textView()->textStorage().length()},
+                platform::AttributedString(m_completionTyped, textView()->typingAttributes()));
             m_completing = false;
             m_completionTail.reset();
             return true;
@@ -211,7 +212,8 @@ void QXBranchTitleTool::textDidChange(platform::TextView&) {
     loop.performAfterDelay(
         &m_completionTail,
         [weak] {
-            if (auto tool = std::dynamic_pointer_cast<QXBranchTitleTool>(weak.lock()); tool && tool->m_phraseAutocomplete)
+            if (auto tool = std::dynamic_pointer_cast<QXBranchTitleTool>(weak.lock());
+                tool && tool->m_phraseAutocomplete)
                 tool->completePhrase();
         },
         0.5);
@@ -230,7 +232,8 @@ std::vector<std::string> QXBranchTitleTool::completions(platform::TextView& view
                                                         platform::Range range) {
     if (!completionSource())
         return words;
-    return completionSource()(view.string(), m_phraseAutocomplete ? platform::Range{0, view.textStorage().length()} : range,
+    return completionSource()(view.string(),
+                              m_phraseAutocomplete ? platform::Range{0, view.textStorage().length()} : range,
                               m_phraseAutocomplete);
 }
 

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <functional>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,8 +57,8 @@ public:
     // window layer. With suggestions on, the editor starts in phrase mode: half a second after typing, the
     // first phrase that continues the text is shown with its added part selected (Return takes it, typing
     // replaces it, Escape brings back what was typed and leaves phrase mode for the rest of the edit).
-    using CompletionSource = std::function<std::vector<std::string>(const std::string& text, platform::Range range,
-                                                                    bool phrase)>;
+    using CompletionSource =
+        std::function<std::vector<std::string>(const std::string& text, platform::Range range, bool phrase)>;
     static void setCompletionSource(CompletionSource source);
     bool phraseAutocomplete() const { return m_phraseAutocomplete; }
     void setPhraseAutocomplete(bool phrase) { m_phraseAutocomplete = phrase; }

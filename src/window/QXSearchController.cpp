@@ -32,7 +32,7 @@ constexpr const char* OptionsDefaultsKey = "QXSearchOptions";
 
 const std::vector<std::pair<const char*, bool>>& defaultOptions() {
     static const std::vector<std::pair<const char*, bool>> options{
-        {QXSearchController::FindInBranchText, true},      {QXSearchController::FindInBranchComments, true},
+        {QXSearchController::FindInBranchText, true},       {QXSearchController::FindInBranchComments, true},
         {QXSearchController::FindInFloatingComments, true}, {QXSearchController::FindInTextNotes, true},
         {QXSearchController::FindInObjectLabels, true},     {QXSearchController::FindInPictureLabels, false},
         {QXSearchController::OptionMatchCase, false},       {QXSearchController::OptionWholeWords, false}};
@@ -426,8 +426,7 @@ bool QXSearchController::doReplaceAndShow(bool show) {
         walk->setLocation(0);
     } else {
         const std::u16string inserted = platform::utf8ToUtf16(m_replaceString);
-        const std::u16string expected =
-            units.substr(0, match->location) + inserted + units.substr(match->end());
+        const std::u16string expected = units.substr(0, match->location) + inserted + units.substr(match->end());
         const std::u16string now = platform::utf8ToUtf16(*replaced);
         // Go on right after the inserted text, so that Replace All never searches what it inserted; a text the
         // setter changed otherwise (an emptied title that took the default) is finished.
@@ -555,8 +554,8 @@ void QXSearchController::textChanged(bool fromReplaceField) {
 
 // ---- Showing a match ----
 
-void QXSearchController::showFoundObject(QXWindowController& window, const std::shared_ptr<QXNode>& node,
-                                         int32_t type, Range range, Reveal reveal) {
+void QXSearchController::showFoundObject(QXWindowController& window, const std::shared_ptr<QXNode>& node, int32_t type,
+                                         Range range, Reveal reveal) {
     if (!node)
         return;
     auto* context = window.layoutContext();
@@ -579,7 +578,7 @@ void QXSearchController::showFoundObject(QXWindowController& window, const std::
         } else {
             select(parent);
             auto* tool = context ? QXToolManager::sharedManager().activateToolNamed("QXYellowNoteTool", node, context,
-                                                                                   platform::Event())
+                                                                                    platform::Event())
                                  : nullptr;
             if (auto* text = tool ? tool->textView() : nullptr; text && range.end() <= text->textStorage().length())
                 text->setSelectedRange(range);
@@ -626,8 +625,8 @@ platform::Panel& QXSearchController::panel() {
     if (m_panel)
         return *m_panel;
     using platform::Rect;
-    m_panel = std::make_shared<platform::Panel>(Rect{0, 0, 480, 250},
-                                                platform::Window::Titled | platform::Window::Closable);
+    m_panel =
+        std::make_shared<platform::Panel>(Rect{0, 0, 480, 250}, platform::Window::Titled | platform::Window::Closable);
     m_panel->setTitle(inspectorTitle());
     m_panel->setFloatingPanel(true);
     auto content = std::make_shared<platform::View>(Rect{0, 0, 480, 250});
@@ -653,15 +652,18 @@ platform::Panel& QXSearchController::panel() {
     content->setActionHandler("findFieldChanged:", [this](auto*) { textChanged(false); });
     content->setActionHandler("replaceFieldChanged:", [this](auto*) { textChanged(true); });
 
-    const std::pair<const char*, const char*> boxes[] = {
-        {FindInBranchText, "Branch text"},   {FindInBranchComments, "Branch comments"},
-        {FindInFloatingComments, "Floating comments"}, {FindInTextNotes, "Text notes"},
-        {FindInObjectLabels, "Object labels"}, {FindInPictureLabels, "Picture labels"},
-        {OptionMatchCase, "Match case"},      {OptionWholeWords, "Whole words"}};
+    const std::pair<const char*, const char*> boxes[] = {{FindInBranchText, "Branch text"},
+                                                         {FindInBranchComments, "Branch comments"},
+                                                         {FindInFloatingComments, "Floating comments"},
+                                                         {FindInTextNotes, "Text notes"},
+                                                         {FindInObjectLabels, "Object labels"},
+                                                         {FindInPictureLabels, "Picture labels"},
+                                                         {OptionMatchCase, "Match case"},
+                                                         {OptionWholeWords, "Whole words"}};
     for (size_t i = 0; i < std::size(boxes); ++i) {
         const std::string key = boxes[i].first;
-        auto box = std::make_shared<platform::Button>(
-            Rect{20 + double(i % 2) * 220, 146 - double(i / 2) * 24, 210, 20}, localized(boxes[i].second));
+        auto box = std::make_shared<platform::Button>(Rect{20 + double(i % 2) * 220, 146 - double(i / 2) * 24, 210, 20},
+                                                      localized(boxes[i].second));
         box->setButtonType(platform::ButtonType::Switch);
         const std::string action = "option_" + key + ":";
         box->setAction(action);

@@ -1,11 +1,11 @@
 #include "window/QXSpeechSynthesizer.h"
 
 #include <csignal>
-#include <pthread.h>
-#include <thread>
 #include <fcntl.h>
+#include <pthread.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;

@@ -73,7 +73,8 @@ void QXSpellCheckingController::controllerDidChange() {
     if (!node)
         return;
     const auto& words = node->ignoredWords();
-    spellChecker().setIgnoredWords(words ? std::set<std::string>(words->begin(), words->end()) : std::set<std::string>{},
+    spellChecker().setIgnoredWords(words ? std::set<std::string>(words->begin(), words->end())
+                                         : std::set<std::string>{},
                                    node->spellDocumentTag());
 }
 
@@ -236,8 +237,8 @@ platform::Panel& QXSpellCheckingController::spellingPanel() {
     if (m_panel)
         return *m_panel;
     using platform::Rect;
-    m_panel = std::make_shared<platform::Panel>(Rect{0, 0, 360, 150},
-                                                platform::Window::Titled | platform::Window::Closable);
+    m_panel =
+        std::make_shared<platform::Panel>(Rect{0, 0, 360, 150}, platform::Window::Titled | platform::Window::Closable);
     m_panel->setTitle(platform::localizedString("Spelling"));
     m_panel->setFloatingPanel(true);
     auto content = std::make_shared<platform::View>(Rect{0, 0, 360, 150});

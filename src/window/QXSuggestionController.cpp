@@ -96,7 +96,8 @@ void QXSuggestionController::synchronize() {
     platform::PropertyValue::Array records;
     for (const auto& source : suggestionSources())
         records.emplace_back(source->dictionary());
-    platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(records), QXSuggestionSources);
+    platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(records),
+                                                                   QXSuggestionSources);
 }
 
 bool QXSuggestionController::isAutomaticSuggestionsActive() {

@@ -84,7 +84,8 @@ platform::Panel& QXSuggestionEditor::window() {
     m_list = platform::TextField::labelWithString({});
     m_list->setFrame({16, y - 64, Width - 32, 24});
     content->addSubview(m_list);
-    auto cancel = std::make_shared<platform::Button>(Rect{Width - 196, 16, 86, 28}, platform::localizedString("Cancel"));
+    auto cancel =
+        std::make_shared<platform::Button>(Rect{Width - 196, 16, 86, 28}, platform::localizedString("Cancel"));
     cancel->setAction("editorCancel:");
     cancel->setTarget(target);
     cancel->setKeyEquivalent("\x1b");

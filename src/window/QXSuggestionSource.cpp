@@ -34,7 +34,8 @@ std::shared_ptr<QXSuggestionSource> QXSuggestionSource::withType(const std::stri
     return withDictionary(record);
 }
 
-std::shared_ptr<QXSuggestionSource> QXSuggestionSource::withDictionary(const platform::PropertyValue::Dictionary& record) {
+std::shared_ptr<QXSuggestionSource>
+QXSuggestionSource::withDictionary(const platform::PropertyValue::Dictionary& record) {
     auto found = record.find(QXSuggestionSourceType);
     if (found == record.end() || !found->second.isString())
         return nullptr;

@@ -58,7 +58,7 @@ void undoSteps(QXDocumentNode& document, std::vector<QXWindowController::Present
     document.disableUndo();
     for (auto step = steps.rbegin(); step != steps.rend(); ++step)
         if (auto branch = step->branch.lock(); branch && branch->documentNode() == &document && branch->style() &&
-                                                branch->style()->branchCollapsed() == step->after)
+                                               branch->style()->branchCollapsed() == step->after)
             branch->style()->setBranchCollapsed(step->before);
     document.enableUndo();
     steps.clear();

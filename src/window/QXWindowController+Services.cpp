@@ -9,8 +9,8 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
-#include "window/QXDocumentView.h"
 #include "views/QXBranchTitleTool.h"
+#include "window/QXDocumentView.h"
 #include "window/QXSearchController.h"
 #include "window/QXShareManager.h"
 #include "window/QXSpeechSynthesizer.h"
@@ -73,12 +73,9 @@ void QXWindowController::registerServiceActions() {
     on("checkSpelling:", [](auto*) { Spelling::sharedController().checkSpelling(); });
     on("nextCheckSpelling:", [](auto*) { Spelling::sharedController().nextCheckSpelling(); });
     on("showGuessPanel:", [](auto*) { Spelling::sharedController().showGuessPanel(); });
-    on("changeSpelling:",
-       [stringOf](auto* sender) { Spelling::sharedController().changeSpelling(stringOf(sender)); });
-    on("ignoreSpelling:",
-       [stringOf](auto* sender) { Spelling::sharedController().ignoreSpelling(stringOf(sender)); });
-    on("toggleContinuousSpellChecking:",
-       [](auto*) { QXSpellCheckingController::toggleContinuousSpellChecking(); });
+    on("changeSpelling:", [stringOf](auto* sender) { Spelling::sharedController().changeSpelling(stringOf(sender)); });
+    on("ignoreSpelling:", [stringOf](auto* sender) { Spelling::sharedController().ignoreSpelling(stringOf(sender)); });
+    on("toggleContinuousSpellChecking:", [](auto*) { QXSpellCheckingController::toggleContinuousSpellChecking(); });
     on("qxFindPanelAction:", [](platform::UserInterfaceItem* sender) {
         QXSearchController::sharedController().qxFindPanelAction(sender ? sender->tag() : 1);
     });
@@ -86,9 +83,7 @@ void QXWindowController::registerServiceActions() {
     on("startSpeaking:", [this](auto*) { startSpeaking(); });
     on("stopSpeaking:", [this](auto*) { stopSpeaking(); });
     on("activateInspector:", [this](auto* sender) { activateInspector(sender ? sender->tag() : -1); });
-    on("setShowInspector:", [this](auto* sender) {
-        activateInspector(sender && sender->tag() ? 3 : -1);
-    });
+    on("setShowInspector:", [this](auto* sender) { activateInspector(sender && sender->tag() ? 3 : -1); });
     on("shareDocument:", [this](platform::UserInterfaceItem* sender) {
         auto* item = dynamic_cast<platform::MenuItem*>(sender);
         if (item && item->representedObject().isString())
@@ -149,8 +144,8 @@ void QXWindowController::startSpeaking() {
     // A text view with the keyboard focus speaks its own selection, or all of its text.
     if (auto* text = isWindowLoaded() ? dynamic_cast<platform::TextView*>(window()->firstResponder()) : nullptr) {
         auto range = text->selectedRange();
-        std::string spoken = range.length ? text->textStorage().attributedSubstringFromRange(range).string()
-                                          : text->string();
+        std::string spoken =
+            range.length ? text->textStorage().attributedSubstringFromRange(range).string() : text->string();
         if (!spoken.empty())
             speech.startSpeakingString(spoken);
         return;

@@ -321,8 +321,8 @@ public:
     void presentationGoNext() override;
     void presentationGoPrev() override;
     // The capture commands go to the capture controller that the media subsystem installs; none: not offered.
-    using CaptureHandler = std::function<void(QXWindowController&, const std::string& message,
-                                              platform::UserInterfaceItem* sender)>;
+    using CaptureHandler =
+        std::function<void(QXWindowController&, const std::string& message, platform::UserInterfaceItem* sender)>;
     static void setCaptureHandler(CaptureHandler handler);
     void startSpeaking();
     void stopSpeaking();

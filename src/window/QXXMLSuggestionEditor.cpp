@@ -19,7 +19,8 @@ QXXMLSuggesionSource& xmlSource(const std::shared_ptr<QXSuggestionSource>& sourc
 } // namespace
 
 double QXXMLSuggestionEditor::addFields(platform::View& content, double top) {
-    m_filepath = addField(content, "File:", top, [this](const std::string& text) { xmlSource(source()).setFilepath(text); });
+    m_filepath =
+        addField(content, "File:", top, [this](const std::string& text) { xmlSource(source()).setFilepath(text); });
     m_filepath->setFrame({130, top, Width - 146 - 90, 24});
     auto choose = std::make_shared<platform::Button>(platform::Rect{Width - 100, top - 2, 84, 28},
                                                      platform::localizedString("Choose..."));
@@ -27,7 +28,8 @@ double QXXMLSuggestionEditor::addFields(platform::View& content, double top) {
     choose->setTarget(std::static_pointer_cast<platform::Responder>(content.shared_from_this()));
     content.setActionHandler("chooseFile:", [this](auto*) { this->choose(); });
     content.addSubview(choose);
-    m_xpath = addField(content, "XPath:", top - 34, [this](const std::string& text) { xmlSource(source()).setXpath(text); });
+    m_xpath =
+        addField(content, "XPath:", top - 34, [this](const std::string& text) { xmlSource(source()).setXpath(text); });
     return 68;
 }
 

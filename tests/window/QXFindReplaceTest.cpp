@@ -155,9 +155,9 @@ TEST(QXFindReplaceTest, ReplaceAllCountsEndsOnGrowingTextsAndUndoes) {
         const char* childTitle;
         int count;
     } cases[] = {
-        {"a", "aa", "aalphaa caart", "caar aalphaa", 7},   // the replacement holds the found text
-        {"car", "", "Alpha t", " alpha", 2},                 // empty replacement, also at the start of a text
-        {"alpha", "Omega", "Omega cart", "car Omega", 2},    // case folded in the search only
+        {"a", "aa", "aalphaa caart", "caar aalphaa", 7},  // the replacement holds the found text
+        {"car", "", "Alpha t", " alpha", 2},              // empty replacement, also at the start of a text
+        {"alpha", "Omega", "Omega cart", "car Omega", 2}, // case folded in the search only
     };
     for (const auto& c : cases) {
         SearchWindow window;

@@ -14,8 +14,8 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <thread>
 #include <fstream>
+#include <thread>
 
 using bibliographytest::LoopbackHTTPServer;
 using Words = std::vector<std::string>;
@@ -54,7 +54,10 @@ TEST(QXSuggestionsToolTest, ExpressionsExtractWordsInOrder) {
         Words expected;
     } cases[] = {
         {"items in order, duplicates kept", html, "<li>([^<]*)</li>", "", {"red apple", "Green Pear", "red apple"}},
-        {"words inside each item", html, "<li>([^<]*)</li>", "(\\w+)",
+        {"words inside each item",
+         html,
+         "<li>([^<]*)</li>",
+         "(\\w+)",
          {"red", "apple", "Green", "Pear", "red", "apple"}},
         {"lazy and lookahead, ECMAScript style", "ab1;b22;c333;", "([a-z]+?)(?=\\d+;)", "", {"ab", "b", "c"}},
         {"no capture group", html, "<li>[^<]*</li>", "", {}},
@@ -225,7 +228,8 @@ TEST(QXInternetSuggestionSourceTest, ARefusedConnectionGivesNoWords) {
 
 TEST(QXInternetSuggestionSourceTest, ASlowAnswerDoesNotHoldTheCompletionAndServesTheNextRequest) {
     LoopbackHTTPServer server("127.0.0.1", [](const std::string&) {
-        return LoopbackHTTPServer::Reply{200, "text/plain", "<w>slow</w>", QXInternetSuggestionSource::CompletionWait + 1};
+        return LoopbackHTTPServer::Reply{200, "text/plain", "<w>slow</w>",
+                                         QXInternetSuggestionSource::CompletionWait + 1};
     });
     ASSERT_TRUE(server.listening());
     auto source = QXSuggestionSource::withType(QXSuggestionSource::InternetType);

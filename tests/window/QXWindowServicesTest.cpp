@@ -4,13 +4,13 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextField.h"
-#include "platform/text/TextUtilities.h"
 #include "support/TestSupport.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "window/QXInternetSuggestionEditor.h"
@@ -71,8 +71,7 @@ TEST(QXWindowServicesTest, SpeakingSaysTheSelectedBranchesAndTogglesOff) {
     controller.setSelection(QXSelection::selectionWithArray({root->branches()[0], root->branches()[1]}));
     send(controller, "startSpeaking:");
     ASSERT_EQ(scope.speech->spoken.size(), 1u);
-    EXPECT_EQ(scope.speech->spoken[0],
-              root->branches()[0]->title() + " \n" + root->branches()[1]->title() + " \n");
+    EXPECT_EQ(scope.speech->spoken[0], root->branches()[0]->title() + " \n" + root->branches()[1]->title() + " \n");
     // Asked again while speaking, it stops.
     send(controller, "startSpeaking:");
     EXPECT_EQ(scope.speech->spoken.size(), 1u);
@@ -126,10 +125,8 @@ TEST(QXWindowServicesTest, CaptureCommandsWaitForTheCaptureController) {
     platform::MenuItem item("Capture Screen", "captureScreen:");
     EXPECT_FALSE(controller.validateMenuItem(item));
     std::vector<std::string> messages;
-    QXWindowController::setCaptureHandler(
-        [&messages](QXWindowController&, const std::string& message, platform::UserInterfaceItem*) {
-            messages.push_back(message);
-        });
+    QXWindowController::setCaptureHandler([&messages](QXWindowController&, const std::string& message,
+                                                      platform::UserInterfaceItem*) { messages.push_back(message); });
     EXPECT_TRUE(controller.validateMenuItem(item));
     send(controller, "captureScreen:");
     send(controller, "capturePasteboard:");
@@ -217,7 +214,8 @@ TEST(QXSuggestionEditorTest, TheWebAnswerIsColouredByWhatEachExpressionCaptured)
     auto indexOf = [&units](const std::u16string& part) { return units.find(part); };
     EXPECT_EQ(colourAt(indexOf(u"\u00e91")), NSHexRGBFromColor(platform::Color::rgb(0, 0, 1))) << "a word: colour 2";
     EXPECT_EQ(colourAt(indexOf(u"\u00e92") + 1), NSHexRGBFromColor(platform::Color::rgb(0, 0, 1)));
-    EXPECT_EQ(colourAt(indexOf(u" a1")), NSHexRGBFromColor(platform::Color::rgb(1, 0, 0))) << "inside an item: colour 1";
+    EXPECT_EQ(colourAt(indexOf(u" a1")), NSHexRGBFromColor(platform::Color::rgb(1, 0, 0)))
+        << "inside an item: colour 1";
     EXPECT_EQ(colourAt(0), NSHexRGBFromColor(platform::Color::blackColor())) << "outside: the label colour";
     defaults.removeObjectForKey("QXSuggestionRegEx1Color");
     defaults.removeObjectForKey("QXSuggestionRegEx2Color");

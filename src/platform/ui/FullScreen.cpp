@@ -42,8 +42,9 @@ bool isFullScreen(const Window& window) {
 
 void toggleFullScreen(Window& window) {
     auto& windows = fullScreenWindows();
-    auto found = std::find_if(windows.begin(), windows.end(),
-                              [&window](const FullScreenWindow& entry) { return entry.window.lock().get() == &window; });
+    auto found = std::find_if(windows.begin(), windows.end(), [&window](const FullScreenWindow& entry) {
+        return entry.window.lock().get() == &window;
+    });
     if (found == windows.end()) {
         windows.push_back({window.weak_from_this(), window.frame()});
         if (handler())
