@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Spelling of canvas text through Enchant with an English dictionary. Without a dictionary every text is
 // spelled correctly. Words ignored for a document are kept per document tag.
@@ -29,6 +30,14 @@ public:
     bool hasIgnoredWords(int64_t tag) const { return m_ignored.contains(tag); }
     void setIgnoredWords(const std::set<std::string>& words, int64_t tag) { m_ignored[tag] = words; }
     void ignoreWord(const std::string& word, int64_t tag) { m_ignored[tag].insert(word); }
+    std::set<std::string> ignoredWords(int64_t tag) const {
+        auto found = m_ignored.find(tag);
+        return found == m_ignored.end() ? std::set<std::string>{} : found->second;
+    }
+    // Forgets the words ignored under the tag.
+    void closeSpellDocumentWithTag(int64_t tag) { m_ignored.erase(tag); }
+    // The dictionary's suggestions for a word, best first.
+    std::vector<std::string> guessesForWord(const std::string& word) const;
 
 private:
     void* m_broker = nullptr;

@@ -149,6 +149,7 @@ void QXAppController::registerActions() {
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
     setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
     setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
+    registerPresentationActions();
 }
 
 void QXAppController::launch(const std::vector<std::string>& files) {
@@ -370,6 +371,8 @@ bool QXAppController::importFile(const std::string& path, const std::string& typ
 bool QXAppController::validateMenuItem(platform::MenuItem& item) {
     const std::string& action = item.action();
     const bool implemented = action.empty() || respondsToAction(action);
+    if (auto answer = validatePresentationItem(item))
+        return *answer;
     if (action == "toggleOverview:" || action == "toggleInspector:")
         return true;
     if (action == "newFromTemplate:")

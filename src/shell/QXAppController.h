@@ -4,16 +4,23 @@
 #include "platform/ui/Application.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
 class Menu;
 class MenuItem;
+class Panel;
+class Popover;
+class ToolbarItem;
+class UserInterfaceItem;
+class View;
 } // namespace platform
 
 class QXAboutController;
 class QXDocument;
+class QXWindowController;
 
 inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
 
@@ -65,6 +72,32 @@ public:
     bool importFile(const std::string& path, const std::string& typeName);
 
     bool validateMenuItem(platform::MenuItem& item) override;
+    bool validateToolbarItem(platform::ToolbarItem& item) override;
+
+    // ---- Full screen and presentation (QXAppController+Presentation.cpp) ----
+    bool isFullScreenMode() const;
+    // Toggles full screen of the main window when a document window exists.
+    void toggleFullScreenMode();
+    // The active document window controller, if any.
+    static QXWindowController* activeWindowController();
+    bool canEnterPresentationMode() const;
+    bool isPresentationMode() const { return m_presentationMode; }
+    void togglePresentationMode();
+    void presentationGoPrev();
+    void presentationGoNext();
+    // The options popover, shown next to the sender; closing it restarts the presentation.
+    void presentationOptions(platform::View* sender);
+    void presentationOptionsDidClose();
+    int32_t presentationBranchUpToLevel() const;
+    void setPresentationBranchUpToLevel(int32_t level);
+    int32_t presentationExpandLevels() const;
+    void setPresentationExpandLevels(int32_t levels);
+    int32_t presentationAutocollapseLevel() const;
+    void setPresentationAutocollapseLevel(int32_t level);
+    int32_t presentationZoomLevel() const;
+    void setPresentationZoomLevel(int32_t level);
+    platform::Panel* presentationPanel() const { return m_presentationPanel.get(); }
+    std::optional<bool> validatePresentationItem(platform::UserInterfaceItem& item);
 
     // The About window's controller, made on first use.
     QXAboutController& aboutController();
@@ -79,4 +112,11 @@ private:
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
     std::shared_ptr<QXAboutController> m_about;
+    void registerPresentationActions();
+    platform::Panel& makePresentationPanel();
+    bool m_presentationMode = false;
+    bool m_fullScreenForPresentation = false;
+    std::shared_ptr<platform::Panel> m_presentationPanel;
+    std::shared_ptr<platform::Popover> m_presentationPopover;
+    bool m_popoverRestarts = false;
 };

@@ -94,6 +94,13 @@ void fileMenu(Menu& main, bool style) {
         exportItems(*menu);
     separator(*menu);
     add(*menu, "Print...", "printDocument:", "p");
+    if (!style) {
+        auto share = submenu(*menu, "Share");
+        const std::pair<const char*, const char*> services[] = {{"Send by E-mail...", "mail"},
+                                                                {"Save a Copy...", "saveCopy"}};
+        for (const auto& [title, service] : services)
+            add(*share, title, "shareDocument:", "", Command)->setRepresentedObject(platform::PropertyValue(service));
+    }
 }
 
 void editMenu(Menu& main) {
@@ -114,6 +121,15 @@ void editMenu(Menu& main) {
     add(*menu, "Brainstorm Mode", "toggleBrainStorm:", "b", Command | Shift);
     separator(*menu);
     add(*menu, "Find...", "qxFindPanelAction:", "f", Command, 1);
+    add(*menu, "Find Next", "qxFindPanelAction:", "g", Command, 2);
+    add(*menu, "Find Previous", "qxFindPanelAction:", "g", Command | Shift, 3);
+    auto spelling = submenu(*menu, "Spelling");
+    add(*spelling, "Show Spelling", "showGuessPanel:", ":");
+    add(*spelling, "Check Spelling", "checkSpelling:", ";");
+    add(*spelling, "Check Spelling While Typing", "toggleContinuousSpellChecking:");
+    auto speech = submenu(*menu, "Speech");
+    add(*speech, "Start Speaking", "startSpeaking:");
+    add(*speech, "Stop Speaking", "stopSpeaking:");
 }
 
 void viewMenu(Menu& main, bool style) {
@@ -146,6 +162,10 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Collapse", "toggleCollapser:");
     auto info = submenu(*menu, "Branch Information", 777);
     (void)info;
+    separator(*menu);
+    add(*menu, "Full Screen", "toggleFullScreenMode:", "f", Command | Shift);
+    if (!style)
+        add(*menu, "Presentation", "togglePresentationMode:", "p", Command | Option);
 }
 
 void insertMenu(Menu& main) {

@@ -8,7 +8,9 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/AttributedStringDrawing.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 #include "views/QXBranchTitleView.h"
@@ -92,6 +94,8 @@ bool QXBranchTitleTool::activateTool() {
     m_node->addObserver(std::shared_ptr<HSObserver>(shared_from_this(), static_cast<HSObserver*>(this)));
     m_observingNode = true;
     m_keyCode = 0;
+    m_phraseAutocomplete = platform::UserDefaults::standardUserDefaults().boolForKey("QXActiveSuggestions");
+    m_completionTail.reset();
     editor.textView()->selectAll();
     if (auto* window = mapView->window())
         window->makeFirstResponder(editor.textView());
@@ -132,6 +136,18 @@ void QXBranchTitleTool::startWithEvent(const Event& event) {
 bool QXBranchTitleTool::onSendEvent(const Event& event) {
     const uint64_t flags = event.modifierFlags();
     if (event.type() == EventType::KeyDown) {
+        if (event.keyCode() == platform::keycode::Escape && m_completionTail && textView() &&
+            textView()->selectedRange() == *m_completionTail) {
+            // Escape on a shown completion drops it and ends phrase mode for this edit.
+            m_phraseAutocomplete = false;
+            m_completing = true;
+            textView()->replaceCharactersInRange(
+                {0, textView()->textStorage().length()},
+                platform::AttributedString(m_completionTyped, textView()->typingAttributes()));
+            m_completing = false;
+            m_completionTail.reset();
+            return true;
+        }
         if (event.keyCode() == platform::keycode::Escape &&
             !(flags & (platform::ShiftKeyMask | platform::ControlKeyMask | platform::AlternateKeyMask))) {
             auto keep = shared_from_this();
@@ -185,6 +201,64 @@ void QXBranchTitleTool::textDidChange(platform::TextView&) {
         beginEditing();
     if (m_frameView)
         m_frameView->adjustFrameView();
+    if (m_completing)
+        return;
+    m_completionTail.reset();
+    auto& loop = platform::RunLoop::main();
+    loop.cancelPreviousPerformRequests(&m_completionTail);
+    if (!m_phraseAutocomplete || !completionSource())
+        return;
+    std::weak_ptr<QXTool> weak = std::static_pointer_cast<QXTool>(shared_from_this());
+    loop.performAfterDelay(
+        &m_completionTail,
+        [weak] {
+            if (auto tool = std::dynamic_pointer_cast<QXBranchTitleTool>(weak.lock());
+                tool && tool->m_phraseAutocomplete)
+                tool->completePhrase();
+        },
+        0.5);
+}
+
+QXBranchTitleTool::CompletionSource& QXBranchTitleTool::completionSource() {
+    static CompletionSource source;
+    return source;
+}
+
+void QXBranchTitleTool::setCompletionSource(CompletionSource source) {
+    completionSource() = std::move(source);
+}
+
+std::vector<std::string> QXBranchTitleTool::completions(platform::TextView& view, const std::vector<std::string>& words,
+                                                        platform::Range range) {
+    if (!completionSource())
+        return words;
+    return completionSource()(view.string(),
+                              m_phraseAutocomplete ? platform::Range{0, view.textStorage().length()} : range,
+                              m_phraseAutocomplete);
+}
+
+bool QXBranchTitleTool::completePhrase() {
+    platform::TextView* view = textView();
+    if (!view || !completionSource())
+        return false;
+    const std::string typed = view->string();
+    const size_t length = view->textStorage().length();
+    if (typed.empty() || view->selectedRange() != platform::Range{length, 0})
+        return false;
+    const std::string folded = platform::foldCase(typed);
+    for (const auto& phrase : completionSource()(typed, {0, length}, true)) {
+        const size_t phraseLength = platform::utf16Length(phrase);
+        if (phraseLength <= length || platform::foldCase(phrase).rfind(folded, 0) != 0)
+            continue;
+        m_completing = true;
+        view->replaceCharactersInRange({0, length}, platform::AttributedString(phrase, view->typingAttributes()));
+        m_completing = false;
+        m_completionTail = platform::Range{length, phraseLength - length};
+        m_completionTyped = typed;
+        view->setSelectedRange(*m_completionTail);
+        return true;
+    }
+    return false;
 }
 
 void QXBranchTitleTool::writeText() {

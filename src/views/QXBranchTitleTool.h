@@ -5,7 +5,11 @@
 #include "utilities/HSObserver.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 class QXBranchTitleView;
 class QXNode;
@@ -46,6 +50,20 @@ public:
     bool shouldChangeTextInRange(platform::TextView& view, platform::Range range,
                                  const std::string& replacement) override;
     void textDidChange(platform::TextView& view) override;
+    std::vector<std::string> completions(platform::TextView& view, const std::vector<std::string>& words,
+                                         platform::Range range) override;
+
+    // Word suggestions: the source of completions (phrase: the whole text is the base), installed by the
+    // window layer. With suggestions on, the editor starts in phrase mode: half a second after typing, the
+    // first phrase that continues the text is shown with its added part selected (Return takes it, typing
+    // replaces it, Escape brings back what was typed and leaves phrase mode for the rest of the edit).
+    using CompletionSource =
+        std::function<std::vector<std::string>(const std::string& text, platform::Range range, bool phrase)>;
+    static void setCompletionSource(CompletionSource source);
+    bool phraseAutocomplete() const { return m_phraseAutocomplete; }
+    void setPhraseAutocomplete(bool phrase) { m_phraseAutocomplete = phrase; }
+    // Shows the phrase completion of the text now; true when one is shown.
+    bool completePhrase();
 
 protected:
     virtual std::shared_ptr<QXBranchTitleView> makeTitleView();
@@ -54,6 +72,7 @@ protected:
     bool isCommentTool() const;
 
 private:
+    static CompletionSource& completionSource();
     QXBranchTitleView& titleView();
     void stopObservingNode();
 
@@ -61,6 +80,11 @@ private:
     std::shared_ptr<QXNode> m_node;
     int32_t m_keyCode = 0;
     bool m_observingNode = false;
+    bool m_phraseAutocomplete = false;
+    bool m_completing = false;
+    // The selected added part of a shown phrase completion.
+    std::optional<platform::Range> m_completionTail;
+    std::string m_completionTyped;
 };
 
 // Edits a floating comment's text in place, written through the comment's setText.

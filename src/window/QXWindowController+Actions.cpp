@@ -75,6 +75,7 @@ void QXWindowController::registerActions() {
             document->undoManager().redo();
     });
     registerExportActions();
+    registerServiceActions();
     on("performClose:", [this](auto*) {
         if (isWindowLoaded())
             window()->performClose();

@@ -49,6 +49,8 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
 
     if (item.tag() == 111555)
         return !print && implemented;
+    if (auto answer = validateServiceItem(item))
+        return *answer;
 
     if (isAnyOf(action, {"undo:", "redo:", "copy:", "copyStyles:", "changeLevel:", "clearAllStyles:",
                          "loadCustomStyle:", "addBranch:", "addSubbranch:", "saveAsTemplate:", "archiveForWindows:",

@@ -51,6 +51,7 @@ class QXLayoutNode;
 class QXViewsLayoutManager;
 class QXDocumentPrintView;
 class QXPrintingView;
+class QXShareManager;
 class QXWindowControlling;
 
 // Layout numbers of a document window.
@@ -407,6 +408,39 @@ private:
     std::shared_ptr<QXBibliographyManager> m_bibliographyGenerator, m_bibliographyManager, m_citationsManager;
 
 public:
+    // ---- Presentation, find, spelling, speech, capture and sharing (QXWindowController+Presentation.cpp,
+    //      +Services.cpp) ----
+    // The application's presentation settings, shared by every window.
+    struct PresentationSettings {
+        int32_t branchUpToLevel = 0;   // deepest level Next and Previous stop at (roots are level 0)
+        int32_t expandLevels = 0;      // 0: none; 1: the branch shown; 2 or more: also its children
+        int32_t autocollapseLevel = 0; // collapse depth on restart; 0 or less: the up-to level
+        int32_t zoomLevel = 0;         // above 0: focus mode at this scale
+    };
+    static PresentationSettings& presentationSettings();
+    // What a presentation changed and how the window was before it.
+    struct PresentationState;
+    // Whether presentation mode may start in a layout (the map layouts and the timeline).
+    static bool canPresentLayout(int layout);
+    void enterPresentationMode();
+    void restartPresentationMode();
+    void leavePresentationMode();
+    void presentationSelectBranch(QXBranchNode* branch);
+    bool isPresentationMode() const override { return m_presentation != nullptr; }
+    void togglePresentationMode() override;
+    void presentationGoNext() override;
+    void presentationGoPrev() override;
+    // The capture commands go to the capture controller that the media subsystem installs; none: not offered.
+    using CaptureHandler =
+        std::function<void(QXWindowController&, const std::string& message, platform::UserInterfaceItem* sender)>;
+    static void setCaptureHandler(CaptureHandler handler);
+    void startSpeaking();
+    void stopSpeaking();
+    void activateInspector(int64_t type);
+    void shareDocument(const std::string& service);
+    QXShareManager& shareManager();
+    // The validation of these commands; none for other actions.
+    std::optional<bool> validateServiceItem(platform::MenuItem& item);
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
@@ -450,6 +484,13 @@ private:
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
     std::shared_ptr<QXExportPanelController> m_exportPanelController;
     std::map<std::string, std::shared_ptr<QXWindowPanel>> m_documentPanels;
+
+    void registerServiceActions();
+    void presentationStep(bool forward);
+    std::shared_ptr<PresentationState> m_presentation;
+    std::shared_ptr<QXShareManager> m_shareManager;
+    platform::Rect m_presentationFrame;
+    std::optional<double> m_presentationScale;
 
     bool m_showFormatBar = false;
     bool m_brainStorm = false;

@@ -14,6 +14,7 @@ struct URLRequest {
     std::string url;
     double timeoutInterval = 60.0;            // seconds for connecting and for the whole transfer
     size_t maximumBodyLength = 4 * 1024 * 1024; // a longer reply fails
+    std::string userAgent = "Plexmora";
 };
 
 struct URLResponse {

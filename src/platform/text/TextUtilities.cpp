@@ -1,4 +1,5 @@
 #include "platform/text/TextUtilities.h"
+#include "platform/text/TextFolding.h"
 
 #include <unicode/ubrk.h>
 #include <unicode/uchar.h>
@@ -278,6 +279,17 @@ std::string trimmedWhitespace(std::string_view text) {
         return {};
     size_t last = text.find_last_not_of(" \t\r\n\f");
     return std::string(text.substr(first, last - first + 1));
+}
+
+std::u16string foldCaseByUnit(std::u16string text) {
+    for (char16_t& c : text)
+        if (c < 0xD800 || c > 0xDFFF)
+            c = char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
+    return text;
+}
+
+bool isPunctuation(char32_t codePoint) {
+    return u_ispunct(UChar32(codePoint));
 }
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "platform/text/HTMLReader.h"
 #include "platform/text/HTMLWriter.h"
 #include "platform/text/RTFReader.h"
+#include "platform/text/TextFolding.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorPanel.h"
@@ -428,18 +429,12 @@ void TextView::paste() {
 }
 
 std::vector<size_t> TextView::matches(const std::string& target, bool ignoresCase) const {
-    // Simple case folding unit by unit keeps the folded text's indices those of the text.
-    auto fold = [ignoresCase](std::u16string text) {
-        if (ignoresCase) {
-            for (char16_t& c : text) {
-                if (c < 0xD800 || c > 0xDFFF)
-                    c = char16_t(u_foldCase(c, U_FOLD_CASE_DEFAULT));
-            }
-        }
-        return text;
-    };
-    std::u16string needle = fold(utf8ToUtf16(target));
-    std::u16string haystack = fold(m_text.utf16());
+    std::u16string needle = utf8ToUtf16(target);
+    std::u16string haystack = m_text.utf16();
+    if (ignoresCase) {
+        needle = foldCaseByUnit(std::move(needle));
+        haystack = foldCaseByUnit(std::move(haystack));
+    }
     std::vector<size_t> found;
     if (needle.empty())
         return found;

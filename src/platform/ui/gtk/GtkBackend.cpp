@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Cursor.h"
+#include "platform/ui/FullScreen.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Pasteboard.h"
@@ -671,6 +672,17 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
         },
         nullptr);
     updateScreens();
+    // The window manager's full-screen state; the window asks for the screen's size as well, for window
+    // managers that do not take the request (or none).
+    setFullScreenHandler([](Window& window, bool on) {
+        auto* native = nativeOf(window);
+        if (!native)
+            return;
+        if (on)
+            gtk_window_fullscreen(native->gtkWindow());
+        else
+            gtk_window_unfullscreen(native->gtkWindow());
+    });
     return backend;
 }
 

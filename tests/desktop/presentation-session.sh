@@ -1,0 +1,77 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=presentation-session.sh): the presentation in a real window. A map of
+# two root branches is opened, Ctrl+Alt+P starts the presentation (the window then covers the screen and the
+# first root is selected), Space moves the selection to the second root, and Escape ends it: the window
+# comes back to its size.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/session-support.sh"
+
+# Two roots, far apart: the selection's outline shows which one is shown.
+cat > "$work/two.opml" <<'OPML'
+<?xml version="1.0" encoding="UTF-8"?>
+<opml version="1.0"><head><title>two</title></head><body>
+<outline text="First root"><outline text="Child"/></outline>
+<outline text="Second root"/>
+</body></opml>
+OPML
+"$program" "$work/two.opml" --save-as "$work/made.zvd" >/dev/null 2>&1 || fail "the test map could not be made"
+# The second root is moved away from the first through its style in the package.
+mkdir "$work/package"
+(cd "$work/package" && unzip -q ../made.zvd) || fail "the test map is not a zip package"
+uid=$(sed -n 's/.*<branch uid="\({[^}]*}\)" level="0"[^>]*><title[^>]*>Second root.*/\1/p' "$work/package/contents.xml")
+[ -n "$uid" ] || fail "the second root has no identifier"
+sed -i "s|</styles>|<style ref=\"$uid\"><a n=\"branch.parentOffset\" v=\"{500, 0}\"/></style></styles>|" \
+    "$work/package/mindmap.styles.xml"
+(cd "$work/package" && zip -q -r ../two.zvd .) || fail "the test map could not be packed"
+
+# Keys go to the window with the keyboard focus.
+press() {
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool key "$@"
+}
+size_of() { "$shot" "$1" | sed 's/.*size=\([0-9x]*\).*/\1/'; }
+# The middle of the selection outline's colour, or nothing.
+knobs() { "$shot" "$1" --find 0563dc || "$shot" "$1" --find 0564dc || "$shot" "$1" --find 0563db; }
+
+"$program" "$work/two.zvd" &
+app=$!
+win=$(window_named "two.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 2
+before=$(size_of "$win")
+echo "window before: $before"
+
+press ctrl+alt+p
+i=0
+until [ "$(size_of "$win")" = "1280x1024" ]; do
+    i=$((i + 1))
+    [ $i -ge 50 ] && fail "the presentation does not fill the screen ($(size_of "$win"))"
+    sleep 0.2
+done
+echo "presenting: $(size_of "$win")"
+sleep 1
+first=$(knobs "$win") || fail "no branch is shown selected"
+echo "first root shown at $first"
+
+press space
+sleep 1
+second=$(knobs "$win") || fail "no branch is selected after Space"
+echo "after Space: $second"
+[ "$second" != "$first" ] || fail "Space did not move the presentation"
+
+press Escape
+i=0
+until [ "$(size_of "$win")" = "$before" ]; do
+    i=$((i + 1))
+    [ $i -ge 50 ] && fail "Escape did not end the presentation ($(size_of "$win"))"
+    sleep 0.2
+done
+echo "after Escape: $(size_of "$win")"
+kill -0 "$app" || fail "the application ended"
+echo "PASS"
