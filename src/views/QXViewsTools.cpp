@@ -2,6 +2,7 @@
 
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
+#include "views/QXDragBranchTool.h"
 #include "views/QXDropTool.h"
 #include "views/QXSelectionTool.h"
 
@@ -16,13 +17,14 @@ void QXRegisterViewTools() {
     manager.registerTool("QXStyleSelectionTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXSelectionTool>("QXStyleSelectionTool");
     });
-    manager.registerTool("QXBranchTitleTool", [](std::shared_ptr<void>, QXLayoutContext*) {
-        return std::make_shared<QXBranchTitleTool>();
-    });
+    manager.registerTool("QXBranchTitleTool",
+                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXBranchTitleTool>(); });
     manager.registerTool("QXCommentTitleTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXCommentTitleTool>();
     });
     manager.registerTool("QXDropTool",
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDropTool>(); });
+    manager.registerTool("QXDragBranchTool",
+                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDragBranchTool>(); });
     manager.installEventHooks();
 }
