@@ -3,6 +3,7 @@
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
 #include "views/QXDragBranchTool.h"
+#include "views/QXDragFloatingTool.h"
 #include "views/QXDropTool.h"
 #include "views/QXSelectionTool.h"
 
@@ -26,5 +27,8 @@ void QXRegisterViewTools() {
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDropTool>(); });
     manager.registerTool("QXDragBranchTool",
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDragBranchTool>(); });
+    manager.registerTool("QXDragFloatingTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXDragFloatingTool>();
+    });
     manager.installEventHooks();
 }

@@ -1,7 +1,11 @@
 #include "views/MapViewFixture.h"
 
+#include "canvas/QXBranchDropCell.h"
 #include "canvas/QXBranchGroupCell.h"
+#include "model/QXCommentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
+#include "support/TestSupport.h"
 #include "views/QXDragBranchTool.h"
 
 using platform::Event;
@@ -155,4 +159,117 @@ TEST_F(DragBranchTest, MovesTakeTheirIndexRunAndTheSideOfThePlaceholder) {
         EXPECT_EQ(titles(root), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
         EXPECT_EQ(titles(alpha), (std::vector<std::string>{"A1", "A2", "A3"}));
     }
+}
+
+namespace {
+
+struct DragFloatingTest : DragBranchTest {
+    std::shared_ptr<QXPictureNode> picture;
+    std::shared_ptr<QXCommentNode> comment;
+
+    void SetUp() override {
+        DragBranchTest::SetUp();
+        undo->disableUndoRegistration();
+        picture = std::make_shared<QXPictureNode>();
+        picture->setFilePath(testsupport::fixturePath("views/logo.png"));
+        picture->setTitle("Logo");
+        document->addPicture(picture);
+        comment = std::make_shared<QXCommentNode>();
+        document->addComment(comment);
+        comment->setTextString("Note");
+        settle();
+        context().styleForNode(picture.get())->setFloatingTargetOffset(floatingSpot(-260, 10));
+        context().styleForNode(comment.get())->setFloatingTargetOffset(floatingSpot(-260, -60));
+        undo->enableUndoRegistration();
+        undo->removeAllActions();
+        settle();
+    }
+    // A canvas point left of the root's cell.
+    Point floatingSpot(double dx, double dy) {
+        context().performLayoutIfNeeded();
+        QXBranchCell* cell = context().branchCellForNode(root.get());
+        const platform::Rect b = cell->bounds();
+        const Point c = cell->convertPointToCell({b.midX(), b.midY()}, nullptr);
+        return {std::floor(c.x + dx), std::floor(c.y + dy)};
+    }
+    Point windowPointOfNode(QXNode* node) {
+        context().performLayoutIfNeeded();
+        QXLayoutCell* cell = context().cellForNode(node);
+        const platform::Rect r = context().convertRectFromCell(cell->bounds(), cell);
+        return view->convertPointToView({r.midX(), r.midY()}, nullptr);
+    }
+    Point offsetOf(QXNode* node) { return context().styleForNode(node)->floatingTargetOffset(); }
+};
+
+} // namespace
+
+TEST_F(DragFloatingTest, AFreeMoveIsOneUndoStepAndKeysDoNotEndIt) {
+    const Point before = offsetOf(picture.get());
+    const Point from = windowPointOfNode(picture.get());
+    auto& app = platform::Application::shared();
+    app.postEvent(mouse(EventType::LeftMouseDragged, {from.x - 5, from.y}));
+    app.postEvent(key("a", 0));
+    app.postEvent(mouse(EventType::LeftMouseDragged, {from.x - 20, from.y + 8}));
+    app.postEvent(mouse(EventType::LeftMouseUp, {from.x - 20, from.y + 8}));
+    app.sendEvent(mouse(EventType::LeftMouseDown, from));
+    settle();
+    app.discardEventsMatchingMask(platform::AnyEventMask);
+    const Point after = offsetOf(picture.get());
+    const double scale = view->pageScale();
+    EXPECT_NEAR(after.x - before.x, -20 / scale, 1);
+    EXPECT_NEAR(after.y - before.y, 8 / scale, 1);
+    EXPECT_EQ(picture->floatingTargetNode(), nullptr);
+    EXPECT_EQ(selection(), "other");
+    EXPECT_EQ(currentTool(), "none");
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(offsetOf(picture.get()), before);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(DragFloatingTest, ObjectsDroppedOnABranchAttachWithoutMovingAndShiftIgnoresBranches) {
+    context().setSelection(QXSelection::selectionWithArray({picture, comment}));
+    auto screenCentre = [&](QXNode* node) { return windowPointOfNode(node); };
+    const Point pictureAt = screenCentre(picture.get()), commentAt = screenCentre(comment.get());
+    const Point from = windowPointOfNode(comment.get());
+    const Point over = windowPointOf(beta);
+    // With Shift the branch is ignored: both only move.
+    drag(from, {over, over}, platform::ShiftKeyMask);
+    EXPECT_EQ(picture->floatingTargetNode(), nullptr);
+    EXPECT_EQ(comment->floatingTargetNode(), nullptr);
+    undo->undo();
+    settle();
+    EXPECT_EQ(screenCentre(picture.get()), pictureAt);
+
+    context().setSelection(QXSelection::selectionWithArray({picture, comment}));
+    drag(from, {{from.x - 3, from.y}, over, over});
+    EXPECT_EQ(picture->floatingTargetNode(), beta.get());
+    EXPECT_EQ(comment->floatingTargetNode(), beta.get());
+    EXPECT_NEAR(screenCentre(picture.get()).x, pictureAt.x, 1.5);
+    EXPECT_NEAR(screenCentre(comment.get()).y, commentAt.y, 1.5);
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    settle();
+    EXPECT_EQ(picture->floatingTargetNode(), nullptr);
+    EXPECT_EQ(comment->floatingTargetNode(), nullptr);
+    EXPECT_FALSE(undo->canUndo());
+}
+
+TEST_F(DragFloatingTest, ASinglePictureLandsOnTheDropZonesOfABranch) {
+    context().setSelection(QXSelection::selectionWithNode(picture));
+    context().performLayoutIfNeeded();
+    QXBranchCell* cell = context().branchCellForNode(gamma.get());
+    const platform::Rect z = QXBranchDropCell::frameForDropZone(cell->bodyFrame(), 2);
+    const Point target = view->convertPointToView(context().convertPointFromCell({z.midX(), z.midY()}, cell), nullptr);
+    drag(windowPointOfNode(picture.get()), {target, target});
+    EXPECT_EQ(gamma->picture(), picture);
+    EXPECT_TRUE(document->pictures().empty());
+    EXPECT_EQ(context().styleForNode(gamma.get())->branchPicturePosition(), 8);
+    EXPECT_EQ(selection(), "Gamma");
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    settle();
+    EXPECT_EQ(gamma->picture(), nullptr);
+    ASSERT_EQ(document->pictures().size(), 1u);
+    EXPECT_FALSE(undo->canUndo());
 }
