@@ -21,9 +21,7 @@ class QXLayoutContext;
 // current (becomeCurrentTool → activateTool), started with the event that caused it; it ends by discardTool,
 // after committing (commitTool) when its gesture ends, another tool takes over (resignCurrentTool) or the
 // window finalizes it. While it edits in place (beginEditing … endEditing) a save commits it first.
-class QXTool : public platform::Responder,
-               public QXLayoutContextObserver,
-               public std::enable_shared_from_this<QXTool> {
+class QXTool : public platform::Responder, public QXLayoutContextObserver, public std::enable_shared_from_this<QXTool> {
 public:
     explicit QXTool(std::string name, std::shared_ptr<void> object = nullptr);
     ~QXTool() override;
@@ -73,6 +71,10 @@ public:
 
     // Whether an event stands for "no event" (a tool activated by a command).
     static bool isNoEvent(const platform::Event& event);
+
+protected:
+    // Swaps the context (observers, contextWillChange/DidChange) without discarding an active tool.
+    void moveToContext(QXLayoutContext* context);
 
 private:
     std::string m_name;

@@ -2,6 +2,7 @@
 
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
+#include "views/QXConnectionTool.h"
 #include "views/QXDragBranchTool.h"
 #include "views/QXDragFloatingTool.h"
 #include "views/QXDropTool.h"
@@ -30,5 +31,7 @@ void QXRegisterViewTools() {
     manager.registerTool("QXDragFloatingTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXDragFloatingTool>();
     });
+    manager.registerTool("QXConnectionTool",
+                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXConnectionTool>(); });
     manager.installEventHooks();
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/Window.h"
+#include "views/QXConnectionTool.h"
 #include "views/QXMindMapView.h"
 #include "views/QXScalingScrollView.h"
 #include "views/QXViewsTools.h"
@@ -55,11 +56,16 @@ void QXWindowController::registerMapViewMakers() {
 }
 
 void QXWindowController::registerBranchActions() {
-    setActionHandler("addBranch:", [this](platform::UserInterfaceItem* sender) { addBranch(sender ? sender->tag() : 0); });
+    setActionHandler("addBranch:",
+                     [this](platform::UserInterfaceItem* sender) { addBranch(sender ? sender->tag() : 0); });
     setActionHandler("addSubbranch:", [this](auto*) { addSubbranch(); });
     setActionHandler("addPrebranch:", [this](auto*) { addPrebranch(); });
     setActionHandler("addRootBranch:", [this](auto*) { addRootBranch(std::nullopt); });
     setActionHandler("removeSelectedNodes:", [this](auto*) { removeSelectedNodes(); });
+    setActionHandler("makeBranchConnection:", [this](auto*) {
+        m_brainStorm = false;
+        QXConnectionTool::toggleInContext(layoutContext());
+    });
 }
 
 std::shared_ptr<QXLayoutContextObserver> QXWindowController::layoutContextObserver() {
@@ -107,8 +113,8 @@ void QXWindowController::addRootBranch(std::optional<platform::Point> canvasPoin
         platform::Rect roots;
         for (const auto& root : node->rootBranches())
             if (auto* cell = context->branchCellForNode(root.get()))
-                roots = roots.united(context->convertRectToCell(
-                    context->convertRectFromCell(cell->bounds(), cell), nullptr));
+                roots = roots.united(
+                    context->convertRectToCell(context->convertRectFromCell(cell->bounds(), cell), nullptr));
         roots = roots.insetBy(-20, -20);
         if (!roots.isEmpty() && roots.contains(point)) {
             const double left = point.x - roots.minX(), right = roots.maxX() - point.x;
