@@ -62,25 +62,8 @@ public:
     }
 };
 
-class MapEditingGtkTest : public ::testing::Test {
+class MapEditingGtkTest : public windowtest::GtkWindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        Application::shared().setMainMenu(nullptr);
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
     // The Edit menu's Undo, as the application installs it.
     void installUndoMenu() {
         auto menu = std::make_shared<Menu>("Main Menu");
@@ -105,7 +88,6 @@ protected:
     bool undoByKeyboard(Window& window) {
         return xdotool("search --sync --onlyvisible --name '" + window.title() + "' windowfocus --sync key ctrl+z");
     }
-    GtkBackend* gtk = nullptr;
 };
 
 TEST_F(MapEditingGtkTest, FileDragHelper) {
