@@ -33,9 +33,8 @@ struct MapWindow {
             controller.window()->makeFirstResponder(view);
     }
     void key(const std::string& characters, uint16_t code, uint64_t flags = 0) {
-        platform::Application::shared().sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, {}, flags, 0,
-                                                                            controller.window().get(), characters,
-                                                                            characters, false, code));
+        platform::Application::shared().sendEvent(platform::Event::keyEvent(
+            platform::EventType::KeyDown, {}, flags, 0, controller.window().get(), characters, characters, false, code));
         platform::RunLoop::main().runUntilIdle();
     }
     void select(const std::shared_ptr<QXBranchNode>& branch) {
@@ -62,9 +61,7 @@ TEST(QXMapViewWindowTest, ReturnAndDeleteAddAndRemoveBranchesWhereTheKeysSay) {
     struct Case {
         uint64_t flags;
         const char* what;
-    } cases[] = {{0, "sibling"},
-                 {platform::AlternateKeyMask, "sibling"},
-                 {platform::CommandKeyMask, "sub"},
+    } cases[] = {{0, "sibling"}, {platform::AlternateKeyMask, "sibling"}, {platform::CommandKeyMask, "sub"},
                  {platform::ShiftKeyMask, "pre"}};
     for (const auto& c : cases) {
         map.select(child);

@@ -1,12 +1,12 @@
 #include "window/WindowTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
-#include "media/QXMCMediaController.h"
-#include "media/QXMCOutlineView.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "media/QXMCMediaController.h"
+#include "media/QXMCOutlineView.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
@@ -167,14 +167,14 @@ TEST(QXWindowControllerTest, ToolbarValidationPerLayout) {
         bool enabled;
         const char* label;
     } cases[] = {
-        {QXLayoutMindMap, "QXAddBranch", true, "Branch"},        {QXLayoutGantt, "QXAddBranch", true, "Task"},
+        {QXLayoutMindMap, "QXAddBranch", true, "Branch"},      {QXLayoutGantt, "QXAddBranch", true, "Task"},
         {QXLayoutGantt, "QXAddPreBranch", true, "Summary-Task"}, {QXLayoutGantt, "QXAddSubBranch", true, "Sub-Task"},
-        {QXLayoutPrint, "QXAddBranch", false, "Branch"},         {QXLayoutPrint, "QXViews", false, nullptr},
-        {QXLayoutPrint, "QXFitToScreen", false, nullptr},        {QXLayoutOutline, "QXFitToScreen", false, nullptr},
-        {QXLayoutTimeline, "QXLevels", false, nullptr},          {QXLayoutMindMap, "QXCompactMap", true, nullptr},
-        {QXLayoutTimeline, "QXCompactMap", false, nullptr},      {QXLayoutPrint, "QXPrintPreview", true, nullptr},
-        {QXLayoutMindMap, "QXFocusMode", true, nullptr},         {QXLayoutGantt, "QXFocusMode", false, nullptr},
-        {QXLayoutOutline, "QXOverview", false, nullptr},         {QXLayoutPrint, "QXShareDocument", false, nullptr},
+        {QXLayoutPrint, "QXAddBranch", false, "Branch"},       {QXLayoutPrint, "QXViews", false, nullptr},
+        {QXLayoutPrint, "QXFitToScreen", false, nullptr},      {QXLayoutOutline, "QXFitToScreen", false, nullptr},
+        {QXLayoutTimeline, "QXLevels", false, nullptr},        {QXLayoutMindMap, "QXCompactMap", true, nullptr},
+        {QXLayoutTimeline, "QXCompactMap", false, nullptr},    {QXLayoutPrint, "QXPrintPreview", true, nullptr},
+        {QXLayoutMindMap, "QXFocusMode", true, nullptr},       {QXLayoutGantt, "QXFocusMode", false, nullptr},
+        {QXLayoutOutline, "QXOverview", false, nullptr},       {QXLayoutPrint, "QXShareDocument", false, nullptr},
     };
     for (const auto& c : cases) {
         controller.setDocumentLayout(c.layout);

@@ -1,10 +1,10 @@
 #include "window/WindowTestSupport.h"
 
+#include "support/TestSupport.h"
 #include "canvas/QXLayoutContext.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/graphics/Image.h"
-#include "support/TestSupport.h"
 #include "window/QXDocumentView.h"
 #include "window/QXMapPreview.h"
 #include "window/QXViewsLayoutManager.h"
@@ -29,8 +29,8 @@ TEST(QXWindowStateTest, InterfaceStateIsSavedAndReadBack) {
         ASSERT_TRUE(open.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
             << error.failureReason;
         auto& options = controller.documentNode()->userInterfaceOptions();
-        for (const char* key :
-             {"QXLegendShow", "QXFormatBarShow", "QXCurrentDocumentScale", "QXTextNoteVisible", "QXTextNoteHeight"})
+        for (const char* key : {"QXLegendShow", "QXFormatBarShow", "QXCurrentDocumentScale", "QXTextNoteVisible",
+                                "QXTextNoteHeight"})
             EXPECT_TRUE(options.contains(key)) << key;
         EXPECT_FALSE(options.contains("QXLegendOrigin"));
     }
@@ -55,8 +55,8 @@ TEST(QXWindowStateTest, SaveWritesPreviewAndThumbnail) {
     auto thumbnail = node->thumbnail();
     ASSERT_TRUE(preview);
     ASSERT_TRUE(thumbnail);
-    auto context =
-        QXLayoutContext::create(node, node->layoutForName(QXMapPreview::pictureLayoutName(node->documentLayout())));
+    auto context = QXLayoutContext::create(node, node->layoutForName(QXMapPreview::pictureLayoutName(
+                                                     node->documentLayout())));
     auto cells = context->cellsBounds();
     context->invalidate();
     const double ratio = cells.width() / cells.height();
