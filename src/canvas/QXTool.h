@@ -21,7 +21,9 @@ class QXLayoutContext;
 // current (becomeCurrentTool → activateTool), started with the event that caused it; it ends by discardTool,
 // after committing (commitTool) when its gesture ends, another tool takes over (resignCurrentTool) or the
 // window finalizes it. While it edits in place (beginEditing … endEditing) a save commits it first.
-class QXTool : public platform::Responder, public QXLayoutContextObserver, public std::enable_shared_from_this<QXTool> {
+class QXTool : public platform::Responder,
+               public QXLayoutContextObserver,
+               public std::enable_shared_from_this<QXTool> {
 public:
     explicit QXTool(std::string name, std::shared_ptr<void> object = nullptr);
     ~QXTool() override;

@@ -1,16 +1,14 @@
 #include "views/QXMindMapView.h"
 
-#include "views/QXDropTool.h"
-
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
-#include "model/QXPictureNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
@@ -30,6 +28,7 @@
 #include "platform/ui/Window.h"
 #include "views/QXDropDestination.h"
 #include "views/QXMapViewHost.h"
+#include "views/QXDropTool.h"
 #include "views/QXScalingScrollView.h"
 
 #include <algorithm>
@@ -175,8 +174,7 @@ void QXMindMapView::viewWillMoveToWindow(platform::Window* newWindow) {
         unregisterDraggedTypes();
         if (!m_detachPosted) {
             m_detachPosted = true;
-            platform::RunLoop::main().performAfterDelay(
-                this, [this] { delayedDetachFromController(); }, 0.5);
+            platform::RunLoop::main().performAfterDelay(this, [this] { delayedDetachFromController(); }, 0.5);
         }
     }
 }
@@ -197,11 +195,11 @@ void QXMindMapView::viewDidMoveToSuperview() {
     if (auto* clip = superview()) {
         clip->setPostsBoundsChangedNotifications(true);
         std::weak_ptr<bool> alive = m_alive;
-        platform::NotificationCenter::defaultCenter().addObserver(this, platform::ViewBoundsDidChangeNotification, clip,
-                                                                  [this, alive](const platform::Notification&) {
-                                                                      if (alive.lock())
-                                                                          reflectScrolledClipView();
-                                                                  });
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, platform::ViewBoundsDidChangeNotification, clip, [this, alive](const platform::Notification&) {
+                if (alive.lock())
+                    reflectScrolledClipView();
+            });
     }
     adjustFrame();
 }
@@ -213,11 +211,10 @@ void QXMindMapView::resizeWithOldSuperviewSize(Size /*oldSize*/) {
 void QXMindMapView::updateTrackingAreas() {
     for (auto area : std::vector(trackingAreas()))
         removeTrackingArea(area.get());
-    addTrackingArea(std::make_shared<platform::TrackingArea>(bounds(),
-                                                             platform::TrackingArea::MouseMoved |
-                                                                 platform::TrackingArea::ActiveInKeyWindow |
-                                                                 platform::TrackingArea::InVisibleRect,
-                                                             this));
+    addTrackingArea(std::make_shared<platform::TrackingArea>(
+        bounds(), platform::TrackingArea::MouseMoved | platform::TrackingArea::ActiveInKeyWindow |
+                      platform::TrackingArea::InVisibleRect,
+        this));
 }
 
 // --- Page geometry and the map centre

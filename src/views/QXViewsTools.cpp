@@ -19,8 +19,9 @@ void QXRegisterViewTools() {
     manager.registerTool("QXStyleSelectionTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXSelectionTool>("QXStyleSelectionTool");
     });
-    manager.registerTool("QXBranchTitleTool",
-                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXBranchTitleTool>(); });
+    manager.registerTool("QXBranchTitleTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXBranchTitleTool>();
+    });
     manager.registerTool("QXCommentTitleTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXCommentTitleTool>();
     });

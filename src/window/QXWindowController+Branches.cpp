@@ -56,8 +56,7 @@ void QXWindowController::registerMapViewMakers() {
 }
 
 void QXWindowController::registerBranchActions() {
-    setActionHandler("addBranch:",
-                     [this](platform::UserInterfaceItem* sender) { addBranch(sender ? sender->tag() : 0); });
+    setActionHandler("addBranch:", [this](platform::UserInterfaceItem* sender) { addBranch(sender ? sender->tag() : 0); });
     setActionHandler("addSubbranch:", [this](auto*) { addSubbranch(); });
     setActionHandler("addPrebranch:", [this](auto*) { addPrebranch(); });
     setActionHandler("addRootBranch:", [this](auto*) { addRootBranch(std::nullopt); });
@@ -113,8 +112,8 @@ void QXWindowController::addRootBranch(std::optional<platform::Point> canvasPoin
         platform::Rect roots;
         for (const auto& root : node->rootBranches())
             if (auto* cell = context->branchCellForNode(root.get()))
-                roots = roots.united(
-                    context->convertRectToCell(context->convertRectFromCell(cell->bounds(), cell), nullptr));
+                roots = roots.united(context->convertRectToCell(
+                    context->convertRectFromCell(cell->bounds(), cell), nullptr));
         roots = roots.insetBy(-20, -20);
         if (!roots.isEmpty() && roots.contains(point)) {
             const double left = point.x - roots.minX(), right = roots.maxX() - point.x;
