@@ -40,6 +40,20 @@ bool QXSpellChecker::isWordMisspelled(const std::string& word) const {
     return enchant_dict_check(static_cast<EnchantDict*>(m_dictionary), word.c_str(), ssize_t(word.size())) > 0;
 }
 
+std::vector<std::string> QXSpellChecker::guessesForWord(const std::string& word) const {
+    std::vector<std::string> guesses;
+    if (!m_dictionary || word.empty())
+        return guesses;
+    size_t count = 0;
+    char** found = enchant_dict_suggest(static_cast<EnchantDict*>(m_dictionary), word.c_str(), ssize_t(word.size()),
+                                        &count);
+    for (size_t i = 0; found && i < count; ++i)
+        guesses.emplace_back(found[i]);
+    if (found)
+        enchant_dict_free_string_list(static_cast<EnchantDict*>(m_dictionary), found);
+    return guesses;
+}
+
 std::pair<size_t, size_t> QXSpellChecker::checkSpellingOfString(const std::string& text, size_t start,
                                                                 int64_t tag) const {
     auto ignored = m_ignored.find(tag);

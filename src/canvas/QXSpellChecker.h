@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 // Spelling of canvas text through Enchant with an English dictionary. Without a dictionary every text is
 // spelled correctly. Words ignored for a document are kept per document tag.
@@ -25,6 +26,8 @@ public:
     // there is none.
     std::pair<size_t, size_t> checkSpellingOfString(const std::string& text, size_t start, int64_t tag) const;
     virtual bool isWordMisspelled(const std::string& word) const;
+    // The dictionary's suggestions for a word, best first; none without a dictionary.
+    virtual std::vector<std::string> guessesForWord(const std::string& word) const;
 
     bool hasIgnoredWords(int64_t tag) const { return m_ignored.contains(tag); }
     void setIgnoredWords(const std::set<std::string>& words, int64_t tag) { m_ignored[tag] = words; }

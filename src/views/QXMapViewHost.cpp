@@ -5,7 +5,10 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "utilities/HSHyperlinkPanel.h"
 
 #include <cstdlib>
@@ -87,4 +90,46 @@ std::shared_ptr<QXReferenceNode> QXMapViewHost::addTextNoteWithString(const std:
     auto note = branch->addTextnote();
     note->setTextString(text);
     return note;
+}
+
+std::shared_ptr<platform::Menu> QXMapViewHost::defaultContextMenuNamed(const std::string& name) {
+    using platform::Menu;
+    using platform::MenuItem;
+    auto menu = std::make_shared<Menu>(name);
+    auto add = [&](const char* title, const char* action) {
+        menu->addItemWithTitle(platform::localizedString(title), action);
+    };
+    auto addIcons = [&] {
+        auto icons = menu->addItemWithTitle(platform::localizedString("Icons"));
+        icons->setTag(1000);
+        auto iconsMenu = std::make_shared<Menu>("Icons");
+        icons->setSubmenu(iconsMenu);
+        auto remove = iconsMenu->addItemWithTitle(platform::localizedString("Remove Icon"));
+        remove->setTag(2000);
+        remove->setSubmenu(std::make_shared<Menu>("Remove Icon"));
+        iconsMenu->addItemWithTitle(platform::localizedString("Remove All Icons"), "removeIcon:")->setTag(-1);
+    };
+    if (name == "rootMenu") {
+        add("Add Sub-branch", "addSubbranch:");
+        add("Add Root Branch", "addRootBranch:");
+        menu->addItem(MenuItem::separatorItem());
+        addIcons();
+        menu->addItem(MenuItem::separatorItem());
+        add("Delete", "removeSelectedNodes:");
+    } else if (name == "branchMenu" || name == "outlineContextMenu") {
+        add("Add Branch", "addBranch:");
+        add("Add Sub-branch", "addSubbranch:");
+        add("Add Pre-branch", "addPrebranch:");
+        menu->addItem(MenuItem::separatorItem());
+        addIcons();
+        menu->addItem(MenuItem::separatorItem());
+        add("Delete", "removeSelectedNodes:");
+    } else if (name == "attachmentMenu") {
+        add("Delete", "removeSelectedNodes:");
+    } else if (name == "documentMenu") {
+        add("Add Root Branch", "addRootBranch:");
+    } else {
+        return nullptr;
+    }
+    return menu;
 }

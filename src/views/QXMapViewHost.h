@@ -10,7 +10,8 @@
 
 namespace platform {
 class Image;
-}
+class Menu;
+} // namespace platform
 
 class QXBranchNode;
 class QXDocumentNode;
@@ -54,6 +55,13 @@ public:
     virtual void addHyperlinkAttachmentWithURL(const std::string& url);
     // A text note with the text on the selected branch; null without one.
     virtual std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text);
+    // The context menus of the map: "rootMenu", "branchMenu", "outlineContextMenu", "attachmentMenu" (floating
+    // pictures, comments, connections) and "documentMenu". In the branch menus the item tagged 1000 has a
+    // submenu whose item tagged 2000 holds the icon items.
+    virtual std::shared_ptr<platform::Menu> contextMenuNamed(const std::string& name) {
+        return defaultContextMenuNamed(name);
+    }
+    static std::shared_ptr<platform::Menu> defaultContextMenuNamed(const std::string& name);
     // Where addAttachmentImage writes: "Plexmora/ExternalImages" of the user's documents folder.
     static std::string externalImagesFolder();
     // The name as one file-name component: no path separators, no control characters, not "." or "..";

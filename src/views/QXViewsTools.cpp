@@ -3,6 +3,7 @@
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
 #include "views/QXConnectionTool.h"
+#include "views/QXContextMenuTool.h"
 #include "views/QXDragBranchTool.h"
 #include "views/QXDragFloatingTool.h"
 #include "views/QXDropTool.h"
@@ -34,5 +35,8 @@ void QXRegisterViewTools() {
     });
     manager.registerTool("QXConnectionTool",
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXConnectionTool>(); });
+    manager.registerTool("QXContextMenuTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXContextMenuTool>();
+    });
     manager.installEventHooks();
 }
