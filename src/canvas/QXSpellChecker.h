@@ -26,6 +26,8 @@ public:
     // there is none.
     std::pair<size_t, size_t> checkSpellingOfString(const std::string& text, size_t start, int64_t tag) const;
     virtual bool isWordMisspelled(const std::string& word) const;
+    // The dictionary's suggestions for a word, best first; none without a dictionary.
+    virtual std::vector<std::string> guessesForWord(const std::string& word) const;
 
     bool hasIgnoredWords(int64_t tag) const { return m_ignored.contains(tag); }
     void setIgnoredWords(const std::set<std::string>& words, int64_t tag) { m_ignored[tag] = words; }
@@ -36,8 +38,6 @@ public:
     }
     // Forgets the words ignored under the tag.
     void closeSpellDocumentWithTag(int64_t tag) { m_ignored.erase(tag); }
-    // The dictionary's suggestions for a word, best first.
-    std::vector<std::string> guessesForWord(const std::string& word) const;
 
 private:
     void* m_broker = nullptr;

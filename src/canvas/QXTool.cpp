@@ -20,6 +20,10 @@ void QXTool::setContext(QXLayoutContext* context) {
         discardTool();
     if (m_isEditing)
         endEditing();
+    moveToContext(context);
+}
+
+void QXTool::moveToContext(QXLayoutContext* context) {
     if (context == m_context.get())
         return;
     if (m_context)

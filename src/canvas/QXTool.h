@@ -74,6 +74,10 @@ public:
     // Whether an event stands for "no event" (a tool activated by a command).
     static bool isNoEvent(const platform::Event& event);
 
+protected:
+    // Swaps the context (observers, contextWillChange/DidChange) without discarding an active tool.
+    void moveToContext(QXLayoutContext* context);
+
 private:
     std::string m_name;
     std::shared_ptr<void> m_object;

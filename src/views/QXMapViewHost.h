@@ -6,10 +6,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+
+namespace platform {
+class Image;
+class Menu;
+} // namespace platform
 
 class QXBranchNode;
 class QXDocumentNode;
 class QXLayoutContextObserver;
+class QXReferenceNode;
 
 // What a map view needs of the document window that shows it: the document, the selection and the branch
 // commands its keys and clicks start. The window controller implements it; neutral defaults otherwise.
@@ -38,4 +45,26 @@ public:
     virtual void presentationGoPrev() {}
     // A title tool closed with Return (36) or Escape (53).
     virtual void currentToolDiscardedWithKeyCode(int /*keyCode*/) {}
+
+    // Content dropped on the map (QXMapViewHost.cpp has the shared behaviour).
+    // The image as a TIFF file of the external-images folder, attached to the branch (type 6) under the name
+    // (one safe file-name component; an existing file is never replaced). Null when it cannot be written.
+    virtual std::shared_ptr<QXReferenceNode> addAttachmentImage(const platform::Image& image, QXBranchNode* branch,
+                                                                const std::string& name);
+    // The hyperlink panel with the address; confirmed, the selected branch gets the link (web subtype).
+    virtual void addHyperlinkAttachmentWithURL(const std::string& url);
+    // A text note with the text on the selected branch; null without one.
+    virtual std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text);
+    // The context menus of the map: "rootMenu", "branchMenu", "outlineContextMenu", "attachmentMenu" (floating
+    // pictures, comments, connections) and "documentMenu". In the branch menus the item tagged 1000 has a
+    // submenu whose item tagged 2000 holds the icon items.
+    virtual std::shared_ptr<platform::Menu> contextMenuNamed(const std::string& name) {
+        return defaultContextMenuNamed(name);
+    }
+    static std::shared_ptr<platform::Menu> defaultContextMenuNamed(const std::string& name);
+    // Where addAttachmentImage writes: "Plexmora/ExternalImages" of the user's documents folder.
+    static std::string externalImagesFolder();
+    // The name as one file-name component: no path separators, no control characters, not "." or "..";
+    // the fallback when nothing is left.
+    static std::string safeFileNameComponent(const std::string& name, const std::string& fallback);
 };

@@ -3,7 +3,6 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
-#include "canvas/QXMapDropHandler.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
@@ -29,6 +28,7 @@
 #include "platform/ui/Window.h"
 #include "views/QXDropDestination.h"
 #include "views/QXMapViewHost.h"
+#include "views/QXDropTool.h"
 #include "views/QXScalingScrollView.h"
 
 #include <algorithm>
@@ -185,7 +185,7 @@ void QXMindMapView::viewDidMoveToWindow() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
     attachToController();
     if (!isStyleTemplate())
-        registerForDraggedTypes(QXMapDropHandler::draggedTypes());
+        registerForDraggedTypes(QXDropTool::draggedTypes());
     updateTrackingAreas();
 }
 

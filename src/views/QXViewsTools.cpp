@@ -2,6 +2,10 @@
 
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
+#include "views/QXConnectionTool.h"
+#include "views/QXContextMenuTool.h"
+#include "views/QXDragBranchTool.h"
+#include "views/QXDragFloatingTool.h"
 #include "views/QXDropTool.h"
 #include "views/QXSelectionTool.h"
 
@@ -24,5 +28,15 @@ void QXRegisterViewTools() {
     });
     manager.registerTool("QXDropTool",
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDropTool>(); });
+    manager.registerTool("QXDragBranchTool",
+                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDragBranchTool>(); });
+    manager.registerTool("QXDragFloatingTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXDragFloatingTool>();
+    });
+    manager.registerTool("QXConnectionTool",
+                         [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXConnectionTool>(); });
+    manager.registerTool("QXContextMenuTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXContextMenuTool>();
+    });
     manager.installEventHooks();
 }

@@ -35,26 +35,11 @@ bool xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-class ExportSheetGtkTest : public ::testing::Test {
+class ExportSheetGtkTest : public windowtest::GtkWindowTest {
 protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
     void TearDown() override {
-        Application::shared().setModalResponder(nullptr);
-        Application::shared().setMainMenu(nullptr);
         Workspace::shared().setOpener(nullptr);
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
+        GtkWindowTest::TearDown();
     }
     // Clicks the middle of a view's rectangle on the screen.
     bool click(Window& window, const View& view, Rect rect) {
@@ -66,7 +51,6 @@ protected:
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         return xdotool(arguments);
     }
-    GtkBackend* gtk = nullptr;
 };
 
 TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {

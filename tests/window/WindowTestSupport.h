@@ -44,3 +44,38 @@ struct OpenWindow {
 };
 
 } // namespace windowtest
+
+#ifdef PLEXMORA_HAS_GTK
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include <cstdlib>
+
+namespace windowtest {
+
+// A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
+class GtkWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = platform::GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        platform::Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        auto& application = platform::Application::shared();
+        application.setModalResponder(nullptr);
+        application.setMainMenu(nullptr);
+        for (auto& window : application.windows())
+            window->close();
+        platform::RunLoop::main().runUntilIdle();
+        if (gtk)
+            application.setBackend(nullptr);
+    }
+    platform::GtkBackend* gtk = nullptr;
+};
+
+} // namespace windowtest
+#endif

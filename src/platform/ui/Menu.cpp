@@ -136,4 +136,15 @@ bool Menu::performKeyEquivalent(const Event& event) {
     return false;
 }
 
+void popUpContextMenu(const Menu& menu, Window& window, Point location) {
+    auto& app = Application::shared();
+    const int64_t chosen = app.popUpMenu(menu, window, location);
+    auto item = chosen >= 0 ? menu.itemAtIndex(chosen) : nullptr;
+    if (!item || item->action().empty())
+        return;
+    if (auto target = item->target(); target && !target->validateMenuItem(*item))
+        return;
+    app.sendAction(item->action(), item->target().get(), item.get());
+}
+
 } // namespace platform

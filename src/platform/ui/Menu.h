@@ -56,4 +56,9 @@ private:
     std::vector<std::shared_ptr<MenuItem>> m_items;
 };
 
+class Window;
+// Pops the menu up at a window location and sends the chosen item's action to its target (or along the
+// responder chain); only an item its target enables is sent.
+void popUpContextMenu(const Menu& menu, Window& window, Point location);
+
 } // namespace platform

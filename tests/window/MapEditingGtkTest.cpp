@@ -1,0 +1,203 @@
+// Editing a map with the mouse in a real GTK window on a virtual X display (run by run-under-xvfb.sh): a branch
+// dragged onto another becomes its sub-branch, and a file dragged from another program onto a branch becomes its
+// attachment; Ctrl+Z undoes each.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Pasteboard.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "views/QXMindMapView.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Presses at one screen point, moves in steps to another and lets go, in the background.
+void dragOnScreen(Point from, Point to) {
+    auto at = [](Point p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); };
+    std::string script = "(xdotool mousemove --sync " + at(from) + "; sleep 0.3; xdotool mousedown 1; sleep 0.3";
+    for (int i = 1; i <= 8; ++i) {
+        const double t = i / 8.0;
+        script +=
+            "; xdotool mousemove " + at({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}) + "; sleep 0.15";
+    }
+    script += "; xdotool mousemove " + at({to.x + 1, to.y}) + "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &";
+    std::system(script.c_str());
+}
+
+// Offers file names as a drag, as a file manager does.
+class FileDragSource : public View {
+public:
+    using View::View;
+    std::string file;
+    std::optional<uint64_t> operation;
+    void mouseDown(const Event& event) override {
+        auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+        pasteboard.declareTypes({PasteboardTypeFileNames}, nullptr);
+        pasteboard.writeFileNames({file});
+        operation = dragPasteboard(pasteboard, event, DragOperationCopy | DragOperationLink);
+    }
+};
+
+class MapEditingGtkTest : public windowtest::GtkWindowTest {
+protected:
+    // The Edit menu's Undo, as the application installs it.
+    void installUndoMenu() {
+        auto menu = std::make_shared<Menu>("Main Menu");
+        auto edit = menu->addItemWithTitle("Edit");
+        auto editMenu = std::make_shared<Menu>("Edit");
+        edit->setSubmenu(editMenu);
+        auto item = editMenu->addItemWithTitle("Undo", "undo:");
+        item->setKeyEquivalent("z");
+        item->setKeyEquivalentModifierMask(CommandKeyMask);
+        Application::shared().setMainMenu(menu);
+    }
+    // The middle of a branch's title on the screen.
+    std::optional<Point> screenPointOf(Window& window, QXMindMapView& view, QXBranchNode* branch) {
+        QXLayoutContext* context = view.layoutContext();
+        context->performLayoutIfNeeded();
+        QXBranchCell* cell = context->branchCellForNode(branch);
+        if (!cell)
+            return std::nullopt;
+        const Rect r = context->convertRectFromCell(cell->bounds(), cell);
+        return gtk->screenPointOfWindowPoint(window, view.convertPointToView({r.midX(), r.midY()}, nullptr));
+    }
+    bool undoByKeyboard(Window& window) {
+        return xdotool("search --sync --onlyvisible --name '" + window.title() + "' windowfocus --sync key ctrl+z");
+    }
+};
+
+TEST_F(MapEditingGtkTest, FileDragHelper) {
+    const char* file = std::getenv("PLEXMORA_MAP_DRAG_FILE");
+    if (!file)
+        GTEST_SKIP() << "run by AFileFromAnotherProgramBecomesAnAttachment";
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 120}, Window::Titled);
+    window->setTitle("File drag helper");
+    auto source = std::make_shared<FileDragSource>(Rect{0, 0, 200, 120});
+    source->file = file;
+    window->contentView()->addSubview(source);
+    window->makeKeyAndOrderFront();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    auto centre = gtk->screenPointOfWindowPoint(*window, {100, 60});
+    const std::string written = std::getenv("PLEXMORA_MAP_DRAG_POINT");
+    std::FILE* out = std::fopen((written + ".part").c_str(), "w");
+    ASSERT_TRUE(out);
+    std::fprintf(out, "%d %d\n", int(centre->x), int(centre->y));
+    std::fclose(out);
+    std::rename((written + ".part").c_str(), written.c_str());
+    ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 30));
+}
+
+TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ) {
+    installUndoMenu();
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto window = open.controller->window();
+    QXLayoutContext* context = open.controller->layoutContext();
+    ASSERT_TRUE(context);
+    auto* view = dynamic_cast<QXMindMapView*>(context->view());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    gtk->runUntil([] { return false; }, 0.5);
+    auto root = open.controller->documentNode()->rootBranches().front();
+    ASSERT_GE(root->branches().size(), 2u);
+    auto moved = root->branches()[0], target = root->branches()[1];
+    const size_t count = root->branches().size();
+    auto from = screenPointOf(*window, *view, moved.get()), to = screenPointOf(*window, *view, target.get());
+    ASSERT_TRUE(from && to);
+    dragOnScreen(*from, *to);
+    ASSERT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == target.get(); }, 20))
+        << "the dragged branch did not move under the other";
+    EXPECT_EQ(root->branches().size(), count - 1);
+    EXPECT_EQ(target->branches().back(), moved);
+    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(undoByKeyboard(*window));
+    EXPECT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == root.get(); }, 10)) << "Ctrl+Z did not undo";
+    EXPECT_EQ(root->branches().front(), moved);
+}
+
+TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) {
+    if (std::getenv("PLEXMORA_MAP_DRAG_FILE"))
+        GTEST_SKIP();
+    testsupport::TemporaryFolder folder;
+    const std::string file = folder.file("Meeting notes.txt"), pointFile = folder.file("helper.point");
+    std::FILE* notes = std::fopen(file.c_str(), "w");
+    ASSERT_TRUE(notes);
+    std::fputs("agenda\n", notes);
+    std::fclose(notes);
+
+    installUndoMenu();
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto window = open.controller->window();
+    auto* view = dynamic_cast<QXMindMapView*>(open.controller->layoutContext()->view());
+    ASSERT_TRUE(view);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    auto root = open.controller->documentNode()->rootBranches().front();
+    auto branch = root->branches().back();
+    const size_t attachments = branch->attachments().size();
+
+    // The other program: this test program again, showing a window that drags the file.
+    std::vector<std::string> variables = {"PLEXMORA_MAP_DRAG_FILE=" + file, "PLEXMORA_MAP_DRAG_POINT=" + pointFile};
+    std::vector<char*> environment;
+    for (char** e = environ; *e; ++e)
+        environment.push_back(*e);
+    for (auto& variable : variables)
+        environment.push_back(variable.data());
+    environment.push_back(nullptr);
+    std::string filter = "--gtest_filter=MapEditingGtkTest.FileDragHelper";
+    char exe[] = "/proc/self/exe";
+    char* argv[] = {exe, filter.data(), nullptr};
+    pid_t helper = -1;
+    ASSERT_EQ(posix_spawn(&helper, exe, nullptr, nullptr, argv, environment.data()), 0);
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(pointFile); }, 20));
+    int x = 0, y = 0;
+    std::FILE* point = std::fopen(pointFile.c_str(), "r");
+    ASSERT_TRUE(point && std::fscanf(point, "%d %d", &x, &y) == 2);
+    std::fclose(point);
+    gtk->runUntil([] { return false; }, 0.5);
+
+    auto to = screenPointOf(*window, *view, branch.get());
+    ASSERT_TRUE(to);
+    dragOnScreen({double(x), double(y)}, *to);
+    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments + 1; }, 20))
+        << "the dropped file did not become an attachment";
+    int status = -1;
+    gtk->runUntil([&] { return waitpid(helper, &status, WNOHANG) == helper; }, 30);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(branch->attachments().size(), attachments + 1);
+    EXPECT_EQ(branch->attachments().back()->title(), "Meeting notes");
+    EXPECT_NE(branch->attachments().back()->targetRef().find("Meeting"), std::string::npos);
+
+    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(undoByKeyboard(*window));
+    EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, 10))
+        << "Ctrl+Z did not undo the drop";
+}
+
+} // namespace
+
+#endif
