@@ -123,6 +123,7 @@ QXWindowController::QXWindowController() {
     QXHTMLExportPane::registerPane();
     registerActions();
     registerBranchActions();
+    registerCaptureActions();
     registerMapViewMakers();
 }
 

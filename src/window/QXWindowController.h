@@ -5,6 +5,7 @@
 #include "document/QXDocumentSaveParticipant.h"
 #include "document/QXPrintingViewOwner.h"
 #include "inspectors/QXInspectedWindow.h"
+#include "media/QXCaptureTarget.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyValue.h"
@@ -33,7 +34,10 @@ class View;
 class Window;
 } // namespace platform
 
+class QXAttachToolsController;
 class QXBranchNode;
+class QXCaptureController;
+class QXCaptureToolsController;
 class QXDocument;
 class QXExportPanelController;
 class QXDocumentNode;
@@ -82,7 +86,8 @@ class QXWindowController : public platform::WindowController,
                            public QXDocumentSaveParticipant,
                            public QXPrintingViewOwner,
                            public QXInspectedWindow,
-                           public QXMapViewHost {
+                           public QXMapViewHost,
+                           public QXCaptureTarget {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -297,6 +302,16 @@ public:
     // The tool editing in one of this window's layout contexts commits what it holds.
     void commitEditingTool();
 
+    // ---- Capture (QXWindowController+Capture.cpp) ----
+    // The application's capture controller, with this window as its target.
+    QXCaptureController& captureController();
+    QXDocument* captureDocument() override { return qxDocument(); }
+    QXSelection::Ptr captureSelection() override { return selection(); }
+    platform::Window* captureWindow() override;
+    std::shared_ptr<QXNode> addTextNoteWithText(const platform::AttributedString& text) override;
+    QXCaptureToolsController& capturePopoverController();
+    QXAttachToolsController& attachPopoverController();
+
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
     void notifiedOfLayoutContextDidChangeSelection(QXLayoutContext* context, const QXSelection& selection) override;
@@ -312,6 +327,7 @@ private:
     std::string chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,
                                bool documentFolderFallback);
     void registerBranchActions();
+    void registerCaptureActions();
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();
@@ -337,6 +353,8 @@ private:
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
     std::shared_ptr<QXExportPanelController> m_exportPanelController;
     std::map<std::string, std::shared_ptr<QXWindowPanel>> m_documentPanels;
+    std::shared_ptr<QXCaptureToolsController> m_capturePopover;
+    std::shared_ptr<QXAttachToolsController> m_attachPopover;
 
     bool m_showFormatBar = false;
     bool m_brainStorm = false;

@@ -1,6 +1,7 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include "platform/ui/gtk/GtkChrome.h"
+#include "platform/ui/gtk/GtkScreenCapture.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -1272,21 +1273,8 @@ std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
     auto topLeft = screenPointOfWindowPoint(window, {0, window.frame().height()});
     if (!topLeft)
         return nullptr;
-    ::Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    int width = int(window.frame().width()), height = int(window.frame().height());
-    XImage* image = XGetImage(xdisplay, DefaultRootWindow(xdisplay), int(topLeft->x), int(topLeft->y), unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
-    auto bitmap = BitmapImageRep::make(width, height, {double(width), double(height)});
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bitmap->bitmapData() + y * bitmap->bytesPerRow());
-        for (int x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
-    }
-    bitmap->didChangeBitmapData();
-    XDestroyImage(image);
-    return bitmap;
+    return grabRootWindowRect(int(topLeft->x), int(topLeft->y), int(window.frame().width()),
+                              int(window.frame().height()));
 }
 
 } // namespace platform
