@@ -82,7 +82,10 @@ void QXCaptureCoordinator::makeView() {
     split->setDividerStyle(platform::SplitViewDividerStyle::Thin);
     split->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
     split->setDelegate(this);
-    auto makeOutline = [&](std::shared_ptr<platform::OutlineView> outline) {
+    // The members are set before the outlines ask their data source, which tells them apart by them.
+    m_sourcesView = std::make_shared<platform::OutlineView>(frame);
+    m_targetsView = std::make_shared<QXCaptureTargetsView>(frame, *this);
+    auto makeOutline = [&](const std::shared_ptr<platform::OutlineView>& outline) {
         auto column = std::make_shared<platform::TableColumn>("name", frame.width() - 4);
         column->setEditable(false);
         outline->addTableColumn(column);
@@ -95,10 +98,9 @@ void QXCaptureCoordinator::makeView() {
         scroll->setDocumentView(outline);
         scroll->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
         split->addSubview(scroll);
-        return outline;
     };
-    m_sourcesView = makeOutline(std::make_shared<platform::OutlineView>(frame));
-    m_targetsView = makeOutline(std::make_shared<QXCaptureTargetsView>(frame, *this));
+    makeOutline(m_sourcesView);
+    makeOutline(m_targetsView);
     split->adjustSubviews();
     m_view->addSubview(split);
 }
@@ -221,7 +223,10 @@ void QXCaptureCoordinator::setSelectedController(QXCaptureTarget* controller) {
     reload();
 }
 
+// Without a window there is nowhere to insert: no kind.
 std::vector<int> QXCaptureCoordinator::allowedTargets() const {
+    if (!selectedController())
+        return {};
     return QXCaptureController::allowTargetsForControllerForType(
         selectedController(), m_selectedResource ? m_selectedResource->resourceType() : 0);
 }

@@ -9,6 +9,7 @@
 #include "media/QXCaptureCoordinator.h"
 #include "media/QXCaptureEditor.h"
 #include "media/QXCaptureMetaEditor.h"
+#include "media/QXScreenshotController.h"
 #include "media/QXSoundNoteController.h"
 #include "model/QXBibliographySourceNode.h"
 #include "model/QXBranchNode.h"
@@ -18,6 +19,7 @@
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/media/AudioCapture.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -165,20 +167,20 @@ TEST_F(CaptureWindowTest, DoneInsertsEveryKindWithASourceAndACitation) {
         case 0:
             ASSERT_EQ(root->textnotes().size(), notes + 1);
             inserted = root->textnotes().back();
-            EXPECT_EQ(root->textnotes().back()->textString(), "captured words");
+            EXPECT_EQ(root->textnotes().back()->text().string(), "captured words");
             EXPECT_EQ(root->textnotes().back()->title(), "Kind 0");
             break;
         case 1:
             ASSERT_EQ(node().comments().size(), comments + 1);
             inserted = node().comments().back();
-            EXPECT_EQ(node().comments().back()->textString(), "captured words");
+            EXPECT_EQ(node().comments().back()->text().string(), "captured words");
             EXPECT_EQ(node().comments().back()->floatingTargetNode(), root.get());
             EXPECT_EQ(alerts.messages.back(), "Text was added as a floating comment.");
             break;
         case 2:
             ASSERT_TRUE(root->comment());
             inserted = root->comment();
-            EXPECT_EQ(root->comment()->textString(), "captured words");
+            EXPECT_EQ(root->comment()->text().string(), "captured words");
             break;
         case 3:
             ASSERT_EQ(node().pictures().size(), pictures + 1);
@@ -294,6 +296,7 @@ TEST_F(CaptureWindowTest, TheEditorSwapsPanelsBySource) {
     coordinator.setSelectedResource(text.get());
     EXPECT_EQ(editor.currentEditor(), editor.availableEditors()[1]);
     EXPECT_EQ(editor.container().subviews().size(), 2u);
+    coordinator.reload();
     EXPECT_EQ(coordinator.rowTexts(coordinator.sourcesView()), (std::vector<std::string>{"image", "Image", "text", "Text"}));
     editor.buttonAction(&editor.cancelButton());
     EXPECT_TRUE(std::holds_alternative<platform::AttributedString>(text->resource()));
