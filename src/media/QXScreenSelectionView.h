@@ -43,6 +43,8 @@ public:
     platform::Rect markerRect(platform::Point screenPoint) const;
 
     bool acceptsFirstResponder() const override { return true; }
+    // The panel is never activated first: the press that starts a selection counts.
+    bool acceptsFirstMouse(const platform::Event&) const override { return true; }
     void mouseDown(const platform::Event& event) override;
     void rightMouseUp(const platform::Event& event) override;
     void keyDown(const platform::Event& event) override;

@@ -40,7 +40,9 @@ QXScreenshotController::~QXScreenshotController() {
 
 // The panel: borderless, 64 by 64 at the least, on a clear background, the selection view filling it.
 std::shared_ptr<platform::Window> QXScreenshotController::makeWindow() {
-    auto panel = std::make_shared<platform::Panel>(Rect(0, 0, panelSize, panelSize), platform::Window::Borderless);
+    // Non-activating: the windowing backend places it where its frame says, so it can follow the pointer.
+    auto panel = std::make_shared<platform::Panel>(Rect(0, 0, panelSize, panelSize),
+                                                   platform::Window::Borderless | platform::Window::NonactivatingPanel);
     panel->setMinSize({panelSize, panelSize});
     panel->setDelegate(this);
     panel->setBackgroundColor(platform::Color::clearColor());

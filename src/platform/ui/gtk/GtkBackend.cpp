@@ -255,6 +255,7 @@ public:
             gtk_window_present(m_gtkWindow);
             gtk_widget_grab_focus(m_area);
         }
+        placeOnScreen(m_window.frame());
     }
     void hide() override { gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), FALSE); }
     void setTitle(const std::string& title) override { gtk_window_set_title(m_gtkWindow, title.c_str()); }
@@ -264,6 +265,7 @@ public:
         gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(frame.width()));
         gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(frame.height()));
         gtk_window_set_default_size(m_gtkWindow, int(frame.width()), int(frame.height()));
+        placeOnScreen(frame);
     }
     void flush(const std::vector<Rect>&) override { gtk_widget_queue_draw(m_area); }
     void setTransientFor(Window* parent) override {
@@ -280,6 +282,25 @@ public:
     GtkWidget* area() const { return m_area; }
     GtkIMContext* inputMethod() const { return m_inputMethod; }
     Window& window() const { return m_window; }
+
+    // A non-activating panel (such as one that follows the pointer) is placed where its frame says, above the
+    // other windows; GTK leaves the places of other windows to the window manager.
+    void placeOnScreen(const Rect& frame) {
+        if (!(m_window.styleMask() & Window::NonactivatingPanel))
+            return;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!surface || !GDK_IS_X11_DISPLAY(display))
+            return;
+        ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+        int rootHeight = DisplayHeight(xdisplay, DefaultScreen(xdisplay));
+        XMoveResizeWindow(xdisplay, gdk_x11_surface_get_xid(surface), int(frame.origin.x),
+                          rootHeight - int(frame.origin.y + frame.height()), unsigned(std::max(1.0, frame.width())),
+                          unsigned(std::max(1.0, frame.height())));
+        if (gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow)))
+            XRaiseWindow(xdisplay, gdk_x11_surface_get_xid(surface));
+        XFlush(xdisplay);
+    }
 
 private:
     Point toWindow(double x, double y) const { return {x, m_window.frame().height() - y}; }
