@@ -6,7 +6,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/media/Sound.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Backend.h"
+#include "platform/ui/ScreenAccess.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Panel.h"
 #include "utilities/NSImageEx.h"
@@ -101,7 +101,7 @@ void QXScreenshotController::captureRegionUsingBlock(ReturnBlock block) {
     m_returnBlock = std::move(block);
     auto& view = selectionView();
     view.reset();
-    if (auto location = platform::Application::shared().backend().mouseLocation())
+    if (auto location = platform::ScreenAccess::shared().pointerLocation())
         view.setCurrentPoint(*location);
     adjustToSelectionView();
     installMonitors();
@@ -114,7 +114,7 @@ void QXScreenshotController::installMonitors() {
     if (m_globalMonitor)
         return;
     m_globalMonitor = platform::Timer::scheduledTimer(0.03, true, [this](platform::Timer&) {
-        if (auto location = platform::Application::shared().backend().mouseLocation())
+        if (auto location = platform::ScreenAccess::shared().pointerLocation())
             mouseMovedTo(*location);
     });
 }

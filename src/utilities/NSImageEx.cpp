@@ -2,8 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Backend.h"
+#include "platform/ui/ScreenAccess.h"
 #include "utilities/FillGradient.h"
 #include "utilities/NSWorkspaceEx.h"
 
@@ -95,7 +94,7 @@ std::optional<Image> imageNamedInDirectory(const std::string& name, const std::s
 }
 
 std::optional<Image> captureScreenImageForRect(const platform::Rect& rect) {
-    auto bitmap = platform::Application::shared().backend().captureScreenRect(rect);
+    auto bitmap = platform::ScreenAccess::shared().captureScreenRect(rect);
     if (!bitmap)
         return std::nullopt;
     Image image(rect.size);

@@ -137,7 +137,7 @@ TEST_F(CaptureWindowTest, AllowedKindsFollowTheSelectionAndTheSource) {
     coordinator.reload();
     EXPECT_EQ(coordinator.selectedTargetType(), 3);
     EXPECT_EQ(coordinator.rowTexts(coordinator.targetsView()),
-              (std::vector<std::string>{"documents", open.document->displayName(), "selection - Document",
+              (std::vector<std::string>{"Documents", open.document->displayName(), "Selection - Document",
                                         "[x] Floating Picture"}));
 }
 
@@ -278,7 +278,7 @@ TEST_F(CaptureWindowTest, NoOpenDocumentDisablesDone) {
     coordinator.reload();
     EXPECT_EQ(coordinator.selectedTargetType(), -1);
     EXPECT_FALSE(capture->captureEditor().doneButton().isEnabled());
-    EXPECT_EQ(coordinator.rowTexts(coordinator.targetsView()), (std::vector<std::string>{"documents", "selection - "}));
+    EXPECT_EQ(coordinator.rowTexts(coordinator.targetsView()), (std::vector<std::string>{"Documents", "Selection - "}));
     platform::DocumentController::sharedDocumentController().addDocument(open.document);
 }
 
@@ -297,7 +297,7 @@ TEST_F(CaptureWindowTest, TheEditorSwapsPanelsBySource) {
     EXPECT_EQ(editor.currentEditor(), editor.availableEditors()[1]);
     EXPECT_EQ(editor.container().subviews().size(), 2u);
     coordinator.reload();
-    EXPECT_EQ(coordinator.rowTexts(coordinator.sourcesView()), (std::vector<std::string>{"image", "Image", "text", "Text"}));
+    EXPECT_EQ(coordinator.rowTexts(coordinator.sourcesView()), (std::vector<std::string>{"Image", "Image", "Text", "Text"}));
     editor.buttonAction(&editor.cancelButton());
     EXPECT_TRUE(std::holds_alternative<platform::AttributedString>(text->resource()));
     // The sidebar hides and shows; a second hide does nothing.

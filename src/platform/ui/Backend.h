@@ -10,7 +10,6 @@
 
 namespace platform {
 
-class BitmapImageRep;
 class Cursor;
 class Menu;
 class OpenPanel;
@@ -83,12 +82,6 @@ public:
 
     // Shows a menu and answers the chosen item's index, -1 for none.
     virtual int64_t popUpMenu(const Menu&, Window&, Point) { return -1; }
-
-    // The pixels of a rectangle of the screens (y-up screen coordinates, points), or null when the backend
-    // cannot read the screen (headless: none).
-    virtual std::shared_ptr<BitmapImageRep> captureScreenRect(const Rect&) { return nullptr; }
-    // Where the mouse pointer is on the screens, wherever it is (y-up); none when unknown.
-    virtual std::optional<Point> mouseLocation() { return std::nullopt; }
 };
 
 } // namespace platform

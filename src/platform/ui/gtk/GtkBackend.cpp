@@ -2,6 +2,7 @@
 
 #include "platform/ui/gtk/GtkChrome.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
+#include "platform/ui/ScreenAccess.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -672,7 +673,10 @@ GtkWindow* parentOf(Window* window) {
 
 } // namespace
 
-GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {}
+GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {
+    ScreenAccess::shared() = {[this](const Rect& rect) { return captureScreenRect(rect); },
+                              [this] { return mouseLocation(); }};
+}
 
 std::unique_ptr<GtkBackend> GtkBackend::make() {
     if (!g_get_prgname())
@@ -709,6 +713,7 @@ bool GtkBackend::installIfDisplayAvailable() {
 }
 
 GtkBackend::~GtkBackend() {
+    ScreenAccess::shared() = {};
     RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
     if (m_impl->application) {
         g_signal_handlers_disconnect_by_data(m_impl->application, m_impl.get());
