@@ -1,7 +1,9 @@
 #include "Desktop.h"
 
 #include "platform/ui/Application.h"
+#include "media/QXCaptureController.h"
 #include "shell/QXAppController.h"
+#include "shell/QXPreferences.h"
 
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/ui/gtk/GtkBackend.h"
@@ -37,6 +39,7 @@ std::optional<int> runDesktop(const std::vector<std::string>& files) {
     });
     if (!first)
         return 0;
+    QXCaptureController::setAudioNotesFolderProvider(&QXPreferences::userAudioNotesFolder);
     controller.launch(absolute);
     gtk->followDesktopAppearance();
     application.run();

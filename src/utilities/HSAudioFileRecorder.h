@@ -12,7 +12,8 @@
 class HSAudioFileRecorder {
 public:
     // Null, with a logged message, when the folder of `path` does not exist or recording cannot be set up.
-    static std::unique_ptr<HSAudioFileRecorder> withPathFormat(const std::string& path, int format);
+    // Two channels, or one when `channels` is 1.
+    static std::unique_ptr<HSAudioFileRecorder> withPathFormat(const std::string& path, int format, int channels = 2);
     static std::unique_ptr<HSAudioFileRecorder> withPath(const std::string& path) { return withPathFormat(path, 0); }
     ~HSAudioFileRecorder();
 

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/ui/ScreenAccess.h"
 #include "utilities/FillGradient.h"
 #include "utilities/NSWorkspaceEx.h"
 
@@ -92,6 +93,11 @@ std::optional<Image> imageNamedInDirectory(const std::string& name, const std::s
     return Image::withContentsOfFile(path);
 }
 
-std::optional<Image> captureScreenImageForRect(const platform::Rect&) {
-    return std::nullopt;
+std::optional<Image> captureScreenImageForRect(const platform::Rect& rect) {
+    auto bitmap = platform::ScreenAccess::shared().captureScreenRect(rect);
+    if (!bitmap)
+        return std::nullopt;
+    Image image(rect.size);
+    image.addRepresentation(std::move(bitmap));
+    return image;
 }

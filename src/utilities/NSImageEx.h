@@ -17,5 +17,6 @@ platform::Image reflectedImageAmountReflected(const platform::Image& image, floa
 // A name without extension tries TIFF, PNG, JPEG and GIF files in turn; the path it finds is kept
 // for the process. Without a folder, the resources' named image.
 std::optional<platform::Image> imageNamedInDirectory(const std::string& name, const std::string& folder);
-// A capture of part of the screen; there is no screen to capture: always none.
+// A capture of part of the screens (y-up screen coordinates) through the windowing backend; none when it
+// cannot read the screen (headless).
 std::optional<platform::Image> captureScreenImageForRect(const platform::Rect& rect);

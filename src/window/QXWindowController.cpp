@@ -124,6 +124,7 @@ QXWindowController::QXWindowController() {
     registerActions();
     registerBranchActions();
     registerEditingActions();
+    registerCaptureActions();
     registerMapViewMakers();
     registerGanttActions();
 }

@@ -5,6 +5,7 @@
 #include "document/QXDocumentSaveParticipant.h"
 #include "document/QXPrintingViewOwner.h"
 #include "inspectors/QXInspectedWindow.h"
+#include "media/QXCaptureTarget.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyValue.h"
@@ -34,12 +35,15 @@ class View;
 class Window;
 } // namespace platform
 
+class QXAttachToolsController;
 class QXBranchNode;
 class QXCommentNode;
 class QXReferenceNode;
 class QXStatisticPopoverController;
 class QXBibliographyManager;
 class QXOutlineMapView;
+class QXCaptureController;
+class QXCaptureToolsController;
 class QXDocument;
 class QXExportPanelController;
 class QXDocumentNode;
@@ -89,7 +93,8 @@ class QXWindowController : public platform::WindowController,
                            public QXDocumentSaveParticipant,
                            public QXPrintingViewOwner,
                            public QXInspectedWindow,
-                           public QXMapViewHost {
+                           public QXMapViewHost,
+                           public QXCaptureTarget {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -441,6 +446,15 @@ public:
     QXShareManager& shareManager();
     // The validation of these commands; none for other actions.
     std::optional<bool> validateServiceItem(platform::MenuItem& item);
+    // ---- Capture (QXWindowController+Capture.cpp) ----
+    // The application's capture controller, with this window as its target.
+    QXCaptureController& captureController();
+    QXDocument* captureDocument() override { return qxDocument(); }
+    QXSelection::Ptr captureSelection() override { return selection(); }
+    platform::Window* captureWindow() override;
+    std::shared_ptr<QXNode> addTextNoteWithText(const platform::AttributedString& text) override;
+    QXCaptureToolsController& capturePopoverController();
+    QXAttachToolsController& attachPopoverController();
 
     // ---- Observers ----
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
@@ -459,6 +473,7 @@ private:
     void registerBranchActions();
     // The Gantt chart pane, its commands and the project sheets (QXWindowController+Gantt.cpp).
     void registerGanttActions();
+    void registerCaptureActions();
     void notifySelectionChange();
     void documentOpenDelayed();
     void undoDidOpenGroup();
@@ -484,6 +499,8 @@ private:
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
     std::shared_ptr<QXExportPanelController> m_exportPanelController;
     std::map<std::string, std::shared_ptr<QXWindowPanel>> m_documentPanels;
+    std::shared_ptr<QXCaptureToolsController> m_capturePopover;
+    std::shared_ptr<QXAttachToolsController> m_attachPopover;
 
     void registerServiceActions();
     void presentationStep(bool forward);

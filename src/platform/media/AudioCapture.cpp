@@ -1,137 +1,293 @@
 #include "platform/media/AudioCapture.h"
 
+#include "platform/media/GStreamerSupport.h"
+
 #include <gst/gst.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
 namespace {
 
 constexpr int sampleRate = 44100;
-constexpr int channels = 2;
-constexpr int bytesPerFrame = 2 * channels;
 
-std::mutex inputMutex;
+std::mutex settingsMutex;
 std::string inputDescription;
+double startTimeout = 5;
 
-bool initialize() {
-    static bool ready = [] {
-        GError* error = nullptr;
-        if (gst_init_check(nullptr, nullptr, &error))
-            return true;
-        std::fprintf(stderr, "audio: %s\n", error ? error->message : "cannot initialize");
-        if (error)
-            g_error_free(error);
-        return false;
-    }();
-    return ready;
+std::string rawCaps(int channels) {
+    return "audio/x-raw,format=S16LE,rate=" + std::to_string(sampleRate) + ",channels=" + std::to_string(channels) +
+           ",layout=interleaved";
+}
+
+// Parses a description; the error text, or empty.
+GstElement* parse(const std::string& description, std::string& message) {
+    GError* error = nullptr;
+    GstElement* element = gst_parse_launch(description.c_str(), &error);
+    if (error) {
+        message = error->message;
+        g_error_free(error);
+        if (element)
+            gst_object_unref(element);
+        return nullptr;
+    }
+    return element;
+}
+
+void release(GstElement*& pipeline) {
+    if (!pipeline)
+        return;
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    gst_object_unref(pipeline);
+    pipeline = nullptr;
+}
+
+// The text of an error message on a bus, or empty.
+std::string popError(GstElement* pipeline, GstClockTime timeout) {
+    GstBus* bus = gst_element_get_bus(pipeline);
+    GstMessage* message = gst_bus_timed_pop_filtered(bus, timeout, GST_MESSAGE_ERROR);
+    gst_object_unref(bus);
+    if (!message)
+        return {};
+    GError* error = nullptr;
+    gst_message_parse_error(message, &error, nullptr);
+    std::string text = error && error->message ? error->message : "unknown error";
+    if (error)
+        g_error_free(error);
+    gst_message_unref(message);
+    return text;
 }
 
 } // namespace
 
 struct AudioCapture::Pipeline {
-    GstElement* pipeline = nullptr;
+    std::string path;
+    std::string input;
+    std::string encoder;
+    int channels = 2;
+    // The input runs from start() to stop(); the writer from the first sound to destruction.
+    GstElement* inputPipeline = nullptr;
+    GstElement* writer = nullptr;
+    GstElement* writerSource = nullptr;
     std::atomic<bool> capturing{false};
+    std::string lastError;
+
+    std::mutex mutex;
+    std::condition_variable firstSound;
+    bool soundArrived = false;
+    // Buffers that came before the writer was made.
+    std::vector<GstBuffer*> pending;
     // Frames that reached the file; their count gives the timestamps, so stopped time leaves no gap.
     uint64_t frames = 0;
 
     ~Pipeline() {
-        if (!pipeline)
-            return;
+        closeInput();
+        finishWriter();
+    }
+
+    void closeInput() {
         capturing = false;
-        gst_element_send_event(pipeline, gst_event_new_eos());
-        GstBus* bus = gst_element_get_bus(pipeline);
+        release(inputPipeline);
+        std::lock_guard lock(mutex);
+        for (GstBuffer* buffer : pending)
+            gst_buffer_unref(buffer);
+        pending.clear();
+    }
+
+    void finishWriter() {
+        if (!writer)
+            return;
+        GstFlowReturn result = GST_FLOW_OK;
+        g_signal_emit_by_name(writerSource, "end-of-stream", &result);
+        GstBus* bus = gst_element_get_bus(writer);
         GstMessage* message =
             gst_bus_timed_pop_filtered(bus, 10 * GST_SECOND, GstMessageType(GST_MESSAGE_EOS | GST_MESSAGE_ERROR));
+        if (message && GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError* error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            std::fprintf(stderr, "audio: the file %s may be incomplete: %s\n", path.c_str(),
+                         error && error->message ? error->message : "unknown error");
+            if (error)
+                g_error_free(error);
+        }
         if (message)
             gst_message_unref(message);
         gst_object_unref(bus);
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
+        gst_object_unref(writerSource);
+        writerSource = nullptr;
+        release(writer);
     }
 
-    // Drops input while stopped and stamps what passes as one continuous stream.
-    static GstPadProbeReturn onBuffer(GstPad*, GstPadProbeInfo* info, gpointer data) {
-        auto* self = static_cast<Pipeline*>(data);
-        if (!self->capturing)
-            return GST_PAD_PROBE_DROP;
-        GstBuffer* buffer = gst_buffer_make_writable(GST_PAD_PROBE_INFO_BUFFER(info));
-        uint64_t count = gst_buffer_get_size(buffer) / bytesPerFrame;
-        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(self->frames, GST_SECOND, sampleRate);
+    // Called with the mutex held.
+    void push(GstBuffer* input) {
+        GstBuffer* buffer = gst_buffer_copy(input);
+        uint64_t count = gst_buffer_get_size(buffer) / (2 * channels);
+        GST_BUFFER_PTS(buffer) = gst_util_uint64_scale(frames, GST_SECOND, sampleRate);
         GST_BUFFER_DTS(buffer) = GST_BUFFER_PTS(buffer);
         GST_BUFFER_DURATION(buffer) = gst_util_uint64_scale(count, GST_SECOND, sampleRate);
-        GST_BUFFER_OFFSET(buffer) = self->frames;
-        GST_BUFFER_OFFSET_END(buffer) = self->frames + count;
+        GST_BUFFER_OFFSET(buffer) = frames;
+        GST_BUFFER_OFFSET_END(buffer) = frames + count;
         GST_BUFFER_FLAG_UNSET(buffer, GST_BUFFER_FLAG_DISCONT);
-        self->frames += count;
-        GST_PAD_PROBE_INFO_DATA(info) = buffer;
-        return GST_PAD_PROBE_OK;
+        frames += count;
+        GstFlowReturn result = GST_FLOW_OK;
+        g_signal_emit_by_name(writerSource, "push-buffer", buffer, &result);
+        gst_buffer_unref(buffer);
+    }
+
+    static GstFlowReturn onSample(GstElement* sink, gpointer data) {
+        auto* self = static_cast<Pipeline*>(data);
+        GstSample* sample = nullptr;
+        g_signal_emit_by_name(sink, "pull-sample", &sample);
+        if (!sample)
+            return GST_FLOW_EOS;
+        GstBuffer* buffer = gst_sample_get_buffer(sample);
+        {
+            std::lock_guard lock(self->mutex);
+            if (buffer && self->capturing && gst_buffer_get_size(buffer) > 0) {
+                if (self->writer)
+                    self->push(buffer);
+                else
+                    self->pending.push_back(gst_buffer_ref(buffer));
+                self->soundArrived = true;
+            }
+        }
+        self->firstSound.notify_all();
+        gst_sample_unref(sample);
+        return GST_FLOW_OK;
+    }
+
+    bool openWriter() {
+        std::string message;
+        writer = parse("appsrc name=source format=time ! audioconvert ! " + encoder + " ! filesink name=file async=false", message);
+        if (!writer) {
+            lastError = "cannot build the recording pipeline: " + message;
+            return false;
+        }
+        writerSource = gst_bin_get_by_name(GST_BIN(writer), "source");
+        GstCaps* caps = gst_caps_from_string(rawCaps(channels).c_str());
+        g_object_set(writerSource, "caps", caps, nullptr);
+        gst_caps_unref(caps);
+        // The path goes in as a property, never through the pipeline text.
+        GstElement* file = gst_bin_get_by_name(GST_BIN(writer), "file");
+        g_object_set(file, "location", path.c_str(), nullptr);
+        gst_object_unref(file);
+        if (gst_element_set_state(writer, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            std::string reason = popError(writer, 0);
+            lastError = "cannot write the file " + path + (reason.empty() ? "" : ": " + reason);
+            gst_object_unref(writerSource);
+            writerSource = nullptr;
+            release(writer);
+            return false;
+        }
+        return true;
+    }
+
+    bool openInput() {
+        std::string message;
+        inputPipeline = parse(input + " ! audioconvert ! audioresample ! " + rawCaps(channels) +
+                                  " ! appsink name=sink emit-signals=true sync=false",
+                              message);
+        if (!inputPipeline) {
+            lastError = "cannot open the audio input: " + message;
+            return false;
+        }
+        GstElement* sink = gst_bin_get_by_name(GST_BIN(inputPipeline), "sink");
+        g_signal_connect(sink, "new-sample", G_CALLBACK(&Pipeline::onSample), this);
+        gst_object_unref(sink);
+        {
+            std::lock_guard lock(mutex);
+            soundArrived = false;
+        }
+        capturing = true;
+        if (gst_element_set_state(inputPipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+            std::string reason = popError(inputPipeline, 0);
+            lastError = "cannot open the audio input" + (reason.empty() ? "" : ": " + reason);
+            closeInput();
+            return false;
+        }
+        // Wait for the first sound, watching the bus for a failure of the device meanwhile.
+        double timeout;
+        {
+            std::lock_guard lock(settingsMutex);
+            timeout = startTimeout;
+        }
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(timeout);
+        while (true) {
+            std::string reason = popError(inputPipeline, 0);
+            if (!reason.empty()) {
+                lastError = "the audio input failed: " + reason;
+                closeInput();
+                return false;
+            }
+            std::unique_lock lock(mutex);
+            if (firstSound.wait_for(lock, std::chrono::milliseconds(20), [this] { return soundArrived; }))
+                break;
+            if (std::chrono::steady_clock::now() >= deadline) {
+                lock.unlock();
+                lastError = "no sound came from the audio input";
+                closeInput();
+                return false;
+            }
+        }
+        {
+            std::lock_guard lock(mutex);
+            if (writer || openWriter()) {
+                for (GstBuffer* buffer : pending) {
+                    push(buffer);
+                    gst_buffer_unref(buffer);
+                }
+                pending.clear();
+                return true;
+            }
+        }
+        closeInput();
+        return false;
     }
 };
 
 void AudioCapture::setInputDescription(std::string description) {
-    std::lock_guard lock(inputMutex);
+    std::lock_guard lock(settingsMutex);
     inputDescription = std::move(description);
 }
 
-std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, FileFormat format, int* status) {
+void AudioCapture::setStartTimeout(double seconds) {
+    std::lock_guard lock(settingsMutex);
+    startTimeout = seconds > 0 ? seconds : 5;
+}
+
+std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, FileFormat format, int* status,
+                                                   int channels) {
     auto fail = [&](int code) {
         if (status)
             *status = code;
         return nullptr;
     };
-    if (!initialize())
+    if (!initializeGStreamer())
         return fail(-1);
-    std::string input;
-    {
-        std::lock_guard lock(inputMutex);
-        input = inputDescription.empty() ? "autoaudiosrc" : inputDescription;
-    }
-    std::string encoder = format == FileFormat::Wave ? "wavenc" : "voaacenc ! mp4mux";
-    std::string description =
-        input + " ! audioconvert ! audioresample ! audio/x-raw,format=S16LE,rate=" + std::to_string(sampleRate) +
-        ",channels=" + std::to_string(channels) + ",layout=interleaved ! identity name=gate ! " + encoder +
-        " ! filesink name=file async=false";
-    GError* error = nullptr;
-    GstElement* pipeline = gst_parse_launch(description.c_str(), &error);
-    if (error) {
-        std::fprintf(stderr, "audio: cannot build the recording pipeline: %s\n", error->message);
-        g_error_free(error);
-        if (pipeline)
-            gst_object_unref(pipeline);
-        return fail(-2);
-    }
     auto owned = std::make_unique<Pipeline>();
-    owned->pipeline = pipeline;
-    // The path goes in as a property, never through the pipeline text.
-    GstElement* file = gst_bin_get_by_name(GST_BIN(pipeline), "file");
-    g_object_set(file, "location", path.c_str(), nullptr);
-    gst_object_unref(file);
-    GstElement* gate = gst_bin_get_by_name(GST_BIN(pipeline), "gate");
-    GstPad* pad = gst_element_get_static_pad(gate, "src");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &Pipeline::onBuffer, owned.get(), nullptr);
-    gst_object_unref(pad);
-    gst_object_unref(gate);
-
-    if (gst_element_set_state(pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
-        std::fprintf(stderr, "audio: cannot open the input or the file %s\n", path.c_str());
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-        owned->pipeline = nullptr;
-        return fail(-3);
+    owned->path = path;
+    owned->channels = channels == 1 ? 1 : 2;
+    {
+        std::lock_guard lock(settingsMutex);
+        owned->input = inputDescription.empty() ? "autoaudiosrc" : inputDescription;
     }
-    // A failure while opening shows on the bus within the state change (a missing device, an unwritable
-    // file), so wait for it to settle.
-    GstState state;
-    if (gst_element_get_state(pipeline, &state, nullptr, 5 * GST_SECOND) == GST_STATE_CHANGE_FAILURE) {
-        std::fprintf(stderr, "audio: cannot start the input for %s\n", path.c_str());
-        gst_element_set_state(pipeline, GST_STATE_NULL);
-        gst_object_unref(pipeline);
-        owned->pipeline = nullptr;
-        return fail(-4);
+    owned->encoder = format == FileFormat::Wave ? "wavenc" : "voaacenc ! mp4mux";
+    // Both halves must be buildable now; neither opens a device or a file yet.
+    for (const std::string& description :
+         {owned->input + " ! audioconvert ! appsink", "appsrc ! " + owned->encoder + " ! fakesink"}) {
+        std::string message;
+        GstElement* check = parse(description, message);
+        if (!check) {
+            std::fprintf(stderr, "audio: cannot build the recording pipeline: %s\n", message.c_str());
+            return fail(-2);
+        }
+        gst_object_unref(check);
     }
     if (status)
         *status = 0;
@@ -143,17 +299,26 @@ AudioCapture::AudioCapture(std::unique_ptr<Pipeline> pipeline) : m_pipeline(std:
 AudioCapture::~AudioCapture() = default;
 
 int AudioCapture::start() {
-    m_pipeline->capturing = true;
-    return 0;
+    if (m_pipeline->inputPipeline)
+        return 0;
+    m_pipeline->lastError.clear();
+    if (m_pipeline->openInput())
+        return 0;
+    std::fprintf(stderr, "audio: %s\n", m_pipeline->lastError.c_str());
+    return -5;
 }
 
 int AudioCapture::stop() {
-    m_pipeline->capturing = false;
+    m_pipeline->closeInput();
     return 0;
 }
 
 bool AudioCapture::isCapturing() const {
     return m_pipeline->capturing;
+}
+
+std::string AudioCapture::lastErrorMessage() const {
+    return m_pipeline->lastError;
 }
 
 } // namespace platform

@@ -6,27 +6,35 @@
 namespace platform {
 
 // Records the default audio input into a new file: 16-bit PCM in a WAVE file, or AAC in an MPEG-4 audio
-// file, both 44,100 Hz stereo (a mono input feeds both channels). The input runs from creation; only
-// the time between start() and stop() reaches the file, without gaps for the stopped time. The file is
-// complete when the capture is destroyed.
+// file, both 44,100 Hz, stereo (a mono input feeds both channels) or mono. The input is opened by start()
+// and released by stop(); what it delivers in between reaches the file, without gaps for the stopped time.
+// The file is made when the first sound arrives and is complete when the capture is destroyed; a capture
+// that never received sound leaves no file.
 class AudioCapture {
 public:
     enum class FileFormat { Wave, Mpeg4AAC };
 
-    // Nonzero failure status and a message on standard error when the input or the file cannot be set up.
-    static std::unique_ptr<AudioCapture> create(const std::string& path, FileFormat format, int* status = nullptr);
+    // Nonzero failure status and a message on standard error when the input description or the encoder
+    // cannot be set up.
+    static std::unique_ptr<AudioCapture> create(const std::string& path, FileFormat format, int* status = nullptr,
+                                                int channels = 2);
     ~AudioCapture();
     AudioCapture(const AudioCapture&) = delete;
     AudioCapture& operator=(const AudioCapture&) = delete;
 
-    // 0 on success.
+    // 0 on success. Start fails (nonzero, with lastErrorMessage()) when the input reports an error or
+    // delivers no sound within the start timeout, or when the file cannot be written.
     int start();
     int stop();
     bool isCapturing() const;
+    // The reason of the last failure; empty after a success.
+    std::string lastErrorMessage() const;
 
     // The input element used in place of the default device, as a pipeline description (for example a
     // generated tone, so that tests need no sound card); empty restores the default input.
     static void setInputDescription(std::string description);
+    // How long start() waits for the first sound (seconds; 5 by default).
+    static void setStartTimeout(double seconds);
 
 private:
     struct Pipeline;

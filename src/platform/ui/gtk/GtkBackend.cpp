@@ -1,6 +1,8 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include "platform/ui/gtk/GtkChrome.h"
+#include "platform/ui/gtk/GtkScreenCapture.h"
+#include "platform/ui/ScreenAccess.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -255,6 +257,7 @@ public:
             gtk_window_present(m_gtkWindow);
             gtk_widget_grab_focus(m_area);
         }
+        placeOnScreen(m_window.frame());
     }
     void hide() override { gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), FALSE); }
     void setTitle(const std::string& title) override { gtk_window_set_title(m_gtkWindow, title.c_str()); }
@@ -264,6 +267,7 @@ public:
         gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(frame.width()));
         gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(frame.height()));
         gtk_window_set_default_size(m_gtkWindow, int(frame.width()), int(frame.height()));
+        placeOnScreen(frame);
     }
     void flush(const std::vector<Rect>&) override { gtk_widget_queue_draw(m_area); }
     void setTransientFor(Window* parent) override {
@@ -280,6 +284,25 @@ public:
     GtkWidget* area() const { return m_area; }
     GtkIMContext* inputMethod() const { return m_inputMethod; }
     Window& window() const { return m_window; }
+
+    // A non-activating panel (such as one that follows the pointer) is placed where its frame says, above the
+    // other windows; GTK leaves the places of other windows to the window manager.
+    void placeOnScreen(const Rect& frame) {
+        if (!(m_window.styleMask() & Window::NonactivatingPanel))
+            return;
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!surface || !GDK_IS_X11_DISPLAY(display))
+            return;
+        ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+        int rootHeight = DisplayHeight(xdisplay, DefaultScreen(xdisplay));
+        XMoveResizeWindow(xdisplay, gdk_x11_surface_get_xid(surface), int(frame.origin.x),
+                          rootHeight - int(frame.origin.y + frame.height()), unsigned(std::max(1.0, frame.width())),
+                          unsigned(std::max(1.0, frame.height())));
+        if (gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow)))
+            XRaiseWindow(xdisplay, gdk_x11_surface_get_xid(surface));
+        XFlush(xdisplay);
+    }
 
 private:
     Point toWindow(double x, double y) const { return {x, m_window.frame().height() - y}; }
@@ -651,7 +674,10 @@ GtkWindow* parentOf(Window* window) {
 
 } // namespace
 
-GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {}
+GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {
+    ScreenAccess::shared() = {[this](const Rect& rect) { return captureScreenRect(rect); },
+                              [this] { return mouseLocation(); }};
+}
 
 std::unique_ptr<GtkBackend> GtkBackend::make() {
     if (!g_get_prgname())
@@ -699,6 +725,7 @@ bool GtkBackend::installIfDisplayAvailable() {
 }
 
 GtkBackend::~GtkBackend() {
+    ScreenAccess::shared() = {};
     RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
     if (m_impl->application) {
         g_signal_handlers_disconnect_by_data(m_impl->application, m_impl.get());
@@ -1284,21 +1311,8 @@ std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
     auto topLeft = screenPointOfWindowPoint(window, {0, window.frame().height()});
     if (!topLeft)
         return nullptr;
-    ::Display* xdisplay = gdk_x11_display_get_xdisplay(gdk_display_get_default());
-    int width = int(window.frame().width()), height = int(window.frame().height());
-    XImage* image = XGetImage(xdisplay, DefaultRootWindow(xdisplay), int(topLeft->x), int(topLeft->y), unsigned(width),
-                              unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
-    auto bitmap = BitmapImageRep::make(width, height, {double(width), double(height)});
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(bitmap->bitmapData() + y * bitmap->bytesPerRow());
-        for (int x = 0; x < width; ++x)
-            row[x] = 0xFF000000u | uint32_t(XGetPixel(image, x, y) & 0xFFFFFF);
-    }
-    bitmap->didChangeBitmapData();
-    XDestroyImage(image);
-    return bitmap;
+    return grabRootWindowRect(int(topLeft->x), int(topLeft->y), int(window.frame().width()),
+                              int(window.frame().height()));
 }
 
 } // namespace platform

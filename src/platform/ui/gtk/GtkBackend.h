@@ -45,6 +45,10 @@ public:
     int64_t runOpenPanel(OpenPanel& panel) override;
     bool runPrintDialog(PrintOperation& operation) override;
     int64_t popUpMenu(const Menu& menu, Window& window, Point location) override;
+    // Through the desktop portal's screenshot when the session bus has it, else the X11 root window; both
+    // are installed as the process's ScreenAccess while the backend lives.
+    std::shared_ptr<BitmapImageRep> captureScreenRect(const Rect& rect);
+    std::optional<Point> mouseLocation();
     void mainMenuDidChange() override;
     void userInterfaceItemsDidChange() override;
 

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "media/QXEditorPanelController.h"
+#include "platform/graphics/Image.h"
+
+#include <optional>
+#include <string>
+
+namespace platform {
+class ScrollView;
+class SegmentedControl;
+} // namespace platform
+class HSIKImageView;
+
+// The image panel: the picture zoomed and turned in an image view, a tools control whose segment tags
+// name the commands (101 crop .. 109 flip vertically) and the tool modes (200 none .. 207 annotate).
+class QXCaptureImageEditor : public QXEditorPanelController {
+public:
+    enum ToolMode { ToolModeNone, ToolModeSelect, ToolModeSelectRect, ToolModeSelectEllipse, ToolModeSelectLasso,
+                    ToolModeCrop, ToolModeRotate, ToolModeAnnotate };
+
+    QXCaptureImageEditor();
+    std::shared_ptr<platform::View> view() override;
+    HSIKImageView& imageView();
+    platform::SegmentedControl& toolsSegment();
+
+    void setImage(const platform::Image& image);
+    // The picture as edited (turned and flipped), at its own size.
+    std::optional<platform::Image> currentImage() const;
+    ToolMode toolMode() const { return m_toolMode; }
+    void setToolMode(ToolMode mode) { m_toolMode = mode; }
+
+    // The action name of a command tag, the tag of a mode, the mode of a tag.
+    static std::optional<std::string> actionForTag(int64_t tag);
+    static int64_t tagForTool(ToolMode mode);
+    static std::optional<ToolMode> toolForTag(int64_t tag);
+
+    void editorViewWillAddToView(platform::View& container) override;
+    void editorViewDidAddToView() override;
+    void editorViewWillRemove() override;
+    void updateUI();
+    void segmentAction();
+    void doZoom(int64_t tag);
+    void chooseTarget(int64_t tag) { m_targetType = int(tag); }
+    // Runs a command of the tools control on the image view.
+    void performImageAction(const std::string& action);
+
+private:
+    std::shared_ptr<platform::View> m_view;
+    std::shared_ptr<platform::ScrollView> m_scrollView;
+    std::shared_ptr<HSIKImageView> m_imageView;
+    std::shared_ptr<platform::SegmentedControl> m_toolsSegment;
+    ToolMode m_toolMode = ToolModeNone;
+};

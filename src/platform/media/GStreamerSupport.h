@@ -1,0 +1,6 @@
+#pragma once
+
+// Initializes GStreamer once for the process; false (with a message on standard error) when it cannot be.
+namespace platform {
+bool initializeGStreamer();
+}

@@ -1,0 +1,10 @@
+#include "platform/ui/ScreenAccess.h"
+
+namespace platform {
+
+ScreenAccess& ScreenAccess::shared() {
+    static ScreenAccess access;
+    return access;
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#include "window/QXWindowController.h"
+
+#include "media/QXAttachToolsController.h"
+#include "media/QXCaptureController.h"
+#include "media/QXCaptureToolsController.h"
+#include "platform/ui/Window.h"
+
+QXCaptureController& QXWindowController::captureController() {
+    auto& controller = *QXCaptureController::shared();
+    controller.setCurrentController(this);
+    return controller;
+}
+
+platform::Window* QXWindowController::captureWindow() {
+    return isWindowLoaded() ? window().get() : nullptr;
+}
+
+// The new note opens in the window's note editor.
+std::shared_ptr<QXNode> QXWindowController::addTextNoteWithText(const platform::AttributedString& text) {
+    auto note = QXCaptureTarget::addTextNoteWithText(text);
+    if (note)
+        showTextEditor();
+    return note;
+}
+
+QXCaptureToolsController& QXWindowController::capturePopoverController() {
+    if (!m_capturePopover)
+        m_capturePopover = std::make_shared<QXCaptureToolsController>();
+    return *m_capturePopover;
+}
+
+QXAttachToolsController& QXWindowController::attachPopoverController() {
+    if (!m_attachPopover)
+        m_attachPopover = std::make_shared<QXAttachToolsController>();
+    return *m_attachPopover;
+}
+
+void QXWindowController::registerCaptureActions() {
+    setActionHandler("captureScreen:", [this](auto*) { captureController().captureScreenshot(); });
+    setActionHandler("captureScreenRegion:", [this](auto*) { captureController().captureScreenshotRegion(); });
+    setActionHandler("addPhoto:", [this](auto*) { captureController().capturePhoto(); });
+    setActionHandler("capturePasteboard:", [this](auto*) { captureController().captureText(); });
+    setActionHandler("addSoundNote:", [this](auto*) { captureController().captureSound(); });
+    auto show = [this](QXCaptureToolsController& popover) {
+        auto content = isWindowLoaded() ? window()->contentView() : nullptr;
+        if (!content)
+            return;
+        popover.toolsView();
+        popover.setPreferedPosition(platform::RectEdge::MinY);
+        platform::Rect bounds = content->bounds();
+        // Under the toolbar's right part, where the capture and attach items sit.
+        popover.showWithPositioningView(*content, {bounds.maxX() - 120, bounds.maxY() - 4, 1, 1});
+    };
+    setActionHandler("showCaptureTools:", [this, show](auto*) { show(capturePopoverController()); });
+    setActionHandler("showAttachTools:", [this, show](auto*) { show(attachPopoverController()); });
+}

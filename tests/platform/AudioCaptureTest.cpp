@@ -1,0 +1,124 @@
+#include "support/TestSupport.h"
+
+#include "platform/media/AudioCapture.h"
+#include "platform/media/Sound.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <regex>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AudioCapture;
+
+struct AudioCaptureTest : ::testing::Test {
+    void SetUp() override { AudioCapture::setStartTimeout(1.5); }
+    void TearDown() override {
+        AudioCapture::setInputDescription({});
+        AudioCapture::setStartTimeout(5);
+    }
+    testsupport::TemporaryFolder folder;
+};
+
+// A generated tone: the file plays (the media discoverer reads it) and Python's wave module finds 16-bit
+// mono 44,100 Hz PCM as long as the two recorded stretches, the stopped time left out.
+TEST_F(AudioCaptureTest, RecordsAPlayableWaveFromTheTestSource) {
+    AudioCapture::setInputDescription("audiotestsrc is-live=true freq=440");
+    std::string path = folder.file("note.wav");
+    {
+        auto capture = AudioCapture::create(path, AudioCapture::FileFormat::Wave, nullptr, 1);
+        ASSERT_NE(capture, nullptr);
+        // Nothing is opened before start.
+        EXPECT_FALSE(std::filesystem::exists(path));
+        ASSERT_EQ(capture->start(), 0) << capture->lastErrorMessage();
+        EXPECT_TRUE(capture->isCapturing());
+        std::this_thread::sleep_for(500ms);
+        EXPECT_EQ(capture->stop(), 0);
+        EXPECT_FALSE(capture->isCapturing());
+        std::this_thread::sleep_for(400ms);
+        ASSERT_EQ(capture->start(), 0) << capture->lastErrorMessage();
+        std::this_thread::sleep_for(500ms);
+        capture->stop();
+    }
+    bool ok = false;
+    std::string out = testsupport::commandOutput(
+        "python3 -c 'import sys, wave\n"
+        "w = wave.open(sys.argv[1])\n"
+        "print(w.getnchannels(), w.getsampwidth(), w.getframerate(), round(w.getnframes() / w.getframerate(), 2))' " +
+            testsupport::shellQuoted(path),
+        &ok);
+    ASSERT_TRUE(ok) << out;
+    std::istringstream fields(out);
+    int channels = 0, width = 0, rate = 0;
+    double seconds = 0;
+    fields >> channels >> width >> rate >> seconds;
+    EXPECT_EQ(channels, 1);
+    EXPECT_EQ(width, 2);
+    EXPECT_EQ(rate, 44100);
+    EXPECT_NEAR(seconds, 1.0, 0.25);
+
+    if (!testsupport::hasTool("gst-discoverer-1.0"))
+        GTEST_SKIP() << "gst-discoverer-1.0 is not installed";
+    out = testsupport::commandOutput("gst-discoverer-1.0 -v " + testsupport::shellQuoted(path), &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_NE(out.find("Channels: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("Sample rate: 44100"), std::string::npos) << out;
+
+    // And it plays back to its end.
+    platform::Sound::setOutputDescription("fakesink sync=true");
+    auto sound = platform::Sound::withContentsOfFile(path);
+    platform::Sound::setOutputDescription({});
+    ASSERT_NE(sound, nullptr);
+    EXPECT_NEAR(sound->duration(), seconds, 0.05);
+}
+
+// Sources that fail: one that errors, one that never delivers sound. Each start reports it, the input is
+// closed again, and no file is left behind.
+TEST_F(AudioCaptureTest, AFailingSourceReportsTheFailureAndWritesNothing) {
+    struct Case {
+        const char* input;
+        const char* message;
+    };
+    std::string missing = folder.file("missing.wav");
+    const std::string failing = "filesrc location=" + missing + " ! wavparse";
+    const Case cases[] = {
+        {failing.c_str(), "cannot open the audio input: Resource not found"},
+        {"audiotestsrc is-live=true ! identity error-after=1", "the audio input failed"},
+        {"audiotestsrc num-buffers=0", "no sound came from the audio input"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.input);
+        AudioCapture::setInputDescription(test.input);
+        std::string path = folder.file("silent.m4a");
+        {
+            auto capture = AudioCapture::create(path, AudioCapture::FileFormat::Mpeg4AAC);
+            ASSERT_NE(capture, nullptr);
+            EXPECT_NE(capture->start(), 0);
+            EXPECT_NE(capture->lastErrorMessage().find(test.message), std::string::npos)
+                << capture->lastErrorMessage();
+            EXPECT_FALSE(capture->isCapturing());
+        }
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+    // A name that is no element fails at creation.
+    AudioCapture::setInputDescription("nosuchaudiosource");
+    int status = 0;
+    EXPECT_EQ(AudioCapture::create(folder.file("x.wav"), AudioCapture::FileFormat::Wave, &status), nullptr);
+    EXPECT_EQ(status, -2);
+}
+
+// A folder that cannot take the file: the input delivered sound, yet start fails and nothing is left open.
+TEST_F(AudioCaptureTest, AnUnwritableFileFailsAtStart) {
+    AudioCapture::setInputDescription("audiotestsrc is-live=true");
+    auto capture = AudioCapture::create(folder.file("no/such/folder/note.wav"), AudioCapture::FileFormat::Wave);
+    ASSERT_NE(capture, nullptr);
+    EXPECT_NE(capture->start(), 0);
+    EXPECT_NE(capture->lastErrorMessage().find("cannot write the file"), std::string::npos)
+        << capture->lastErrorMessage();
+    EXPECT_FALSE(capture->isCapturing());
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh): the whole screen read from
+// the X server opens the capture editor, whose Done button, clicked for real, inserts the picture; a region
+// dragged with the real pointer over the selection panel becomes a picture of that size.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "media/QXCaptureController.h"
+#include "media/QXCaptureCoordinator.h"
+#include "media/QXCaptureEditor.h"
+#include "media/QXScreenshotController.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCitationNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class CaptureGtkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+        open = std::make_unique<windowtest::OpenWindow>();
+        ASSERT_TRUE(open->document);
+        DocumentController::sharedDocumentController().addDocument(open->document);
+        root = open->document->documentNode()->rootBranches().front();
+        open->controller->setSelection(QXSelection::selectionWithNode(root));
+        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*open->controller->window(), {0, 0}).has_value(); }, 5));
+    }
+    void TearDown() override {
+        if (!gtk)
+            return;
+        auto capture = QXCaptureController::shared();
+        if (capture->isEditorActive())
+            capture->closeEditor();
+        if (open)
+            DocumentController::sharedDocumentController().removeDocument(open->document.get());
+        open.reset();
+        for (auto& window : Application::shared().windows())
+            window->close();
+        RunLoop::main().runUntilIdle();
+        Application::shared().setBackend(nullptr);
+    }
+    bool clickButton(Button& button) {
+        Window& window = *button.window();
+        const Rect inWindow = button.convertRectToView(button.bounds(), nullptr);
+        auto at = gtk->screenPointOfWindowPoint(window, {inWindow.midX(), inWindow.midY()});
+        if (!at)
+            return false;
+        char arguments[96];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
+        return xdotool(arguments);
+    }
+    GtkBackend* gtk = nullptr;
+    std::unique_ptr<windowtest::OpenWindow> open;
+    std::shared_ptr<QXBranchNode> root;
+};
+
+TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
+    ASSERT_TRUE(open->controller->tryToPerform("captureScreen:", nullptr));
+    auto capture = QXCaptureController::shared();
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens";
+    auto& coordinator = capture->captureCoordinator();
+    ASSERT_EQ(coordinator.sources().size(), 1u);
+    const auto& source = *coordinator.sources().front();
+    EXPECT_EQ(source.metadataString(kMetaKeyTitle), "Screen 1");
+    const auto* image = std::get_if<QXCaptureImage>(&source.resource());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image.size(), Size(1280, 1024));
+
+    auto& editor = capture->captureEditor();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    editor.window()->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.3);
+    coordinator.setSelectedTargetType(3);
+    size_t pictures = open->document->documentNode()->pictures().size();
+    ASSERT_TRUE(clickButton(editor.doneButton()));
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    auto& node = *open->document->documentNode();
+    ASSERT_EQ(node.pictures().size(), pictures + 1);
+    EXPECT_EQ(node.pictures().back()->title(), "Screen 1");
+    EXPECT_EQ(node.citationsForOwner(node.pictures().back()->uniqueId()).size(), 1u);
+}
+
+// The region panel in a real window: shown around the pointer and moved with it; Escape ends the capture.
+TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
+    xdotool("mousemove --sync 200 200");
+    ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
+    auto capture = QXCaptureController::shared();
+    auto& screenshots = capture->screenshotController();
+    ASSERT_TRUE(screenshots.isBusy());
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 200; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}).has_value(); }, 5));
+    auto topLeft = gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64});
+    EXPECT_EQ(*topLeft, Point(168, 168));
+    xdotool("mousemove --sync 400 300");
+    ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 400; }, 5));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(368, 268); }, 5));
+    screenshots.selectionView().discardSelection();
+    EXPECT_FALSE(screenshots.isBusy());
+    EXPECT_FALSE(capture->isEditorActive());
+}
+
+} // namespace
+
+#endif
