@@ -3,7 +3,9 @@
 #include "canvas/QXToolManager.h"
 #include "views/QXBranchTitleTool.h"
 #include "views/QXDropTool.h"
+#include "views/QXInplaceOutlineTool.h"
 #include "views/QXSelectionTool.h"
+#include "views/QXYellowNoteTool.h"
 
 void QXRegisterViewTools() {
     static bool registered = false;
@@ -24,5 +26,11 @@ void QXRegisterViewTools() {
     });
     manager.registerTool("QXDropTool",
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXDropTool>(); });
+    manager.registerTool("QXYellowNoteTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXYellowNoteTool>();
+    });
+    manager.registerTool("QXInplaceOutlineTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXInplaceOutlineTool>();
+    });
     manager.installEventHooks();
 }

@@ -8,6 +8,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/Window.h"
 #include "views/QXMindMapView.h"
@@ -60,6 +61,7 @@ void QXWindowController::registerBranchActions() {
     setActionHandler("addPrebranch:", [this](auto*) { addPrebranch(); });
     setActionHandler("addRootBranch:", [this](auto*) { addRootBranch(std::nullopt); });
     setActionHandler("removeSelectedNodes:", [this](auto*) { removeSelectedNodes(); });
+    setActionHandler("addComment:", [this](auto*) { addComment(); });
 }
 
 std::shared_ptr<QXLayoutContextObserver> QXWindowController::layoutContextObserver() {
@@ -211,6 +213,22 @@ void QXWindowController::removeSelectedNodes() {
             node->removeRootBranch(branch);
     }
     setSelection(nullptr);
+}
+
+void QXWindowController::addComment() {
+    auto branches = selection()->allBranches();
+    QXLayoutContext* context = layoutContext();
+    if (branches.empty() || !context)
+        return;
+    QXToolManager::sharedManager().finalizeCurrentTool();
+    const auto& branch = branches.back();
+    auto comment = branch->comment() ? branch->comment() : branch->addComment();
+    QXTool* tool = QXToolManager::sharedManager().activateToolNamed("QXYellowNoteTool", comment, context, platform::Event());
+    if (auto* text = tool ? tool->textView() : nullptr) {
+        text->selectAll();
+        if (auto* window = text->window())
+            window->makeFirstResponder(text);
+    }
 }
 
 void QXWindowController::currentToolDiscardedWithKeyCode(int /*keyCode*/) {
