@@ -88,6 +88,7 @@ void QXYellowNoteView::setTool(QXYellowNoteTool* tool) {
         m_textView->setFieldEditor(false);
         m_textView->setRichText(false);
         m_textView->setEditable(true);
+        m_textView->setDrawsBackground(false);
         m_textView->setPostsFrameChangedNotifications(true);
     }
     if (!m_scrollView) {
