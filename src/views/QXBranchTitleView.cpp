@@ -13,6 +13,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "views/QXBranchTitleTool.h"
+#include "views/QXInPlaceEditor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,15 +57,7 @@ QXBranchTitleView::~QXBranchTitleView() {
 }
 
 void QXBranchTitleView::cleanUp() {
-    if (m_textView) {
-        m_textView->setDelegate(nullptr);
-        m_textView->removeFromSuperview();
-        m_textView.reset();
-    }
-    if (m_scrollView) {
-        m_scrollView->removeFromSuperview();
-        m_scrollView.reset();
-    }
+    QXRemoveEditorViews(m_textView, m_scrollView);
     m_backColor.reset();
 }
 
@@ -79,14 +72,7 @@ void QXBranchTitleView::setTool(QXBranchTitleTool* tool) {
         m_textView->setPostsFrameChangedNotifications(true);
     }
     if (!m_scrollView) {
-        m_scrollView = std::make_shared<platform::ScrollView>(bounds());
-        m_scrollView->setHasHorizontalScroller(false);
-        m_scrollView->setHasVerticalScroller(false);
-        m_scrollView->setAutohidesScrollers(false);
-        m_scrollView->contentView().setDrawsBackground(false);
-        m_scrollView->setAutoresizingMask(WidthSizable | HeightSizable);
-        m_scrollView->setLineScroll(20);
-        m_scrollView->setDocumentView(m_textView);
+        m_scrollView = QXMakeEditorScrollView(bounds(), m_textView);
         addSubview(m_scrollView);
     }
 }

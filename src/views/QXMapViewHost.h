@@ -17,6 +17,7 @@ class QXBranchNode;
 class QXDocumentNode;
 class QXLayoutContextObserver;
 class QXReferenceNode;
+class QXWindowControlling;
 
 // What a map view needs of the document window that shows it: the document, the selection and the branch
 // commands its keys and clicks start. The window controller implements it; neutral defaults otherwise.
@@ -43,6 +44,8 @@ public:
     virtual void togglePresentationMode() {}
     virtual void presentationGoNext() {}
     virtual void presentationGoPrev() {}
+    // The window as the document views other than the map see it (an outline laid on the map); may be null.
+    virtual QXWindowControlling* windowControlling() { return nullptr; }
     // A title tool closed with Return (36) or Escape (53).
     virtual void currentToolDiscardedWithKeyCode(int /*keyCode*/) {}
 

@@ -123,11 +123,21 @@ void QXOutlineMapView::viewDidMoveToWindow() {
 
 // ---- Rows
 
+void QXOutlineMapView::setRootBranch(std::shared_ptr<QXBranchNode> branch) {
+    if (branch == m_rootBranch)
+        return;
+    m_rootBranch = std::move(branch);
+    reloadData();
+    postUpdateCollapse();
+}
+
 std::vector<std::shared_ptr<QXBranchNode>> QXOutlineMapView::childrenOf(QXBranchNode* parent) const {
     if (parent)
         return parent->branches();
     if (!m_documentNode)
         return {};
+    if (m_rootBranch)
+        return {m_rootBranch};
     if (m_context)
         if (auto* focused = m_context->focusedBranch(); focused && focused->isBranch())
             return {std::static_pointer_cast<QXBranchNode>(focused->shared_from_this())};
@@ -140,6 +150,8 @@ int64_t QXOutlineMapView::numberOfChildrenOfItem(platform::OutlineView&, Outline
         return int64_t(branch->branches().size());
     if (!m_documentNode)
         return 0;
+    if (m_rootBranch)
+        return 1;
     if (m_context && m_context->focusedBranch() && m_context->focusedBranch()->isBranch())
         return 1;
     return int64_t(m_documentNode->rootBranches().size());
@@ -150,6 +162,8 @@ OutlineItem QXOutlineMapView::child(platform::OutlineView&, int64_t index, Outli
     if (branch)
         return index >= 0 && size_t(index) < branch->branches().size() ? branch->branches()[size_t(index)].get()
                                                                        : nullptr;
+    if (m_rootBranch)
+        return m_rootBranch.get();
     if (m_context && m_context->focusedBranch() && m_context->focusedBranch()->isBranch())
         return m_context->focusedBranch();
     const auto& roots = m_documentNode->rootBranches();

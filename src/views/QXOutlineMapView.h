@@ -83,6 +83,11 @@ public:
     void viewWillMoveToWindow(platform::Window* window) override;
     void viewDidMoveToWindow() override;
 
+    // The one branch shown at the top level in place of the focused branch or the root branches, without
+    // changing the document's focus (the outline laid on the map); null shows the document again.
+    QXBranchNode* rootBranch() const { return m_rootBranch.get(); }
+    void setRootBranch(std::shared_ptr<QXBranchNode> branch);
+
     // ---- Reloading ----
     void lockReload() { ++m_lockReload; }
     void unlockReload();
@@ -227,6 +232,7 @@ private:
     std::vector<std::shared_ptr<QXBranchNode>> childrenOf(QXBranchNode* parent) const;
 
     QXWindowControlling* m_controller = nullptr;
+    std::shared_ptr<QXBranchNode> m_rootBranch;
     std::shared_ptr<QXLayoutContext> m_context;
     QXDocumentNode* m_documentNode = nullptr;
     std::string m_layoutName = "outline";

@@ -7,7 +7,9 @@
 #include "views/QXDragBranchTool.h"
 #include "views/QXDragFloatingTool.h"
 #include "views/QXDropTool.h"
+#include "views/QXInplaceOutlineTool.h"
 #include "views/QXSelectionTool.h"
+#include "views/QXYellowNoteTool.h"
 
 void QXRegisterViewTools() {
     static bool registered = false;
@@ -37,6 +39,12 @@ void QXRegisterViewTools() {
                          [](std::shared_ptr<void>, QXLayoutContext*) { return std::make_shared<QXConnectionTool>(); });
     manager.registerTool("QXContextMenuTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXContextMenuTool>();
+    });
+    manager.registerTool("QXYellowNoteTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXYellowNoteTool>();
+    });
+    manager.registerTool("QXInplaceOutlineTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXInplaceOutlineTool>();
     });
     manager.installEventHooks();
 }

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/UserInterfaceItem.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "utilities/HSHyperlinkPanel.h"
 #include "window/QXWindowController.h"
@@ -176,8 +177,16 @@ void QXWindowController::addComment() {
         platform::Application::shared().beep();
         return;
     }
+    QXToolManager::sharedManager().finalizeCurrentTool();
     auto comment = branch->comment() ? branch->comment() : branch->addComment();
-    QXToolManager::sharedManager().activateToolNamed("QXYellowNoteTool", comment, layoutContext(), platform::Event());
+    // The note opens with its text selected, ready to be typed over.
+    QXTool* tool =
+        QXToolManager::sharedManager().activateToolNamed("QXYellowNoteTool", comment, layoutContext(), platform::Event());
+    if (auto* text = tool ? tool->textView() : nullptr) {
+        text->selectAll();
+        if (auto* window = text->window())
+            window->makeFirstResponder(text);
+    }
 }
 
 std::shared_ptr<QXCommentNode> QXWindowController::addTextNoteWithString(const std::string& text) {

@@ -9,6 +9,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/Window.h"
 #include "views/QXConnectionTool.h"

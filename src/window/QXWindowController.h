@@ -305,6 +305,9 @@ public:
     void addPrebranch() override;
     void addRootBranch(std::optional<platform::Point> canvasPoint) override;
     void removeSelectedNodes() override;
+    // Gives the last selected branch a comment when it has none and opens it as a note, its text selected.
+    void addComment();
+    QXWindowControlling* windowControlling() override { return &viewsBridge(); }
     void currentToolDiscardedWithKeyCode(int keyCode) override;
     // The tool editing in one of this window's layout contexts commits what it holds.
     void commitEditingTool();

@@ -2,7 +2,7 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=mapview-session.sh): editing a map in a real window. The root branch of
 # the welcome map is clicked (found by the blue of its picture), renamed by typing and Return, the rename is
 # undone with Ctrl+Z and saved with Ctrl+S; then renamed again and saved. The command line's outline shows
-# what each save wrote.
+# what each save wrote. Last, the root's comment is opened as a note, retyped and saved.
 program=$1
 shot=$2
 work=$(mktemp -d)
@@ -78,4 +78,32 @@ sleep 0.5
 text=$(outline)
 echo "$text" | head -n 3
 echo "$text" | grep -q "^Renamed map" || fail "the typed title was not saved"
+
+# The root's comment opens as a note from its indicator (pale yellow, right of the root's title: searched below
+# and right of its picture, clear of the floating comment on its left); a click into the note, typing and Escape
+# store the text, which the next save writes.
+set -- $("$shot" "$win" --find 3380e6)
+at=$("$shot" "$win" --find fffac8 5 "$1" "$2" 160 90) ||
+    fail "the root's comment indicator is not on the screen"
+echo "comment indicator at $at"
+set -- $at
+xdotool mousemove --window "$win" "$1" "$2" click 1
+sleep 1
+# The paper's top-left corner is its purest yellow.
+note=$("$shot" "$win" --find ffff80 1) || fail "the note did not open"
+echo "note corner at $note"
+set -- $note
+xdotool mousemove --window "$win" $(($1 + 40)) $(($2 + 45)) click 1
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 40 "Typed note"
+xdotool key Escape
+sleep 0.5
+stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+sleep 1.1
+xdotool key ctrl+s
+saved_after "$stamp" || fail "the save after the note did not save"
+sleep 0.5
+unzip -p "$work/welcome.zvd" contents.xml | grep -q "Typed note" || fail "the note's text was not saved"
+unzip -p "$work/welcome.zvd" contents.xml | grep -q "Start here" && fail "the old comment text is still saved"
 echo "PASS"

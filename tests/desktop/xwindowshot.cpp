@@ -1,7 +1,8 @@
 // Reads a window's pixels back from the X server and prints how many are coloured (clearly not grey) and how
-// many distinct colours it shows: "coloured=N distinct=M". With "--find RRGGBB" it prints instead the middle of
-// the pixels of exactly that colour, in the window's coordinates: "X Y" (status 1 when there are none). Used by
-// window-xvfb.sh and mapview-session.sh.
+// many distinct colours it shows: "coloured=N distinct=M". With "--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]]" it
+// prints instead the middle of the pixels of that colour (each channel within the tolerance, 0 unless given; only
+// inside the rectangle when one is given), in the window's coordinates: "X Y" (status 1 when there are
+// none). Used by window-xvfb.sh and mapview-session.sh.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -12,12 +13,23 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const bool find = argc == 4 && std::string(argv[2]) == "--find";
+    const bool find = (argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--find";
     if (argc != 2 && !find) {
-        std::fprintf(stderr, "usage: xwindowshot WINDOW-ID [--find RRGGBB]\n");
+        std::fprintf(stderr, "usage: xwindowshot WINDOW-ID [--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]]]\n");
         return 2;
     }
     const unsigned long wanted = find ? std::strtoul(argv[3], nullptr, 16) : 0;
+    // How far each channel may lie from the wanted colour (scaled and blended pictures).
+    const int tolerance = argc >= 5 ? std::atoi(argv[4]) : 0;
+    // Only pixels inside this rectangle of the window count (the whole window unless given).
+    const int areaX = argc == 9 ? std::atoi(argv[5]) : -1000000, areaY = argc == 9 ? std::atoi(argv[6]) : -1000000;
+    const int areaWidth = argc == 9 ? std::atoi(argv[7]) : 2000000, areaHeight = argc == 9 ? std::atoi(argv[8]) : 2000000;
+    auto matches = [&](unsigned long pixel) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int((pixel >> shift) & 0xff) - int((wanted >> shift) & 0xff)) > tolerance)
+                return false;
+        return true;
+    };
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 1;
@@ -44,7 +56,8 @@ int main(int argc, char** argv) {
         int minX = attributes.width, minY = attributes.height, maxX = -1, maxY = -1;
         for (int y = 0; y < attributes.height; ++y)
             for (int x = 0; x < attributes.width; ++x)
-                if ((XGetPixel(image, x, y) & 0xffffff) == wanted) {
+                if (x + left - x0 >= areaX && x + left - x0 < areaX + areaWidth && y + top - y0 >= areaY &&
+                    y + top - y0 < areaY + areaHeight && matches(XGetPixel(image, x, y))) {
                     minX = std::min(minX, x);
                     maxX = std::max(maxX, x);
                     minY = std::min(minY, y);

@@ -267,3 +267,45 @@ TEST(QXMindMapViewReorder, OptionArrowsMoveABranchAmongItsSiblingsByLayoutType) 
     }
 }
 
+
+// A clip view that moves the painted pixels when it scrolls must leave the window showing exactly what a full
+// repaint shows, at 100 % and at zooms, after wheel steps and jumps in every direction.
+TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
+    for (int i = 0; i < 12; ++i) {
+        auto branch = add(i % 2 ? beta : alpha, "Topic " + std::to_string(i));
+        add(branch, "Detail of " + std::to_string(i));
+    }
+    context().setSelection(QXSelection::selectionWithNode(beta));
+    platform::ClipView& clip = scroll->contentView();
+    clip.setCopiesOnScroll(true);
+    auto pixels = [&] {
+        const auto& backing = window->backingBitmap();
+        const uint8_t* bits = backing->bitmapData();
+        return std::vector<uint8_t>(bits, bits + size_t(backing->bytesPerRow()) * size_t(backing->pixelsHigh()));
+    };
+    for (double scale : {1.0, 0.88, 2.0}) {
+        scroll->setScaleFactor(scale, false);
+        settle();
+        window->display();
+        const platform::Point middle = scroll->convertPointToView({450, 350}, nullptr);
+        struct Step {
+            double dx, dy;
+        } steps[] = {{0, 1}, {0, -3}, {2, 0}, {-5, 4}, {0, 37}, {-61, -12}};
+        for (const auto& step : steps) {
+            SCOPED_TRACE(testing::Message() << "scale " << scale << " step " << step.dx << "," << step.dy);
+            const platform::Rect before = clip.bounds();
+            platform::Application::shared().sendEvent(
+                platform::Event::scrollEvent(middle, step.dx, step.dy, 0, window.get()));
+            settle();
+            window->displayIfNeeded();
+            EXPECT_NE(clip.bounds().origin, before.origin);
+            const auto scrolled = pixels();
+            window->display();
+            const auto repainted = pixels();
+            size_t differing = 0;
+            for (size_t i = 0; i < scrolled.size(); ++i)
+                differing += scrolled[i] != repainted[i];
+            EXPECT_EQ(differing, 0u);
+        }
+    }
+}

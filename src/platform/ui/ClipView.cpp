@@ -78,11 +78,16 @@ void ClipView::scrollToPoint(Point point) {
     if (copy) {
         pending = w->dirtyRects();
         inWindow = convertRectToView(visibleRect(), nullptr);
-        delta = convertSizeToView({bounds().origin.x - origin.x, bounds().origin.y - origin.y}, nullptr);
+        // Where the new origin shows now to where the old one shows: signed, whatever the flipping (a converted
+        // size is a bounding box and loses the direction).
+        const Point from = convertPointToView(origin, nullptr), to = convertPointToView(bounds().origin, nullptr);
+        delta = {to.x - from.x, to.y - from.y};
     }
-    setBoundsOrigin(origin);
+    // The pixels move first: what the new bounds invalidate is then painted in its new place rather than taken
+    // for something the move carried.
     if (copy)
         w->scrollRect(inWindow, delta, pending);
+    setBoundsOrigin(origin);
     if (auto* scroll = dynamic_cast<ScrollView*>(superview()))
         scroll->reflectScrolledClipView(*this);
 }

@@ -623,8 +623,10 @@ std::vector<Rect> TextView::lineBands(Range range) const {
 }
 
 void TextView::drawRect(const Rect& dirtyRect) {
-    Color::whiteColor().setFill();
-    BezierPath::fillRect(dirtyRect);
+    if (m_drawsBackground) {
+        Color::whiteColor().setFill();
+        BezierPath::fillRect(dirtyRect);
+    }
     bool focused = window() && window()->firstResponder() == this;
     (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
     for (const Rect& band : lineBands(m_selection))

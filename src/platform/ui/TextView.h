@@ -59,6 +59,9 @@ public:
     void setRichText(bool rich) { m_richText = rich; }
     // A field editor edits one line for a text field or a cell: inserted line breaks become spaces, other
     // control characters are dropped, and Return, Tab and Escape are left to the edited control.
+    // Whether the view fills its bounds with white before the text (on by default).
+    bool drawsBackground() const { return m_drawsBackground; }
+    void setDrawsBackground(bool draws) { m_drawsBackground = draws; }
     bool isFieldEditor() const { return m_fieldEditor; }
     void setFieldEditor(bool fieldEditor) { m_fieldEditor = fieldEditor; }
     TextViewDelegate* delegate() const { return m_delegate; }
@@ -168,6 +171,7 @@ private:
     TextAttributes m_typingAttributes;
     bool m_editable = true;
     bool m_richText = true;
+    bool m_drawsBackground = true;
     bool m_fieldEditor = false;
     TextViewDelegate* m_delegate = nullptr;
     UndoManager* m_undoManager = nullptr;
