@@ -189,7 +189,7 @@ void QXWindowController::addComment() {
     }
 }
 
-std::shared_ptr<QXCommentNode> QXWindowController::addTextNoteWithString(const std::string& text) {
+std::shared_ptr<QXReferenceNode> QXWindowController::addTextNoteWithString(const std::string& text) {
     QXBranchNode* branch = selectedBranch();
     if (!branch)
         return nullptr;

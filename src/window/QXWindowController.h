@@ -305,8 +305,6 @@ public:
     void addPrebranch() override;
     void addRootBranch(std::optional<platform::Point> canvasPoint) override;
     void removeSelectedNodes() override;
-    // Gives the last selected branch a comment when it has none and opens it as a note, its text selected.
-    void addComment();
     QXWindowControlling* windowControlling() override { return &viewsBridge(); }
     void currentToolDiscardedWithKeyCode(int keyCode) override;
     // The tool editing in one of this window's layout contexts commits what it holds.
@@ -361,8 +359,9 @@ public:
     void addBranchPictureWithPath(const std::string& path);
     void addFloatingPictureWithPath(const std::string& path);
     void addFloatingComment();
+    // Gives the selected branch a comment when it has none and opens it as a note, its text selected.
     void addComment();
-    std::shared_ptr<QXCommentNode> addTextNoteWithString(const std::string& text);
+    std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text) override;
     void addHyperlinkAttachmentWithURL(const std::string& url);
     // A hyperlink as typed (scheme added when missing) attached to the selected branch; null when it is empty.
     std::shared_ptr<QXReferenceNode> attachHyperlink(const std::string& link, const std::string& label);
