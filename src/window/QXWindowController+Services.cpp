@@ -20,19 +20,10 @@
 
 namespace {
 
-QXWindowController::CaptureHandler& captureHandler() {
-    static QXWindowController::CaptureHandler handler;
-    return handler;
-}
-
-// Capture actions and the capture controller's message each sends.
-const std::vector<std::pair<std::string, std::string>>& captureActions() {
-    static const std::vector<std::pair<std::string, std::string>> actions{
-        {"captureScreenRegion:", "captureScreenshotRegion:"},
-        {"captureScreen:", "captureScreenshot:"},
-        {"addPhoto:", "capturePhoto:"},
-        {"capturePasteboard:", "captureText:"},
-        {"addSoundNote:", "captureSound:"}};
+// The capture actions (handled by the capture controller, QXWindowController+Capture.cpp).
+const std::vector<std::string>& captureActions() {
+    static const std::vector<std::string> actions{"captureScreenRegion:", "captureScreen:", "addPhoto:",
+                                                  "capturePasteboard:", "addSoundNote:"};
     return actions;
 }
 
@@ -51,19 +42,10 @@ std::string narrationOf(const QXNode& node) {
 
 } // namespace
 
-void QXWindowController::setCaptureHandler(CaptureHandler handler) {
-    captureHandler() = std::move(handler);
-}
-
 void QXWindowController::registerServiceActions() {
     auto on = [this](const char* action, std::function<void(platform::UserInterfaceItem*)> handler) {
         setActionHandler(action, std::move(handler));
     };
-    for (const auto& [action, message] : captureActions())
-        on(action.c_str(), [this, message](platform::UserInterfaceItem* sender) {
-            if (auto& handler = captureHandler())
-                handler(*this, message, sender);
-        });
 
     auto stringOf = [](platform::UserInterfaceItem* sender) {
         auto* control = dynamic_cast<platform::Control*>(sender);
@@ -115,9 +97,9 @@ void QXWindowController::registerServiceActions() {
 
 std::optional<bool> QXWindowController::validateServiceItem(platform::MenuItem& item) {
     const std::string& action = item.action();
-    for (const auto& [capture, message] : captureActions())
+    for (const auto& capture : captureActions())
         if (action == capture)
-            return captureHandler() && m_documentLayout != QXLayoutPrint &&
+            return m_documentLayout != QXLayoutPrint &&
                    (action != "addSoundNote:" || !selection()->allBranches().empty());
     if (action == "qxFindPanelAction:")
         return QXSearchController::sharedController().validateMenuItem(item);

@@ -437,10 +437,6 @@ public:
     void togglePresentationMode() override;
     void presentationGoNext() override;
     void presentationGoPrev() override;
-    // The capture commands go to the capture controller that the media subsystem installs; none: not offered.
-    using CaptureHandler =
-        std::function<void(QXWindowController&, const std::string& message, platform::UserInterfaceItem* sender)>;
-    static void setCaptureHandler(CaptureHandler handler);
     void startSpeaking();
     void stopSpeaking();
     void activateInspector(int64_t type);

@@ -119,19 +119,14 @@ TEST(QXWindowServicesTest, InspectorCommandsShowHideAndToggle) {
     EXPECT_EQ(controller.inspectorManager().activeInspectorType(), 3);
 }
 
-TEST(QXWindowServicesTest, CaptureCommandsWaitForTheCaptureController) {
+// The capture commands reach the window's capture controller; a sound note needs a branch to go to.
+TEST(QXWindowServicesTest, CaptureCommandsAreOfferedWithTheirTargets) {
     OpenWindow open;
     auto& controller = *open.controller;
-    platform::MenuItem item("Capture Screen", "captureScreen:");
-    EXPECT_FALSE(controller.validateMenuItem(item));
-    std::vector<std::string> messages;
-    QXWindowController::setCaptureHandler([&messages](QXWindowController&, const std::string& message,
-                                                      platform::UserInterfaceItem*) { messages.push_back(message); });
-    EXPECT_TRUE(controller.validateMenuItem(item));
-    send(controller, "captureScreen:");
-    send(controller, "capturePasteboard:");
-    QXWindowController::setCaptureHandler(nullptr);
-    EXPECT_EQ(messages, (std::vector<std::string>{"captureScreenshot:", "captureText:"}));
+    platform::MenuItem screen("Capture Screen", "captureScreen:"), sound("Sound Note", "addSoundNote:");
+    EXPECT_TRUE(controller.validateMenuItem(screen));
+    controller.setSelection(nullptr);
+    EXPECT_FALSE(controller.validateMenuItem(sound));
 }
 
 TEST(QXSuggestionEditorTest, EditorsFollowTheKindAndCancelKeepsTheListedSource) {
