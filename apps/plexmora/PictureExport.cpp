@@ -8,7 +8,6 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
@@ -71,9 +70,7 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
     std::shared_ptr<QXLayoutContext> context;
     platform::Rect canvas;
     if (name == QXLayoutGanttName) {
-        // The chart shows the planned dates.
-        document->updateTaskDependencies();
-        platform::RunLoop::main().runUntilIdle();
+        // The caller has planned the project, so the chart shows the planned dates.
         gantt = QXGanttPicture::withDocument(document, error);
         if (!gantt)
             return false;

@@ -2,7 +2,6 @@
 
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/PrintInfo.h"
 #include "views/QXPrintJob.h"
 
@@ -15,10 +14,6 @@ bool printDocument(const std::shared_ptr<QXDocumentNode>& document, const std::s
                 layout = tag;
     if (layout < 0 || layout > 7)
         layout = 0;
-    if (layout == 7) {
-        document->updateTaskDependencies();
-        platform::RunLoop::main().runUntilIdle();
-    }
     QXPrintJob job(document, layout, platform::PrintInfo::sharedPrintInfo());
     return job.writePDF(path, error);
 }

@@ -26,6 +26,12 @@ using namespace pptx;
 
 namespace {
 
+// A UTF-8 HTML document around the body markup.
+CLData* htmlDocument(const std::string& body) {
+    const std::string html = "<html><head><meta charset=\"UTF-8\"></head><body>" + body + "</body></html>";
+    return CLData::dataWithBytesLength(html.data(), html.size());
+}
+
 const char SlideJump[] = "ppaction://hlinksldjump";
 
 std::string decoded(CLString* target) {
@@ -189,9 +195,7 @@ CLData* qx_PPTXML_import::_pptx_HTMLDataFromWordML(XMLElement* txBody) {
                 return result->XMLData();
         }
     }
-    const std::string html =
-        "<html><head><meta charset=\"UTF-8\"></head><body>" + _pptx_wordMLToHTMLString(txBody) + "</body></html>";
-    return CLData::dataWithBytesLength(html.data(), html.size());
+    return htmlDocument(_pptx_wordMLToHTMLString(txBody));
 }
 
 bool qx_PPTXML_import::_isHandled(XMLNode* shape) const {
@@ -451,10 +455,7 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
         auto* body = bodies->count() ? static_cast<XMLElement*>(bodies->lastObject()) : nullptr;
         if (!body || _isHandled(body) || _pptx_wordMLToHTMLString(body).empty())
             continue;
-        CLData* html = _pptx_HTMLDataFromWordML(body);
-        CLFileWrapper* file = CLFileWrapper::alloc()->initRegularFileWithContents(html)->autorelease();
-        if (XMLElement* note = _document->addTextNoteTitleFileWrapper("textnote", file, true))
-            branch.addTextNote(note);
+        _addHTMLNote(_pptx_HTMLDataFromWordML(body), branch);
     }
 
     _comment(slide, branch);
@@ -481,10 +482,11 @@ void qx_PPTXML_import::_tableNote(XMLElement* frame, qx_branch branch) {
     }
     if (!text)
         return;
-    html = "<html><head><meta charset=\"UTF-8\"></head><body><table>" + html + "</table></body></html>";
-    CLFileWrapper* file = CLFileWrapper::alloc()
-                              ->initRegularFileWithContents(CLData::dataWithBytesLength(html.data(), html.size()))
-                              ->autorelease();
+    _addHTMLNote(htmlDocument("<table>" + html + "</table>"), branch);
+}
+
+void qx_PPTXML_import::_addHTMLNote(CLData* html, qx_branch branch) {
+    CLFileWrapper* file = CLFileWrapper::alloc()->initRegularFileWithContents(html)->autorelease();
     if (XMLElement* note = _document->addTextNoteTitleFileWrapper("textnote", file, true))
         branch.addTextNote(note);
 }
