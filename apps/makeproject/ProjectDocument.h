@@ -21,17 +21,18 @@
 // exceptions), built through the model. Shared by the program that writes examples/project.zvd and by the tests.
 namespace projectexample {
 
-// The outline that `plexmora` prints for the project example: each task's duration, start and finish as stored.
-inline const char* const Outline = "Website relaunch [1 day?, 2026-03-02T08:00:00 - 2026-03-02T17:00:00]\n"
-                                   "  Plan [1 day?, 2026-03-02T08:00:00 - 2026-03-02T17:00:00]\n"
+// The outline that `plexmora` prints for the project example as makeproject saves it, planned: each task's
+// duration, start and finish as stored.
+inline const char* const Outline = "Website relaunch [43 days?, 2026-03-02T08:00:00 - 2026-04-30T17:00:00]\n"
+                                   "  Plan [3 days, 2026-03-02T08:00:00 - 2026-03-04T17:00:00]\n"
                                    "    Kick-off [0 days, 2026-03-02T08:00:00 - 2026-03-02T08:00:00]\n"
                                    "    Requirements [3 days, 2026-03-02T08:00:00 - 2026-03-04T17:00:00]\n"
-                                   "  Build [1 day?, 2026-03-02T08:00:00 - 2026-03-02T17:00:00]\n"
-                                   "    Design [1 wk, 2026-03-02T08:00:00 - 2026-03-06T17:00:00]\n"
-                                   "    Implement [60 hrs, 2026-03-02T08:00:00 - 2026-03-11T12:00:00]\n"
+                                   "  Build [23 days?, 2026-03-02T08:00:00 - 2026-04-01T17:00:00]\n"
+                                   "    Design [1 wk, 2026-03-09T08:00:00 - 2026-03-13T17:00:00]\n"
+                                   "    Implement [60 hrs, 2026-03-11T12:00:00 - 2026-03-20T17:00:00]\n"
                                    "    Night migration [2 edays, 2026-03-02T08:00:00 - 2026-03-04T08:00:00]\n"
-                                   "    Review [1 day?, 2026-03-02T08:00:00 - 2026-03-02T17:00:00]\n"
-                                   "  Launch [0 days, 2026-03-02T08:00:00 - 2026-03-02T08:00:00]\n"
+                                   "    Review [1 day?, 2026-04-01T08:00:00 - 2026-04-01T17:00:00]\n"
+                                   "  Launch [0 days, 2026-04-30T17:00:00 - 2026-04-30T17:00:00]\n"
                                    "10 branches, 0 notes, 0 pictures, 0 connections\n";
 
 inline HSDateTime at(int month, int day, int hour = 0, int minute = 0) {

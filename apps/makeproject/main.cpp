@@ -1,5 +1,6 @@
 #include "ProjectDocument.h"
 #include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
 
 #include <cstdio>
 
@@ -10,7 +11,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     platform::Error error;
-    auto data = projectexample::makeDocument()->zipData(&error);
+    // Saved planned, as a window leaves a project it opened.
+    auto document = projectexample::makeDocument();
+    document->updateTaskDependencies();
+    platform::RunLoop::main().runUntilIdle();
+    auto data = document->zipData(&error);
     if (!data || !data->writeToFile(argv[1], true, &error)) {
         std::fprintf(stderr, "makeproject: cannot save '%s': %s\n", argv[1], error.localizedDescription().c_str());
         return 1;

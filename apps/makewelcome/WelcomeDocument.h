@@ -100,6 +100,8 @@ inline std::shared_ptr<QXDocumentNode> makeDocument() {
     floating->setTitle("Drag me anywhere");
     document->addComment(floating);
     floating->setFloatingTargetNode(resources.get());
+    // Below the Resources branch, clear of the root.
+    floating->style()->setFloatingTargetOffset({-60, -60});
 
     ideas->style()->setBranchFrameFillColor(platform::Color::rgb(1, 0.9, 0.6));
 

@@ -68,16 +68,29 @@ TEST(CommandLine, OpensByContentAndExports) {
     EXPECT_NE(bad.output.find("cannot open"), std::string::npos) << bad.output;
 }
 
-// Exports of a project carry the planned dates, not the dates the file last stored: the example stores its
-// summary "Website relaunch" as one day, its plan runs to the launch on 30 April.
+// Exports of a project carry the planned dates, not the dates the file last stored: a copy of the example whose
+// summary "Website relaunch" is stored as ending on its first day exports its plan, which runs to 30 April.
 TEST(CommandLine, ProjectExportsShowThePlannedDates) {
     testsupport::TemporaryFolder folder;
-    auto exported = run("examples/project.zvd --export '" + folder.file("plan.xml") + "'");
+    auto example = HSZipArchive::withFilePath("examples/project.zvd");
+    ASSERT_TRUE(example);
+    std::string contents = example->dataByPath("contents.xml").value().string();
+    const std::string planned = "end=\"Y2026/4/30 17:0:0\"";
+    const size_t rootEnd = contents.find(planned);
+    ASSERT_NE(rootEnd, std::string::npos) << "the example is saved planned";
+    contents.replace(rootEnd, planned.size(), "end=\"Y2026/3/2 17:0:0\"");
+    example->setDataForFilePath(platform::Data(contents), "contents.xml");
+    const std::string stale = folder.file("stale.zvd");
+    ASSERT_TRUE(example->getZipData().take().writeToFile(stale));
+
+    auto exported = run("'" + stale + "' --export '" + folder.file("plan.xml") + "'");
     ASSERT_EQ(exported.status, 0) << exported.output;
     const std::string xml = platform::Data::contentsOfFile(folder.file("plan.xml")).string();
     EXPECT_NE(xml.find("End=\"2026-04-30T17:00:00\""), std::string::npos);
     // The stored file itself is left as it is.
-    EXPECT_NE(run("examples/project.zvd --outline").output.find("Website relaunch [1 day?"), std::string::npos);
+    EXPECT_NE(run("'" + stale + "' --outline").output.find("Website relaunch [43 days?, 2026-03-02T08:00:00 - "
+                                                           "2026-03-02T17:00:00]"),
+              std::string::npos);
 }
 
 TEST(CommandLine, PackAndGoCopiesFilesOfTheDocumentsOwnFolder) {

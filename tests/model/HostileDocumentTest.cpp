@@ -115,12 +115,12 @@ TEST_F(HostileDocumentTest, EachDamageHasItsStatusWarningsAndSavedResult) {
         {"cut in half",
          whole.substr(0, whole.size() / 2),
          3,
-         {"The entry \"legend.xml\" is cut short.", "The archive's directory is missing",
+         {"The entry \"document.filters.xml\" is cut short.", "The archive's directory is missing",
           "The body of a note of the branch \"Branches hold subbranches\" (entry "
           "\"{86D8EB87-2B12-46D6-A7D6-3A7FADD9E10C}\") is lost.",
           "The body of a note of the branch \"Notes and comments\" (entry "
           "\"{912B4ED4-B9B0-4B9A-8C83-162ECEC00A95}\") is lost."},
-         savedWithout({"legend.xml"})},
+         savedWithout({"document.filters.xml", "legend.xml"})},
         {"cut inside contents.xml", whole.substr(0, whole.find("contents.xml") + 100), 1, {"cannot open"}, nullptr},
         {"a part lost from the middle",
          lostLocalHeader,
