@@ -213,6 +213,8 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
         applyLastStyle();
     adaptDocument();
     undoManager().enableUndoRegistration();
+    // A project is planned once the document is built: its engine runs on the next pass of the run loop.
+    m_documentNode->pmEngine();
     return true;
 }
 

@@ -3,10 +3,12 @@
 #include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "project/QXProjectModelGlue.h"
 #include "support/TestSupport.h"
 #include "utilities/HSZipArchive.h"
 
@@ -357,4 +359,28 @@ TEST(QXDocumentSaving, ASaveDuringTextEditingIsRefusedWithTheReason) {
     EXPECT_TRUE(document->isReadyForSaving());
     EXPECT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
     window->close();
+}
+
+// A project opens planned: a copy of the example whose summary is stored as ending on its first day shows the plan's
+// end once the run loop has turned, and the planning is no edit.
+TEST(QXDocumentOpening, AProjectIsPlannedOnceItIsRead) {
+    QXProjectModelGlue::install();
+    auto example = HSZipArchive::withFilePath("examples/project.zvd");
+    ASSERT_TRUE(example);
+    std::string contents = example->dataByPath("contents.xml").value().string();
+    const std::string planned = "end=\"Y2026/4/30 17:0:0\"";
+    const size_t rootEnd = contents.find(planned);
+    ASSERT_NE(rootEnd, std::string::npos);
+    contents.replace(rootEnd, planned.size(), "end=\"Y2026/3/2 17:0:0\"");
+    example->setDataForFilePath(platform::Data(contents), "contents.xml");
+
+    auto document = QXDocument::withType(QXPlexmoraDocumentType, nullptr);
+    ASSERT_TRUE(document->readFromData(example->getZipData().take(), QXPlexmoraDocumentType, nullptr));
+    auto root = document->documentNode()->rootBranches().front();
+    EXPECT_EQ(root->title(), "Website relaunch");
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(root->endDate());
+    EXPECT_EQ(root->endDate()->stringRepresentation(), "Y2026/4/30 17:0:0");
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_FALSE(document->undoManager().canUndo());
 }
