@@ -102,6 +102,8 @@ public:
     }
 
     void reserve(size_t count) {
+        if (count * 2 <= m_slots.size())
+            return;
         size_t capacity = 16;
         while (capacity < count * 2)
             capacity *= 2;
