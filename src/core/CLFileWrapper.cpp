@@ -12,9 +12,10 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 #include <regex.h>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,15 +75,131 @@ std::string _nameText(CLString* name) {
 
 } // namespace
 
+namespace {
+
+std::string_view _textOf(CLString* name) {
+    return name ? std::string_view(name->UTF8String()) : std::string_view();
+}
+
+// Children by a text (a file name or a key) in one open-addressed array: no allocation per entry, so adding to a
+// folder costs the same at any size. Texts are retained; several children may share one text.
+class ChildTable {
+public:
+    struct Entry {
+        size_t hash = 0;
+        CLString* text = nullptr;
+        CLString* key = nullptr;
+        CLFileWrapper* child = nullptr;
+    };
+
+    ChildTable() = default;
+    ChildTable(const ChildTable&) = delete;
+    ChildTable& operator=(const ChildTable&) = delete;
+    ~ChildTable() {
+        for (Entry& entry : m_slots)
+            if (entry.child)
+                release(entry);
+    }
+
+    void reserve(size_t count) {
+        if (count * 2 <= m_slots.size())
+            return;
+        size_t capacity = 16;
+        while (capacity < count * 2)
+            capacity *= 2;
+        if (capacity > m_slots.size())
+            rehash(capacity);
+    }
+
+    void add(CLString* text, CLString* key, CLFileWrapper* child) {
+        reserve(m_count + 1);
+        Entry entry{std::hash<std::string_view>()(_textOf(text)), text ? text->retain() : nullptr,
+                    key ? key->retain() : nullptr, child};
+        place(entry);
+        ++m_count;
+    }
+
+    // Calls the visitor with every entry of that text.
+    template <typename Visit> void forEach(CLString* text, Visit visit) const {
+        if (m_slots.empty())
+            return;
+        const std::string_view wanted = _textOf(text);
+        const size_t hash = std::hash<std::string_view>()(wanted), mask = m_slots.size() - 1;
+        for (size_t i = hash & mask; m_slots[i].child; i = (i + 1) & mask)
+            if (m_slots[i].hash == hash && _textOf(m_slots[i].text) == wanted)
+                visit(m_slots[i]);
+    }
+
+    void remove(CLString* text, CLFileWrapper* child) {
+        if (m_slots.empty())
+            return;
+        const std::string_view wanted = _textOf(text);
+        const size_t hash = std::hash<std::string_view>()(wanted), mask = m_slots.size() - 1;
+        size_t i = hash & mask;
+        for (; m_slots[i].child; i = (i + 1) & mask)
+            if (m_slots[i].child == child && m_slots[i].hash == hash && _textOf(m_slots[i].text) == wanted)
+                break;
+        if (!m_slots[i].child)
+            return;
+        release(m_slots[i]);
+        m_slots[i] = Entry();
+        --m_count;
+        // Entries after the hole move back to where their search would stop too early otherwise.
+        for (size_t next = (i + 1) & mask; m_slots[next].child; next = (next + 1) & mask) {
+            const size_t home = m_slots[next].hash & mask;
+            if (((next - home) & mask) >= ((next - i) & mask)) {
+                m_slots[i] = m_slots[next];
+                m_slots[next] = Entry();
+                i = next;
+            }
+        }
+    }
+
+private:
+    static void release(Entry& entry) {
+        CLRelease(entry.text);
+        CLRelease(entry.key);
+    }
+    void place(const Entry& entry) {
+        const size_t mask = m_slots.size() - 1;
+        size_t i = entry.hash & mask;
+        while (m_slots[i].child)
+            i = (i + 1) & mask;
+        m_slots[i] = entry;
+    }
+    void rehash(size_t capacity) {
+        std::vector<Entry> old(capacity);
+        old.swap(m_slots);
+        for (const Entry& entry : old)
+            if (entry.child)
+                place(entry);
+    }
+
+    std::vector<Entry> m_slots;
+    size_t m_count = 0;
+};
+
+} // namespace
+
 struct CLFileWrapper::NameIndex {
-    // File name → (key, child), one entry per child; nearly always one child per name.
-    std::unordered_map<std::string, std::vector<std::pair<std::string, CLFileWrapper*>>> children;
+    // File name → (key, child), and key → child: one entry per child each.
+    ChildTable names;
+    ChildTable keys;
     CLMutableDictionary* docs = nullptr;
     size_t count = 0;
     uint64_t renames = 0;
 
     bool isCurrent(CLMutableDictionary* folder) const {
         return docs == folder && count == folder->count() && renames == s_memberRenames.load();
+    }
+    void add(CLString* key, CLFileWrapper* child) {
+        names.add(child->filename(), key, child);
+        keys.add(key, nullptr, child);
+    }
+    CLFileWrapper* childForKey(CLString* key) const {
+        CLFileWrapper* found = nullptr;
+        keys.forEach(key, [&found](const ChildTable::Entry& entry) { found = entry.child; });
+        return found;
     }
 };
 
@@ -274,7 +391,7 @@ CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
     _docs->setObjectForKey(child, key);
     child->_isMember = true;
     if (indexed && _docs->count() == count + 1) {
-        _names->children[_nameText(child->filename())].emplace_back(key->UTF8String(), child);
+        _names->add(key, child);
         _names->count = _docs->count();
     }
     return key;
@@ -294,24 +411,18 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
     }
     const bool indexed = _names && _names->isCurrent(_docs);
     const size_t count = _docs->count();
-    // Read before the removal, which may release the child.
-    const std::string keyText = key->UTF8String(), name = _nameText(child->filename());
-    _docs->removeObjectForKey(key);
-    if (!indexed || _docs->count() + 1 != count)
-        return;
-    auto found = _names->children.find(name);
-    if (found == _names->children.end())
-        return;
-    auto& entries = found->second;
-    for (auto entry = entries.begin(); entry != entries.end(); ++entry) {
-        if (entry->first == keyText) {
-            entries.erase(entry);
-            if (entries.empty())
-                _names->children.erase(found);
-            _names->count = _docs->count();
-            return;
-        }
+    if (indexed) {
+        // Before the removal, which may release the child and the key.
+        _names->names.remove(child->filename(), child);
+        _names->keys.remove(key, child);
     }
+    _docs->removeObjectForKey(key);
+    if (!indexed)
+        return;
+    if (_docs->count() + 1 == count)
+        _names->count = _docs->count();
+    else
+        _names->docs = nullptr;
 }
 
 CLMutableDictionary* CLFileWrapper::fileWrappers() {
@@ -326,7 +437,8 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     CLString* name = child->preferredFilename();
     if (!name)
         name = CLString::string();
-    CLObject* holder = _docs->objectForKey(name);
+    NameIndex& index = _index();
+    CLObject* holder = index.childForKey(name);
     if (!holder || holder == child)
         return name;
     CLString* stem = name->stringByDeletingPathExtension();
@@ -334,7 +446,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     for (int n = 1;; ++n) {
         CLString* candidate =
             CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
-        holder = _docs->objectForKey(candidate);
+        holder = index.childForKey(candidate);
         if (!holder || holder == child)
             return candidate;
     }
@@ -392,32 +504,43 @@ CLFileWrapper* CLFileWrapper::lookupFilenameRecursively(cl_string name, bool rec
     return nullptr;
 }
 
-CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
-    if (!_names || !_names->isCurrent(_docs)) {
-        delete _names;
-        _names = new NameIndex();
-        CLMutableArray* keys = _docs->allKeys();
-        for (size_t i = 0; i < keys->count(); ++i) {
-            auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
-            auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(key));
-            if (!child)
-                continue;
-            child->_isMember = true;
-            _names->children[_nameText(child->filename())].emplace_back(key->UTF8String(), child);
-        }
-        _names->docs = _docs;
-        _names->count = _docs->count();
-        _names->renames = s_memberRenames.load();
+CLFileWrapper::NameIndex& CLFileWrapper::_index() {
+    if (_names && _names->isCurrent(_docs))
+        return *_names;
+    delete _names;
+    _names = new NameIndex();
+    CLMutableArray* keys = _docs->allKeys();
+    CLMutableArray* values = _docs->allValues();
+    _names->names.reserve(keys->count());
+    _names->keys.reserve(keys->count());
+    for (size_t i = 0; i < keys->count(); ++i) {
+        auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
+        auto* child = dynamic_cast<CLFileWrapper*>(values->objectAtIndex(i));
+        if (!child)
+            continue;
+        child->_isMember = true;
+        _names->add(key, child);
     }
-    auto found = _names->children.find(_nameText(name));
-    if (found == _names->children.end() || (name && name->length() == 0))
+    _names->docs = _docs;
+    _names->count = _docs->count();
+    _names->renames = s_memberRenames.load();
+    return *_names;
+}
+
+CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
+    if (name && name->length() == 0)
         return nullptr;
     // Of several children with one name, the one whose key sorts first.
-    const auto* first = &found->second.front();
-    for (const auto& entry : found->second)
-        if (entry.first < first->first)
-            first = &entry;
-    return first->second;
+    CLFileWrapper* first = nullptr;
+    const char* firstKey = nullptr;
+    _index().names.forEach(name, [&](const ChildTable::Entry& entry) {
+        const char* key = entry.key ? entry.key->UTF8String() : "";
+        if (!first || std::strcmp(key, firstKey) < 0) {
+            first = entry.child;
+            firstKey = key;
+        }
+    });
+    return first;
 }
 
 CLFileWrapper* CLFileWrapper::lookupFileWrapperAtPath(cl_string path) {

@@ -75,6 +75,8 @@ protected:
 
 private:
     struct NameIndex;
+    // The folder's index, rebuilt when stale.
+    NameIndex& _index();
     // The child of that file name that comes first in key order, through the name index.
     CLFileWrapper* _childNamed(CLString* name);
     void _setNameKeepingIndex(CLString*& slot, cl_string name);

@@ -53,8 +53,10 @@ void CLSTLDictionary::removeObjectForKey(CLObject* key) {
 void CLSTLDictionary::setObjectForKey(CLObject* object, CLObject* key) {
     CL_PARAMETER_ASSERT(key, "aKey");
     CL_PARAMETER_ASSERT(object, "anObject");
-    auto found = _entries.find(dictobj_t{key, nullptr});
-    if (found != _entries.end()) {
+    // One search of the tree: the place found serves as the hint of the insertion.
+    const dictobj_t probe{key, nullptr};
+    auto found = _entries.lower_bound(probe);
+    if (found != _entries.end() && !(probe < *found)) {
         // The stored key stays; the object is retained before the old one goes.
         CLObject* old = found->_object;
         const_cast<dictobj_t&>(*found)._object = object->retain();
@@ -62,7 +64,7 @@ void CLSTLDictionary::setObjectForKey(CLObject* object, CLObject* key) {
         return;
     }
     CLObject* ownKey = key->copy();
-    _entries.insert(dictobj_t{ownKey, object->retain()});
+    _entries.emplace_hint(found, dictobj_t{ownKey, object->retain()});
 }
 
 void CLSTLDictionary::addEntriesFromDictionary(CLDictionary* dictionary) {

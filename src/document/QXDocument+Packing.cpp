@@ -1,6 +1,9 @@
 #include "document/QXDocument.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Alert.h"
+#include "platform/ui/Application.h"
 #include "utilities/QuennixErrors.h"
 
 #include <algorithm>
@@ -22,6 +25,27 @@ std::string normalized(const std::string& path) {
     std::error_code error;
     auto canonical = std::filesystem::weakly_canonical(path, error);
     return error ? path : canonical.string();
+}
+
+// Whether the path lies inside the folder (after resolving "..", links and the like).
+bool isInside(const std::string& path, const std::string& folder) {
+    if (folder.empty())
+        return false;
+    const auto file = std::filesystem::path(normalized(path));
+    const auto base = std::filesystem::path(normalized(folder));
+    auto [end, ignored] = std::mismatch(base.begin(), base.end(), file.begin(), file.end());
+    (void)ignored;
+    return end == base.end();
+}
+
+// Asks with the texts of the keys; true for the first button.
+bool confirmed(const std::string& messageKey, const std::string& detailKey, const std::string& buttonKey) {
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText(platform::localizedString(messageKey));
+    alert->setInformativeText(platform::localizedString(detailKey));
+    alert->addButtonWithTitle(platform::localizedString(buttonKey));
+    alert->addButtonWithTitle(platform::localizedString("Cancel"));
+    return alert->runModal() == platform::AlertFirstButtonReturn;
 }
 
 bool isFolder(const std::string& path) {
@@ -151,4 +175,48 @@ QXDocument::blockedResources(const std::vector<std::shared_ptr<QXReferenceNode>>
             blocked.push_back(reference);
     }
     return blocked;
+}
+
+std::shared_ptr<QXDocumentNode> QXDocument::importUnpackedDocument(std::shared_ptr<QXDocumentNode> node, bool silent,
+                                                                   platform::Error* error) {
+    if (!node)
+        return nullptr;
+    auto external = node->externalResources();
+    if (!silent && !external.empty() &&
+        !confirmed("Open&Pack_Alert_Message", "Open&Pack_Alert_Description", "Open&Pack_Alert_Button"))
+        return nullptr;
+    if (!external.empty() && !blockedResources(external).empty() &&
+        !confirmed("ResourcesNotAccessible_Alert_Message", "ResourcesNotAccessible_Alert_Description",
+                   "ResourcesNotAccessible_Alert_Button"))
+        return nullptr;
+    node->setSaveOptions(QXDocumentNode::SavePackLinkedFiles);
+    node->setDocumentPacked(true);
+    if (external.empty())
+        return node;
+    // A file the imported document names elsewhere on this computer is not copied in unasked.
+    const auto source = node->workingPath();
+    const auto folder = source.empty() ? std::string() : std::filesystem::path(source).parent_path().string();
+    std::vector<std::shared_ptr<QXReferenceNode>> keptAsLinks;
+    if (silent)
+        for (auto& reference : external) {
+            const auto path = linkedPath(*reference);
+            if (!reference->packAsReference() && !path.empty() && !isInside(path, folder)) {
+                reference->setPackAsReference(true);
+                keptAsLinks.push_back(reference);
+            }
+        }
+    auto data = node->zipData(error);
+    node->setSaveOptions(0);
+    for (auto& reference : keptAsLinks)
+        reference->setPackAsReference(false);
+    if (!data)
+        return nullptr;
+    platform::Error local;
+    auto packed = QXDocumentNode::withZipData(*data, &local);
+    if (!packed || !local.domain.empty()) {
+        platform::setError(error, local);
+        return nullptr;
+    }
+    packed->setWorkingPath(source);
+    return packed;
 }

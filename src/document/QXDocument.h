@@ -160,6 +160,13 @@ public:
     // The references whose file exists but cannot be read.
     static std::vector<std::shared_ptr<QXReferenceNode>>
     blockedResources(const std::vector<std::shared_ptr<QXReferenceNode>>& references);
+    // A freshly imported node becomes packed: the files it links are copied into its package and the package is
+    // read back into a new node (the node itself when it links none). Unless silent the user is asked first; a
+    // user who stops, or a package that cannot be read back, gives none. Unreadable files are reported and may
+    // be left out. Linked files outside the folder of the imported file are packed only after the user agreed;
+    // silently they stay links.
+    static std::shared_ptr<QXDocumentNode> importUnpackedDocument(std::shared_ptr<QXDocumentNode> node, bool silent,
+                                                                  platform::Error* error = nullptr);
 
 private:
     std::shared_ptr<QXDocumentNode> buildNode(const platform::Data& data, std::string& type, bool& untitled,

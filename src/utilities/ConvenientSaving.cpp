@@ -1,5 +1,7 @@
 #include "utilities/ConvenientSaving.h"
 
+#include "platform/media/MoviePoster.h"
+
 using platform::Data;
 using platform::Image;
 
@@ -34,6 +36,8 @@ bool saveAsTIFFToFileError(const Image& image, const std::string& path, platform
     return save(image.tiffRepresentation(), path, error);
 }
 
-std::optional<Image> posterImageFromMovieError(const std::string&, platform::Error*) {
-    return std::nullopt;
+std::optional<Image> posterImageFromMovieError(const std::string& path, platform::Error* error) {
+    // The frame at 1/60 s; a file that gives none leaves the error as it was.
+    (void)error;
+    return platform::posterFrameOfMovie(path, 1.0 / 60.0);
 }

@@ -276,6 +276,10 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
                 fail(result, platform::localizedString("Cancelled by user"));
                 return result;
             }
+            // Word's map picture after the root heading is the package's preview: drawn now, so that it shows the
+            // map as it is, also for a document that was never saved.
+            if (request.type == QXExportTypes::Word && wordExportOption_ExportMapView(options))
+                QXMapPreview::storePreviewImages(document);
             if (request.type == QXExportTypes::Word)
                 QXOfficeExport::saveAsDOCXFile(document, request.path, request.resourcesPath, options);
             else

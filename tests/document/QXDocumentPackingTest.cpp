@@ -1,5 +1,7 @@
 #include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
+#include "model/QXReferenceNode.h"
+#include "platform/ui/Application.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
@@ -8,6 +10,7 @@
 #include <set>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 using testsupport::TemporaryFolder;
 namespace fs = std::filesystem;
@@ -200,4 +203,83 @@ TEST(QXDocumentPacking, CommandLinePacksTheDocumentsFolderAndUnpacksInsideTheTar
         }
     }
     EXPECT_FALSE(fs::exists("/tmp/absolute.txt") && contents("/tmp/absolute.txt") == "payload");
+}
+
+// An imported node packs what it links: asked unless silent; silently only files beside the imported file.
+TEST(QXDocumentPacking, ImportedNodesArePackedIntoNewNodes) {
+    TemporaryFolder folder;
+    auto source = folder.path() / "import" / "outline.opml";
+    write(source, "<opml/>");
+    write(folder.path() / "import" / "beside.txt", "beside");
+    write(folder.path() / "elsewhere" / "private.txt", "private");
+    auto imported = [&] {
+        auto node = std::make_shared<QXDocumentNode>();
+        auto branch = std::make_shared<QXBranchNode>();
+        node->addRootBranch(branch);
+        branch->setTitle("Imported");
+        node->setWorkingPath(source.string());
+        for (auto target : {folder.path() / "import" / "beside.txt", folder.path() / "elsewhere" / "private.txt"})
+            branch->addAttachmentWithType(QXAttachmentFile)->setTargetRef("file:" + target.string());
+        return node;
+    };
+    auto targets = [](QXDocumentNode& node) {
+        std::vector<std::string> list;
+        for (auto& attachment : node.rootBranches().front()->attachments()) {
+            auto data = attachment->targetData();
+            list.push_back(attachment->targetRef().substr(0, attachment->targetRef().find(':')) + " " +
+                           (data ? std::string(data->view()) : std::string("-")));
+        }
+        return list;
+    };
+    int asked = 0;
+    int64_t answer = platform::AlertSecondButtonReturn;
+    platform::Application::shared().setModalResponder([&](platform::Window&) -> std::optional<int64_t> {
+        ++asked;
+        return answer;
+    });
+
+    // Nothing linked: the node itself, packed, without a question.
+    auto empty = std::make_shared<QXDocumentNode>();
+    empty->addRootBranch(std::make_shared<QXBranchNode>());
+    EXPECT_EQ(QXDocument::importUnpackedDocument(empty, false), empty);
+    EXPECT_TRUE(empty->isDocumentPacked());
+    EXPECT_EQ(empty->saveOptions(), QXDocumentNode::SavePackLinkedFiles);
+    EXPECT_EQ(asked, 0);
+
+    // Asked and cancelled: none.
+    EXPECT_EQ(QXDocument::importUnpackedDocument(imported(), false), nullptr);
+    EXPECT_EQ(asked, 1);
+
+    // Asked and agreed: every readable file is packed into a new node.
+    answer = platform::AlertFirstButtonReturn;
+    auto node = imported();
+    platform::Error error;
+    auto packed = QXDocument::importUnpackedDocument(node, false, &error);
+    ASSERT_TRUE(packed) << error.localizedDescription();
+    EXPECT_NE(packed, node);
+    EXPECT_TRUE(packed->isDocumentPacked());
+    EXPECT_EQ(packed->workingPath(), source.string());
+    EXPECT_EQ(targets(*packed), (std::vector<std::string>{"local beside", "local private"}));
+    EXPECT_EQ(node->saveOptions(), 0u);
+
+    // Silent: the file elsewhere on the computer stays a link.
+    asked = 0;
+    auto quiet = QXDocument::importUnpackedDocument(imported(), true, &error);
+    ASSERT_TRUE(quiet) << error.localizedDescription();
+    EXPECT_EQ(asked, 0);
+    EXPECT_EQ(targets(*quiet), (std::vector<std::string>{"local beside", "file private"}));
+
+    // An unreadable file: the user may stop.
+    if (::geteuid() != 0) {
+        auto locked = folder.path() / "import" / "locked.txt";
+        write(locked, "locked");
+        ::chmod(locked.c_str(), 0);
+        auto withLocked = imported();
+        withLocked->rootBranches().front()->addAttachmentWithType(QXAttachmentFile)->setTargetRef("file:" +
+                                                                                                   locked.string());
+        answer = platform::AlertSecondButtonReturn;
+        EXPECT_EQ(QXDocument::importUnpackedDocument(withLocked, true), nullptr);
+        EXPECT_EQ(asked, 1);
+    }
+    platform::Application::shared().setModalResponder(nullptr);
 }

@@ -1,6 +1,9 @@
 #include "ImportHelpers.h"
 
 #include "importexport/QXIntermediateXML.h"
+#include "importexport/QXXMLDocumentImporter.h"
+#include "project/QXProjectModelGlue.h"
+#include "project/QXTaskNode.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/xml/XSLTStylesheet.h"
@@ -259,4 +262,82 @@ TEST(ProjectXMLImport, ManualAndSplitTasksAreNamedInWarnings) {
               "The task \xE2\x80\x9C"
               "By hand\xE2\x80\x9D is scheduled manually in the file; here every task is planned from its links "
               "and constraints.");
+}
+
+// The standalone reader makes the same map as the registry's importer, without what it does not read, and
+// refuses what the registry's reader tolerates.
+TEST(QXXMLDocumentImporter, ReadsProjectXMLAndRefusesWhatItDoesNotTolerate) {
+    auto data = importtest::sharedData("mspdi/mpxj/mspdirelations.xml");
+    if (data.length() == 0)
+        GTEST_SKIP() << "shared samples not present";
+    QXProjectModelGlue::install();
+    platform::Error error;
+    EXPECT_FALSE(QXXMLDocumentImporter::importerWithXMLDocumentData(platform::Data::fromString("<Project"), &error));
+    EXPECT_FALSE(error.localizedDescription().empty());
+
+    auto titles = [](QXDocumentNode& document) {
+        std::string text;
+        importtest::walk(document, [&](QXBranchNode& branch) { text += (text.empty() ? "" : "|") + branch.title(); });
+        return text;
+    };
+    auto links = [](QXDocumentNode& document) {
+        size_t count = 0;
+        importtest::walk(document, [&](QXBranchNode& branch) {
+            if (auto task = std::dynamic_pointer_cast<QXTaskNode>(branch.storedTask()))
+                count += task->relations().size();
+        });
+        return count;
+    };
+    auto expected = importtest::importData(data, "XML Document");
+    ASSERT_TRUE(expected.document);
+
+    auto importer = QXXMLDocumentImporter::importerWithXMLDocumentData(data, &error);
+    ASSERT_TRUE(importer) << error.localizedDescription();
+    EXPECT_FALSE(importer->documentNode());
+    // Icons are not read.
+    auto intermediate = importer->intermediateXmlDoc();
+    for (const auto& branch : select(intermediate, "//hlzv:Branch"))
+        branch.asElement().setAttribute("Icons", "i_flag");
+    auto document = importer->generateDocumentNode();
+    ASSERT_TRUE(document) << importer->refusal();
+    EXPECT_EQ(importer->documentNode(), document);
+    EXPECT_EQ(importer->progress(), 1.0);
+    EXPECT_EQ(document->timeScaleType(), QXDocumentNode::ProjectManagementTimeScale);
+    EXPECT_EQ(titles(*document), titles(*expected.document));
+    EXPECT_EQ(links(*document), links(*expected.document));
+    EXPECT_EQ(links(*expected.document), 4u);
+    importtest::walk(*document, [](QXBranchNode& branch) { EXPECT_TRUE(branch.icons().empty()) << branch.title(); });
+
+    struct Damage {
+        const char* what;
+        std::function<void(platform::XMLDocument&)> apply;
+    } damages[] = {
+        {"no Time", [](platform::XMLDocument& xml) { xml.rootElement().removeAttributeForName("Time"); }},
+        {"a branch without text",
+         [](platform::XMLDocument& xml) { select(xml, "//hlzv:Branch/hlzv:BranchText").front().detach(); }},
+        {"a colour that is none",
+         [](platform::XMLDocument& xml) {
+             select(xml, "//hlzv:Branch/hlzv:BranchText").front().asElement().setAttribute("Color", "red");
+         }},
+        {"a date without time",
+         [](platform::XMLDocument& xml) {
+             select(xml, "//hlzv:TimeInfo[@Start]").front().asElement().setAttribute("Start", "2026-03-02");
+         }},
+        {"a link to a branch without task",
+         [](platform::XMLDocument& xml) {
+             auto predecessor = select(xml, "//hlzv:TaskRelation/@Predecessor").front().stringValue();
+             for (auto timeInfo : select(xml, "//hlzv:Branch[@Id='" + predecessor + "']/hlzv:TimeInfo"))
+                 timeInfo.detach();
+         }},
+    };
+    for (const auto& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        auto refused = QXXMLDocumentImporter::importerWithXMLDocumentData(data, &error);
+        ASSERT_TRUE(refused);
+        auto xml = refused->intermediateXmlDoc();
+        damage.apply(xml);
+        EXPECT_FALSE(refused->generateDocumentNode());
+        EXPECT_FALSE(refused->refusal().empty());
+        EXPECT_FALSE(refused->documentNode());
+    }
 }

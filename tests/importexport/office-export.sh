@@ -48,6 +48,9 @@ grep -q "word/document.xml" "$work/parts-docx/[Content_Types].xml" 2>/dev/null |
 [ -f "$work/parts-pptx/ppt/presentation.xml" ] || fail "the presentation has no presentation part"
 # Branch pictures sit on their slides, and no part links into a temporary folder that is gone after the export.
 ls "$work/parts-pptx/ppt/media/"* >/dev/null 2>&1 || fail "the presentation holds no picture"
+# The map picture follows the root heading (on by default in Word), drawn for the export.
+grep -q 'title="MindMap Preview"' "$work/parts-docx/word/document.xml" || fail "the Word file holds no map picture"
+ls "$work/parts-docx/word/media/"*.jpg >/dev/null 2>&1 || fail "the Word file's map picture is missing"
 for type in docx pptx; do
     grep -rl "plexmora-export-" "$work/parts-$type" >/dev/null && fail "$type links into the export's temporary folder"
 done

@@ -4,6 +4,7 @@
 #include "platform/graphics/Graphics.h"
 #include "support/TestSupport.h"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -145,4 +146,30 @@ TEST(ConvenientSaving, SavesDecodableFiles) {
     EXPECT_TRUE(PNGRepresentation(Image()).empty());
     EXPECT_FALSE(saveAsPNGToFileError(image, folder.file("missing/b.png"), &error));
     EXPECT_FALSE(posterImageFromMovieError(folder.file("a.png")));
+}
+
+// A movie written by GStreamer's own tools: its poster frame has the movie's pixel size and colour. Files that
+// are no movie give none.
+TEST(ConvenientSaving, PosterFrameOfAMovie) {
+    testsupport::TemporaryFolder folder;
+    const std::string movie = folder.file("red.ogv");
+    const std::string command = "gst-launch-1.0 -q videotestsrc num-buffers=6 pattern=red ! "
+                                "video/x-raw,width=64,height=48,framerate=30/1 ! theoraenc ! oggmux ! filesink "
+                                "location=" +
+                                testsupport::shellQuoted(movie) + " >/dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        GTEST_SKIP() << "gst-launch-1.0 with theoraenc is not available";
+    auto poster = posterImageFromMovieError(movie);
+    ASSERT_TRUE(poster);
+    EXPECT_EQ(poster->size().width, 64);
+    EXPECT_EQ(poster->size().height, 48);
+    ASSERT_EQ(poster->representations().size(), 1u);
+    auto color = poster->representations()[0]->colorAtPixel(32, 24);
+    EXPECT_GT(color.redComponent(), 0.8);
+    EXPECT_LT(color.greenComponent(), 0.2);
+    EXPECT_GT(color.alphaComponent(), 0.99);
+
+    ASSERT_TRUE(platform::Data::fromString("not a movie").writeToFile(folder.file("text.ogv"), false, nullptr));
+    EXPECT_FALSE(posterImageFromMovieError(folder.file("text.ogv")));
+    EXPECT_FALSE(posterImageFromMovieError(folder.file("missing.ogv")));
 }

@@ -35,6 +35,17 @@ void CBaseNode::createTimeInfo() {
     m_timeInfo = dynamic_cast<CTaskTimeInfo*>(GetPOM()->createWrapper(task, this));
 }
 
+bool CBaseNode::SetTimeInfo(CTaskTimeInfo* info) {
+    if (info == m_timeInfo)
+        return false;
+    SetDirty();
+    delete std::exchange(m_timeInfo, info);
+    // The branch's "task" message finds this wrapper in place and only marks the branch dirty.
+    if (info)
+        branch().setTask(info->task().shared_from_this());
+    return true;
+}
+
 CBaseNode* CBaseNode::parentNode() const {
     return dynamic_cast<CBaseNode*>(GetOwner());
 }

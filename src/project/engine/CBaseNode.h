@@ -22,6 +22,9 @@ public:
     void Initialize(CPOM& pom) override;
 
     CTaskTimeInfo* GetTimeInfo() const { return m_timeInfo; }
+    // Takes a task wrapper that no branch holds: the current one goes, the new one's task becomes the branch's
+    // task. False when it is the current one already.
+    bool SetTimeInfo(CTaskTimeInfo* info);
     const std::vector<CBaseNode*>& GetSubNodes() const { return m_subNodes; }
     // The parent branch's wrapper, null for a root branch.
     CBaseNode* parentNode() const;

@@ -14,6 +14,7 @@
 #include "project/engine/CQxBaseDocument.h"
 #include "project/engine/CTaskRelation.h"
 #include "project/engine/CTaskTimeInfo.h"
+#include "project/engine/CTimeType.h"
 
 #include <boost/graph/adjacency_list.hpp>
 #include <boost/graph/depth_first_search.hpp>
@@ -177,7 +178,8 @@ void CPmEngine::buildExecutionOrder(std::vector<CTaskTimeInfo*>& order) {
         std::vector<CBaseNode*> byVertex;
         for (CBaseNode* branch : branches) {
             if (!branch->GetTimeInfo())
-                branch->branch().task();
+                if (CTimeType* type = m_pQxBaseDocument.GetTimeType())
+                    type->CreateTimeInfo(branch);
             const size_t vertex = GetNodeIndex(branch);
             addEdge(graph, vertexOf(branch->parentNode()), vertex);
             if (byVertex.size() <= vertex)

@@ -13,6 +13,7 @@
 #include "project/engine/CProjectBase.h"
 #include "project/engine/CTaskRelation.h"
 #include "project/engine/CTaskTimeInfo.h"
+#include "project/engine/CTimeTypeProjectManagement.h"
 #include "utilities/HSBroadcaster.h"
 
 #include <algorithm>
@@ -131,6 +132,32 @@ CQxBaseDocument::~CQxBaseDocument() {
     for (CBaseNode* node : std::exchange(m_rootNodes, {}))
         delete node;
     m_project.reset();
+    m_timeType.reset();
+}
+
+namespace {
+
+// Task management: branches carry tasks that are not planned as a project.
+constexpr int32_t TaskManagementTimeScale = 5;
+
+} // namespace
+
+CTimeType* CQxBaseDocument::GetTimeType() {
+    if (m_timeType)
+        return m_timeType.get();
+    QXDocumentNode& document = getDocument();
+    const auto type = document.timeScaleType();
+    if (type != QXDocumentNode::ProjectManagementTimeScale && type != TaskManagementTimeScale)
+        return nullptr;
+    // A task-management document may have no project node: it then has no time type either.
+    auto project = std::static_pointer_cast<QXProjectNode>(document.project());
+    if (!project)
+        return nullptr;
+    if (type == QXDocumentNode::ProjectManagementTimeScale)
+        m_timeType = std::make_unique<CTimeTypeProjectManagement>(project, *this);
+    else
+        m_timeType = std::make_unique<CTimeTypeTaskManagement>(project, *this);
+    return m_timeType.get();
 }
 
 void CQxBaseDocument::ClearDirtyFlag() {

@@ -11,6 +11,7 @@
 class CBaseNode;
 class CProjectBase;
 class CTaskRelation;
+class CTimeType;
 class QXDocumentNode;
 class QXCalendarNode;
 class QXNode;
@@ -41,6 +42,9 @@ public:
     ~CQxBaseDocument() override;
 
     CProjectBase* GetProject() const { return m_project.get(); }
+    // The time type of the document's time-scale type, made on first request: task management (5) or project
+    // management (6); none for other types.
+    CTimeType* GetTimeType();
     QXEUpdater* getUpdater() const { return m_updater; }
     const std::vector<CBaseNode*>& rootNodes() const { return m_rootNodes; }
     // Clears the dirty kinds of every task and link.
@@ -57,6 +61,7 @@ private:
     class NotifyWrapper;
 
     std::unique_ptr<CProjectBase> m_project;
+    std::unique_ptr<CTimeType> m_timeType;
     std::vector<CBaseNode*> m_rootNodes;
     QXEUpdater* m_updater;
     std::shared_ptr<NotifyWrapper> m_notifyWrapper;

@@ -4,6 +4,8 @@
 #include "project/engine/CBaseNode.h"
 #include "project/engine/CTaskRelation.h"
 #include "project/engine/CTaskTimeInfo.h"
+#include "project/engine/CTimeTypeProjectManagement.h"
+#include "project/engine/CQxBaseDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +136,55 @@ TEST(QXPMEngine, ClosingFreesDocumentAndEngine) {
     platform::RunLoop::main().runUntilIdle();
     EXPECT_TRUE(document.expired());
     EXPECT_TRUE(engine.expired());
+}
+
+// The time type is made once, for project and task-management documents only, and gives a branch without a
+// task a fresh one: as late as possible in a project planned from its finish, dated from the project at once.
+TEST(CQxBaseDocument, TimeTypeGivesABranchWithoutTaskAFreshOne) {
+    EngineFixture f;
+    auto a = f.task("A", WorkDay);
+    f.plan();
+    CQxBaseDocument* engine = f.engine->baseDocument();
+    ASSERT_TRUE(engine);
+    CTimeType* type = engine->GetTimeType();
+    ASSERT_TRUE(dynamic_cast<CTimeTypeProjectManagement*>(type));
+    EXPECT_EQ(engine->GetTimeType(), type);
+    EXPECT_EQ(static_cast<CTimeTypeProjectManagement*>(type)->GetProject(), engine->GetProject());
+
+    auto* branch = static_cast<QXBranchNode*>(a->parentNode());
+    auto* wrapper = dynamic_cast<CBaseNode*>(engine->objectForNode(branch));
+    ASSERT_TRUE(wrapper);
+    EXPECT_EQ(type->GetTimeInfo(wrapper), nullptr);
+    f.project->setScheduleFromStart(false);
+    branch->setTask(nullptr);
+    EXPECT_EQ(wrapper->GetTimeInfo(), nullptr);
+    CTaskTimeInfo* made = type->CreateTimeInfo(wrapper);
+    ASSERT_TRUE(made);
+    EXPECT_EQ(wrapper->GetTimeInfo(), made);
+    EXPECT_EQ(made->getNode(), branch->storedTask().get());
+    EXPECT_EQ(made->task().constraintType(), 1);
+    EXPECT_EQ(engine->taskForNode(branch->storedTask().get()), made);
+    EXPECT_FALSE(wrapper->SetTimeInfo(made));
+
+    // A planning run gives a branch that lost its task a new one through the time type.
+    f.project->setScheduleFromStart(true);
+    branch->setTask(nullptr);
+    f.plan();
+    ASSERT_TRUE(branch->storedTask());
+    ASSERT_TRUE(wrapper->GetTimeInfo());
+    EXPECT_EQ(wrapper->GetTimeInfo()->getNode(), branch->storedTask().get());
+    EXPECT_EQ(wrapper->GetTimeInfo()->task().constraintType(), 0);
+}
+
+TEST(CQxBaseDocument, OnlyTaskAndProjectDocumentsHaveATimeType) {
+    EngineFixture f;
+    for (int32_t scale : {0, 1, 3, 5}) {
+        f.engine.reset();
+        f.document->setTimeScaleTypeWithoutCreatingPMEngine(scale);
+        CQxBaseDocument engine(*f.document, nullptr);
+        CTimeType* type = engine.GetTimeType();
+        // A task-management document has a time type only while it has a project.
+        EXPECT_EQ(type != nullptr, scale == 5 && f.document->project() != nullptr) << scale;
+        EXPECT_FALSE(dynamic_cast<CTimeTypeProjectManagement*>(type)) << scale;
+    }
 }
