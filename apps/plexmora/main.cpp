@@ -44,7 +44,7 @@ void printUsage(FILE* out) {
                       "                [--option KEY=VALUE]... [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
                       "                [--apply-style F] [--apply-colors F] [--pack OUT] [--unpack DIR]\n"
-                      "                [--pack-and-go OUT.zip] [--print OUT.pdf] [--] FILE\n"
+                      "                [--pack-and-go OUT.zip] [--print OUT.pdf [--logo PICTURE]] [--] FILE\n"
                       "\n"
                       "  FILE           with a display and no other option: open the document in a window; else\n"
                       "                 print the branch outline of a document (\"-\" reads standard input): a native\n"
@@ -82,7 +82,10 @@ void printUsage(FILE* out) {
                       "  --pack-and-go OUT.zip  write one zip with the document, its cross-platform copy\n"
                       "                 (.zvdx) and the folders of the files it links\n"
                       "  --print OUT.pdf  write the print layout's pages (page spread, scale, alignment) as a PDF;\n"
-                      "                 --layout also takes outline here\n"
+                      "                 --layout also takes outline here; the document's focused branch limits\n"
+                      "                 a map to that branch\n"
+                      "  --logo PICTURE the logo of --print, printed where and when the layout's print settings\n"
+                      "                 place one (\"print.logo.show\", \"print.logo.align\", \"print.logo.scale\")\n"
                       "  --             end of the options: what follows is the file name\n"
                       "  --help         show this help\n"
                       "  --version      show the version\n"
@@ -112,7 +115,7 @@ bool sameFile(const std::string& a, const std::string& b) {
 }
 
 int run(int argc, char** argv) {
-    std::string file, saveAs, exportPath, exportType, scale, siteTemplate, printPath;
+    std::string file, saveAs, exportPath, exportType, scale, siteTemplate, printPath, logoPath;
     std::vector<std::string> files, exportSettings;
     DocumentOptions documentOptions;
     bool haveFile = false, force = false, options = true, printLayout = false, schedule = false, outline = false;
@@ -164,6 +167,10 @@ int run(int argc, char** argv) {
             printPath = argv[i];
             if (printPath == "-")
                 return usageError("--print cannot write to standard output; give a file name");
+        } else if (options && argument == "--logo") {
+            if (++i == argc || !*argv[i])
+                return usageError("--logo needs a picture file");
+            logoPath = argv[i];
         } else if (options && argument == "--scale") {
             if (++i == argc || !*argv[i])
                 return usageError("--scale needs a value");
@@ -214,6 +221,8 @@ int run(int argc, char** argv) {
         return usageError("--layout outline goes with --print");
     if (layoutName == QXLayoutGanttName && !picturePath && printPath.empty())
         return usageError("--layout gantt goes with a picture export (.png, .pdf or .svg)");
+    if (!logoPath.empty() && printPath.empty())
+        return usageError("--logo goes with --print");
     if (!scale.empty() && !picturePath)
         return usageError("--scale goes with a picture export (.png, .pdf or .svg)");
     char* scaleEnd = nullptr;
@@ -271,7 +280,7 @@ int run(int argc, char** argv) {
         std::fputs(documentOutline(*document).c_str(), stdout);
     std::fflush(stdout);
 
-    if (!printPath.empty() && !printDocument(document, printPath, layoutName, &error))
+    if (!printPath.empty() && !printDocument(document, printPath, layoutName, logoPath, &error))
         return failure("print", printPath, error);
     if (picture && !exportPicture(document, exportPath, layoutName, scaleValue, &error))
         return failure("export", exportPath, error);

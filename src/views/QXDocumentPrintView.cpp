@@ -7,6 +7,7 @@
 #include "platform/ui/TableHeaderView.h"
 #include "platform/ui/TableView.h"
 #include "views/QXOutlineMapView.h"
+#include "views/QXPrintableView.h"
 #include "views/QXWindowControlling.h"
 
 #include <cmath>
@@ -38,6 +39,21 @@ void QXDocumentPrintView::notifiedOfStyleNodeDidChangeProperty(QXStyleNode*, con
     // The print settings place the picture; they do not change it.
     if (key.rfind("print.", 0) != 0)
         resetPrintImage();
+}
+
+void QXDocumentPrintView::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& key) {
+    resetPrintImage();
+    // The focused branch limits what the context lays out: the next picture lays the map out again.
+    if (key == "focus")
+        dropContext();
+}
+
+void QXDocumentPrintView::setFilter(std::shared_ptr<QXFilterNode> filter) {
+    if (filter == m_filter)
+        return;
+    m_filter = std::move(filter);
+    dropContext();
+    resetPrintImage();
 }
 
 void QXDocumentPrintView::dropContext() {
@@ -91,9 +107,24 @@ QXLayoutContext* QXDocumentPrintView::contextForLayoutName(const std::string& na
     m_context = QXLayoutContext::create(std::static_pointer_cast<QXDocumentNode>(node->shared_from_this()),
                                         node->layoutForName(name));
     m_context->setDrawMask(QXDrawMaskPrint);
+    if (m_filter)
+        m_context->setFilter(m_filter);
     m_context->performLayout();
     return m_context.get();
 }
+
+namespace {
+
+// A table as wide as its frame, trimmed to the right edge of its last column when the frame is wider by more than 1.
+double printedWidth(platform::TableView& table) {
+    double right = 0;
+    for (const auto& column : table.tableColumns())
+        right += column->width() + table.intercellSpacing().width;
+    const double width = table.bounds().width();
+    return width > right + 1 ? right : width;
+}
+
+} // namespace
 
 Rect QXDocumentPrintView::printFrame() {
     double width = 0, height = 0;
@@ -106,15 +137,13 @@ Rect QXDocumentPrintView::printFrame() {
             add(context->visibleCellsBounds());
     }
     for (const auto& view : views()) {
+        if (auto* printable = dynamic_cast<QXPrintableView*>(view.get()))
+            printable->prepareForPrinting();
         if (auto* table = dynamic_cast<platform::TableView*>(view.get())) {
             Rect r = table->bounds();
             if (auto* header = table->headerView())
                 r.size.height += header->frame().height();
-            double right = 0;
-            for (const auto& column : table->tableColumns())
-                right += column->width() + table->intercellSpacing().width;
-            if (r.width() > right + 1)
-                r.size.width = right;
+            r.size.width = printedWidth(*table);
             add(r);
         } else {
             add(view->frame());
@@ -178,7 +207,8 @@ void QXDocumentPrintView::drawPicture(const Rect&) {
             rows = rows.intersection(table->rectOfRow(0).united(table->rectOfRow(table->numberOfRows() - 1)));
         graphics->translate(x, headerHeight);
         table->drawContents(*graphics, rows);
-        x += frame.width();
+        // The next view stands where the picture's width leaves it: right of the last column.
+        x += printedWidth(*table);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+class QXFilterNode;
 class QXLayoutContext;
 class QXWindowControlling;
 
@@ -40,10 +41,13 @@ public:
     void resetPrintImage() { setPrintImage(std::nullopt); }
     // Draws the picture in vectors into the current context, at the origin, unscaled.
     void drawPicture(const platform::Rect& rect);
+    // The filter the printed map is limited to (the print layout's printing area); none prints every branch.
+    QXFilterNode* filter() const { return m_filter.get(); }
+    void setFilter(std::shared_ptr<QXFilterNode> filter);
 
     // Any change of the document drops the picture, so prints never show a stale map.
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode*, const std::string&) override { resetPrintImage(); }
-    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string&) override { resetPrintImage(); }
+    void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& key) override;
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& key) override;
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode*, const std::string&) override { resetPrintImage(); }
     void notifiedOfCommentNodeDidChangeProperty(QXCommentNode*, const std::string&) override { resetPrintImage(); }
@@ -68,4 +72,5 @@ private:
     std::optional<std::vector<std::shared_ptr<platform::View>>> m_views;
     int m_currentDocumentLayout = 0;
     std::shared_ptr<QXLayoutContext> m_context;
+    std::shared_ptr<QXFilterNode> m_filter;
 };

@@ -8,6 +8,19 @@
 #include "views/QXOutlineMapView.h"
 #include "views/QXPrintingView.h"
 
+namespace {
+
+QXPrintJob::ChartMaker& chartMaker() {
+    static QXPrintJob::ChartMaker maker;
+    return maker;
+}
+
+} // namespace
+
+void QXPrintJob::setGanttChartMaker(ChartMaker maker) {
+    chartMaker() = std::move(maker);
+}
+
 QXPrintJob::QXPrintJob(std::shared_ptr<QXDocumentNode> document, int layout, platform::PrintInfo info)
     : m_document(std::move(document)), m_layout(layout), m_info(std::move(info)) {}
 
@@ -56,6 +69,10 @@ std::vector<std::shared_ptr<platform::View>> QXPrintJob::viewsForDocumentLayout(
         frame.size.width = m_outline->frame().width();
         header->setFrame(frame);
     }
+    if (layout == 7 && !m_chart && chartMaker())
+        m_chart = chartMaker()(m_document);
+    if (layout == 7 && m_chart)
+        return {m_outline, m_chart};
     return {m_outline};
 }
 

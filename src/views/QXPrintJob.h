@@ -4,7 +4,9 @@
 #include "platform/ui/PrintInfo.h"
 #include "views/QXWindowControlling.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,13 @@ public:
     QXDocumentPrintView* documentPrintView() override;
     std::vector<std::shared_ptr<platform::View>> viewsForDocumentLayout(int layout) override;
     platform::PrintInfo documentPrintInfo() const override { return m_info; }
+    std::optional<platform::Image> printLogoImage() const override { return m_logo; }
+    // The logo printed where the layout's print settings show one.
+    void setPrintLogoImage(std::optional<platform::Image> logo) { m_logo = std::move(logo); }
+
+    // Makes the chart printed beside the Gantt layout's task table; the subsystem that draws charts registers it.
+    using ChartMaker = std::function<std::shared_ptr<platform::View>(const std::shared_ptr<QXDocumentNode>&)>;
+    static void setGanttChartMaker(ChartMaker maker);
 
     // The PDF of every page of the poster, written atomically.
     bool writePDF(const std::string& path, platform::Error* error = nullptr);
@@ -42,4 +51,6 @@ private:
     std::shared_ptr<QXDocumentPrintView> m_documentPrintView;
     std::shared_ptr<QXOutlineMapView> m_outline;
     std::shared_ptr<platform::View> m_header;
+    std::shared_ptr<platform::View> m_chart;
+    std::optional<platform::Image> m_logo;
 };

@@ -11,6 +11,7 @@
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "views/QXDocumentPrintView.h"
 #include "views/QXPrintingView.h"
 #include "views/QXWindowControlling.h"
 
@@ -66,17 +67,28 @@ void QXPrintLayoutView::viewDidMoveToWindow() {
 }
 
 int QXPrintLayoutView::printingArea() const {
-    if (!printingAreaEnabled() || !m_printingView)
+    if (!printingAreaEnabled() || !m_controller)
         return 0;
-    // The printing view draws the document print view's picture and keeps no context of its own.
-    return 0;
+    // The printed map is limited when the document keeps its focused branch or the picture its filter.
+    auto* node = m_controller->documentNode();
+    auto* print = m_controller->documentPrintView();
+    return (node && node->focusedBranch()) || (print && print->filter()) ? 1 : 0;
 }
 
-void QXPrintLayoutView::setPrintingArea(int) {
-    if (!printingAreaEnabled())
+void QXPrintLayoutView::setPrintingArea(int area) {
+    if (!printingAreaEnabled() || !m_controller)
         return;
-    if (m_printingView)
+    auto* node = m_controller->documentNode();
+    if (auto* print = m_controller->documentPrintView())
+        print->setFilter(area ? m_filter : nullptr);
+    // The focused branch is the document's: the whole map is printed with none.
+    QXNode* focus = area ? m_focusedBranch.get() : nullptr;
+    if (node && node->focusedBranch() != focus)
+        node->setFocusedBranch(focus);
+    if (m_printingView) {
+        m_printingView->reloadPrintInfo();
         m_printingView->scaleToFitPages();
+    }
     setNeedsDisplay(true);
 }
 

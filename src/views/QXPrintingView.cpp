@@ -271,7 +271,11 @@ void QXPrintingView::drawRect(const Rect& dirtyRect) {
             graphics->fillRect({dirtyRect.minX(), dirtyRect.minY(), dirtyRect.width(), line});
     }
     QXDocumentPrintView* print = m_controller ? m_controller->documentPrintView() : nullptr;
-    if (!print || m_drawBounds.isEmpty())
+    if (!print)
+        return;
+    // The picture's extent follows edits made since the poster was arranged.
+    m_drawBounds = print->printFrame();
+    if (m_drawBounds.isEmpty())
         return;
     double ox = m_style->printMapOffsetX(), oy = m_style->printMapOffsetY();
     if (!std::isfinite(ox) || !std::isfinite(oy))

@@ -748,6 +748,7 @@ void QXExportPanelController::performRun(int32_t type, const std::string& path, 
     request.options = m_exportOptions;
     request.branchId = m_branchToExport ? m_branchToExport->uniqueId() : std::string();
     request.layout = m_parentWindowController->documentLayout();
+    request.window = &m_parentWindowController->viewsBridge();
     request.interactive = true;
     if (askResources)
         request.resourcesPath =

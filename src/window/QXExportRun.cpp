@@ -14,6 +14,7 @@
 #include "platform/foundation/FileWrapper.h"
 #include "platform/graphics/Image.h"
 #include "utilities/QuennixErrors.h"
+#include "views/QXWindowControlling.h"
 #include "window/QXMapPreview.h"
 
 #include <algorithm>
@@ -135,19 +136,26 @@ int32_t QXExportRun::drawMaskForOptions(const ExportOptions& options) {
 
 std::optional<platform::Data> QXExportRun::pictureForExportOptions(QXDocumentNode& document, int layout,
                                                                    const ExportOptions& options, platform::Size maximum,
-                                                                   std::string* warning) {
-    const std::string layoutName = QXMapPreview::pictureLayoutName(layout < 0 ? document.documentLayout() : layout);
+                                                                   std::string* warning, QXWindowControlling* window) {
+    const int64_t shown = layout < 0 ? document.documentLayout() : layout;
+    const std::string layoutName = QXMapPreview::pictureLayoutName(shown);
     const int32_t mask = drawMaskForOptions(options);
     const std::string root = pictureExportOption_RootBranch(options);
     const int32_t format = pictureExportOption_Format(options);
     if (format < 0 || format > 3)
         return std::nullopt;
-    if (format == 3) {
+    const platform::Size limit = maximum.width < 0 || maximum.height < 0 || format == 3 ? platform::Size{} : maximum;
+    std::optional<platform::Image> picture;
+    if (QXMapPreview::isPrintPictureLayout(shown)) {
+        picture = window && window->documentLayout() == shown
+                      ? QXMapPreview::printPicture(*window, limit, warning)
+                      : QXMapPreview::printPicture(document, shown, limit, warning);
+    } else if (format == 3) {
         platform::Data pdf = QXMapPreview::pdfPicture(document, layoutName, mask, root);
         return pdf.empty() ? std::nullopt : std::optional(pdf);
+    } else {
+        picture = QXMapPreview::exportPicture(document, layoutName, mask, limit, root, warning);
     }
-    const platform::Size limit = maximum.width < 0 || maximum.height < 0 ? platform::Size{} : maximum;
-    auto picture = QXMapPreview::exportPicture(document, layoutName, mask, limit, root, warning);
     if (!picture)
         return std::nullopt;
     platform::Data data;
@@ -155,8 +163,10 @@ std::optional<platform::Data> QXExportRun::pictureForExportOptions(QXDocumentNod
         data = picture->tiffRepresentation();
     else if (format == 1)
         data = picture->jpegRepresentation(std::clamp(pictureExportOption_Quality(options) * 0.01, 0.0, 1.0));
-    else
+    else if (format == 2)
         data = picture->pngRepresentation();
+    else
+        data = QXMapPreview::pdfOfPicture(*picture);
     return data.empty() ? std::nullopt : std::optional(data);
 }
 
@@ -301,7 +311,8 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
         }
         case QXExportTypes::Picture: {
             std::string warning;
-            auto data = pictureForExportOptions(document, request.layout, options, {-1, -1}, &warning);
+            auto data =
+                pictureForExportOptions(document, request.layout, options, {-1, -1}, &warning, request.window);
             if (!warning.empty())
                 result.warnings.push_back(warning);
             result.succeeded = data && data->writeToFile(request.path, true, &result.error);

@@ -14,6 +14,7 @@
 
 class QXDocumentNode;
 class QXPageDefinitionGenerator;
+class QXWindowControlling;
 
 // One export of a document to a file, as the export sheet and the command line run it: the same option sets
 // and the same writers for each type (Word and PowerPoint through the converter, RTF, the picture of the map,
@@ -33,6 +34,8 @@ public:
         std::string branchId;
         // The window's layout number (pictures are drawn in it); -1 for the document's stored layout.
         int layout = -1;
+        // The window whose outline or Gantt layout a picture shows; none draws that layout off-screen.
+        QXWindowControlling* window = nullptr;
         // The site template of an HTML run; none loads the bundled "Standard" template.
         std::shared_ptr<QXPageDefinitionGenerator> pageGenerator;
         // Whether a person can be asked (a missing additional folder of a site: continue or cancel); otherwise
@@ -55,11 +58,13 @@ public:
 
     // The draw mask of a picture set: branches always, and the included kinds of object.
     static int32_t drawMaskForOptions(const ExportOptions& options);
-    // The picture of the map in the set's format: TIFF (0), JPEG (1, quality x 0.01), PNG (2) or vector PDF
-    // (3); none for other formats. A negative maximum size means no limit.
+    // The picture of the layout in the set's format: TIFF (0), JPEG (1, quality x 0.01), PNG (2) or PDF (3, vector
+    // data of a map; one page holding the picture of the outline and Gantt layouts, which the window draws when it
+    // shows that layout); none for other formats. A negative maximum size means no limit.
     static std::optional<platform::Data> pictureForExportOptions(QXDocumentNode& document, int layout,
                                                                  const ExportOptions& options, platform::Size maximum,
-                                                                 std::string* warning = nullptr);
+                                                                 std::string* warning = nullptr,
+                                                                 QXWindowControlling* window = nullptr);
     // The folder of an HTML site chosen as `path`: the path without its extension.
     static std::string siteFolderForPath(const std::string& path);
     // The site template of that name ("Standard" when empty) or .tdf file; none with the error.

@@ -1,21 +1,10 @@
 #include "window/QXFormatBarManager.h"
 
+#include "inspectors/QXInspectorController.h"
+#include "inspectors/QXInspectorManager.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 #include "window/QXWindowController.h"
-
-namespace {
-
-std::map<std::string, QXFormatBarManager::Maker>& registry() {
-    static std::map<std::string, QXFormatBarManager::Maker> makers;
-    return makers;
-}
-
-} // namespace
-
-void QXFormatBarManager::registerInspectorClass(const std::string& name, Maker maker) {
-    registry()[name] = std::move(maker);
-}
 
 const std::vector<std::string>& QXFormatBarManager::inspectorClassNames() {
     static const std::vector<std::string> names{"QXMindMapInspector", "QXBranchInspector", "QXPictureInspector",
@@ -44,13 +33,12 @@ void QXFormatBarManager::setTargetView(std::shared_ptr<platform::View> view) {
     m_targetView = std::move(view);
 }
 
-const std::vector<std::shared_ptr<QXBarInspector>>& QXFormatBarManager::subcontrollers() {
+const std::vector<std::shared_ptr<QXInspectorController>>& QXFormatBarManager::subcontrollers() {
     if (!m_made) {
         m_made = true;
         for (const auto& name : inspectorClassNames())
-            if (auto found = registry().find(name); found != registry().end())
-                if (auto inspector = found->second())
-                    m_subcontrollers.push_back(std::move(inspector));
+            if (auto inspector = QXInspectorManager::makeInspectorOfClass(name))
+                m_subcontrollers.push_back(std::move(inspector));
     }
     return m_subcontrollers;
 }

@@ -2,8 +2,6 @@
 
 #include "canvas/QXSelection.h"
 
-#include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,27 +10,14 @@ namespace platform {
 class View;
 }
 
+class QXInspectorController;
 class QXWindowController;
 
-// What the format bar takes of an inspector: its compact bar views, when it applies to the selection.
-class QXBarInspector {
-public:
-    virtual ~QXBarInspector() = default;
-    virtual bool isApplicableForBar() const = 0;
-    virtual std::vector<std::shared_ptr<platform::View>> barViews() = 0;
-    virtual void setController(QXWindowController*) {}
-    virtual void setSelection(const QXSelection::Ptr&) {}
-    virtual void reloadSelection() {}
-    virtual void invalidate() {}
-};
-
-// Fills the format bar with the bar views of five inspectors, side by side from the left in a fixed order, and
-// keeps them following the window controller and its selection. Inspectors are made by class name from makers
-// the inspector subsystem registers; a name without a maker is skipped.
+// Fills the format bar with the compact bar views of five inspectors (map, branch, picture, connection, comment),
+// side by side from the left in that order, and keeps them following the window controller and its selection. The
+// inspectors are made by class name through the inspector manager's makers; a name without a maker is skipped.
 class QXFormatBarManager {
 public:
-    using Maker = std::function<std::shared_ptr<QXBarInspector>()>;
-    static void registerInspectorClass(const std::string& name, Maker maker);
     static const std::vector<std::string>& inspectorClassNames();
 
     QXFormatBarManager();
@@ -40,7 +25,7 @@ public:
 
     const std::shared_ptr<platform::View>& targetView() const { return m_targetView; }
     void setTargetView(std::shared_ptr<platform::View> view);
-    const std::vector<std::shared_ptr<QXBarInspector>>& subcontrollers();
+    const std::vector<std::shared_ptr<QXInspectorController>>& subcontrollers();
     QXWindowController* controller() const { return m_controller; }
     void setController(QXWindowController* controller);
     void selectionDidChange();
@@ -51,7 +36,7 @@ public:
 
 private:
     std::shared_ptr<platform::View> m_targetView;
-    std::vector<std::shared_ptr<QXBarInspector>> m_subcontrollers;
+    std::vector<std::shared_ptr<QXInspectorController>> m_subcontrollers;
     bool m_made = false;
     QXWindowController* m_controller = nullptr;
 };

@@ -3,6 +3,8 @@
 #include "htmlexport/QXHTMLExportViewController.h"
 #include "importexport/QXExportTypes.h"
 #include "model/QXDocumentNode.h"
+#include "platform/ui/ButtonCell.h"
+#include "platform/ui/Matrix.h"
 #include "platform/ui/View.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXExportRun.h"
@@ -20,9 +22,43 @@ QXHTMLExportPane::QXHTMLExportPane(const ExportOptions& options, QXWindowControl
 QXHTMLExportPane::~QXHTMLExportPane() = default;
 
 void QXHTMLExportPane::viewDidLoad() {
+    const platform::Rect bounds = m_exportView->bounds();
+    m_sitePane->templateCategories();
+    const auto& templates = m_sitePane->currentTemplates();
+    if (!templates.empty()) {
+        auto prototype = std::make_shared<platform::ButtonCell>("");
+        prototype->setButtonType(platform::ButtonType::PushOnPushOff);
+        const auto count = int64_t(templates.size());
+        // The row sits at the top of the pane, whichever way the pane's view is flipped.
+        const double y = m_exportView->isFlipped() ? bounds.minY() : bounds.maxY() - TemplateRowHeight;
+        m_templateMatrix = std::make_shared<platform::Matrix>(
+            platform::Rect{bounds.minX(), y, bounds.width(), TemplateRowHeight - 4}, platform::MatrixMode::Radio,
+            prototype, 1, count);
+        m_templateMatrix->setIntercellSpacing({4, 0});
+        m_templateMatrix->setCellSize({(bounds.width() - 4 * double(count - 1)) / double(count), TemplateRowHeight - 4});
+        for (int64_t i = 0; i < count; ++i) {
+            auto cell = m_templateMatrix->cellAtRowColumn(0, i);
+            if (auto* button = dynamic_cast<platform::ButtonCell*>(cell.get()))
+                button->setTitle(templates[size_t(i)].readableTemplateName);
+            cell->setTag(i);
+        }
+        if (m_sitePane->selectedTemplateIndex() >= 0)
+            m_templateMatrix->selectCellAtRowColumn(0, m_sitePane->selectedTemplateIndex());
+        m_templateMatrix->setAction("chooseTemplate:");
+        m_templateMatrix->setTarget(m_exportView);
+        m_exportView->setActionHandler("chooseTemplate:", [this](auto*) { chooseTemplate(); });
+        m_exportView->addSubview(m_templateMatrix);
+    }
     const auto& view = m_sitePane->view();
-    view->setFrame(m_exportView->bounds());
+    const double below = m_templateMatrix ? TemplateRowHeight : 0;
+    view->setFrame({bounds.minX(), m_exportView->isFlipped() ? bounds.minY() + below : bounds.minY(), bounds.width(),
+                    bounds.height() - below});
     m_exportView->addSubview(view);
+}
+
+void QXHTMLExportPane::chooseTemplate() {
+    if (auto cell = m_templateMatrix ? m_templateMatrix->selectedCell() : nullptr)
+        m_sitePane->templateWasChanged(int(cell->tag()));
 }
 
 std::shared_ptr<QXPageDefinitionGenerator> QXHTMLExportPane::pageDefGenerator() {

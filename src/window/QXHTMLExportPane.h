@@ -4,6 +4,10 @@
 
 #include <memory>
 
+namespace platform {
+class Matrix;
+}
+
 class QXHTMLExportViewController;
 
 // The export sheet's pane of a web-site export: the site pane of the HTML export (templates, their options,
@@ -14,6 +18,8 @@ public:
     ~QXHTMLExportPane() override;
 
     QXHTMLExportViewController& sitePane() const { return *m_sitePane; }
+    // The row of the shown templates above the site pane, one radio button each; choosing one chooses the template.
+    platform::Matrix* templateMatrix() const { return m_templateMatrix.get(); }
     // The chosen template; the bundled default when none is chosen or it does not load.
     std::shared_ptr<QXPageDefinitionGenerator> pageDefGenerator() override;
 
@@ -23,7 +29,11 @@ public:
 protected:
     void viewDidLoad() override;
     platform::Size viewSize() const override { return {520, 330}; }
+    static constexpr double TemplateRowHeight = 28;
 
 private:
+    void chooseTemplate();
+
     std::unique_ptr<QXHTMLExportViewController> m_sitePane;
+    std::shared_ptr<platform::Matrix> m_templateMatrix;
 };

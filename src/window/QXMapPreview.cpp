@@ -7,6 +7,9 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "views/QXDocumentPrintView.h"
+#include "views/QXPrintJob.h"
+#include "window/QXGanttPrintChart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,15 +34,30 @@ std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std:
     return context;
 }
 
-// The size scaled down, keeping its proportions, until a bitmap of it can be made.
-platform::Size fitIntoBitmapLimits(platform::Size size) {
+// The size scaled down, keeping its proportions, until a bitmap of it can be made; `warning` says when it was.
+platform::Size fitIntoBitmapLimits(platform::Size size, std::string* warning) {
     double scale = 1;
     scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.width, 1.0));
     scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.height, 1.0));
     const double pixels = std::ceil(size.width * scale) * std::ceil(size.height * scale);
     if (pixels > QXMapPreview::MaximumPixels)
         scale *= std::sqrt(QXMapPreview::MaximumPixels / pixels) * 0.999;
-    return scale < 1 ? platform::Size{std::floor(size.width * scale), std::floor(size.height * scale)} : size;
+    if (scale >= 1)
+        return size;
+    const platform::Size limited{std::floor(size.width * scale), std::floor(size.height * scale)};
+    if (warning)
+        *warning = "The picture of " + std::to_string(int64_t(std::ceil(size.width))) + " by " +
+                   std::to_string(int64_t(std::ceil(size.height))) +
+                   " points is larger than a picture can be; it was scaled down to " +
+                   std::to_string(int64_t(std::ceil(limited.width))) + " by " +
+                   std::to_string(int64_t(std::ceil(limited.height))) + " pixels.";
+    return limited;
+}
+
+platform::Image imageOfBitmap(const std::shared_ptr<platform::BitmapImageRep>& bitmap) {
+    platform::Image image(bitmap->size());
+    image.addRepresentation(bitmap);
+    return image;
 }
 
 } // namespace
@@ -78,17 +96,7 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
     auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
     platform::Rect cells = context->cellsBounds();
     const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
-    platform::Size fitted = empty ? EmptyPage : fitSize(cells.size, maximum);
-    if (!empty) {
-        const platform::Size limited = fitIntoBitmapLimits(fitted);
-        if (limited.width < fitted.width && warning)
-            *warning = "The picture of " + std::to_string(int64_t(std::ceil(fitted.width))) + " by " +
-                       std::to_string(int64_t(std::ceil(fitted.height))) +
-                       " points is larger than a picture can be; it was scaled down to " +
-                       std::to_string(int64_t(std::ceil(limited.width))) + " by " +
-                       std::to_string(int64_t(std::ceil(limited.height))) + " pixels.";
-        fitted = limited;
-    }
+    platform::Size fitted = empty ? EmptyPage : fitIntoBitmapLimits(fitSize(cells.size, maximum), warning);
     const int width = std::max(1, int(std::ceil(fitted.width)));
     const int height = std::max(1, int(std::ceil(fitted.height)));
     auto bitmap = platform::BitmapImageRep::make(width, height);
@@ -106,9 +114,58 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
         }
     }
     context->invalidate();
-    platform::Image image(bitmap->size());
-    image.addRepresentation(bitmap);
-    return image;
+    return imageOfBitmap(bitmap);
+}
+
+std::optional<platform::Image> QXMapPreview::printPicture(QXWindowControlling& window, platform::Size maximum,
+                                                          std::string* warning) {
+    auto* print = window.documentPrintView();
+    if (!print)
+        return std::nullopt;
+    print->setNeededForPrinting(true);
+    const platform::Rect frame = print->printFrame();
+    const bool empty = !(frame.width() > 0) || !(frame.height() > 0);
+    platform::Size fitted = EmptyPage;
+    if (!empty) {
+        fitted = fitSize(frame.size, maximum);
+        fitted = fitIntoBitmapLimits({std::ceil(fitted.width), std::ceil(fitted.height)}, warning);
+    }
+    const int width = std::max(1, int(std::ceil(fitted.width)));
+    const int height = std::max(1, int(std::ceil(fitted.height)));
+    auto bitmap = platform::BitmapImageRep::make(width, height);
+    {
+        // The print picture is drawn top-down, as the print view lays it out.
+        auto graphics = platform::Graphics::withBitmap(bitmap, true);
+        graphics->setDrawingToScreen(false);
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->setFillColor(platform::Color::whiteColor());
+        graphics->fillRect({0, 0, double(width), double(height)});
+        if (!empty) {
+            graphics->scale(fitted.width / frame.width(), fitted.height / frame.height());
+            print->drawPicture(frame);
+        }
+    }
+    print->setNeededForPrinting(false);
+    return imageOfBitmap(bitmap);
+}
+
+std::optional<platform::Image> QXMapPreview::printPicture(QXDocumentNode& node, int64_t layout, platform::Size maximum,
+                                                          std::string* warning) {
+    QXGanttPrintChart::registerWithPrintJobs();
+    QXPrintJob job(std::static_pointer_cast<QXDocumentNode>(node.shared_from_this()), int(layout),
+                   platform::PrintInfo::sharedPrintInfo());
+    return printPicture(job, maximum, warning);
+}
+
+platform::Data QXMapPreview::pdfOfPicture(const platform::Image& picture) {
+    const platform::Size page = picture.size();
+    auto graphics = platform::Graphics::pdfWithData(page);
+    graphics->setDrawingToScreen(false);
+    {
+        platform::Graphics::CurrentScope scope(*graphics);
+        picture.drawInRect({{0, 0}, page});
+    }
+    return graphics->finish();
 }
 
 platform::Data QXMapPreview::jpegPreview(QXDocumentNode& node, const std::string& layoutName,
@@ -127,6 +184,13 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
     for (const auto& branch : node.allBranches())
         if (branch->level() > 1000)
             return;
+    if (isPrintPictureLayout(node.documentLayout())) {
+        if (auto preview = printPicture(node, node.documentLayout(), {PreviewSide, PreviewSide}))
+            node.setDataNamed(preview->jpegRepresentation(0.8), "preview");
+        if (auto thumbnail = printPicture(node, node.documentLayout(), {ThumbnailSide, ThumbnailSide}))
+            node.setDataNamed(thumbnail->pngRepresentation(), "thumbnail");
+        return;
+    }
     const std::string name = pictureLayoutName(node.documentLayout());
     auto preview = jpegPreview(node, name);
     if (!preview.empty())

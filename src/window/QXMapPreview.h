@@ -8,6 +8,7 @@
 #include <string>
 
 class QXDocumentNode;
+class QXWindowControlling;
 
 // Pictures of a document's map drawn with a private layout context, so that no window is disturbed: the export
 // picture, the JPEG "preview" and the PNG "thumbnail" saved into the package. A window uses its own layout; a
@@ -29,6 +30,19 @@ public:
                                                         int32_t drawMask, platform::Size maximum,
                                                         const std::string& rootBranchId = {},
                                                         std::string* warning = nullptr);
+    // Pictures of the outline (3) and Gantt (7) layouts are the print pipeline's: the outline, or the task table with
+    // the chart beside it, drawn whole.
+    static bool isPrintPictureLayout(int64_t layout) { return layout == 3 || layout == 7; }
+    // The print picture of the layout the window shows, on white, fitted into the maximum (sides rounded up; a width
+    // of 0 keeps the natural size) and scaled down to a bitmap's limits as exportPicture does. An empty layout gives a
+    // small empty page.
+    static std::optional<platform::Image> printPicture(QXWindowControlling& window, platform::Size maximum,
+                                                       std::string* warning = nullptr);
+    // The same for a document without a window, in the layout given by number.
+    static std::optional<platform::Image> printPicture(QXDocumentNode& node, int64_t layout, platform::Size maximum,
+                                                       std::string* warning = nullptr);
+    // One PDF page of the picture's size holding it.
+    static platform::Data pdfOfPicture(const platform::Image& picture);
     // The map as vector PDF data at its natural size (one page).
     static platform::Data pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                      const std::string& rootBranchId = {});

@@ -82,7 +82,8 @@ void QXPictureExportViewController::updatePicturePreview() {
         if (pictureExportOption_Format(options) == 3)
             options[kPictureExport_PictureFormat] = int64_t(2);
         auto data = QXExportRun::pictureForExportOptions(*node, controller->documentLayout(), options,
-                                                         m_picturePreviewImageView->frame().size);
+                                                         m_picturePreviewImageView->frame().size, nullptr,
+                                                         &controller->viewsBridge());
         m_picturePreviewImageView->setImage(data ? platform::Image::withData(*data) : std::nullopt);
     }
     for (const auto& box : m_modifiersView)

@@ -57,7 +57,9 @@ QXExportPanelController& QXWindowController::exportPanelController() {
 std::optional<platform::Data> QXWindowController::pictureForExportOptions(const ExportOptions& options,
                                                                           platform::Size maxImageSize) {
     auto* node = documentNode();
-    return node ? QXExportRun::pictureForExportOptions(*node, m_documentLayout, options, maxImageSize) : std::nullopt;
+    return node ? QXExportRun::pictureForExportOptions(*node, m_documentLayout, options, maxImageSize, nullptr,
+                                                       &viewsBridge())
+                : std::nullopt;
 }
 
 bool QXWindowController::checkRootBranches() {

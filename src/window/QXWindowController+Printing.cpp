@@ -1,5 +1,7 @@
 #include "views/QXDocumentPrintView.h"
+#include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
+#include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 #include "window/QXWindowViews.h"
 
@@ -64,4 +66,49 @@ void QXWindowController::printScaleToFitPages() {
 void QXWindowController::reloadPrintInfo() {
     if (auto printing = qxPrintingView())
         printing->reloadPrintInfo();
+}
+
+namespace {
+
+QXPrintLayoutView* printLayoutViewOf(QXWindowController& controller) {
+    return controller.hasViewOfKind(QXWindowController::ViewKind::PrintLayout)
+               ? dynamic_cast<QXPrintLayoutView*>(controller.printLayoutView().get())
+               : nullptr;
+}
+
+} // namespace
+
+int64_t QXWindowController::printingArea() {
+    auto* preview = printLayoutViewOf(*this);
+    return preview ? preview->printingArea() : 0;
+}
+
+void QXWindowController::setPrintingArea(int64_t area) {
+    if (auto* preview = printLayoutViewOf(*this))
+        preview->setPrintingArea(int(area));
+}
+
+bool QXWindowController::printingAreaEnabled() {
+    auto* preview = printLayoutViewOf(*this);
+    return preview && preview->printingAreaEnabled();
+}
+
+void QXWindowController::setPrintLogoImage(const platform::Image& image) {
+    m_printLogoImage = image;
+    if (m_printingView)
+        m_printingView->setNeedsDisplay(true);
+    if (auto* preview = printLayoutViewOf(*this))
+        preview->setNeedsDisplay(true);
+}
+
+std::optional<platform::Image> QXWindowController::imageForOutline(platform::Size maximum) {
+    if (m_documentLayout != QXLayoutOutline)
+        return std::nullopt;
+    return QXMapPreview::printPicture(viewsBridge(), maximum);
+}
+
+std::optional<platform::Image> QXWindowController::imageForGantt(platform::Size maximum) {
+    if (m_documentLayout != QXLayoutGantt)
+        return std::nullopt;
+    return QXMapPreview::printPicture(viewsBridge(), maximum);
 }

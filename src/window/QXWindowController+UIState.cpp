@@ -116,15 +116,13 @@ platform::Data QXWindowController::generateJPGPreview() {
 }
 
 platform::Data QXWindowController::generateJPGPreviewWithMaxImageSize(platform::Size maximum) {
-    auto* node = documentNode();
-    return node ? QXMapPreview::jpegPreview(*node, QXMapPreview::pictureLayoutName(m_documentLayout), maximum)
-                : platform::Data();
+    auto picture = generateExportPictureWithOptions(QXMapPreview::AllIncluded, maximum);
+    return picture ? picture->jpegRepresentation(0.8) : platform::Data();
 }
 
 platform::Data QXWindowController::generatePNGPreviewWithMaxImageSize(platform::Size maximum) {
-    auto* node = documentNode();
-    return node ? QXMapPreview::pngPreview(*node, QXMapPreview::pictureLayoutName(m_documentLayout), maximum)
-                : platform::Data();
+    auto picture = generateExportPictureWithOptions(QXMapPreview::AllIncluded, maximum);
+    return picture ? picture->pngRepresentation() : platform::Data();
 }
 
 std::optional<platform::Image> QXWindowController::generateExportPictureWithOptions(int32_t drawMask,
@@ -133,6 +131,10 @@ std::optional<platform::Image> QXWindowController::generateExportPictureWithOpti
     auto* node = documentNode();
     if (!node)
         return std::nullopt;
+    if (m_documentLayout == QXLayoutOutline)
+        return imageForOutline(maximum);
+    if (m_documentLayout == QXLayoutGantt)
+        return imageForGantt(maximum);
     return QXMapPreview::exportPicture(*node, QXMapPreview::pictureLayoutName(m_documentLayout), drawMask, maximum,
                                        rootBranchId);
 }

@@ -5,6 +5,7 @@
 #include "document/QXDocument.h"
 #include "media/QXMCMediaController.h"
 #include "model/QXBranchNode.h"
+#include "model/QXFilterNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
@@ -25,6 +26,7 @@
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowViews.h"
 #include "views/QXDocumentPrintView.h"
+#include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
 
 #include <algorithm>
@@ -300,6 +302,8 @@ void QXWindowController::cleanup() {
     m_overview.reset();
     m_formatBarManager.reset();
     m_printFocus.reset();
+    m_printFilter.reset();
+    m_printLogoImage.reset();
     if (m_printingView)
         m_printingView->setController(nullptr);
     m_printingView.reset();
@@ -390,12 +394,18 @@ void QXWindowController::setDocumentLayout(int layout) {
                     document->undoManager().enableUndoRegistration();
             }
         if (previous == QXLayoutPrint) {
-            if (m_documentPrintView)
+            if (m_documentPrintView) {
                 m_documentPrintView->setNeededForPrinting(false);
-            if (auto* context = layoutContext())
+                m_documentPrintView->setFilter(nullptr);
+            }
+            if (auto* context = layoutContext()) {
                 context->setFocusedBranch(m_printFocus.get());
+                if (m_printFilter)
+                    context->setFilter(m_printFilter);
+            }
             inspectorManager().setActiveInspectorType(m_printInspectorType);
             m_printFocus.reset();
+            m_printFilter.reset();
         }
         layoutDocumentViews();
     } else if (layout == QXLayoutPrint) {
@@ -403,13 +413,23 @@ void QXWindowController::setDocumentLayout(int layout) {
         m_printFocus = context && context->focusedBranch()
                            ? std::static_pointer_cast<QXBranchNode>(context->focusedBranch()->shared_from_this())
                            : nullptr;
+        m_printFilter = context && context->filter()
+                            ? std::static_pointer_cast<QXFilterNode>(context->filter()->shared_from_this())
+                            : nullptr;
         m_printInspectorType = inspectorManager().activeInspectorType();
         m_printReturnLayout = previous >= QXLayoutMindMap && previous <= QXLayoutGantt ? previous : QXLayoutMindMap;
         m_documentLayout = QXLayoutPrint;
         qxPrintingView();
         if (auto* print = documentPrintView()) {
+            // The map is printed as it was shown: limited to the filter carried over until the user widens it.
+            print->setFilter(m_printFilter);
             print->resetPrintImage();
             print->setNeededForPrinting(true);
+        }
+        if (auto* preview = dynamic_cast<QXPrintLayoutView*>(printLayoutView().get())) {
+            preview->setFocusedBranch(m_printFocus);
+            preview->setFilter(m_printFilter);
+            preview->setInspectorType(m_printInspectorType);
         }
         if (inspectorManager().activeInspectorType() != 3)
             inspectorManager().setActiveInspectorType(3);

@@ -37,6 +37,7 @@ class Window;
 
 class QXAttachToolsController;
 class QXBranchNode;
+class QXFilterNode;
 class QXCommentNode;
 class QXReferenceNode;
 class QXStatisticPopoverController;
@@ -295,6 +296,17 @@ public:
     void printActualSize() override;
     void printScaleToFitPages() override;
     void reloadPrintInfo() override;
+    // What the poster covers: the whole map (0) or the focused branch and filter carried into the print layout (1).
+    int64_t printingArea() override;
+    void setPrintingArea(int64_t area) override;
+    bool printingAreaEnabled() override;
+    // The logo printed on the pages, kept while the window lives.
+    const std::optional<platform::Image>& printLogoImage() const { return m_printLogoImage; }
+    void setPrintLogoImage(const platform::Image& image) override;
+    // The print pictures of the outline and Gantt layouts (the window showing them), which exports and previews of
+    // those layouts take in place of a map; `maximum` as in QXMapPreview::printPicture.
+    std::optional<platform::Image> imageForOutline(platform::Size maximum = {});
+    std::optional<platform::Image> imageForGantt(platform::Size maximum = {});
 
     // ---- Branch commands and the map views (QXWindowController+Branches.cpp) ----
     // Registers the map view of each canvas layout (a map view in a scaling scroll view) where no other maker is.
@@ -515,6 +527,8 @@ private:
     bool m_overviewWasVisible = false, m_legendWasVisible = false, m_textNoteWasVisible = false;
     // Taken over from the map layout while the print layout is shown.
     std::shared_ptr<QXBranchNode> m_printFocus;
+    std::shared_ptr<QXFilterNode> m_printFilter;
+    std::optional<platform::Image> m_printLogoImage;
     int64_t m_printInspectorType = -1;
     int m_printReturnLayout = QXLayoutMindMap;
     platform::NotificationCenter::Token m_openGroupToken = 0, m_closeGroupToken = 0;

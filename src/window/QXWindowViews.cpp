@@ -7,7 +7,7 @@
 #include "views/QXOutlineScrollView.h"
 #include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
-#include "window/QXCanvasView.h"
+#include "window/QXGanttPrintChart.h"
 #include "window/QXWindowController.h"
 
 #include <mutex>
@@ -78,11 +78,20 @@ std::vector<std::shared_ptr<platform::View>> QXWindowViews::viewsForDocumentLayo
         outlineOf(Kind::Outline);
     } else if (layout == QXLayoutGantt) {
         outlineOf(Kind::GanttOutline);
-        // The chart, once a view of its own shows it.
-        if (auto chart = m_controller.viewOfKind(Kind::GanttChart); chart && !dynamic_cast<QXCanvasView*>(chart.get()))
-            views.push_back(chart);
+        auto* node = m_controller.documentNode();
+        if (node && (!m_ganttChart || m_ganttChartDocument != node)) {
+            m_ganttChart =
+                std::make_shared<QXGanttPrintChart>(std::static_pointer_cast<QXDocumentNode>(node->shared_from_this()));
+            m_ganttChartDocument = node;
+        }
+        if (node)
+            views.push_back(m_ganttChart);
     }
     return views;
+}
+
+std::optional<platform::Image> QXWindowViews::printLogoImage() const {
+    return m_controller.printLogoImage();
 }
 
 platform::PrintInfo QXWindowViews::documentPrintInfo() const {

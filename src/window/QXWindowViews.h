@@ -22,7 +22,11 @@ public:
     QXDocumentPrintView* documentPrintView() override;
     std::vector<std::shared_ptr<platform::View>> viewsForDocumentLayout(int layout) override;
     platform::PrintInfo documentPrintInfo() const override;
+    std::optional<platform::Image> printLogoImage() const override;
 
 private:
     QXWindowController& m_controller;
+    // The chart the Gantt layout prints beside its task table, for the document it was made for.
+    std::shared_ptr<platform::View> m_ganttChart;
+    const QXDocumentNode* m_ganttChartDocument = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "views/ViewsTestSupport.h"
 
+#include "views/PrintTestSupport.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Data.h"
@@ -24,13 +25,7 @@ std::shared_ptr<QXDocumentNode> openExample(const std::string& name) {
 }
 
 platform::PrintInfo paper(platform::Size size, double margin) {
-    platform::PrintInfo info;
-    info.setPaperSize(size);
-    info.setLeftMargin(margin);
-    info.setRightMargin(margin);
-    info.setTopMargin(margin);
-    info.setBottomMargin(margin);
-    return info;
+    return printPaper(size, margin);
 }
 
 // The text pdfinfo prints about a file; empty without pdfinfo.

@@ -1,5 +1,6 @@
 // The export sheet in a real GTK window on a virtual X display (run by run-under-xvfb.sh): Ctrl+E opens it over
 // the document window, a real click picks the picture type and another exports; pdfinfo reads the file written.
+// The same for a web site: the HTML type, a template chosen with the pointer, xmllint reads the start page.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -20,6 +21,8 @@
 #include "platform/ui/Workspace.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "window/QXExportPanelController.h"
+#include "window/QXHTMLExportPane.h"
+#include "htmlexport/QXHTMLExportViewController.h"
 
 #include <gtest/gtest.h>
 
@@ -51,36 +54,62 @@ protected:
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         return xdotool(arguments);
     }
+    // The File menu's export item, as the application installs it; the save panel answers `savedPath` (the native
+    // file chooser stands in for nothing here), open panels cancel and alerts answer "No".
+    void answerPanels(const std::string& savedPath) {
+        auto menu = std::make_shared<Menu>("Main Menu");
+        auto file = menu->addItemWithTitle("File");
+        auto fileMenu = std::make_shared<Menu>("File");
+        file->setSubmenu(fileMenu);
+        auto item = fileMenu->addItemWithTitle("Export...", "export:");
+        item->setKeyEquivalent("e");
+        item->setKeyEquivalentModifierMask(CommandKeyMask);
+        item->setTag(-1);
+        Application::shared().setMainMenu(menu);
+        Application::shared().setModalResponder([savedPath](Window& window) -> std::optional<int64_t> {
+            if (dynamic_cast<OpenPanel*>(&window))
+                return ModalResponseCancel;
+            if (auto* save = dynamic_cast<SavePanel*>(&window)) {
+                save->setURL(savedPath);
+                return ModalResponseOK;
+            }
+            if (Alert::alertOfWindow(window))
+                return AlertSecondButtonReturn;
+            return std::nullopt;
+        });
+        Workspace::shared().setOpener([](const std::string&) { return true; });
+    }
+    // Presses Ctrl+E on the shown window; the sheet once it is on the screen, else null.
+    QXExportPanelController* openSheetWithCtrlE(QXWindowController& controller) {
+        auto window = controller.window();
+        if (!gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10))
+            return nullptr;
+        gtk->runUntil([] { return false; }, 0.5);
+        if (!xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+e") ||
+            !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+            return nullptr;
+        auto& sheet = controller.exportPanelController();
+        auto panel = sheet.exportPanel();
+        if (!gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*panel, {0, 0}).has_value(); }, 10))
+            return nullptr;
+        gtk->runUntil([] { return false; }, 0.5);
+        return &sheet;
+    }
+    // Clicks the sheet's button of an export type.
+    bool clickType(QXExportPanelController& sheet, int64_t type) {
+        auto matrix = sheet.toolMatrix();
+        for (int64_t i = 0; matrix && i < matrix->numberOfColumns(); ++i)
+            if (matrix->cellAtRowColumn(0, i)->tag() == type)
+                return click(*sheet.exportPanel(), *matrix, matrix->cellFrameAtRowColumn(0, i));
+        return false;
+    }
 };
 
 TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     if (!testsupport::hasTool("pdfinfo"))
         GTEST_SKIP() << "pdfinfo missing";
     testsupport::TemporaryFolder folder;
-    // The File menu's export item, as the application installs it.
-    auto menu = std::make_shared<Menu>("Main Menu");
-    auto file = menu->addItemWithTitle("File");
-    auto fileMenu = std::make_shared<Menu>("File");
-    file->setSubmenu(fileMenu);
-    auto item = fileMenu->addItemWithTitle("Export...", "export:");
-    item->setKeyEquivalent("e");
-    item->setKeyEquivalentModifierMask(CommandKeyMask);
-    item->setTag(-1);
-    Application::shared().setMainMenu(menu);
-    // The native file chooser stands in for nothing here: the file is named by script; alerts answer "No".
-    Application::shared().setModalResponder([&](Window& window) -> std::optional<int64_t> {
-        if (dynamic_cast<OpenPanel*>(&window))
-            return ModalResponseCancel;
-        if (auto* save = dynamic_cast<SavePanel*>(&window)) {
-            save->setURL(folder.file("map"));
-            return ModalResponseOK;
-        }
-        if (Alert::alertOfWindow(window))
-            return AlertSecondButtonReturn;
-        return std::nullopt;
-    });
-    Workspace::shared().setOpener([](const std::string&) { return true; });
-
+    answerPanels(folder.file("map"));
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto& controller = *open.controller;
@@ -89,27 +118,16 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     controller.documentNode()->optionsForName("export.picture") = pictureExportOptions();
     controller.documentNode()->optionsForName("export.picture")[kPictureExport_PictureFormat] = int64_t(3);
     controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
 
     // Ctrl+E on the focused window opens the sheet on the type used last.
-    const std::string title = window->title();
-    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '" + title + "' windowfocus --sync key ctrl+e"));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10)) << "no sheet for Ctrl+E";
-    auto& sheet = controller.exportPanelController();
+    auto* opened = openSheetWithCtrlE(controller);
+    ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
+    auto& sheet = *opened;
     auto panel = sheet.exportPanel();
     EXPECT_EQ(sheet.exportType(), QXExportTypes::RTF);
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*panel, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
 
     // A click on the Picture button shows its pane.
-    auto matrix = sheet.toolMatrix();
-    ASSERT_TRUE(matrix);
-    int64_t row = 0, column = 0;
-    for (int64_t i = 0; i < matrix->numberOfColumns(); ++i)
-        if (matrix->cellAtRowColumn(0, i)->tag() == QXExportTypes::Picture)
-            column = i;
-    ASSERT_TRUE(click(*panel, *matrix, matrix->cellFrameAtRowColumn(row, column)));
+    ASSERT_TRUE(clickType(sheet, QXExportTypes::Picture));
     ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::Picture; }, 5));
     EXPECT_TRUE(sheet.pictureViewController());
 
@@ -124,6 +142,53 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
 
-} // namespace
+TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
+    if (!testsupport::hasTool("xmllint"))
+        GTEST_SKIP() << "xmllint missing";
+    testsupport::TemporaryFolder folder;
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto& controller = *open.controller;
+    auto window = controller.window();
+    controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
+    auto* opened = openSheetWithCtrlE(controller);
+    ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
+    auto& sheet = *opened;
+    auto panel = sheet.exportPanel();
 
+    // The HTML button shows the site pane with its row of templates.
+    ASSERT_TRUE(clickType(sheet, QXExportTypes::HTML));
+    ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, 5));
+    auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
+    ASSERT_TRUE(pane && pane->templateMatrix());
+    gtk->runUntil([] { return false; }, 0.3);
+
+    // A click on a template other than the chosen one chooses it.
+    auto* templates = pane->templateMatrix();
+    const auto& shown = pane->sitePane().currentTemplates();
+    ASSERT_GT(shown.size(), 1u);
+    const int64_t wanted = pane->sitePane().selectedTemplateIndex() == 0 ? 1 : 0;
+    ASSERT_TRUE(click(*panel, *templates, templates->cellFrameAtRowColumn(0, wanted)));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == wanted; }, 5))
+        << "the template was not chosen";
+    const std::string chosen = shown[size_t(wanted)].templateName;
+
+    // "Export..." writes the site into the folder named like the file.
+    ASSERT_TRUE(click(*panel, *sheet.nextButton(), sheet.nextButton()->bounds()));
+    const std::string index = folder.file("site/index.htm");
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30))
+        << "no site written";
+    bool read = false;
+    const std::string lint =
+        testsupport::commandOutput("xmllint --html --noout " + testsupport::shellQuoted(index) + " 2>&1", &read);
+    EXPECT_TRUE(read) << lint;
+    const auto& html = controller.documentNode()->optionsForName("export.html");
+    const auto name = html.find("HTMLExportOption_TemplateFilePath");
+    ASSERT_NE(name, html.end());
+    EXPECT_EQ(name->second.stringValue(), chosen);
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+} // namespace
 #endif

@@ -11,6 +11,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Matrix.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
@@ -406,6 +407,38 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     platform::RunLoop::main().runUntilIdle();
     ASSERT_TRUE(controller.exportPanelController().lastResult());
     EXPECT_TRUE(controller.exportPanelController().lastResult()->succeeded);
+    const platform::Data index = platform::Data::contentsOfFile(script.folder.file("tree/index.htm"));
+    EXPECT_NE(index.view().find("foldertext_treestyle"), std::string::npos);
+}
+
+// The HTML pane's row of templates: choosing one makes it the template of the site written.
+TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    controller.exportWithType(QXExportTypes::HTML);
+    auto& sheet = controller.exportPanelController();
+    auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
+    ASSERT_TRUE(pane && pane->templateMatrix());
+    auto* row = pane->templateMatrix();
+    const auto& shown = pane->sitePane().currentTemplates();
+    ASSERT_EQ(row->numberOfColumns(), int64_t(shown.size()));
+    int64_t tree = -1;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(row->cellAtRowColumn(0, int64_t(i))->title(), shown[i].readableTemplateName);
+        if (shown[i].templateName == "Tree")
+            tree = int64_t(i);
+    }
+    ASSERT_GE(tree, 0);
+    row->selectCellAtRowColumn(0, tree);
+    row->sendAction();
+    EXPECT_EQ(pane->sitePane().selectedTemplateIndex(), tree);
+    script.fileName = "tree.html";
+    sheet.nextButtonClick();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(sheet.lastResult());
+    EXPECT_TRUE(sheet.lastResult()->succeeded) << sheet.lastResult()->error.failureReason;
     const platform::Data index = platform::Data::contentsOfFile(script.folder.file("tree/index.htm"));
     EXPECT_NE(index.view().find("foldertext_treestyle"), std::string::npos);
 }
