@@ -2,6 +2,7 @@
 // the task outline scrolling together, and the chart going to the selected task when the layout is shown.
 #include "WindowTestSupport.h"
 
+#include "canvas/QXLayoutContext.h"
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttView.h"
 #include "gantt/QXTaskInfoManager.h"
@@ -21,6 +22,29 @@
 using windowtest::OpenWindow;
 
 namespace {
+
+// A project of week-long tasks, each after the one before, on a new document: many rows and a long chart.
+std::vector<std::shared_ptr<QXBranchNode>> addChainOfTasks(QXDocumentNode& node, int count) {
+    node.setTimeScaleType(6);
+    platform::RunLoop::main().runUntilIdle();
+    std::vector<std::shared_ptr<QXBranchNode>> branches;
+    std::shared_ptr<QXTaskNode> previous;
+    for (int i = 0; i < count; ++i) {
+        auto branch = std::make_shared<QXBranchNode>();
+        branch->setTitle("Task " + std::to_string(i + 1));
+        node.addRootBranch(branch);
+        auto task = std::dynamic_pointer_cast<QXTaskNode>(branch->task());
+        task->setDuration(HSTimeSpanTask(5 * 8 * 3600));
+        if (previous) {
+            platform::Error error;
+            task->addPredecessorTask(previous, &error);
+        }
+        previous = task;
+        branches.push_back(branch);
+    }
+    platform::RunLoop::main().runUntilIdle();
+    return branches;
+}
 
 struct GanttWindow : OpenWindow {
     QXGanttChartPane* pane = nullptr;
@@ -122,62 +146,65 @@ TEST(QXGanttWindowTest, TheCanvasMenuTogglesWhatTheChartShowsWithItsCheckMarks) 
 }
 
 TEST(QXGanttWindowTest, TheChartAndTheTaskOutlineScrollTogether) {
-    GanttWindow w;
-    ASSERT_TRUE(w.pane);
-    auto* outline = dynamic_cast<QXOutlineScrollView*>(w.controller->ganttOutlineMapView().get());
-    ASSERT_TRUE(outline);
-    // A short window, so that both scroll.
-    w.controller->window()->setFrame({0, 0, 1000, 160});
+    OpenWindow open("");
+    auto& controller = *open.controller;
+    addChainOfTasks(*controller.documentNode(), 60);
+    controller.setDocumentLayout(QXLayoutGantt);
     platform::RunLoop::main().runUntilIdle();
-    auto& chartClip = w.pane->contentView();
+    auto* pane = dynamic_cast<QXGanttChartPane*>(controller.ganttMapView().get());
+    ASSERT_TRUE(pane);
+    auto* outline = dynamic_cast<QXOutlineScrollView*>(controller.ganttOutlineMapView().get());
+    ASSERT_TRUE(outline);
+    QXGanttView& chart = pane->ganttView();
+    auto& chartClip = pane->contentView();
     auto& outlineClip = outline->scrollView().contentView();
-    auto rowTopInWindow = [&](platform::View& view, double top) {
-        return view.convertPointToView({0, top}, nullptr).y;
-    };
-    const int64_t row = 3;
-    ASSERT_GT(w.chart().numberOfRows(), row);
     auto& table = outline->outlineView();
+    const int64_t row = 40;
+    ASSERT_GT(chart.numberOfRows(), row);
+    // The row's top in the window, in the chart and in the outline.
     auto level = [&] {
-        return std::abs(rowTopInWindow(w.chart(), w.chart().rectOfRow(row).minY()) -
-                        rowTopInWindow(table, table.rectOfRow(row).minY()));
+        const double inChart = chart.convertPointToView({0, chart.rectOfRow(row).minY()}, nullptr).y;
+        const double inOutline = table.convertPointToView({0, table.rectOfRow(row).minY()}, nullptr).y;
+        return std::abs(inChart - inOutline);
     };
     EXPECT_LT(level(), 1.0);
     // The chart scrolled: the outline follows.
-    chartClip.scrollToPoint({chartClip.bounds().origin.x, 40});
-    w.pane->reflectScrolledClipView(chartClip);
+    chartClip.scrollToPoint({chartClip.bounds().origin.x, 300});
+    pane->reflectScrolledClipView(chartClip);
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_NE(outlineClip.bounds().origin.y, 0);
+    EXPECT_GT(outlineClip.bounds().origin.y, 0);
     EXPECT_LT(level(), 1.0);
     // The outline scrolled back: the chart follows.
-    outlineClip.scrollToPoint({0, 0});
+    outlineClip.scrollToPoint({0, 20});
     outline->scrollView().reflectScrolledClipView(outlineClip);
     platform::RunLoop::main().runUntilIdle();
+    EXPECT_LT(chartClip.bounds().origin.y, 300);
     EXPECT_LT(level(), 1.0);
 }
 
 TEST(QXGanttWindowTest, ShowingTheGanttLayoutGoesToTheSelectedTask) {
-    OpenWindow open("examples/project.zvd");
+    OpenWindow open("");
     auto& controller = *open.controller;
-    auto* node = controller.documentNode();
-    // The latest task of the project, selected in the map.
-    std::shared_ptr<QXBranchNode> latest;
-    for (const auto& branch : node->allBranches())
-        if (branch->branches().empty() && branch->beginDate() &&
-            (!latest || branch->beginDate()->compare(latest->beginDate()) > 0))
-            latest = branch;
-    ASSERT_TRUE(latest);
-    controller.setSelection(QXSelection::selectionWithNode(latest));
-    controller.window()->setFrame({0, 0, 700, 500});
+    auto branches = addChainOfTasks(*controller.documentNode(), 30);
+    auto latest = branches.back();
+    ASSERT_TRUE(latest->beginDate());
     controller.setDocumentLayout(QXLayoutGantt);
     platform::RunLoop::main().runUntilIdle();
     auto* pane = dynamic_cast<QXGanttChartPane*>(controller.ganttMapView().get());
     ASSERT_TRUE(pane);
     QXGanttView& chart = pane->ganttView();
+    EXPECT_EQ(chart.visibleRect().minX(), 0) << "nothing selected: the earliest task is at the start";
+    // The last task selected in the chart; the map shown, then the chart again.
+    controller.setSelection(QXSelection::selectionWithNode(latest));
+    controller.setDocumentLayout(QXLayoutMindMap);
+    platform::RunLoop::main().runUntilIdle();
+    controller.setDocumentLayout(QXLayoutGantt);
+    platform::RunLoop::main().runUntilIdle();
     const int64_t row = chart.rowForItem(latest.get());
     ASSERT_GE(row, 0);
+    // The left edge of the task's bar and labels stands at the left edge of the visible area.
     const platform::Rect area = chart.cellAtRow(row)->drawingRectForBounds(chart.rectOfRow(row));
     const platform::Rect visible = chart.visibleRect();
-    EXPECT_GE(area.minX(), visible.minX() - 1);
-    EXPECT_LT(area.minX(), visible.maxX());
     EXPECT_GT(visible.minX(), 0) << "the chart did not scroll to the task";
+    EXPECT_NEAR(area.minX(), visible.minX(), 1.0);
 }
