@@ -99,6 +99,7 @@ platform::Window& QXPanelController::makeSheet(const std::string& title, platfor
     m_bindings.clear();
     m_actions.clear();
     m_dateFields.clear();
+    m_actionFields.clear();
     m_endDateField = nullptr;
     auto doneButton = platform::Button::buttonWithTitle(platform::localizedString("Done"), "done:");
     doneButton->setFrame({size.width - 100, 12, 84, 28});
@@ -115,6 +116,10 @@ platform::Window& QXPanelController::makeSheet(const std::string& title, platfor
             selectSection(m_sections[size_t(segment)].identifier);
     });
     m_sheet->contentView()->addSubview(doneButton);
+    // Leaving a field with Tab or a click elsewhere keeps what was typed, as Return does.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ControlTextDidEndEditingNotification, nullptr,
+        [this](const platform::Notification& notification) { fieldDidEndEditing(notification.object); });
     m_tabs = std::make_shared<platform::SegmentedControl>(
         platform::Rect{16, size.height - TabBarHeight - 10, size.width - 32, TabBarHeight});
     m_tabs->setAction("selectSection:");
@@ -272,6 +277,7 @@ std::shared_ptr<platform::TextField> QXPanelController::addFieldRow(
     platform::TextField* raw = field.get();
     field->setTag(int64_t(m_actions.size()));
     m_actions.push_back([raw, action = std::move(action)] { action(*raw); });
+    m_actionFields.push_back(raw);
     field->setAction("panelAction:");
     field->setTarget(weakTarget());
     return field;
@@ -357,6 +363,20 @@ void QXPanelController::controlAction(platform::UserInterfaceItem* sender) {
         break;
     }
     refreshKeyFields();
+}
+
+void QXPanelController::fieldDidEndEditing(const void* field) {
+    for (const auto& binding : m_bindings)
+        if ((binding.kind == Kind::Text || binding.kind == Kind::Combo) &&
+            static_cast<const void*>(static_cast<platform::TextField*>(binding.control.get())) == field) {
+            controlAction(binding.control.get());
+            return;
+        }
+    for (platform::TextField* known : m_actionFields)
+        if (static_cast<const void*>(known) == field && known->tag() >= 0 && size_t(known->tag()) < m_actions.size()) {
+            m_actions[size_t(known->tag())]();
+            return;
+        }
 }
 
 platform::Control* QXPanelController::controlForKey(const std::string& key) const {

@@ -179,6 +179,7 @@ private:
                                                     double height);
     Section* sectionFor(const platform::View& view);
     void controlAction(platform::UserInterfaceItem* sender);
+    void fieldDidEndEditing(const void* field);
     QXWindowControlling* m_controller = nullptr;
     platform::Window* m_parentWindow = nullptr;
     QXSelection::Ptr m_selection;
@@ -193,5 +194,7 @@ private:
     std::vector<std::function<void()>> m_actions;
     HSDateTimeField* m_endDateField = nullptr;
     std::vector<HSDateTimeField*> m_dateFields;
+    // Plain fields that act through their own function (not the date fields, whose edit their action commits).
+    std::vector<platform::TextField*> m_actionFields;
     bool m_pickerEndTime = false;
 };

@@ -3,6 +3,7 @@
 #include "PanelTestSupport.h"
 
 #include "gantt/QXPanelTable.h"
+#include "gantt/QXResourceList.h"
 #include "gantt/QXProjectInfoManager.h"
 #include "gantt/QXTaskInfoManager.h"
 #include "model/QXStyleNode.h"
@@ -289,4 +290,63 @@ TEST(QXPanelSheetTest, ProjectResourcesAndCalendarsAreEditedInTheirSections) {
     ASSERT_TRUE(panel->calendarPopUp());
     EXPECT_GE(panel->calendarPopUp()->numberOfItems(), 1);
     panel->done();
+}
+
+TEST(QXPanelSheetTest, TaskManagementDocumentsShowTheReducedForms) {
+    SheetFixture f;
+    auto a = f.addBranch("A");
+    f.document->setTimeScaleTypeWithoutCreatingPMEngine(5);
+    f.addBranch("B");
+    f.select({a});
+    auto task = QXTaskInfoManager::manager();
+    task->setSection(QXTaskInfoManagerPredecessors);
+    task->beginSheetForWindowController(&f.window, f.parent.get());
+    // One section whatever was asked: the branch keys and the branch resources.
+    EXPECT_EQ(task->selectedSection(), "GEN");
+    EXPECT_FALSE(task->tableView(QXTaskInfoManager::Table::Predecessors));
+    EXPECT_FALSE(task->controlForKey("milestone"));
+    type(task->controlForKey("completion"), "46");
+    EXPECT_EQ(a->complete(), 46);
+    EXPECT_EQ(task->fieldForKey("completion")->stringValue(), "50");
+    auto* resources = task->tableView(QXTaskInfoManager::Table::ResourcesTM);
+    ASSERT_TRUE(resources);
+    QXResourceList::addTaskResourceForName(*f.document, "Ann");
+    resources->reloadData();
+    ASSERT_EQ(resources->numberOfRows(), 1);
+    f.menuChoice = 0;
+    EXPECT_TRUE(resources->popUpMenuForCell(TResourcesColumnName, 0));
+    EXPECT_EQ(a->taskResourceReferences().size(), 1u);
+    task->done();
+
+    auto project = QXProjectInfoManager::manager();
+    project->beginSheetForWindowController(&f.window, f.parent.get());
+    EXPECT_FALSE(project->tableView(QXProjectInfoManager::Table::Resources));
+    auto* list = project->tableView(QXProjectInfoManager::Table::ResourcesTM);
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->numberOfRows(), 2);
+    EXPECT_FALSE(project->controlForKey("hoursPerDay"));
+    project->done();
+}
+
+TEST(QXPanelSheetTest, LeavingAFieldKeepsWhatWasTyped) {
+    SheetFixture f;
+    auto a = f.addTask("A", at(2, 8), 8);
+    f.select({a});
+    auto panel = QXTaskInfoManager::manager();
+    panel->beginSheetForWindowController(&f.window, f.parent.get());
+    TextField* title = panel->fieldForKey("branchTitle");
+    ASSERT_TRUE(title);
+    platform::Window& sheet = *panel->sheet();
+    ASSERT_TRUE(sheet.makeFirstResponder(title));
+    ASSERT_TRUE(title->currentEditor());
+    title->currentEditor()->setString("Survey");
+    // Tab or a click elsewhere: the field resigns.
+    sheet.makeFirstResponder(panel->fieldForKey("priority"));
+    EXPECT_EQ(a->title(), "Survey");
+    // Done commits the field being typed in.
+    TextField* priority = panel->fieldForKey("priority");
+    ASSERT_TRUE(priority->currentEditor());
+    priority->currentEditor()->setString("4");
+    panel->done();
+    EXPECT_EQ(a->priority(), 4);
 }
