@@ -9,11 +9,6 @@ QXGanttView* QXGanttClipView::ganttView() const {
     return nullptr;
 }
 
-double QXGanttClipView::scrollCorrection() const {
-    auto* gantt = ganttView();
-    return gantt ? gantt->headerHeight() : 0;
-}
-
 void QXGanttClipView::setFrame(const platform::Rect& frame) {
     ClipView::setFrame(frame);
     if (auto* gantt = ganttView(); gantt && frame.size.width > gantt->frame().size.width)

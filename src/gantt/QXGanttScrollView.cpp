@@ -3,11 +3,42 @@
 #include "gantt/QXGanttClipView.h"
 #include "gantt/QXGanttHeaderView.h"
 #include "gantt/QXGanttView.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "utilities/SyncScroll.h"
 
 using platform::Rect;
 
 QXGanttScrollView::QXGanttScrollView(Rect frame) : HSSynchroScrollView(frame) {
     setContentView(std::make_shared<QXGanttClipView>());
+}
+
+QXGanttScrollView::~QXGanttScrollView() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void QXGanttScrollView::setFollowingScrollView(std::shared_ptr<platform::ScrollView> scrollView) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, platform::ViewBoundsDidChangeNotification, &contentView());
+    m_following = std::move(scrollView);
+    if (!m_following)
+        return;
+    contentView().setPostsBoundsChangedNotifications(true);
+    center.addObserver(this, platform::ViewBoundsDidChangeNotification, &contentView(),
+                       [this](const platform::Notification&) { contentBoundsDidChange(); });
+}
+
+// The follower's rows stay level with the chart's: the same change of position the follower makes to follow
+// this view, the other way round.
+void QXGanttScrollView::contentBoundsDidChange() {
+    if (!m_following)
+        return;
+    platform::ClipView& clip = m_following->contentView();
+    const platform::Point origin{clip.bounds().origin.x, contentView().documentVisibleRect().origin.y +
+                                                             scrollCorrection(clip) - scrollCorrection(contentView())};
+    if (origin == clip.bounds().origin)
+        return;
+    clip.scrollToPoint(origin);
+    m_following->reflectScrolledClipView(clip);
 }
 
 platform::View* QXGanttScrollView::headerGanttView() const {

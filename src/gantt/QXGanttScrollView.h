@@ -14,10 +14,15 @@ class ClipView;
 class QXGanttScrollView : public HSSynchroScrollView {
 public:
     explicit QXGanttScrollView(platform::Rect frame = {});
+    ~QXGanttScrollView() override;
 
     platform::ClipView* headerGanttClipView() const { return m_headerGanttClipView.get(); }
     platform::View* headerGanttView() const;
     bool isHeaderInstalled() const;
+
+    // The scroll view that follows this one vertically (the task outline's, which this one follows in turn).
+    void setFollowingScrollView(std::shared_ptr<platform::ScrollView> scrollView);
+    const std::shared_ptr<platform::ScrollView>& followingScrollView() const { return m_following; }
 
     void setDocumentView(std::shared_ptr<platform::View> view) override;
     void tile() override;
@@ -26,6 +31,9 @@ public:
 private:
     void installHeaderIfNeeded();
 
+    void contentBoundsDidChange();
+
     std::shared_ptr<platform::ClipView> m_headerGanttClipView;
+    std::shared_ptr<platform::ScrollView> m_following;
     bool m_tiling = false;
 };

@@ -69,6 +69,10 @@ void QXGanttView::popUpMenu(platform::Menu& menu, const Event& event) {
     if (!win)
         return;
     auto& app = platform::Application::shared();
+    // Entries with a receiver show whether they apply now, and the display toggles their check marks.
+    for (const auto& entry : menu.itemArray())
+        if (auto receiver = entry->target(); receiver && !entry->action().empty())
+            entry->setEnabled(receiver->respondsToAction(entry->action()) && receiver->validateMenuItem(*entry));
     const int64_t chosen = app.popUpMenu(menu, *win, event.locationInWindow());
     auto item = chosen >= 0 ? menu.itemAtIndex(chosen) : nullptr;
     if (!item || item->action().empty())

@@ -171,19 +171,6 @@ void QXProjectInfoManager::registerKeys() {
 
 // ---- Opening and refreshing
 
-void QXProjectInfoManager::beginSheetForWindowController(QXWindowControlling* controller, platform::Window* window) {
-    setController(controller, window);
-    m_picker->setCurrentDate(HSDateTime::currentDate());
-    updateControls();
-    beginSheet("Project Info", {460, 220},
-               {{"Hours per Day", "hoursPerDay"}, {"Hours per Week", "hoursPerWeek"},
-                {"Days per Month", "daysPerMonth"}, {"Currency", "currencySymbol"}});
-    if (platform::Window* shown = sheet()) {
-        m_picker->setFrame({16, 16, 139, 150});
-        shown->contentView()->addSubview(m_picker);
-    }
-}
-
 void QXProjectInfoManager::invalidate() {
     m_picker->setDelegate(nullptr);
     m_selectedCalendar.reset();
@@ -212,9 +199,9 @@ void QXProjectInfoManager::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNod
 }
 
 void QXProjectInfoManager::updateControls() {
-    if (!controller() || !isProjectManagement())
-        return;
-    refreshCalendars();
+    if (controller() && isProjectManagement())
+        refreshCalendars();
+    refreshKeyFields();
 }
 
 std::optional<HSDateTime> QXProjectInfoManager::minDate() const {

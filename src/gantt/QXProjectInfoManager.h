@@ -15,7 +15,10 @@ class QXTaskResourceNode;
 class QXWorkingTimeNode;
 namespace platform {
 struct Error;
-}
+class PopUpButton;
+class TextField;
+class View;
+} // namespace platform
 
 inline constexpr const char QXProjectInfoManagerGenerals[] = "GEN";
 inline constexpr const char QXProjectInfoManagerResources[] = "RES";
@@ -132,8 +135,21 @@ public:
     void exportTaskResources();
     void importTaskResources();
 
+    // The sheet's controls (null before the sheet is made, or on the other panel form).
+    QXPanelTable* tableView(Table table) const { return m_tableViews[table == Table::Resources ? 0 : 1].get(); }
+    HSDateTimeField* beginDateFieldView() const { return m_beginDateField.get(); }
+    HSDateTimeField* endDateFieldView() const { return m_endDateField.get(); }
+    const std::vector<std::shared_ptr<platform::TextField>>& timeFieldViews() const { return m_timeFieldViews; }
+    platform::PopUpButton* calendarPopUp() const { return m_calendarPopUp.get(); }
+    void refreshKeyFields() override;
+    static std::vector<std::string> resourceTypeTitles();
+
 private:
     void registerKeys();
+    void buildSheet();
+    void makeTable(Table table, platform::View& section, int column, double height);
+    void timeFieldEdited(int64_t tag, platform::TextField& field);
+    void beginEditingAddedResource();
     void refreshCalendars();
     void setScheduleFromStart(bool fromStart);
     std::shared_ptr<QXTaskResourceNode> resourceAtRow(int64_t row) const;
@@ -153,4 +169,10 @@ private:
     std::set<int64_t> m_selectedRows[2];
     std::optional<int64_t> m_editedRow;
     QXDocumentNode* m_observedDocument = nullptr;
+    std::shared_ptr<QXPanelTable> m_tableViews[2];
+    std::shared_ptr<HSDateTimeField> m_beginDateField;
+    std::shared_ptr<HSDateTimeField> m_endDateField;
+    std::shared_ptr<platform::PopUpButton> m_calendarPopUp;
+    std::shared_ptr<platform::PopUpButton> m_placementPopUp;
+    std::vector<std::shared_ptr<platform::TextField>> m_timeFieldViews;
 };

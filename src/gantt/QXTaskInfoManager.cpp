@@ -1,5 +1,6 @@
 #include "gantt/QXTaskInfoManager.h"
 
+#include "gantt/QXPanelTable.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
@@ -255,24 +256,11 @@ std::shared_ptr<platform::Menu> QXTaskInfoManager::constraintTypesForTask(const 
 
 // ---- Opening and selection
 
-void QXTaskInfoManager::beginSheetForWindowController(QXWindowControlling* controller, platform::Window* window) {
-    setController(controller, window);
-    if (isProjectManagement() && m_section == QXTaskInfoManagerPredecessors && m_item) {
-        int64_t row = 0;
-        if (m_item2)
-            for (size_t i = 0; i < m_item2->relations().size(); ++i)
-                if (m_item2->relations()[i]->predecessorTask().get() == m_item) {
-                    row = int64_t(i);
-                    break;
-                }
-        setSelectedRows(Table::Predecessors, {row});
-    }
-    beginSheet("Task Info", {460, 200},
-               {{"Title", "branchTitle"}, {"Duration", "duration"}, {"Completion", "completion"},
-                {"Priority", "priority"}});
-}
-
 void QXTaskInfoManager::invalidate() {
+    // The tables' delete target is this controller: let go of it with the sheet.
+    for (auto& table : m_tableViews)
+        if (table)
+            table->setDeleteTarget(nullptr);
     selectionWillChange();
     QXPanelController::invalidate();
 }
@@ -320,6 +308,11 @@ void QXTaskInfoManager::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*,
 }
 
 void QXTaskInfoManager::updateControls() {
+    computeDateFields();
+    refreshKeyFields();
+}
+
+void QXTaskInfoManager::computeDateFields() {
     for (auto& field : m_dateFields)
         field = {};
     if (!isProjectManagement())

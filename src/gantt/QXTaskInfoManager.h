@@ -15,7 +15,9 @@ class QXTaskRelationNode;
 class QXTaskResourceNode;
 namespace platform {
 class Menu;
-}
+class MenuItem;
+class PopUpButton;
+} // namespace platform
 
 inline constexpr const char QXTaskInfoManagerGeneral[] = "GEN";
 inline constexpr const char QXTaskInfoManagerResources[] = "RES";
@@ -110,8 +112,22 @@ public:
     void addPredecessor(QXTaskNode* predecessor);
     static std::vector<std::string> linkTypeTitles();
 
+    // The sheet's controls (null before the sheet is made, or on the other panel form).
+    QXPanelTable* tableView(Table table) const { return m_tableViews[int(table)].get(); }
+    HSDateTimeField* dateFieldView(DateFieldKind kind) const { return m_dateFieldViews[kind].get(); }
+    platform::PopUpButton* constraintPopUp() const { return m_constraintPopUp.get(); }
+    void refreshKeyFields() override;
+
 private:
     void registerKeys();
+    void computeDateFields();
+    void buildSheet();
+    void buildGeneralSection(platform::View& section);
+    std::shared_ptr<QXPanelTable> makeTable(Table table, platform::View& section, int column, double height);
+    std::string displayValue(Table table, const std::string& column, int64_t row) const;
+    std::shared_ptr<platform::Menu> menuForCell(Table table, const std::string& column, int64_t row);
+    void chooseItem(Table table, const platform::MenuItem& item, const std::string& column, int64_t row);
+    void beginEditingAddedResource();
     QXBranchNode* firstBranch() const { return m_branches.empty() ? nullptr : m_branches.front().get(); }
     QXTaskNode* firstTask() const { return m_tasks.empty() ? nullptr : m_tasks.front().get(); }
     void setConstraintType(int32_t type);
@@ -131,4 +147,7 @@ private:
     std::shared_ptr<platform::Menu> m_constraintMenu;
     std::set<int64_t> m_selectedRows[3];
     std::optional<int64_t> m_editedRow;
+    std::shared_ptr<QXPanelTable> m_tableViews[3];
+    std::shared_ptr<HSDateTimeField> m_dateFieldViews[4];
+    std::shared_ptr<platform::PopUpButton> m_constraintPopUp;
 };

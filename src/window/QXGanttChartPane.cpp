@@ -35,6 +35,7 @@ QXLayoutContext* QXGanttChartPane::layoutContext() const {
 }
 
 void QXGanttChartPane::detachFromController() {
+    setFollowingScrollView(nullptr);
     m_ganttView->detachFromController();
 }
 

@@ -14,6 +14,8 @@
 #include "views/QXOutlineMapView.h"
 #include "window/QXClipboard.h"
 #include "window/QXExportPanelController.h"
+#include "window/QXGanttChartPane.h"
+#include "gantt/QXGanttView.h"
 #include "window/QXWindowController.h"
 
 #include <set>
@@ -264,6 +266,8 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
                          "toggleResourceName:", "toggleGanttHorizontalLine:", "toggleGanttVerticalLine:"})) {
         if (L != QXLayoutGantt)
             item.setState(ControlStateValue::Off);
+        else if (auto* pane = dynamic_cast<QXGanttChartPane*>(ganttMapView().get()))
+            pane->ganttView().validateMenuItem(item);
         if (action == "unlinkSelectedTask:") {
             bool linked = false;
             for (const auto& selected : current->allBranches())

@@ -49,7 +49,8 @@ TEST_F(QXGanttScrollViewTest, TheHeaderSitsOnceAboveTheRowsClipView) {
     EXPECT_EQ(headerClip->frame(), (Rect{0, 0, 385, 28}));
     EXPECT_EQ(scroll->contentView().frame(), (Rect{0, 28, 385, 157}));
     EXPECT_EQ(f.view->headerView()->frame().size, (platform::Size{f.view->frame().size.width, 28}));
-    EXPECT_EQ(scrollCorrection(scroll->contentView()), 28);
+    // The rows' clip view starts below the header: the outline follows its position unchanged.
+    EXPECT_EQ(scrollCorrection(scroll->contentView()), 0);
 
     // A larger outline font: a higher header, and the rows' clip view moves down with it.
     f.view->style()->setOutlineFontSize(18);

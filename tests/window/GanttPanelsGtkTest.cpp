@@ -1,0 +1,249 @@
+// The task information sheet and the chart's task menu in a real document window on a virtual X display (run
+// by run-under-xvfb.sh): a double click on a bar opens the sheet, a duration typed with real keys reaches the
+// saved file, and a right click on a bar offers the task menu, whose first entry opens the sheet.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "support/TestSupport.h"
+
+#include "gantt/QXGanttTaskBarCell.h"
+#include "gantt/QXGanttView.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "project/QXProjectNode.h"
+#include "project/QXTaskNode.h"
+#include "shell/QXAppController.h"
+#include "window/QXGanttChartPane.h"
+#include "window/QXWindowController.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments).c_str()) == 0;
+}
+
+void collectViews(View& view, std::vector<View*>& views) {
+    views.push_back(&view);
+    for (const auto& subview : view.subviews())
+        collectViews(*subview, views);
+}
+
+// The editable field on the row of the label with that text, in the shown section of the sheet.
+TextField* fieldLabelled(Window& sheet, const std::string& label) {
+    std::vector<View*> views;
+    collectViews(*sheet.contentView(), views);
+    for (View* view : views) {
+        auto* text = dynamic_cast<TextField*>(view);
+        if (!text || text->isEditable() || text->stringValue() != label || text->isHiddenOrHasHiddenAncestor())
+            continue;
+        for (const auto& sibling : view->superview()->subviews()) {
+            auto* field = dynamic_cast<TextField*>(sibling.get());
+            if (field && field->isEditable() && field->frame().minX() > view->frame().minX() &&
+                std::abs(field->frame().midY() - view->frame().midY()) < 8)
+                return field;
+        }
+    }
+    return nullptr;
+}
+
+Button* buttonTitled(Window& sheet, const std::string& title) {
+    std::vector<View*> views;
+    collectViews(*sheet.contentView(), views);
+    for (View* view : views)
+        if (auto* button = dynamic_cast<Button*>(view); button && button->title() == title)
+            return button;
+    return nullptr;
+}
+
+class GanttPanelsGtkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
+            GTEST_SKIP() << "runs under run-under-xvfb.sh";
+        auto backend = GtkBackend::make();
+        if (!backend)
+            GTEST_SKIP() << "no display";
+        gtk = backend.get();
+        Application::shared().setBackend(std::move(backend));
+    }
+    void TearDown() override {
+        for (auto& window : Application::shared().windows())
+            window->close();
+        RunLoop::main().runUntilIdle();
+        if (gtk)
+            Application::shared().setBackend(nullptr);
+    }
+
+    // Opens the example project in the Gantt layout; the chart shows its first standard task's bar.
+    void openProject() {
+        std::filesystem::copy_file("examples/project.zvd", path);
+        QXAppController::initialize();
+        auto& app = QXAppController::sharedController();
+        Application::shared().setMainMenu(app.editorMainMenu());
+        app.openFiles({path});
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                for (auto& window : Application::shared().windows())
+                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
+                        controller = found;
+                return controller && controller->layoutContext();
+            },
+            10));
+        window = controller->window();
+        window->makeKeyAndOrderFront();
+        controller->setDocumentLayout(QXLayoutGantt);
+        QXGanttChartPane* pane = nullptr;
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                pane = dynamic_cast<QXGanttChartPane*>(controller->ganttMapView().get());
+                return pane && pane->window() == window.get() && pane->ganttView().isReloaded() &&
+                       gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
+            },
+            10))
+            << "the Gantt layout did not show its chart";
+        chart = &pane->ganttView();
+        for (int64_t r = 0; r < chart->numberOfRows() && row < 0; ++r)
+            if (auto* cell = chart->cellAtRow(r);
+                cell && cell->task() && cell->task()->isStandard() && !cell->task()->hidden())
+                row = r;
+        ASSERT_GE(row, 0);
+        task = chart->cellAtRow(row)->task();
+        title = chart->itemAtRow(row)->title();
+        chart->gotoTask(task);
+        gtk->runUntil([] { return false; }, 0.5);
+    }
+
+    // The middle of the task's bar on the screen.
+    Point barOnScreen() {
+        const Rect bar = chart->convertBoundsForRow(chart->cellAtRow(row)->taskFrame(), row);
+        auto point = gtk->screenPointOfWindowPoint(*window, chart->convertPointToView({bar.midX(), bar.midY()}, nullptr));
+        return point.value_or(Point{});
+    }
+
+    // Presses the view's middle with the real mouse.
+    void clickOn(View& view) {
+        const Rect frame = view.convertRectToView(view.bounds(), nullptr);
+        auto point = gtk->screenPointOfWindowPoint(*view.window(), {frame.midX(), frame.midY()});
+        ASSERT_TRUE(point);
+        char arguments[120];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d sleep 0.2 mousedown 1 sleep 0.15 mouseup 1",
+                      int(point->x), int(point->y));
+        ASSERT_TRUE(xdotool(arguments));
+    }
+
+    testsupport::TemporaryFolder folder;
+    std::string path = folder.file("project.zvd");
+    GtkBackend* gtk = nullptr;
+    QXWindowController* controller = nullptr;
+    std::shared_ptr<Window> window;
+    QXGanttView* chart = nullptr;
+    int64_t row = -1;
+    QXTaskNode* task = nullptr;
+    std::string title;
+};
+
+} // namespace
+
+TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSavedFile) {
+    openProject();
+    ASSERT_FALSE(HasFatalFailure());
+    const Point bar = barOnScreen();
+    char arguments[120];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay 80 1", int(bar.x),
+                  int(bar.y));
+    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+        << "a double click on the bar did not open the task sheet";
+    Window& sheet = *window->attachedSheet();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(sheet, {0, 0}).has_value(); }, 10));
+    gtk->runUntil([] { return false; }, 0.3);
+
+    // Three days typed into the duration field with real keys.
+    TextField* duration = fieldLabelled(sheet, "Duration");
+    ASSERT_TRUE(duration);
+    clickOn(*duration);
+    ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(xdotool("type --delay 60 3d"));
+    ASSERT_TRUE(xdotool("key Return"));
+    const double threeDays = 3.0 * 60.0 * double(chart->documentNode()->project()->workingTimePerDay());
+    ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == threeDays; }, 10))
+        << "the typed duration did not reach the task (" << task->durationSeconds() << " s)";
+
+    // Done ends the sheet; Ctrl+S saves the document in place.
+    Button* done = buttonTitled(sheet, "Done");
+    ASSERT_TRUE(done);
+    clickOn(*done);
+    // The first real click after typing in the sheet can be taken by the display layer without a release
+    // reaching the button (see the report of this change); a second click is what a user would do.
+    if (!gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 1))
+        clickOn(*done);
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
+    const auto before = std::filesystem::last_write_time(path);
+    window->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
+        << "Ctrl+S did not save";
+
+    Error error;
+    auto saved = QXDocumentNode::withFilePath(path, &error);
+    ASSERT_TRUE(saved) << error.localizedDescription();
+    bool found = false;
+    for (const auto& branch : saved->allBranches())
+        if (branch->title() == title) {
+            auto savedTask = std::dynamic_pointer_cast<QXTaskNode>(branch->task());
+            ASSERT_TRUE(savedTask);
+            EXPECT_EQ(savedTask->durationSeconds(), threeDays);
+            found = true;
+            break;
+        }
+    EXPECT_TRUE(found) << "the saved file has no branch \"" << title << "\"";
+}
+
+TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
+    openProject();
+    ASSERT_FALSE(HasFatalFailure());
+    controller->setSelection(nullptr);
+    const Point bar = barOnScreen();
+    // While the menu is up, Return picks its first entry, "Task Info...", which has the focus.
+    auto timer = Timer::scheduledTimer(0.8, false, [](Timer&) { xdotool("key Return"); });
+    char arguments[120];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(bar.x), int(bar.y));
+    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+        << "the task menu's first entry did not open the task sheet";
+    timer->invalidate();
+    // The click selected the bar's branch, which the sheet shows.
+    auto selection = controller->selection();
+    ASSERT_TRUE(selection);
+    ASSERT_EQ(selection->allBranches().size(), 1u);
+    EXPECT_EQ(selection->allBranches()[0]->title(), title);
+    Window& sheet = *window->attachedSheet();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(sheet, {0, 0}).has_value(); }, 10));
+    gtk->runUntil([] { return false; }, 0.3);
+    TextField* titleField = fieldLabelled(sheet, "Title");
+    ASSERT_TRUE(titleField);
+    EXPECT_EQ(titleField->stringValue(), title);
+    Button* done = buttonTitled(sheet, "Done");
+    ASSERT_TRUE(done);
+    done->performClick();
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10));
+}
+
+#endif
