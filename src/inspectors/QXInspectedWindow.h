@@ -38,6 +38,8 @@ public:
     virtual void layoutDocumentViews() = 0;
     virtual QXLayoutContext* layoutContext() = 0;
     virtual std::shared_ptr<QXLayoutNode> layoutNode() = 0;
+    // The layout the print layout prints; none outside it.
+    virtual std::shared_ptr<QXLayoutNode> printedLayoutNode() { return nullptr; }
     virtual QXSelection::Ptr selection() = 0;
     virtual bool isStyleTemplate() const = 0;
     virtual QXWindowPanel* legendInspector() = 0;

@@ -813,7 +813,8 @@ void QXMindMapInspector::selectionDidChange() {
             node->addObserver(observerSelf());
             m_observed.push_back(node);
         };
-        if (auto layout = window->layoutNode()) {
+        // The print layout shows the style of the layout it prints.
+        if (auto layout = window->documentLayout() == 9 ? window->printedLayoutNode() : window->layoutNode()) {
             m_style = layout->style();
             observe(m_style.get());
             if (selection())

@@ -373,6 +373,12 @@ std::shared_ptr<QXLayoutNode> QXWindowController::layoutNode() {
     return node->layoutForName(name);
 }
 
+std::shared_ptr<QXLayoutNode> QXWindowController::printedLayoutNode() {
+    auto view = m_documentLayout == 9 ? qxPrintingView() : nullptr;
+    auto* layout = view ? view->layoutNode() : nullptr;
+    return layout ? std::static_pointer_cast<QXLayoutNode>(layout->shared_from_this()) : nullptr;
+}
+
 void QXWindowController::setDocumentLayout(int layout) {
     viewsManager();
     if (layout == m_documentLayout)

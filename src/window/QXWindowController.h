@@ -157,6 +157,7 @@ public:
     QXDocumentView* documentViewInterface();
     QXLayoutContext* layoutContext();
     std::shared_ptr<QXLayoutNode> layoutNode();
+    std::shared_ptr<QXLayoutNode> printedLayoutNode() override;
     int documentLayout() const { return m_documentLayout; }
     void setDocumentLayout(int layout);
     void layoutDocumentViews() { layoutDocumentViews(false); }

@@ -62,6 +62,18 @@ TEST(QXWindowControllerTest, PrintLayoutRoundTripRestoresFocusAndInspector) {
     EXPECT_EQ(node->documentLayout(), QXLayoutMindMap);
 }
 
+// The print layout's inspector edits the layout it prints; outside the print layout there is none.
+TEST(QXWindowControllerTest, ThePrintLayoutNamesTheLayoutItPrints) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    controller.setDocumentLayout(QXLayoutMindMap);
+    EXPECT_EQ(controller.printedLayoutNode(), nullptr);
+    controller.setDocumentLayout(QXLayoutPrint);
+    auto printed = controller.printedLayoutNode();
+    ASSERT_TRUE(printed);
+    EXPECT_EQ(printed, controller.documentNode()->layoutForName("mindmap"));
+}
+
 TEST(QXWindowControllerTest, LayoutSwitchesStoreTheLayoutAndFlipOrientation) {
     OpenWindow open;
     auto& controller = *open.controller;
