@@ -1,5 +1,6 @@
 #include "views/QXBranchTitleTool.h"
 
+#include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "model/QXBranchNode.h"

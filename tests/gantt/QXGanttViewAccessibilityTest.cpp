@@ -117,8 +117,10 @@ TEST_F(GanttAccessibilityTest, SelectedChildrenUnitsAndConversions) {
         view->accessibilityAttributeValueForParameter(AccessibilityScreenPointForLayoutPointParameterizedAttribute,
                                                       layout)
             .pointValue();
-    EXPECT_EQ(screen, window->convertPointToScreen(view->convertPointToView(layout, nullptr)));
-    // A flipped view gives the 1 × 1 rectangle's origin: one point above the screen point's row.
+    // A flipped view gives the 1 × 1 rectangle's origin: its bottom edge, one point below the point.
+    const Point direct = window->convertPointToScreen(view->convertPointToView(layout, nullptr));
+    EXPECT_EQ(screen.x, direct.x);
+    EXPECT_EQ(screen.y, direct.y - 1);
     const Point back =
         view->accessibilityAttributeValueForParameter(AccessibilityLayoutPointForScreenPointParameterizedAttribute,
                                                       screen)

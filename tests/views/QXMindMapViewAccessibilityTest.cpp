@@ -144,6 +144,7 @@ TEST_F(MapAccessibilityTest, PressAndFocusSelectABranchAloneOnlyWhenItIsNotSelec
     EXPECT_TRUE(cell->accessibilityIsAttributeSettable(AccessibilityFocusedAttribute));
     EXPECT_FALSE(cell->accessibilityIsAttributeSettable(AccessibilityTitleAttribute));
 
+    window->makeFirstResponder(view.get());
     context().setSelection(QXSelection::selectionWithNode(alpha));
     cell->accessibilityPerformAction(AccessibilityPressAction);
     EXPECT_EQ(selection(), "Beta");
