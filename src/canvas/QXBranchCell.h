@@ -17,6 +17,10 @@ class QXTextCell;
 // outline indicators), the branch picture inside or outside the shape, and the task information strip below.
 class QXBranchCell : public QXLayoutCell, public QXSelectionCell_Resizing, public platform::PasteboardOwner {
 public:
+    // Accessibility (QXLayoutCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override { return true; }
+    std::optional<std::string> accessibilityCellTitle() override;
+    std::string accessibilityRoleTitle() override;
     QXBranchCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
     ~QXBranchCell() override;
 

@@ -26,6 +26,9 @@ enum : int32_t {
 // (0, 0) is its anchor, where the line from the parent arrives.
 class QXBranchGroupCell : public QXLayoutGroupCell {
 public:
+    // Accessibility (QXLayoutCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override;
+    std::optional<std::string> accessibilityCellTitle() override;
     QXBranchGroupCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
     ~QXBranchGroupCell() override;
 

@@ -15,6 +15,9 @@ class QXStyleNode;
 // comment: a straight line to the target branch, the floating kept at a fixed offset from it.
 class QXConnectionCell : public QXLayoutCell {
 public:
+    // Accessibility (QXLayoutCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override { return false; }
+    std::optional<std::string> accessibilityCellTitle() override;
     using QXLayoutCell::QXLayoutCell;
 
     void invalidate() override;

@@ -2,8 +2,10 @@
 
 #include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/GeometryTypes.h"
+#include "platform/ui/Accessibility.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,7 +13,8 @@
 
 namespace platform {
 class Event;
-}
+class View;
+} // namespace platform
 
 class QXLayoutContext;
 class QXNode;
@@ -23,7 +26,7 @@ class QXStyleNode;
 //
 // A cell is made by its parent (the context for a layer's children), added with QXLayoutGroupCell::addCell,
 // and ended with invalidate() before its owner lets it go.
-class QXLayoutCell : public std::enable_shared_from_this<QXLayoutCell> {
+class QXLayoutCell : public std::enable_shared_from_this<QXLayoutCell>, public platform::AccessibilityElement {
 public:
     QXLayoutCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> node);
     virtual ~QXLayoutCell();
@@ -102,8 +105,37 @@ public:
     // or a hold, selects it and starts the floating drag tool.
     bool trackFloatingPress(const platform::Event& event);
 
-    const std::optional<std::string>& accessibilityCellRole() const { return m_accessibilityCellRole; }
+    // Accessibility (QXLayoutCell+Accessibility.cpp): an accessible cell is a layout item of its document view
+    // with a title, a role description, a frame on the screen and a press that selects its branch.
+    const std::optional<std::string>& ownAccessibilityCellRole() const { return m_accessibilityCellRole; }
     void setAccessibilityCellRole(std::optional<std::string> role) { m_accessibilityCellRole = std::move(role); }
+    // The own role, else the role of the cell's class; empty for none.
+    std::string accessibilityCellRole() const;
+    virtual bool isAccessibilityCellActive() { return m_accessibilityCellRole.has_value(); }
+    virtual std::optional<std::string> accessibilityCellTitle() { return std::string(); }
+    virtual std::string accessibilityRoleTitle();
+    // The view that shows the context's cells.
+    virtual platform::View* accessibilityDocumentView() const;
+    // The cell's frame on the screen (y-up).
+    virtual platform::Rect accessibilityScreenFrame();
+    virtual std::vector<QXLayoutCell*> subCells() { return {}; }
+    // The class name that selects the cell's role in the role map.
+    virtual std::string accessibilityClassName() const { return "QXLayoutCell"; }
+    static const std::map<std::string, std::string>& allCellRoles();
+    static const std::map<std::string, std::string>& allRoleTitles();
+    bool accessibilityIsIgnored() override { return !isAccessibilityCellActive(); }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    bool accessibilityIsAttributeSettable(const std::string& attribute) override;
+    void accessibilitySetValueForAttribute(const platform::AccessibilityValue& value,
+                                           const std::string& attribute) override;
+    std::vector<std::string> accessibilityActionNames() override;
+    std::string accessibilityActionDescription(const std::string& action) override;
+    void accessibilityPerformAction(const std::string& action) override;
+    size_t accessibilityArrayAttributeCount(const std::string& attribute) override;
+    int64_t accessibilityIndexOfChild(const platform::AccessibilityElement* child) override;
+    platform::AccessibilityElement* accessibilityHitTest(platform::Point screenPoint) override;
+    platform::AccessibilityElement* accessibilityFocusedUIElement() override;
 
 protected:
     // The stored rectangles, for layout code that sets them directly.

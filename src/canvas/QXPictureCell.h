@@ -10,6 +10,9 @@ class QXPictureNode;
 
 class QXPictureCell : public QXLayoutCell, public QXSelectionCell_Resizing {
 public:
+    // Accessibility (QXLayoutCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override { return true; }
+    std::optional<std::string> accessibilityCellTitle() override;
     using QXLayoutCell::QXLayoutCell;
     ~QXPictureCell() override;
 

@@ -14,6 +14,9 @@ class QXBranchNode;
 // words when the context shows spelling.
 class QXTextCell : public QXLayoutCell, public QXSelectionCell_Resizing {
 public:
+    // Accessibility (QXLayoutCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override { return true; }
+    std::optional<std::string> accessibilityCellTitle() override;
     using QXLayoutCell::QXLayoutCell;
 
     bool isFloating() const;

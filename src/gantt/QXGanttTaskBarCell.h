@@ -19,6 +19,12 @@ class View;
 // deadline mark. Geometry is in the row's space: origin at the row's top-left corner, y down, x the time axis.
 class QXGanttTaskBarCell : public QXLayoutCell {
 public:
+    // Accessibility (QXGanttTaskBarCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override;
+    std::optional<std::string> accessibilityCellTitle() override;
+    std::string accessibilityRoleTitle() override;
+    platform::View* accessibilityDocumentView() const override;
+    platform::Rect accessibilityScreenFrame() override;
     QXGanttTaskBarCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> branch);
     void invalidate() override;
     void setupDefaults();

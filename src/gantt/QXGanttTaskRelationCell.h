@@ -16,6 +16,10 @@ class View;
 // routed by the link type, with an open arrow head at the successor. Works in the chart view's coordinates.
 class QXGanttTaskRelationCell : public QXLayoutCell {
 public:
+    // Accessibility (QXGanttTaskRelationCell+Accessibility.cpp).
+    bool isAccessibilityCellActive() override;
+    std::optional<std::string> accessibilityCellTitle() override;
+    platform::View* accessibilityDocumentView() const override;
     QXGanttTaskRelationCell(QXLayoutContext* context, QXLayoutCell* parent, std::shared_ptr<QXNode> link,
                             QXGanttView* view);
     void invalidate() override;

@@ -2,34 +2,17 @@
 #include "gantt/QXGanttView.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttTaskRelationCell.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Window.h"
-#include "project/QXTaskNode.h"
+#include "platform/ui/AccessibilityLayoutArea.h"
 
 #include <algorithm>
 
-using platform::Point;
-using platform::Rect;
-
-namespace {
-
-const char* const LayoutPointForScreenPoint = "AXLayoutPointForScreenPoint";
-const char* const LayoutSizeForScreenSize = "AXLayoutSizeForScreenSize";
-const char* const ScreenPointForLayoutPoint = "AXScreenPointForLayoutPoint";
-const char* const ScreenSizeForLayoutSize = "AXScreenSizeForLayoutSize";
-
-bool isActiveBar(QXGanttTaskBarCell* cell) {
-    return cell && cell->task() && !cell->task()->hidden();
-}
-
-bool isActiveLink(QXGanttTaskRelationCell* cell) {
-    return cell && cell->successorTask() && cell->predecessorTask() && !cell->successorTask()->hidden() &&
-           !cell->predecessorTask()->hidden();
-}
-
-} // namespace
+using platform::AccessibilityElement;
+using platform::AccessibilityElementList;
+using platform::AccessibilityValue;
 
 std::string QXGanttView::accessibilityLabel() const {
     return platform::localizedString("Gantt View");
@@ -37,93 +20,89 @@ std::string QXGanttView::accessibilityLabel() const {
 
 std::vector<QXLayoutCell*> QXGanttView::accessibilityTopLevelCells() {
     std::vector<QXLayoutCell*> cells;
-    if (!m_taskCells)
-        return cells;
-    for (const auto& cell : *m_taskCells)
-        if (isActiveBar(cell.get()))
-            cells.push_back(cell.get());
+    if (m_taskCells)
+        for (const auto& cell : *m_taskCells)
+            if (cell && cell->isAccessibilityCellActive())
+                cells.push_back(cell.get());
     if (m_relationCells)
         for (const auto& cell : *m_relationCells)
-            if (isActiveLink(cell.get()))
+            if (cell && cell->isAccessibilityCellActive())
                 cells.push_back(cell.get());
     return cells;
 }
 
-int64_t QXGanttView::accessibilityIndexOfChild(const QXLayoutCell* child) {
-    auto children = accessibilityChildren();
+AccessibilityElementList QXGanttView::accessibilityChildren() {
+    const auto cells = accessibilityTopLevelCells();
+    return AccessibilityElementList(cells.begin(), cells.end());
+}
+
+// The bars of the selected tasks: assistive applications take elements, not model nodes.
+AccessibilityElementList QXGanttView::accessibilitySelectedChildren() {
+    AccessibilityElementList selected;
+    if (!m_context || !m_context->selection() || !m_taskCells)
+        return selected;
+    for (const auto& cell : *m_taskCells)
+        if (cell && cell->isAccessibilityCellActive() && m_context->selection()->containsNode(cell->node()))
+            selected.push_back(cell.get());
+    return selected;
+}
+
+int64_t QXGanttView::accessibilityIndexOfChild(const AccessibilityElement* child) {
+    const auto children = accessibilityChildren();
     auto found = std::find(children.begin(), children.end(), child);
-    return found == children.end() ? NotFound : int64_t(found - children.begin());
+    return found == children.end() ? -1 : int64_t(found - children.begin());
 }
 
-std::vector<std::shared_ptr<QXNode>> QXGanttView::accessibilitySelectedChildren() {
-    if (!m_context || !m_context->selection())
+std::vector<std::string> QXGanttView::accessibilityAttributeNames() {
+    static const std::vector<std::string> names =
+        platform::AccessibilityLayoutAreaAttributeNames(View::accessibilityAttributeNames());
+    return names;
+}
+
+AccessibilityValue QXGanttView::accessibilityAttributeValue(const std::string& attribute) {
+    using namespace platform;
+    if (attribute == AccessibilityRoleAttribute)
+        return AccessibilityLayoutAreaRole;
+    if (attribute == AccessibilityChildrenAttribute)
+        return accessibilityChildren();
+    if (attribute == AccessibilitySelectedChildrenAttribute)
+        return accessibilitySelectedChildren();
+    if (attribute == AccessibilityTopLevelUIElementAttribute || attribute == AccessibilityWindowAttribute)
+        return superview() ? superview()->accessibilityAttributeValue(attribute)
+                           : View::accessibilityAttributeValue(attribute);
+    if (AccessibilityValue unit = AccessibilityLayoutAreaUnitValue(attribute))
+        return unit;
+    const auto names = accessibilityAttributeNames();
+    if (std::find(names.begin(), names.end(), attribute) == names.end())
         return {};
-    return m_context->selection()->nodes();
+    return View::accessibilityAttributeValue(attribute);
 }
 
-const std::vector<std::string>& QXGanttView::accessibilityAttributeNames() {
-    static const std::vector<std::string> names{"AXRole",
-                                                "AXEnabled",
-                                                "AXVerticalUnits",
-                                                "AXHorizontalUnits",
-                                                "AXVerticalUnitDescription",
-                                                "AXHorizontalUnitDescription",
-                                                "AXChildren",
-                                                "AXWindow",
-                                                "AXTopLevelUIElement"};
+std::vector<std::string> QXGanttView::accessibilityParameterizedAttributeNames() {
+    static const std::vector<std::string> names =
+        platform::AccessibilityLayoutAreaParameterizedNames(View::accessibilityParameterizedAttributeNames());
     return names;
 }
 
-const std::vector<std::string>& QXGanttView::accessibilityParameterizedAttributeNames() {
-    static const std::vector<std::string> names{LayoutPointForScreenPoint, LayoutSizeForScreenSize,
-                                                ScreenPointForLayoutPoint, ScreenSizeForLayoutSize};
-    return names;
+AccessibilityValue QXGanttView::accessibilityAttributeValueForParameter(const std::string& attribute,
+                                                                       const AccessibilityValue& parameter) {
+    const auto names = accessibilityParameterizedAttributeNames();
+    if (std::find(names.begin(), names.end(), attribute) == names.end())
+        return {};
+    if (AccessibilityValue value = platform::AccessibilityLayoutAreaConversion(*this, attribute, parameter, false))
+        return value;
+    return View::accessibilityAttributeValueForParameter(attribute, parameter);
 }
 
-std::optional<platform::PropertyValue> QXGanttView::accessibilityAttributeValue(const std::string& attribute) {
-    if (attribute == "AXRole")
-        return platform::PropertyValue(accessibilityRole());
-    if (attribute == "AXEnabled")
-        return platform::PropertyValue(true);
-    if (attribute == "AXVerticalUnits" || attribute == "AXHorizontalUnits")
-        return platform::PropertyValue(std::string("AXPointsUnit"));
-    if (attribute == "AXVerticalUnitDescription" || attribute == "AXHorizontalUnitDescription")
-        return platform::PropertyValue(platform::localizedString("points", "Accessibility"));
-    if (attribute == "AXChildren")
-        return platform::PropertyValue(int64_t(accessibilityChildren().size()));
-    if ((attribute == "AXWindow" || attribute == "AXTopLevelUIElement") && window())
-        return platform::PropertyValue(window()->title());
-    return std::nullopt;
-}
-
-std::optional<Point> QXGanttView::accessibilityPointForParameter(const std::string& attribute, Point point) {
-    platform::Window* win = window();
-    if (attribute == LayoutPointForScreenPoint)
-        return convertPointFromView(win ? win->convertPointFromScreen(point) : Point{}, nullptr);
-    if (attribute == ScreenPointForLayoutPoint) {
-        const Point inWindow = convertPointToView(point, nullptr);
-        return win ? win->convertPointToScreen(inWindow) : Point{};
-    }
-    return std::nullopt;
-}
-
-std::optional<platform::Size> QXGanttView::accessibilitySizeForParameter(const std::string& attribute,
-                                                                         platform::Size size) {
-    if (attribute == LayoutSizeForScreenSize)
-        return convertSizeFromView(size, nullptr);
-    if (attribute == ScreenSizeForLayoutSize)
-        return convertSizeToView(size, nullptr);
-    return std::nullopt;
-}
-
-QXLayoutCell* QXGanttView::accessibilityHitTest(Point screenPoint) {
-    platform::Window* win = window();
-    const Point p = convertPointFromView(win ? win->convertPointFromScreen(screenPoint) : Point{}, nullptr);
+// Link lines are never hit: they are reachable as children only.
+AccessibilityElement* QXGanttView::accessibilityHitTest(platform::Point screenPoint) {
+    const platform::Point p = platform::AccessibilityLayoutPointForScreenPoint(*this, screenPoint);
+    AccessibilityElement* hit = this;
     const int64_t row = rowAtPoint(p);
-    if (row < 0 || row >= numberOfRows())
-        return nullptr;
-    auto* cell = cellAtRow(row);
-    if (!isActiveBar(cell) || !convertBoundsForRow(cell->taskFrame(), row).contains(p))
-        return nullptr;
-    return cell;
+    if (row >= 0 && row < numberOfRows()) {
+        QXGanttTaskBarCell* cell = cellAtRow(row);
+        if (cell && cell->isAccessibilityCellActive() && convertBoundsForRow(cell->taskFrame(), row).contains(p))
+            hit = cell;
+    }
+    return platform::AccessibilityUnignoredAncestor(hit);
 }

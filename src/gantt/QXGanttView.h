@@ -185,23 +185,22 @@ public:
     void gotoSelectedTask();
     void gotoToday();
 
-    // Accessibility (QXGanttView+Accessibility.cpp).
-    std::string accessibilityLabel() const;
-    std::string accessibilityRole() const { return "AXLayoutArea"; }
+    // Accessibility (QXGanttView+Accessibility.cpp): a layout area whose children are its bars and links.
+    std::string accessibilityLabel() const override;
+    std::string accessibilityRole() const override { return platform::AccessibilityLayoutAreaRole; }
+    bool accessibilityIsIgnored() override { return false; }
     // The bar cells of the rows, then the link cells, that are accessibility-active and exist.
     std::vector<QXLayoutCell*> accessibilityTopLevelCells();
-    std::vector<QXLayoutCell*> accessibilityChildren() { return accessibilityTopLevelCells(); }
-    int64_t accessibilityIndexOfChild(const QXLayoutCell* child);
-    std::vector<std::shared_ptr<QXNode>> accessibilitySelectedChildren();
-    static const std::vector<std::string>& accessibilityAttributeNames();
-    static const std::vector<std::string>& accessibilityParameterizedAttributeNames();
-    // Attribute values as property values (none for an attribute the chart does not answer).
-    std::optional<platform::PropertyValue> accessibilityAttributeValue(const std::string& attribute);
-    // The four conversions between screen and chart coordinates; none for an attribute outside the list.
-    std::optional<platform::Point> accessibilityPointForParameter(const std::string& attribute, platform::Point point);
-    std::optional<platform::Size> accessibilitySizeForParameter(const std::string& attribute, platform::Size size);
-    // The bar cell under a screen point, or null for the chart itself.
-    QXLayoutCell* accessibilityHitTest(platform::Point screenPoint);
+    platform::AccessibilityElementList accessibilityChildren();
+    platform::AccessibilityElementList accessibilitySelectedChildren();
+    int64_t accessibilityIndexOfChild(const platform::AccessibilityElement* child) override;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    std::vector<std::string> accessibilityParameterizedAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValueForParameter(
+        const std::string& attribute, const platform::AccessibilityValue& parameter) override;
+    // The bar cell under a screen point, else the chart.
+    platform::AccessibilityElement* accessibilityHitTest(platform::Point screenPoint) override;
 
     // Model messages.
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) override;

@@ -1,5 +1,6 @@
 #include "views/QXBranchTitleTool.h"
 
+#include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "model/QXBranchNode.h"
@@ -99,6 +100,7 @@ bool QXBranchTitleTool::activateTool() {
     editor.textView()->selectAll();
     if (auto* window = mapView->window())
         window->makeFirstResponder(editor.textView());
+    platform::AccessibilityPostNotification(editor.textView(), platform::AccessibilityValueChangedNotification);
     return QXTool::activateTool();
 }
 
@@ -285,6 +287,8 @@ void QXBranchTitleTool::discardTool() {
     auto keep = shared_from_this();
     const int32_t keyCode = m_node && m_frameView ? m_keyCode : 0;
     QXMapViewHost* host = hostOf(context());
+    QXLayoutCell* editedCell = m_node && context() ? context()->cellForNode(m_node.get()) : nullptr;
+    std::shared_ptr<QXLayoutCell> cell = editedCell ? editedCell->shared_from_this() : nullptr;
     if (m_node) {
         stopObservingNode();
         m_node.reset();
@@ -306,6 +310,8 @@ void QXBranchTitleTool::discardTool() {
     QXTool::discardTool();
     if (keyCode != 0 && host)
         host->currentToolDiscardedWithKeyCode(keyCode);
+    if (cell)
+        platform::AccessibilityPostNotification(cell.get(), platform::AccessibilityValueChangedNotification);
 }
 
 void QXBranchTitleTool::notifiedOfNodeDetach(QXNode* node) {

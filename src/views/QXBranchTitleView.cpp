@@ -12,6 +12,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
+#include "views/QXAutocompleteTextView.h"
 #include "views/QXBranchTitleTool.h"
 #include "views/QXInPlaceEditor.h"
 
@@ -24,9 +25,9 @@ using platform::Size;
 namespace {
 
 // The field editor of the title view: losing the keyboard ends the editing, as Return does.
-class TitleTextView : public platform::TextView {
+class TitleTextView : public QXAutocompleteTextView {
 public:
-    explicit TitleTextView(Rect frame, QXBranchTitleView& owner) : TextView(frame), m_owner(owner) {}
+    explicit TitleTextView(Rect frame, QXBranchTitleView& owner) : QXAutocompleteTextView(frame), m_owner(owner) {}
     bool resignFirstResponder() override {
         TextView::resignFirstResponder();
         if (auto* tool = m_owner.tool()) {

@@ -653,10 +653,7 @@ void QXMindMapView::panCanvasWithEvent(const Event& event) {
 
 void QXMindMapView::announce(const std::string& key) {
     m_lastAnnouncement = platform::localizedString(key);
-    platform::PropertyValue::Dictionary info;
-    info["AXAnnouncementKey"] = m_lastAnnouncement;
-    info["AXPriorityKey"] = int64_t(90);
-    platform::NotificationCenter::defaultCenter().post("AXAnnouncementRequested", window(), info);
+    platform::AccessibilityPostAnnouncement(window(), m_lastAnnouncement, platform::AccessibilityPriorityHigh);
 }
 
 void QXMindMapView::keyDown(const Event& event) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 class QXBranchNode;
+class QXLayoutCell;
 class QXLayoutContext;
 class QXMapViewHost;
 class QXScalingScrollView;
@@ -134,6 +135,24 @@ public:
 
     // The selection follow-up (scrolling the last selected node into view), 0.1 s after the last change.
     void delayedSelectionChange();
+
+    // Accessibility (QXMindMapView+Accessibility.cpp): a layout area whose children are the accessible cells of
+    // the hit stack, or the title editor's text view while a title is edited.
+    platform::View* activeEditView() const;
+    std::vector<QXLayoutCell*> accessibilityTopLevelCells();
+    platform::AccessibilityElementList accessibilityChildren();
+    platform::AccessibilityElementList accessibilitySelectedChildren();
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return platform::AccessibilityLayoutAreaRole; }
+    std::string accessibilityLabel() const override;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    std::vector<std::string> accessibilityParameterizedAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValueForParameter(
+        const std::string& attribute, const platform::AccessibilityValue& parameter) override;
+    int64_t accessibilityIndexOfChild(const platform::AccessibilityElement* child) override;
+    platform::AccessibilityElement* accessibilityHitTest(platform::Point screenPoint) override;
+    platform::AccessibilityElement* accessibilityFocusedUIElement() override;
 
 private:
     void adjustCanvas();

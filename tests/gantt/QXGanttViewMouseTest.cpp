@@ -345,26 +345,6 @@ TEST(QXGanttViewMouseTest, ThePopoverAppliesTierChoices) {
     EXPECT_EQ(holder->topUnit()->uid(), "Years");
 }
 
-TEST(QXGanttViewMouseTest, TheChartAnswersAssistiveApplications) {
-    GanttFixture f;
-    EXPECT_TRUE(f.view->accessibilityChildren().empty()); // no cells before the first reload
-    auto a = f.addTask("A", at(2, 8), 8);
-    auto b = f.addTask("B", at(3, 8), 8);
-    f.taskOf(*b)->addPredecessorTask(f.taskOf(*a));
-    f.attach();
-    EXPECT_EQ(f.view->accessibilityChildren().size(), 3u); // two bars and a link
-    EXPECT_TRUE(f.view->accessibilitySelectedChildren().empty());
-    EXPECT_EQ(f.view->accessibilityLabel(), "Gantt View");
-    EXPECT_EQ(f.view->accessibilityAttributeValue("AXRole")->stringValue(), "AXLayoutArea");
-    EXPECT_FALSE(f.view->accessibilityAttributeValue("AXSomething"));
-    for (const auto& name : QXGanttView::accessibilityParameterizedAttributeNames()) {
-        EXPECT_TRUE(f.view->accessibilityPointForParameter(name, {1, 1}) ||
-                    f.view->accessibilitySizeForParameter(name, {1, 1}))
-            << name;
-    }
-    EXPECT_FALSE(f.view->accessibilityPointForParameter("AXOther", {1, 1}));
-}
-
 TEST(QXGanttViewMouseTest, ARightClickOnTheTiersOpensThePopoverOnce) {
     MouseFixture f;
     f.addTask("A", at(2, 8), 8);

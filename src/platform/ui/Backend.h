@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/PropertyValue.h"
 
 #include <cstdint>
 #include <memory>
@@ -10,6 +11,7 @@
 
 namespace platform {
 
+class AccessibilityElement;
 class Cursor;
 class Menu;
 class OpenPanel;
@@ -79,6 +81,11 @@ public:
     virtual void mainMenuDidChange() {}
     // Menu items and toolbar items may have changed state; shown menus and toolbars take it over.
     virtual void userInterfaceItemsDidChange() {}
+
+    // An accessibility notification about an element of the window (an announcement among them); the
+    // backend passes on what its accessibility service can carry.
+    virtual void accessibilityNotification(Window&, AccessibilityElement*, const std::string& /*notification*/,
+                                           const PropertyValue::Dictionary& /*userInfo*/) {}
 
     // Shows a menu and answers the chosen item's index, -1 for none.
     virtual int64_t popUpMenu(const Menu&, Window&, Point) { return -1; }

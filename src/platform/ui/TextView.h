@@ -43,6 +43,12 @@ class TextView : public View, public TextInputClient {
 public:
     explicit TextView(Rect frame = {});
 
+    // Accessibility (TextView+Accessibility.cpp): a text area whose value is the text.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return AccessibilityTextAreaRole; }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+
     const AttributedString& textStorage() const { return m_text; }
     std::string string() const { return m_text.string(); }
     // Replaces the whole text without undo; the selection goes to the end.

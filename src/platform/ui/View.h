@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/AffineTransform.h"
+#include "platform/ui/Accessibility.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Responder.h"
@@ -33,7 +34,7 @@ inline constexpr const char* ViewBoundsDidChangeNotification = "ViewBoundsDidCha
 // Drawing: setNeedsDisplay marks a rect dirty in the window; at the end of the run loop's pass the window
 // paints once, visiting only the views that meet the dirty region, each drawRect clipped to it and wrapped
 // in a saved graphics state.
-class View : public Responder, public std::enable_shared_from_this<View> {
+class View : public Responder, public AccessibilityElement, public std::enable_shared_from_this<View> {
 public:
     enum AutoresizingMask : uint64_t {
         NotSizable = 0,
@@ -195,6 +196,21 @@ public:
     View* nextValidKeyView() const;
     View* previousValidKeyView() const;
 
+    // Accessibility (View+Accessibility.cpp). A plain view is ignored and lends its place to its subviews; a
+    // view that is not answers its role, label, parent, children, window and frame on the screen.
+    bool accessibilityIsIgnored() override { return m_accessibilityIgnored; }
+    void setAccessibilityIgnored(bool ignored) { m_accessibilityIgnored = ignored; }
+    virtual std::string accessibilityRole() const { return AccessibilityGroupRole; }
+    virtual std::string accessibilityLabel() const { return m_accessibilityLabel; }
+    void setAccessibilityLabel(std::string label) { m_accessibilityLabel = std::move(label); }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    AccessibilityElement* accessibilityHitTest(Point screenPoint) override;
+    // A rect of the view's coordinates on the screen (y-up); the window coordinates when it has no window.
+    Rect convertRectToScreen(const Rect& rect) const;
+    // A rect of the screen in the view's coordinates.
+    Rect convertRectFromScreen(const Rect& rect) const;
+
 protected:
     void setWindow(Window* window);
 
@@ -230,6 +246,8 @@ private:
     std::vector<std::string> m_draggedTypes;
     std::weak_ptr<View> m_nextKeyView;
     std::weak_ptr<View> m_previousKeyView;
+    bool m_accessibilityIgnored = true;
+    std::string m_accessibilityLabel;
 };
 
 // The bounding box of a rect mapped by an axis-aligned transform.

@@ -32,7 +32,7 @@ inline constexpr const char* WindowDidResizeNotification = "WindowDidResizeNotif
 // Its views paint into a backing bitmap that a windowing backend shows; headless it is only kept.
 // Visible windows are held by the application until ordered out or closed; windows are made with
 // std::make_shared.
-class Window : public Responder, public std::enable_shared_from_this<Window> {
+class Window : public Responder, public AccessibilityElement, public std::enable_shared_from_this<Window> {
 public:
     enum StyleMask : uint64_t {
         Borderless = 0,
@@ -208,6 +208,13 @@ public:
     // What the last paint covered, for backends and measurements.
     const std::vector<Rect>& lastPaintedRects() const { return m_lastPainted; }
     NativeWindow* nativeWindow() const { return m_native.get(); }
+
+    // Accessibility (Window+Accessibility.cpp): a window element whose children are its content's.
+    bool accessibilityIsIgnored() override { return false; }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    AccessibilityElement* accessibilityHitTest(Point screenPoint) override;
+    AccessibilityElement* accessibilityFocusedUIElement() override;
 
 protected:
     // Whether the window takes key status even when no text wants it (panels may refuse).

@@ -1,5 +1,6 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
+#include "platform/ui/gtk/GtkAccessibility.h"
 #include "platform/ui/gtk/GtkChrome.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
 #include "platform/ui/ScreenAccess.h"
@@ -182,7 +183,11 @@ public:
         m_box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
         gtk_widget_set_vexpand(m_area, TRUE);
         gtk_widget_set_hexpand(m_area, TRUE);
-        gtk_box_append(GTK_BOX(m_box), m_area);
+        // The drawing area carries the mirror of the window's accessibility tree over it.
+        GtkWidget* overlay = gtk_overlay_new();
+        gtk_overlay_set_child(GTK_OVERLAY(overlay), m_area);
+        gtk_box_append(GTK_BOX(m_box), overlay);
+        m_accessibility = std::make_unique<GtkAccessibilityMirror>(window, overlay);
         gtk_window_set_child(m_gtkWindow, m_box);
         m_chrome = std::make_unique<GtkChrome>(window, m_gtkWindow, GTK_BOX(m_box));
         if (window.showsMainMenu() || window.toolbar())
@@ -247,6 +252,7 @@ public:
         g_signal_handlers_disconnect_by_data(m_inputMethod, this);
         gtk_im_context_set_client_widget(m_inputMethod, nullptr);
         g_object_unref(m_inputMethod);
+        m_accessibility.reset();
         m_chrome.reset();
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
@@ -269,7 +275,10 @@ public:
         gtk_window_set_default_size(m_gtkWindow, int(frame.width()), int(frame.height()));
         placeOnScreen(frame);
     }
-    void flush(const std::vector<Rect>&) override { gtk_widget_queue_draw(m_area); }
+    void flush(const std::vector<Rect>&) override {
+        gtk_widget_queue_draw(m_area);
+        m_accessibility->scheduleRefresh();
+    }
     void setTransientFor(Window* parent) override {
         auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
@@ -279,6 +288,7 @@ public:
 
     void chromeDidChange() override { m_chrome->rebuild(); }
     GtkChrome& chrome() { return *m_chrome; }
+    GtkAccessibilityMirror& accessibility() { return *m_accessibility; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
@@ -607,6 +617,7 @@ private:
     GtkEventController* m_keys = nullptr;
     GtkWidget* m_box = nullptr;
     std::unique_ptr<GtkChrome> m_chrome;
+    std::unique_ptr<GtkAccessibilityMirror> m_accessibility;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     bool m_applyingNativeSize = false;
@@ -1318,6 +1329,17 @@ std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
 } // namespace platform
 
 namespace platform {
+
+void GtkBackend::accessibilityNotification(Window& window, AccessibilityElement*, const std::string&,
+                                           const PropertyValue::Dictionary&) {
+    if (auto* native = dynamic_cast<GtkNativeWindow*>(window.nativeWindow()))
+        native->accessibility().scheduleRefresh();
+}
+
+GtkAccessibilityMirror* GtkBackend::accessibilityMirror(Window& window) {
+    auto* native = dynamic_cast<GtkNativeWindow*>(window.nativeWindow());
+    return native ? &native->accessibility() : nullptr;
+}
 
 void GtkBackend::mainMenuDidChange() {
     for (auto* window : m_impl->windows)

@@ -10,6 +10,8 @@
 
 namespace platform {
 
+class GtkAccessibilityMirror;
+
 // The windowing backend over GTK 4: each Window is a top-level GTK window holding one drawing area that
 // shows the window's backing bitmap; GTK input becomes our Events (Control is the command key, Alt the
 // option key, Super the control key); the GDK clipboard backs the general pasteboard; the native file
@@ -50,6 +52,11 @@ public:
     std::shared_ptr<BitmapImageRep> captureScreenRect(const Rect& rect);
     std::optional<Point> mouseLocation();
     void mainMenuDidChange() override;
+    // Announcements are not carried: GTK 4.8 has no way to post one; other notifications refresh the mirror.
+    void accessibilityNotification(Window& window, AccessibilityElement* element, const std::string& notification,
+                                   const PropertyValue::Dictionary& userInfo) override;
+    // The mirror of the window's accessibility tree; null when the window is not shown through GTK.
+    GtkAccessibilityMirror* accessibilityMirror(Window& window);
     void userInterfaceItemsDidChange() override;
 
     // One instance per session: registers the application id on the session bus. In a later process the files

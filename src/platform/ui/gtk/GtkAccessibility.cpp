@@ -1,0 +1,207 @@
+#include "platform/ui/gtk/GtkAccessibility.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Accessibility.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <functional>
+
+// The widget that stands for one element: no drawing, no input, a fixed layout for the elements inside it.
+struct PlexmoraAccessibleElement {
+    GtkWidget parent_instance;
+};
+struct PlexmoraAccessibleElementClass {
+    GtkWidgetClass parent_class;
+};
+
+G_DEFINE_TYPE(PlexmoraAccessibleElement, plexmora_accessible_element, GTK_TYPE_WIDGET)
+
+namespace {
+
+const char* const MirrorKey = "plexmora-accessibility-mirror";
+const char* const ElementKey = "plexmora-accessibility-element";
+const char* const PressActionName = "element.press";
+// More elements than a person can walk through are left out; so is what lies deeper than this.
+constexpr size_t MaximumElements = 3000;
+constexpr int MaximumDepth = 32;
+constexpr guint RefreshDelayMilliseconds = 150;
+
+void pressActivated(GtkWidget* widget, const char*, GVariant*) {
+    auto* mirror = static_cast<platform::GtkAccessibilityMirror*>(g_object_get_data(G_OBJECT(widget), MirrorKey));
+    if (mirror)
+        mirror->performAction(GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(widget), ElementKey)),
+                              platform::AccessibilityPressAction);
+}
+
+void elementDispose(GObject* object) {
+    while (GtkWidget* child = gtk_widget_get_first_child(GTK_WIDGET(object)))
+        gtk_widget_unparent(child);
+    G_OBJECT_CLASS(plexmora_accessible_element_parent_class)->dispose(object);
+}
+
+GtkAccessibleRole gtkRole(const std::string& role) {
+    using namespace platform;
+    if (role == AccessibilityLayoutItemRole)
+        return GTK_ACCESSIBLE_ROLE_LIST_ITEM;
+    if (role == AccessibilityTextAreaRole)
+        return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
+    if (role == AccessibilityGridRole)
+        return GTK_ACCESSIBLE_ROLE_GRID;
+    if (role == AccessibilityButtonRole)
+        return GTK_ACCESSIBLE_ROLE_BUTTON;
+    if (role == AccessibilityListRole)
+        return GTK_ACCESSIBLE_ROLE_LIST;
+    return GTK_ACCESSIBLE_ROLE_GROUP;
+}
+
+GtkWidget* makeElementWidget(GtkAccessibleRole role) {
+    GtkWidget* widget = GTK_WIDGET(g_object_new(plexmora_accessible_element_get_type(), "accessible-role", role, nullptr));
+    gtk_widget_set_can_target(widget, FALSE);
+    gtk_widget_set_focusable(widget, FALSE);
+    gtk_widget_set_can_focus(widget, FALSE);
+    return widget;
+}
+
+void place(GtkWidget* parent, GtkWidget* child, platform::Point at) {
+    GtkLayoutManager* layout = gtk_widget_get_layout_manager(parent);
+    GtkLayoutChild* layoutChild = gtk_layout_manager_get_layout_child(layout, child);
+    graphene_point_t offset = GRAPHENE_POINT_INIT(float(at.x), float(at.y));
+    gtk_fixed_layout_child_set_transform(GTK_FIXED_LAYOUT_CHILD(layoutChild), gsk_transform_translate(nullptr, &offset));
+}
+
+} // namespace
+
+static void plexmora_accessible_element_class_init(PlexmoraAccessibleElementClass* klass) {
+    G_OBJECT_CLASS(klass)->dispose = elementDispose;
+    gtk_widget_class_set_layout_manager_type(GTK_WIDGET_CLASS(klass), GTK_TYPE_FIXED_LAYOUT);
+    gtk_widget_class_install_action(GTK_WIDGET_CLASS(klass), PressActionName, nullptr, pressActivated);
+}
+
+static void plexmora_accessible_element_init(PlexmoraAccessibleElement*) {}
+
+namespace platform {
+
+GtkAccessibilityMirror::GtkAccessibilityMirror(Window& window, GtkWidget* overlay) : m_window(window) {
+    m_root = makeElementWidget(GTK_ACCESSIBLE_ROLE_GROUP);
+    gtk_widget_set_halign(m_root, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(m_root, GTK_ALIGN_FILL);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_root);
+    gtk_overlay_set_clip_overlay(GTK_OVERLAY(overlay), m_root, TRUE);
+}
+
+GtkAccessibilityMirror::~GtkAccessibilityMirror() {
+    if (m_timeout)
+        g_source_remove(m_timeout);
+    if (GtkWidget* overlay = gtk_widget_get_parent(m_root))
+        gtk_overlay_remove_overlay(GTK_OVERLAY(overlay), m_root);
+}
+
+void GtkAccessibilityMirror::scheduleRefresh() {
+    if (!m_timeout)
+        m_timeout = g_timeout_add(RefreshDelayMilliseconds, &GtkAccessibilityMirror::refreshTimeout, this);
+}
+
+gboolean GtkAccessibilityMirror::refreshTimeout(gpointer data) {
+    auto* self = static_cast<GtkAccessibilityMirror*>(data);
+    self->m_timeout = 0;
+    self->refresh();
+    return G_SOURCE_REMOVE;
+}
+
+namespace {
+
+// Visits the unignored elements of the window depth first with their depth; the visitor answers whether to go
+// into the element's children.
+void walk(Window& window, const std::function<bool(AccessibilityElement*, int depth)>& visit) {
+    std::function<void(AccessibilityElement*, int)> descend = [&](AccessibilityElement* element, int depth) {
+        for (AccessibilityElement* child : AccessibilityUnignoredChildren(element->accessibilityChildElements()))
+            if (visit(child, depth) && depth < MaximumDepth)
+                descend(child, depth + 1);
+    };
+    descend(&window, 0);
+}
+
+} // namespace
+
+std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
+    std::vector<Node> nodes;
+    const Rect frame = m_window.frame();
+    const Rect content{0, 0, frame.width(), frame.height()};
+    std::vector<int> stack; // the index of the last node at each depth
+    walk(m_window, [&](AccessibilityElement* element, int depth) {
+        if (nodes.size() >= MaximumElements)
+            return false;
+        const Point position = element->accessibilityAttributeValue(AccessibilityPositionAttribute).pointValue();
+        const Size size = element->accessibilityAttributeValue(AccessibilitySizeAttribute).sizeValue();
+        const double yUp = position.y - frame.origin.y;
+        Node node;
+        node.frame = {position.x - frame.origin.x, frame.height() - (yUp + size.height), size.width, size.height};
+        if (!node.frame.intersects(content))
+            return false;
+        stack.resize(size_t(depth) + 1, -1);
+        node.parent = depth > 0 ? stack[size_t(depth) - 1] : -1;
+        node.element = reinterpret_cast<uintptr_t>(element);
+        node.role = element->accessibilityRoleValue();
+        node.label = element->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue();
+        if (node.label.empty())
+            node.label = element->accessibilityAttributeValue(AccessibilityDescriptionAttribute).stringValue();
+        node.description = element->accessibilityAttributeValue(AccessibilityRoleDescriptionAttribute).stringValue();
+        node.selected = element->accessibilityAttributeValue(AccessibilitySelectedAttribute).boolValue();
+        const auto actions = element->accessibilityActionNames();
+        node.pressable = std::find(actions.begin(), actions.end(), AccessibilityPressAction) != actions.end();
+        stack[size_t(depth)] = int(nodes.size());
+        nodes.push_back(std::move(node));
+        return true;
+    });
+    return nodes;
+}
+
+void GtkAccessibilityMirror::refresh() {
+    std::vector<Node> nodes = collect();
+    if (nodes == m_nodes && m_widgets.size() == nodes.size())
+        return;
+    rebuild(nodes);
+    m_nodes = std::move(nodes);
+}
+
+void GtkAccessibilityMirror::rebuild(const std::vector<Node>& nodes) {
+    while (GtkWidget* child = gtk_widget_get_first_child(m_root))
+        gtk_widget_unparent(child);
+    m_widgets.clear();
+    for (const Node& node : nodes) {
+        GtkWidget* widget = makeElementWidget(gtkRole(node.role));
+        g_object_set_data(G_OBJECT(widget), MirrorKey, this);
+        g_object_set_data(G_OBJECT(widget), ElementKey, GSIZE_TO_POINTER(node.element));
+        gtk_widget_action_set_enabled(widget, PressActionName, node.pressable);
+        gtk_widget_set_size_request(widget, std::max(1, int(node.frame.width())), std::max(1, int(node.frame.height())));
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, node.label.c_str(),
+                                       GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, node.description.c_str(), -1);
+        if (node.role == AccessibilityLayoutItemRole)
+            gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_SELECTED, node.selected, -1);
+        GtkWidget* parent = node.parent >= 0 ? m_widgets[size_t(node.parent)] : m_root;
+        const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : Point{};
+        gtk_widget_set_parent(widget, parent);
+        place(parent, widget, {node.frame.minX() - origin.x, node.frame.minY() - origin.y});
+        m_widgets.push_back(widget);
+    }
+}
+
+bool GtkAccessibilityMirror::performAction(uintptr_t element, const std::string& action) {
+    // The address is only compared with the elements the window has now; a gone element is never touched.
+    AccessibilityElement* found = nullptr;
+    walk(m_window, [&](AccessibilityElement* candidate, int) {
+        if (reinterpret_cast<uintptr_t>(candidate) == element)
+            found = candidate;
+        return !found;
+    });
+    if (!found)
+        return false;
+    auto keep = m_window.shared_from_this();
+    found->accessibilityPerformAction(action);
+    RunLoop::main().runUntilIdle();
+    refresh();
+    return true;
+}
+
+} // namespace platform

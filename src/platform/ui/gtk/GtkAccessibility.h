@@ -1,0 +1,64 @@
+#pragma once
+
+#include "platform/foundation/Geometry.h"
+
+#include <gtk/gtk.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class AccessibilityElement;
+class Window;
+
+// Shows a window's accessibility tree to the desktop's accessibility service: GTK 4 sees only widgets, so every
+// unignored element of the tree becomes an invisible, untargetable widget laid over the drawing area at the
+// element's frame, with the element's role, title (label), role description (description) and selected state,
+// and, when the element answers Press, the widget action "element.press" that performs it. The mirror is
+// rebuilt a little after the window paints or an element posts a notification, and only when the tree changed.
+class GtkAccessibilityMirror {
+public:
+    // `overlay` is the GtkOverlay whose main child is the window's drawing area.
+    GtkAccessibilityMirror(Window& window, GtkWidget* overlay);
+    ~GtkAccessibilityMirror();
+    GtkAccessibilityMirror(const GtkAccessibilityMirror&) = delete;
+    GtkAccessibilityMirror& operator=(const GtkAccessibilityMirror&) = delete;
+
+    // Rebuilds the mirror after a short delay; several requests make one rebuild.
+    void scheduleRefresh();
+    // Rebuilds it now when the tree changed.
+    void refresh();
+    // Performs an element's action when the element is still in the window's tree; false otherwise.
+    bool performAction(uintptr_t element, const std::string& action);
+    size_t elementCount() const { return m_nodes.size(); }
+    GtkWidget* rootWidget() const { return m_root; }
+
+    // An element as the mirror shows it.
+    struct Node {
+        uintptr_t element = 0;
+        int parent = -1;
+        std::string role;
+        std::string label;
+        std::string description;
+        Rect frame; // window coordinates, y down from the top-left
+        bool selected = false;
+        bool pressable = false;
+        friend bool operator==(const Node&, const Node&) = default;
+    };
+    const std::vector<Node>& nodes() const { return m_nodes; }
+
+private:
+    std::vector<Node> collect();
+    void rebuild(const std::vector<Node>& nodes);
+    static gboolean refreshTimeout(gpointer data);
+
+    Window& m_window;
+    GtkWidget* m_root = nullptr;
+    std::vector<Node> m_nodes;
+    std::vector<GtkWidget*> m_widgets;
+    guint m_timeout = 0;
+};
+
+} // namespace platform

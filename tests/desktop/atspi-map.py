@@ -1,0 +1,92 @@
+#!/usr/bin/python3
+# Reads a Plexmora window through the desktop's accessibility service (AT-SPI) and presses map elements.
+#   atspi-map.py check APP          waits for the map ("Mind Map") and its root and main branches; prints them
+#   atspi-map.py press APP KIND     performs the action of the first element described as KIND ("Main branch")
+#                                   and waits until it, and no other branch, is selected
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi  # noqa: E402
+
+
+def application(name):
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is not None and name.lower() in (app.get_name() or "").lower():
+            return app
+    return None
+
+
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+
+
+def elements(name):
+    app = application(name)
+    if app is None:
+        return []
+    app.clear_cache()
+    return list(walk(app))
+
+
+def selected(node):
+    return node.get_state_set().contains(Atspi.StateType.SELECTED)
+
+
+def wait_for(condition, what, seconds=20):
+    deadline = time.time() + seconds
+    while time.time() < deadline:
+        found = condition()
+        if found:
+            return found
+        time.sleep(0.25)
+    sys.exit("FAIL: " + what)
+
+
+def branches(name):
+    return [n for n in elements(name) if (n.get_description() or "").endswith("branch")]
+
+
+def main():
+    Atspi.init()
+    command, app = sys.argv[1], sys.argv[2]
+    if command == "check":
+        area = wait_for(lambda: [n for n in elements(app) if n.get_name() == "Mind Map"], "no map in the tree")[0]
+        print("map:", area.get_role_name(), area.get_child_count(), "children")
+        found = wait_for(lambda: [n for n in branches(app) if n.get_description() == "Root branch"], "no root branch")
+        root = found[0]
+        print("root:", root.get_role_name(), repr(root.get_name()), "actions:",
+              [root.get_action_name(i) for i in range(root.get_n_actions())])
+        extents = root.get_extents(Atspi.CoordType.WINDOW)
+        print("root extents:", extents.x, extents.y, extents.width, extents.height)
+        if extents.width <= 0 or extents.height <= 0:
+            sys.exit("FAIL: the root branch has no extent")
+        mains = [n.get_name() for n in branches(app) if n.get_description() == "Main branch"]
+        print("main branches:", mains)
+        if not mains:
+            sys.exit("FAIL: no main branch")
+        return
+    kind = sys.argv[3]
+    target = wait_for(lambda: [n for n in branches(app) if n.get_description() == kind], "no " + kind)[0]
+    title = target.get_name()
+    if target.get_n_actions() < 1:
+        sys.exit("FAIL: the %s has no action" % kind)
+    target.do_action(0)
+
+    def only_target_selected():
+        now = [n for n in branches(app) if selected(n)]
+        return [n.get_name() for n in now] == [title]
+
+    wait_for(only_target_selected, "pressing the %s %r did not select it alone" % (kind, title))
+    print("selected:", repr(title))
+
+
+main()
