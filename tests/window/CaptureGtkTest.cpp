@@ -121,6 +121,29 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     EXPECT_FALSE(capture->isEditorActive());
 }
 
+// A region dragged with the real pointer: pressed in the panel at the pointer, dragged and released, it becomes a
+// picture of the dragged size.
+TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
+    xdotool("mousemove --sync 200 200");
+    ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
+    auto capture = QXCaptureController::shared();
+    auto& screenshots = capture->screenshotController();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168); }, 5));
+    gtk->runUntil([] { return false; }, 0.3);
+    xdotool("mousedown 1");
+    for (int step = 1; step <= 10; ++step) {
+        xdotool("mousemove --sync " + std::to_string(200 + 12 * step) + " " + std::to_string(200 + 8 * step));
+        gtk->runUntil([] { return false; }, 0.05);
+    }
+    xdotool("mouseup 1");
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 10)) << "the region reaches the editor";
+    const auto& sources = capture->captureCoordinator().sources();
+    ASSERT_EQ(sources.size(), 1u);
+    const auto* image = std::get_if<QXCaptureImage>(&sources.front()->resource());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image.size(), Size(120, 80));
+}
+
 } // namespace
 
 #endif
