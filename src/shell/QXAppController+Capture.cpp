@@ -14,6 +14,7 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "utilities/NSEventEx.h"
+#include "window/QXWindowController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -88,6 +89,15 @@ std::vector<std::string> screenshotFolders() {
     return {pictures + "/Screenshots", pictures};
 }
 
+// What comes from outside goes, unless the user picks another, to the document window in front.
+std::shared_ptr<QXCaptureController> captureIntoFrontWindow() {
+    auto capture = QXCaptureController::shared();
+    if (!capture->isEditorActive())
+        if (auto* window = QXAppController::activeWindowController())
+            capture->setCurrentController(window);
+    return capture;
+}
+
 } // namespace
 
 // ---- Global hot keys ----
@@ -149,7 +159,7 @@ void QXAppController::showHotKeysInMenu(platform::Menu& menu) {
 bool QXAppController::plexmoraCapture(platform::Pasteboard& pasteboard) {
     // No script tells this application the title and address of what another program shows: the text comes
     // without metadata.
-    return QXCaptureController::shared()->captureTextFromPasteboardMeta(pasteboard, nullptr);
+    return captureIntoFrontWindow()->captureTextFromPasteboardMeta(pasteboard, nullptr);
 }
 
 bool QXAppController::captureText(const std::string& text) {
@@ -180,7 +190,7 @@ bool QXAppController::captureFile(const std::string& path) {
         return false;
     }
     if (auto image = platform::Image::withData(data)) {
-        QXCaptureController::shared()->captureImages({{*image, file.stem().string()}});
+        captureIntoFrontWindow()->captureImages({{*image, file.stem().string()}});
         return true;
     }
     const std::string extension = lowercaseExtension(file);
@@ -229,7 +239,7 @@ void QXAppController::screenshotsChanged(const std::string& folder) {
             images.push_back({*image, entry.path().stem().string()});
     }
     if (!images.empty())
-        QXCaptureController::shared()->captureImages(images);
+        captureIntoFrontWindow()->captureImages(images);
 }
 
 // ---- Application-level capture commands ----
