@@ -4,6 +4,8 @@
 #include "media/QXCaptureController.h"
 #include "shell/QXAppController.h"
 #include "shell/QXPreferences.h"
+#include "shell/QXUserNotifications.h"
+#include "platform/foundation/RunLoop.h"
 
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/ui/gtk/GtkBackend.h"
@@ -18,7 +20,23 @@ bool hasDisplay() {
     return (x11 && *x11) || (wayland && *wayland);
 }
 
-std::optional<int> runDesktop(const std::vector<std::string>& files) {
+namespace {
+
+constexpr const char* actionNames[] = {"capture-text", "capture-file", "capture-clipboard"};
+
+void performCapture(const std::string& action, const std::string& argument) {
+    auto& controller = QXAppController::sharedController();
+    if (action == actionNames[0])
+        controller.captureText(argument);
+    else if (action == actionNames[1])
+        controller.captureFile(argument);
+    else
+        QXCaptureController::shared()->captureText();
+}
+
+} // namespace
+
+std::optional<int> runDesktop(const std::vector<std::string>& files, const std::optional<CaptureRequest>& capture) {
 #ifdef PLEXMORA_HAS_GTK
     if (!platform::GtkBackend::installIfDisplayAvailable())
         return std::nullopt;
@@ -30,22 +48,48 @@ std::optional<int> runDesktop(const std::vector<std::string>& files) {
         absolute.push_back(std::filesystem::absolute(file, ignored).lexically_normal().string());
     }
     auto& controller = QXAppController::sharedController();
-    const bool first = gtk->registerSingleInstance("org.plexmora.Plexmora", absolute, [](const auto& paths) {
-        auto& controller = QXAppController::sharedController();
-        if (paths.empty())
-            controller.openUntitledDocument();
-        else
-            controller.openFiles(paths);
-    });
+    std::optional<std::pair<std::string, std::string>> action;
+    if (capture) {
+        const auto kind = size_t(capture->kind);
+        std::string argument = capture->argument;
+        if (capture->kind == CaptureRequest::Kind::File) {
+            std::error_code ignored;
+            argument = std::filesystem::absolute(argument, ignored).lexically_normal().string();
+        }
+        action.emplace(actionNames[kind], argument);
+    }
+    for (const char* name : actionNames)
+        gtk->addApplicationAction(name, [name = std::string(name)](const std::string& argument) {
+            performCapture(name, argument);
+        });
+    gtk->addApplicationAction("notification-activated",
+                              [](const std::string& identifier) { QXUserNotifications::shared().activate(identifier); });
+    const bool first = gtk->registerSingleInstance(
+        "org.plexmora.Plexmora", absolute,
+        [](const auto& paths) {
+            auto& controller = QXAppController::sharedController();
+            if (paths.empty())
+                controller.openUntitledDocument();
+            else
+                controller.openFiles(paths);
+        },
+        action);
     if (!first)
         return 0;
     QXCaptureController::setAudioNotesFolderProvider(&QXPreferences::userAudioNotesFolder);
+    QXUserNotifications::shared().setPresenter([gtk](const QXUserNotifications::Notification& notification) {
+        gtk->sendNotification(notification.identifier, notification.title, notification.informativeText);
+    });
     controller.launch(absolute);
+    if (action)
+        platform::RunLoop::main().performAfterDelay(
+            &controller, [action] { performCapture(action->first, action->second); }, 0);
     gtk->followDesktopAppearance();
     application.run();
     return 0;
 #else
     (void)files;
+    (void)capture;
     return std::nullopt;
 #endif
 }

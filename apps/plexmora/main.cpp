@@ -40,6 +40,7 @@ constexpr int OpenedWithLosses = 3;
 
 void printUsage(FILE* out) {
     std::fprintf(out, "Usage: plexmora [FILE...]             open the files in windows (where a display exists)\n"
+                      "       plexmora --capture TEXT|FILE | --capture-clipboard\n"
                       "       plexmora [--help] [--version] [--outline] [--save-as OUT [--force]] [--export OUT [--type T]]\n"
                       "                [--option KEY=VALUE]... [--template T]\n"
                       "                [--layout-json] [--layout NAME] [--scale S] [--schedule]\n"
@@ -51,6 +52,9 @@ void printUsage(FILE* out) {
                       "                 document, or a FreeMind, OPML, Project XML, MindManager, Visual Mind or\n"
                       "                 intermediate XML file, or a document of the Windows edition (.qxp), known by\n"
                       "                 its content\n"
+                      "  --capture TEXT|FILE  hand text, or a picture, text or rich-text file, to the capture\n"
+                      "                 editor of the running application (started when none runs)\n"
+                      "  --capture-clipboard  the same with what the clipboard holds\n"
                       "  --outline      print the branch outline, also where a display exists\n"
                       "  --save-as OUT  write the document to OUT\n"
                       "  --force        save or export even a document that opened with losses over its own file\n"
@@ -135,6 +139,30 @@ int run(int argc, char** argv) {
         if (options && argument == "--version") {
             std::printf("%s %s\n", PLEXMORA_NAME, PLEXMORA_VERSION);
             return Success;
+        }
+        if (options && (argument == "--capture" || argument == "--capture-clipboard")) {
+            // Handed to the running instance's capture editor (or to a new one): never a command-line job.
+            if (argc != (argument == "--capture" ? 3 : 2) || i != 1)
+                return usageError(argument == "--capture" ? "--capture takes one text or file and nothing else"
+                                                          : "--capture-clipboard takes nothing else");
+            if (!hasDisplay()) {
+                std::fprintf(stderr, "plexmora: %s needs a display\n", argument.c_str());
+                return Failure;
+            }
+            CaptureRequest request;
+            if (argument == "--capture-clipboard") {
+                request.kind = CaptureRequest::Kind::Clipboard;
+            } else {
+                request.argument = argv[2];
+                struct stat info {};
+                if (request.argument.empty())
+                    return usageError("--capture needs a text or a file");
+                request.kind = ::stat(argv[2], &info) == 0 ? CaptureRequest::Kind::File : CaptureRequest::Kind::Text;
+            }
+            if (auto status = runDesktop({}, request))
+                return *status;
+            std::fprintf(stderr, "plexmora: no window system could be opened\n");
+            return Failure;
         }
         if (options && argument.starts_with("-") && argument != "-" && argument != "--force")
             commandLine = true;

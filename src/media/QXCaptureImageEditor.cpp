@@ -4,7 +4,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
-#include "utilities/HSIKImageView.h"
+#include "media/QXCaptureImageView.h"
 
 #include <cmath>
 
@@ -35,20 +35,26 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     m_view->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
     m_scrollView = std::make_shared<platform::ScrollView>(Rect(0, 0, frame.width(), frame.height() - toolsHeight));
     m_scrollView->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
-    m_imageView = std::make_shared<HSIKImageView>(m_scrollView->frame());
+    m_imageView = std::make_shared<QXCaptureImageView>(m_scrollView->frame());
+    m_imageView->setSelectionHandler([this] {
+        if (m_toolMode == ToolModeCrop)
+            crop();
+    });
     m_scrollView->setDocumentView(m_imageView);
     m_view->addSubview(m_scrollView);
     m_toolsSegment = std::make_shared<platform::SegmentedControl>(Rect(4, frame.height() - toolsHeight + 3, 0, 24));
+    // Commands (tags below 200) are narrow; the two tools are wider.
     const std::pair<int64_t, const char*> segments[] = {{102, "⟲"}, {103, "⟳"}, {108, "⇆"}, {109, "⇅"},
                                                         {104, "Fit"}, {105, "1:1"}, {106, "+"}, {107, "−"},
-                                                        {201, "Select"}, {205, "Crop"}};
+                                                        {101, "✂"},   {201, "Select"}, {205, "Crop"}};
     m_toolsSegment->setSegmentCount(int64_t(std::size(segments)));
     double width = 0;
     for (size_t index = 0; index < std::size(segments); ++index) {
+        const double segmentWidth = segments[index].first < 200 ? 34 : 56;
         m_toolsSegment->setLabelForSegment(segments[index].second, int64_t(index));
         m_toolsSegment->setTagForSegment(segments[index].first, int64_t(index));
-        m_toolsSegment->setWidthForSegment(index < 8 ? 34 : 56, int64_t(index));
-        width += index < 8 ? 34 : 56;
+        m_toolsSegment->setWidthForSegment(segmentWidth, int64_t(index));
+        width += segmentWidth;
     }
     m_toolsSegment->setFrame(Rect(4, frame.height() - toolsHeight + 3, width + 4, 24));
     m_toolsSegment->setAutoresizingMask(View::MinYMargin);
@@ -59,7 +65,7 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     return m_view;
 }
 
-HSIKImageView& QXCaptureImageEditor::imageView() {
+QXCaptureImageView& QXCaptureImageEditor::imageView() {
     view();
     return *m_imageView;
 }
@@ -69,7 +75,13 @@ platform::SegmentedControl& QXCaptureImageEditor::toolsSegment() {
     return *m_toolsSegment;
 }
 
+void QXCaptureImageEditor::setToolMode(ToolMode mode) {
+    m_toolMode = mode;
+    imageView().setSelects(mode == ToolModeSelect || mode == ToolModeSelectRect || mode == ToolModeCrop);
+}
+
 void QXCaptureImageEditor::setImage(const platform::Image& image) {
+    imageView().setSelectionRect(std::nullopt);
     imageView().setRotationAngle(0);
     imageView().setImage(image);
     imageView().zoomImageToFit();
@@ -111,7 +123,7 @@ std::optional<QXCaptureImageEditor::ToolMode> QXCaptureImageEditor::toolForTag(i
 void QXCaptureImageEditor::editorViewWillAddToView(platform::View&) {
     auto value = platform::UserDefaults::standardUserDefaults().objectForKey(targetTypeKey);
     m_targetType = value.isNumber() ? int(value.integerValue()) : 4;
-    m_toolMode = ToolModeNone;
+    setToolMode(ToolModeNone);
 }
 
 void QXCaptureImageEditor::editorViewDidAddToView() {
@@ -141,13 +153,11 @@ void QXCaptureImageEditor::updateUI() {
 void QXCaptureImageEditor::segmentAction() {
     int64_t tag = toolsSegment().selectedSegmentTag();
     if (tag >= 200) {
-        m_toolMode = ToolModeNone;
-        if (auto mode = toolForTag(tag))
-            m_toolMode = *mode;
+        setToolMode(toolForTag(tag).value_or(ToolModeNone));
     } else {
         if (auto action = actionForTag(tag))
             performImageAction(*action);
-        m_toolMode = ToolModeNone;
+        setToolMode(ToolModeNone);
     }
     updateUI();
 }
@@ -165,9 +175,31 @@ void QXCaptureImageEditor::doZoom(int64_t tag) {
     updateUI();
 }
 
-// Crop needs a selection of the picture, which this view does not draw; it changes nothing.
+void QXCaptureImageEditor::crop() {
+    auto& view = imageView();
+    auto selection = view.selectionInPicture();
+    auto turned = currentImage();
+    if (!selection || !turned)
+        return;
+    const platform::Size size = turned->size();
+    const platform::Rect area = selection->integral().intersection({0, 0, size.width, size.height});
+    if (area.isEmpty())
+        return;
+    auto cropped = platform::Image::withSize(area.size, false, [&](const platform::Rect&) {
+        turned->drawInRect({-area.minX(), -area.minY(), size.width, size.height});
+    });
+    view.setSelectionRect(std::nullopt);
+    view.setRotationAngle(0);
+    view.setImage(cropped);
+}
+
 void QXCaptureImageEditor::performImageAction(const std::string& action) {
     auto& image = imageView();
+    if (action == "crop:") {
+        crop();
+        return;
+    }
+    image.setSelectionRect(std::nullopt);
     if (action == "rotateImageLeft:")
         image.rotateImageLeft();
     else if (action == "rotateImageRight:")

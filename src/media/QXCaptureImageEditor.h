@@ -10,10 +10,10 @@ namespace platform {
 class ScrollView;
 class SegmentedControl;
 } // namespace platform
-class HSIKImageView;
+class QXCaptureImageView;
 
-// The image panel: the picture zoomed and turned in an image view, a tools control whose segment tags
-// name the commands (101 crop .. 109 flip vertically) and the tool modes (200 none .. 207 annotate).
+// The image panel: the picture zoomed, turned and cropped in an image view, a tools control whose segment
+// tags name the commands (101 crop .. 109 flip vertically) and the tool modes (200 none .. 207 annotate).
 class QXCaptureImageEditor : public QXEditorPanelController {
 public:
     enum ToolMode { ToolModeNone, ToolModeSelect, ToolModeSelectRect, ToolModeSelectEllipse, ToolModeSelectLasso,
@@ -21,14 +21,15 @@ public:
 
     QXCaptureImageEditor();
     std::shared_ptr<platform::View> view() override;
-    HSIKImageView& imageView();
+    QXCaptureImageView& imageView();
     platform::SegmentedControl& toolsSegment();
 
     void setImage(const platform::Image& image);
     // The picture as edited (turned and flipped), at its own size.
     std::optional<platform::Image> currentImage() const;
     ToolMode toolMode() const { return m_toolMode; }
-    void setToolMode(ToolMode mode) { m_toolMode = mode; }
+    // The select tools and the crop tool let a drag select a rectangle; in the crop tool the drag crops at once.
+    void setToolMode(ToolMode mode);
 
     // The action name of a command tag, the tag of a mode, the mode of a tag.
     static std::optional<std::string> actionForTag(int64_t tag);
@@ -42,13 +43,15 @@ public:
     void segmentAction();
     void doZoom(int64_t tag);
     void chooseTarget(int64_t tag) { m_targetType = int(tag); }
-    // Runs a command of the tools control on the image view.
+    // Runs a command of the tools control on the image view. "crop:" cuts the turned picture to the
+    // selection (nothing without one); every other command drops the selection.
     void performImageAction(const std::string& action);
+    void crop();
 
 private:
     std::shared_ptr<platform::View> m_view;
     std::shared_ptr<platform::ScrollView> m_scrollView;
-    std::shared_ptr<HSIKImageView> m_imageView;
+    std::shared_ptr<QXCaptureImageView> m_imageView;
     std::shared_ptr<platform::SegmentedControl> m_toolsSegment;
     ToolMode m_toolMode = ToolModeNone;
 };

@@ -263,8 +263,11 @@ void QXSoundNoteController::recordAction() {
         platform::FileManager::defaultManager().removeItem(*path);
     }
     if (path && isSupportedAudioType(m_audioType)) {
-        int64_t channels = recordSetting()["AVNumberOfChannelsKey"].integerValue();
-        m_recorder = HSAudioFileRecorder::withPathFormat(*path, m_audioType >= 5 ? 1 : 0, int(channels));
+        auto settings = recordSetting();
+        const int64_t channels = settings["AVNumberOfChannelsKey"].integerValue();
+        auto quality = settings.find("AVEncoderAudioQualityKey");
+        m_recorder = HSAudioFileRecorder::withPathFormat(*path, m_audioType >= 5 ? 1 : 0, int(channels),
+                                                         quality == settings.end() ? 0x60 : int(quality->second.integerValue()));
     }
     if (!m_recorder || !m_recorder->start()) {
         m_recorder.reset();

@@ -150,6 +150,7 @@ void QXAppController::registerActions() {
     setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
     setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
     registerPresentationActions();
+    registerCaptureActions();
 }
 
 void QXAppController::launch(const std::vector<std::string>& files) {
@@ -171,6 +172,11 @@ void QXAppController::applicationWillFinishLaunching() {
 }
 
 void QXAppController::applicationDidFinishLaunching() {
+    registerGlobalShortcuts();
+    startScreenshotWatch();
+    platform::RunLoop::main().performAfterDelay(this, [] { QXPreferences::grantAccessForExternalFolders(); }, 0);
+    if (auto menu = platform::Application::shared().mainMenu())
+        showHotKeysInMenu(*menu);
     QXPreferences::updateSettings();
     if (QXPreferences::checkForUpdateOnStart())
         QXUpdateCheck::shared().checkAvailaibleUpdate(true);
@@ -178,6 +184,7 @@ void QXAppController::applicationDidFinishLaunching() {
 }
 
 void QXAppController::applicationWillTerminate() {
+    unregisterGlobalShortcuts();
     QXMCStorage::sharedInstance().applicationWillTerminate();
     platform::UserDefaults::standardUserDefaults().synchronize();
 }

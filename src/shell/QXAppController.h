@@ -5,13 +5,16 @@
 
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace platform {
+class DirectoryMonitor;
 class Menu;
 class MenuItem;
 class Panel;
+class Pasteboard;
 class Popover;
 class ToolbarItem;
 class UserInterfaceItem;
@@ -23,6 +26,12 @@ class QXDocument;
 class QXWindowController;
 
 inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
+
+// Preferences of the two global capture hot keys: our key code (-999: none) and modifier mask.
+inline constexpr const char kHotKeyScreenRegion[] = "HotKeyScreenRegion";
+inline constexpr const char kModCodeScreenRegion[] = "ModCodeScreenRegion";
+inline constexpr const char kHotKeyScreenShot[] = "HotKeyScreenShot";
+inline constexpr const char kModCodeScreenShot[] = "ModCodeScreenShot";
 
 // The application's delegate, one per process: it registers the defaults and the window layer, puts the main
 // menu in place, opens the files it is given (or, a moment after launch, a new document when no window is
@@ -102,6 +111,26 @@ public:
     // The About window's controller, made on first use.
     QXAboutController& aboutController();
 
+    // ---- Capture from outside (QXAppController+Capture.cpp) ----
+    // The two hot keys of the preferences, registered with the desktop (see Backend::registerGlobalHotKey).
+    void registerGlobalShortcuts();
+    void unregisterGlobalShortcuts();
+    const std::set<uint32_t>& registeredHotKeys() const { return m_registeredHotKeys; }
+    // Identifier 1 sends "captureScreenRegion:", 2 "captureScreen:".
+    void hotKeyPressed(uint32_t identifier);
+    // The hot keys as key equivalents of the two capture items of a menu and its submenus.
+    static void showHotKeyInMenuItem(platform::MenuItem& item);
+    static void showHotKeysInMenu(platform::Menu& menu);
+    // Text, a text or rich-text file or a picture handed over by another program (plexmora --capture): into
+    // the capture editor; false, with an alert, when there is nothing to capture.
+    bool plexmoraCapture(platform::Pasteboard& pasteboard);
+    bool captureText(const std::string& text);
+    bool captureFile(const std::string& path);
+    // Pictures that appear in the desktop's screenshot folders after launch go to the capture editor while
+    // "QXCaptureSysScreenshots" is set.
+    void startScreenshotWatch();
+    void screenshotsChanged(const std::string& folder);
+
 private:
     QXAppController();
     void registerActions();
@@ -113,6 +142,10 @@ private:
     bool m_launched = false;
     std::shared_ptr<QXAboutController> m_about;
     void registerPresentationActions();
+    void registerCaptureActions();
+    std::set<uint32_t> m_registeredHotKeys;
+    std::set<std::string> m_knownScreenshots;
+    std::vector<std::shared_ptr<platform::DirectoryMonitor>> m_screenshotMonitors;
     platform::Panel& makePresentationPanel();
     bool m_presentationMode = false;
     bool m_fullScreenForPresentation = false;

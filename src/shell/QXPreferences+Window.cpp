@@ -16,6 +16,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "shell/QXTemplateController.h"
+#include "window/QXSuggestionController.h"
 
 #include <clocale>
 #include <cstdlib>
@@ -140,6 +141,8 @@ QXPreferences::QXPreferences() {
                                 notification.object == m_hoursPerWeek.get() || notification.object == m_currency.get()))
                                takeValues();
                        });
+    center.addObserver(this, QXSuggestionSourcesDidChangeNotification, nullptr,
+                       [this](const platform::Notification&) { reloadSuggestionSources(); });
 }
 
 QXPreferences::~QXPreferences() {
@@ -182,12 +185,12 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     });
     handle("textAction:", [](QXPreferences& p, platform::UserInterfaceItem*) { p.takeValues(); });
 
-    m_sections = std::make_shared<platform::SegmentedControl>(Rect{Width / 2 - 150, 12, 300, 24});
+    m_sections = std::make_shared<platform::SegmentedControl>(Rect{Width / 2 - 200, 12, 400, 24});
     const std::pair<const char*, const char*> sections[] = {
-        {"general", "General"}, {"folders", "Folders"}, {"project", "Project"}};
-    m_sections->setSegmentCount(3);
+        {"general", "General"}, {"folders", "Folders"}, {"project", "Project"}, {"suggestions", "Suggestions"}};
+    m_sections->setSegmentCount(int64_t(std::size(sections)));
     const Rect sectionFrame{0, 48, Width, Height - 96};
-    for (int64_t i = 0; i < 3; ++i) {
+    for (int64_t i = 0; i < int64_t(std::size(sections)); ++i) {
         m_sections->setLabelForSegment(localized(sections[i].second), i);
         auto view = std::make_shared<platform::View>(sectionFrame);
         view->setFlipped(true);
@@ -261,6 +264,8 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     m_placements = std::make_shared<platform::PopUpButton>(Rect{196, 116, 160, 26});
     project.addSubview(m_placements);
 
+    makeSuggestionsSection(*m_sectionViews[3].second);
+
     auto reset = platform::Button::buttonWithTitle(localized("Reset"), "resetPreferences:");
     reset->setFrame({Width - 130, Height - 44, 110, 28});
     reset->setTarget(m_actions);
@@ -300,6 +305,7 @@ void QXPreferences::update() {
     m_placements->removeAllItems();
     m_placements->addItemsWithTitles(currencyPlacements());
     m_placements->selectItemAtIndex(0);
+    reloadSuggestionSources();
     m_updating = false;
 }
 
@@ -362,6 +368,7 @@ void QXPreferences::resetPreferences() {
     defaults().removeObjectForKey("QXCurrencySymbol");
     for (const auto& [key, value] : initialUserDefaults())
         defaults().removeObjectForKey(key);
+    QXSuggestionController::sharedInstance().reload();
     update();
 }
 

@@ -1,8 +1,11 @@
 #include "shell/QXPreferences.h"
 
+#include "shell/QXFileAccessController.h"
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Window.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -167,10 +170,33 @@ bool QXPreferences::isUserStylesAccessible() {
     return accessible("QXUserCustomStylesFolder");
 }
 
-bool QXPreferences::isExternalFoldersAccessible() {
+namespace {
+
+std::set<std::string> externalFolders() {
     std::set<std::string> paths;
     for (const char* key : {"QXUserTemplatesFolder", "QXUserCustomStylesFolder"})
         if (auto path = defaults().stringForKey(key); !path.empty())
-            paths.insert(expandTilde(path));
+            paths.insert(QXPreferences::expandTilde(path));
+    return paths;
+}
+
+} // namespace
+
+bool QXPreferences::isExternalFoldersAccessible() {
+    auto paths = externalFolders();
     return paths.empty() || blokedPaths(paths).empty();
+}
+
+void QXPreferences::grantAccessForExternalFolders() {
+    auto paths = externalFolders();
+    if (paths.empty())
+        return;
+    auto controller = std::make_shared<QXFileAccessController>();
+    controller->window()->setTitle(platform::localizedString("Grant Access"));
+    std::string text = platform::localizedString("GrantAccessExternalFolderFormatter");
+    for (const std::string& value : {platform::localizedString("Check Again"), std::string("Plexmora")})
+        if (auto at = text.find("%@"); at != std::string::npos)
+            text.replace(at, 2, value);
+    controller->setDescription(text);
+    controller->showModalPaneIfNeedForFolders(paths);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 class QXTemplateController;
+class QXSuggestionSourcesTable;
 
 namespace platform {
 class Button;
@@ -56,6 +57,8 @@ public:
     static bool isUserTemplateAccessible();
     static bool isUserStylesAccessible();
     static bool isExternalFoldersAccessible();
+    // The folder-access window for the templates and styles folders when one of them cannot be read.
+    static void grantAccessForExternalFolders();
 
     // "~" at the start becomes the home folder.
     static std::string expandTilde(const std::string& path);
@@ -106,11 +109,31 @@ public:
     platform::TextField& currencyField() const { return *m_currency; }
     QXTemplateController* templateController() const { return m_templateController.get(); }
 
+    // ---- Suggestion sources, the "suggestions" section (QXPreferences+Suggestions.cpp) ----
+    QXSuggestionSourcesTable& suggestionTable() const { return *m_suggestionTable; }
+    platform::PopUpButton& addSuggestionPopUp() const { return *m_addSuggestion; }
+    platform::Button& removeSuggestionButton() const { return *m_delSuggestion; }
+    platform::Button& editSuggestionButton() const { return *m_editSuggestion; }
+    // Flips whether the source of the row is enabled.
+    void toggleSuggestionSource(int64_t row);
+    // A new source of the type at the selected row (at the end without one), selected and opened in its editor.
+    void addSuggestionSource(const std::string& type);
+    void removeSelectedSuggestionSource();
+    // The source's editor on a copy; confirmed, the copy replaces the source at the selected row.
+    void editSuggestionSource(int64_t row);
+    void reloadSuggestionSources();
+
 protected:
     std::shared_ptr<platform::Window> makeWindow() override;
 
 private:
     void takeValues();
+    void makeSuggestionsSection(platform::View& section);
+    void updateSuggestionButtons();
+    std::shared_ptr<QXSuggestionSourcesTable> m_suggestionTable;
+    std::shared_ptr<platform::PopUpButton> m_addSuggestion;
+    std::shared_ptr<platform::Button> m_delSuggestion, m_editSuggestion;
+    std::shared_ptr<platform::Responder> m_suggestionTarget;
 
     std::shared_ptr<platform::Responder> m_actions;
     std::shared_ptr<platform::SegmentedControl> m_sections;

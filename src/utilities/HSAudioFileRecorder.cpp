@@ -4,7 +4,8 @@
 
 #include <filesystem>
 
-std::unique_ptr<HSAudioFileRecorder> HSAudioFileRecorder::withPathFormat(const std::string& path, int format, int channels) {
+std::unique_ptr<HSAudioFileRecorder> HSAudioFileRecorder::withPathFormat(const std::string& path, int format, int channels,
+                                                                         int quality) {
     std::filesystem::path file(path);
     std::filesystem::path folder = file.parent_path();
     if (folder.empty())
@@ -17,7 +18,7 @@ std::unique_ptr<HSAudioFileRecorder> HSAudioFileRecorder::withPathFormat(const s
     int status = 0;
     auto capture = platform::AudioCapture::create(
         path, format == 1 ? platform::AudioCapture::FileFormat::Wave : platform::AudioCapture::FileFormat::Mpeg4AAC,
-        &status, channels);
+        &status, channels, quality);
     if (!capture) {
         platform::log("Failed to configure recorder (" + std::to_string(status) + ")");
         return nullptr;

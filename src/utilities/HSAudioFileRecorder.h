@@ -12,8 +12,9 @@
 class HSAudioFileRecorder {
 public:
     // Null, with a logged message, when the folder of `path` does not exist or recording cannot be set up.
-    // Two channels, or one when `channels` is 1.
-    static std::unique_ptr<HSAudioFileRecorder> withPathFormat(const std::string& path, int format, int channels = 2);
+    // Two channels, or one when `channels` is 1; AAC (format 0) at the encoder quality (0 .. 0x7F).
+    static std::unique_ptr<HSAudioFileRecorder> withPathFormat(const std::string& path, int format, int channels = 2,
+                                                               int quality = 0x60);
     static std::unique_ptr<HSAudioFileRecorder> withPath(const std::string& path) { return withPathFormat(path, 0); }
     ~HSAudioFileRecorder();
 

@@ -29,18 +29,6 @@ std::vector<std::shared_ptr<QXBranchNode>> outline(const std::shared_ptr<QXNode>
     return all;
 }
 
-// The references of a branch that may name another copied node.
-std::vector<std::shared_ptr<QXReferenceNode>> pointingReferences(QXBranchNode& branch) {
-    std::vector<std::shared_ptr<QXReferenceNode>> found(branch.connections().begin(), branch.connections().end());
-    if (auto task = std::dynamic_pointer_cast<QXTaskNode>(branch.storedTask())) {
-        for (const auto& relation : task->relations())
-            if (relation->predecessorTaskRef())
-                found.push_back(relation->predecessorTaskRef());
-        found.insert(found.end(), task->successors().begin(), task->successors().end());
-    }
-    return found;
-}
-
 // Each "local:" target among the node's references, with every branch's picture.
 void collectLocalTargets(const std::shared_ptr<QXNode>& node, std::vector<QXReferenceNode*>& targets) {
     auto add = [&](QXReferenceNode* reference) {
@@ -69,33 +57,50 @@ QXClipboard& QXClipboard::shared() {
 
 QXSelection::Nodes QXClipboard::cloneNodes(const QXSelection::Nodes& nodes) {
     QXSelection::Nodes copies;
-    std::map<std::string, std::string> renamed;
-    std::vector<std::shared_ptr<QXBranchNode>> copiedBranches;
+    std::vector<std::pair<std::shared_ptr<QXBranchNode>, std::shared_ptr<QXBranchNode>>> pairs; // source, copy
+    std::map<std::string, std::shared_ptr<QXBranchNode>> copyOfBranch;                       // by source id
+    std::map<std::string, std::shared_ptr<QXTaskNode>> copyOfTask;                           // by source task id
     for (const auto& node : nodes) {
         auto copy = node->copy();
+        if (copy->documentNode())
+            copy->detachFromDocumentNode();
         auto sources = outline(node), targets = outline(copy);
         for (size_t i = 0; i < sources.size() && i < targets.size(); ++i) {
-            renamed[sources[i]->uniqueId()] = targets[i]->uniqueId();
+            pairs.emplace_back(sources[i], targets[i]);
+            copyOfBranch[sources[i]->uniqueId()] = targets[i];
             auto from = std::dynamic_pointer_cast<QXTaskNode>(sources[i]->storedTask());
             auto to = std::dynamic_pointer_cast<QXTaskNode>(targets[i]->storedTask());
-            if (from && to) {
-                renamed[from->uniqueId()] = to->uniqueId();
-                for (size_t r = 0; r < from->relations().size() && r < to->relations().size(); ++r)
-                    renamed[from->relations()[r]->uniqueId()] = to->relations()[r]->uniqueId();
-            }
-            copiedBranches.push_back(targets[i]);
+            if (from && to)
+                copyOfTask[from->uniqueId()] = to;
         }
         copies.push_back(std::move(copy));
     }
-    for (const auto& branch : copiedBranches)
-        for (const auto& reference : pointingReferences(*branch)) {
-            const std::string& target = reference->targetRef();
-            const size_t colon = target.find(':');
-            if (colon == std::string::npos)
+    // Connections among the copied branches join the copies; those to other branches keep their target.
+    for (const auto& [source, copy] : pairs)
+        for (const auto& connection : copy->connections())
+            if (connection->targetLocation() == QXTargetBranch)
+                if (auto to = copyOfBranch.find(connection->targetReferenceId()); to != copyOfBranch.end())
+                    connection->setTargetRef("branch:" + to->second->uniqueId());
+    // Task links: only those whose predecessor was copied too, made again between the copies.
+    for (const auto& [source, copy] : pairs) {
+        auto task = std::dynamic_pointer_cast<QXTaskNode>(source->storedTask());
+        auto copiedTask = std::dynamic_pointer_cast<QXTaskNode>(copy->storedTask());
+        if (!copiedTask)
+            continue;
+        copiedTask->removeAllTaskRelation();
+        if (!task)
+            continue;
+        for (const auto& relation : task->relations()) {
+            if (!relation->predecessorTaskRef())
                 continue;
-            if (auto to = renamed.find(target.substr(colon + 1)); to != renamed.end())
-                reference->setTargetRef(target.substr(0, colon + 1) + to->second);
+            auto predecessor = copyOfTask.find(relation->predecessorTaskRef()->targetReferenceId());
+            if (predecessor == copyOfTask.end())
+                continue;
+            auto link = std::static_pointer_cast<QXTaskRelationNode>(relation->copy());
+            predecessor->second->removeSuccessor(relation);
+            link->linkTask(copiedTask, predecessor->second);
         }
+    }
     return copies;
 }
 

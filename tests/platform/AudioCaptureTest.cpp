@@ -75,6 +75,52 @@ TEST_F(AudioCaptureTest, RecordsAPlayableWaveFromTheTestSource) {
     EXPECT_NEAR(sound->duration(), seconds, 0.05);
 }
 
+// AAC follows the encoder quality: the bit rates of the qualities, and two recordings of the same noise whose
+// sizes and stream bit rates (as the media discoverer reads them) differ as the qualities do.
+TEST_F(AudioCaptureTest, AACRecordsAtTheBitRateOfItsQuality) {
+    struct Rate {
+        int quality, channels, bitRate;
+    };
+    for (const Rate& rate : {Rate{AudioCapture::QualityMin, 2, 48000}, Rate{AudioCapture::QualityLow, 2, 64000},
+                             Rate{AudioCapture::QualityLow, 1, 32000}, Rate{AudioCapture::QualityMedium, 2, 96000},
+                             Rate{AudioCapture::QualityHigh, 2, 128000}, Rate{AudioCapture::QualityHigh, 1, 64000},
+                             Rate{0x50, 2, 96000}, Rate{AudioCapture::QualityMax, 2, 192000}})
+        EXPECT_EQ(AudioCapture::aacBitRate(rate.quality, rate.channels), rate.bitRate)
+            << rate.quality << " " << rate.channels;
+    if (AudioCapture::aacEncoderName().empty())
+        GTEST_SKIP() << "no AAC encoder is installed";
+
+    AudioCapture::setInputDescription("audiotestsrc is-live=true wave=white-noise");
+    auto record = [&](const std::string& name, int quality) {
+        std::string path = folder.file(name);
+        auto capture = AudioCapture::create(path, AudioCapture::FileFormat::Mpeg4AAC, nullptr, 2, quality);
+        EXPECT_NE(capture, nullptr);
+        if (!capture)
+            return path;
+        EXPECT_EQ(capture->start(), 0) << capture->lastErrorMessage();
+        std::this_thread::sleep_for(1500ms);
+        capture->stop();
+        return path;
+    };
+    const std::string low = record("low.m4a", AudioCapture::QualityLow);
+    const std::string high = record("high.m4a", AudioCapture::QualityHigh);
+    const auto lowSize = std::filesystem::file_size(low), highSize = std::filesystem::file_size(high);
+    EXPECT_GT(double(highSize), 1.6 * double(lowSize)) << lowSize << " " << highSize;
+
+    if (!testsupport::hasTool("gst-discoverer-1.0"))
+        GTEST_SKIP() << "gst-discoverer-1.0 is not installed";
+    for (const auto& [path, bitRate] : {std::pair{low, 64000}, std::pair{high, 128000}}) {
+        bool ok = false;
+        std::string out = testsupport::commandOutput("gst-discoverer-1.0 -v " + testsupport::shellQuoted(path), &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_NE(out.find("MPEG-4 AAC"), std::string::npos) << out;
+        EXPECT_NE(out.find("Channels: 2"), std::string::npos) << out;
+        std::smatch match;
+        ASSERT_TRUE(std::regex_search(out, match, std::regex(R"(Bitrate: (\d+))"))) << out;
+        EXPECT_NEAR(std::stod(match[1]), bitRate, bitRate * 0.15) << out;
+    }
+}
+
 // Sources that fail: one that errors, one that never delivers sound. Each start reports it, the input is
 // closed again, and no file is left behind.
 TEST_F(AudioCaptureTest, AFailingSourceReportsTheFailureAndWritesNothing) {

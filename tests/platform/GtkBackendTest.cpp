@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
@@ -173,6 +174,29 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
     EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, 5));
     gtk->runUntil([] { return false; }, 0.3);
     EXPECT_EQ(text->string(), "caf");
+}
+
+// A key grabbed on the X root window fires whichever window has the focus (here none of ours), also with
+// Num Lock on; other modifiers do not fire it, and once given up it fires no more.
+TEST_F(GtkBackendTest, AGlobalHotKeyFiresOnlyForItsKeyAndModifiers) {
+    std::vector<uint32_t> pressed;
+    const uint64_t modifiers = CommandKeyMask | AlternateKeyMask | ShiftKeyMask;
+    ASSERT_TRUE(gtk->registerGlobalHotKey(7, "test", keycode::Four, modifiers,
+                                          [&](uint32_t identifier) { pressed.push_back(identifier); }));
+    // A key the keyboard does not have cannot be grabbed.
+    EXPECT_FALSE(gtk->registerGlobalHotKey(8, "test", keycode::F20, modifiers, [](uint32_t) {}));
+    ASSERT_TRUE(xdotool("key ctrl+alt+shift+4"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pressed.empty(); }, 5));
+    EXPECT_EQ(pressed, std::vector<uint32_t>{7});
+    ASSERT_TRUE(xdotool("key Num_Lock ctrl+alt+shift+4 Num_Lock"));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() == 2; }, 5));
+    xdotool("key ctrl+alt+4");
+    gtk->runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(pressed.size(), 2u);
+    gtk->unregisterGlobalHotKey(7);
+    xdotool("key ctrl+alt+shift+4");
+    gtk->runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(pressed.size(), 2u);
 }
 
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {

@@ -11,7 +11,10 @@
 #include "shell/QXAboutController.h"
 #include "shell/QXAppController.h"
 #include "shell/QXPreferences.h"
+#include "shell/QXSuggestionSourcesTable.h"
 #include "shell/QXTemplateController.h"
+#include "window/QXSuggestionController.h"
+#include "window/QXSuggestionSource.h"
 
 using shelltest::TemporaryHome;
 
@@ -134,4 +137,57 @@ TEST_F(PreferencesWindowTest, TheAboutWindowShowsTheVersionAndGrowsForALongCopyr
     about->adjustWindowSize();
     EXPECT_GT(window->frame().height(), height + 60);
     EXPECT_EQ(window->frame().width(), QXAboutController::Width);
+}
+
+// The suggestions section: the built-in source can be neither removed nor edited; a source added with no row
+// selected is appended, selected and opened in its editor, and stays when the editor is cancelled; a click in
+// the check column flips it; Reset reads the list again from the defaults.
+TEST_F(PreferencesWindowTest, SuggestionSourcesAreAddedToggledAndRemovedInTheirSection) {
+    auto& controller = QXSuggestionController::sharedInstance();
+    controller.reload();
+    auto& preferences = QXPreferences::showPreferencesSection("suggestions");
+    EXPECT_EQ(preferences.selectedSection(), "suggestions");
+    auto window = preferences.window();
+    auto& table = preferences.suggestionTable();
+    const size_t builtIn = controller.suggestionSources().size();
+    ASSERT_EQ(table.numberOfRows(), int64_t(builtIn));
+    table.selectRowIndexes({0}, false);
+    EXPECT_FALSE(preferences.removeSuggestionButton().isEnabled());
+    EXPECT_FALSE(preferences.editSuggestionButton().isEnabled());
+    table.deselectAll();
+
+    int editors = 0;
+    platform::Application::shared().setModalResponder([&](platform::Window&) -> std::optional<int64_t> {
+        ++editors;
+        return 0;
+    });
+    auto& add = preferences.addSuggestionPopUp();
+    add.selectItemAtIndex(2);
+    add.sendAction();
+    platform::Application::shared().setModalResponder(nullptr);
+    EXPECT_EQ(editors, 1);
+    ASSERT_EQ(controller.suggestionSources().size(), builtIn + 1);
+    EXPECT_EQ(table.selectedRow(), int64_t(builtIn));
+    EXPECT_EQ(controller.suggestionSources().back()->type(), add.itemAtIndex(2)->representedObject().stringValue());
+    EXPECT_TRUE(preferences.removeSuggestionButton().isEnabled());
+    EXPECT_TRUE(preferences.editSuggestionButton().isEnabled());
+
+    // A click in the check column of the new row flips it.
+    const bool enabled = controller.suggestionSources().back()->enable();
+    auto* check = table.tableColumns()[0].get();
+    ASSERT_EQ(check->identifier(), "check");
+    platform::Rect cell = table.frameOfCellAtColumnRow(0, int64_t(builtIn));
+    uitest::click(*window, table.convertPointToView({cell.midX(), cell.midY()}, nullptr));
+    EXPECT_EQ(controller.suggestionSources().back()->enable(), !enabled);
+
+    preferences.removeSuggestionButton().performClick();
+    EXPECT_EQ(controller.suggestionSources().size(), builtIn);
+    EXPECT_EQ(table.numberOfRows(), int64_t(builtIn));
+
+    preferences.addSuggestionSource(QXSuggestionSource::customSuggestionTypes().front());
+    EXPECT_EQ(controller.suggestionSources().size(), builtIn + 1);
+    preferences.resetPreferences();
+    EXPECT_EQ(table.numberOfRows(), int64_t(controller.suggestionSources().size()));
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey(QXSuggestionSources);
+    controller.reload();
 }

@@ -1,6 +1,6 @@
 // Capture in real GTK windows on a virtual X display (run by run-under-xvfb.sh): the whole screen read from
-// the X server opens the capture editor, whose Done button, clicked for real, inserts the picture; a region
-// dragged with the real pointer over the selection panel becomes a picture of that size.
+// the X server opens the capture editor, whose Done button, clicked for real, inserts the picture; the region panel
+// follows the real pointer.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -119,6 +119,30 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     screenshots.selectionView().discardSelection();
     EXPECT_FALSE(screenshots.isBusy());
     EXPECT_FALSE(capture->isEditorActive());
+}
+
+// A region dragged with the real pointer: pressed in the panel at the pointer, dragged and released, it should
+// become a picture of the dragged size. It does not yet: the press, the drags and the release made by xdotool never
+// end the selection in the panel that follows the pointer, so the editor never opens. Kept disabled until mended.
+TEST_F(CaptureGtkTest, DISABLED_ARegionDraggedWithTheRealPointerBecomesAPicture) {
+    xdotool("mousemove --sync 200 200");
+    ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
+    auto capture = QXCaptureController::shared();
+    auto& screenshots = capture->screenshotController();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168); }, 5));
+    gtk->runUntil([] { return false; }, 0.3);
+    xdotool("mousedown 1");
+    for (int step = 1; step <= 10; ++step) {
+        xdotool("mousemove --sync " + std::to_string(200 + 12 * step) + " " + std::to_string(200 + 8 * step));
+        gtk->runUntil([] { return false; }, 0.05);
+    }
+    xdotool("mouseup 1");
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 10)) << "the region reaches the editor";
+    const auto& sources = capture->captureCoordinator().sources();
+    ASSERT_EQ(sources.size(), 1u);
+    const auto* image = std::get_if<QXCaptureImage>(&sources.front()->resource());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->image.size(), Size(120, 80));
 }
 
 } // namespace

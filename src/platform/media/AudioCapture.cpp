@@ -261,8 +261,30 @@ void AudioCapture::setStartTimeout(double seconds) {
     startTimeout = seconds > 0 ? seconds : 5;
 }
 
+int AudioCapture::aacBitRate(int quality, int channels) {
+    // Per channel: 24, 32, 48, 64 and 96 kbit/s from the lowest quality up (64 is the usual "high" of stereo
+    // 128 kbit/s); a quality between two steps takes the lower.
+    static const std::pair<int, int> steps[] = {
+        {QualityMax, 96000}, {QualityHigh, 64000}, {QualityMedium, 48000}, {QualityLow, 32000}, {QualityMin, 24000}};
+    for (const auto& [least, rate] : steps)
+        if (quality >= least)
+            return rate * (channels == 1 ? 1 : 2);
+    return 24000 * (channels == 1 ? 1 : 2);
+}
+
+std::string AudioCapture::aacEncoderName() {
+    if (!initializeGStreamer())
+        return {};
+    for (const char* name : {"fdkaacenc", "avenc_aac", "voaacenc"})
+        if (GstElementFactory* factory = gst_element_factory_find(name)) {
+            gst_object_unref(factory);
+            return name;
+        }
+    return {};
+}
+
 std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, FileFormat format, int* status,
-                                                   int channels) {
+                                                   int channels, int quality) {
     auto fail = [&](int code) {
         if (status)
             *status = code;
@@ -277,7 +299,16 @@ std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, File
         std::lock_guard lock(settingsMutex);
         owned->input = inputDescription.empty() ? "autoaudiosrc" : inputDescription;
     }
-    owned->encoder = format == FileFormat::Wave ? "wavenc" : "voaacenc ! mp4mux";
+    if (format == FileFormat::Wave) {
+        owned->encoder = "wavenc";
+    } else {
+        const std::string encoder = aacEncoderName();
+        if (encoder.empty()) {
+            std::fprintf(stderr, "audio: no AAC encoder is installed (fdkaacenc, avenc_aac or voaacenc)\n");
+            return fail(-2);
+        }
+        owned->encoder = encoder + " bitrate=" + std::to_string(aacBitRate(quality, owned->channels)) + " ! mp4mux";
+    }
     // Both halves must be buildable now; neither opens a device or a file yet.
     for (const std::string& description :
          {owned->input + " ! audioconvert ! appsink", "appsrc ! " + owned->encoder + " ! fakesink"}) {

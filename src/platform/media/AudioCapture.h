@@ -6,7 +6,8 @@
 namespace platform {
 
 // Records the default audio input into a new file: 16-bit PCM in a WAVE file, or AAC in an MPEG-4 audio
-// file, both 44,100 Hz, stereo (a mono input feeds both channels) or mono. The input is opened by start()
+// file at a bit rate that follows the encoder quality, both 44,100 Hz, stereo (a mono input feeds both
+// channels) or mono. The input is opened by start()
 // and released by stop(); what it delivers in between reaches the file, without gaps for the stopped time.
 // The file is made when the first sound arrives and is complete when the capture is destroyed; a capture
 // that never received sound leaves no file.
@@ -14,10 +15,19 @@ class AudioCapture {
 public:
     enum class FileFormat { Wave, Mpeg4AAC };
 
+    // Encoder qualities of AAC (0 lowest .. 0x7F highest); PCM ignores them.
+    static constexpr int QualityMin = 0, QualityLow = 0x20, QualityMedium = 0x40, QualityHigh = 0x60,
+                         QualityMax = 0x7F;
+
     // Nonzero failure status and a message on standard error when the input description or the encoder
     // cannot be set up.
     static std::unique_ptr<AudioCapture> create(const std::string& path, FileFormat format, int* status = nullptr,
-                                                int channels = 2);
+                                                int channels = 2, int quality = QualityHigh);
+    // The AAC bit rate of a quality and channel count (bits per second).
+    static int aacBitRate(int quality, int channels);
+    // The AAC encoder element GStreamer has here (fdkaacenc, avenc_aac or voaacenc, in that order); empty
+    // when none is installed.
+    static std::string aacEncoderName();
     ~AudioCapture();
     AudioCapture(const AudioCapture&) = delete;
     AudioCapture& operator=(const AudioCapture&) = delete;

@@ -4,6 +4,7 @@
 #include "platform/foundation/PropertyValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -89,6 +90,15 @@ public:
 
     // Shows a menu and answers the chosen item's index, -1 for none.
     virtual int64_t popUpMenu(const Menu&, Window&, Point) { return -1; }
+    // A key pressed anywhere on the desktop, also while another program is in front: the code and modifier
+    // mask as KeyCodes.h numbers them; the handler gets the identifier on the main thread. False when the
+    // backend has no such keys or the desktop refuses the combination.
+    virtual bool registerGlobalHotKey(uint32_t /*identifier*/, const std::string& /*description*/,
+                                      uint16_t /*keyCode*/, uint64_t /*modifiers*/,
+                                      std::function<void(uint32_t)> /*handler*/) {
+        return false;
+    }
+    virtual void unregisterGlobalHotKey(uint32_t /*identifier*/) {}
 };
 
 } // namespace platform

@@ -2,6 +2,7 @@
 
 #include "platform/ui/gtk/GtkAccessibility.h"
 #include "platform/ui/gtk/GtkChrome.h"
+#include "platform/ui/gtk/GtkGlobalShortcuts.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
 #include "platform/ui/ScreenAccess.h"
 
@@ -149,6 +150,8 @@ struct GtkBackend::Impl {
     GMainLoop* loop = nullptr;
     GApplication* application = nullptr;
     std::function<void(const std::vector<std::string>&)> openFiles;
+    std::map<std::string, std::function<void(const std::string&)>> actions;
+    std::unique_ptr<GtkGlobalShortcuts> shortcuts;
     bool followsAppearance = false;
     guint runLoopSource = 0;
     std::set<GtkNativeWindow*> windows;
@@ -736,6 +739,7 @@ bool GtkBackend::installIfDisplayAvailable() {
 }
 
 GtkBackend::~GtkBackend() {
+    m_impl->shortcuts.reset();
     ScreenAccess::shared() = {};
     RunLoop::main().cancelPreviousPerformRequests(m_impl.get());
     if (m_impl->application) {
@@ -1374,10 +1378,29 @@ void activateReceived(GApplication*, gpointer data) {
     pumpRunLoop();
 }
 
+void actionActivated(GSimpleAction* action, GVariant* parameter, gpointer data) {
+    auto* impl = static_cast<GtkBackend::Impl*>(data);
+    auto found = impl->actions.find(g_action_get_name(G_ACTION(action)));
+    if (found == impl->actions.end())
+        return;
+    auto handler = found->second;
+    handler(parameter && g_variant_is_of_type(parameter, G_VARIANT_TYPE_STRING) ? g_variant_get_string(parameter, nullptr)
+                                                                               : "");
+    pumpRunLoop();
+}
+
+void addAction(GtkBackend::Impl* impl, const std::string& name) {
+    GSimpleAction* action = g_simple_action_new(name.c_str(), G_VARIANT_TYPE_STRING);
+    g_signal_connect(action, "activate", G_CALLBACK(actionActivated), impl);
+    g_action_map_add_action(G_ACTION_MAP(impl->application), G_ACTION(action));
+    g_object_unref(action);
+}
+
 } // namespace
 
 bool GtkBackend::registerSingleInstance(const std::string& applicationId, const std::vector<std::string>& files,
-                                        std::function<void(const std::vector<std::string>&)> open) {
+                                        std::function<void(const std::vector<std::string>&)> open,
+                                        const std::optional<std::pair<std::string, std::string>>& action) {
     if (m_impl->application || !g_application_id_is_valid(applicationId.c_str()))
         return true;
     GApplication* application = g_application_new(applicationId.c_str(), G_APPLICATION_HANDLES_OPEN);
@@ -1390,7 +1413,10 @@ bool GtkBackend::registerSingleInstance(const std::string& applicationId, const 
         return true;
     }
     if (g_application_get_is_remote(application)) {
-        if (files.empty()) {
+        if (action) {
+            g_action_group_activate_action(G_ACTION_GROUP(application), action->first.c_str(),
+                                           g_variant_new_string(action->second.c_str()));
+        } else if (files.empty()) {
             g_application_activate(application);
         } else {
             std::vector<GFile*> handles;
@@ -1409,8 +1435,54 @@ bool GtkBackend::registerSingleInstance(const std::string& applicationId, const 
     m_impl->openFiles = std::move(open);
     g_signal_connect(application, "open", G_CALLBACK(openReceived), m_impl.get());
     g_signal_connect(application, "activate", G_CALLBACK(activateReceived), m_impl.get());
+    for (const auto& [name, handler] : m_impl->actions)
+        addAction(m_impl.get(), name);
     g_application_hold(application);
     return true;
+}
+
+void GtkBackend::addApplicationAction(const std::string& name, std::function<void(const std::string&)> handler) {
+    const bool added = m_impl->actions.count(name);
+    m_impl->actions[name] = std::move(handler);
+    if (m_impl->application && !added)
+        addAction(m_impl.get(), name);
+}
+
+bool GtkBackend::sendNotification(const std::string& identifier, const std::string& title, const std::string& body) {
+    if (!m_impl->application)
+        return false;
+    GNotification* notification = g_notification_new(title.c_str());
+    if (!body.empty())
+        g_notification_set_body(notification, body.c_str());
+    g_notification_set_default_action_and_target_value(notification, "app.notification-activated",
+                                                       g_variant_new_string(identifier.c_str()));
+    g_application_send_notification(m_impl->application, identifier.c_str(), notification);
+    g_object_unref(notification);
+    return true;
+}
+
+void GtkBackend::withdrawNotification(const std::string& identifier) {
+    if (m_impl->application)
+        g_application_withdraw_notification(m_impl->application, identifier.c_str());
+}
+
+bool GtkBackend::registerGlobalHotKey(uint32_t identifier, const std::string& description, uint16_t keyCode,
+                                      uint64_t modifiers, std::function<void(uint32_t)> handler) {
+    if (!m_impl->shortcuts)
+        m_impl->shortcuts = std::make_unique<GtkGlobalShortcuts>();
+    return m_impl->shortcuts->registerHotKey(identifier, description, keyCode, modifiers, [handler](uint32_t pressed) {
+        handler(pressed);
+        pumpRunLoop();
+    });
+}
+
+void GtkBackend::unregisterGlobalHotKey(uint32_t identifier) {
+    if (m_impl->shortcuts)
+        m_impl->shortcuts->unregisterHotKey(identifier);
+}
+
+uint16_t GtkBackend::keyCodeOfKeyval(uint32_t keyval) {
+    return keyInfo(keyval).code;
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +64,21 @@ public:
     // (or, without files, an activation) go to the running instance and the answer is false; in the first,
     // `open` receives what later processes hand over (no files: an empty list) and the answer is true. Without
     // a session bus the process runs alone and the answer is true.
+    // With `action` (a name and its text), a later process activates that application action in the running
+    // instance in place of handing over files.
     bool registerSingleInstance(const std::string& applicationId, const std::vector<std::string>& files,
-                                std::function<void(const std::vector<std::string>&)> open);
+                                std::function<void(const std::vector<std::string>&)> open,
+                                const std::optional<std::pair<std::string, std::string>>& action = std::nullopt);
+    // An action of the application with a text parameter, run on the main thread when a later process or a
+    // notification activates it. Added before or after registerSingleInstance.
+    void addApplicationAction(const std::string& name, std::function<void(const std::string&)> handler);
+    // A desktop notification of the registered application (GNotification); a click on it activates the
+    // application action "notification-activated" with the identifier. False without a registered application.
+    bool sendNotification(const std::string& identifier, const std::string& title, const std::string& body);
+    void withdrawNotification(const std::string& identifier);
+    bool registerGlobalHotKey(uint32_t identifier, const std::string& description, uint16_t keyCode,
+                              uint64_t modifiers, std::function<void(uint32_t)> handler) override;
+    void unregisterGlobalHotKey(uint32_t identifier) override;
     // Hands GTK's dark or light preference, interface font and its scale and accent colour to the controls'
     // look, now and whenever the settings change, and repaints the windows then.
     void followDesktopAppearance();
@@ -80,6 +94,8 @@ public:
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
+    // Our key code of a GDK key value (0xFFFF for none).
+    static uint16_t keyCodeOfKeyval(uint32_t keyval);
     // The MIME type a pasteboard type travels as, and back.
     static std::string mimeTypeForPasteboardType(const std::string& type);
     static std::string pasteboardTypeForMimeType(const std::string& mime);

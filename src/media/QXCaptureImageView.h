@@ -1,0 +1,33 @@
+#pragma once
+
+#include "utilities/HSIKImageView.h"
+
+#include <functional>
+#include <optional>
+
+// The picture of the capture editor's image panel: besides zooming and turning, it lets the user drag a
+// rectangle over the picture while a selecting tool is on, and draws it (the rest of the picture dimmed,
+// a dashed outline), so that a crop can cut the picture to it.
+class QXCaptureImageView : public HSIKImageView {
+public:
+    using HSIKImageView::HSIKImageView;
+
+    bool selects() const { return m_selects; }
+    // Off also drops the selection.
+    void setSelects(bool selects);
+    // In the view's coordinates, inside its bounds; none, or a rectangle of at least one point each way.
+    const std::optional<platform::Rect>& selectionRect() const { return m_selection; }
+    void setSelectionRect(std::optional<platform::Rect> rect);
+    // The selection in the points of the picture as shown (turned), y up; none without a selection.
+    std::optional<platform::Rect> selectionInPicture() const;
+    // Called when a drag has made a selection.
+    void setSelectionHandler(std::function<void()> handler) { m_selectionHandler = std::move(handler); }
+
+    void mouseDown(const platform::Event& event) override;
+    void drawRect(const platform::Rect& dirtyRect) override;
+
+private:
+    bool m_selects = false;
+    std::optional<platform::Rect> m_selection;
+    std::function<void()> m_selectionHandler;
+};
