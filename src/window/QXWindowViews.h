@@ -22,6 +22,7 @@ public:
     QXDocumentPrintView* documentPrintView() override;
     std::vector<std::shared_ptr<platform::View>> viewsForDocumentLayout(int layout) override;
     platform::PrintInfo documentPrintInfo() const override;
+    QXMapViewHost* mapViewHost() override;
 
 private:
     QXWindowController& m_controller;
