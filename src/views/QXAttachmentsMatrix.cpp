@@ -25,7 +25,22 @@ void QXAttachmentsMatrix::mouseDown(const platform::Event& event) {
         rightMouseDown(event);
         return;
     }
-    HSMatrix::mouseDown(event);
+    int64_t row = -1, column = -1;
+    if (!isEnabled() || !window() ||
+        !getRowColumnForPoint(convertPointFromView(event.locationInWindow(), nullptr), row, column))
+        return;
+    auto keep = shared_from_this();
+    selectCellAtRowColumn(row, 0);
+    // The click opens the row it was let go on; events left over from other windows do not end it.
+    while (auto next = window()->nextEventMatchingMask(platform::eventMaskFromType(platform::EventType::LeftMouseUp))) {
+        if (next->window() != window())
+            continue;
+        int64_t upRow = -1, upColumn = -1;
+        if (getRowColumnForPoint(convertPointFromView(next->locationInWindow(), nullptr), upRow, upColumn) &&
+            upRow == row)
+            sendAction();
+        return;
+    }
 }
 
 void QXAttachmentsMatrix::rightMouseDown(const platform::Event& event) {

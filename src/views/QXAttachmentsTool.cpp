@@ -297,6 +297,7 @@ void QXAttachmentsTool::selectBranch() {
 void QXAttachmentsTool::executeAttachment(platform::UserInterfaceItem* /*sender*/) {
     auto keep = shared_from_this();
     auto reference = selectedReference();
+
     if (!reference)
         return;
     selectBranch();

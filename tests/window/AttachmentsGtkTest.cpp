@@ -153,7 +153,7 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
     auto& library = open.controller->mediaController();
     library.showWindow();
     auto libraryWindow = library.window();
-    libraryWindow->setFrameOrigin({720, 0});
+    libraryWindow->setTitle("Library under test");
     std::shared_ptr<QXMCItem> picture;
     for (const auto& item : QXMCStorage::sharedInstance().allItems())
         if (item->isImage() && !item->isExternalItem() && item->parent()) {
@@ -170,6 +170,15 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
             return gtk->screenPointOfWindowPoint(*window, {0, 0}) && gtk->screenPointOfWindowPoint(*libraryWindow, {0, 0});
         },
         10));
+    // Without a window manager both windows open at the screen's corner: the library moves off the map.
+    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name 'Library under test' windowmove 720 0"));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto corner = gtk->screenPointOfWindowPoint(*libraryWindow, {0, libraryWindow->frame().height()});
+            return corner && corner->x >= 700;
+        },
+        10))
+        << "the library window did not move";
     // The drag shows the thumbnail, so it waits for the loader.
     ASSERT_TRUE(gtk->runUntil(
         [&] {
