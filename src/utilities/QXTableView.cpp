@@ -33,5 +33,5 @@ std::shared_ptr<Menu> QXTableView::menuForEvent(const Event& event) {
 void QXTableView::rightMouseDown(const Event& event) {
     auto menu = menuForEvent(event);
     if (menu && window())
-        Application::shared().popUpMenu(*menu, *window(), event.locationInWindow());
+        popUpContextMenu(*menu, *window(), event.locationInWindow());
 }

@@ -58,6 +58,13 @@ public:
     virtual void addHyperlinkAttachmentWithURL(const std::string& url);
     // A text note with the text on the selected branch; null without one.
     virtual std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text);
+    // A reference of a branch, from its attachments list. Opening: a text note in the note pane, an address or a
+    // file with the desktop's handler (a file only after the user agreed, never a program), a link to a map
+    // object selects that object. Showing it in the inspector's object list; copying it to the clipboard, the
+    // pasteboard carrying only a marker.
+    virtual void executeReference(const std::shared_ptr<QXReferenceNode>& /*reference*/) {}
+    virtual void showReferenceInInspector(const std::shared_ptr<QXReferenceNode>& /*reference*/) {}
+    virtual void copyReference(const std::shared_ptr<QXReferenceNode>& /*reference*/) {}
     // The context menus of the map: "rootMenu", "branchMenu", "outlineContextMenu", "attachmentMenu" (floating
     // pictures, comments, connections) and "documentMenu". In the branch menus the item tagged 1000 has a
     // submenu whose item tagged 2000 holds the icon items.

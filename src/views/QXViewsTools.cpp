@@ -1,6 +1,7 @@
 #include "views/QXViewsTools.h"
 
 #include "canvas/QXToolManager.h"
+#include "views/QXAttachmentsTool.h"
 #include "views/QXBranchTitleTool.h"
 #include "views/QXConnectionTool.h"
 #include "views/QXContextMenuTool.h"
@@ -45,6 +46,9 @@ void QXRegisterViewTools() {
     });
     manager.registerTool("QXInplaceOutlineTool", [](std::shared_ptr<void>, QXLayoutContext*) {
         return std::make_shared<QXInplaceOutlineTool>();
+    });
+    manager.registerTool("QXAttachmentsTool", [](std::shared_ptr<void>, QXLayoutContext*) {
+        return std::make_shared<QXAttachmentsTool>();
     });
     manager.installEventHooks();
 }

@@ -15,6 +15,7 @@ class View;
 } // namespace platform
 
 class QXDocumentNode;
+class QXMapViewHost;
 class QXDocumentPrintView;
 class QXPrintingView;
 
@@ -35,6 +36,8 @@ public:
     // The documents of this run, for drags between outlines.
     virtual std::vector<std::shared_ptr<QXDocumentNode>> openDocumentNodes() const { return {}; }
 
+    // The window as the map views see it (references opened from an outline's attachments list); may be null.
+    virtual QXMapViewHost* mapViewHost() { return nullptr; }
     // The print pipeline of the window, made on first request.
     virtual QXPrintingView* printingView() = 0;
     virtual QXDocumentPrintView* documentPrintView() = 0;

@@ -46,6 +46,7 @@ void QXWindowController::registerMapViewMakers() {
         return;
     registered = true;
     QXRegisterViewTools();
+    installMediaLibraryDrops();
     for (auto kind : {ViewKind::MindMap, ViewKind::TopDown, ViewKind::TopDownRight, ViewKind::LeftRight,
                       ViewKind::RightLeft, ViewKind::Timeline})
         setViewMaker(kind, makeMapView);

@@ -320,6 +320,12 @@ public:
     void removeSelectedNodes() override;
     QXWindowControlling* windowControlling() override { return &viewsBridge(); }
     void currentToolDiscardedWithKeyCode(int keyCode) override;
+    // References of the attachments list (QXWindowController+References.cpp).
+    void executeReference(const std::shared_ptr<QXReferenceNode>& reference) override;
+    void showReferenceInInspector(const std::shared_ptr<QXReferenceNode>& reference) override;
+    void copyReference(const std::shared_ptr<QXReferenceNode>& reference) override;
+    // Media-library items dragged onto the map are found in the shared catalog and recorded as recently used.
+    static void installMediaLibraryDrops();
     // The tool editing in one of this window's layout contexts commits what it holds.
     void commitEditingTool();
 

@@ -32,6 +32,10 @@ QXDocumentNode* QXWindowViews::documentNode() const {
     return m_controller.documentNode();
 }
 
+QXMapViewHost* QXWindowViews::mapViewHost() {
+    return &m_controller;
+}
+
 int QXWindowViews::documentLayout() const {
     return m_controller.documentLayout();
 }

@@ -24,6 +24,8 @@ public:
     platform::PrintInfo documentPrintInfo() const override;
     std::optional<platform::Image> printLogoImage() const override;
 
+    QXMapViewHost* mapViewHost() override;
+
 private:
     QXWindowController& m_controller;
     // The chart the Gantt layout prints beside its task table, for the document it was made for.

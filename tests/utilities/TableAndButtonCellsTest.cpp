@@ -113,6 +113,31 @@ TEST_F(QXTableViewTest, RightClickSelectsTheRowBeforeItsMenu) {
     EXPECT_TRUE(table->isRowSelected(1));
 }
 
+TEST_F(QXTableViewTest, TheChosenMenuItemActsOnTheClickedRow) {
+    struct Target : Responder {
+        std::vector<int64_t> removed;
+        QXTableView* table = nullptr;
+    };
+    auto target = std::make_shared<Target>();
+    target->table = table.get();
+    target->setActionHandler("remove:", [t = target.get()](UserInterfaceItem*) {
+        t->removed.push_back(t->table->selectedRow());
+    });
+    auto menu = std::make_shared<Menu>();
+    menu->addItemWithTitle("Open", "open:");
+    menu->addItemWithTitle("Remove", "remove:")->setTarget(target);
+    table->setMenu(menu);
+    int64_t choice = 1;
+    Application::shared().setMenuResponder([&](const Menu&) { return choice; });
+    table->selectRowIndexes({0}, false);
+    Application::shared().sendEvent(Event::mouseEvent(EventType::RightMouseDown, rowPoint(2), 0, 0, window.get()));
+    EXPECT_EQ(target->removed, std::vector<int64_t>{2});
+    // Dismissed: nothing is sent.
+    choice = -1;
+    Application::shared().sendEvent(Event::mouseEvent(EventType::RightMouseDown, rowPoint(1), 0, 0, window.get()));
+    EXPECT_EQ(target->removed, std::vector<int64_t>{2});
+}
+
 TEST(HSTableHeaderView, RightClickOpensTheColumnMenu) {
     auto window = uitest::makeTestWindow({100, 100, 300, 100});
     auto content = window->contentView();

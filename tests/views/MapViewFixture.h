@@ -5,6 +5,7 @@
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/Application.h"
@@ -42,6 +43,15 @@ struct RecordingHost : QXMapViewHost {
     void addRootBranch(std::optional<platform::Point>) override { commands.push_back("addRootBranch"); }
     void removeSelectedNodes() override { commands.push_back("removeSelectedNodes"); }
     void currentToolDiscardedWithKeyCode(int keyCode) override { discardedKeys.push_back(keyCode); }
+    void executeReference(const std::shared_ptr<QXReferenceNode>& reference) override {
+        commands.push_back("execute " + reference->title());
+    }
+    void showReferenceInInspector(const std::shared_ptr<QXReferenceNode>& reference) override {
+        commands.push_back("inspect " + reference->title());
+    }
+    void copyReference(const std::shared_ptr<QXReferenceNode>& reference) override {
+        commands.push_back("copy " + reference->title());
+    }
 };
 
 // A map of a root with three children in a map view inside a scaling scroll view in a headless window.

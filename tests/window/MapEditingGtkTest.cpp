@@ -31,22 +31,8 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
-// Presses at one screen point, moves in steps to another and lets go, in the background.
-void dragOnScreen(Point from, Point to) {
-    auto at = [](Point p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); };
-    std::string script = "(xdotool mousemove --sync " + at(from) + "; sleep 0.3; xdotool mousedown 1; sleep 0.3";
-    for (int i = 1; i <= 8; ++i) {
-        const double t = i / 8.0;
-        script +=
-            "; xdotool mousemove " + at({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}) + "; sleep 0.15";
-    }
-    script += "; xdotool mousemove " + at({to.x + 1, to.y}) + "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &";
-    std::system(script.c_str());
-}
+using windowtest::dragOnScreen;
+using windowtest::xdotool;
 
 // Offers file names as a drag, as a file manager does.
 class FileDragSource : public View {
@@ -64,17 +50,6 @@ public:
 
 class MapEditingGtkTest : public windowtest::GtkWindowTest {
 protected:
-    // The Edit menu's Undo, as the application installs it.
-    void installUndoMenu() {
-        auto menu = std::make_shared<Menu>("Main Menu");
-        auto edit = menu->addItemWithTitle("Edit");
-        auto editMenu = std::make_shared<Menu>("Edit");
-        edit->setSubmenu(editMenu);
-        auto item = editMenu->addItemWithTitle("Undo", "undo:");
-        item->setKeyEquivalent("z");
-        item->setKeyEquivalentModifierMask(CommandKeyMask);
-        Application::shared().setMainMenu(menu);
-    }
     // The middle of a branch's title on the screen.
     std::optional<Point> screenPointOf(Window& window, QXMindMapView& view, QXBranchNode* branch) {
         QXLayoutContext* context = view.layoutContext();
@@ -112,7 +87,7 @@ TEST_F(MapEditingGtkTest, FileDragHelper) {
 }
 
 TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ) {
-    installUndoMenu();
+    windowtest::installUndoMenu();
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto window = open.controller->window();
@@ -149,7 +124,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     std::fputs("agenda\n", notes);
     std::fclose(notes);
 
-    installUndoMenu();
+    windowtest::installUndoMenu();
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto window = open.controller->window();

@@ -46,11 +46,43 @@ struct OpenWindow {
 } // namespace windowtest
 
 #ifdef PLEXMORA_HAS_GTK
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <cstdlib>
 
 namespace windowtest {
+
+// Runs xdotool with the arguments; whether it succeeded.
+inline bool xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// Presses at one screen point, moves in steps to another and lets go, in the background.
+inline void dragOnScreen(platform::Point from, platform::Point to) {
+    auto at = [](platform::Point p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); };
+    std::string script = "(xdotool mousemove --sync " + at(from) + "; sleep 0.3; xdotool mousedown 1; sleep 0.3";
+    for (int i = 1; i <= 8; ++i) {
+        const double t = i / 8.0;
+        script += "; xdotool mousemove " + at({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}) +
+                  "; sleep 0.15";
+    }
+    script += "; xdotool mousemove " + at({to.x + 1, to.y}) + "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &";
+    std::system(script.c_str());
+}
+
+// The Edit menu's Undo with its key, as the application installs it.
+inline void installUndoMenu() {
+    auto menu = std::make_shared<platform::Menu>("Main Menu");
+    auto edit = menu->addItemWithTitle("Edit");
+    auto editMenu = std::make_shared<platform::Menu>("Edit");
+    edit->setSubmenu(editMenu);
+    auto item = editMenu->addItemWithTitle("Undo", "undo:");
+    item->setKeyEquivalent("z");
+    item->setKeyEquivalentModifierMask(platform::CommandKeyMask);
+    platform::Application::shared().setMainMenu(menu);
+}
 
 // A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
 class GtkWindowTest : public ::testing::Test {

@@ -242,6 +242,26 @@ public:
         g_signal_connect(drop, "leave", G_CALLBACK(&GtkNativeWindow::dropLeave), this);
         g_signal_connect(drop, "drop", G_CALLBACK(&GtkNativeWindow::dropped), this);
         gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(drop));
+        // Drags between this program's own windows carry private types: the drag pasteboard already holds
+        // what the source put there, so the drop is taken without reading it through GDK.
+        g_signal_connect(drop, "accept", G_CALLBACK(+[](GtkDropTarget*, GdkDrop* d, gpointer) -> gboolean {
+                             GdkContentFormats* formats = gdk_drop_get_formats(d);
+                             return !gdk_drop_get_drag(d) &&
+                                    (gdk_content_formats_contain_gtype(formats, GDK_TYPE_FILE_LIST) ||
+                                     gdk_content_formats_contain_gtype(formats, G_TYPE_STRING));
+                         }),
+                         nullptr);
+        GtkDropTargetAsync* local = gtk_drop_target_async_new(
+            nullptr, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
+        g_signal_connect(local, "accept", G_CALLBACK(+[](GtkDropTargetAsync*, GdkDrop* d, gpointer) -> gboolean {
+                             return gdk_drop_get_drag(d) != nullptr;
+                         }),
+                         nullptr);
+        g_signal_connect(local, "drag-enter", G_CALLBACK(&GtkNativeWindow::localDropMotion), this);
+        g_signal_connect(local, "drag-motion", G_CALLBACK(&GtkNativeWindow::localDropMotion), this);
+        g_signal_connect(local, "drag-leave", G_CALLBACK(&GtkNativeWindow::localDropLeave), this);
+        g_signal_connect(local, "drop", G_CALLBACK(&GtkNativeWindow::localDropped), this);
+        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(local));
 
         gtk_widget_set_cursor_from_name(m_area, s_impl->cursorName.c_str());
         s_impl->windows.insert(this);
@@ -298,10 +318,12 @@ public:
     GtkIMContext* inputMethod() const { return m_inputMethod; }
     Window& window() const { return m_window; }
 
-    // A non-activating panel (such as one that follows the pointer) is placed where its frame says, above the
-    // other windows; GTK leaves the places of other windows to the window manager.
+    // A non-activating panel (such as one that follows the pointer) and a borderless child window (a popover
+    // beside its anchor) are placed where their frames say, above the other windows; GTK leaves the places of
+    // other windows to the window manager.
     void placeOnScreen(const Rect& frame) {
-        if (!(m_window.styleMask() & Window::NonactivatingPanel))
+        const bool borderlessChild = m_window.parentWindow() && !(m_window.styleMask() & Window::Titled);
+        if (!(m_window.styleMask() & Window::NonactivatingPanel) && !borderlessChild)
             return;
         GdkDisplay* display = gdk_display_get_default();
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
@@ -547,8 +569,8 @@ private:
         return pasteboard;
     }
 
-    static uint64_t sourceMask(GtkDropTarget* target) {
-        GdkDrop* drop = gtk_drop_target_get_current_drop(target);
+    static uint64_t sourceMask(GtkDropTarget* target) { return sourceMask(gtk_drop_target_get_current_drop(target)); }
+    static uint64_t sourceMask(GdkDrop* drop) {
         GdkDragAction actions = drop ? gdk_drop_get_actions(drop) : GDK_ACTION_COPY;
         uint64_t mask = 0;
         if (actions & GDK_ACTION_COPY)
@@ -610,6 +632,30 @@ private:
         self->m_window.dragMoved(info);
         bool taken = self->m_window.dragDropped(info);
         pumpRunLoop();
+        return taken;
+    }
+
+    // A drag from another window of this program: its pasteboard is the drag pasteboard as the source filled it.
+    static GdkDragAction localDropMotion(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(Pasteboard::pasteboardWithName(PasteboardNameDrag), &self->m_window, self->toWindow(x, y),
+                          sourceMask(drop));
+        GdkDragAction action = gdkAction(self->m_window.dragMoved(info));
+        pumpRunLoop();
+        return action;
+    }
+
+    static void localDropLeave(GtkDropTargetAsync*, GdkDrop*, gpointer data) { dropLeave(nullptr, data); }
+
+    static gboolean localDropped(GtkDropTargetAsync*, GdkDrop* drop, double x, double y, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        DraggingInfo info(Pasteboard::pasteboardWithName(PasteboardNameDrag), &self->m_window, self->toWindow(x, y),
+                          sourceMask(drop));
+        auto keep = self->m_window.shared_from_this();
+        const GdkDragAction action = gdkAction(self->m_window.dragMoved(info));
+        const bool taken = self->m_window.dragDropped(info);
+        pumpRunLoop();
+        gdk_drop_finish(drop, taken ? (action ? action : GDK_ACTION_COPY) : GdkDragAction(0));
         return taken;
     }
 
