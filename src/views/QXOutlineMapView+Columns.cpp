@@ -277,7 +277,8 @@ void QXOutlineMapView::loadColumns() {
                 (*m_widthStorage)[key] = value.realValue();
         }
     }
-    if (m_columnStorage.empty()) {
+    const bool building = m_columnStorage.empty();
+    if (building) {
         if (!m_menuPM)
             buildMenus();
         if (!m_titleCell) {
@@ -300,9 +301,7 @@ void QXOutlineMapView::loadColumns() {
         if (auto* previous = outlineTableColumn(); previous && previous != m_columnStorage[6].get())
             removeTableColumn(previous);
         setOutlineTableColumn(m_columnStorage[6].get());
-        if (m_widthStorage)
-            restoreWidthForOfAllColumns();
-        else
+        if (!m_widthStorage)
             platform::RunLoop::main().performAfterDelay(
                 this, [this] { sizeToFitWidthOfAllColumns(); }, 0.1);
     }
@@ -336,6 +335,9 @@ void QXOutlineMapView::loadColumns() {
             header->setTitle(title->title());
     }
     restoreColumnsOrder();
+    // Stored widths apply to the columns once they are shown.
+    if (building && m_widthStorage)
+        restoreWidthForOfAllColumns();
     m_postedLoadColumns = false;
     setupTimeFormat();
     platform::OutlineView::reloadData();

@@ -37,27 +37,31 @@ xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --syn
 xdotool key --window "$window" ctrl+alt+6
 sleep 1.5
 
-# The first row (the root branch) is painted in its level colour: its middle gives the row's height, and the
-# first column of the window showing that colour gives the outline's left edge.
-row=$("$shot" "$window" --find f2f5fa 2) || fail "the first row does not show its level colour"
-row_y=${row#* }
-height=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
-low=0
-high=1200
-while [ $((high - low)) -gt 1 ]; do
-    mid=$(((low + high) / 2))
-    if "$shot" "$window" --find f2f5fa 2 0 0 "$mid" "$height" >/dev/null; then high=$mid; else low=$mid; fi
-done
-left=$low
+# The rows are painted in the root branch's level colour: the first window row and column showing it give the
+# outline's first row and left edge.
+"$shot" "$window" --find f2f5fa 2 >/dev/null || fail "the rows do not show their level colour"
+# The smallest extent from the window's top-left corner that holds the colour, along one axis.
+edge() {
+    low=0
+    high=1200
+    while [ $((high - low)) -gt 1 ]; do
+        mid=$(((low + high) / 2))
+        if [ "$1" = x ]; then area="0 0 $mid 1200"; else area="0 0 1200 $mid"; fi
+        if "$shot" "$window" --find f2f5fa 2 $area >/dev/null; then high=$mid; else low=$mid; fi
+    done
+    echo "$low"
+}
+left=$(edge x)
+top=$(edge y)
 # Title 200 points and the intercell space of 3 points; the middle of the 100-point priority cell.
 x=$((left + 203 + 50))
-echo "row at y=$row_y, outline from x=$left, priority cell at x=$x"
+y=$((top + 8))
+echo "first row from y=$top, outline from x=$left, priority cell at $x,$y"
 
-before=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
-xdotool mousemove --window "$window" "$x" "$row_y" click 1
+xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort > "$work/before"
+xdotool mousemove --window "$window" "$x" "$y" click 1
 sleep 1
-after=$(xdotool search --onlyvisible --name "" 2>/dev/null | sort)
-menu=$(printf '%s\n' "$after" | grep -vxF "$before" | tail -n 1)
+menu=$(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort | comm -13 "$work/before" - | head -n 1)
 [ -n "$menu" ] || fail "no pop-up menu opened over the priority cell"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
@@ -69,7 +73,7 @@ sleep 1.5
 python3 - "$work/tasks.zvd" <<'PY' || fail "the saved document does not hold the chosen priority"
 import re, sys, zipfile
 contents = zipfile.ZipFile(sys.argv[1]).read("contents.xml").decode()
-root = re.search(r'<branch level="0"[^>]*>', contents).group(0)
+root = re.search(r'<branch[^>]*level="0"[^>]*>', contents).group(0)
 print(root)
 sys.exit(0 if 'priority="1000"' in root else 1)
 PY

@@ -320,3 +320,16 @@ TEST(QXOutlineCellsTest, DateColumnsEditWithThePicker) {
     EXPECT_FALSE(picker.isAttached());
     EXPECT_EQ(a->beginDate()->baseSeconds(), at(2).baseSeconds());
 }
+
+// Widths stored with the document apply to the columns the first time they are shown.
+TEST(QXOutlineCellsTest, StoredWidthsApplyOnTheFirstLoad) {
+    ShownOutline f(5);
+    f.addBranch("A");
+    f.document->userInterfaceOptions()[QXOutlineColumnsWidth] =
+        PropertyValue::Dictionary{{"title", PropertyValue(222.0)}, {"priority", PropertyValue(111.0)}};
+    f.show();
+    ASSERT_TRUE(f.outline->tableColumnWithIdentifier("title"));
+    EXPECT_EQ(f.outline->tableColumnWithIdentifier("title")->width(), 222);
+    ASSERT_TRUE(f.outline->tableColumnWithIdentifier("priority"));
+    EXPECT_EQ(f.outline->tableColumnWithIdentifier("priority")->width(), 111);
+}

@@ -1,4 +1,4 @@
-// Word suggestions while a title is typed in the outline layout of a window.
+// Editing in the outline layout of a window: word suggestions while a title is typed, pop-up cells.
 #include "window/WindowTestSupport.h"
 
 #include "model/QXBranchNode.h"
@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 #include "support/TestSupport.h"
@@ -64,7 +65,7 @@ struct OutlineCompletion {
 
 } // namespace
 
-TEST(QXOutlineCompletionTest, APauseWhileTypingATitleOffersThePhraseAndReturnTakesIt) {
+TEST(QXOutlineEditingWindowTest, APauseWhileTypingATitleOffersThePhraseAndReturnTakesIt) {
     OutlineCompletion window(true);
     ASSERT_TRUE(window.outline);
     window.key("", keycode::DownArrow);
@@ -93,7 +94,7 @@ TEST(QXOutlineCompletionTest, APauseWhileTypingATitleOffersThePhraseAndReturnTak
     EXPECT_EQ(first->title(), "Plan the week");
 }
 
-TEST(QXOutlineCompletionTest, WithSuggestionsOffNothingIsOffered) {
+TEST(QXOutlineEditingWindowTest, WithSuggestionsOffNothingIsOffered) {
     OutlineCompletion window(false);
     ASSERT_TRUE(window.outline);
     window.key("", keycode::DownArrow);
@@ -104,4 +105,36 @@ TEST(QXOutlineCompletionTest, WithSuggestionsOffNothingIsOffered) {
     ASSERT_TRUE(window.editor());
     EXPECT_EQ(window.editor()->string(), "pl");
     window.key("\x1b", keycode::Escape);
+}
+
+// A click on a priority cell of the outline layout, routed by the window as a person's click is, pops up the
+// choices; the choice reaches the branch.
+TEST(QXOutlineEditingWindowTest, AClickOnAPriorityCellChoosesFromItsMenu) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    controller.documentNode()->setTimeScaleType(5);
+    controller.setDocumentLayout(QXLayoutOutline);
+    platform::RunLoop::main().runUntilIdle();
+    auto* scroll = dynamic_cast<QXOutlineScrollView*>(controller.outlineMapView().get());
+    ASSERT_TRUE(scroll);
+    auto& outline = scroll->outlineView();
+    const int64_t column = outline.columnWithIdentifier("priority");
+    ASSERT_GE(column, 0);
+    auto* first = outline.branchAtRow(0);
+    const platform::Rect cell = outline.frameOfCellAtColumnRow(column, 0);
+    const platform::Point point = outline.convertPointToView({cell.midX(), cell.midY()}, nullptr);
+    std::vector<std::string> offered;
+    platform::Application::shared().setMenuResponder([&](const platform::Menu& menu) {
+        for (const auto& item : menu.itemArray())
+            offered.push_back(item->title());
+        return int64_t(2);
+    });
+    auto& window = *controller.window();
+    auto& app = platform::Application::shared();
+    app.postEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseUp, point, 0, 0, &window), false);
+    app.sendEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, point, 0, 0, &window));
+    platform::RunLoop::main().runUntilIdle();
+    app.setMenuResponder(nullptr);
+    EXPECT_EQ(offered, (std::vector<std::string>{"Low", "Normal", "High"}));
+    EXPECT_EQ(first->priority(), 1000);
 }
