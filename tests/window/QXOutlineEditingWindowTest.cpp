@@ -1,5 +1,6 @@
 // Editing in the outline layout of a window: word suggestions while a title is typed, pop-up cells.
 #include "window/WindowTestSupport.h"
+#include "window/PhraseSuggestions.h"
 
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -25,32 +26,15 @@ namespace {
 
 // The outline layout of a window with suggestions switched on or off and one source of phrases.
 struct OutlineCompletion {
-    testsupport::TemporaryFolder folder;
+    windowtest::PhraseSuggestions phrases;
     OpenWindow open;
     QXOutlineMapView* outline = nullptr;
 
-    explicit OutlineCompletion(bool active) {
-        std::ofstream(folder.path() / "phrases.xml") << "<l><p>plan the week</p><p>plant trees</p></l>";
-        auto& defaults = platform::UserDefaults::standardUserDefaults();
-        defaults.setBoolForKey(active, QXActiveSuggestions);
-        defaults.removeObjectForKey(QXSuggestionSources);
-        auto& suggestions = QXSuggestionController::sharedInstance();
-        suggestions.reload();
-        auto source = suggestions.addSourceWithType(QXSuggestionSource::XMLType, 9);
-        auto& xml = static_cast<QXXMLSuggesionSource&>(*source);
-        xml.setFilepath((folder.path() / "phrases.xml").string());
-        xml.setXpath("//p");
-        xml.setEnable(true);
+    explicit OutlineCompletion(bool active) : phrases(active) {
         open.controller->setDocumentLayout(QXLayoutOutline);
         platform::RunLoop::main().runUntilIdle();
         if (auto* scroll = dynamic_cast<QXOutlineScrollView*>(open.controller->outlineMapView().get()))
             outline = &scroll->outlineView();
-    }
-    ~OutlineCompletion() {
-        auto& defaults = platform::UserDefaults::standardUserDefaults();
-        defaults.removeObjectForKey(QXActiveSuggestions);
-        defaults.removeObjectForKey(QXSuggestionSources);
-        QXSuggestionController::sharedInstance().reload();
     }
     void key(const std::string& characters, uint16_t code) {
         auto& window = *open.controller->window();
