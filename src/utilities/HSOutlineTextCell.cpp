@@ -17,7 +17,8 @@ constexpr double TextInset = 2;
 
 HSOutlineTextCell::HSOutlineTextCell(const HSOutlineTextCell& other)
     : Cell(other), m_hasNoteList(other.m_hasNoteList), m_noteSpacing(other.m_noteSpacing),
-      m_showNotes(other.m_showNotes), m_phraseAutocomplete(other.m_phraseAutocomplete) {
+      m_showNotes(other.m_showNotes), m_phraseAutocomplete(other.m_phraseAutocomplete),
+      m_textColor(other.m_textColor) {
     for (const auto& note : other.m_noteCells) {
         auto copy = std::static_pointer_cast<HSOutlineTextNoteCell>(note->copy());
         copy->setOwner(this);
@@ -44,6 +45,7 @@ void HSOutlineTextCell::toggleNote(HSOutlineTextNoteCell& note) {
 Size HSOutlineTextCell::titleSizeForBounds(const Rect& bounds) const {
     TextAttributes attributes;
     attributes.font = fontDescriptorForFont(font());
+    attributes.foregroundColor = m_textColor;
     AttributedString title(stringValue().empty() ? this->title() : stringValue(), attributes);
     double height = title.empty() ? font().defaultLineHeight()
                                   : sizeOfAttributedString(title, bounds.width() - 2 * TextInset).height;
@@ -79,6 +81,7 @@ Rect HSOutlineTextCell::editingFrame(const Rect& frame) const {
 void HSOutlineTextCell::drawWithFrame(const Rect& frame, View& view) {
     TextAttributes attributes;
     attributes.font = fontDescriptorForFont(font());
+    attributes.foregroundColor = m_textColor;
     AttributedString title(stringValue().empty() ? this->title() : stringValue(), attributes);
     drawAttributedStringInRect(title, editingFrame(frame).insetBy(TextInset, 0));
     if (!m_showNotes || m_noteCells.empty())

@@ -4,6 +4,7 @@
 #include "platform/ui/Cell.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,9 @@ public:
     void setNoteSpacing(float spacing) { m_noteSpacing = spacing; }
     bool isNotesShown() const { return m_showNotes; }
     void setShowNotes(bool show) { m_showNotes = show; }
+    // The title's colour; none: the control text colour.
+    const std::optional<platform::Color>& textColor() const { return m_textColor; }
+    void setTextColor(std::optional<platform::Color> color) { m_textColor = std::move(color); }
     bool phraseAutocomplete() const { return m_phraseAutocomplete; }
     void setPhraseAutocomplete(bool autocomplete) { m_phraseAutocomplete = autocomplete; }
 
@@ -48,4 +52,5 @@ private:
     float m_noteSpacing = 0;
     bool m_showNotes = false;
     bool m_phraseAutocomplete = false;
+    std::optional<platform::Color> m_textColor;
 };

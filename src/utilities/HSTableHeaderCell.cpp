@@ -37,5 +37,5 @@ void HSTableHeaderCell::drawWithFrame(const Rect& f, bool, View& view) {
         return;
     }
     Rect title = f.insetBy(2, 2).offsetBy(0, view.isFlipped() ? 4 : -4);
-    controlLook::drawLabel(this->title(), title, font(), controlLook::text(true), alignment());
+    controlLook::drawLabel(this->title(), title, font(), m_textColor.value_or(controlLook::text(true)), alignment());
 }

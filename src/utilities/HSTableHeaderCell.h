@@ -3,6 +3,7 @@
 #include "platform/ui/Cell.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -22,6 +23,9 @@ public:
     void setMenu(std::shared_ptr<platform::Menu> menu) { m_menu = std::move(menu); }
     const platform::Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const platform::Color& color) { m_backgroundColor = color; }
+    // The title's colour; none: the control text colour.
+    const std::optional<platform::Color>& textColor() const { return m_textColor; }
+    void setTextColor(std::optional<platform::Color> color) { m_textColor = std::move(color); }
 
     void drawWithFrame(const platform::Rect& frame, platform::View& view) override;
     void highlight(bool highlighted, const platform::Rect& frame, platform::View& view);
@@ -32,4 +36,5 @@ private:
     std::string m_iconName;
     std::shared_ptr<platform::Menu> m_menu;
     platform::Color m_backgroundColor = platform::Color::gray(0.96);
+    std::optional<platform::Color> m_textColor;
 };

@@ -239,28 +239,39 @@ std::vector<std::string> QXBranchTitleTool::completions(platform::TextView& view
                               m_phraseAutocomplete);
 }
 
-bool QXBranchTitleTool::completePhrase() {
-    platform::TextView* view = textView();
-    if (!view || !completionSource())
-        return false;
-    const std::string typed = view->string();
-    const size_t length = view->textStorage().length();
-    if (typed.empty() || view->selectedRange() != platform::Range{length, 0})
-        return false;
+std::optional<platform::Range> QXBranchTitleTool::completePhraseInTextView(platform::TextView& view) {
+    if (!completionSource())
+        return std::nullopt;
+    const std::string typed = view.string();
+    const size_t length = view.textStorage().length();
+    if (typed.empty() || view.selectedRange() != platform::Range{length, 0})
+        return std::nullopt;
     const std::string folded = platform::foldCase(typed);
     for (const auto& phrase : completionSource()(typed, {0, length}, true)) {
         const size_t phraseLength = platform::utf16Length(phrase);
         if (phraseLength <= length || platform::foldCase(phrase).rfind(folded, 0) != 0)
             continue;
-        m_completing = true;
-        view->replaceCharactersInRange({0, length}, platform::AttributedString(phrase, view->typingAttributes()));
-        m_completing = false;
-        m_completionTail = platform::Range{length, phraseLength - length};
-        m_completionTyped = typed;
-        view->setSelectedRange(*m_completionTail);
-        return true;
+        view.replaceCharactersInRange({0, length}, platform::AttributedString(phrase, view.typingAttributes()));
+        const platform::Range tail{length, phraseLength - length};
+        view.setSelectedRange(tail);
+        return tail;
     }
-    return false;
+    return std::nullopt;
+}
+
+bool QXBranchTitleTool::completePhrase() {
+    platform::TextView* view = textView();
+    if (!view)
+        return false;
+    const std::string typed = view->string();
+    m_completing = true;
+    auto tail = completePhraseInTextView(*view);
+    m_completing = false;
+    if (!tail)
+        return false;
+    m_completionTail = tail;
+    m_completionTyped = typed;
+    return true;
 }
 
 void QXBranchTitleTool::writeText() {

@@ -64,6 +64,9 @@ public:
     void setPhraseAutocomplete(bool phrase) { m_phraseAutocomplete = phrase; }
     // Shows the phrase completion of the text now; true when one is shown.
     bool completePhrase();
+    // Replaces a text view's text, when its insertion point is at the end, with the first phrase of the source
+    // that continues it, and selects the added part; that part, or none.
+    static std::optional<platform::Range> completePhraseInTextView(platform::TextView& view);
 
 protected:
     virtual std::shared_ptr<QXBranchTitleView> makeTitleView();

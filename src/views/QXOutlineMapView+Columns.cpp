@@ -7,6 +7,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Format.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
@@ -24,6 +25,8 @@
 #include "utilities/HSOutlineTextNoteCell.h"
 #include "utilities/HSPercentTransformer.h"
 #include "utilities/HSTableHeaderCell.h"
+#include "views/QXOutlinePopUpCell.h"
+#include "views/QXOutlineTextFieldCell.h"
 #include "views/QXWindowControlling.h"
 
 #include <algorithm>
@@ -274,7 +277,8 @@ void QXOutlineMapView::loadColumns() {
                 (*m_widthStorage)[key] = value.realValue();
         }
     }
-    if (m_columnStorage.empty()) {
+    const bool building = m_columnStorage.empty();
+    if (building) {
         if (!m_menuPM)
             buildMenus();
         if (!m_titleCell) {
@@ -282,17 +286,22 @@ void QXOutlineMapView::loadColumns() {
             title->setEditable(true);
             title->setNoteSpacing(2.0f);
             m_titleCell = title;
-            m_textCell = std::make_shared<platform::Cell>();
+            m_textCell = std::make_shared<QXOutlineTextFieldCell>();
             m_imageSetCell = std::make_shared<HSImageSetCell>();
+            std::vector<std::string> priorities, completions;
+            for (const char* name : {"Low", "Normal", "High"})
+                priorities.push_back(platform::localizedString(name));
+            for (int percent = 0; percent <= 100; percent += 10)
+                completions.push_back(platform::format("%i%%", percent));
+            m_priorityPopUpCell = std::make_shared<QXOutlinePopUpCell>(priorities);
+            m_completionPopUpCell = std::make_shared<QXOutlinePopUpCell>(completions);
         }
         for (const auto& spec : Specs)
             m_columnStorage.push_back(makeColumn(spec.identifier));
         if (auto* previous = outlineTableColumn(); previous && previous != m_columnStorage[6].get())
             removeTableColumn(previous);
         setOutlineTableColumn(m_columnStorage[6].get());
-        if (m_widthStorage)
-            restoreWidthForOfAllColumns();
-        else
+        if (!m_widthStorage)
             platform::RunLoop::main().performAfterDelay(
                 this, [this] { sizeToFitWidthOfAllColumns(); }, 0.1);
     }
@@ -304,6 +313,8 @@ void QXOutlineMapView::loadColumns() {
             header->setMenu(menu);
             if (style && style->outlineTitleRowColor())
                 header->setBackgroundColor(*style->outlineTitleRowColor());
+            if (style && style->outlineTitleRowTextColor())
+                header->setTextColor(style->outlineTitleRowTextColor());
         }
         bool always = id == QXOutlineColumnTitle || id == QXOutlineColumnStart || id == QXOutlineColumnEnd ||
                       id == QXOutlineColumnComplete || id == QXOutlineColumnPriority;
@@ -324,6 +335,9 @@ void QXOutlineMapView::loadColumns() {
             header->setTitle(title->title());
     }
     restoreColumnsOrder();
+    // Stored widths apply to the columns once they are shown.
+    if (building && m_widthStorage)
+        restoreWidthForOfAllColumns();
     m_postedLoadColumns = false;
     setupTimeFormat();
     platform::OutlineView::reloadData();
@@ -530,8 +544,10 @@ void QXOutlineMapView::resizeIconsColumn() {
 
 void QXOutlineMapView::resizeIndicatorsColumn() {
     auto* column = tableColumnWithIdentifier(QXOutlineColumnIndicators);
-    if (!column)
+    // Reading a row's task may make it, and its dates notify again: one measure at a time.
+    if (!column || m_resizingIndicators)
         return;
+    m_resizingIndicators = true;
     size_t most = 1;
     for (int64_t row = 0; row < numberOfRows(); ++row) {
         size_t count = indicatorImageNames(branchAtRow(row)).size();
@@ -539,6 +555,7 @@ void QXOutlineMapView::resizeIndicatorsColumn() {
         if (count == 3)
             break;
     }
+    m_resizingIndicators = false;
     column->setWidth(30.0 * double(most));
 }
 
@@ -699,7 +716,16 @@ PropertyValue QXOutlineMapView::objectValueForTableColumnByItem(platform::Outlin
 
 std::shared_ptr<platform::Cell> QXOutlineMapView::dataCellForTableColumn(platform::TableView&, TableColumn* column,
                                                                          int64_t) {
-    return column ? column->dataCell() : nullptr;
+    if (!column)
+        return nullptr;
+    // Task-management documents choose priority and completion from a menu; others type them.
+    if (m_documentNode && m_documentNode->timeScaleType() == 5) {
+        if (column->identifier() == QXOutlineColumnPriority && m_priorityPopUpCell)
+            return m_priorityPopUpCell;
+        if (column->identifier() == QXOutlineColumnComplete && m_completionPopUpCell)
+            return m_completionPopUpCell;
+    }
+    return column->dataCell();
 }
 
 void QXOutlineMapView::willDisplayCell(platform::OutlineView&, platform::Cell& cell, TableColumn& column,
@@ -708,7 +734,13 @@ void QXOutlineMapView::willDisplayCell(platform::OutlineView&, platform::Cell& c
     if (!branch || !m_documentNode)
         return;
     const std::string& id = column.identifier();
-    const int32_t type = m_documentNode->timeScaleType();
+    // The row's text colour goes to every cell that takes one (shared cells are reset for rows without).
+    auto levelStyle = levelStyleForBranch(branch);
+    const auto textColor = levelStyle ? levelStyle->outlineLevelTextColor() : std::nullopt;
+    if (auto* text = dynamic_cast<QXOutlineTextFieldCell*>(&cell))
+        text->setTextColor(textColor);
+    else if (auto* title = dynamic_cast<HSOutlineTextCell*>(&cell))
+        title->setTextColor(textColor);
     if (auto* images = dynamic_cast<HSImageSetCell*>(&cell)) {
         std::vector<platform::Image> list;
         PropertyValue value = cell.objectValue();
@@ -736,6 +768,7 @@ void QXOutlineMapView::willDisplayCell(platform::OutlineView&, platform::Cell& c
     }
     if (id == QXOutlineColumnTitle) {
         if (auto* title = dynamic_cast<HSOutlineTextCell*>(&cell)) {
+            title->setPhraseAutocomplete(isAutomaticSuggestionsActive());
             title->setFont(branch->branches().empty() ? platform::Font::systemFont(m_baseFontSize)
                                                       : platform::Font::boldSystemFont(m_baseFontSize));
             title->removeAllNotes();
@@ -750,20 +783,22 @@ void QXOutlineMapView::willDisplayCell(platform::OutlineView&, platform::Cell& c
         }
         return;
     }
+    auto* popUp = dynamic_cast<QXOutlinePopUpCell*>(&cell);
     if (id == QXOutlineColumnPriority) {
-        if (type == 5) {
-            static const char* names[] = {"Low", "Normal", "High"};
-            cell.setStringValue(platform::localizedString(
-                names[std::clamp<int64_t>(int64_t(std::lround(double(branch->priority()) / 500)), 0, 2)]));
-        } else {
+        if (popUp)
+            popUp->selectItemAtIndex(std::clamp<int64_t>(std::lround(double(branch->priority()) / 500), 0, 2));
+        else
             cell.setStringValue(std::to_string(branch->priority()));
-        }
     } else if (id == QXOutlineColumnComplete) {
-        if (type == 5)
-            cell.setStringValue(std::to_string(std::lround(double(branch->complete()) * 0.1) * 10) + "%");
+        // Halves round away from zero: 35 per cent selects the item of 40.
+        if (popUp)
+            popUp->selectItemAtIndex(std::clamp<int64_t>(std::lround(double(branch->complete()) * 0.1), 0, 10));
         else
             cell.setStringValue(percentText(branch->complete()));
     }
+    if (popUp)
+        popUp->setArrowPosition(isRowSelected(rowForBranch(branch)) ? QXOutlinePopUpCell::ArrowPosition::Bottom
+                                                                    : QXOutlinePopUpCell::ArrowPosition::None);
     if (cell.font().pointSize() != m_baseFontSize)
         cell.setFont(platform::Font::systemFont(m_baseFontSize));
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/Window.h"
+#include "views/QXOutlinePopUpCell.h"
 #include "views/QXWindowControlling.h"
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include <map>
 
 using platform::Event;
+using platform::PropertyValue;
 
 namespace {
 
@@ -225,7 +227,34 @@ void QXOutlineMapView::mouseDown(const Event& event) {
         rightMouseDown(event);
         return;
     }
+    if (modifiers == 0 && event.clickCount() == 1 &&
+        popUpCellAtPoint(convertPointFromView(event.locationInWindow(), nullptr)))
+        return;
     platform::OutlineView::mouseDown(event);
+}
+
+bool QXOutlineMapView::popUpCellAtPoint(platform::Point point) {
+    const int64_t row = rowAtPoint(point), column = columnAtPoint(point);
+    auto* branch = branchAtRow(row);
+    if (!branch || column < 0 || !window())
+        return false;
+    platform::TableColumn& tableColumn = *tableColumns()[size_t(column)];
+    const std::string id = tableColumn.identifier();
+    auto popUp = std::dynamic_pointer_cast<QXOutlinePopUpCell>(dataCellForTableColumn(*this, &tableColumn, row));
+    if (!popUp || !shouldEditColumn(id, branch))
+        return false;
+    commitEditing();
+    selectRowIndexes({row}, false);
+    willDisplayCell(*this, *popUp, tableColumn, branch);
+    const int64_t current = popUp->indexOfSelectedItem();
+    // The menu opens under the cell, as a pop-up button's does.
+    const platform::Rect frame = frameOfCellAtColumnRow(column, row);
+    const platform::Point location = convertPointToView({frame.minX(), frame.maxY()}, nullptr);
+    const int64_t chosen = platform::Application::shared().popUpMenu(*popUp->menu(), *window(), location);
+    // The branch may have gone while the menu was up.
+    if (chosen >= 0 && chosen != current && rowForBranch(branch) >= 0)
+        setValueForColumn(PropertyValue(chosen), id, branch);
+    return true;
 }
 
 void QXOutlineMapView::keyDown(const Event& event) {

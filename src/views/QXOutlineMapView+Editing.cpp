@@ -19,6 +19,11 @@
 #include "project/QXTimeSpanFormatter.h"
 #include "utilities/HSDateTimeFormatter.h"
 #include "utilities/HSPercentTransformer.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/UserDefaults.h"
+#include "utilities/HSOutlineTextCell.h"
+#include "views/QXBranchTitleTool.h"
 #include "views/QXWindowControlling.h"
 
 #include <algorithm>
@@ -81,12 +86,16 @@ bool QXOutlineMapView::shouldEditTableColumn(platform::OutlineView&, platform::T
 // ---- Edits in place
 
 void QXOutlineMapView::editColumnRow(int64_t column, int64_t row, const platform::Event* event, bool select) {
+    detachDatePicker();
     m_editing = true;
     platform::OutlineView::editColumnRow(column, row, event, select);
     if (!editingField()) {
         m_editing = false;
         return;
     }
+    if (const std::string& id = tableColumns()[size_t(column)]->identifier();
+        id == QXOutlineColumnStart || id == QXOutlineColumnEnd)
+        attachDatePicker(id, branchAtRow(row));
     // A typed character (not the space bar) becomes the first of the new title.
     if (event && event->type() == platform::EventType::KeyDown && !event->characters().empty() &&
         event->keyCode() != platform::keycode::Space && column >= 0 &&
@@ -97,16 +106,114 @@ void QXOutlineMapView::editColumnRow(int64_t column, int64_t row, const platform
         }
 }
 
+// ---- Word completion of titles
+
+bool QXOutlineMapView::isAutomaticSuggestionsActive() {
+    return platform::UserDefaults::standardUserDefaults().boolForKey("QXActiveSuggestions");
+}
+
+void QXOutlineMapView::observeEditedText(bool observe) {
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, platform::ControlTextDidChangeNotification, nullptr);
+    if (observe)
+        center.addObserver(this, platform::ControlTextDidChangeNotification, nullptr,
+                           [this](const platform::Notification& note) {
+                               if (note.object && note.object == editingField())
+                                   editedTextDidChange();
+                           });
+}
+
+void QXOutlineMapView::editedTextDidChange() {
+    if (m_completing || !isAutomaticSuggestionsActive() || editedColumn() < 0 ||
+        tableColumns()[size_t(editedColumn())]->identifier() != QXOutlineColumnTitle)
+        return;
+    auto* title = dynamic_cast<HSOutlineTextCell*>(m_titleCell.get());
+    if (title && title->phraseAutocomplete())
+        startCompletionTimer();
+}
+
+void QXOutlineMapView::startCompletionTimer() {
+    if (m_completionTimer || !isAutomaticSuggestionsActive())
+        return;
+    m_completionTimer = true;
+    platform::RunLoop::main().performAfterDelay(
+        &m_completionTimer, [this] { doCompletion(); }, 0.5);
+}
+
+void QXOutlineMapView::stopCompletionTimer() {
+    if (!m_completionTimer)
+        return;
+    m_completionTimer = false;
+    platform::RunLoop::main().cancelPreviousPerformRequests(&m_completionTimer);
+}
+
+bool QXOutlineMapView::doCompletion() {
+    stopCompletionTimer();
+    auto* field = editingField();
+    auto* editor = field ? field->currentEditor() : nullptr;
+    if (!editor || !isAutomaticSuggestionsActive())
+        return false;
+    m_completing = true;
+    const bool shown = QXBranchTitleTool::completePhraseInTextView(*editor).has_value();
+    m_completing = false;
+    if (shown)
+        field->setNeedsDisplay(true);
+    return shown;
+}
+
+// ---- Date picker
+
+void QXOutlineMapView::attachDatePicker(const std::string& identifier, QXBranchNode* branch) {
+    auto* field = editingField();
+    if (!field || !branch || !m_documentNode)
+        return;
+    auto& picker = HSDateTimePicker::sharedPicker();
+    if (picker.isAttached())
+        picker.endEditing();
+    m_dateCell.dateFormatter()->setFormatType(HSDateTimeFormatter::formatTypeForScale(m_documentNode->timeScaleType()));
+    const auto date = identifier == QXOutlineColumnStart ? branch->beginDate() : branch->endDate();
+    m_dateCell.setObjectValue(date ? HSFormatterValue(*date) : HSFormatterValue());
+    m_pickerBranch = std::static_pointer_cast<QXBranchNode>(branch->shared_from_this());
+    m_pickerEditsEnd = identifier == QXOutlineColumnEnd;
+    picker.editCell(m_dateCell, field->bounds(), *field, field->currentEditor(), this);
+}
+
+void QXOutlineMapView::detachDatePicker() {
+    // The picker lets go of the cell before the field it watches goes away.
+    auto& picker = HSDateTimePicker::sharedPicker();
+    if (picker.isAttached() && picker.currentCell() == &m_dateCell)
+        picker.endEditing();
+}
+
+void QXOutlineMapView::willRemoveSubview(platform::View* subview) {
+    // However an edit ends (a reload aborts it too), the picker never outlives the edited field.
+    if (dynamic_cast<platform::TextField*>(subview))
+        detachDatePicker();
+    platform::OutlineView::willRemoveSubview(subview);
+}
+
+void QXOutlineMapView::dateTimePickerWillBeginEditingForCell(HSDateTimePicker& picker, HSDateTimeCell& cell) {
+    picker.setShowsEndTimeOption(m_pickerEditsEnd);
+    if (!m_pickerEditsEnd || !std::holds_alternative<std::monostate>(cell.objectValue()))
+        return;
+    if (auto branch = m_pickerBranch.lock(); branch && branch->beginDate())
+        cell.setObjectValue(*branch->beginDate());
+}
+
 bool QXOutlineMapView::commitEditing() {
+    stopCompletionTimer();
     bool editing = editingField() != nullptr;
     if (editing)
         endEditing();
+    detachDatePicker();
     m_editing = false;
     (void)editing;
     return editingField() == nullptr;
 }
 
 void QXOutlineMapView::discardEditing() {
+    stopCompletionTimer();
+    detachDatePicker();
     bool editing = editingField() != nullptr;
     abortEditing();
     m_editing = false;
@@ -118,6 +225,8 @@ void QXOutlineMapView::discardEditing() {
 void QXOutlineMapView::setObjectValueForTableColumnByItem(platform::OutlineView&, const PropertyValue& value,
                                                           platform::TableColumn& column, platform::OutlineItem item) {
     m_editing = false;
+    stopCompletionTimer();
+    detachDatePicker();
     setValueForColumn(value, column.identifier(), static_cast<QXBranchNode*>(item));
 }
 
@@ -206,14 +315,17 @@ void QXOutlineMapView::setValueForColumn(const PropertyValue& value, const std::
         task->setWork(HSTimeSpanTask(0, whole, minutes, 0));
     } else if (id == QXOutlineColumnComplete) {
         int64_t complete;
-        if (type == 5)
+        if (type == 5 && value.isNumber())
+            complete = std::clamp<int64_t>(value.integerValue(), 0, 10) * 10;
+        else if (type == 5)
             complete = std::clamp<int64_t>(int64_t(QXTimeSpanFormatter::scanNumber(text).value_or(0)), 0, 10) * 10;
         else
             complete = std::clamp<int64_t>(
                 int64_t(HSPercentTransformer().reverseTransformedValue(PropertyValue(text)).realValue()), 0, 100);
         branch->setComplete(complete);
     } else if (id == QXOutlineColumnPriority) {
-        int64_t priority = int64_t(QXTimeSpanFormatter::scanNumber(text).value_or(0));
+        int64_t priority = value.isNumber() ? value.integerValue()
+                                            : int64_t(QXTimeSpanFormatter::scanNumber(text).value_or(0));
         if (type == 5) {
             static const char* names[] = {"Low", "Normal", "High"};
             for (int64_t i = 0; i < 3; ++i)

@@ -12,6 +12,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Window.h"
 #include "project/QXTaskNode.h"
+#include "utilities/HSInfoTag.h"
 #include "utilities/HSOutlineTextCell.h"
 #include "views/QXPrintingView.h"
 #include "views/QXWindowControlling.h"
@@ -32,6 +33,9 @@ QXOutlineMapView::QXOutlineMapView(Rect frame) : platform::OutlineView(frame) {
 
 QXOutlineMapView::~QXOutlineMapView() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    stopCompletionTimer();
+    detachDatePicker();
+    observeEditedText(false);
     if (m_documentNode)
         m_documentNode->removeFromObservers(this);
     if (auto context = std::move(m_context)) {
@@ -67,6 +71,7 @@ void QXOutlineMapView::attachToController(QXWindowControlling& controller) {
         setOutlineDataSource(this);
         setOutlineDelegate(this);
         setDelegate(this);
+        observeEditedText(true);
         postLoadColumns();
     }
     reloadData();
@@ -85,6 +90,12 @@ void QXOutlineMapView::detachFromController() {
         context->invalidate();
     }
     m_controller = nullptr;
+    stopCompletionTimer();
+    detachDatePicker();
+    observeEditedText(false);
+    removeHoverRects();
+    if (m_infoTag)
+        m_infoTag->hide();
     platform::OutlineView::reloadData();
 }
 
@@ -202,6 +213,7 @@ void QXOutlineMapView::reloadData() {
     platform::OutlineView::reloadData();
     resizeIconsColumn();
     resizeIndicatorsColumn();
+    m_hoverRectsStale = true;
 }
 
 void QXOutlineMapView::reloadItem(QXBranchNode* branch) {
@@ -222,6 +234,7 @@ void QXOutlineMapView::tile() {
     if (m_postedLoadColumns)
         return;
     platform::OutlineView::tile();
+    m_hoverRectsStale = true;
 }
 
 // ---- Text notes
@@ -375,6 +388,32 @@ void QXOutlineMapView::outlineViewItemDidCollapse(platform::OutlineView&, Outlin
 
 // ---- Drawing: level colours behind the rows, grid lines only over rows
 
+std::shared_ptr<QXStyleNode> QXOutlineMapView::levelStyleForBranch(QXBranchNode* branch) {
+    if (!m_context || !branch)
+        return nullptr;
+    QXNode* node = branch;
+    if (isGanttMode())
+        if (auto task = taskOf(branch); task && task->isSummary())
+            node = m_documentNode;
+    return m_context->styleForNode(node);
+}
+
+void QXOutlineMapView::drawBackgroundInClipRect(const Rect& clipRect) {
+    platform::OutlineView::drawBackgroundInClipRect(clipRect);
+    if (!m_context)
+        return;
+    for (int64_t row = rowsInRect(clipRect).first; row >= 0 && row < numberOfRows(); ++row) {
+        const Rect rect = rectOfRow(row);
+        if (rect.minY() > clipRect.maxY())
+            break;
+        if (auto style = levelStyleForBranch(branchAtRow(row)))
+            if (auto color = style->outlineLevelColor()) {
+                color->setFill();
+                platform::BezierPath::fillRect(rect.intersection(clipRect));
+            }
+    }
+}
+
 void QXOutlineMapView::drawRect(const Rect& dirtyRect) {
     platform::OutlineView::drawRect(dirtyRect);
     if (!m_context || numberOfRows() == 0)
@@ -400,6 +439,7 @@ void QXOutlineMapView::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node,
     if (property == "comment" || property == "icons" || property == "references" || property == "picture") {
         if (autoHideEmptyColumns())
             postLoadColumns();
+        resetHoverRects();
     }
     if (property == "beginDate")
         sizeToFitWidthOfColumn(tableColumnWithIdentifier(QXOutlineColumnStart));
@@ -418,9 +458,11 @@ void QXOutlineMapView::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node,
 void QXOutlineMapView::notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) {
     if (property == "active" || property == "taskRelations" || property == "deadline" || property == "endDate")
         resizeIndicatorsColumn();
-    if ((property == "resourceAssignments" || property == "constraintDate" || property == "taskSuccessors") &&
-        autoHideEmptyColumns())
-        postLoadColumns();
+    if (property == "resourceAssignments" || property == "constraintDate" || property == "taskSuccessors") {
+        if (autoHideEmptyColumns())
+            postLoadColumns();
+        resetHoverRects();
+    }
     if (auto* branch = dynamic_cast<QXBranchNode*>(node->parentNode()))
         reloadItem(branch);
 }

@@ -3,6 +3,8 @@
 #include "canvas/QXLayoutContextObserver.h"
 #include "platform/ui/OutlineView.h"
 #include "project/QXPredecessorsFormatter.h"
+#include "utilities/HSDateTimeCell.h"
+#include "utilities/HSDateTimePicker.h"
 #include "utilities/HSObserver.h"
 
 #include <map>
@@ -13,12 +15,16 @@
 #include <vector>
 
 namespace platform {
+class AttributedString;
 class Menu;
 class MenuItem;
+class TrackingArea;
 } // namespace platform
 
+class HSInfoTag;
 class QXBranchNode;
 class QXDocumentNode;
+class QXPictureNode;
 class QXLayoutContext;
 class QXTaskNode;
 class QXWindowControlling;
@@ -61,6 +67,7 @@ class QXOutlineMapView : public platform::OutlineView,
                          public platform::OutlineViewDelegate,
                          public platform::TableViewDelegate,
                          public HSObserver,
+                         public HSDateTimePickerDelegate,
                          public QXLayoutContextObserver {
 public:
     explicit QXOutlineMapView(platform::Rect frame = {0, 0, 100, 100});
@@ -148,6 +155,20 @@ public:
     // Whether the title of this branch's row is being edited.
     bool isEditingRowOf(const QXBranchNode* branch) const;
     void discardEditing();
+    // Word completion while a title is edited: with automatic suggestions on ("QXActiveSuggestions"), half a
+    // second after the last change the first phrase that continues the typed title is put in with the added
+    // part selected (Return takes it, typing replaces it).
+    static bool isAutomaticSuggestionsActive();
+    void startCompletionTimer();
+    void stopCompletionTimer();
+    bool isCompletionTimerRunning() const { return m_completionTimer; }
+    // Shows the completion now; whether one was shown.
+    bool doCompletion();
+    // Start and end dates are edited with the shared date-time picker under the cell: the end column offers the
+    // end-time option, and an empty end starts the picker at the row's start date.
+    HSDateTimeCell& dateCell() { return m_dateCell; }
+    void dateTimePickerWillBeginEditingForCell(HSDateTimePicker& picker, HSDateTimeCell& cell) override;
+    void willRemoveSubview(platform::View* subview) override;
 
     // ---- Commands (QXOutlineMapView+Commands.cpp) ----
     bool shouldIncIdentationForRow(int64_t row);
@@ -196,6 +217,43 @@ public:
     void outlineViewItemDidCollapse(platform::OutlineView&, platform::OutlineItem item) override;
 
     void drawRect(const platform::Rect& dirtyRect) override;
+    // Each row filled with its branch's level colour ("outline.levelcolor").
+    void drawBackgroundInClipRect(const platform::Rect& clipRect) override;
+    // The style whose level colours a branch's row takes: the branch's, or in the Gantt table the document's for
+    // a summary task.
+    std::shared_ptr<QXStyleNode> levelStyleForBranch(QXBranchNode* branch);
+
+    // ---- Pop-up cells (priority and completion of task-management documents) ----
+    // Pops up the menu of the pop-up cell at a point of the view and writes the choice; false when no pop-up
+    // cell that may be edited is there.
+    bool popUpCellAtPoint(platform::Point point);
+
+    // ---- Hover information (QXOutlineMapView+Hover.cpp) ----
+    // One tracking rectangle per visible picture, comment, attachment and task-indicator cell with something to
+    // show; entering one shows the task's or the picture's info tag, or the comment or attachments tool.
+    void resetHoverRects();
+    // Rebuilds the hover rectangles when the rows, columns or the visible part changed since the last build.
+    void resetCursorRects() override;
+    struct HoverRect {
+        std::shared_ptr<platform::TrackingArea> area;
+        std::weak_ptr<QXNode> node;
+        std::weak_ptr<QXBranchNode> branch;
+        std::string column;
+        int64_t row;
+    };
+    const std::vector<HoverRect>& hoverRects() const { return m_hoverRects; }
+    void mouseEntered(const platform::Event& event) override;
+    void mouseExited(const platform::Event& event) override;
+    // Made on first use and kept.
+    HSInfoTag& infoTag();
+    bool hasInfoTag() const { return m_infoTag != nullptr; }
+    // Whether a branch's task is inactive, complete, constrained or has a deadline; the text that says so.
+    bool hasTaskInformation(QXBranchNode* branch);
+    std::string taskInformationText(QXBranchNode* branch);
+    static std::string constraintName(int32_t type);
+    // The picture's title and the picture fitted into 100 x 100 points.
+    platform::AttributedString picturePreviewText(QXPictureNode& picture);
+    static platform::Size previewSize(QXPictureNode& picture);
 
     // ---- Observation ----
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
@@ -229,6 +287,11 @@ private:
     void showInvalidDateAlert();
     void moveBranch(QXBranchNode* branch, int64_t by);
     void selectBranchLater(QXBranchNode* branch);
+    void removeHoverRects();
+    void observeEditedText(bool observe);
+    void editedTextDidChange();
+    void attachDatePicker(const std::string& identifier, QXBranchNode* branch);
+    void detachDatePicker();
     std::vector<std::shared_ptr<QXBranchNode>> childrenOf(QXBranchNode* parent) const;
 
     QXWindowControlling* m_controller = nullptr;
@@ -238,7 +301,8 @@ private:
     std::string m_layoutName = "outline";
     std::vector<std::shared_ptr<platform::TableColumn>> m_columnStorage;
     std::shared_ptr<platform::Menu> m_menuTM, m_menuPM, m_menuST;
-    std::shared_ptr<platform::Cell> m_titleCell, m_textCell, m_dateCell, m_imageCell, m_imageSetCell;
+    std::shared_ptr<platform::Cell> m_titleCell, m_textCell, m_imageSetCell;
+    std::shared_ptr<platform::Cell> m_priorityPopUpCell, m_completionPopUpCell;
     std::optional<std::map<std::string, double>> m_widthStorage;
     std::set<std::string> m_expandedTextNote;
     double m_headerHeight = 0;
@@ -251,4 +315,14 @@ private:
     bool m_reloadPending = false;
     bool m_updatingCollapse = false;
     bool m_editing = false;
+    std::vector<HoverRect> m_hoverRects;
+    platform::Rect m_hoverVisibleRect;
+    bool m_hoverRectsStale = true;
+    std::unique_ptr<HSInfoTag> m_infoTag;
+    HSDateTimeCell m_dateCell;
+    std::weak_ptr<QXBranchNode> m_pickerBranch;
+    bool m_pickerEditsEnd = false;
+    bool m_resizingIndicators = false;
+    bool m_completionTimer = false;
+    bool m_completing = false;
 };

@@ -230,8 +230,13 @@ void QXWindowController::toggleFocusMode(int64_t tag) {
 
 void QXWindowController::toggleOverview() {
     if (platform::UserDefaults::standardUserDefaults().integerForKey("QXApplicationLayoutMode") == 1) {
-        platform::Application::shared().sendAction("toggleOverview:", platform::Application::shared().delegate(),
-                                                   nullptr);
+        // The shared panel belongs to the application delegate; without one that takes it, a nil target would
+        // bring the action straight back here.
+        auto* delegate = platform::Application::shared().delegate();
+        if (delegate && delegate->respondsToAction("toggleOverview:"))
+            platform::Application::shared().sendAction("toggleOverview:", delegate, nullptr);
+        else
+            beep();
         return;
     }
     auto* overview = overviewInspector();

@@ -1,4 +1,5 @@
 #include "window/WindowTestSupport.h"
+#include "window/PhraseSuggestions.h"
 
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
@@ -24,35 +25,18 @@ namespace {
 
 // A map window with suggestions on and one XML source of phrases.
 struct CompletionWindow {
-    testsupport::TemporaryFolder folder;
+    windowtest::PhraseSuggestions phrases;
     OpenWindow open;
     QXWindowController& controller = *open.controller;
     QXMindMapView* view = nullptr;
 
     CompletionWindow() {
-        std::ofstream(folder.path() / "phrases.xml") << "<l><p>plan the week</p><p>plant trees</p></l>";
-        auto& defaults = platform::UserDefaults::standardUserDefaults();
-        defaults.setBoolForKey(true, QXActiveSuggestions);
-        defaults.removeObjectForKey(QXSuggestionSources);
-        auto& suggestions = QXSuggestionController::sharedInstance();
-        suggestions.reload();
-        auto source = suggestions.addSourceWithType(QXSuggestionSource::XMLType, 9);
-        auto& xml = static_cast<QXXMLSuggesionSource&>(*source);
-        xml.setFilepath((folder.path() / "phrases.xml").string());
-        xml.setXpath("//p");
-        xml.setEnable(true);
         controller.setDocumentLayout(QXLayoutMindMap);
         platform::RunLoop::main().runUntilIdle();
         auto* scroll = dynamic_cast<platform::ScrollView*>(controller.documentView().get());
         view = scroll ? dynamic_cast<QXMindMapView*>(scroll->documentView()) : nullptr;
         if (view)
             controller.window()->makeFirstResponder(view);
-    }
-    ~CompletionWindow() {
-        auto& defaults = platform::UserDefaults::standardUserDefaults();
-        defaults.removeObjectForKey(QXActiveSuggestions);
-        defaults.removeObjectForKey(QXSuggestionSources);
-        QXSuggestionController::sharedInstance().reload();
     }
     void key(const std::string& characters, uint16_t code) {
         platform::Application::shared().sendEvent(platform::Event::keyEvent(

@@ -372,9 +372,13 @@ void TableView::abortEditing() {
 
 // Drawing.
 
-void TableView::drawRect(const Rect& dirtyRect) {
+void TableView::drawBackgroundInClipRect(const Rect& clipRect) {
     Color::whiteColor().setFill();
-    BezierPath::fillRect(dirtyRect);
+    BezierPath::fillRect(clipRect);
+}
+
+void TableView::drawRect(const Rect& dirtyRect) {
+    drawBackgroundInClipRect(dirtyRect);
     auto [first, count] = rowsInRect(dirtyRect);
     for (int64_t row = first; row < first + count; ++row) {
         Rect rowRect = rectOfRow(row);

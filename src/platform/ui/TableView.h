@@ -161,6 +161,8 @@ protected:
     virtual bool modelWriteRows(const std::set<int64_t>& rows, Pasteboard& pasteboard);
     virtual uint64_t modelValidateDrop(DraggingInfo& info, int64_t row, TableViewDropOperation operation);
     virtual bool modelAcceptDrop(DraggingInfo& info, int64_t row, TableViewDropOperation operation);
+    // Fills the part of the view being drawn before the rows: white unless a subclass paints more.
+    virtual void drawBackgroundInClipRect(const Rect& clipRect);
     // Extra drawing of a row after its cells (the outline view's disclosure triangles).
     virtual void drawRowDecorations(int64_t, const Rect&) {}
     // Handles a click before selection; true when it was taken (a disclosure triangle).

@@ -1,0 +1,80 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh: the outline of a task-management document in a real window. A click on the first
+# row's priority cell pops up Low, Normal and High; the pointer picks High; the saved file holds priority 1000.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+fail() { echo "FAIL: $*"; exit 1; }
+
+# A task-management copy of the welcome map whose outline shows the title (200 points) and priority columns only.
+python3 - "$work/tasks.zvd" <<'PY' || fail "the document could not be prepared"
+import plistlib, sys, zipfile
+source = zipfile.ZipFile("examples/welcome.zvd")
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
+    for info in source.infolist():
+        data = source.read(info.filename)
+        if info.filename == "contents.xml":
+            data = data.replace(b'<timescale type="standard"/>', b'<timescale type="taskmanagement"/>')
+            assert b"taskmanagement" in data
+        out.writestr(info, data)
+    state = {"QXOutlineDisabledColumns": ["picture", "comment", "attachment", "icons", "start", "end",
+                                          "completion", "resources"],
+             "QXOutlineColumnsWidth": {"title": 200.0, "priority": 100.0}}
+    out.writestr("ui-state.plist", plistlib.dumps(state))
+PY
+
+. "$(dirname "$0")/session-support.sh"
+
+"$program" "$work/tasks.zvd" &
+first=$!
+window=$(window_named "tasks.zvd") || fail "no window"
+sleep 2
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+# Ctrl+Alt+6: the outline layout.
+xdotool key --window "$window" ctrl+alt+6
+sleep 1.5
+
+# The rows are painted in the root branch's level colour: the first window row and column showing it give the
+# outline's first row and left edge.
+"$shot" "$window" --find f2f5fa 2 >/dev/null || fail "the rows do not show their level colour"
+# The smallest extent from the window's top-left corner that holds the colour, along one axis.
+edge() {
+    low=0
+    high=1200
+    while [ $((high - low)) -gt 1 ]; do
+        mid=$(((low + high) / 2))
+        if [ "$1" = x ]; then area="0 0 $mid 1200"; else area="0 0 1200 $mid"; fi
+        if "$shot" "$window" --find f2f5fa 2 $area >/dev/null; then high=$mid; else low=$mid; fi
+    done
+    echo "$low"
+}
+left=$(edge x)
+top=$(edge y)
+# Title 200 points and the intercell space of 3 points; the middle of the 100-point priority cell.
+x=$((left + 203 + 50))
+y=$((top + 8))
+echo "first row from y=$top, outline from x=$left, priority cell at $x,$y"
+
+xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort > "$work/before"
+xdotool mousemove --window "$window" "$x" "$y" click 1
+sleep 1
+menu=$(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort | comm -13 "$work/before" - | head -n 1)
+[ -n "$menu" ] || fail "no pop-up menu opened over the priority cell"
+eval "$(xdotool getwindowgeometry --shell "$menu")"
+echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
+# Three items, High the last: a point in the lowest sixth of the menu.
+xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT - HEIGHT / 6))" click 1
+sleep 1
+xdotool key --window "$window" ctrl+s
+sleep 1.5
+python3 - "$work/tasks.zvd" <<'PY' || fail "the saved document does not hold the chosen priority"
+import re, sys, zipfile
+contents = zipfile.ZipFile(sys.argv[1]).read("contents.xml").decode()
+root = re.search(r'<branch[^>]*level="0"[^>]*>', contents).group(0)
+print(root)
+sys.exit(0 if 'priority="1000"' in root else 1)
+PY
+echo "PASS"
