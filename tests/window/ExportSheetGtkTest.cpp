@@ -58,15 +58,7 @@ TEST_F(ExportSheetGtkTest, CtrlEOpensTheSheetAndAClickedTypeExports) {
         GTEST_SKIP() << "pdfinfo missing";
     testsupport::TemporaryFolder folder;
     // The File menu's export item, as the application installs it.
-    auto menu = std::make_shared<Menu>("Main Menu");
-    auto file = menu->addItemWithTitle("File");
-    auto fileMenu = std::make_shared<Menu>("File");
-    file->setSubmenu(fileMenu);
-    auto item = fileMenu->addItemWithTitle("Export...", "export:");
-    item->setKeyEquivalent("e");
-    item->setKeyEquivalentModifierMask(CommandKeyMask);
-    item->setTag(-1);
-    Application::shared().setMainMenu(menu);
+    windowtest::installMenuItem("File", "Export...", "export:", "e")->setTag(-1);
     // The native file chooser stands in for nothing here: the file is named by script; alerts answer "No".
     Application::shared().setModalResponder([&](Window& window) -> std::optional<int64_t> {
         if (dynamic_cast<OpenPanel*>(&window))

@@ -65,16 +65,7 @@ public:
 class MapEditingGtkTest : public windowtest::GtkWindowTest {
 protected:
     // The Edit menu's Undo, as the application installs it.
-    void installUndoMenu() {
-        auto menu = std::make_shared<Menu>("Main Menu");
-        auto edit = menu->addItemWithTitle("Edit");
-        auto editMenu = std::make_shared<Menu>("Edit");
-        edit->setSubmenu(editMenu);
-        auto item = editMenu->addItemWithTitle("Undo", "undo:");
-        item->setKeyEquivalent("z");
-        item->setKeyEquivalentModifierMask(CommandKeyMask);
-        Application::shared().setMainMenu(menu);
-    }
+    void installUndoMenu() { windowtest::installMenuItem("Edit", "Undo", "undo:", "z"); }
     // The middle of a branch's title on the screen.
     std::optional<Point> screenPointOf(Window& window, QXMindMapView& view, QXBranchNode* branch) {
         QXLayoutContext* context = view.layoutContext();

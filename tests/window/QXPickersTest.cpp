@@ -133,8 +133,9 @@ TEST(QXPickersTest, GridsTakeTheirShapeFromTheListAndTheVariant) {
         EXPECT_EQ(c.grid->mode(), platform::MatrixMode::Highlight) << c.name;
         for (const auto& cell : c.grid->cells()) {
             EXPECT_TRUE(cell->isEnabled()) << c.name;
-            if (cell->image())
+            if (cell->image()) {
                 EXPECT_EQ(cell->image()->size(), c.cell) << c.name;
+            }
         }
     }
     // The cells carry what their command needs: frame types, positions, style values.

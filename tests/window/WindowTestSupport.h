@@ -3,6 +3,8 @@
 #include "document/QXDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
@@ -51,6 +53,20 @@ struct OpenWindow {
 #include <cstdlib>
 
 namespace windowtest {
+
+// A main menu of one item with Command and a key, in a menu of that title, as the application installs it.
+inline std::shared_ptr<platform::MenuItem> installMenuItem(const std::string& menuTitle, const std::string& title,
+                                                          const std::string& action, const std::string& key) {
+    auto menu = std::make_shared<platform::Menu>("Main Menu");
+    auto top = menu->addItemWithTitle(menuTitle);
+    auto submenu = std::make_shared<platform::Menu>(menuTitle);
+    top->setSubmenu(submenu);
+    auto item = submenu->addItemWithTitle(title, action);
+    item->setKeyEquivalent(key);
+    item->setKeyEquivalentModifierMask(platform::CommandKeyMask);
+    platform::Application::shared().setMainMenu(menu);
+    return item;
+}
 
 // A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
 class GtkWindowTest : public ::testing::Test {
