@@ -8,6 +8,7 @@
 #include "utilities/HSBroadcaster.h"
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -140,13 +141,28 @@ void QXBranchNode::setPriority(int64_t priority) {
     notifyPropertyChange("priority");
 }
 
+// A task is made on first demand in a project document. Making it announces the task's attach before it is
+// stored here, so a reader woken by that announcement gets no task rather than making another one.
 std::shared_ptr<QXNode> QXBranchNode::task() {
-    if (!m_task && isProjectDocument())
-        if (auto made = QXProjectGlue::installed().makeTask(*this)) {
-            m_task = made;
-            m_task->setParentNode(this);
-            observeTask(true);
-        }
+    static thread_local std::set<const QXBranchNode*> making;
+    if (m_task || making.contains(this) || !isProjectDocument())
+        return m_task;
+    struct Making {
+        std::set<const QXBranchNode*>& set;
+        const QXBranchNode* branch;
+        ~Making() { set.erase(branch); }
+    };
+    std::shared_ptr<QXNode> made;
+    {
+        making.insert(this);
+        Making guard{making, this};
+        made = QXProjectGlue::installed().makeTask(*this);
+    }
+    if (made && !m_task) {
+        m_task = made;
+        m_task->setParentNode(this);
+        observeTask(true);
+    }
     return m_task;
 }
 

@@ -422,19 +422,32 @@ void QXBranchNode::setBranches(const std::vector<std::shared_ptr<QXBranchNode>>&
     notifyPropertyChange("branches");
 }
 
+// The mind map deals its main branches to the sides again after a change of them: the sides go back to none here
+// and the next layout deals them, without undo. The sides of before are given back when the change is undone, so
+// undoing an insertion restores the map as it was.
 void QXBranchNode::invalidateLeftRightAssignments() {
     QXDocumentNode* document = documentNode();
     if (m_level != 0 || m_branches.empty() || !document)
         return;
+    static const std::string key = "branch.layout.type";
     platform::UndoManager* undo = document->undoManager();
     const bool disable = undo && undo->isUndoRegistrationEnabled();
     if (disable)
         undo->disableUndoRegistration();
     auto sheet = document->layoutForName("mindmap")->styleSheet();
-    for (const auto& node : m_branches)
-        sheet->styleForNode(node.get())->setBranchLayoutType(0);
+    std::vector<std::pair<std::shared_ptr<QXStyleNode>, std::optional<QXStyleValue>>> sides;
+    for (const auto& node : m_branches) {
+        auto style = sheet->styleForNode(node.get());
+        const QXStyleValue* own = style->_attribute(key);
+        sides.emplace_back(style, own ? std::optional<QXStyleValue>(*own) : std::nullopt);
+        style->setBranchLayoutType(0);
+    }
     if (disable)
         undo->enableUndoRegistration();
+    registerUndo("_sides", this, [sides](QXBranchNode&) {
+        for (const auto& [style, value] : sides)
+            style->setValueForAttribute(value, key);
+    });
 }
 
 // --- Navigation ---

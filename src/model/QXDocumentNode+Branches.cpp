@@ -9,6 +9,8 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXPictureNode.h"
 #include "model/QXProjectGlue.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
 #include "platform/graphics/Image.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/ICO.h"
@@ -166,12 +168,33 @@ void QXDocumentNode::setBranches(const std::vector<std::shared_ptr<QXBranchNode>
     notifyPropertyChange("rootBranches");
 }
 
+// A branch that becomes a root has its main branches dealt to the sides by the next layout, without undo: the
+// sides they have now are given back when the change is undone.
+static void rememberSidesOfRoot(QXDocumentNode& document, QXBranchNode& root) {
+    static const std::string key = "branch.layout.type";
+    auto layout = document.layoutForName("mindmap");
+    if (root.branches().empty() || !layout)
+        return;
+    auto sheet = layout->styleSheet();
+    std::vector<std::pair<std::shared_ptr<QXStyleNode>, std::optional<QXStyleValue>>> sides;
+    for (const auto& node : root.branches()) {
+        auto style = sheet->styleForNode(node.get());
+        const QXStyleValue* own = style->_attribute(key);
+        sides.emplace_back(style, own ? std::optional<QXStyleValue>(*own) : std::nullopt);
+    }
+    document.registerUndo("_sides", &document, [sides](QXDocumentNode&) {
+        for (const auto& [style, value] : sides)
+            style->setValueForAttribute(value, key);
+    });
+}
+
 void QXDocumentNode::addRootBranch(const std::shared_ptr<QXBranchNode>& branch) {
     if (!branch)
         return;
     registerUndo("_addBranches", this, [old = m_branches](QXDocumentNode& document) { document.setBranches(old); });
     m_branches.push_back(branch);
     branch->setParentNode(this);
+    rememberSidesOfRoot(*this, *branch);
     notifyPropertyChange("rootBranches");
 }
 
@@ -183,6 +206,7 @@ void QXDocumentNode::insertRootBranchAtIndex(const std::shared_ptr<QXBranchNode>
         index = static_cast<int64_t>(m_branches.size());
     m_branches.insert(m_branches.begin() + index, branch);
     branch->setParentNode(this);
+    rememberSidesOfRoot(*this, *branch);
     notifyPropertyChange("rootBranches");
 }
 

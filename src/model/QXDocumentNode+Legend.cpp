@@ -1,6 +1,8 @@
 // The legend, the citations and the bibliography sources: lists kept in package parts of their own, read on
 // first use and written by zipData inside the frame
-//     <HLDocument3><container OId="{new id}" Owner.ref="{document id}"><list.list>items</list.list></container>
+//     <HLDocument3><container OId="{id}" Owner.ref="{document id}"><list.list>items</list.list></container>
+// The container keeps the id its part was read with (or the one made at its first write), so saving again
+// writes the same part.
 // A list becomes "made" only by reading its part, so an item added before the first read never hides the
 // items stored in the package.
 #include "model/QXDocumentNode.h"
@@ -32,17 +34,30 @@ constexpr Frame CitationsFrame = {"citations", "citations", "citations.list",
 constexpr Frame BibliographyFrame = {"bibliographysources", "bibliographysources", "bibliographysources.list",
                                      "/HLDocument3/bibliographysources/bibliographysources.list/source"};
 
+// The container id the part holds now (as read, or as last written), so that saving again writes the same part; a
+// new one for a part not written yet.
+std::string frameId(const QXDocumentNode& document, const Frame& frame) {
+    if (auto data = document.dataNamed(std::string(frame.part) + ".xml")) {
+        auto xml = platform::XMLDocument::withData(*data);
+        auto root = xml ? xml.rootElement() : platform::XMLElement();
+        for (const auto& child : root ? root.elementsForName(frame.container) : std::vector<platform::XMLElement>())
+            if (auto id = child.attributeValue("OId"); id && !id->empty())
+                return *id;
+    }
+    return bracketedUUID();
+}
+
 // The part's document with every item's element in order; null without items. Items without an element are
 // skipped.
 template <class Node>
-platform::XMLDocument frameDocument(const Frame& frame, const std::string& ownerId,
+platform::XMLDocument frameDocument(const QXDocumentNode& document, const Frame& frame,
                                     const std::optional<std::vector<std::shared_ptr<Node>>>& items) {
     if (!items || items->empty())
         return {};
     platform::XMLElement root("HLDocument3");
     platform::XMLElement container(frame.container);
-    container.setAttribute("OId", bracketedUUID());
-    container.setAttribute("Owner.ref", ownerId);
+    container.setAttribute("OId", frameId(document, frame));
+    container.setAttribute("Owner.ref", document.uniqueId());
     platform::XMLElement list(frame.list);
     for (const auto& item : *items)
         if (platform::XMLElement element = item->XMLElement())
@@ -167,7 +182,7 @@ std::vector<std::shared_ptr<QXLegendNode>> QXDocumentNode::legend() {
 }
 
 platform::XMLDocument QXDocumentNode::legendXML() const {
-    return frameDocument(LegendFrame, uniqueId(), m_legendItems);
+    return frameDocument(*this, LegendFrame, m_legendItems);
 }
 
 void QXDocumentNode::setLegend(const std::vector<std::shared_ptr<QXLegendNode>>& items) {
@@ -234,7 +249,7 @@ std::vector<std::shared_ptr<QXCitationNode>> QXDocumentNode::citations() {
 }
 
 platform::XMLDocument QXDocumentNode::citationsXML() const {
-    return frameDocument(CitationsFrame, uniqueId(), m_citationItems);
+    return frameDocument(*this, CitationsFrame, m_citationItems);
 }
 
 void QXDocumentNode::setCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items) {
@@ -313,7 +328,7 @@ std::vector<std::shared_ptr<QXBibliographySourceNode>> QXDocumentNode::bibliogra
 }
 
 platform::XMLDocument QXDocumentNode::bibliographySourcesXML() const {
-    return frameDocument(BibliographyFrame, uniqueId(), m_bibliographyItems);
+    return frameDocument(*this, BibliographyFrame, m_bibliographyItems);
 }
 
 void QXDocumentNode::setBibliographySources(const std::vector<std::shared_ptr<QXBibliographySourceNode>>& items) {

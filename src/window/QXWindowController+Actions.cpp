@@ -291,23 +291,43 @@ void QXWindowController::toggleInspector(int64_t type) {
     layoutDocumentViews();
 }
 
+// Zoom by layout: the outline has none; the Gantt chart zooms its time scale but has no actual size; the print
+// layout fits or shows its pages at actual size and does not step; the map layouts zoom their scroll view.
+QXDocumentView* QXWindowController::zoomingView() {
+    if (m_documentLayout == QXLayoutGantt)
+        return dynamic_cast<QXDocumentView*>(ganttMapView().get());
+    return documentViewInterface();
+}
+
 void QXWindowController::fitToScreen() {
-    if (auto* view = documentViewInterface())
+    if (m_documentLayout == QXLayoutOutline)
+        return;
+    if (m_documentLayout == QXLayoutPrint)
+        printScaleToFitPages();
+    else if (auto* view = zoomingView())
         view->fitToScreen();
 }
 
 void QXWindowController::actualSize() {
-    if (auto* view = documentViewInterface())
+    if (m_documentLayout == QXLayoutOutline || m_documentLayout == QXLayoutGantt)
+        return;
+    if (m_documentLayout == QXLayoutPrint)
+        printActualSize();
+    else if (auto* view = zoomingView())
         view->actualSize();
 }
 
 void QXWindowController::zoomIn() {
-    if (auto* view = documentViewInterface())
+    if (m_documentLayout == QXLayoutOutline || m_documentLayout == QXLayoutPrint)
+        return;
+    if (auto* view = zoomingView())
         view->zoomIn();
 }
 
 void QXWindowController::zoomOut() {
-    if (auto* view = documentViewInterface())
+    if (m_documentLayout == QXLayoutOutline || m_documentLayout == QXLayoutPrint)
+        return;
+    if (auto* view = zoomingView())
         view->zoomOut();
 }
 

@@ -1,6 +1,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
 #include "document/QXDocument.h"
+#include "inspectors/QXTextNoteInspector.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
@@ -195,14 +196,38 @@ std::shared_ptr<QXReferenceNode> QXWindowController::addTextNoteWithString(const
         return nullptr;
     auto note = branch->addTextnote();
     note->setTextString(text);
+    openTextNoteEditorLater(note);
+    return note;
+}
+
+void QXWindowController::openTextNoteEditorLater(const std::shared_ptr<QXReferenceNode>& note) {
+    std::weak_ptr<QXReferenceNode> weak = note;
     platform::RunLoop::main().performAfterDelay(
         this,
-        [this] {
-            setTextNoteVisible(true);
-            performLayoutDocumentViews();
+        [this, weak] {
+            if (auto made = weak.lock())
+                openTextNoteEditorWithReference(made);
         },
         0);
-    return note;
+}
+
+void QXWindowController::openTextNoteEditorWithReference(const std::shared_ptr<QXReferenceNode>& reference) {
+    if (!reference || reference->type() != QXReferenceTextNote)
+        return;
+    if (auto* editor = dynamic_cast<QXTextNoteInspector*>(&textNoteEditor())) {
+        editor->updateSelection();
+        const auto notes = editor->notes();
+        for (size_t index = 0; index < notes.size(); ++index)
+            if (notes[index].get() == reference.get())
+                editor->editNoteAtIndex(index);
+    }
+    if (!isTextNoteVisible()) {
+        setTextNoteVisible(true);
+        layoutDocumentViews(true);
+    }
+    // The note is there to be written: its text takes the keyboard.
+    if (auto* text = textNoteEditor().textView(); text && isWindowLoaded() && text->window() == window().get())
+        window()->makeFirstResponder(text);
 }
 
 std::shared_ptr<QXReferenceNode> QXWindowController::attachHyperlink(const std::string& typed, const std::string& label) {

@@ -3,6 +3,7 @@
 #include "media/QXAttachToolsController.h"
 #include "media/QXCaptureController.h"
 #include "media/QXCaptureToolsController.h"
+#include "model/QXReferenceNode.h"
 #include "platform/ui/Window.h"
 
 QXCaptureController& QXWindowController::captureController() {
@@ -15,11 +16,11 @@ platform::Window* QXWindowController::captureWindow() {
     return isWindowLoaded() ? window().get() : nullptr;
 }
 
-// The new note opens in the window's note editor.
+// The new note opens in the window's note editor on the next pass, once the views know it.
 std::shared_ptr<QXNode> QXWindowController::addTextNoteWithText(const platform::AttributedString& text) {
     auto note = QXCaptureTarget::addTextNoteWithText(text);
-    if (note)
-        showTextEditor();
+    if (auto reference = std::dynamic_pointer_cast<QXReferenceNode>(note))
+        openTextNoteEditorLater(reference);
     return note;
 }
 

@@ -543,5 +543,6 @@ void QXWindowController::registerEditingActions() {
     registerAttachmentActions();
     registerProjectActions();
     registerStatisticActions();
+    registerPickerActions();
     setActionHandler("toggleBrainStorm:", [this](auto*) { toggleBrainStorm(); });
 }

@@ -308,6 +308,7 @@ void QXWindowController::cleanup() {
         m_printingView->setController(nullptr);
     m_printingView.reset();
     m_documentPrintView.reset();
+    dropPickers();
     m_documentLayout = QXLayoutNotChosen;
 }
 

@@ -26,6 +26,7 @@
 #include <vector>
 
 namespace platform {
+class Matrix;
 class Menu;
 class MenuItem;
 class UserInterfaceItem;
@@ -36,6 +37,9 @@ class Window;
 } // namespace platform
 
 class QXAttachToolsController;
+class QXBackgroundInspector;
+class QXIconsPopoverController;
+class QXPopoverController;
 class QXBranchNode;
 class QXFilterNode;
 class QXCommentNode;
@@ -381,6 +385,10 @@ public:
     // Gives the selected branch a comment when it has none and opens it as a note, its text selected.
     void addComment();
     std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text) override;
+    // Shows the note pane editing that text note (other references are ignored).
+    void openTextNoteEditorWithReference(const std::shared_ptr<QXReferenceNode>& reference);
+    // The same on the next pass of the run loop, when the views know the note.
+    void openTextNoteEditorLater(const std::shared_ptr<QXReferenceNode>& note);
     void addHyperlinkAttachmentWithURL(const std::string& url);
     // A hyperlink as typed (scheme added when missing) attached to the selected branch; null when it is empty.
     std::shared_ptr<QXReferenceNode> attachHyperlink(const std::string& link, const std::string& label);
@@ -413,6 +421,66 @@ public:
     void showStatistic(platform::UserInterfaceItem* sender);
     void loadCustomStyle();
     void openStylePanelDidEnd(const std::string& path);
+
+    // Style and shape pickers (QXWindowController+Pickers.cpp). Each grid answers null when its list cannot be
+    // read. Columns or rows of -1 are derived from the other count and the list's length; a cell size of zero is
+    // 64 x 48 and a negative spacing 6.
+    std::shared_ptr<platform::Matrix> documentStylesViewColRowSpacingIconSize(int64_t columns, int64_t rows,
+                                                                              double spacing, platform::Size size);
+    std::shared_ptr<platform::Matrix> branchShapesViewForRoot(bool root, int64_t columns, int64_t rows,
+                                                              double spacing, platform::Size size);
+    std::shared_ptr<platform::Matrix> taskShapesViewForSum(bool sum, int64_t columns, int64_t rows, double spacing,
+                                                           platform::Size size);
+    std::shared_ptr<platform::Matrix> connectionStylesViewColRowSpacingIconSize(int64_t columns, int64_t rows,
+                                                                                double spacing, platform::Size size);
+    std::shared_ptr<platform::Matrix> documentStylesView();
+    std::shared_ptr<platform::Matrix> documentStylesInspectorView();
+    std::shared_ptr<platform::Matrix> branchShapesView();
+    std::shared_ptr<platform::Matrix> rootShapesView();
+    std::shared_ptr<platform::Matrix> branchShapesInspectorView(bool root);
+    std::shared_ptr<platform::Matrix> standardTaskShapesView();
+    std::shared_ptr<platform::Matrix> summaryTaskShapesView();
+    std::shared_ptr<platform::Matrix> taskShapesInspectorView(bool sum);
+    std::shared_ptr<platform::Matrix> connectionStylesInspectorView();
+    // Made once and kept.
+    std::shared_ptr<platform::Matrix> colorStylesView();
+    // The popovers of the pickers, shown next to the sender (a view, a toolbar item; a menu item or key points at
+    // the selected branch).
+    void showDocumentStyles(platform::UserInterfaceItem* sender);
+    void showBranchShapes(platform::UserInterfaceItem* sender);
+    void showRootShape(platform::UserInterfaceItem* sender);
+    void showColorStyles(platform::UserInterfaceItem* sender);
+    void fillBackgroundPattern(platform::UserInterfaceItem* sender);
+    void showIcons(platform::UserInterfaceItem* sender);
+    // The icons popover next to a rectangle of a view (the whole view when the rectangle is empty).
+    void showIconsForView(platform::View& view, const platform::Rect& rect, QXSelection::Ptr selection = nullptr);
+    // Applying a choice by its position in the list; positions outside it do nothing.
+    void switchDocumentStyle(int64_t index);
+    void switchColorStyle(int64_t index);
+    // The popover controllers made so far (null before first use): the document styles per layout number.
+    QXPopoverController* documentStylesController(int layout) const;
+    QXPopoverController* branchShapeController() const;
+    QXPopoverController* rootShapeController() const;
+    QXPopoverController* standardTaskShapeController() const;
+    QXPopoverController* summaryTaskShapeController() const;
+    QXPopoverController* colorStylesController() const;
+    QXIconsPopoverController* iconsController() const { return m_iconsController.get(); }
+    QXBackgroundInspector* backgroundInspector() const { return m_backgroundInspector.get(); }
+
+private:
+    void registerPickerActions();
+    // Closes and drops the pickers' popovers and grids.
+    void dropPickers();
+    // Shows the popover of a grid next to the sender; false when there is nothing to show it next to.
+    bool showPickerPopover(QXPopoverController& popover, platform::UserInterfaceItem* sender);
+    // Where a picker opened by a toolbar item or a menu points.
+    std::optional<std::pair<platform::View*, platform::Rect>> pickerAnchor(platform::UserInterfaceItem* sender);
+    std::map<int, std::shared_ptr<QXPopoverController>> m_stylesControllers;
+    std::shared_ptr<QXPopoverController> m_branchShapeController, m_rootShapeController, m_stdTaskShapeController,
+        m_sumTaskShapeController, m_colorStylesController;
+    std::shared_ptr<platform::Matrix> m_colorStylesMatrix;
+    std::shared_ptr<QXIconsPopoverController> m_iconsController;
+    std::shared_ptr<QXBackgroundInspector> m_backgroundInspector;
 
 private:
     void registerEditingActions();
@@ -483,6 +551,8 @@ protected:
 
 private:
     void registerActions();
+    // The view the zoom commands act on: the Gantt chart in the Gantt layout, else the document view.
+    QXDocumentView* zoomingView();
     void registerExportActions();
     bool checkRootBranches();
     std::string chooseSaveFile(const std::vector<std::string>& types, const std::string& folderKey,

@@ -345,7 +345,7 @@ TEST_F(QXBranchNodeTest, LevelsCountOnBelowADetachedBranch) {
     EXPECT_EQ(c->level(), 3);
 }
 
-TEST_F(QXBranchNodeTest, MainBranchSidesResetWithoutUndo) {
+TEST_F(QXBranchNodeTest, MainBranchSidesResetAndComeBackWithUndo) {
     auto root = tree("ab");
     auto sheet = document->layoutForName("mindmap")->styleSheet();
     auto side = [&](const std::shared_ptr<QXBranchNode>& branch) {
@@ -362,7 +362,7 @@ TEST_F(QXBranchNodeTest, MainBranchSidesResetWithoutUndo) {
     root->insertBranchAtIndex(std::make_shared<QXBranchNode>(), -1);
     EXPECT_EQ(side(a), 0);
     undoStep();
-    EXPECT_EQ(side(a), 0);
+    EXPECT_EQ(side(a), 2);
     EXPECT_EQ(side(b), 0);
 }
 

@@ -95,7 +95,7 @@ TEST_F(ListsTest, SkipsElementsTheFrameDoesNotSelectAndUnreadableParts) {
     EXPECT_EQ(entry(save(*empty), "legend.xml"), "<none>");
 }
 
-TEST_F(ListsTest, WritesTheFrameWithANewObjectIdEachSave) {
+TEST_F(ListsTest, WritesTheFrameWithTheSameObjectIdEachSave) {
     auto document = openWith({});
     document->addLegendItemWithTypeToIndex(QXLegendNode::QXLegendNodeColor, 0);
     auto first = XMLElement::withXMLString(entry(save(*document), "legend.xml"));
@@ -103,7 +103,7 @@ TEST_F(ListsTest, WritesTheFrameWithANewObjectIdEachSave) {
     ASSERT_TRUE(first && second);
     auto container = [](const XMLElement& root) { return root.firstElementForName("legend"); };
     EXPECT_EQ(first.name(), "HLDocument3");
-    EXPECT_NE(*container(first).attributeValue("OId"), *container(second).attributeValue("OId"));
+    EXPECT_EQ(*container(first).attributeValue("OId"), *container(second).attributeValue("OId"));
     EXPECT_EQ(*container(first).attributeValue("Owner.ref"), "{D0C}");
     EXPECT_EQ(*container(second).attributeValue("Owner.ref"), "{D0C}");
     EXPECT_EQ(container(first).firstElementForName("legendlist.list").XMLString(),

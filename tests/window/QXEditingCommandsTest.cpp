@@ -45,19 +45,15 @@ std::string shapes(const std::vector<std::shared_ptr<QXBranchNode>>& branches) {
     return text;
 }
 
-// The XML parts of the saved package, "contents.xml" without its time of saving; "legend.xml" is left out, as
-// its writer gives the legend frame a new identifier on every save, and so are the sides the mind-map layout
-// deals its main branches ("branch.layout.type"), which it balances again after every change.
+// The XML parts of the saved package, "contents.xml" without its time of saving, and without the empty styles
+// that styles of removed branches leave.
 std::string saved(QXWindowController& controller) {
     auto archive = HSZipArchive::withData(*controller.documentNode()->zipData());
     std::string text;
     for (const auto& name : archive->filePathsByFileExtension("xml")) {
-        if (name == "legend.xml")
-            continue;
         std::string part = archive->dataByPath(name)->string();
         if (size_t at = part.find(" modified=\""); at != std::string::npos)
             part.erase(at, part.find('"', at + 11) + 1 - at);
-        part = std::regex_replace(part, std::regex(R"(<a n="branch.layout.type" v="\d+"/>)"), "");
         part = std::regex_replace(part, std::regex(R"(<style ref="[^"]*"></style>)"), "");
         text += name + "\n" + part;
     }

@@ -3,6 +3,8 @@
 #include "document/QXDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
@@ -72,17 +74,22 @@ inline void dragOnScreen(platform::Point from, platform::Point to) {
     std::system(script.c_str());
 }
 
-// The Edit menu's Undo with its key, as the application installs it.
-inline void installUndoMenu() {
+// A main menu of one item with Command and a key, in a menu of that title, as the application installs it.
+inline std::shared_ptr<platform::MenuItem> installMenuItem(const std::string& menuTitle, const std::string& title,
+                                                          const std::string& action, const std::string& key) {
     auto menu = std::make_shared<platform::Menu>("Main Menu");
-    auto edit = menu->addItemWithTitle("Edit");
-    auto editMenu = std::make_shared<platform::Menu>("Edit");
-    edit->setSubmenu(editMenu);
-    auto item = editMenu->addItemWithTitle("Undo", "undo:");
-    item->setKeyEquivalent("z");
+    auto top = menu->addItemWithTitle(menuTitle);
+    auto submenu = std::make_shared<platform::Menu>(menuTitle);
+    top->setSubmenu(submenu);
+    auto item = submenu->addItemWithTitle(title, action);
+    item->setKeyEquivalent(key);
     item->setKeyEquivalentModifierMask(platform::CommandKeyMask);
     platform::Application::shared().setMainMenu(menu);
+    return item;
 }
+
+// The Edit menu's Undo with its key, as the application installs it.
+inline void installUndoMenu() { installMenuItem("Edit", "Undo", "undo:", "z"); }
 
 // A test of real GTK windows on the virtual display of run-under-xvfb.sh; skipped elsewhere.
 class GtkWindowTest : public ::testing::Test {

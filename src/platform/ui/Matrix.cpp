@@ -3,6 +3,9 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ControlDrawing.h"
+#include "platform/ui/KeyCodes.h"
+#include "platform/ui/Window.h"
 
 #include <cmath>
 
@@ -149,7 +152,13 @@ void Matrix::mouseDown(const Event& event) {
     });
     if (m_mode != MatrixMode::List)
         cell->setHighlighted(false);
-    if (!released)
+    if (released)
+        clickCell(row, column);
+}
+
+void Matrix::clickCell(int64_t row, int64_t column) {
+    auto cell = cellAtRowColumn(row, column);
+    if (!cell || !cell->isEnabled())
         return;
     if (m_mode == MatrixMode::Highlight || m_mode == MatrixMode::Track)
         cell->setNextState();
@@ -158,6 +167,58 @@ void Matrix::mouseDown(const Event& event) {
         Application::shared().sendAction(cell->action(), cell->target().get(), cell.get());
     else
         sendAction();
+}
+
+void Matrix::keyDown(const Event& event) {
+    const uint16_t key = event.keyCode();
+    const bool click = key == keycode::Return || key == keycode::KeypadEnter || key == keycode::Space;
+    int64_t dr = 0, dc = 0;
+    if (key == keycode::LeftArrow)
+        dc = -1;
+    else if (key == keycode::RightArrow)
+        dc = 1;
+    else if (key == keycode::UpArrow)
+        dr = -1;
+    else if (key == keycode::DownArrow)
+        dr = 1;
+    if (!isEnabled() || m_cells.empty() || (!click && dr == 0 && dc == 0)) {
+        Control::keyDown(event);
+        return;
+    }
+    if (click) {
+        if (selectedCell())
+            clickCell(m_selectedRow, m_selectedColumn);
+        return;
+    }
+    // Reading order: left and right run on across rows; up and down stay in the column.
+    if (!selectedCell()) {
+        becomeFirstResponder();
+        return;
+    }
+    const int64_t count = m_rows * m_columns;
+    const int64_t step = dc != 0 ? dc : dr * m_columns;
+    for (int64_t next = m_selectedRow * m_columns + m_selectedColumn + step; next >= 0 && next < count; next += step)
+        if (m_cells[size_t(next)]->isEnabled()) {
+            selectCellAtRowColumn(next / m_columns, next % m_columns);
+            return;
+        }
+}
+
+bool Matrix::becomeFirstResponder() {
+    if (!selectedCell())
+        for (int64_t i = 0; i < int64_t(m_cells.size()); ++i)
+            if (m_cells[size_t(i)]->isEnabled()) {
+                m_selectedRow = i / m_columns;
+                m_selectedColumn = i % m_columns;
+                break;
+            }
+    setNeedsDisplay(true);
+    return true;
+}
+
+bool Matrix::resignFirstResponder() {
+    setNeedsDisplay(true);
+    return true;
 }
 
 void Matrix::drawRect(const Rect& dirtyRect) {
@@ -173,6 +234,13 @@ void Matrix::drawRect(const Rect& dirtyRect) {
             }
             cell->drawWithFrame(frame, *this);
         }
+    if (auto* w = window(); w && w->firstResponder() == this && selectedCell()) {
+        Rect frame = cellFrameAtRowColumn(m_selectedRow, m_selectedColumn);
+        BezierPath ring = BezierPath::withRect(frame.insetBy(1, 1));
+        ring.setLineWidth(2);
+        controlLook::accent().setStroke();
+        ring.stroke();
+    }
 }
 
 } // namespace platform

@@ -10,7 +10,9 @@ enum class MatrixMode { Radio, Highlight, List, Track };
 
 // A grid of cells made from a prototype, in rows from the top. In radio mode exactly one cell is on (or
 // none, when empty selection is allowed); in highlight mode a click toggles the cell's state; in list
-// mode a click selects. A click sends the cell's own action, else the matrix's.
+// mode a click selects. A click sends the cell's own action, else the matrix's. From the keyboard, the arrow keys
+// move the selected cell among the enabled ones and Return, Enter or Space click it; while the matrix is first
+// responder its selected cell is ringed.
 class Matrix : public Control {
 public:
     Matrix(Rect frame, MatrixMode mode, std::shared_ptr<Cell> prototype, int64_t rows, int64_t columns);
@@ -47,10 +49,15 @@ public:
 
     bool isFlipped() const override { return true; }
     void mouseDown(const Event& event) override;
+    void keyDown(const Event& event) override;
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
     void drawRect(const Rect& dirtyRect) override;
 
 private:
     std::shared_ptr<Cell> makeCell() const;
+    // What a click on the cell does once the mouse is released over it.
+    void clickCell(int64_t row, int64_t column);
 
     MatrixMode m_mode;
     std::shared_ptr<Cell> m_prototype;

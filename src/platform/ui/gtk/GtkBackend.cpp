@@ -1368,6 +1368,20 @@ std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point 
     return Point{rootX + sx + inWindow.x + point.x, rootY + sy + inWindow.y + (window.frame().height() - point.y)};
 }
 
+std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const std::string& identifier) {
+    auto* native = nativeOf(window);
+    GtkWidget* button = native ? native->chrome().toolButton(identifier) : nullptr;
+    auto origin = native ? screenPointOfWindowPoint(window, {0, window.frame().height()}) : std::nullopt;
+    if (!button || !origin)
+        return std::nullopt;
+    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(button)) / 2,
+                                                  float(gtk_widget_get_height(button)) / 2),
+                     inArea;
+    if (!gtk_widget_compute_point(button, native->area(), &middle, &inArea))
+        return std::nullopt;
+    return Point{origin->x + inArea.x, origin->y + inArea.y};
+}
+
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {
     auto topLeft = screenPointOfWindowPoint(window, {0, window.frame().height()});
     if (!topLeft)

@@ -88,6 +88,8 @@ public:
     // Where a window location (base coordinates) lies on the X screen (y-down from its top-left); none
     // when the window is not shown on an X display.
     std::optional<Point> screenPointOfWindowPoint(Window& window, Point point);
+    // The middle of a toolbar item's button in the window's header bar on the X screen; none when not shown.
+    std::optional<Point> screenPointOfToolbarItem(Window& window, const std::string& identifier);
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);

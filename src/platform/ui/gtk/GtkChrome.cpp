@@ -239,6 +239,13 @@ void GtkChrome::sync() {
     }
 }
 
+GtkWidget* GtkChrome::toolButton(const std::string& identifier) const {
+    for (const auto& entry : m_toolEntries)
+        if (auto item = entry.item.lock(); item && item->itemIdentifier() == identifier)
+            return entry.button;
+    return nullptr;
+}
+
 void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
     auto* self = static_cast<GtkChrome*>(data);
     for (auto& entry : self->m_menuEntries) {

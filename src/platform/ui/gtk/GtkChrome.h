@@ -28,6 +28,8 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
+    // The header-bar button of the toolbar item with that identifier; null when it shows none.
+    GtkWidget* toolButton(const std::string& identifier) const;
 
 private:
     struct MenuEntry {
