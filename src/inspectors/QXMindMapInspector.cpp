@@ -814,7 +814,10 @@ void QXMindMapInspector::selectionDidChange() {
             m_observed.push_back(node);
         };
         // The print layout shows the style of the layout it prints.
-        if (auto layout = window->documentLayout() == 9 ? window->printedLayoutNode() : window->layoutNode()) {
+        auto layout = window->documentLayout() == 9 ? window->printedLayoutNode() : nullptr;
+        if (!layout)
+            layout = window->layoutNode();
+        if (layout) {
             m_style = layout->style();
             observe(m_style.get());
             if (selection())
