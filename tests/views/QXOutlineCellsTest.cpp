@@ -232,6 +232,8 @@ TEST(QXOutlineCellsTest, HoverRectanglesShowTaskInformationPicturesAndComments) 
         "Resources/field.png");
     commented->addComment();
     f.show(7);
+    // The project's planning and the reloads it causes settle before the mouse moves.
+    platform::RunLoop::main().runFor(1.0);
     f.outline->resetHoverRects();
 
     std::set<std::pair<std::string, std::string>> covered;
