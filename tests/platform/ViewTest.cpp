@@ -222,4 +222,26 @@ TEST_F(ViewDisplayTest, TrackingAreasHearEnterMoveAndExit) {
     EXPECT_EQ(owner.log, (std::vector<std::string>{"enter", "move", "exit"}));
 }
 
+TEST_F(ViewDisplayTest, MovingBetweenNeighbouringAreasExitsBeforeItEnters) {
+    struct Owner : Responder {
+        std::vector<std::string> log;
+        void mouseEntered(const Event& e) override { log.push_back("enter " + name(e)); }
+        void mouseExited(const Event& e) override { log.push_back("exit " + name(e)); }
+        std::string name(const Event& e) const { return e.trackingArea() == first ? "first" : "second"; }
+        const TrackingArea* first = nullptr;
+    } owner;
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    auto view = std::make_shared<View>(Rect{0, 0, 100, 100});
+    auto first = std::make_shared<TrackingArea>(Rect{0, 0, 50, 50}, TrackingArea::MouseEnteredAndExited, &owner);
+    auto second = std::make_shared<TrackingArea>(Rect{50, 0, 50, 50}, TrackingArea::MouseEnteredAndExited, &owner);
+    owner.first = first.get();
+    view->addTrackingArea(first);
+    view->addTrackingArea(second);
+    window->contentView()->addSubview(view);
+    for (Point p : {Point{60, 10}, Point{10, 10}, Point{60, 10}})
+        window->sendEvent(Event::mouseEvent(EventType::MouseMoved, p, 0, 0, window.get()));
+    EXPECT_EQ(owner.log, (std::vector<std::string>{"enter second", "exit second", "enter first", "exit first",
+                                                   "enter second"}));
+}
+
 } // namespace

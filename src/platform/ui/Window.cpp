@@ -515,6 +515,8 @@ void Window::updateTrackingAreas(const Event& event) {
             area->owner()->mouseMoved(event);
     }
     m_inside = inside;
+    // Exits first, so an owner moving between neighbouring areas leaves one before it enters the next.
+    std::stable_partition(changes.begin(), changes.end(), [](const auto& change) { return !change.second; });
     for (auto [area, entered] : changes) {
         if (!(area->options() & TrackingArea::MouseEnteredAndExited) || !area->owner())
             continue;
