@@ -217,10 +217,7 @@ std::optional<platform::Event> QXLayoutCell::peekMouseUpOrDrag(const platform::E
         return std::nullopt;
     constexpr EventMask mask =
         eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
-    auto next = Application::shared().nextEventMatchingMask(mask, 0.5);
-    if (next)
-        Application::shared().postEvent(*next, true);
-    return next;
+    return Application::shared().nextEventMatchingMask(mask, 0.5, false);
 }
 
 bool QXLayoutCell::trackFloatingPress(const platform::Event& event) {

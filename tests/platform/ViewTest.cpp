@@ -240,8 +240,8 @@ TEST_F(ViewDisplayTest, MovingBetweenNeighbouringAreasExitsBeforeItEnters) {
     window->contentView()->addSubview(view);
     for (Point p : {Point{60, 10}, Point{10, 10}, Point{60, 10}})
         window->sendEvent(Event::mouseEvent(EventType::MouseMoved, p, 0, 0, window.get()));
-    EXPECT_EQ(owner.log, (std::vector<std::string>{"enter second", "exit second", "enter first", "exit first",
-                                                   "enter second"}));
+    EXPECT_EQ(owner.log,
+              (std::vector<std::string>{"enter second", "exit second", "enter first", "exit first", "enter second"}));
 }
 
 } // namespace

@@ -210,6 +210,75 @@ TEST_F(WindowTest, DragLoopsTakeTheNextMatchingEventFromTheQueue) {
     EXPECT_EQ(left->type(), EventType::KeyDown);
 }
 
+// A display that delivers its scripted input at the first wait for events.
+class ScriptedInputBackend : public Backend {
+public:
+    bool waitForEvents(double) override {
+        if (input.empty())
+            return false;
+        auto delivered = std::exchange(input, {});
+        for (const Event& event : delivered)
+            Application::shared().handleNativeEvent(event);
+        return true;
+    }
+    std::vector<Event> input;
+};
+
+// Logs the input it gets; a press runs a loop that waits for the release only.
+class InputLog : public View {
+public:
+    using View::View;
+    bool acceptsFirstResponder() const override { return true; }
+    void mouseDown(const Event&) override {
+        log.push_back("down");
+        if (peekFirst) {
+            auto peeked =
+                Application::shared().nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseUp), 1, false);
+            log.push_back(peeked ? "peek " + name(*peeked) : "no peek");
+        }
+        if (auto up = window()->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseUp)))
+            log.push_back("loop " + name(*up));
+    }
+    void mouseUp(const Event& e) override { log.push_back("up " + name(e)); }
+    void keyDown(const Event& e) override { log.push_back("key " + e.characters()); }
+    static std::string name(const Event& e) { return std::to_string(int(e.locationInWindow().x)); }
+    std::vector<std::string> log;
+    bool peekFirst = false;
+};
+
+TEST_F(WindowTest, NativeInputThatNoLoopTakesIsRoutedInOrderOnceTheLoopEnds) {
+    auto backend = std::make_unique<ScriptedInputBackend>();
+    ScriptedInputBackend* display = backend.get();
+    auto& app = Application::shared();
+    app.setBackend(std::move(backend));
+    auto window = std::make_shared<Window>(Rect{0, 0, 100, 100}, Window::Titled);
+    auto view = std::make_shared<InputLog>(Rect{0, 0, 100, 100});
+    window->contentView()->addSubview(view);
+    window->makeFirstResponder(view.get());
+    // The key and the second click come while the first press waits for its release.
+    display->input = {Event::keyEvent(EventType::KeyDown, {}, 0, 0, window.get(), "a", "a", false, keycode::A),
+                      Event::mouseEvent(EventType::LeftMouseUp, {1, 1}, 0, 0, window.get()),
+                      Event::mouseEvent(EventType::LeftMouseUp, {2, 2}, 0, 0, window.get())};
+    app.handleNativeEvent(Event::mouseEvent(EventType::LeftMouseDown, {5, 5}, 0, 0, window.get()));
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down", "loop 1"}));
+    // Newer input waits behind what the loop left; then the next pass has nothing more to route.
+    app.handleNativeEvent(Event::keyEvent(EventType::KeyDown, {}, 0, 0, window.get(), "b", "b", false, keycode::B));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down", "loop 1", "key a", "up 2", "key b"}));
+    EXPECT_FALSE(app.nextEventMatchingMask(AnyEventMask, 0));
+
+    // A press that peeks at its release first still finds it; the key is routed on the next pass.
+    view->log.clear();
+    view->peekFirst = true;
+    display->input = {Event::mouseEvent(EventType::LeftMouseUp, {3, 3}, 0, 0, window.get()),
+                      Event::keyEvent(EventType::KeyDown, {}, 0, 0, window.get(), "c", "c", false, keycode::C)};
+    app.handleNativeEvent(Event::mouseEvent(EventType::LeftMouseDown, {5, 5}, 0, 0, window.get()));
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down", "peek 3", "loop 3"}));
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(view->log, (std::vector<std::string>{"down", "peek 3", "loop 3", "key c"}));
+    app.setBackend(nullptr);
+}
+
 } // namespace
 
 namespace {

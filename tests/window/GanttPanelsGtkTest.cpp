@@ -189,10 +189,6 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     Button* done = buttonTitled(sheet, "Done");
     ASSERT_TRUE(done);
     clickOn(*done);
-    // The first real click after typing in the sheet can be taken by the display layer without a release
-    // reaching the button (see the report of this change); a second click is what a user would do.
-    if (!gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 1))
-        clickOn(*done);
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
     const auto before = std::filesystem::last_write_time(path);
     window->makeKeyAndOrderFront();

@@ -53,27 +53,45 @@ void Application::sendEvent(const Event& event) {
 
 void Application::postEvent(const Event& event, bool atStart) {
     if (atStart)
-        m_queue.push_front(event);
+        m_queue.push_front({event, false});
     else
-        m_queue.push_back(event);
+        m_queue.push_back({event, false});
 }
 
 void Application::handleNativeEvent(const Event& event) {
-    if (m_trackingDepth > 0)
-        m_queue.push_back(event);
-    else
-        sendEvent(event);
+    if (m_trackingDepth > 0) {
+        m_queue.push_back({event, true});
+        return;
+    }
+    routeLeftNativeEvents();
+    sendEvent(event);
 }
 
-std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double timeout) {
+void Application::routeLeftNativeEvents() {
+    RunLoop::main().cancelPreviousPerformRequests(&m_queue);
+    while (m_trackingDepth == 0) {
+        auto it = std::find_if(m_queue.begin(), m_queue.end(), [](const QueuedEvent& q) { return q.native; });
+        if (it == m_queue.end())
+            return;
+        Event event = it->event;
+        m_queue.erase(it);
+        sendEvent(event);
+    }
+}
+
+std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double timeout, bool dequeue) {
     auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(std::min(timeout, 1e6));
     ++m_trackingDepth;
     std::optional<Event> found;
     for (;;) {
-        auto it = std::find_if(m_queue.begin(), m_queue.end(), [&](const Event& e) { return e.matches(mask); });
+        auto it =
+            std::find_if(m_queue.begin(), m_queue.end(), [&](const QueuedEvent& q) { return q.event.matches(mask); });
         if (it != m_queue.end()) {
-            found = *it;
-            m_queue.erase(it);
+            found = it->event;
+            if (dequeue)
+                m_queue.erase(it);
+            else
+                std::rotate(m_queue.begin(), it, std::next(it));
             break;
         }
         double remaining = std::chrono::duration<double>(deadline - std::chrono::steady_clock::now()).count();
@@ -81,9 +99,14 @@ std::optional<Event> Application::nextEventMatchingMask(EventMask mask, double t
             break;
     }
     --m_trackingDepth;
+    // Input that arrived during the wait and that no loop takes is routed on the next pass.
+    if (m_trackingDepth == 0 &&
+        std::any_of(m_queue.begin(), m_queue.end(), [](const QueuedEvent& q) { return q.native; }))
+        RunLoop::main().performAfterDelay(
+            &m_queue, [this] { routeLeftNativeEvents(); }, 0);
     if (found)
         m_currentEvent = found;
-    if (found && m_interceptor && m_interceptor->onNextEvent(*found))
+    if (found && dequeue && m_interceptor && m_interceptor->onNextEvent(*found))
         return std::nullopt;
     return found;
 }
@@ -102,7 +125,7 @@ void Application::setKeyChildWindow(Window* window) {
 }
 
 void Application::discardEventsMatchingMask(EventMask mask) {
-    std::erase_if(m_queue, [&](const Event& e) { return e.matches(mask); });
+    std::erase_if(m_queue, [&](const QueuedEvent& q) { return q.event.matches(mask); });
 }
 
 Responder* Application::searchWindow(Window* window, const std::string& action) const {

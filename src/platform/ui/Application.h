@@ -84,11 +84,13 @@ public:
     std::shared_ptr<Window> windowWithWindowNumber(int64_t number) const;
 
     // Events: sendEvent routes at once; postEvent queues for nextEventMatchingMask. A backend delivers
-    // native input through handleNativeEvent, which queues while a tracking loop waits.
+    // native input through handleNativeEvent, which queues while a tracking loop waits; native input the
+    // loop left behind is routed in order once no loop waits, before any newer input.
     void sendEvent(const Event& event);
     void postEvent(const Event& event, bool atStart = false);
     void handleNativeEvent(const Event& event);
-    std::optional<Event> nextEventMatchingMask(EventMask mask, double timeout = 1e9);
+    // Without `dequeue`, the event found stays first in line for the next taker (a peek).
+    std::optional<Event> nextEventMatchingMask(EventMask mask, double timeout = 1e9, bool dequeue = true);
     void discardEventsMatchingMask(EventMask mask);
     const std::optional<Event>& currentEvent() const { return m_currentEvent; }
 
@@ -161,7 +163,13 @@ private:
     Window* m_keyWindow = nullptr;
     std::weak_ptr<Window> m_keyChildWindow;
     Window* m_mainWindow = nullptr;
-    std::deque<Event> m_queue;
+    void routeLeftNativeEvents();
+
+    struct QueuedEvent {
+        Event event;
+        bool native = false;
+    };
+    std::deque<QueuedEvent> m_queue;
     int m_trackingDepth = 0;
     std::optional<Event> m_currentEvent;
     std::shared_ptr<Menu> m_mainMenu;

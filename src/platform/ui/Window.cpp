@@ -15,9 +15,9 @@
 #include "platform/ui/WindowController.h"
 
 #include <algorithm>
-#include <cstring>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 
 namespace platform {
