@@ -165,6 +165,17 @@ bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& sou
 bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, const std::string& rootName,
                                                   const std::string& type, const std::string& styleSheet, bool tidy,
                                                   platform::Error* error) {
+    return transformSourceData(
+        data, rootName, type,
+        [&](const platform::XMLDocument& source, platform::Error* failure) {
+            return transformDocument(source, styleSheet, failure) ? m_intermediateXmlDoc : platform::XMLDocument();
+        },
+        tidy, error);
+}
+
+bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, const std::string& rootName,
+                                                  const std::string& type, const SourceReader& reader, bool tidy,
+                                                  platform::Error* error) {
     m_sourceRepairs.clear();
     auto document = parseSourceXML(data, tidy, error, &m_sourceRepairs);
     if (!document)
@@ -175,7 +186,11 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
             *error = lastError();
         return false;
     }
-    return transformDocument(document, styleSheet, error);
+    auto intermediate = reader(document, error);
+    if (!intermediate)
+        return false;
+    m_intermediateXmlDoc = intermediate;
+    return true;
 }
 
 // --- Generation ---

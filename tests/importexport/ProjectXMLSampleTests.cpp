@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string_view>
 
 // Every Project XML sample reads into the same intermediate XML, the same outline and the same plan as recorded in
 // tests/data/project-xml: the reader may change how it works, never what it makes. Where a result differs, it is
@@ -33,9 +35,28 @@ std::vector<Sample> samples() {
     return found;
 }
 
+// The lines in order, then the messages sorted: the planner reports conflicts in no fixed order.
+std::string comparable(std::string_view text) {
+    std::string lines;
+    std::vector<std::string> messages;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line(text.substr(start, end - start));
+        if (line.starts_with("warning: ") || line.starts_with("plexmora: "))
+            messages.push_back(line);
+        else
+            lines += line + "\n";
+        start = end + 1;
+    }
+    std::sort(messages.begin(), messages.end());
+    for (const auto& message : messages)
+        lines += message + "\n";
+    return lines;
+}
+
 void expectRecorded(const std::string& sample, const std::string& kind, const std::string& actual) {
     const auto recorded = platform::Data::contentsOfFile(testsupport::fixturePath("project-xml/" + sample + "." + kind));
-    if (std::string(recorded.view()) == actual)
+    if (comparable(recorded.view()) == comparable(actual))
         return;
     const auto written = fs::temp_directory_path() / ("project-xml-" + sample + "." + kind);
     platform::Data(actual).writeToFile(written.string());
