@@ -172,5 +172,6 @@ void BM_ImportProjectXML(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(10'000)->Arg(100'000);
+BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(10'000);
+BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(100'000);
 BENCHMARK(BM_ImportFreeMind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);

@@ -1,5 +1,6 @@
 #include "importexport/QXProjectDocumentImporter.h"
 
+#include "importexport/QXProjectXMLReader.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 
@@ -24,7 +25,7 @@ std::string listOfNames(const std::vector<std::string>& names) {
 } // namespace
 
 bool QXProjectDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
-    return transformSourceData(data, "Project", QXFormatProjectXML, "Project XML Import", false, error);
+    return transformSourceData(data, "Project", QXFormatProjectXML, QXProjectXMLReader::intermediateXML, false, error);
 }
 
 void QXProjectDocumentImporter::didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {

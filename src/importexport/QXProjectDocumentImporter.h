@@ -2,7 +2,7 @@
 
 #include "importexport/QXZVXMLDocumentImporter.h"
 
-// Project XML files: a root named "Project", turned into the intermediate XML by "Project XML Import".
+// Project XML files: a root named "Project", turned into the intermediate XML by QXProjectXMLReader.
 class QXProjectDocumentImporter : public QXZVXMLDocumentImporter {
 public:
     static std::unique_ptr<QXDocumentImporter> make() {

@@ -1,6 +1,7 @@
 #include "importexport/QXXMLDocumentImporter.h"
 
 #include "importexport/QXIntermediateXML.h"
+#include "importexport/QXProjectXMLReader.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Log.h"
@@ -16,7 +17,8 @@ using namespace QXIntermediateXML;
 class QXXMLDocumentImporter::Reader : public QXZVXMLDocumentImporter {
 public:
     bool transform(const platform::XMLDocument& source, platform::Error* error) {
-        return transformDocument(source, "Project XML Import", error);
+        m_intermediateXmlDoc = QXProjectXMLReader::intermediateXML(source, error);
+        return bool(m_intermediateXmlDoc);
     }
     platform::XMLDocument& intermediate() { return m_intermediateXmlDoc; }
     void progressTo(double value) { setProgress(value); }

@@ -8,7 +8,7 @@
 
 class QXDocumentNode;
 
-// The older, self-contained reader of Project XML files: the style sheet "Project XML Import" turns the file into
+// The older, self-contained reader of Project XML files: QXProjectXMLReader turns the file into
 // the intermediate XML, which is read into a new document. It is no importer of the registry. It reads branch
 // texts with their colours and fonts, dates, tasks, comments, identifiers, export flags, priorities, completion,
 // resource assignments, task resources, the project and its calendars; no pictures, boundaries, icons, branch

@@ -165,6 +165,17 @@ bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& sou
 bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, const std::string& rootName,
                                                   const std::string& type, const std::string& styleSheet, bool tidy,
                                                   platform::Error* error) {
+    return transformSourceData(
+        data, rootName, type,
+        [&](const platform::XMLDocument& source, platform::Error* failure) {
+            return transformDocument(source, styleSheet, failure) ? m_intermediateXmlDoc : platform::XMLDocument();
+        },
+        tidy, error);
+}
+
+bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, const std::string& rootName,
+                                                  const std::string& type, const SourceReader& reader, bool tidy,
+                                                  platform::Error* error) {
     m_sourceRepairs.clear();
     auto document = parseSourceXML(data, tidy, error, &m_sourceRepairs);
     if (!document)
@@ -175,7 +186,11 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
             *error = lastError();
         return false;
     }
-    return transformDocument(document, styleSheet, error);
+    auto intermediate = reader(document, error);
+    if (!intermediate)
+        return false;
+    m_intermediateXmlDoc = intermediate;
+    return true;
 }
 
 // --- Generation ---
@@ -267,18 +282,27 @@ bool QXZVXMLDocumentImporter::importChildNodes(const platform::XMLElement& eleme
 
 std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform::XMLElement& element) {
     // Completion, priority and dates have no setters: the branch is read from a native element carrying them,
-    // as a file would give it.
-    platform::XMLElement native("branch");
-    if (auto text = findChild(element, "BranchText"))
-        native.setAttribute("title", sourceTitle(text.stringValue()));
-    native.setAttribute("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
-    native.setAttribute("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
-    if (auto timeInfo = findChild(element, "TimeInfo")) {
-        if (auto start = xmlDateTimeToDateTime(attributeOr(timeInfo, "Start")))
-            native.setAttribute("start", start->stringRepresentation());
-        if (auto end = xmlDateTimeToDateTime(attributeOr(timeInfo, "End")))
-            native.setAttribute("end", end->stringRepresentation());
-    }
+    // as a file would give it. One element serves every branch, its attributes set anew for each.
+    if (!m_nativeBranch)
+        m_nativeBranch = platform::XMLElement("branch");
+    auto& native = m_nativeBranch;
+    auto set = [&](const char* name, const std::optional<std::string>& value) {
+        if (value)
+            native.setAttribute(name, *value);
+        else
+            native.removeAttributeForName(name);
+    };
+    auto text = findChild(element, "BranchText");
+    set("title", text ? std::optional(sourceTitle(text.stringValue())) : std::nullopt);
+    set("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
+    set("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
+    auto timeInfo = findChild(element, "TimeInfo");
+    auto date = [&](const char* name) -> std::optional<std::string> {
+        auto value = timeInfo ? xmlDateTimeToDateTime(attributeOr(timeInfo, name)) : std::nullopt;
+        return value ? std::optional(value->stringRepresentation()) : std::nullopt;
+    };
+    set("start", date("Start"));
+    set("end", date("End"));
     return QXBranchNode::withParentXMLElement(nullptr, native);
 }
 

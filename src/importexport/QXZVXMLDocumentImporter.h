@@ -6,6 +6,7 @@
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -57,6 +58,11 @@ protected:
     // "<styleSheet>.xsl"; the result becomes the intermediate XML. A wrong root is also recorded as lastError.
     bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
                              const std::string& styleSheet, bool tidy, platform::Error* error);
+    // The same with a reader of the format in place of the style sheet; it answers the intermediate XML, or null
+    // with an error.
+    using SourceReader = std::function<platform::XMLDocument(const platform::XMLDocument&, platform::Error*)>;
+    bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
+                             const SourceReader& reader, bool tidy, platform::Error* error);
     // Applies the bundle style sheet to a parsed document.
     bool transformDocument(const platform::XMLDocument& source, const std::string& styleSheet, platform::Error* error);
     // The title a branch gets for the text of its BranchText; the text itself here. Formats whose titles may
@@ -111,4 +117,6 @@ private:
     // The file's branch Id → the branch made for it; a later branch with the same Id wins.
     std::map<std::string, std::shared_ptr<QXBranchNode>> m_intermediateXmlNodeNames;
     std::vector<std::pair<std::shared_ptr<QXBranchNode>, ConnectionDescription>> m_lostConnections;
+    // The native element that makeBranch reads each branch from.
+    platform::XMLElement m_nativeBranch;
 };

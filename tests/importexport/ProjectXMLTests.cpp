@@ -161,6 +161,30 @@ TEST(ProjectXMLImport, OutlineLevelsNest) {
     }
 }
 
+// An outline of 1,000 levels imports whole; one level more is refused with a clear error instead of nesting
+// without end.
+TEST(ProjectXMLImport, OutlineDepthIsBounded) {
+    for (size_t depth : {size_t(1000), size_t(1001)}) {
+        std::string xml = "<Project xmlns=\"http://schemas.microsoft.com/project\"><Tasks>";
+        for (size_t level = 1; level <= depth; ++level)
+            xml += "<Task><UID>" + std::to_string(level) + "</UID><Name>Level " + std::to_string(level) +
+                   "</Name><OutlineLevel>" + std::to_string(level) + "</OutlineLevel></Task>";
+        xml += "</Tasks></Project>";
+        auto result = importtest::importText(xml, "MS Project XML Document");
+        if (depth == 1000) {
+            ASSERT_TRUE(result.document) << result.error.failureReason;
+            EXPECT_EQ(importtest::branchCount(*result.document), depth);
+            auto branch = result.document->rootBranches().front();
+            while (!branch->branches().empty())
+                branch = branch->branches().front();
+            EXPECT_EQ(branch->title(), "Level 1000");
+        } else {
+            EXPECT_FALSE(result.document);
+            EXPECT_EQ(result.error.failureReason, "The outline of the project is nested deeper than 1000 levels.");
+        }
+    }
+}
+
 TEST(ProjectXMLImport, RefusesOtherRoots) {
     auto data = importtest::sharedData("mspdi/mpxj/PredecessorCalendar.xml");
     if (data.length() == 0)

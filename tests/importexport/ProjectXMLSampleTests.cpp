@@ -1,0 +1,90 @@
+#include "ImportHelpers.h"
+
+#include "importexport/QXZVXMLDocumentImporter.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string_view>
+
+// Every Project XML sample reads into the same intermediate XML, the same outline and the same plan as recorded in
+// tests/data/project-xml: the reader may change how it works, never what it makes. Where a result differs, it is
+// written to the temporary folder as "project-xml-<sample>.<kind>" for comparison.
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Sample {
+    std::string name;
+    fs::path path;
+};
+
+std::vector<Sample> samples() {
+    std::vector<Sample> found{{"edge-cases", testsupport::fixturePath("project-xml/edge-cases.xml")}};
+    for (const char* name : {"mpxj/sample", "mpxj/mspdirelations", "mpxj/mspdisplittask", "mpxj/baselines",
+                             "mpxj/assignment-assignments-project2016-mspdi", "mpxj/PredecessorCalendar",
+                             "mpxj/calendar-calendars-project2016-mspdi",
+                             "mpxj/calendar-recurring-exceptions-project2016-mspdi",
+                             "mpxj/resource-type-project2016-mspdi", "mpxj/task-textvalues-project2016-mspdi",
+                             "ganttproject/holidays", "ganttproject/issue1520"}) {
+        auto path = testsupport::sharedDataPath(std::string("mspdi/") + name + ".xml");
+        if (!path.empty() && fs::exists(path))
+            found.push_back({fs::path(name).filename().string(), path});
+    }
+    return found;
+}
+
+// The lines in order, then the messages sorted: the planner reports conflicts in no fixed order.
+std::string comparable(std::string_view text) {
+    std::string lines;
+    std::vector<std::string> messages;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        const std::string line(text.substr(start, end - start));
+        if (line.starts_with("warning: ") || line.starts_with("plexmora: "))
+            messages.push_back(line);
+        else
+            lines += line + "\n";
+        start = end + 1;
+    }
+    std::sort(messages.begin(), messages.end());
+    for (const auto& message : messages)
+        lines += message + "\n";
+    return lines;
+}
+
+void expectRecorded(const std::string& sample, const std::string& kind, const std::string& actual) {
+    const auto recorded = platform::Data::contentsOfFile(testsupport::fixturePath("project-xml/" + sample + "." + kind));
+    if (comparable(recorded.view()) == comparable(actual))
+        return;
+    const auto written = fs::temp_directory_path() / ("project-xml-" + sample + "." + kind);
+    platform::Data(actual).writeToFile(written.string());
+    ADD_FAILURE() << sample << "." << kind << " differs from what was recorded; see " << written.string();
+}
+
+// The program's output for the sample, run where the sample lies so that its messages name it alone.
+std::string programOutput(const fs::path& path, const std::string& option) {
+    return testsupport::commandOutput("cd " + testsupport::shellQuoted(path.parent_path().string()) + " && " +
+                                      std::string(PLEXMORA_PROGRAM) + " " +
+                                      testsupport::shellQuoted(path.filename().string()) + " " + option + " 2>&1");
+}
+
+} // namespace
+
+TEST(ProjectXMLImport, SamplesReadAsRecorded) {
+    registerImporters();
+    for (const auto& sample : samples()) {
+        SCOPED_TRACE(sample.path.string());
+        const auto data = platform::Data::contentsOfFile(sample.path.string());
+        platform::Error error;
+        auto importer = QXDocumentImporter::importerWithDocumentData(data, "MS Project XML Document", &error);
+        std::string intermediate = "(refused) " + error.failureReason;
+        if (importer)
+            intermediate = std::string(
+                static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc().XMLData().view());
+        expectRecorded(sample.name, "intermediate.xml", intermediate);
+        expectRecorded(sample.name, "outline", programOutput(sample.path, "--outline"));
+        expectRecorded(sample.name, "schedule", programOutput(sample.path, "--schedule"));
+    }
+}
