@@ -239,7 +239,8 @@ TEST_F(GridAccessibilityTest, IsAGridOfItsThumbnailsOrderedByRow) {
     using namespace platform;
     EXPECT_FALSE(grid->accessibilityIsIgnored());
     EXPECT_EQ(value(grid.get(), AccessibilityRoleAttribute).stringValue(), AccessibilityGridRole);
-    EXPECT_EQ(value(grid.get(), AccessibilityLabelValueAttribute).stringValue(), "Grid");
+    EXPECT_EQ(value(grid.get(), AccessibilityDescriptionAttribute).stringValue(), "Grid");
+    EXPECT_EQ(grid->accessibilityLabel(), "Grid");
     EXPECT_EQ(value(grid.get(), AccessibilityColumnCountAttribute).integerValue(), 3);
     EXPECT_EQ(value(grid.get(), AccessibilityRowCountAttribute).integerValue(), 3);
     EXPECT_TRUE(value(grid.get(), AccessibilityOrderedByRowAttribute).boolValue());
@@ -266,12 +267,10 @@ TEST_F(GridAccessibilityTest, IsAGridOfItsThumbnailsOrderedByRow) {
     EXPECT_TRUE(value(thumb, AccessibilityEnabledAttribute).boolValue());
     EXPECT_TRUE(value(thumb, AccessibilityValueAttribute).isNull());
     EXPECT_EQ(thumb->accessibilityActionNames(), std::vector<std::string>{AccessibilityPressAction});
+    const auto names = thumb->accessibilityAttributeNames();
     for (const char* name : {AccessibilityRoleAttribute, AccessibilityTitleAttribute, AccessibilityPositionAttribute,
                              AccessibilitySizeAttribute, AccessibilityFocusedAttribute})
-        EXPECT_EQ(std::count(thumb->accessibilityAttributeNames().begin(), thumb->accessibilityAttributeNames().end(),
-                             std::string(name)),
-                  1)
-            << name;
+        EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name;
 
     // Visible and selected children follow the scroll position and the selection.
     source.count = 12; // four rows: the last lies below the visible part
