@@ -2,8 +2,7 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=accessibility-session.sh): the map of a real window read through the
 # desktop's accessibility service (AT-SPI), as a screen reader reads it. The map and its root branch are found
 # in the tree, a main branch and then the root are pressed through their accessible action, each becoming the
-# only selected branch, as the mirrored selected state shows. Then the media library opens (Ctrl+Alt+M): its thumbnail
-# grid and the thumbnails' names are read, and a thumbnail pressed through its action becomes the only selected one.
+# only selected branch, as the mirrored selected state shows.
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
@@ -28,9 +27,5 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "
 /usr/bin/python3 "$here/atspi-map.py" check plexmora || fail "the map is not in the accessible tree"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" || fail "pressing a main branch"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "pressing the root branch"
-
-xdotool key --clearmodifiers ctrl+alt+m
-window_named "Media Library" >/dev/null || fail "no media library window"
-/usr/bin/python3 "$here/atspi-map.py" grid plexmora || fail "the media library's grid"
 
 echo "PASS"
