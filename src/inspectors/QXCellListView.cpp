@@ -45,6 +45,7 @@ void QXCellListView::removeAllCells() {
         cell->setControlView(nullptr);
     m_cells.clear();
     m_rects.clear();
+    m_accessibilityRows.clear();
     setNeedsTile();
 }
 

@@ -2,7 +2,9 @@
 
 #include "platform/ui/View.h"
 
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QXReferenceInfoCell;
@@ -36,9 +38,36 @@ public:
     void mouseDown(const platform::Event& event) override;
     void rightMouseDown(const platform::Event& event) override { mouseDown(event); }
 
+    // Accessibility (QXCellListView+Accessibility.cpp): a list whose children are its rows, each a row element
+    // titled by its reference's title and placed at the row's rectangle.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return platform::AccessibilityListRole; }
+    // The rows' elements in display order (the `cells` order).
+    platform::AccessibilityElementList accessibilityTopLevelCells();
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    platform::AccessibilityElement* accessibilityHitTest(platform::Point screenPoint) override;
+
+    // A row as assistive applications see it; made by the list for each of its cells.
+    class AccessibilityRow : public platform::AccessibilityElement {
+    public:
+        AccessibilityRow(QXCellListView& list, const QXReferenceInfoCell& cell) : m_list(list), m_cell(cell) {}
+        bool accessibilityIsIgnored() override { return false; }
+        std::vector<std::string> accessibilityAttributeNames() override;
+        platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+
+    private:
+        QXCellListView& m_list;
+        const QXReferenceInfoCell& m_cell;
+    };
+
 private:
+    AccessibilityRow& accessibilityRowOf(const QXReferenceInfoCell& cell);
+
     std::vector<std::shared_ptr<QXReferenceInfoCell>> m_cells;
     std::vector<platform::Rect> m_rects;
     float m_spacing = 0;
     bool m_needsTile = false;
+    // One element per row, kept while the row is in the list so that its address stays the same.
+    std::map<const QXReferenceInfoCell*, std::unique_ptr<AccessibilityRow>> m_accessibilityRows;
 };

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Event.h"
@@ -130,6 +131,8 @@ std::shared_ptr<platform::Cell> QXGridImageView::cellAtIndex(size_t index) {
     if (index >= numberOfItems() || !m_cell)
         return nullptr;
     auto cell = m_cell->copy();
+    if (auto* element = dynamic_cast<platform::AccessibilityButtonCell*>(cell.get()))
+        element->setAccessibilityControlView(weak_from_this());
     m_cacheCells[index] = cell;
     cell->setTitle(titleForIndex(index).value_or(""));
     return cell;
@@ -139,12 +142,17 @@ Rect QXGridImageView::rectAtItemIndex(size_t index) const {
     return index < m_rects.size() ? m_rects[index] : Rect();
 }
 
+size_t QXGridImageView::indexOfCell(const platform::Cell* cell) {
+    // Every cell the grid gave out is cached until the next reload.
+    for (const auto& [index, cached] : m_cacheCells)
+        if (cached.get() == cell)
+            return index;
+    return NoIndex;
+}
+
 Rect QXGridImageView::rectAtCell(const platform::Cell* cell) {
-    const size_t count = numberOfItems();
-    for (size_t index = 0; index < count; ++index)
-        if (cellAtIndex(index).get() == cell)
-            return rectAtItemIndex(index);
-    return Rect();
+    const size_t index = indexOfCell(cell);
+    return index == NoIndex ? Rect() : rectAtItemIndex(index);
 }
 
 size_t QXGridImageView::itemIndexAtPoint(Point point) const {

@@ -97,6 +97,8 @@ public:
     std::shared_ptr<platform::Cell> cellAtIndex(size_t index);
     platform::Rect rectAtItemIndex(size_t index) const;
     platform::Rect rectAtCell(const platform::Cell* cell);
+    // The index of one of the grid's cells; NoIndex for another cell.
+    size_t indexOfCell(const platform::Cell* cell);
     size_t itemIndexAtPoint(platform::Point point) const;
     std::vector<size_t> visibleItemIndexes() const;
     virtual platform::Image dragImageForImageAndSize(const std::optional<platform::Image>& image, platform::Size size);
@@ -135,6 +137,23 @@ public:
     void pasteboardProvideDataForType(platform::Pasteboard& pasteboard, const std::string& type);
     // Pops up the menu at the event and sends the chosen item's action.
     void popUpContextMenu(const platform::Menu& menu, const platform::Event& event);
+
+    // Accessibility (QXGridImageView+Accessibility.cpp): a grid, ordered by row, of its thumbnail cells.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return platform::AccessibilityGridRole; }
+    std::string accessibilityLabel() const override;
+    // One element per item, in order; items whose cell is no element are left out.
+    platform::AccessibilityElementList accessibilityTopLevelCells();
+    platform::AccessibilityElementList accessibilityChildren();
+    platform::AccessibilityElementList accessibilityVisibleChildren();
+    platform::AccessibilityElementList accessibilitySelectedChildren();
+    int64_t accessibilityColumnCount() const { return m_column; }
+    int64_t accessibilityRowCount() const { return m_row; }
+    bool accessibilityOrderedByRow() const { return true; }
+    int64_t accessibilityIndexOfChild(const platform::AccessibilityElement* child) override;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    platform::AccessibilityElement* accessibilityHitTest(platform::Point screenPoint) override;
 
 protected:
     void construct();

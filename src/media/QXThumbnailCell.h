@@ -2,14 +2,16 @@
 
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/ButtonCell.h"
 
 #include <optional>
 
 // One item of the thumbnail grid: the picture fitted into a square at the top of the cell (in a flipped view),
 // optionally on a framed box with a soft shadow, with a reflection and a link arrow, a selection outline when
-// highlighted, and the title below the square.
-class QXThumbnailCell : public platform::ButtonCell {
+// highlighted, and the title below the square. Assistive applications see a pressable layout item titled by the
+// cell's title, placed at its rectangle in the grid that draws it (the cell's control view).
+class QXThumbnailCell : public platform::ButtonCell, public platform::AccessibilityButtonCell {
 public:
     QXThumbnailCell() = default;
     std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<QXThumbnailCell>(*this); }
@@ -37,6 +39,17 @@ public:
     // Where the title goes: below the square of the picture.
     static platform::Rect titleFrameWithFrame(const platform::Rect& frame);
     void drawWithFrame(const platform::Rect& frame, platform::View& view) override;
+
+    // Accessibility (QXThumbnailCell+Accessibility.cpp).
+    std::string accessibilityCellTitle() const { return title(); }
+    std::string accessibilityRole() const { return platform::AccessibilityLayoutItemRole; }
+    std::string accessibilityRoleDescription() const;
+    std::vector<std::string> accessibilityAttributeNames() override;
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    void accessibilityPerformAction(const std::string& action) override;
+
+protected:
+    platform::ButtonCell& accessibilityButtonCell() override { return *this; }
 
 private:
     bool m_hiQuality = false;

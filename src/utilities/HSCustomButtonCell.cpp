@@ -30,3 +30,16 @@ void HSCustomButtonCell::drawWithFrame(const Rect& f, View& view) {
         BezierPath::fillRect({f.minX() + 1, f.minY() + 1, 3, 3});
     }
 }
+
+std::vector<std::string> HSCustomButtonCell::accessibilityAttributeNames() {
+    static const std::vector<std::string> names = platform::AccessibilityAddingNames(
+        AccessibilityButtonCell::accessibilityAttributeNames(), {platform::AccessibilityValueDescriptionAttribute});
+    return names;
+}
+
+platform::AccessibilityValue HSCustomButtonCell::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == platform::AccessibilityValueDescriptionAttribute ||
+        attribute == platform::AccessibilityValueAttribute || attribute == platform::AccessibilityTitleAttribute)
+        return title();
+    return AccessibilityButtonCell::accessibilityAttributeValue(attribute);
+}

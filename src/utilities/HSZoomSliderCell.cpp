@@ -126,3 +126,7 @@ bool HSZoomSliderCell::drawInMode(const Rect& frame, View& view) {
     }
     return true;
 }
+
+std::string HSZoomSliderCell::accessibilityValue() const {
+    return std::to_string(std::llround(doubleValue())) + " %";
+}

@@ -4,6 +4,7 @@
 #include "platform/ui/Event.h"
 
 #include <cstdint>
+#include <string>
 
 namespace platform {
 class Slider;
@@ -35,6 +36,8 @@ public:
     // Centred: the percentage; plain: the slider's value.
     double doubleValue() const;
     void setDoubleValue(double value);
+    // What assistive applications hear: the value as a whole percentage ("150 %").
+    std::string accessibilityValue() const;
 
     // The own loop when centred, `untilMouseUp` is set and the event is a left mouse-down; false when the
     // slider's ordinary tracking should run instead.

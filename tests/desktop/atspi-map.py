@@ -3,6 +3,8 @@
 #   atspi-map.py check APP          waits for the map ("Mind Map") and its root and main branches; prints them
 #   atspi-map.py press APP KIND     performs the action of the first element described as KIND ("Main branch")
 #                                   and waits until it, and no other branch, is selected
+#   atspi-map.py grid APP           waits for the media library's thumbnail grid ("Grid"), prints its items' names,
+#                                   presses the second item and waits until it alone is selected
 import sys
 import time
 
@@ -55,9 +57,45 @@ def branches(name):
     return [n for n in elements(name) if (n.get_description() or "").endswith("branch")]
 
 
+def grid_items(name):
+    grids = [n for n in elements(name) if n.get_name() == "Grid"]
+    if not grids:
+        return []
+    grid = grids[0]
+    return [grid.get_child_at_index(i) for i in range(grid.get_child_count())]
+
+
+def check_grid(app):
+    items = wait_for(lambda: [n for n in grid_items(app) if n.get_name()], "no named thumbnails in the grid")
+    names = [n.get_name() for n in items]
+    print("grid items:", names[:8], "of", len(names))
+    if len(items) < 2:
+        sys.exit("FAIL: fewer than two thumbnails")
+    target = items[1]
+    print("thumbnail:", target.get_role_name(), repr(target.get_name()), repr(target.get_description()))
+    if target.get_description() != "layout item":
+        sys.exit("FAIL: a thumbnail is not described as a layout item")
+    extents = target.get_extents(Atspi.CoordType.WINDOW)
+    if extents.width <= 0 or extents.height <= 0:
+        sys.exit("FAIL: the thumbnail has no extent")
+    if target.get_n_actions() < 1:
+        sys.exit("FAIL: the thumbnail has no action")
+    title = target.get_name()
+    target.do_action(0)
+
+    def only_target_selected():
+        return [n.get_name() for n in grid_items(app) if selected(n)] == [title]
+
+    wait_for(only_target_selected, "pressing the thumbnail %r did not select it alone" % title)
+    print("selected thumbnail:", repr(title))
+
+
 def main():
     Atspi.init()
     command, app = sys.argv[1], sys.argv[2]
+    if command == "grid":
+        check_grid(app)
+        return
     if command == "check":
         area = wait_for(lambda: [n for n in elements(app) if n.get_name() == "Mind Map"], "no map in the tree")[0]
         print("map:", area.get_role_name(), area.get_child_count(), "children")

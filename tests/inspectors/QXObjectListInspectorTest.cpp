@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/Workspace.h"
 
 #include <filesystem>
@@ -214,6 +215,43 @@ TEST_F(QXObjectListInspectorTest, RowsTileWithTheSpacingAndOnceAPass) {
     EXPECT_TRUE(list.needsTile());
     platform::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(list.needsTile());
+}
+
+TEST_F(QXObjectListInspectorTest, TheListShowsItsRowsToAssistiveApplications) {
+    using namespace platform;
+    branch->addAttachmentWithType(QXAttachmentWeb)->setTitle("Project site");
+    branch->addAttachmentWithType(QXAttachmentFile); // untitled: its placeholder
+    branch->addTextnote()->setText(AttributedString("note"));
+    selectBranch();
+    // In a window away from the screen's origin, so that screen and window points differ.
+    auto shown = std::make_shared<Window>(Rect{300, 200, 320, 500}, Window::Titled);
+    auto view = inspector->inspectorView();
+    view->setFrame({0, 0, 320, 500});
+    shown->setContentView(view);
+    auto& list = inspector->listView();
+    list.tile();
+    EXPECT_FALSE(list.accessibilityIsIgnored());
+    EXPECT_EQ(list.accessibilityTopLevelCells().size(), 3u);
+    const std::string untitled = cell(2)->titlePlaceholder();
+    EXPECT_EQ(AccessibilityTreeDescription(&list), "AXList [list]\n"
+                                                   "  AXRow \"" + cell(0)->titleText() + "\" [row]\n"
+                                                   "  AXRow \"Project site\" [row]\n"
+                                                   "  AXRow \"" + untitled + "\" [row]\n");
+    // The rows keep their elements between queries, sit at their rectangles and answer hit tests.
+    const auto rows = list.accessibilityChildElements();
+    EXPECT_EQ(list.accessibilityChildElements(), rows);
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Rect expected = list.convertRectToScreen(list.rectOfCell(cell(i).get()));
+        EXPECT_EQ(rows[i]->accessibilityAttributeValue(AccessibilitySizeAttribute).sizeValue(), expected.size) << i;
+        EXPECT_EQ(rows[i]->accessibilityAttributeValue(AccessibilityPositionAttribute).pointValue(), expected.origin);
+        EXPECT_EQ(rows[i]->accessibilityParentElement(), &list);
+        EXPECT_EQ(list.accessibilityHitTest({expected.midX(), expected.midY()}), rows[i]);
+        EXPECT_EQ(list.accessibilityIndexOfChild(rows[i]), int64_t(i));
+    }
+    EXPECT_EQ(list.accessibilityHitTest({-50, -50}), &list);
+    // Emptied, the list has no rows.
+    list.removeAllCells();
+    EXPECT_TRUE(list.accessibilityChildElements().empty());
 }
 
 TEST_F(QXObjectListInspectorTest, OpeningAsksForFilesAndNeverRunsPrograms) {

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
@@ -29,6 +30,9 @@ struct Source : QXGridImageViewDataSource {
     std::shared_ptr<platform::Menu> menu;
     size_t numberOfItemsGridImageView(QXGridImageView&) override { return count; }
     std::any gridImageViewObjectValueForIndex(QXGridImageView&, size_t) override { return pictureOfSize(20, 10); }
+    std::optional<std::string> gridImageViewTitleForIndex(QXGridImageView&, size_t index) override {
+        return "Picture " + std::to_string(index);
+    }
     std::optional<std::string> gridImageViewInfoForIndex(QXGridImageView&, size_t index) override {
         return "item " + std::to_string(index);
     }
@@ -203,4 +207,137 @@ TEST(ThumbnailCellTest, DrawsPictureOutlineAndTitle) {
         for (int y = 68; y < 84; ++y)
             title |= rep->colorAtPixel(x, y).alphaComponent() > 0.5;
     EXPECT_TRUE(title);
+}
+
+// Accessibility: the grid and its thumbnails as assistive applications see them.
+namespace {
+
+struct GridAccessibilityTest : GridTest {
+    void SetUp() override {
+        GridTest::SetUp();
+        // 240 points wide: three columns of 64-point thumbnails; the window sits away from the screen's origin.
+        window->setFrame(Rect(100, 50, 240, 200));
+        scroll->setFrame(Rect(0, 0, 240, 200));
+        source.count = 7;
+        grid->reloadData();
+    }
+    platform::AccessibilityElement* element(size_t index) {
+        return dynamic_cast<platform::AccessibilityElement*>(grid->cellAtIndex(index).get());
+    }
+    platform::AccessibilityValue value(platform::AccessibilityElement* e, const char* attribute) {
+        return e->accessibilityAttributeValue(attribute);
+    }
+    // The screen point at a point of the grid.
+    platform::Point onScreen(platform::Point inGrid) {
+        return window->convertPointToScreen(grid->convertPointToView(inGrid, nullptr));
+    }
+};
+
+} // namespace
+
+TEST_F(GridAccessibilityTest, IsAGridOfItsThumbnailsOrderedByRow) {
+    using namespace platform;
+    EXPECT_FALSE(grid->accessibilityIsIgnored());
+    EXPECT_EQ(value(grid.get(), AccessibilityRoleAttribute).stringValue(), AccessibilityGridRole);
+    EXPECT_EQ(value(grid.get(), AccessibilityDescriptionAttribute).stringValue(), "Grid");
+    EXPECT_EQ(grid->accessibilityLabel(), "Grid");
+    EXPECT_EQ(value(grid.get(), AccessibilityColumnCountAttribute).integerValue(), 3);
+    EXPECT_EQ(value(grid.get(), AccessibilityRowCountAttribute).integerValue(), 3);
+    EXPECT_TRUE(value(grid.get(), AccessibilityOrderedByRowAttribute).boolValue());
+    EXPECT_TRUE(value(grid.get(), AccessibilityEnabledAttribute).boolValue());
+    EXPECT_EQ(value(grid.get(), AccessibilityParentAttribute).elementValue(), window.get());
+    EXPECT_EQ(value(grid.get(), AccessibilityWindowAttribute).elementValue(), window.get());
+    EXPECT_TRUE(value(grid.get(), AccessibilitySubroleAttribute).isNull()) << "not among its names";
+
+    const auto children = grid->accessibilityChildElements();
+    ASSERT_EQ(children.size(), 7u);
+    EXPECT_EQ(grid->accessibilityIndexOfChild(children[4]), 4);
+    EXPECT_EQ(AccessibilityTreeDescription(window.get()),
+              "AXWindow [window]\n"
+              "  AXGrid [grid]\n"
+              "    AXLayoutItem \"Picture 0\" [layout item]\n    AXLayoutItem \"Picture 1\" [layout item]\n"
+              "    AXLayoutItem \"Picture 2\" [layout item]\n    AXLayoutItem \"Picture 3\" [layout item]\n"
+              "    AXLayoutItem \"Picture 4\" [layout item]\n    AXLayoutItem \"Picture 5\" [layout item]\n"
+              "    AXLayoutItem \"Picture 6\" [layout item]\n");
+
+    // A thumbnail: a layout item of the grid with no value of its own.
+    auto* thumb = children[4];
+    EXPECT_EQ(value(thumb, AccessibilityParentAttribute).elementValue(), grid.get());
+    EXPECT_EQ(value(thumb, AccessibilityWindowAttribute).elementValue(), window.get());
+    EXPECT_TRUE(value(thumb, AccessibilityEnabledAttribute).boolValue());
+    EXPECT_TRUE(value(thumb, AccessibilityValueAttribute).isNull());
+    EXPECT_EQ(thumb->accessibilityActionNames(), std::vector<std::string>{AccessibilityPressAction});
+    const auto names = thumb->accessibilityAttributeNames();
+    for (const char* name : {AccessibilityRoleAttribute, AccessibilityTitleAttribute, AccessibilityPositionAttribute,
+                             AccessibilitySizeAttribute, AccessibilityFocusedAttribute})
+        EXPECT_EQ(std::count(names.begin(), names.end(), std::string(name)), 1) << name;
+
+    // Visible and selected children follow the scroll position and the selection.
+    source.count = 12; // four rows: the last lies below the visible part
+    grid->reloadData();
+    EXPECT_EQ(value(grid.get(), AccessibilityVisibleChildrenAttribute).elementsValue().size(), 9u);
+    grid->selectItemAtIndex(7);
+    EXPECT_EQ(value(grid.get(), AccessibilitySelectedChildrenAttribute).elementsValue(),
+              AccessibilityElementList{element(7)});
+}
+
+TEST_F(GridAccessibilityTest, ThumbnailsArePlacedOnScreenAndSizedInTheWindow) {
+    using namespace platform;
+    const Rect rect = grid->rectAtItemIndex(4); // second row, second column
+    EXPECT_EQ(rect, Rect(82, 82, 64, 64));
+    auto* thumb = element(4);
+    const Point position = value(thumb, AccessibilityPositionAttribute).pointValue();
+    // The window shows the grid's top: the thumbnail's lower left corner is 200 − 146 points up in the window.
+    EXPECT_EQ(position, Point(100 + 82, 50 + 54));
+    EXPECT_EQ(value(thumb, AccessibilitySizeAttribute).sizeValue(), Size(64, 64));
+
+    // Hit tests take screen points: a thumbnail's middle answers it, the gap between thumbnails the grid.
+    struct Case {
+        Point inGrid;
+        AccessibilityElement* expected;
+    } cases[] = {
+        {{114, 114}, thumb}, {{20, 20}, element(0)}, {{78, 114}, grid.get()}, {{5, 5}, grid.get()},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(grid->accessibilityHitTest(onScreen(c.inGrid)), c.expected) << c.inGrid.x << "," << c.inGrid.y;
+    EXPECT_EQ(window->accessibilityHitTest(onScreen({114, 114})), thumb);
+
+    // Outside a window a thumbnail still has its size, at the zero point.
+    auto lone = std::make_shared<QXGridImageView>(Rect(0, 0, 240, 200));
+    lone->setDataCell(std::make_shared<QXThumbnailCell>());
+    lone->setDataSource(&source);
+    lone->reloadData();
+    auto* loneThumb = dynamic_cast<AccessibilityElement*>(lone->cellAtIndex(0).get());
+    EXPECT_EQ(value(loneThumb, AccessibilityPositionAttribute).pointValue(), Point());
+    EXPECT_EQ(value(loneThumb, AccessibilitySizeAttribute).sizeValue(), Size(64, 64));
+    // A thumbnail cell outside any grid has neither.
+    QXThumbnailCell plain;
+    EXPECT_TRUE(value(&plain, AccessibilityPositionAttribute).isNull());
+    EXPECT_TRUE(value(&plain, AccessibilityParentAttribute).isNull());
+}
+
+TEST_F(GridAccessibilityTest, PressingAThumbnailDoesWhatAClickDoes) {
+    using namespace platform;
+    grid->setAllowsEmptySelection(true);
+    grid->selectItemAtIndex(QXGridImageView::NoIndex);
+    click({114, 114});
+    const auto clickedSelection = grid->selectedIndexes();
+    const auto clickedActions = target->actions;
+    grid->selectItemAtIndex(QXGridImageView::NoIndex);
+    target->actions.clear();
+
+    element(4)->accessibilityPerformAction(AccessibilityPressAction);
+    EXPECT_EQ(grid->selectedIndexes(), clickedSelection);
+    EXPECT_EQ(target->actions, clickedActions);
+    EXPECT_EQ(target->actions, std::vector<std::string>{"single"});
+
+    // Other actions do nothing; a cell's own action goes to its own target with the cell as sender.
+    element(2)->accessibilityPerformAction("AXShowMenu");
+    EXPECT_EQ(grid->selectedIndexes(), std::set<size_t>{4});
+    auto own = grid->cellAtIndex(2);
+    own->setAction("double:");
+    own->setTarget(target);
+    element(2)->accessibilityPerformAction(AccessibilityPressAction);
+    EXPECT_EQ(grid->selectedIndexes(), std::set<size_t>{2});
+    EXPECT_EQ(target->actions, (std::vector<std::string>{"single", "double"}));
 }

@@ -128,3 +128,26 @@ TEST_F(HSZoomSliderTest, DrawsAGreyTrackWithAWhiteCentreMark) {
 }
 
 } // namespace
+
+TEST_F(HSZoomSliderTest, SpeaksItsValueAsAPercentage) {
+    EXPECT_FALSE(slider->accessibilityIsIgnored());
+    EXPECT_EQ(slider->accessibilityRoleValue(), AccessibilitySliderRole);
+    const auto names = slider->accessibilityAttributeNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(AccessibilityValueAttribute)), 1);
+    // Centred: the percentage; plain: the slider's own value, as a whole number.
+    const struct {
+        bool centered;
+        double value;
+        const char* spoken;
+    } cases[] = {{true, 150, "150 %"}, {true, 100, "100 %"}, {true, 10, "10 %"}, {false, 42, "42 %"},
+                 {false, 99.6, "100 %"}};
+    for (const auto& c : cases) {
+        slider->setCentered(c.centered);
+        slider->setMinValue(10);
+        slider->setMaxValue(400);
+        slider->setDoubleValue(c.value);
+        EXPECT_EQ(slider->accessibilityAttributeValue(AccessibilityValueAttribute).stringValue(), c.spoken)
+            << c.value;
+    }
+    EXPECT_EQ(AccessibilityTreeDescription(slider.get()), "AXSlider [slider]\n");
+}

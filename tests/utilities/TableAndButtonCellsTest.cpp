@@ -315,3 +315,46 @@ TEST(QXToolButtonCell, WideForItsImageAndWhiteWhenOn) {
 }
 
 } // namespace
+
+TEST(HSCustomButtonCell, SpeaksItsTitleAsTitleValueAndValueDescription) {
+    HSCustomButtonCell cell("Priority 1");
+    cell.setButtonType(ButtonType::Toggle);
+    cell.setMarkerColor(Color::rgb(1, 0, 0));
+    EXPECT_FALSE(cell.accessibilityIsIgnored());
+    for (const char* attribute : {AccessibilityTitleAttribute, AccessibilityValueAttribute,
+                                  AccessibilityValueDescriptionAttribute})
+        EXPECT_EQ(cell.accessibilityAttributeValue(attribute).stringValue(), "Priority 1") << attribute;
+    EXPECT_EQ(cell.accessibilityRoleValue(), AccessibilityButtonRole);
+    EXPECT_EQ(cell.accessibilityAttributeValue(AccessibilityRoleDescriptionAttribute).stringValue(), "button");
+    const auto names = cell.accessibilityAttributeNames();
+    EXPECT_EQ(std::count(names.begin(), names.end(), std::string(AccessibilityValueDescriptionAttribute)), 1);
+    // Outside a control view the cell has no parent and no place.
+    EXPECT_TRUE(cell.accessibilityAttributeValue(AccessibilityParentAttribute).isNull());
+    EXPECT_TRUE(cell.accessibilityAttributeValue(AccessibilityPositionAttribute).isNull());
+
+    // In its view it belongs to the view's window; a press is a click: the state moves on, the action goes out,
+    // and a disabled cell does nothing.
+    auto window = std::make_shared<Window>(Rect{0, 0, 200, 100}, Window::Titled);
+    auto view = std::make_shared<View>(Rect{0, 0, 200, 100});
+    window->setContentView(view);
+    cell.setAccessibilityControlView(view);
+    EXPECT_EQ(cell.accessibilityAttributeValue(AccessibilityWindowAttribute).elementValue(), window.get());
+    auto target = std::make_shared<Responder>();
+    std::vector<UserInterfaceItem*> senders;
+    target->setActionHandler("toggleIcon:", [&](UserInterfaceItem* sender) { senders.push_back(sender); });
+    cell.setAction("toggleIcon:");
+    cell.setTarget(target);
+    struct Case {
+        bool enabled;
+        ControlStateValue after;
+        size_t sent;
+    } cases[] = {{true, ControlStateValue::On, 1}, {true, ControlStateValue::Off, 2}, {false, ControlStateValue::Off, 2}};
+    for (const auto& c : cases) {
+        cell.setEnabled(c.enabled);
+        cell.accessibilityPerformAction(AccessibilityPressAction);
+        EXPECT_EQ(cell.state(), c.after);
+        EXPECT_EQ(senders.size(), c.sent);
+    }
+    EXPECT_EQ(senders.front(), &cell);
+    EXPECT_EQ(cell.accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue(), "Priority 1");
+}

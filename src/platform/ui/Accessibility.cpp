@@ -132,7 +132,8 @@ std::string AccessibilityRoleDescription(const std::string& role, const std::str
         {AccessibilityLayoutAreaRole, "layout area"}, {AccessibilityLayoutItemRole, "layout item"},
         {AccessibilityTextAreaRole, "text entry area"}, {AccessibilityGridRole, "grid"},
         {AccessibilityButtonRole, "button"},         {AccessibilitySliderRole, "slider"},
-        {AccessibilityListRole, "list"},             {AccessibilityUnknownRole, "unknown"},
+        {AccessibilityListRole, "list"},             {AccessibilityRowRole, "row"},
+        {AccessibilityUnknownRole, "unknown"},
     };
     if (!subrole.empty()) {
         auto found = descriptions.find(subrole);

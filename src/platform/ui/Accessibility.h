@@ -71,6 +71,7 @@ inline constexpr const char* AccessibilityGridRole = "AXGrid";
 inline constexpr const char* AccessibilityButtonRole = "AXButton";
 inline constexpr const char* AccessibilitySliderRole = "AXSlider";
 inline constexpr const char* AccessibilityListRole = "AXList";
+inline constexpr const char* AccessibilityRowRole = "AXRow";
 
 // Actions.
 inline constexpr const char* AccessibilityPressAction = "AXPress";

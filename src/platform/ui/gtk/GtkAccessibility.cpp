@@ -5,7 +5,9 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <map>
 
 // The widget that stands for one element: no drawing, no input, a fixed layout for the elements inside it.
 struct PlexmoraAccessibleElement {
@@ -42,8 +44,10 @@ void elementDispose(GObject* object) {
 
 GtkAccessibleRole gtkRole(const std::string& role) {
     using namespace platform;
-    if (role == AccessibilityLayoutItemRole)
+    if (role == AccessibilityLayoutItemRole || role == AccessibilityRowRole)
         return GTK_ACCESSIBLE_ROLE_LIST_ITEM;
+    if (role == AccessibilitySliderRole)
+        return GTK_ACCESSIBLE_ROLE_SLIDER;
     if (role == AccessibilityTextAreaRole)
         return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
     if (role == AccessibilityGridRole)
@@ -129,6 +133,18 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
     const Rect frame = m_window.frame();
     const Rect content{0, 0, frame.width(), frame.height()};
     std::vector<int> stack; // the index of the last node at each depth
+    std::vector<AccessibilityElement*> path; // the element of the last node at each depth
+    // A parent's selected children, asked once per parent.
+    std::map<AccessibilityElement*, AccessibilityElementList> selectedChildren;
+    auto amongSelected = [&](AccessibilityElement* parent, AccessibilityElement* element) {
+        auto found = selectedChildren.find(parent);
+        if (found == selectedChildren.end())
+            found = selectedChildren
+                        .emplace(parent, parent->accessibilityAttributeValue(AccessibilitySelectedChildrenAttribute)
+                                             .elementsValue())
+                        .first;
+        return std::find(found->second.begin(), found->second.end(), element) != found->second.end();
+    };
     walk(m_window, [&](AccessibilityElement* element, int depth) {
         if (nodes.size() >= MaximumElements)
             return false;
@@ -140,17 +156,23 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
         if (!node.frame.intersects(content))
             return false;
         stack.resize(size_t(depth) + 1, -1);
+        path.resize(size_t(depth) + 1, nullptr);
         node.parent = depth > 0 ? stack[size_t(depth) - 1] : -1;
+        AccessibilityElement* parent = depth > 0 ? path[size_t(depth) - 1] : nullptr;
         node.element = reinterpret_cast<uintptr_t>(element);
         node.role = element->accessibilityRoleValue();
         node.label = element->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue();
         if (node.label.empty())
             node.label = element->accessibilityAttributeValue(AccessibilityDescriptionAttribute).stringValue();
         node.description = element->accessibilityAttributeValue(AccessibilityRoleDescriptionAttribute).stringValue();
-        node.selected = element->accessibilityAttributeValue(AccessibilitySelectedAttribute).boolValue();
+        node.selected = element->accessibilityAttributeValue(AccessibilitySelectedAttribute).boolValue() ||
+                        (parent && amongSelected(parent, element));
+        if (node.role == AccessibilitySliderRole)
+            node.value = element->accessibilityAttributeValue(AccessibilityValueAttribute).stringValue();
         const auto actions = element->accessibilityActionNames();
         node.pressable = std::find(actions.begin(), actions.end(), AccessibilityPressAction) != actions.end();
         stack[size_t(depth)] = int(nodes.size());
+        path[size_t(depth)] = element;
         nodes.push_back(std::move(node));
         return true;
     });
@@ -177,8 +199,12 @@ void GtkAccessibilityMirror::rebuild(const std::vector<Node>& nodes) {
         gtk_widget_set_size_request(widget, std::max(1, int(node.frame.width())), std::max(1, int(node.frame.height())));
         gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, node.label.c_str(),
                                        GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, node.description.c_str(), -1);
-        if (node.role == AccessibilityLayoutItemRole)
+        if (node.role == AccessibilityLayoutItemRole || node.role == AccessibilityRowRole)
             gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_SELECTED, node.selected, -1);
+        if (!node.value.empty())
+            gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
+                                           node.value.c_str(), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW,
+                                           std::strtod(node.value.c_str(), nullptr), -1);
         GtkWidget* parent = node.parent >= 0 ? m_widgets[size_t(node.parent)] : m_root;
         const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : Point{};
         gtk_widget_set_parent(widget, parent);
