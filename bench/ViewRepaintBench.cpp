@@ -1,6 +1,8 @@
 // Repainting a window of 2,020 views nested three deep (20 groups of 10 rows of 9 cells): everything,
-// against only what one changed cell dirties.
+// against only what one changed cell dirties, and against a scroll step of a clip view showing the same views in a
+// document twice their height (the moved pixels stay, only the strip that comes into view is painted).
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/ClipView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 
@@ -34,10 +36,21 @@ private:
 struct Scene {
     std::shared_ptr<Window> window = std::make_shared<Window>(Rect{0, 0, 1000, 800}, Window::Titled);
     std::shared_ptr<Box> changed;
+    std::shared_ptr<ClipView> clip;
     size_t views = 0;
 
-    Scene() {
-        for (int g = 0; g < 20; ++g) {
+    // In a clip view: the groups in a flipped document of twice the window's height.
+    explicit Scene(bool scrolling = false) {
+        std::shared_ptr<View> holder = window->contentView();
+        if (scrolling) {
+            clip = std::make_shared<ClipView>(Rect{0, 0, 1000, 800});
+            auto document = std::make_shared<Box>(Rect{0, 0, 1000, 1600}, Color::whiteColor());
+            document->setFlipped(true);
+            clip->setDocumentView(document);
+            window->contentView()->addSubview(clip);
+            holder = document;
+        }
+        for (int g = 0; g < (scrolling ? 40 : 20); ++g) {
             auto group = std::make_shared<Box>(Rect{(g % 5) * 200.0, (g / 5) * 200.0, 200, 200}, Color::gray(0.9));
             for (int r = 0; r < 10; ++r) {
                 auto row = std::make_shared<Box>(Rect{5, 5 + r * 19.0, 190, 18}, Color::gray(0.8));
@@ -51,7 +64,7 @@ struct Scene {
                 group->addSubview(row);
                 ++views;
             }
-            window->contentView()->addSubview(group);
+            holder->addSubview(group);
             ++views;
         }
         window->display();
@@ -81,5 +94,21 @@ void BM_RepaintAfterOneChange(benchmark::State& state) {
     state.counters["views_drawn"] = s_drawn;
 }
 BENCHMARK(BM_RepaintAfterOneChange)->Unit(benchmark::kMicrosecond);
+
+void BM_ScrollStep(benchmark::State& state) {
+    Scene scene(true);
+    double step = 10;
+    for (auto _ : state) {
+        s_drawn = 0;
+        const Point origin = scene.clip->bounds().origin;
+        if (origin.y + step < 0 || origin.y + step > 800)
+            step = -step;
+        scene.clip->scrollToPoint({0, origin.y + step});
+        scene.window->displayIfNeeded();
+    }
+    state.counters["views"] = double(scene.views);
+    state.counters["views_drawn"] = s_drawn;
+}
+BENCHMARK(BM_ScrollStep)->Unit(benchmark::kMicrosecond);
 
 } // namespace

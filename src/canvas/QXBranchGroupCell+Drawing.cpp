@@ -148,7 +148,9 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             if (!sub || !sub->branchCell())
                 continue;
             QXBranchCell* subBranch = sub->branchCell();
-            if (visible && !sub->frame().united(Rect{start.x, start.y, 0, 0}).insetBy(-20, -20).intersects(*visible))
+            // The line runs from the start point to the sub-branch: the box must hold both (an empty rect would
+            // leave the union unchanged).
+            if (visible && !sub->frame().united(Rect{start.x, start.y, 1, 1}).insetBy(-20, -20).intersects(*visible))
                 continue;
             auto subStyle = subBranch->style();
             if (!subStyle)

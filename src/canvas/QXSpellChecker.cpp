@@ -82,3 +82,15 @@ std::pair<size_t, size_t> QXSpellChecker::checkSpellingOfString(const std::strin
     }
     return {std::string::npos, 0};
 }
+
+std::vector<std::pair<size_t, size_t>> QXSpellChecker::misspelledRanges(const std::string& text, int64_t tag) const {
+    std::vector<std::pair<size_t, size_t>> ranges;
+    size_t position = 0;
+    for (;;) {
+        auto [location, length] = checkSpellingOfString(text, position, tag);
+        if (location == std::string::npos || length == 0)
+            return ranges;
+        ranges.emplace_back(location, length);
+        position = location + length;
+    }
+}

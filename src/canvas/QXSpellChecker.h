@@ -25,6 +25,8 @@ public:
     // The byte range (location, length) of the first misspelled word at or after `start`; location npos when
     // there is none.
     std::pair<size_t, size_t> checkSpellingOfString(const std::string& text, size_t start, int64_t tag) const;
+    // The byte ranges of every misspelled word, in order.
+    std::vector<std::pair<size_t, size_t>> misspelledRanges(const std::string& text, int64_t tag) const;
     virtual bool isWordMisspelled(const std::string& word) const;
     // The dictionary's suggestions for a word, best first; none without a dictionary.
     virtual std::vector<std::string> guessesForWord(const std::string& word) const;

@@ -6,6 +6,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXShapeDrawer.h"
 #include "canvas/QXSpellChecker.h"
+#include "platform/ui/TextView.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
@@ -249,22 +250,18 @@ void QXTextCell::draw() {
     context()->textMeasurer().draw(m_text, m_attributes, m_containerWidth, {T.origin.x + shift.x, T.maxY() + shift.y});
     if (m_misspellRanges.empty())
         return;
-    platform::BezierPath marks;
+    std::vector<std::pair<Point, double>> marks;
     for (const auto& [location, length] : m_misspellRanges)
         for (const auto& line : m_lines.lines) {
             if (location >= line.start + line.length || location + length <= line.start)
                 continue;
             Rect B = context()->textMeasurer().rectForRangeInLine(m_text, m_attributes, m_containerWidth, line,
                                                                   location, length);
-            Point start{T.origin.x + B.origin.x + shift.x, T.maxY() - (B.origin.y + B.size.height) + 1 + shift.y};
-            marks.moveTo(start);
-            marks.lineTo({start.x + B.size.width, start.y});
+            marks.emplace_back(
+                Point{T.origin.x + B.origin.x + shift.x, T.maxY() - (B.origin.y + B.size.height) + 1 + shift.y},
+                B.size.width);
         }
-    marks.setLineWidth(1);
-    marks.setLineDash({1, 2}, 0);
-    marks.setLineCapStyle(platform::BezierPath::LineCap::Round);
-    graphics->setStrokeColor(platform::Color::rgb(1, 0, 0));
-    graphics->strokePath(marks);
+    platform::strokeSpellingMarks(marks);
 }
 
 void QXTextCell::checkSpelling(const std::string* text) {
@@ -276,7 +273,6 @@ void QXTextCell::checkSpelling(const std::string* text) {
     if (text && !m_reloadSpelling && *text == m_text)
         return;
     const std::string& checked = text ? *text : m_text;
-    m_misspellRanges.clear();
     QXSpellChecker& checker = ctx->spellChecker();
     int64_t tag = 0;
     if (auto* document = ctx->documentNode()) {
@@ -285,14 +281,7 @@ void QXTextCell::checkSpelling(const std::string* text) {
             if (const auto& words = document->ignoredWords())
                 checker.setIgnoredWords({words->begin(), words->end()}, tag);
     }
-    size_t position = 0;
-    for (;;) {
-        auto [location, length] = checker.checkSpellingOfString(checked, position, tag);
-        if (location == std::string::npos || length == 0)
-            break;
-        m_misspellRanges.emplace_back(location, length);
-        position = location + length;
-    }
+    m_misspellRanges = checker.misspelledRanges(checked, tag);
     m_reloadSpelling = false;
 }
 

@@ -15,6 +15,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Window.h"
 #include "views/QXBranchTitleView.h"
+#include "views/QXEditorSpelling.h"
 #include "views/QXMapViewHost.h"
 #include "views/QXMindMapView.h"
 
@@ -88,6 +89,7 @@ bool QXBranchTitleTool::activateTool() {
     editor.setTool(this);
     editor.textView()->setDelegate(this);
     reloadText();
+    QXStartEditorSpelling(*editor.textView(), *ctx);
     mapView->addSubview(m_frameView);
     editor.adjustToDocumentView();
     editor.adjustFrameViewNow();
@@ -308,8 +310,10 @@ void QXBranchTitleTool::discardTool() {
         platform::View* mapView = editor->superview();
         const bool hadFocus = editor->window() && editor->textView() &&
                               editor->window()->firstResponder() == editor->textView();
-        if (editor->textView())
+        if (editor->textView()) {
+            QXCloseEditorSpelling(*editor->textView(), context());
             editor->textView()->setDelegate(nullptr);
+        }
         editor->setTool(nullptr);
         editor->cleanUp();
         if (mapView)

@@ -118,7 +118,10 @@ Size QXBranchTitleView::textSize() const {
         text = platform::AttributedString(" ", m_textView->typingAttributes());
     const Size natural = platform::sizeOfAttributedString(text, 0);
     const Size wrapped = platform::sizeOfAttributedString(text, m_textView->frame().width());
-    return {std::ceil(natural.width) * m_scale, std::max(natural.height, wrapped.height) * m_scale};
+    // The text view draws its text inside a margin (where its first caret stands): without it the last line's
+    // lower part would be cut off.
+    const double margins = 2 * m_textView->caretRect(0).minY();
+    return {std::ceil(natural.width) * m_scale, (std::max(natural.height, wrapped.height) + margins) * m_scale};
 }
 
 void QXBranchTitleView::adjustFrameView() {

@@ -16,6 +16,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
+#include "views/QXEditorSpelling.h"
 #include "views/QXMapViewHost.h"
 #include "views/QXMindMapView.h"
 #include "views/QXOutlineMapView.h"
@@ -116,6 +117,7 @@ bool QXYellowNoteTool::activateTool() {
     m_frameView->setTool(this);
     textView()->setDelegate(this);
     reloadText();
+    QXStartEditorSpelling(*textView(), *ctx);
     // Floats above the clip view: the note stays where it is while the document scrolls under it.
     scroll->addSubview(m_frameView, platform::View::Ordering::Above, &scroll->contentView());
     m_frameView->adjustToView();
@@ -238,8 +240,10 @@ void QXYellowNoteTool::discardTool() {
         platform::View* superview = editor->superview();
         const bool hadFocus = editor->window() && editor->textView() &&
                               editor->window()->firstResponder() == editor->textView();
-        if (editor->textView())
+        if (editor->textView()) {
+            QXCloseEditorSpelling(*editor->textView(), context());
             editor->textView()->setDelegate(nullptr);
+        }
         editor->setTool(nullptr);
         if (superview)
             superview->setNeedsDisplayInRect(editor->frame());

@@ -9,6 +9,9 @@
 #include "views/QXSelectionTool.h"
 #include "views/QXZoomViewController.h"
 
+#include <algorithm>
+#include <cmath>
+
 using platform::Event;
 using platform::EventType;
 using platform::Point;
@@ -268,8 +271,10 @@ TEST(QXMindMapViewReorder, OptionArrowsMoveABranchAmongItsSiblingsByLayoutType) 
 }
 
 
-// A clip view that moves the painted pixels when it scrolls must leave the window showing exactly what a full
-// repaint shows, at 100 % and at zooms, after wheel steps and jumps in every direction.
+// Scrolling moves the painted pixels and paints only the strips that come into view; the window must then show what
+// a full repaint shows, at 100 % and at zooms, after wheel steps and jumps in every direction. A line whose far end
+// lies outside the window is a case in point: its part on screen must stay. Curves are flattened where they fall on
+// the pixel grid, so the edges of antialiased strokes may differ by a few levels, never more.
 TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
     for (int i = 0; i < 12; ++i) {
         auto branch = add(i % 2 ? beta : alpha, "Topic " + std::to_string(i));
@@ -277,7 +282,7 @@ TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
     }
     context().setSelection(QXSelection::selectionWithNode(beta));
     platform::ClipView& clip = scroll->contentView();
-    clip.setCopiesOnScroll(true);
+    EXPECT_TRUE(clip.copiesOnScroll());
     auto pixels = [&] {
         const auto& backing = window->backingBitmap();
         const uint8_t* bits = backing->bitmapData();
@@ -293,19 +298,29 @@ TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
         } steps[] = {{0, 1}, {0, -3}, {2, 0}, {-5, 4}, {0, 37}, {-61, -12}};
         for (const auto& step : steps) {
             SCOPED_TRACE(testing::Message() << "scale " << scale << " step " << step.dx << "," << step.dy);
-            const platform::Rect before = clip.bounds();
+            const platform::Point before = clip.bounds().origin;
             platform::Application::shared().sendEvent(
                 platform::Event::scrollEvent(middle, step.dx, step.dy, 0, window.get()));
             settle();
             window->displayIfNeeded();
-            EXPECT_NE(clip.bounds().origin, before.origin);
+            const platform::Point after = clip.bounds().origin;
+            EXPECT_NE(after, before);
+            // A whole-pixel move paints the strips that came into view and the scrollers, nothing more.
+            const double mx = std::abs(after.x - before.x), my = std::abs(after.y - before.y);
+            if (mx == std::floor(mx) && my == std::floor(my)) {
+                double painted = 0;
+                for (const platform::Rect& r : window->lastPaintedRects())
+                    painted += r.width() * r.height();
+                const platform::Size size = clip.bounds().size;
+                EXPECT_LE(painted, mx * size.height + my * size.width + 15 * (size.width + size.height) + 1);
+            }
             const auto scrolled = pixels();
             window->display();
             const auto repainted = pixels();
-            size_t differing = 0;
+            int most = 0;
             for (size_t i = 0; i < scrolled.size(); ++i)
-                differing += scrolled[i] != repainted[i];
-            EXPECT_EQ(differing, 0u);
+                most = std::max(most, std::abs(int(scrolled[i]) - int(repainted[i])));
+            EXPECT_LE(most, 16);
         }
     }
 }

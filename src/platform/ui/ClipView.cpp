@@ -6,13 +6,36 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
+namespace {
+
+// Whether a scroll may move the window's pixels: not when the clip view is hidden or scaled, or when a view lies
+// over it (it would move with the content).
+bool canCopyOnScroll(const ClipView& clip) {
+    if (!clip.window() || !clip.copiesOnScroll() || !clip.superview() || clip.isHiddenOrHasHiddenAncestor())
+        return false;
+    const Size unit = clip.convertSizeToView({1, 1}, nullptr);
+    if (std::abs(std::abs(unit.width) - 1) > 1e-9 || std::abs(std::abs(unit.height) - 1) > 1e-9)
+        return false;
+    const Rect inWindow = clip.convertRectToView(clip.visibleRect(), nullptr);
+    for (const View* view = &clip; view->superview(); view = view->superview()) {
+        const View* parent = view->superview();
+        const auto& siblings = parent->subviews();
+        auto self = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == view; });
+        for (auto it = self == siblings.end() ? self : self + 1; it != siblings.end(); ++it)
+            if (!(*it)->isHidden() && parent->convertRectToView((*it)->frame(), nullptr).intersects(inWindow))
+                return false;
+    }
+    return true;
+}
+
+} // namespace
+
 ClipView::ClipView(Rect frame) : View(frame) {
     setAutoresizesSubviews(false);
-    // Off until the moved pixels match a full repaint in every case.
-    m_copiesOnScroll = false;
 }
 
 ClipView::~ClipView() {
@@ -60,34 +83,26 @@ void ClipView::scrollToPoint(Point point) {
     Point origin = constrainScrollPoint(point);
     if (origin == bounds().origin)
         return;
-    // What the window shows already moves on the bitmap; only what comes into view is painted. Not when a sibling
-    // lies over the clip view (it would move with the content) or the clip view is scaled or hidden.
-    Window* w = window();
-    bool copy = w && m_copiesOnScroll && !isHiddenOrHasHiddenAncestor() && superview();
-    if (copy) {
-        const Size unit = convertSizeToView({1, 1}, nullptr);
-        copy = std::abs(std::abs(unit.width) - 1) < 1e-9 && std::abs(std::abs(unit.height) - 1) < 1e-9;
-        const auto& siblings = superview()->subviews();
-        auto self = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == this; });
-        for (auto it = self == siblings.end() ? self : self + 1; copy && it != siblings.end(); ++it)
-            copy = (*it)->isHidden() || !(*it)->frame().intersects(frame());
-    }
-    std::vector<Rect> pending;
-    Rect inWindow;
-    Size delta;
-    if (copy) {
-        pending = w->dirtyRects();
-        inWindow = convertRectToView(visibleRect(), nullptr);
+    if (canCopyOnScroll(*this)) {
+        Window* w = window();
+        std::vector<Rect> pending = w->dirtyRects();
+        const Rect inWindow = convertRectToView(visibleRect(), nullptr);
         // Where the new origin shows now to where the old one shows: signed, whatever the flipping (a converted
         // size is a bounding box and loses the direction).
         const Point from = convertPointToView(origin, nullptr), to = convertPointToView(bounds().origin, nullptr);
-        delta = {to.x - from.x, to.y - from.y};
+        // The bounds change marks the whole view; moving the pixels then leaves marked only what comes into view
+        // (and what was marked before, where it moved to). Observers hear of the change last, so that what they
+        // mark is painted.
+        const bool posts = postsBoundsChangedNotifications();
+        setPostsBoundsChangedNotifications(false);
+        setBoundsOrigin(origin);
+        setPostsBoundsChangedNotifications(posts);
+        w->scrollRect(inWindow, {to.x - from.x, to.y - from.y}, pending);
+        if (posts)
+            NotificationCenter::defaultCenter().post(ViewBoundsDidChangeNotification, this);
+    } else {
+        setBoundsOrigin(origin);
     }
-    // The pixels move first: what the new bounds invalidate is then painted in its new place rather than taken
-    // for something the move carried.
-    if (copy)
-        w->scrollRect(inWindow, delta, pending);
-    setBoundsOrigin(origin);
     if (auto* scroll = dynamic_cast<ScrollView*>(superview()))
         scroll->reflectScrolledClipView(*this);
 }

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/AttributedStringDrawing.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/text/HTMLReader.h"
 #include "platform/text/HTMLWriter.h"
 #include "platform/text/RTFReader.h"
@@ -622,6 +623,78 @@ std::vector<Rect> TextView::lineBands(Range range) const {
     return bands;
 }
 
+void strokeSpellingMarks(const std::vector<std::pair<Point, double>>& segments) {
+    Graphics* graphics = Graphics::current();
+    if (segments.empty() || !graphics)
+        return;
+    BezierPath marks;
+    for (const auto& [start, length] : segments) {
+        marks.moveTo(start);
+        marks.lineTo({start.x + length, start.y});
+    }
+    marks.setLineWidth(1);
+    marks.setLineDash({1, 2}, 0);
+    marks.setLineCapStyle(BezierPath::LineCap::Round);
+    Graphics::StateGuard guard(*graphics);
+    graphics->setStrokeColor(Color::rgb(1, 0, 0));
+    graphics->strokePath(marks);
+}
+
+void TextView::setContinuousSpellCheckingEnabled(bool enabled) {
+    if (enabled == m_continuousSpellChecking)
+        return;
+    m_continuousSpellChecking = enabled;
+    setNeedsDisplay(true);
+}
+
+void TextView::setSpellingChecker(SpellingChecker checker) {
+    m_spellingChecker = std::move(checker);
+    invalidateSpelling();
+}
+
+int64_t TextView::spellCheckerDocumentTag() const {
+    static int64_t nextTag = -1;
+    if (m_spellTag == 0)
+        m_spellTag = nextTag--;
+    return m_spellTag;
+}
+
+void TextView::invalidateSpelling() {
+    m_misspelled.reset();
+    setNeedsDisplay(true);
+}
+
+std::vector<Range> TextView::misspelledRanges() const {
+    if (!m_continuousSpellChecking || !m_spellingChecker)
+        return {};
+    const std::string& text = m_text.string();
+    if (!m_misspelled || m_checkedText != text) {
+        m_misspelled.emplace();
+        m_checkedText = text;
+        for (const auto& [location, length] : m_spellingChecker(text, spellCheckerDocumentTag())) {
+            if (location > text.size())
+                continue;
+            const size_t start = utf16OffsetFromUtf8Offset(text, location);
+            const size_t end = utf16OffsetFromUtf8Offset(text, std::min(text.size(), location + length));
+            if (end > start)
+                m_misspelled->push_back({start, end - start});
+        }
+    }
+    std::vector<Range> marked;
+    const size_t caret = m_selection.location;
+    for (const Range& range : *m_misspelled) {
+        const size_t end = range.location + range.length;
+        // The word still being typed.
+        if (m_typingRun && m_selection.length == 0 && range.location < caret && caret <= end)
+            continue;
+        if (m_composition && range.location < m_composition->marked.location + m_composition->marked.length &&
+            m_composition->marked.location < end)
+            continue;
+        marked.push_back(range);
+    }
+    return marked;
+}
+
 void TextView::drawRect(const Rect& dirtyRect) {
     if (m_drawsBackground) {
         Color::whiteColor().setFill();
@@ -632,6 +705,13 @@ void TextView::drawRect(const Rect& dirtyRect) {
     for (const Rect& band : lineBands(m_selection))
         BezierPath::fillRect(band);
     drawAttributedStringInRect(m_text, bounds().insetBy(Inset, Inset));
+    if (m_continuousSpellChecking) {
+        std::vector<std::pair<Point, double>> marks;
+        for (const Range& range : misspelledRanges())
+            for (const Rect& band : lineBands(range))
+                marks.emplace_back(Point{band.minX(), band.maxY() - 1}, band.width());
+        strokeSpellingMarks(marks);
+    }
     if (m_composition) {
         Color::blackColor().setFill();
         for (const Rect& band : lineBands(m_composition->marked))

@@ -5,6 +5,8 @@
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/View.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +19,10 @@ class TextView;
 
 inline constexpr const char* TextDidChangeNotification = "TextDidChangeNotification";
 inline constexpr const char* TextViewDidChangeSelectionNotification = "TextViewDidChangeSelectionNotification";
+
+// Strokes the mark of misspelled text, a dotted red line, along each segment (its start and length) in the
+// current context.
+void strokeSpellingMarks(const std::vector<std::pair<Point, double>>& segments);
 
 class TextViewDelegate {
 public:
@@ -121,6 +127,21 @@ public:
     // Replaces the word before the insertion point with the delegate's first completion.
     bool complete();
 
+    // Continuous spell checking marks the misspelled words that the checker finds: byte ranges of the UTF-8
+    // text, checked under the view's own spell-document tag. The word being typed at the insertion point is
+    // marked once the typing leaves it; marked text of an input method is never marked.
+    using SpellingChecker =
+        std::function<std::vector<std::pair<size_t, size_t>>(const std::string& text, int64_t tag)>;
+    bool isContinuousSpellCheckingEnabled() const { return m_continuousSpellChecking; }
+    void setContinuousSpellCheckingEnabled(bool enabled);
+    void setSpellingChecker(SpellingChecker checker);
+    // Unique to the view and negative, so that it never meets a document's tag.
+    int64_t spellCheckerDocumentTag() const;
+    // Checks the text again (after the words the checker ignores changed).
+    void invalidateSpelling();
+    // The misspelled ranges as marked (UTF-16 units).
+    std::vector<Range> misspelledRanges() const;
+
     // The caret before a UTF-16 index, and the index nearest to a point (own coordinates).
     Rect caretRect(size_t index) const;
     size_t characterIndexForPoint(Point point) const;
@@ -184,6 +205,12 @@ private:
     UndoManager m_ownUndoManager;
     std::shared_ptr<TypingRun> m_typingRun;
     std::optional<Composition> m_composition;
+    bool m_continuousSpellChecking = false;
+    SpellingChecker m_spellingChecker;
+    mutable int64_t m_spellTag = 0;
+    // The checker's answer for the present text, UTF-16 ranges; empty until asked.
+    mutable std::optional<std::vector<Range>> m_misspelled;
+    mutable std::string m_checkedText;
 };
 
 } // namespace platform
