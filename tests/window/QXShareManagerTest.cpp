@@ -192,6 +192,26 @@ TEST_F(QXShareManagerTest, ServicesFollowTheLayout) {
     EXPECT_EQ(menu->itemAtIndex(1)->action(), "shareDocument:");
 }
 
+// The toolbar's Share button carries no service: it offers the services' menu, whose item opens the sheet.
+TEST_F(QXShareManagerTest, TheToolbarButtonOffersTheServices) {
+    OpenWindow open;
+    manager = &open.controller->shareManager();
+    std::vector<std::string> offered;
+    Application::shared().setMenuResponder([&offered](const Menu& menu) -> int64_t {
+        for (int64_t i = 0; i < menu.numberOfItems(); ++i)
+            offered.push_back(menu.itemAtIndex(i)->representedObject().stringValue());
+        return 1;
+    });
+    answerSheet([](QXShareViewController&) {}, QXShareViewController::CancelTag);
+    EXPECT_TRUE(open.controller->tryToPerform("shareDocument:", nullptr));
+    Application::shared().setMenuResponder(nullptr);
+    EXPECT_EQ(offered, (std::vector<std::string>{QXShareManager::MailService, QXShareManager::SaveCopyService}));
+    ASSERT_TRUE(open.controller->window()->attachedSheet());
+    EXPECT_EQ(manager->settingsController()->titleField().stringValue(), "Send via Save a Copy...");
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(open.controller->window()->attachedSheet(), nullptr);
+}
+
 TEST_F(QXShareManagerTest, CancellingSharesNothingButRemembersTheOptions) {
     installStubMail();
     OpenWindow open;
