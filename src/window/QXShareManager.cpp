@@ -133,6 +133,7 @@ void QXShareManager::showSettingsPanelForService(const std::string& service) {
     m_sheet->setTitle(titleForService(service));
     m_sheet->setContentView(view);
     m_settingsController->setSheet(m_sheet.get());
+    m_sheet->setDelegate(this);
     m_controller.window()->beginSheet(m_sheet, [this](int64_t code) { didEndSheet(code); });
 }
 
@@ -160,6 +161,13 @@ void QXShareManager::didEndSheet(int64_t returnCode) {
     }
     saveCopies(items);
     removeTemporaryFolder();
+}
+
+bool QXShareManager::windowShouldClose(platform::Window& window) {
+    if (&window != m_sheet.get() || !m_settingsController)
+        return true;
+    m_settingsController->buttonAction(QXShareViewController::CancelTag);
+    return false;
 }
 
 bool QXShareManager::makeTemporaryFolder() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/ui/WindowDelegate.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -17,7 +19,7 @@ class QXWindowController;
 // argument vector, never a shell), or as copies saved where the user chooses. A service first shows the options
 // sheet; its confirmation writes the chosen files into a private folder of the temporary folder (mode 0700, the
 // document's name made safe for a file name), which is removed at the next share and with the window.
-class QXShareManager {
+class QXShareManager : public platform::WindowDelegate {
 public:
     static constexpr const char* QXShareImageType = "QXShareImageType";
     static constexpr const char* QXShareFileType = "QXShareFileType";
@@ -34,7 +36,7 @@ public:
     };
 
     explicit QXShareManager(QXWindowController& controller) : m_controller(controller) {}
-    ~QXShareManager();
+    ~QXShareManager() override;
     QXShareManager(const QXShareManager&) = delete;
     QXShareManager& operator=(const QXShareManager&) = delete;
 
@@ -54,6 +56,8 @@ public:
     QXShareViewController* settingsController() const { return m_settingsController.get(); }
     platform::Window* settingsSheet() const { return m_sheet.get(); }
     void didEndSheet(int64_t returnCode);
+    // Closing the sheet from its title bar cancels it.
+    bool windowShouldClose(platform::Window& window) override;
 
     // The items of the last confirmed share and the private folder holding them.
     const Items& lastItems() const { return m_lastItems; }

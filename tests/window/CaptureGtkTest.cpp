@@ -46,7 +46,11 @@ protected:
         DocumentController::sharedDocumentController().addDocument(open->document);
         root = open->document->documentNode()->rootBranches().front();
         open->controller->setSelection(QXSelection::selectionWithNode(root));
-        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*open->controller->window(), {0, 0}).has_value(); }, 5));
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                return gtk->screenPointOfWindowPoint(*open->controller->window(), {0, 0}).has_value();
+            },
+            5));
     }
     void TearDown() override {
         if (!gtk)
@@ -111,26 +115,39 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
     auto& screenshots = capture->screenshotController();
     ASSERT_TRUE(screenshots.isBusy());
     ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 200; }, 5));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}).has_value(); }, 5));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}).has_value();
+        },
+        5));
     auto topLeft = gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64});
     EXPECT_EQ(*topLeft, Point(168, 168));
     xdotool("mousemove --sync 400 300");
     ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 400; }, 5));
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(368, 268); }, 5));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(368, 268);
+        },
+        5));
     screenshots.selectionView().discardSelection();
     EXPECT_FALSE(screenshots.isBusy());
     EXPECT_FALSE(capture->isEditorActive());
 }
 
 // A region dragged with the real pointer: pressed in the panel at the pointer, dragged and released, it becomes a
-// picture from the first dragged position (212, 208) to the release (320, 280). The press starts the selection's own event loop on this thread, so xdotool drives
-// the whole drag from another one.
+// picture from the first dragged position the panel saw (a loaded display may merge the first moves) to the release
+// at (320, 280), in screen coordinates from the bottom of the 1024-pixel screen. The press starts the selection's own
+// event loop on this thread, so xdotool drives the whole drag from another one.
 TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
     xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168); }, 5));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168);
+        },
+        5));
     gtk->runUntil([] { return false; }, 0.3);
     std::string drag = "mousedown 1 sleep 0.2";
     for (int step = 1; step <= 10; ++step)
@@ -145,7 +162,11 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
     ASSERT_EQ(sources.size(), 1u);
     const auto* image = std::get_if<QXCaptureImage>(&sources.front()->resource());
     ASSERT_TRUE(image);
-    EXPECT_EQ(image->image.size(), Size(108, 72));
+    const Point start = screenshots.selectionView().startPoint();
+    EXPECT_GE(start.x, 201);
+    EXPECT_LT(start.x, 320);
+    EXPECT_EQ(screenshots.selectionView().currentPoint(), Point(320, 1024 - 280));
+    EXPECT_EQ(image->image.size(), Size(320 - start.x, start.y - (1024 - 280)));
 }
 
 } // namespace

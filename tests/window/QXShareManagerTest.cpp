@@ -221,6 +221,19 @@ TEST_F(QXShareManagerTest, CancellingSharesNothingButRemembersTheOptions) {
     EXPECT_FALSE(fs::exists(folder.file("arguments")));
     EXPECT_EQ(open.controller->window()->attachedSheet(), nullptr);
     EXPECT_EQ(QXShareViewController::settingsForFileView().at("fileImgSelectedType").integerValue(), 2);
+
+    // Closing the sheet from its title bar is a cancel too: the window is free for the next share.
+    Application::shared().setModalResponder(nullptr);
+    share(open, QXShareManager::SaveCopyService);
+    auto* sheet = manager->settingsSheet();
+    ASSERT_TRUE(sheet);
+    manager->settingsController()->setFileImgSelectedType(3);
+    sheet->performClose();
+    RunLoop::main().runUntilIdle();
+    EXPECT_EQ(open.controller->window()->attachedSheet(), nullptr);
+    EXPECT_EQ(manager->settingsSheet(), nullptr);
+    EXPECT_EQ(QXShareViewController::settingsForFileView().at("fileImgSelectedType").integerValue(), 3);
+    EXPECT_FALSE(fs::exists(folder.file("arguments")));
 }
 
 // Each document form with a picture format: both files exist, outside tools read them, and xdg-email gets the
