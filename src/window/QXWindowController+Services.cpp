@@ -4,6 +4,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextView.h"
@@ -22,8 +23,8 @@ namespace {
 
 // The capture actions (handled by the capture controller, QXWindowController+Capture.cpp).
 const std::vector<std::string>& captureActions() {
-    static const std::vector<std::string> actions{"captureScreenRegion:", "captureScreen:", "addPhoto:",
-                                                  "capturePasteboard:", "addSoundNote:"};
+    static const std::vector<std::string> actions{
+        "captureScreenRegion:", "captureScreen:", "addPhoto:", "capturePasteboard:", "addSoundNote:"};
     return actions;
 }
 
@@ -70,6 +71,10 @@ void QXWindowController::registerServiceActions() {
         auto* item = dynamic_cast<platform::MenuItem*>(sender);
         if (item && item->representedObject().isString())
             shareDocument(item->representedObject().stringValue());
+        else if (qxDocument() && isWindowLoaded())
+            // The toolbar's Share button offers the services where the pointer is.
+            platform::popUpContextMenu(*shareManager().menuShareTo(), *window(),
+                                       window()->mouseLocationOutsideOfEventStream());
     });
 
     QXBranchTitleTool::setCompletionSource([](const std::string& text, platform::Range range, bool phrase) {

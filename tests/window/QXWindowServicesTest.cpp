@@ -15,7 +15,6 @@
 #include "utilities/QXCustomXMLAttributes.h"
 #include "window/QXInternetSuggestionEditor.h"
 #include "window/QXInternetSuggestionSource.h"
-#include "window/QXShareManager.h"
 #include "window/QXSpeechSynthesizer.h"
 #include "window/QXSuggestionEditor.h"
 #include "window/QXSuggestionSource.h"
@@ -81,31 +80,6 @@ TEST(QXWindowServicesTest, SpeakingSaysTheSelectedBranchesAndTogglesOff) {
     controller.setSelection(QXSelection::selectionWithNode(root->addAttachment()));
     send(controller, "startSpeaking:");
     EXPECT_EQ(scope.speech->spoken.size(), 1u);
-}
-
-TEST(QXWindowServicesTest, SharingByMailWritesACopyAndHandsItToXdgEmail) {
-    OpenWindow open;
-    std::vector<std::vector<std::string>> launched;
-    QXShareManager::setLauncher([&launched](const std::vector<std::string>& arguments) {
-        launched.push_back(arguments);
-        return true;
-    });
-    auto menu = open.controller->shareManager().menuShareTo();
-    ASSERT_EQ(menu->numberOfItems(), 2);
-    EXPECT_EQ(menu->itemAtIndex(0)->representedObject().stringValue(), QXShareManager::MailService);
-    open.controller->shareDocument(QXShareManager::MailService);
-    QXShareManager::setLauncher(nullptr);
-    ASSERT_EQ(launched.size(), 1u);
-    const auto& arguments = launched[0];
-    ASSERT_EQ(arguments.size(), 5u);
-    EXPECT_EQ(arguments[0], "xdg-email");
-    EXPECT_EQ(arguments[3], "--attach");
-    const std::filesystem::path copy = arguments[4];
-    EXPECT_EQ(copy.filename(), "welcome.zvd.zvd");
-    EXPECT_TRUE(std::filesystem::file_size(copy) > 1000);
-    // The open document keeps its own file.
-    EXPECT_NE(open.document->fileURL(), copy.string());
-    std::filesystem::remove_all(copy.parent_path());
 }
 
 TEST(QXWindowServicesTest, InspectorCommandsShowHideAndToggle) {

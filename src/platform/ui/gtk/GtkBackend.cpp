@@ -201,15 +201,22 @@ public:
         g_signal_connect(m_gtkWindow, "close-request", G_CALLBACK(&GtkNativeWindow::closeRequest), this);
         g_signal_connect(m_gtkWindow, "notify::is-active", G_CALLBACK(&GtkNativeWindow::activeChanged), this);
 
+        // GTK sends a press to the widget it last saw the pointer over, and the drag that follows to the same
+        // widget. A borderless panel that we move under a resting pointer (one that follows the pointer) has seen
+        // it over none, so its press and the drag's implicit grab land on the toplevel: there the click and motion
+        // controllers listen on the toplevel, which the area's own events reach as well.
+        const bool followsPointer =
+            (window.styleMask() & Window::NonactivatingPanel) && !(window.styleMask() & Window::Titled);
+        m_pointerWidget = followsPointer ? GTK_WIDGET(m_gtkWindow) : m_area;
         GtkGesture* click = gtk_gesture_click_new();
         gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), 0);
         g_signal_connect(click, "pressed", G_CALLBACK(&GtkNativeWindow::pressed), this);
         g_signal_connect(click, "released", G_CALLBACK(&GtkNativeWindow::released), this);
-        gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(click));
+        gtk_widget_add_controller(m_pointerWidget, GTK_EVENT_CONTROLLER(click));
 
         GtkEventController* motion = gtk_event_controller_motion_new();
         g_signal_connect(motion, "motion", G_CALLBACK(&GtkNativeWindow::motion), this);
-        gtk_widget_add_controller(m_area, motion);
+        gtk_widget_add_controller(m_pointerWidget, motion);
 
         GtkEventController* scroll = gtk_event_controller_scroll_new(GTK_EVENT_CONTROLLER_SCROLL_BOTH_AXES);
         g_signal_connect(scroll, "scroll", G_CALLBACK(&GtkNativeWindow::scrolled), this);
@@ -341,6 +348,13 @@ public:
 
 private:
     Point toWindow(double x, double y) const { return {x, m_window.frame().height() - y}; }
+    // A point of the pointer controllers' widget in the window's coordinates.
+    Point pointerToWindow(double x, double y) const {
+        graphene_point_t at = GRAPHENE_POINT_INIT(float(x), float(y)), inArea = at;
+        if (m_pointerWidget != m_area && !gtk_widget_compute_point(m_pointerWidget, m_area, &at, &inArea))
+            inArea = at;
+        return toWindow(inArea.x, inArea.y);
+    }
 
     void deliver(const Event& event) {
         auto keep = m_window.shared_from_this();
@@ -436,7 +450,7 @@ private:
         GdkEvent* current = gtk_event_controller_get_current_event(controller);
         double time = current ? seconds(gdk_event_get_time(current)) : 0;
         uint64_t flags = modifiersFromGdk(gtk_event_controller_get_current_event_state(controller));
-        deliver(Event::mouseEvent(mouseType(button, down), toWindow(x, y), flags, time, &m_window, clicks));
+        deliver(Event::mouseEvent(mouseType(button, down), pointerToWindow(x, y), flags, time, &m_window, clicks));
     }
 
     static void pressed(GtkGestureClick* gesture, int clicks, double x, double y, gpointer data) {
@@ -457,7 +471,7 @@ private:
             type = EventType::OtherMouseDragged;
         uint64_t flags =
             modifiersFromGdk(gtk_event_controller_get_current_event_state(GTK_EVENT_CONTROLLER(controller)));
-        self->deliver(Event::mouseEvent(type, self->toWindow(x, y), flags, 0, &self->m_window, 0));
+        self->deliver(Event::mouseEvent(type, self->pointerToWindow(x, y), flags, 0, &self->m_window, 0));
     }
 
     static gboolean scrolled(GtkEventControllerScroll* controller, double dx, double dy, gpointer data) {
@@ -662,6 +676,8 @@ private:
     Window& m_window;
     GtkWindow* m_gtkWindow = nullptr;
     GtkWidget* m_area = nullptr;
+    // Where the click and motion controllers listen: the area, or the toplevel of a panel that follows the pointer.
+    GtkWidget* m_pointerWidget = nullptr;
     GtkIMContext* m_inputMethod = nullptr;
     GtkEventController* m_keys = nullptr;
     GtkWidget* m_box = nullptr;
