@@ -148,7 +148,8 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             if (!sub || !sub->branchCell())
                 continue;
             QXBranchCell* subBranch = sub->branchCell();
-            if (visible && !sub->frame().united(Rect{start.x, start.y, 0, 0}).insetBy(-20, -20).intersects(*visible))
+            // The line runs from the start to the sub-branch's frame (a zero-sized start would not widen the span).
+            if (visible && !sub->frame().united(Rect{start.x - 1, start.y - 1, 2, 2}).insetBy(-20, -20).intersects(*visible))
                 continue;
             auto subStyle = subBranch->style();
             if (!subStyle)
