@@ -67,7 +67,7 @@ platform::Data mapAsPNG(QXLayoutContext& context, const platform::Rect& canvas, 
             reach = reach.united(sub->convertRectToCell(sub->bounds(), nullptr));
         cells.emplace_back(cell, reach);
     }
-    const int bandRows = std::clamp(BandPixels / width, 16, height);
+    const int bandRows = std::min(height, std::max(16, BandPixels / width));
     auto band = platform::BitmapImageRep::make(width, bandRows);
     for (const bool opaque : {true, false}) {
         platform::PNGWriter writer(width, height, opaque);

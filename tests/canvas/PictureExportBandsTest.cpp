@@ -65,8 +65,8 @@ std::shared_ptr<platform::BitmapImageRep> drawnWhole(const std::shared_ptr<QXDoc
 TEST(PictureExportBands, ATallMapInBandsShowsWhatTheWholeDrawingShows) {
     testsupport::TemporaryFolder folder;
     auto document = tallMap();
-    // A whole scale, and one where bands fall between map units.
-    for (double scale : {1.0, 0.73}) {
+    // A whole scale, one where bands fall between map units, and a picture of fewer rows than a band.
+    for (double scale : {1.0, 0.73, 0.001}) {
         const std::string path = folder.file("tall.png");
         platform::Error error;
         ASSERT_TRUE(exportPicture(document, path, std::string("mindmap"), scale, &error)) << error.failureReason;
@@ -76,7 +76,9 @@ TEST(PictureExportBands, ATallMapInBandsShowsWhatTheWholeDrawingShows) {
         auto whole = drawnWhole(document, scale);
         ASSERT_EQ(exported->pixelsWide(), whole->pixelsWide()) << scale;
         ASSERT_EQ(exported->pixelsHigh(), whole->pixelsHigh()) << scale;
-        ASSERT_GT(exported->pixelsWide() * exported->pixelsHigh(), 3 << 20) << "several bands";
+        if (scale > 0.5) {
+            ASSERT_GT(exported->pixelsWide() * exported->pixelsHigh(), 3 << 20) << "several bands";
+        }
         int64_t differing = 0;
         for (int y = 0; y < whole->pixelsHigh(); ++y)
             for (int x = 0; x < whole->pixelsWide(); ++x) {
