@@ -18,6 +18,7 @@
 #include "model/QXLayoutNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PNGWriter.h"
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -246,5 +247,41 @@ BENCHMARK(BM_ExportPicture)
     ->Args({1'000, 1})
     ->Args({100'000, 0})
     ->Iterations(3);
+
+// Writing the drawn 1,000-branch map (714 by 26,221 pixels) as PNG: by the writer the exports use (arg 0) or by
+// cairo's own PNG writer (arg 1), which compresses harder. Counter: the bytes written.
+void BM_EncodeMapAsPNG(benchmark::State& state) {
+    auto document = makeDocument(1'000);
+    auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
+    context->performLayoutIfNeeded();
+    const platform::Rect canvas = drawnBounds(*context);
+    auto bitmap = platform::BitmapImageRep::make(int(canvas.size.width), int(canvas.size.height));
+    {
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        graphics->translate(-canvas.origin.x, -canvas.origin.y);
+        context->drawRect(canvas);
+    }
+    context->invalidate();
+    size_t bytes = 0;
+    for (auto _ : state) {
+        if (state.range(0) == 0) {
+            bytes = platform::PNGWriter::encode(*bitmap).size();
+        } else {
+            std::vector<uint8_t> out;
+            cairo_surface_write_to_png_stream(
+                bitmap->surface(),
+                [](void* closure, const unsigned char* data, unsigned int length) {
+                    auto* v = static_cast<std::vector<uint8_t>*>(closure);
+                    v->insert(v->end(), data, data + length);
+                    return CAIRO_STATUS_SUCCESS;
+                },
+                &out);
+            bytes = out.size();
+        }
+    }
+    state.counters["bytes"] = double(bytes);
+}
+BENCHMARK(BM_EncodeMapAsPNG)->Unit(benchmark::kMillisecond)->ArgName("cairo")->Arg(0)->Arg(1)->Iterations(3);
 
 } // namespace

@@ -1,0 +1,145 @@
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/PNGWriter.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+using platform::BitmapImageRep;
+using platform::Color;
+using platform::Data;
+using platform::PNGWriter;
+
+namespace {
+
+// Python decodes the file with zlib and struct alone and prints its colour type and the RGBA of each pixel asked
+// for, one line "x,y:r,g,b,a".
+const char* const kDecoder = R"(import struct, sys, zlib
+data = open(sys.argv[1], 'rb').read()
+assert data[:8] == b'\x89PNG\r\n\x1a\n'
+pos, idat, ihdr = 8, b'', None
+while pos < len(data):
+    length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+    body = data[pos + 8:pos + 8 + length]
+    assert struct.unpack('>I', data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body)
+    if kind == b'IHDR': ihdr = struct.unpack('>IIBBBBB', body)
+    if kind == b'IDAT': idat += body
+    pos += 12 + length
+w, h, depth, ctype = ihdr[:4]
+n = 3 if ctype == 2 else 4
+raw, rows, prev, i = zlib.decompress(idat), [], bytearray(w * n), 0
+for y in range(h):
+    f, line = raw[i], bytearray(raw[i + 1:i + 1 + w * n])
+    i += 1 + w * n
+    for k in range(len(line)):
+        a = line[k - n] if k >= n else 0
+        b = prev[k]
+        c = prev[k - n] if k >= n else 0
+        if f == 1: line[k] = (line[k] + a) & 255
+        elif f == 2: line[k] = (line[k] + b) & 255
+        elif f == 3: line[k] = (line[k] + (a + b) // 2) & 255
+        elif f == 4:
+            p = a + b - c; pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+            line[k] = (line[k] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+    rows.append(line); prev = line
+assert i == len(raw)
+print('%d %d %d' % (w, h, ctype))
+for arg in sys.argv[2:]:
+    x, y = map(int, arg.split(','))
+    px = list(rows[y][x * n:x * n + n]) + ([255] if n == 3 else [])
+    print('%d,%d:%s' % (x, y, ','.join(map(str, px))))
+)";
+
+struct PNGWriterTest : ::testing::Test {
+    testsupport::TemporaryFolder folder;
+
+    // The decoder's lines for the file and points.
+    std::string decoded(const Data& png, const std::string& points) {
+        const std::string path = folder.file("out.png"), script = folder.file("decode.py");
+        png.writeToFile(path, true);
+        std::ofstream(script) << kDecoder;
+        bool ok = false;
+        std::string output = testsupport::commandOutput(
+            "python3 " + testsupport::shellQuoted(script) + " " + testsupport::shellQuoted(path) + " " + points, &ok);
+        EXPECT_TRUE(ok) << output;
+        return output;
+    }
+};
+
+// A bitmap with a repeated band of rows, a gradient row and, when asked, a half-transparent and a clear pixel.
+std::shared_ptr<BitmapImageRep> sample(int width, int height, bool transparent) {
+    auto bitmap = BitmapImageRep::make(width, height);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            bitmap->setColorAtPixel(x, y, y == 5 ? Color::rgb(x / double(width), 0.2, 0.9) : Color::whiteColor());
+    bitmap->setColorAtPixel(2, 1, Color::rgb(1, 0, 0));
+    if (transparent) {
+        bitmap->setColorAtPixel(3, height - 1, Color::rgb(0, 0, 1, 0.5));
+        bitmap->setColorAtPixel(0, 0, Color::clearColor());
+    }
+    return bitmap;
+}
+
+TEST_F(PNGWriterTest, BandsOfAnySizeMakeTheSameFileAsTheWholeBitmap) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    for (bool transparent : {false, true}) {
+        auto bitmap = sample(7, 12, transparent);
+        const Data whole = PNGWriter::encode(*bitmap);
+        // Bands of one row, of a size that does not divide the height, and all at once.
+        for (int band : {1, 5, 12}) {
+            PNGWriter writer(7, 12, !transparent);
+            for (int top = 0; top < 12; top += band)
+                ASSERT_TRUE(writer.appendRows(*bitmap, top, std::min(band, 12 - top)));
+            EXPECT_EQ(writer.finish(), whole) << band;
+        }
+        // What Python reads at chosen points is the bitmap's colour there, to within a level of rounding.
+        std::vector<std::pair<int, int>> points = {{2, 1}, {6, 5}, {0, 5}, {4, 9}};
+        if (transparent)
+            points.insert(points.end(), {{3, 11}, {0, 0}});
+        std::string arguments;
+        for (auto [x, y] : points)
+            arguments += std::to_string(x) + "," + std::to_string(y) + " ";
+        std::istringstream lines(decoded(whole, arguments));
+        std::string header;
+        std::getline(lines, header);
+        EXPECT_EQ(header, transparent ? "7 12 6" : "7 12 2");
+        for (auto [x, y] : points) {
+            std::string line;
+            std::getline(lines, line);
+            int px, py, r, g, b, a;
+            ASSERT_EQ(std::sscanf(line.c_str(), "%d,%d:%d,%d,%d,%d", &px, &py, &r, &g, &b, &a), 6) << line;
+            const Color c = bitmap->colorAtPixel(x, y);
+            EXPECT_NEAR(a, c.alphaComponent() * 255, 1) << line;
+            if (a > 0) {
+                EXPECT_NEAR(r, c.redComponent() * 255, 1.5) << line;
+                EXPECT_NEAR(g, c.greenComponent() * 255, 1.5) << line;
+                EXPECT_NEAR(b, c.blueComponent() * 255, 1.5) << line;
+            }
+        }
+    }
+}
+
+TEST_F(PNGWriterTest, RefusesWhatItCannotWrite) {
+    auto transparent = sample(7, 12, true);
+    // An opaque writer meets a pixel that is not: the caller writes RGBA instead.
+    PNGWriter opaque(7, 12, true);
+    EXPECT_FALSE(opaque.appendRows(*transparent, 0, 12));
+    EXPECT_TRUE(opaque.finish().empty());
+    // Rows past the picture, a bitmap of another width, rows outside the bitmap, a picture cut short.
+    PNGWriter tooMany(7, 10, false);
+    EXPECT_FALSE(tooMany.appendRows(*transparent, 0, 12));
+    PNGWriter otherWidth(8, 12, false);
+    EXPECT_FALSE(otherWidth.appendRows(*transparent, 0, 12));
+    PNGWriter outside(7, 12, false);
+    EXPECT_FALSE(outside.appendRows(*transparent, 10, 4));
+    PNGWriter cutShort(7, 12, false);
+    EXPECT_TRUE(cutShort.appendRows(*transparent, 0, 6));
+    EXPECT_TRUE(cutShort.finish().empty());
+    EXPECT_TRUE(PNGWriter(0, 5, true).finish().empty());
+}
+
+} // namespace
