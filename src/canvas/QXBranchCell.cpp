@@ -136,8 +136,6 @@ void QXBranchCell::reload() {
     } else {
         QXDropCell(m_commentCell);
     }
-    if (!m_taskInfoCell)
-        m_taskInfoCell = std::make_shared<QXTaskInfoCell>(ctx, this, nodePtr());
     auto own = style();
     if (ctx->isTimelineLayout() && own && own->documentLayoutTimelineLevelDisplay() && !branch->branches().empty()) {
         if (!m_outlineCell) {
@@ -249,6 +247,9 @@ void QXBranchCell::layout() {
     }
     if (branch->shouldShowInfo()) {
         m_showTaskInfo = true;
+        // Made the first time the branch shows its task information: most branches never do.
+        if (!m_taskInfoCell)
+            m_taskInfoCell = std::make_shared<QXTaskInfoCell>(context(), this, nodePtr());
         Size info = m_taskInfoCell->frame().size;
         double ix = box.origin.x + (box.size.width > info.width ? std::ceil((box.size.width - info.width) / 2) : 0);
         m_taskInfoCell->setOrigin({ix, box.origin.y - info.height - 4});

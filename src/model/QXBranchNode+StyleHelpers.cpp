@@ -48,12 +48,5 @@ void QXBranchNode::removeAllShowInfoProperties() {
 
 bool QXBranchNode::shouldShowInfo() {
     auto own = style();
-    if (!own)
-        return false;
-    for (const auto& property : QXStyleNode::allInfoProperties()) {
-        const int64_t shown = own->showInfoForProperty(property);
-        if (shown == 1 || (shown == -1 && own->documentShowInfoForProperty(property)))
-            return true;
-    }
-    return false;
+    return own && own->showsAnyInfo();
 }

@@ -226,6 +226,22 @@ int64_t QXStyleNode::showInfoForProperty(const std::string& property) const {
     return integerValueForAttributeDefaults(ShowInfoPrefix + property, -1);
 }
 
+bool QXStyleNode::showsAnyInfo() const {
+    // Asked of every branch at each layout: the keys are made once.
+    static const auto keys = [] {
+        std::vector<std::pair<std::string, std::string>> list;
+        for (const auto& property : allInfoProperties())
+            list.emplace_back(ShowInfoPrefix + property, DocumentShowInfoPrefix + property);
+        return list;
+    }();
+    for (const auto& [own, document] : keys) {
+        const int64_t shown = integerValueForAttributeDefaults(own, -1);
+        if (shown == 1 || (shown == -1 && integerValueForAttributeDefaults(document, 0)))
+            return true;
+    }
+    return false;
+}
+
 void QXStyleNode::setShowInfoForProperty(int64_t value, const std::string& property) {
     setShowInfoKey(value, ShowInfoPrefix + property);
 }

@@ -296,20 +296,20 @@ std::optional<QXStyleValue> QXStyleNode::attribute(const std::string& key) const
     QXStyleSheetNode* sheet = styleSheet();
     // Looked up for every value a layout reads: the layout's name is not copied.
     const QXLayoutNode* layoutNode = sheet ? sheet->layoutNode() : nullptr;
-    const bool shared = layoutNode && !layoutNode->layoutName().empty() &&
-                        canApplyAttrubuteForSharedLayout(key, layoutNode->layoutName());
+    QXStyleSheetNode* sharedSheet = layoutNode && !layoutNode->layoutName().empty() &&
+                                            canApplyAttrubuteForSharedLayout(key, layoutNode->layoutName())
+                                        ? layoutNode->sharedStyleSheet()
+                                        : nullptr;
     // A style the shared sheet does not have yet holds no value, so looking it up is enough.
-    if (shared && m_type == 0 && !m_refId.empty())
-        if (QXStyleSheetNode* sharedSheet = sheet->sharedStyleSheet())
-            if (auto sharedStyle = sharedSheet->existingStyleForRefId(m_refId))
-                if (const QXStyleValue* value = sharedStyle->_attribute(key))
-                    return *value;
+    if (sharedSheet && m_type == 0 && !m_refId.empty())
+        if (auto sharedStyle = sharedSheet->existingStyleForRefId(m_refId))
+            if (const QXStyleValue* value = sharedStyle->_attribute(key))
+                return *value;
     if (const QXStyleValue* own = _attribute(key))
         return *own;
-    if (shared)
-        if (QXStyleSheetNode* sharedSheet = sheet->sharedStyleSheet())
-            if (auto value = sharedSheet->attributeForStyle(key, *this))
-                return value;
+    if (sharedSheet)
+        if (auto value = sharedSheet->attributeForStyle(key, *this))
+            return value;
     if (!sheet)
         return std::nullopt;
     return sheet->attributeForStyle(key, *this);

@@ -418,6 +418,8 @@ public:
     static const std::vector<std::string>& allInfoProperties();
     static std::vector<std::string> infoPropertiesForTimeScale(int32_t timeScaleType);
     int64_t showInfoForProperty(const std::string& property) const;
+    // Whether any info property shows: on here (1), or inherited (-1) and on in the document.
+    bool showsAnyInfo() const;
     // -1 removes the setting.
     void setShowInfoForProperty(int64_t value, const std::string& property);
     void removeShowInfoForProperty(const std::string& property);

@@ -146,6 +146,7 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
             if (auto old = existingStyleForRefId(ref))
                 old->setParentNode(nullptr);
             m_styles[ref] = style;
+            stylesDidChange();
             continue;
         }
         const auto& names = masterNames();
@@ -214,6 +215,7 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::makeCustomStyle(const std::string
     }
     style->setRefId(identifier);
     m_styles[identifier] = style;
+    stylesDidChange();
     return style;
 }
 
@@ -246,6 +248,16 @@ std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> QXStyleSheetNo
     std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> styles(m_styles.begin(), m_styles.end());
     std::sort(styles.begin(), styles.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     return styles;
+}
+
+QXStyleNode* QXStyleSheetNode::documentStyle(const std::string& documentId) const {
+    if (!m_documentStyleKnown || m_documentStyleId != documentId) {
+        auto found = m_styles.find(documentId);
+        m_documentStyle = found == m_styles.end() ? nullptr : found->second.get();
+        m_documentStyleId = documentId;
+        m_documentStyleKnown = true;
+    }
+    return m_documentStyle;
 }
 
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::existingStyleForRefId(const std::string& identifier) const {
@@ -336,8 +348,8 @@ std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(const std::strin
                 return *value;
     // A document style not made yet holds no value.
     if (QXDocumentNode* document = documentNode(); document && !document->storedId().empty())
-        if (auto documentStyle = existingStyleForRefId(document->storedId()))
-            if (const QXStyleValue* value = documentStyle->_attribute(key))
+        if (QXStyleNode* style = documentStyle(document->storedId()))
+            if (const QXStyleValue* value = style->_attribute(key))
                 return *value;
     if (m_masters.empty())
         _resetMasters();
@@ -440,6 +452,7 @@ void QXStyleSheetNode::_resetStyleForNode(QXNode* node) {
 void QXStyleSheetNode::releaseStyles() {
     auto masters = std::exchange(m_masters, {});
     auto styles = std::exchange(m_styles, {});
+    stylesDidChange();
     for (const auto& style : masters)
         style->setParentNode(nullptr);
     for (const auto& [ref, style] : styles)

@@ -138,6 +138,12 @@ private:
     std::vector<std::shared_ptr<QXStyleNode>> m_masters;
     // Looked up for every branch that moves or changes level: hashed, sorted only where order shows.
     std::unordered_map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
+    // The document's style, asked for by every value a style does not hold: found again after m_styles changed.
+    QXStyleNode* documentStyle(const std::string& documentId) const;
+    void stylesDidChange() { m_documentStyleKnown = false; }
+    mutable std::string m_documentStyleId;
+    mutable QXStyleNode* m_documentStyle = nullptr;
+    mutable bool m_documentStyleKnown = false;
     std::weak_ptr<QXStyleSheetNode> m_master;
     bool m_loading = false;
     bool m_updateStylesPosted = false;

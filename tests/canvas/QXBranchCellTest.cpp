@@ -164,6 +164,8 @@ TEST_F(BranchCellTest, TaskInformationStrip) {
     EXPECT_EQ(branch->bodyFrame(), branch->bounds());
     // A start date row: a box 180 wide under the body, 4 below it; wider than the body, it starts at its left.
     auto dated = CanvasFixture::child(root, "Sub");
+    CanvasFixture::runPass();
+    EXPECT_EQ(cell(dated.get())->taskInfoCell(), nullptr) << "made when first shown";
     dated->setBeginDate(HSDateTime::withYearsMonthDayHoursMinutesSeconds(2026, 3, 14, 0, 0, 0));
     dated->setShowInfoForProperty(1, "startend");
     CanvasFixture::runPass();

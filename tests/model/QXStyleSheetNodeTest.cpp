@@ -94,6 +94,29 @@ TEST_F(QXStyleSheetNodeTest, OutlineChainForAMainBranch) {
     picture->setParentNode(nullptr);
 }
 
+// A branch's lookups that found no document style must not hide one made, replaced or dropped afterwards.
+TEST_F(QXStyleSheetNodeTest, DocumentStyleLookupsFollowTheSheet) {
+    const std::string key = "test.key";
+    auto outline = layoutSheet("outline");
+    auto style = outline->styleForNode(main.get());
+    document->uniqueId();
+    ASSERT_FALSE(outline->existingStyleForRefId(document->storedId()));
+    EXPECT_EQ(text(style->attribute(key)), "none");
+    outline->styleForNode(document.get())->setValueForAttribute(std::string("made later"), key);
+    EXPECT_EQ(text(style->attribute(key)), "made later");
+
+    // A sheet read with a document style of its own.
+    const std::string xml = "<styles version=\"1\" revision=\"1\"><style ref=\"" + document->storedId() +
+                            "\"><a n=\"" + key + "\" v=\"read\"/></style></styles>";
+    document->disableUndo();
+    auto sheet = QXStyleSheetNode::withParentXMLElement(document->layoutForName("timeline").get(),
+                                                        platform::XMLElement::withXMLString(xml));
+    document->enableUndo();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(text(sheet->styleForNode(main.get())->attribute(key)), "read");
+    sheet->setParentNode(nullptr);
+}
+
 TEST_F(QXStyleSheetNodeTest, SharedKeysGoToTheSharedSheetOfMapLayouts) {
     auto mindmap = layoutSheet("mindmap")->styleForNode(main.get());
     auto topdown = layoutSheet("topdown")->styleForNode(main.get());
