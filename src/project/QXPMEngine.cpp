@@ -99,8 +99,17 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
     // What the run and the cost update write is no change for the next run.
     m_baseDocument->setPlanning(true);
     updateTaskDependencies();
-    // Planned durations change work and active flags change what summaries add up.
-    QXTaskNode::updateCostsOfDocument(document);
+    // Planned durations change work and active flags change what summaries add up: after a replan, only what
+    // it placed again.
+    if (m_baseDocument->lastRunReplanned()) {
+        std::vector<QXTaskNode*> tasks;
+        tasks.reserve(m_baseDocument->replannedTasks().size());
+        for (CTaskTimeInfo* task : m_baseDocument->replannedTasks())
+            tasks.push_back(&task->task());
+        QXTaskNode::updateCostsOfTasks(tasks);
+    } else {
+        QXTaskNode::updateCostsOfDocument(document);
+    }
 }
 
 void QXPMEngine::objectStateIsChanged(QXNode* /*node*/) {

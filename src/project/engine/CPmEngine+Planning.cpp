@@ -101,6 +101,7 @@ void CPmEngine::UpdateTaskDependencies() {
     } restore{m_planning, wasPlanning};
     const bool replan = canReplan();
     m_lastRunReplanned = replan;
+    m_replanned.clear();
     if (replan) {
         // The warnings of a full run: the tasks warned of last time come first, as the order is the same.
         for (CTaskTimeInfo* task : warned)
@@ -145,7 +146,7 @@ bool CPmEngine::canReplan() {
 double CPmEngine::latestFinish(const std::vector<CTaskTimeInfo*>& order) const {
     double finish = project()->GetProjectStartDate();
     for (CTaskTimeInfo* task : order)
-        if (task->IsSummary() || task->GetActive())
+        if (task->GetActive() || task->IsSummary())
             finish = std::max(finish, task->GetEndTime());
     return finish;
 }
@@ -658,6 +659,9 @@ void CPmEngine::ReplanFromStart(const std::vector<CTaskTimeInfo*>& order) {
             ReCalculateSummeryTask(task);
             task->lateMark = run;
         }
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (CTaskTimeInfo* task = *it; task->forwardMark == run || task->rollUpMark == run)
+            m_replanned.push_back(task);
     m_latestFinish = latestFinish(order);
     project()->SetProjectFinishDate(m_latestFinish);
     if (m_latestFinish != m_lastLatestFinish) {

@@ -49,8 +49,12 @@ public:
     bool isPlanning() const { return m_planning; }
     // Set by the bridge for its deferred run: that run may replan.
     void setReplanAllowed(bool allowed) { m_replanAllowed = allowed; }
-    // Whether the last run replanned rather than placed every task.
+    // Whether the last run replanned rather than placed every task, and the tasks that replanning placed or
+    // rolled up again, each after the tasks below it.
     bool lastRunReplanned() const { return m_lastRunReplanned; }
+    const std::vector<CTaskTimeInfo*>& replannedTasks() const { return m_replanned; }
+    // The execution order when it belongs to the current structure, else null.
+    const std::vector<CTaskTimeInfo*>* currentOrder() const;
     // 0, or one of the task node's link answers (QXTaskNode::LinkMissingPart to LinkSummaryToSubtask).
     uint64_t ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor);
     bool IsValidLink(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
@@ -127,6 +131,7 @@ private:
     uint64_t m_orderRevision = 0;
     // Replanning state: tasks changed since the last run, and what the last run left.
     std::vector<CTaskTimeInfo*> m_changedTasks;
+    std::vector<CTaskTimeInfo*> m_replanned;
     uint64_t m_planEpoch = 0;
     bool m_fullPlanNeeded = true;
     bool m_replanAllowed = false;

@@ -176,6 +176,15 @@ CTimeType* CQxBaseDocument::GetTimeType() {
 }
 
 void CQxBaseDocument::ClearDirtyFlag() {
+    // The order holds every task, and every link is one of its successor's.
+    if (const auto* order = currentOrder()) {
+        for (CTaskTimeInfo* task : *order) {
+            task->ClearDirtyFlag(0xFFFFFFFF);
+            for (CTaskRelation* link : task->GetPredecessors())
+                link->ClearDirtyFlag(0xFFFFFFFF);
+        }
+        return;
+    }
     for (const auto& [identifier, object] : objects())
         if (auto* dirty = dynamic_cast<IZvBase*>(object))
             dirty->ClearDirtyFlag(0xFFFFFFFF);

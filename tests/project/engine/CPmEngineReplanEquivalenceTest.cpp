@@ -25,8 +25,8 @@ Tasks tasksOf(QXDocumentNode& document) {
     return tasks;
 }
 
-// Every value a run writes: dates, duration and its format, slack, critical flag, completion, the engine's early and
-// late dates, and the project's dates.
+// Every value a run writes: dates, duration and its format, slack, critical flag, completion, work and cost, the
+// engine's early and late dates, and the project's dates.
 std::string plannedState(QXDocumentNode& document) {
     std::string text;
     auto engine = document.pmEngine();
@@ -34,10 +34,10 @@ std::string plannedState(QXDocumentNode& document) {
     for (const auto& task : tasksOf(document)) {
         auto* branch = static_cast<QXBranchNode*>(task->parentNode());
         CTaskTimeInfo* info = engine ? engine->baseDocument()->taskForNode(task.get()) : nullptr;
-        std::snprintf(line, sizeof line, "%s %s - %s %.0f/%d slack %.0f critical %d complete %lld", branch->title().c_str(),
-                      dateText(task->beginDate()).c_str(), dateText(task->endDate()).c_str(), task->durationSeconds(),
-                      task->durationFormat(), slackHours(*task) * Hour, task->isCritical(),
-                      static_cast<long long>(branch->complete()));
+        std::snprintf(line, sizeof line, "%s %s - %s %.0f/%d slack %.0f critical %d complete %lld work %.0f cost %.2f",
+                      branch->title().c_str(), dateText(task->beginDate()).c_str(), dateText(task->endDate()).c_str(),
+                      task->durationSeconds(), task->durationFormat(), slackHours(*task) * Hour, task->isCritical(),
+                      static_cast<long long>(branch->complete()), task->workDuration(), task->cost());
         text += line;
         if (info) {
             std::snprintf(line, sizeof line, " early %.0f %.0f late %.0f %.0f", info->earlyStart, info->earlyFinish,
