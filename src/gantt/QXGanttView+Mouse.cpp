@@ -195,21 +195,32 @@ void QXGanttView::editLink(platform::UserInterfaceItem* sender) {
 void QXGanttView::resetCursorRects() {
     discardCursorRects();
     removeAllToolTips();
+    m_cursorRectsCover = {};
     if (!m_reloaded || !m_taskCells)
         return;
     static const platform::Cursor link = *QXDragGanttTool::cursorForZone(QXDragGanttTool::ZoneLink);
     static const platform::Cursor move = *QXDragGanttTool::cursorForZone(QXDragGanttTool::ZoneMove);
     static const platform::Cursor percent = *QXDragGanttTool::cursorForZone(QXDragGanttTool::ZoneCompletion);
+    // The rows of the visible part and of one visible height above and below it: scrolling further sets them
+    // again.
+    const Rect visible = visibleRect();
+    m_cursorRectsCover = visible.insetBy(-visible.width(), -visible.height()).intersection(bounds());
     const int64_t rows = std::min<int64_t>(numberOfRows(), int64_t(m_taskCells->size()));
-    for (int64_t row = 0; row < rows; ++row) {
+    auto [first, last] = rowsInRect(m_cursorRectsCover);
+    last = std::min(last, rows - 1);
+    for (int64_t row = first; row <= last; ++row) {
         auto* cell = cellAtRow(row);
         QXTaskNode* task = cell ? cell->task() : nullptr;
         if (!task || task->hidden())
             continue;
         const Rect bar = convertBoundsForRow(cell->taskFrame(), row);
+        // One text for the row's rects: they all lie on its bar.
+        std::optional<std::string> tip;
         auto add = [&](const Rect& rect, const platform::Cursor& cursor) {
             addCursorRect(rect, cursor);
-            addToolTipRect(rect, toolTipForPoint({rect.midX(), rect.midY()}));
+            if (!tip)
+                tip = toolTipForPoint({rect.midX(), rect.midY()});
+            addToolTipRect(rect, *tip);
         };
         if (task->isSummary()) {
             add({bar.minX(), bar.minY(), bar.width(), bar.height() + 2}, link);

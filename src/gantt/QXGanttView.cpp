@@ -99,6 +99,7 @@ void QXGanttView::dropCells() {
     m_taskCells.reset();
     m_rowOfCell.clear();
     m_rowOfTask.clear();
+    m_relationRows.clear();
 }
 
 void QXGanttView::detachFromController() {
@@ -213,17 +214,22 @@ const std::vector<std::shared_ptr<QXGanttTaskRelationCell>>& QXGanttView::relati
     if (taskCells().empty())
         return none;
     m_relationCells.emplace();
-    for (const auto& cell : *m_taskCells) {
-        QXTaskNode* task = cell->task();
+    m_relationRows.clear();
+    for (size_t row = 0; row < m_taskCells->size(); ++row) {
+        QXTaskNode* task = (*m_taskCells)[row]->task();
         if (!task)
             continue;
         for (const auto& link : task->relations()) {
             if (!link->successorTask() || link->successorTask()->hidden())
                 continue;
             auto relation = std::make_shared<QXGanttTaskRelationCell>(m_context.get(), nullptr, link, this);
-            relation->setRelationColor(
-                relationColorForSuccessorPredecessor(link->successorTask(), link->predecessorTask().get()));
+            auto predecessor = link->predecessorTask();
+            relation->setRelationColor(relationColorForSuccessorPredecessor(link->successorTask(), predecessor.get()));
             m_relationCells->push_back(relation);
+            // A predecessor without a row draws no link; its span is the successor's row alone.
+            auto from = predecessor ? m_rowOfTask.find(predecessor.get()) : m_rowOfTask.end();
+            const auto other = int64_t(from != m_rowOfTask.end() ? from->second : row);
+            m_relationRows.emplace_back(std::min(other, int64_t(row)), std::max(other, int64_t(row)));
         }
     }
     return *m_relationCells;
@@ -613,6 +619,15 @@ Rect QXGanttView::rectOfRow(int64_t row) const {
     return {bounds().origin.x, double(row) * m_rowHeight, bounds().size.width, m_rowHeight};
 }
 
+std::pair<int64_t, int64_t> QXGanttView::rowsInRect(const Rect& rect) const {
+    if (m_rowHeight <= 0 || rect.isEmpty())
+        return {0, -1};
+    const auto rows = int64_t(m_taskCells ? m_taskCells->size() : 0);
+    const auto first = std::max<int64_t>(0, int64_t(std::floor(rect.minY() / m_rowHeight)));
+    const auto last = std::min<int64_t>(rows - 1, int64_t(std::floor(rect.maxY() / m_rowHeight)));
+    return {first, last};
+}
+
 int64_t QXGanttView::rowAtPoint(Point point) const {
     if (point.y <= 0 || m_rowHeight <= 0)
         return -1;
@@ -684,7 +699,12 @@ void QXGanttView::observeClipView(bool observe) {
 // The time scale scrolls sideways with the chart and never vertically.
 void QXGanttView::followClipViewBounds() {
     auto* clip = dynamic_cast<platform::ClipView*>(superview());
-    if (!clip || !m_headerView)
+    if (!clip)
+        return;
+    // Cursor and tool tip rects cover what is shown and some way around it.
+    if (m_reloaded && !m_cursorRectsCover.contains(visibleRect()))
+        resetCursorRects();
+    if (!m_headerView)
         return;
     if (auto* headerClip = dynamic_cast<platform::ClipView*>(m_headerView->superview())) {
         const Rect b = headerClip->bounds();
@@ -723,10 +743,14 @@ void QXGanttView::drawRect(const Rect& dirtyRect) {
     const int64_t rows = numberOfRows();
     if (rows != int64_t(cells.size()) || rows == 0)
         return;
-    for (int64_t row = 0; row < rows; ++row)
+    // Only the rows the rect reaches, with one row of margin for what a bar draws beyond its row.
+    auto [first, last] = rowsInRect(dirtyRect.insetBy(0, -m_rowHeight));
+    for (int64_t row = first; row <= last; ++row)
         cells[size_t(row)]->drawWithFrameInView(rectOfRow(row), this);
-    for (const auto& relation : relationCells())
-        relation->drawWithFrameInView(bounds(), this); // the links lie in the view's own coordinates
+    const auto& relations = relationCells();
+    for (size_t i = 0; i < relations.size(); ++i)
+        if (i >= m_relationRows.size() || (m_relationRows[i].second >= first && m_relationRows[i].first <= last))
+            relations[i]->drawWithFrameInView(bounds(), this); // the links lie in the view's own coordinates
 }
 
 void QXGanttView::drawPageBackground(const Rect& rect) {
@@ -771,7 +795,11 @@ void QXGanttView::drawPageBackground(const Rect& rect) {
         t = *next;
     }
     if (m_gridStyle & HorizontalLines) {
-        for (double y = -0.5; y <= height; y += m_rowHeight) {
+        // The lines of the rows the rect reaches.
+        double y = -0.5;
+        if (m_rowHeight > 0 && rect.minY() > m_rowHeight)
+            y += std::floor(rect.minY() / m_rowHeight - 1) * m_rowHeight;
+        for (; y <= height && y <= rect.maxY() + m_rowHeight; y += m_rowHeight) {
             grid.moveTo({0.5, y});
             grid.lineTo({width + 0.5, y});
             if (m_rowHeight <= 0)

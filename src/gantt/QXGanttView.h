@@ -103,6 +103,8 @@ public:
     platform::Rect convertBoundsForRow(const platform::Rect& rect, int64_t row) const;
     platform::Rect canvasBounds();
     void adjustFrame();
+    // The rows a rect of the view reaches, clamped to the rows there are; first > last when none.
+    std::pair<int64_t, int64_t> rowsInRect(const platform::Rect& rect) const;
     QXGanttHeaderView* headerView();
     void setHeaderView(std::shared_ptr<QXGanttHeaderView> header);
     void followClipViewBounds();
@@ -248,6 +250,10 @@ private:
     // Rows of the task cells by cell and by the task each had when made; checked against the cells on use.
     std::unordered_map<const QXGanttTaskBarCell*, size_t> m_rowOfCell;
     std::unordered_map<const QXTaskNode*, size_t> m_rowOfTask;
+    // The first and last row each link cell reaches, by the link cells' order.
+    std::vector<std::pair<int64_t, int64_t>> m_relationRows;
+    // The part of the view whose cursor and tool tip rects are set; empty when none are.
+    platform::Rect m_cursorRectsCover;
     std::shared_ptr<QXGanttTierHolderCell> m_tierHolder;
     std::optional<HSDateTime> m_requestedTime;
     bool m_showToday = true;

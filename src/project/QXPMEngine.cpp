@@ -55,9 +55,16 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependencies() {
         this,
         [self] {
             if (auto engine = self.lock())
-                engine->dispatchAsyncUpdateTaskDependenciesWait();
+                engine->replanWait();
         },
         0);
+}
+
+void QXPMEngine::replanWait() {
+    m_baseDocument->setReplanAllowed(true);
+    dispatchAsyncUpdateTaskDependenciesWait();
+    if (m_baseDocument)
+        m_baseDocument->setReplanAllowed(false);
 }
 
 void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
@@ -77,6 +84,7 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
         bool suspended;
         ~Restore() {
             engine.m_baseDocument->undoSuspendedByRun = false;
+            engine.m_baseDocument->setPlanning(false);
             if (suspended)
                 undo->enableUndoRegistration();
             engine.m_requestToDispatch = false;
@@ -88,9 +96,20 @@ void QXPMEngine::dispatchAsyncUpdateTaskDependenciesWait() {
         undo->disableUndoRegistration();
     restore.suspended = suspend;
     m_baseDocument->undoSuspendedByRun = suspend;
+    // What the run and the cost update write is no change for the next run.
+    m_baseDocument->setPlanning(true);
     updateTaskDependencies();
-    // Planned durations change work and active flags change what summaries add up.
-    QXTaskNode::updateCostsOfDocument(document);
+    // Planned durations change work and active flags change what summaries add up: after a replan, only what
+    // it placed again.
+    if (m_baseDocument->lastRunReplanned()) {
+        std::vector<QXTaskNode*> tasks;
+        tasks.reserve(m_baseDocument->replannedTasks().size());
+        for (CTaskTimeInfo* task : m_baseDocument->replannedTasks())
+            tasks.push_back(&task->task());
+        QXTaskNode::updateCostsOfTasks(tasks);
+    } else {
+        QXTaskNode::updateCostsOfDocument(document);
+    }
 }
 
 void QXPMEngine::objectStateIsChanged(QXNode* /*node*/) {

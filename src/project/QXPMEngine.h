@@ -45,6 +45,9 @@ public:
     uint64_t planningRunCount() const { return m_runs; }
 
 private:
+    // The deferred run that change signals asked for: it may replan only what the changes reach.
+    void replanWait();
+
     std::unique_ptr<CQxBaseDocument> m_baseDocument;
     std::vector<std::string> m_warnings;
     uint64_t m_runs = 0;

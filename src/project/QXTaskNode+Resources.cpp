@@ -308,8 +308,16 @@ bool QXTaskNode::updateCost() {
 void QXTaskNode::updateCostsOfDocument(QXDocumentNode& document) {
     auto tasks = document.allTasks();
     // Children come after their parents in the list: walking it backwards rolls costs up.
-    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task) {
-        auto& node = static_cast<QXTaskNode&>(**task);
+    std::vector<QXTaskNode*> childrenFirst;
+    childrenFirst.reserve(tasks.size());
+    for (auto task = tasks.rbegin(); task != tasks.rend(); ++task)
+        childrenFirst.push_back(static_cast<QXTaskNode*>(task->get()));
+    updateCostsOfTasks(childrenFirst);
+}
+
+void QXTaskNode::updateCostsOfTasks(const std::vector<QXTaskNode*>& childrenFirst) {
+    for (QXTaskNode* task : childrenFirst) {
+        auto& node = *task;
         // Nothing to add up: a cost the user entered on a task without resources or subtasks stays.
         auto* branch = node.parentNode() && node.parentNode()->isBranch()
                            ? static_cast<QXBranchNode*>(node.parentNode())

@@ -195,6 +195,8 @@ public:
     bool updateCost();
     // updateCost on the task of every branch, children before their parents.
     static void updateCostsOfDocument(QXDocumentNode& document);
+    // The costs of the given tasks, each after the tasks below it.
+    static void updateCostsOfTasks(const std::vector<QXTaskNode*>& childrenFirst);
     // The task's work from its work assignments and child tasks, in place; true when it changed.
     bool storeWorkTotals();
     void notifiedOfResourceAssignmentNodeDidChangeProperty(QXResourceAssignmentNode* assignment,

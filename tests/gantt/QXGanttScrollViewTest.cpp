@@ -102,3 +102,30 @@ TEST_F(QXGanttScrollViewTest, APressOnARowSelectsItsBranch) {
     EXPECT_EQ(f.view->layoutContext()->selection()->lastNode().get(), f.view->itemAtRow(2));
     window->close();
 }
+
+// Cursor and tool tip rectangles cover the shown rows and some way around them; scrolling far sets them for the
+// rows that come into view.
+TEST(QXGanttScrollViewRows, ToolTipsFollowTheShownRows) {
+    GanttFixture f;
+    auto scroll = std::make_shared<QXGanttScrollView>(Rect{0, 0, 400, 200});
+    for (int i = 0; i < 80; ++i)
+        f.addTask("Task " + std::to_string(i), *at(2, 8).timeByIncreasingOnSeconds(86400 * (i % 4)), 8);
+    scroll->setHasHorizontalScroller(true);
+    scroll->setHasVerticalScroller(true);
+    scroll->setDocumentView(f.view);
+    f.attach();
+    auto barMid = [&](int64_t row) {
+        const Rect bar = f.view->convertBoundsForRow(f.cell(row).taskFrame(), row);
+        return Point{bar.midX(), bar.midY()};
+    };
+    const int64_t last = f.view->numberOfRows() - 1;
+    ASSERT_EQ(last, 79);
+    EXPECT_FALSE(f.view->toolTipAtPoint(barMid(0)).empty());
+    EXPECT_EQ(f.view->toolTipAtPoint(barMid(0)), f.view->toolTipForPoint(barMid(0)));
+    EXPECT_EQ(f.view->toolTipAtPoint(barMid(last)), "");
+
+    scroll->contentView().scrollToPoint({0, f.view->rectOfRow(last).maxY() - 100});
+    EXPECT_FALSE(f.view->toolTipAtPoint(barMid(last)).empty());
+    EXPECT_EQ(f.view->toolTipAtPoint(barMid(last)), f.view->toolTipForPoint(barMid(last)));
+    EXPECT_EQ(f.view->toolTipAtPoint(barMid(0)), "");
+}

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
 
 namespace {
 
@@ -43,12 +44,14 @@ int32_t CPmEngine::effectiveConstraint(CTaskTimeInfo* task) {
         return 0;
     if (!needsDate(type) || task->GetConstraintDate() != 0)
         return type;
-    if (m_warnedConstraints.insert(task).second)
-        m_pQxBaseDocument.addWarning(
-            platform::format(platform::localizedString("Task \"%s\" has a date constraint without a date; it was "
-                                                       "planned as soon as possible")
-                                 .c_str(),
-                             task->title().c_str()));
+    if (!m_warnedConstraints.insert(task).second)
+        return 0;
+    m_warnedInOrder.push_back(task);
+    m_pQxBaseDocument.addWarning(
+        platform::format(platform::localizedString("Task \"%s\" has a date constraint without a date; it was "
+                                                   "planned as soon as possible")
+                             .c_str(),
+                         task->title().c_str()));
     return 0;
 }
 
@@ -89,11 +92,63 @@ void CPmEngine::UpdateTaskDependencies() {
     }
     m_recalculatedSummaries.clear();
     m_warnedConstraints.clear();
-    if (project()->ScheduleFromStart())
+    const std::vector<CTaskTimeInfo*> warned = std::exchange(m_warnedInOrder, {});
+    const bool wasPlanning = std::exchange(m_planning, true);
+    struct Restore {
+        bool& flag;
+        bool value;
+        ~Restore() { flag = value; }
+    } restore{m_planning, wasPlanning};
+    const bool replan = canReplan();
+    m_lastRunReplanned = replan;
+    m_replanned.clear();
+    if (replan) {
+        // The warnings of a full run: the tasks warned of last time come first, as the order is the same.
+        for (CTaskTimeInfo* task : warned)
+            effectiveConstraint(task);
+        std::vector<CTaskTimeInfo*> order;
+        CreateExecutionOrderList(order);
+        ReplanFromStart(order);
+    } else if (project()->ScheduleFromStart()) {
         PlanFromStart();
-    else
+    } else {
         PlanFromEnd();
+        m_lastRunReplannable = false;
+    }
+    m_changedTasks.clear();
+    m_fullPlanNeeded = false;
+    ++m_planEpoch;
     m_needUpdate = false;
+}
+
+void CPmEngine::noteTaskChanged(CTaskTimeInfo* task) {
+    // Marks carry the epoch of the coming run; a task is listed once. What a run writes is no change.
+    if (!task || m_planning || task->changedMark == m_planEpoch + 1)
+        return;
+    task->changedMark = m_planEpoch + 1;
+    m_changedTasks.push_back(task);
+}
+
+bool CPmEngine::canReplan() {
+    if (!m_replanAllowed || m_fullPlanNeeded || !m_lastRunReplannable || !project()->ScheduleFromStart() ||
+        m_orderRevision == 0 || m_orderRevision != m_pQxBaseDocument.structureRevision())
+        return false;
+    // The structure is as the last run left it: every listed task still exists.
+    for (CTaskTimeInfo* task : m_changedTasks) {
+        const int32_t type = task->GetConstraintType();
+        if (type == 1 || (task->IsSummary() && type == 7) ||
+            task->GetDurationFormat() == QXTaskNode::UnsetDurationFormat)
+            return false;
+    }
+    return true;
+}
+
+double CPmEngine::latestFinish(const std::vector<CTaskTimeInfo*>& order) const {
+    double finish = project()->GetProjectStartDate();
+    for (CTaskTimeInfo* task : order)
+        if (task->GetActive() || task->IsSummary())
+            finish = std::max(finish, task->GetEndTime());
+    return finish;
 }
 
 // Forward pass.
@@ -104,14 +159,20 @@ void CPmEngine::PlanFromStart() {
     m_earliestStart = m_latestFinish = project()->GetProjectStartDate();
     std::vector<CTaskTimeInfo*> asLateAsPossible;
     std::deque<CTaskTimeInfo*> summaries;
+    bool replannable = true;
     for (CTaskTimeInfo* task : order) {
+        if (task->GetDurationFormat() == QXTaskNode::UnsetDurationFormat)
+            replannable = false;
         UpdateTaskFromProjectStart(task);
-        task->earlyStart = task->GetStartTime();
+        task->forwardStart = task->earlyStart = task->GetStartTime();
         task->earlyFinish = task->GetEndTime();
-        if (effectiveConstraint(task) == 1)
+        const int32_t type = effectiveConstraint(task);
+        if (type == 1)
             asLateAsPossible.push_back(task);
         if (task->IsSummary()) {
             summaries.push_front(task);
+            if (type == 7)
+                replannable = false;
         } else if (task->GetActive()) {
             m_earliestStart = std::min(m_earliestStart, task->GetStartTime());
             m_latestFinish = std::max(m_latestFinish, task->GetEndTime());
@@ -120,7 +181,9 @@ void CPmEngine::PlanFromStart() {
     for (CTaskTimeInfo* summary : summaries)
         ReCalculateSummeryTask(summary);
     project()->SetProjectFinishDate(m_latestFinish);
+    m_lastLatestFinish = m_latestFinish;
     CalculateCriticalPathFromStart(order);
+    m_lastRunReplannable = replannable && asLateAsPossible.empty();
     if (asLateAsPossible.empty())
         return;
     for (CTaskTimeInfo* task : asLateAsPossible)
@@ -162,7 +225,7 @@ void CPmEngine::UpdateTaskFromProjectStart(CTaskTimeInfo* task) {
         start = GetAcceptableStart(node, 0);
         if (start == 0 && type != 4) {
             CTaskTimeInfo* parent = parentTask(task);
-            start = parent ? parent->GetStartTime() : project.GetProjectStartDate();
+            start = parent ? parent->forwardStart : project.GetProjectStartDate();
         }
         bool isFinish = false;
         switch (type) {
@@ -214,8 +277,8 @@ double CPmEngine::GetAcceptableStart(CBaseNode* node, double floor) {
         CTaskTimeInfo* predecessor = link->GetPredecessorTask();
         if (!predecessor)
             continue;
-        if (predecessor->IsSummary() && m_recalculatedSummaries.insert(predecessor).second)
-            ReCalculateSummeryTask(predecessor);
+        if (predecessor->IsSummary())
+            rollUpForSuccessor(predecessor);
         if (predecessor->GetActive() || !task->GetActive())
             start = std::max(start, link->GetValidStartTime(true));
     }
@@ -533,7 +596,110 @@ void CPmEngine::MoveTaskLeft(CTaskTimeInfo* task, double span, bool moveChildren
     }
 }
 
+// Replanning.
+
+void CPmEngine::ReplanFromStart(const std::vector<CTaskTimeInfo*>& order) {
+    const uint64_t run = m_planEpoch + 1;
+    auto markSubtree = [run](CTaskTimeInfo* task, uint64_t CTaskTimeInfo::* mark) {
+        std::vector<CTaskTimeInfo*> stack{task};
+        while (!stack.empty()) {
+            CTaskTimeInfo* next = stack.back();
+            stack.pop_back();
+            if (!next)
+                continue;
+            next->*mark = run;
+            if (CBaseNode* branch = next->branchNode())
+                for (CBaseNode* child : branch->GetSubNodes())
+                    stack.push_back(child->GetTimeInfo());
+        }
+    };
+    // A task's successors start from it, and so does everything below them.
+    auto markSuccessors = [&](CTaskTimeInfo* task) {
+        for (CTaskRelation* link : task->GetSuccessors())
+            if (CTaskTimeInfo* successor = link->GetSuccessorTask())
+                markSubtree(successor, &CTaskTimeInfo::forwardMark);
+    };
+    // A summary rolled up again may move, and so may its successors and the summaries above it.
+    auto markRollUp = [&](CTaskTimeInfo* summary) {
+        for (; summary && summary->rollUpMark != run; summary = parentTask(summary)) {
+            summary->rollUpMark = run;
+            markSuccessors(summary);
+        }
+    };
+    for (CTaskTimeInfo* task : m_changedTasks)
+        task->forwardMark = run;
+
+    m_latestFinish = project()->GetProjectStartDate();
+    for (CTaskTimeInfo* task : order) {
+        if (task->forwardMark != run)
+            continue;
+        const bool changed = task->changedMark == run;
+        const double start = task->GetStartTime(), finish = task->GetEndTime(), forward = task->forwardStart;
+        UpdateTaskFromProjectStart(task);
+        task->forwardStart = task->earlyStart = task->GetStartTime();
+        task->earlyFinish = task->GetEndTime();
+        task->lateMark = run;
+        // The pass wrote the summary's start before its roll-up.
+        if (task->IsSummary())
+            markRollUp(task);
+        const bool moved = task->IsSummary() ? task->forwardStart != forward
+                                             : task->GetStartTime() != start || task->GetEndTime() != finish;
+        if (!changed && !moved)
+            continue;
+        markSuccessors(task);
+        if (CBaseNode* branch = task->branchNode(); branch && (changed || task->forwardStart != forward))
+            for (CBaseNode* child : branch->GetSubNodes())
+                if (CTaskTimeInfo* childTask = child->GetTimeInfo())
+                    childTask->forwardMark = run;
+        markRollUp(parentTask(task));
+    }
+    // Deeper summaries first, as in a full run.
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (CTaskTimeInfo* task = *it; task->rollUpMark == run && task->IsSummary()) {
+            ReCalculateSummeryTask(task);
+            task->lateMark = run;
+        }
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (CTaskTimeInfo* task = *it; task->forwardMark == run || task->rollUpMark == run)
+            m_replanned.push_back(task);
+    m_latestFinish = latestFinish(order);
+    project()->SetProjectFinishDate(m_latestFinish);
+    if (m_latestFinish != m_lastLatestFinish) {
+        // Every late date counts back from the project finish.
+        m_lastLatestFinish = m_latestFinish;
+        CalculateCriticalPathFromStart(order);
+        return;
+    }
+    for (CTaskTimeInfo* task : m_changedTasks)
+        task->lateMark = run;
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        CTaskTimeInfo* task = *it;
+        if (task->lateMark != run)
+            continue;
+        const double lateStart = task->lateStart, lateFinish = task->lateFinish, slack = task->GetTotalSlack();
+        CalculateLateTimes(task);
+        if (task->changedMark != run && task->lateStart == lateStart && task->lateFinish == lateFinish &&
+            task->GetTotalSlack() == slack)
+            continue;
+        // A predecessor, and everything below it, finishes before this task; a summary reads its children.
+        for (CTaskRelation* link : task->GetPredecessors())
+            if (CTaskTimeInfo* predecessor = link->GetPredecessorTask())
+                markSubtree(predecessor, &CTaskTimeInfo::lateMark);
+        if (CTaskTimeInfo* parent = parentTask(task))
+            parent->lateMark = run;
+    }
+}
+
 // Summary roll-up.
+
+void CPmEngine::rollUpForSuccessor(CTaskTimeInfo* summary) {
+    if (!m_recalculatedSummaries.insert(summary).second || !summary->branchNode())
+        return;
+    for (CBaseNode* child : summary->branchNode()->GetSubNodes())
+        if (CTaskTimeInfo* childTask = child->GetTimeInfo(); childTask && childTask->IsSummary())
+            rollUpForSuccessor(childTask);
+    ReCalculateSummeryTask(summary);
+}
 
 void CPmEngine::ReCalculateSummeryTask(CTaskTimeInfo* task) {
     if (!task || !task->IsSummary() || !task->branchNode())

@@ -58,6 +58,10 @@ CProjectBase* CPmEngine::project() const {
     return m_pQxBaseDocument.GetProject();
 }
 
+const std::vector<CTaskTimeInfo*>* CPmEngine::currentOrder() const {
+    return m_orderRevision != 0 && m_orderRevision == m_pQxBaseDocument.structureRevision() ? &m_order : nullptr;
+}
+
 size_t CPmEngine::GetNodeIndex(CBaseNode* node) {
     if (node->vertex == CPersistentObject::NoVertex)
         node->vertex = m_nextVertex++;

@@ -33,8 +33,28 @@ public:
     // The order is kept while the structure stays as it was (a change of dates, durations, lags or
     // constraints does not change it).
     void CreateExecutionOrderList(std::vector<CTaskTimeInfo*>& order);
-    // The next run builds the order and checks the links afresh.
+    // The next run builds the order, checks the links afresh and places every task.
     void ForgetExecutionOrder() { m_orderRevision = 0; }
+
+    // Replanning. The deferred run that change signals ask for may replan only what the changes reach: the
+    // tasks whose nodes changed, what follows them by links and by the outline, and their summaries. Any
+    // other change (structure, project, calendars, resources) makes the next run place every task.
+    void noteTaskChanged(CTaskTimeInfo* task);
+    void requireFullPlan() {
+        if (!m_planning)
+            m_fullPlanNeeded = true;
+    }
+    // While set (a run and what its bridge does after it), the nodes' change signals are the run's own.
+    void setPlanning(bool planning) { m_planning = planning; }
+    bool isPlanning() const { return m_planning; }
+    // Set by the bridge for its deferred run: that run may replan.
+    void setReplanAllowed(bool allowed) { m_replanAllowed = allowed; }
+    // Whether the last run replanned rather than placed every task, and the tasks that replanning placed or
+    // rolled up again, each after the tasks below it.
+    bool lastRunReplanned() const { return m_lastRunReplanned; }
+    const std::vector<CTaskTimeInfo*>& replannedTasks() const { return m_replanned; }
+    // The execution order when it belongs to the current structure, else null.
+    const std::vector<CTaskTimeInfo*>* currentOrder() const;
     // 0, or one of the task node's link answers (QXTaskNode::LinkMissingPart to LinkSummaryToSubtask).
     uint64_t ValidateTaskRelation(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor);
     bool IsValidLink(CTaskTimeInfo* predecessor, CTaskTimeInfo* successor) {
@@ -65,6 +85,8 @@ protected:
     void ReCalculateSummeryTask(CTaskTimeInfo* task);
     void EvaluateSummaryConstraint(CTaskTimeInfo* task);
     void GetTaskCompletion(CBaseNode* node, double& total, double& done);
+    // Rolls a summary up, with the summaries below it first, once per run: a successor reads its final dates.
+    void rollUpForSuccessor(CTaskTimeInfo* summary);
 
     // The constraint the passes apply: one that needs a date but has none counts as as soon as possible,
     // with a warning once per run.
@@ -83,6 +105,13 @@ private:
     // Removes the links the order cannot use; answers whether one was removed.
     bool removeInvalidLinks();
     void buildExecutionOrder(std::vector<CTaskTimeInfo*>& order);
+    // Whether this run may replan: the kept order still holds, the last run placed nothing that a replan
+    // cannot redo, and no change since asks for more.
+    bool canReplan();
+    // The forward pass over the changed tasks and what they reach, then the late dates of what moved.
+    void ReplanFromStart(const std::vector<CTaskTimeInfo*>& order);
+    // The project finish: the latest end of the active tasks and of the summaries.
+    double latestFinish(const std::vector<CTaskTimeInfo*>& order) const;
     // Removes the first link, in registry order, whose addition closes a cycle.
     void ResolveGraph();
     size_t GetNodeIndex(CBaseNode* node);
@@ -93,9 +122,23 @@ private:
     double m_latestFinish = 0;
     std::unordered_set<const CTaskTimeInfo*> m_recalculatedSummaries;
     std::unordered_set<const CTaskTimeInfo*> m_warnedConstraints;
+    // The tasks warned of in this run, in the order warned; the tasks exist while the structure stays the same.
+    std::vector<CTaskTimeInfo*> m_warnedInOrder;
     size_t m_nextVertex = 1;
     bool m_needUpdate = true;
     std::vector<CTaskTimeInfo*> m_order;
     // The structure revision the kept order belongs to; 0 for none.
     uint64_t m_orderRevision = 0;
+    // Replanning state: tasks changed since the last run, and what the last run left.
+    std::vector<CTaskTimeInfo*> m_changedTasks;
+    std::vector<CTaskTimeInfo*> m_replanned;
+    uint64_t m_planEpoch = 0;
+    bool m_fullPlanNeeded = true;
+    bool m_replanAllowed = false;
+    bool m_planning = false;
+    bool m_lastRunReplanned = false;
+    // The last run moved no task as late as possible, met no summary whose own duration bounds it (finish no
+    // later than) and no task without a duration format.
+    bool m_lastRunReplannable = false;
+    double m_lastLatestFinish = 0;
 };

@@ -43,8 +43,13 @@ public:
         else if (property == "task")
             wrapper->onTaskChanged();
         else if (property == "beginDate" || property == "endDate" || property == "complete" ||
-                 property == "taskResourceReferences")
+                 property == "taskResourceReferences") {
+            if (CTaskTimeInfo* task = wrapper->GetTimeInfo())
+                m_document->noteTaskChanged(task);
+            else
+                m_document->requireFullPlan();
             wrapper->SetDirty();
+        }
     }
     void notifiedOfTaskNodeDidChangeProperty(QXTaskNode* node, const std::string& property) override {
         CTaskTimeInfo* task = m_document ? m_document->taskForNode(node) : nullptr;
@@ -54,6 +59,7 @@ public:
             m_document->structureChanged();
         if (property == "taskRelations")
             task->onRelationsChanged();
+        m_document->noteTaskChanged(task);
         task->setDirty(property);
     }
     void notifiedOfTaskRelationNodeDidChangeProperty(QXTaskRelationNode* node, const std::string& property) override {
@@ -66,8 +72,10 @@ public:
             link->forgetPredecessor();
         else if (property != "linkDuration" && property != "linkType")
             return;
-        if (CTaskTimeInfo* task = link->GetSuccessorTask())
+        if (CTaskTimeInfo* task = link->GetSuccessorTask()) {
+            m_document->noteTaskChanged(task);
             task->setDirty(property);
+        }
     }
     void notifiedOfProjectNodeDidChangeProperty(QXProjectNode* node, const std::string& property) override {
         static const char* const planned[] = {"defaultFinishTime", "projectStartDate",   "projectFinishDate",
@@ -75,20 +83,25 @@ public:
                                               "weekStartDay",      "scheduleFromStart",  "exceptionDays",
                                               "defaultDays",       "calendars"};
         if (m_document && m_document->GetProject() && &m_document->GetProject()->project() == node &&
-            std::find(std::begin(planned), std::end(planned), property) != std::end(planned))
+            std::find(std::begin(planned), std::end(planned), property) != std::end(planned)) {
+            m_document->requireFullPlan();
             m_document->GetProject()->SetPmDirty();
+        }
     }
     void notifiedOfCalendarNodeDidChangeProperty(QXCalendarNode* node, const std::string& property) override {
         if (!m_document || !m_document->GetProject() || (property != "defaultDays" && property != "exceptionDays"))
             return;
+        m_document->requireFullPlan();
         if (&m_document->GetProject()->calendar() == node)
             m_document->GetProject()->SetPmDirty();
         else
             m_document->onResourceCalendarChanged(node, nullptr);
     }
     void notifiedOfTaskResourceNodeDidChangeProperty(QXTaskResourceNode* node, const std::string& property) override {
-        if (m_document && property == "calendar")
+        if (m_document && property == "calendar") {
+            m_document->requireFullPlan();
             m_document->onResourceCalendarChanged(nullptr, node);
+        }
     }
 
     // Days and working times change the arithmetic of the calendar that holds them.
@@ -99,6 +112,8 @@ public:
 
 private:
     void calendarChanged() {
+        if (m_document)
+            m_document->requireFullPlan();
         if (m_document && m_document->GetProject())
             m_document->GetProject()->SetPmDirty();
     }
@@ -161,6 +176,15 @@ CTimeType* CQxBaseDocument::GetTimeType() {
 }
 
 void CQxBaseDocument::ClearDirtyFlag() {
+    // The order holds every task, and every link is one of its successor's.
+    if (const auto* order = currentOrder()) {
+        for (CTaskTimeInfo* task : *order) {
+            task->ClearDirtyFlag(0xFFFFFFFF);
+            for (CTaskRelation* link : task->GetPredecessors())
+                link->ClearDirtyFlag(0xFFFFFFFF);
+        }
+        return;
+    }
     for (const auto& [identifier, object] : objects())
         if (auto* dirty = dynamic_cast<IZvBase*>(object))
             dirty->ClearDirtyFlag(0xFFFFFFFF);
@@ -172,6 +196,7 @@ void CQxBaseDocument::onRootBranchListChanged() {
 }
 
 void CQxBaseDocument::onResourceCalendarChanged(const QXCalendarNode* calendar, const QXTaskResourceNode* resource) {
+    requireFullPlan();
     QXDocumentNode& document = getDocument();
     for (CBaseNode* node : GetObjectsByClassTypeT<CBaseNode>())
         for (const auto& reference : node->branch().taskResourceReferences()) {

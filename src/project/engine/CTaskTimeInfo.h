@@ -65,6 +65,14 @@ public:
     double earlyFinish = 0;
     double lateStart = 0;
     double lateFinish = 0;
+    // The start the forward pass gave the task before any roll-up: a summary's children start from it.
+    double forwardStart = 0;
+    // Replanning marks: the planning epoch in which the task changed, is placed again, has its late dates
+    // computed again, or is rolled up again.
+    uint64_t changedMark = 0;
+    uint64_t forwardMark = 0;
+    uint64_t lateMark = 0;
+    uint64_t rollUpMark = 0;
 
 private:
     std::vector<CTaskRelation*> m_predecessors;

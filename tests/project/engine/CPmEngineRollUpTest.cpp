@@ -111,3 +111,22 @@ TEST(CPmEngineRollUp, EnteredWorkReachesEveryAncestor) {
     EXPECT_EQ(middle->workDuration(), 10 * Hour);
     EXPECT_EQ(top->workDuration(), 15 * Hour);
 }
+
+// A summary linked to a successor is rolled up before the successor is placed, with the summaries below it first:
+// shortening a task two levels down moves the successor in the same run.
+TEST(CPmEngineRollUp, ASuccessorOfANestedSummaryFollowsInOneRun) {
+    EngineFixture f;
+    auto outer = f.task("Outer", WorkDay);
+    auto inner = f.task("Inner", WorkDay, outer);
+    auto deep = f.task("Deep", 5 * WorkDay, inner);
+    auto after = f.task("After", WorkDay);
+    f.link(outer, after);
+    f.plan();
+    ASSERT_EQ(dateText(after->beginDate()), "03-09 08:00");
+    const uint64_t runs = f.engine->planningRunCount();
+    deep->setDuration(HSTimeSpanTask(WorkDay));
+    f.plan();
+    EXPECT_EQ(f.engine->planningRunCount(), runs + 1);
+    EXPECT_EQ(dateText(inner->endDate()), "03-02 17:00");
+    EXPECT_EQ(dateText(after->beginDate()), "03-03 08:00");
+}
