@@ -1,6 +1,5 @@
 #include "canvas/QXLayoutContext.h"
 #include "inspectors/QXInspectorManager.h"
-#include "inspectors/QXReferenceOpener.h"
 #include "media/QXMCItem.h"
 #include "media/QXMCLink.h"
 #include "media/QXMCMedia.h"
@@ -45,8 +44,9 @@ void QXWindowController::installMediaLibraryDrops() {
 void QXWindowController::executeReference(const std::shared_ptr<QXReferenceNode>& reference) {
     if (!reference || reference->documentNode() != documentNode())
         return;
-    // A link to a map object shows that object.
-    if (reference->type() != QXReferenceTextNote) {
+    // A link to a map object other than a branch shows that object; the reference follows the rest itself.
+    if (reference->type() != QXReferenceTextNote && !reference->isConnection() &&
+        reference->targetLocation() != QXTargetBranch) {
         auto value = reference->targetValue();
         if (auto* node = std::get_if<std::shared_ptr<QXNode>>(&value); node && *node) {
             if (QXLayoutContext* context = layoutContext())
@@ -54,7 +54,7 @@ void QXWindowController::executeReference(const std::shared_ptr<QXReferenceNode>
             return;
         }
     }
-    QXReferenceOpener::execute(*reference, this);
+    reference->execute();
 }
 
 void QXWindowController::showReferenceInInspector(const std::shared_ptr<QXReferenceNode>& reference) {
