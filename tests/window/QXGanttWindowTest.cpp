@@ -8,6 +8,7 @@
 #include "gantt/QXTaskInfoManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
