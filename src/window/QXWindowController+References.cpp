@@ -44,9 +44,8 @@ void QXWindowController::installMediaLibraryDrops() {
 void QXWindowController::executeReference(const std::shared_ptr<QXReferenceNode>& reference) {
     if (!reference || reference->documentNode() != documentNode())
         return;
-    // A link to a map object other than a branch shows that object; the reference follows the rest itself.
-    if (reference->type() != QXReferenceTextNote && !reference->isConnection() &&
-        reference->targetLocation() != QXTargetBranch) {
+    // A link to a map object shows that object in this window; the reference opens the rest itself.
+    if (reference->type() != QXReferenceTextNote) {
         auto value = reference->targetValue();
         if (auto* node = std::get_if<std::shared_ptr<QXNode>>(&value); node && *node) {
             if (QXLayoutContext* context = layoutContext())
