@@ -1,7 +1,7 @@
 #include "inspectors/QXAdditionalFoldersController.h"
 
 #include "inspectors/QXInspectedWindow.h"
-#include "inspectors/QXReferenceOpener.h"
+#include "utilities/QXReferenceOpener.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"

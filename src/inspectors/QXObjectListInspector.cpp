@@ -3,7 +3,6 @@
 #include "inspectors/QXCellListView.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXReferenceInfoCell.h"
-#include "inspectors/QXReferenceOpener.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
@@ -167,7 +166,7 @@ void QXObjectListInspector::deleteObject(const std::shared_ptr<QXReferenceNode>&
 
 void QXObjectListInspector::executeObject(const std::shared_ptr<QXReferenceNode>& reference) {
     platform::RunLoop::main().performAfterDelay(
-        this, [reference, this] { QXReferenceOpener::execute(*reference, controller()); }, 0.0);
+        this, [reference] { reference->execute(); }, 0.0);
 }
 
 void QXObjectListInspector::activateViewForReference(const QXReferenceNode* reference, bool startEditing) {

@@ -4,6 +4,8 @@
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
+#include "model/QXReferenceHost.h"
+#include "model/QXStyleNode.h"
 #include "utilities/HSBroadcaster.h"
 
 QXConnectionNode::QXConnectionNode() {
@@ -103,4 +105,49 @@ void QXConnectionNode::detachFromDocumentNode() {
     saveStyleAttributes();
     releaseTarget();
     QXReferenceNode::detachFromDocumentNode();
+}
+
+namespace {
+
+// Expands the branch's ancestors, not the branch itself.
+void expandAncestors(const std::shared_ptr<QXNode>& node) {
+    auto* branch = dynamic_cast<QXBranchNode*>(node.get());
+    for (QXBranchNode* ancestor = branch ? branch->parentBranch() : nullptr; ancestor;
+         ancestor = ancestor->parentBranch())
+        if (auto style = ancestor->style())
+            style->setBranchCollapsed(false);
+}
+
+} // namespace
+
+QXReferenceOpener::Result QXConnectionNode::execute() {
+    using Result = QXReferenceOpener::Result;
+    if (auto link = relatedLink()) {
+        auto value = link->targetValue();
+        auto* path = std::get_if<std::string>(&value);
+        if (!path || path->empty())
+            return Result::Nothing;
+        auto& host = QXReferenceNode::host();
+        if (!host.grantAccessToReference(link))
+            return Result::Declined;
+        QXDocumentNode* document = host.openDocumentAtPath(*path);
+        if (!document)
+            return Result::Nothing;
+        auto target = targetValueWithDocumentNode(document);
+        std::shared_ptr<QXNode> node;
+        if (auto* found = std::get_if<std::shared_ptr<QXNode>>(&target))
+            node = *found;
+        if (std::holds_alternative<std::monostate>(target))
+            return Result::Opened;
+        expandAncestors(node);
+        host.selectNodeInDocument(document, node);
+        return Result::Opened;
+    }
+    auto value = targetValue();
+    auto* node = std::get_if<std::shared_ptr<QXNode>>(&value);
+    if (!node || !dynamic_cast<QXBranchNode*>(node->get()))
+        return QXReferenceNode::execute();
+    expandAncestors(*node);
+    host().selectNode(*node);
+    return Result::Opened;
 }

@@ -33,6 +33,10 @@ public:
     std::shared_ptr<QXNode> targetNode();
     void setTargetNode(const QXNode* node);
 
+    // Follows the connection: a branch of this document is shown with its ancestors expanded and selected; a
+    // target in another document opens that document first.
+    QXReferenceOpener::Result execute() override;
+
     void notifyPropertyChange(const std::string& key) override;
     void notifiedOfNodeDetach(QXNode* node) override;
     bool observesDocument() const override { return true; }

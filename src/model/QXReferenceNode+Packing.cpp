@@ -121,7 +121,7 @@ void QXReferenceNode::unpackResource() {
                 setTargetRef("file:" + path);
         }
     }
-    m_externalPath.clear();
+    setExternalPath({});
 }
 
 QXSavedData QXReferenceNode::dependedResources() const {

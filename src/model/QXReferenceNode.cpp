@@ -149,6 +149,7 @@ void QXReferenceNode::writeReferenceElement(platform::XMLWriter& writer, const s
 }
 
 void QXReferenceNode::writeReferenceAttributes(platform::XMLWriter& writer, bool withTitle) const {
+    takeBackExternalCopy();
     writeIdentifier(writer);
     if (withTitle && !m_title.empty())
         setStringValueForAttribute(writer, m_title, "title");

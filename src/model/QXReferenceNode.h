@@ -4,6 +4,7 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
+#include "utilities/QXReferenceOpener.h"
 
 #include <cstdint>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <variant>
 
 class QXDocumentServices;
+class QXReferenceHost;
 
 // Reference kinds (type).
 enum QXReferenceType : int32_t {
@@ -90,8 +92,12 @@ public:
     int32_t targetLocation() const { return m_location; }
     bool packAsReference() const { return m_packAsReference; }
     void setPackAsReference(bool flag) { m_packAsReference = flag; }
+    // The written-out copy of a packed file. Setting a path records the file's modification date with it and
+    // announces "externalPath"; an empty path drops both.
     const std::string& externalPath() const { return m_externalPath; }
+    void setExternalPath(const std::string& path);
     std::optional<platform::Date> externalModifiedDate() const { return m_externalModifiedDate; }
+    void setExternalModifiedDate(std::optional<platform::Date> date) { m_externalModifiedDate = date; }
 
     // The localized "(untitled)", for views.
     static std::string defaultTitle();
@@ -157,6 +163,16 @@ public:
     std::string locateFileWithPath(const std::string& path) const;
     void packResource();
     void unpackResource();
+
+    // Opening (QXReferenceNode+Opening.cpp). Files open in the desktop's program for them after a
+    // confirmation, addresses in its handler; a packed file opens as a private copy that is taken back into
+    // the package when the document is written after the copy changed. The host installed by the application
+    // shows text notes and selects branches; without one those do nothing.
+    virtual QXReferenceOpener::Result execute();
+    static void setHost(std::shared_ptr<QXReferenceHost> host);
+    static QXReferenceHost& host();
+    // The private folder for this reference's copies, made when missing; empty when it cannot be made.
+    std::string temporaryDirectory() const;
     QXSavedData dependedResources() const override;
 
 protected:
@@ -185,9 +201,17 @@ protected:
     // Stores image bytes as the package entry `name` (attached) or under `savedKey` (detached), then points the
     // target at the entry.
     void storePictureData(const platform::Data& data, const std::string& name, const std::string& savedKey);
+    // Opens the path (a missing one is reported).
+    static QXReferenceOpener::Result openPath(const std::string& path);
+    // The target value as text; empty for node values.
+    std::string targetText() const;
 
 private:
     void updateLocation();
+    // A live written-out copy of the packed target, else a fresh one; empty when it cannot be written.
+    std::string packedFileCopy();
+    // Puts an edited written-out copy back into the package.
+    void takeBackExternalCopy() const;
     void registerFileFolder();
     void unregisterFileFolder();
     std::string valueToWrite() const;
@@ -203,5 +227,5 @@ private:
     bool m_htmlShowAsButton = false;
     bool m_packAsReference = false;
     std::string m_externalPath;
-    std::optional<platform::Date> m_externalModifiedDate;
+    mutable std::optional<platform::Date> m_externalModifiedDate;
 };

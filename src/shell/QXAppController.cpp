@@ -15,10 +15,12 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
+#include "model/QXReferenceNode.h"
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAboutController.h"
 #include "shell/QXApplication.h"
 #include "shell/QXMainMenu.h"
+#include "shell/QXMainWindowReferenceHost.h"
 #include "shell/QXPreferences.h"
 #include "shell/QXTemplateController.h"
 #include "shell/QXTemplateStorage.h"
@@ -157,6 +159,7 @@ void QXAppController::launch(const std::vector<std::string>& files) {
     auto& application = platform::Application::shared();
     application.setDelegate(this);
     QXApplication::shared().install();
+    QXReferenceNode::setHost(std::make_shared<QXMainWindowReferenceHost>());
     applicationWillFinishLaunching();
     openFiles(files);
     applicationDidFinishLaunching();
@@ -173,6 +176,8 @@ void QXAppController::applicationWillFinishLaunching() {
 
 void QXAppController::applicationDidFinishLaunching() {
     registerGlobalShortcuts();
+    // Copies of packed files that an earlier run could not remove.
+    QXReferenceOpener::removePrivateCopies(std::chrono::hours(24));
     startScreenshotWatch();
     platform::RunLoop::main().performAfterDelay(this, [] { QXPreferences::grantAccessForExternalFolders(); }, 0);
     if (auto menu = platform::Application::shared().mainMenu())
@@ -186,6 +191,7 @@ void QXAppController::applicationDidFinishLaunching() {
 void QXAppController::applicationWillTerminate() {
     unregisterGlobalShortcuts();
     QXMCStorage::sharedInstance().applicationWillTerminate();
+    QXReferenceOpener::removePrivateCopies();
     platform::UserDefaults::standardUserDefaults().synchronize();
 }
 

@@ -44,15 +44,6 @@ void QXWindowController::registerProjectActions() {
             if (auto* outline = activeOutlineView(); outline && outline->selectedRow() >= 0)
                 (outline->*command)(outline->selectedRow());
         });
-    for (const char* action : {"gotoSelectedTask:", "gotoToday:", "toggleCriticalPath:", "toggleToday:",
-                               "toggleTaskName:", "toggleResourceName:", "toggleGanttHorizontalLine:",
-                               "toggleGanttVerticalLine:"})
-        setActionHandler(action, [this, name = std::string(action)](platform::UserInterfaceItem* sender) {
-            if (m_documentLayout != QXLayoutGantt)
-                return;
-            if (auto gantt = ganttMapView(); gantt && gantt->respondsToAction(name))
-                gantt->performAction(name, sender);
-        });
     setActionHandler("linkSelectedTask:", [this](auto*) { linkSelectedTask(); });
     setActionHandler("unlinkSelectedTask:", [this](auto*) { unlinkSelectedTask(); });
     setActionHandler("activeTask:", [this](auto*) { activeTask(); });

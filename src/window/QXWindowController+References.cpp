@@ -1,6 +1,5 @@
 #include "canvas/QXLayoutContext.h"
 #include "inspectors/QXInspectorManager.h"
-#include "inspectors/QXReferenceOpener.h"
 #include "media/QXMCItem.h"
 #include "media/QXMCLink.h"
 #include "media/QXMCMedia.h"
@@ -45,7 +44,7 @@ void QXWindowController::installMediaLibraryDrops() {
 void QXWindowController::executeReference(const std::shared_ptr<QXReferenceNode>& reference) {
     if (!reference || reference->documentNode() != documentNode())
         return;
-    // A link to a map object shows that object.
+    // A link to a map object shows that object in this window; the reference opens the rest itself.
     if (reference->type() != QXReferenceTextNote) {
         auto value = reference->targetValue();
         if (auto* node = std::get_if<std::shared_ptr<QXNode>>(&value); node && *node) {
@@ -54,7 +53,7 @@ void QXWindowController::executeReference(const std::shared_ptr<QXReferenceNode>
             return;
         }
     }
-    QXReferenceOpener::execute(*reference, this);
+    reference->execute();
 }
 
 void QXWindowController::showReferenceInInspector(const std::shared_ptr<QXReferenceNode>& reference) {

@@ -1,8 +1,11 @@
 // Feeds every file of the folders given on the command line to the fuzz target once; a fault aborts as it
-// would under the fuzzer. A missing folder holds nothing.
+// would under the fuzzer. A missing folder holds nothing. PLEXMORA_FUZZ_REPEAT=n runs them n times over, to
+// measure the inputs handled per second.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +15,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size);
 
 int main(int argc, char** argv) {
-    size_t inputs = 0;
+    const char* repeat = std::getenv("PLEXMORA_FUZZ_REPEAT");
+    const long rounds = repeat ? std::max(1L, std::strtol(repeat, nullptr, 10)) : 1;
+    size_t count = 0;
+    std::vector<std::vector<uint8_t>> inputs; // kept only to run them again
     for (int i = 1; i < argc; ++i) {
         std::error_code missing;
         std::vector<std::filesystem::path> files;
@@ -25,9 +31,22 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             std::fprintf(stderr, "%s\n", file.c_str());
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
-            ++inputs;
+            ++count;
+            if (rounds > 1)
+                inputs.push_back(std::move(bytes));
         }
     }
-    std::printf("%zu inputs run\n", inputs);
-    return inputs > 0 ? 0 : 1;
+    const auto start = std::chrono::steady_clock::now();
+    const std::clock_t cpuStart = std::clock();
+    for (long round = 1; round < rounds; ++round)
+        for (auto& bytes : inputs)
+            LLVMFuzzerTestOneInput(bytes.data(), bytes.size());
+    std::printf("%zu inputs run\n", count);
+    if (rounds > 1 && !inputs.empty()) {
+        const double runs = double(inputs.size()) * double(rounds - 1);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+        std::printf("%.0f runs: %.0f per second, %.0f per CPU-second\n", runs, runs / wall, runs / cpu);
+    }
+    return count > 0 ? 0 : 1;
 }

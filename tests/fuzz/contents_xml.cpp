@@ -1,14 +1,14 @@
 // contents.xml alone in a package: open and save. Nothing may escape as an exception.
 #include "FuzzSupport.h"
 #include "model/QXDocumentNode.h"
-#include "utilities/HSZipArchive.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    fuzz::silenceLog();
-    HSZipArchive package;
-    package.setDataForFilePath(platform::Data(data, size), "contents.xml");
+    fuzz::prepareProcess();
+    // Inputs over 4 GiB cannot be one zip entry; the fuzzer never makes them.
+    if (size > 0xFFFFFFF0u)
+        return 0;
     platform::Error error;
-    auto document = QXDocumentNode::withZipData(package.getZipData().take(), &error);
+    auto document = QXDocumentNode::withZipData(fuzz::storedZip("contents.xml", data, size), &error);
     if (document)
         document->zipData(&error);
     return 0;

@@ -159,9 +159,11 @@ TEST(MindManagerImport, ArchivesWithPicturesNotesLinksAndRelationships) {
         EXPECT_EQ(mapColorString(*central->style()->branchTextColor()), "#0000ff");
         EXPECT_EQ(central->style()->branchTextFont()->pointSize(), 14);
         auto pictured = central->branches()[0];
-        // Without its entry the picture names the archive path and has no image.
+        // Without its entry the picture names the archive path and shows the placeholder for a missing picture.
         ASSERT_TRUE(pictured->picture());
-        EXPECT_EQ(pictured->picture()->image().has_value(), test.withPicture);
+        auto image = pictured->picture()->image();
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ((image->size() == platform::Size{20, 20}), test.withPicture);
         ASSERT_EQ(pictured->textnotes().size(), 1u);
         EXPECT_EQ(pictured->textnotes().front()->text().string().find("A note"), 0u);
         ASSERT_EQ(pictured->attachments().size(), 1u);

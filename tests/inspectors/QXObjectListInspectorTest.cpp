@@ -4,7 +4,7 @@
 #include "inspectors/QXCellListView.h"
 #include "inspectors/QXObjectListInspector.h"
 #include "inspectors/QXReferenceInfoCell.h"
-#include "inspectors/QXReferenceOpener.h"
+#include "utilities/QXReferenceOpener.h"
 #include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
 #include "platform/ui/Alert.h"
@@ -275,24 +275,24 @@ TEST_F(QXObjectListInspectorTest, OpeningAsksForFilesAndNeverRunsPrograms) {
     auto file = branch->addAttachmentWithType(QXAttachmentText);
     file->setFilePath(document);
     using R = QXReferenceOpener::Result;
-    EXPECT_EQ(QXReferenceOpener::execute(*file), R::Opened);
+    EXPECT_EQ(file->execute(), R::Opened);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0], "file://" + document);
     answer = platform::AlertSecondButtonReturn;
-    EXPECT_EQ(QXReferenceOpener::execute(*file), R::Declined);
+    EXPECT_EQ(file->execute(), R::Declined);
     EXPECT_EQ(opened.size(), 1u);
 
     answer = platform::AlertFirstButtonReturn;
     file->setFilePath(program);
-    EXPECT_EQ(QXReferenceOpener::execute(*file), R::Refused);
+    EXPECT_EQ(file->execute(), R::Refused);
     file->setFilePath(folder.file("gone.txt"));
-    EXPECT_EQ(QXReferenceOpener::execute(*file), R::Missing);
+    EXPECT_EQ(file->execute(), R::Missing);
     EXPECT_EQ(opened.size(), 1u);
     EXPECT_EQ(asked.size(), 4u);
 
     auto web = branch->addAttachmentWithType(QXAttachmentWeb);
     web->setTargetRef("https://example.org/");
-    EXPECT_EQ(QXReferenceOpener::execute(*web), R::Opened);
+    EXPECT_EQ(web->execute(), R::Opened);
     EXPECT_EQ(opened.back(), "https://example.org/");
     EXPECT_EQ(asked.size(), 4u); // addresses open without a question
 }

@@ -10,6 +10,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "shell/QXAppController.h"
+#include "utilities/QXReferenceOpener.h"
 
 #include <fstream>
 
@@ -182,4 +183,25 @@ TEST_F(QXAppCaptureTest, NewScreenshotsAreCapturedOnlyWhileAsked) {
     ASSERT_EQ(sources.size(), 1u);
     EXPECT_EQ(sources[0]->metadataString(kMetaKeyTitle), "Screenshot 1");
     defaults.removeObjectForKey("QXCaptureSysScreenshots");
+}
+
+// Copies of packed files handed to other programs live as long as the application: quitting removes them, and
+// launching removes those an earlier run left behind once they are a day old.
+TEST_F(QXAppCaptureTest, PrivateCopiesOfPackedFilesGoWhenTheApplicationQuits) {
+    auto& controller = QXAppController::sharedController();
+    const platform::Data bytes(std::string_view("bytes"));
+    const std::string left = QXReferenceOpener::writePrivateCopy(bytes, QXReferenceOpener::privateCopyFolder("left"), "a.txt");
+    const std::string recent = QXReferenceOpener::writePrivateCopy(bytes, QXReferenceOpener::privateCopyFolder("recent"), "b.txt");
+    ASSERT_TRUE(left.starts_with(path("cache"))) << left;
+    const auto twoDaysAgo = std::filesystem::file_time_type::clock::now() - std::chrono::hours(48);
+    std::filesystem::last_write_time(left, twoDaysAgo);
+    std::filesystem::last_write_time(std::filesystem::path(left).parent_path(), twoDaysAgo);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    defaults.setBoolForKey(false, "QXCheckForUpdateOnStart");
+    controller.applicationDidFinishLaunching();
+    EXPECT_FALSE(std::filesystem::exists(left));
+    EXPECT_TRUE(std::filesystem::exists(recent));
+    controller.applicationWillTerminate();
+    EXPECT_FALSE(std::filesystem::exists(QXReferenceOpener::privateCopiesRoot()));
+    defaults.removeObjectForKey("QXCheckForUpdateOnStart");
 }

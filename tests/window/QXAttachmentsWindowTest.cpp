@@ -189,7 +189,17 @@ TEST_F(AttachmentsWindowTest, APackedFileOpensFromAPrivateCopy) {
     ASSERT_EQ(asked.size(), 1u) << "a packed file is opened only after asking";
     ASSERT_EQ(opened.size(), 1u);
     ASSERT_EQ(opened[0].rfind("file://", 0), 0u);
-    const fs::path copy = opened[0].substr(7);
+    // The address escapes the braces of the reference's folder.
+    std::string path;
+    for (size_t i = 7; i < opened[0].size(); ++i) {
+        if (opened[0][i] == '%' && i + 2 < opened[0].size()) {
+            path += char(std::stoi(opened[0].substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            path += opened[0][i];
+        }
+    }
+    const fs::path copy = path;
     EXPECT_EQ(copy.filename(), "notes.txt");
     EXPECT_EQ(copy.string().rfind(folder.file("cache"), 0), 0u) << copy;
     std::ifstream in(copy);

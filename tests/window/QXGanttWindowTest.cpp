@@ -8,6 +8,7 @@
 #include "gantt/QXTaskInfoManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXStyleNode.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
@@ -143,6 +144,30 @@ TEST(QXGanttWindowTest, TheCanvasMenuTogglesWhatTheChartShowsWithItsCheckMarks) 
     ASSERT_GE(w.menuChoice, 0);
     w.rightClick(empty);
     EXPECT_TRUE(w.controller->window()->attachedSheet());
+}
+
+// The main menu's chart commands reach the window's chart through the one handler the window registers.
+TEST(QXGanttWindowTest, TheWindowsChartCommandsToggleWhatTheChartShows) {
+    GanttWindow w;
+    ASSERT_TRUE(w.pane);
+    auto project = w.controller->documentNode()->project();
+    auto style = w.chart().style();
+    ASSERT_TRUE(project && style);
+    const std::pair<const char*, std::function<bool()>> commands[] = {
+        {"toggleCriticalPath:", [&] { return project->showCriticalPath(); }},
+        {"toggleToday:", [&] { return style->documentGanttShowToday(); }},
+        {"toggleTaskName:", [&] { return style->taskShowTaskName(); }},
+        {"toggleResourceName:", [&] { return style->taskShowResources(); }},
+        {"toggleGanttHorizontalLine:", [&] { return style->documentGanttHorizontalLines(); }},
+        {"toggleGanttVerticalLine:", [&] { return style->documentGanttVerticalLines(); }}};
+    for (const auto& [action, shown] : commands) {
+        const bool before = shown();
+        EXPECT_TRUE(w.controller->performAction(action, nullptr)) << action;
+        EXPECT_EQ(shown(), !before) << action;
+        platform::MenuItem item("Item", action);
+        EXPECT_TRUE(w.controller->validateMenuItem(item)) << action;
+        EXPECT_EQ(item.state() == platform::ControlStateValue::On, !before) << action;
+    }
 }
 
 TEST(QXGanttWindowTest, TheChartAndTheTaskOutlineScrollTogether) {

@@ -27,9 +27,10 @@ namespace {
 
 const char Scripts[] = "tests/converter/pptx/";
 
-// A native map package holding the given contents and, when given, document styles.
+// A native map package holding the given contents and, when given, document styles and a preview picture
+// under that entry name.
 void writeMap(const std::string& path, const std::string& contents, const std::string& styles = "",
-              bool preview = false) {
+              const char* preview = nullptr) {
     auto* zip = CLZipFileWrapper::alloc()->initWithPath((converterResources() + "/zvd/template.zvd").c_str());
     zip->autorelease();
     zip->lookupFileWrapperAtPath("contents.xml")
@@ -56,7 +57,7 @@ void writeMap(const std::string& path, const std::string& contents, const std::s
     }
     if (preview) {
         CLData* tall = zip->lookupFileWrapperAtPath("Resources/wide.png")->regularFileContents();
-        zip->addFileWrapperAtPath("preview.png")->setRegularFileContents(tall);
+        zip->addFileWrapperAtPath(preview)->setRegularFileContents(tall);
     }
     ASSERT_TRUE(zip->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, false));
 }
@@ -573,16 +574,21 @@ TEST_F(PPTXConversionTest, TemplateSlidesComeFirst) {
               "  A1\n  B\n");
 }
 
-// The map preview leads as slide 1; branch slides, jumps and notes count it, and the import skips it.
+// The map preview leads as slide 1; branch slides, jumps and notes count it, and the import skips it. Packages
+// keep the preview as "preview"; older ones as "preview.png".
 TEST_F(PPTXConversionTest, MapPreviewSlideLeads) {
     const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
-    writeMap(map, tree(), "", true);
-    Conversion exported = convert(map, pptx, {{"powerpoint-mindmap_preview", 1}, {"powerpoint-branch-comments", 1}});
-    ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
-    EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: Root\ntitle: A\ntitle: A1\ntitle: B\n");
-    EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "/p:sld/p:cSld/@name"), "_QX_mindmap_");
-    EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "//p:pic/p:nvPicPr/p:cNvPr/@name"), "QX__map__preview");
-    EXPECT_EQ(partXPath(pptx, "ppt/notesSlides/notesSlide3.xml", "//a:t"), "Say <this>");
+    for (const char* entry : {"preview", "preview.png"}) {
+        writeMap(map, tree(), "", entry);
+        Conversion exported =
+            convert(map, pptx, {{"powerpoint-mindmap_preview", 1}, {"powerpoint-branch-comments", 1}});
+        ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << entry << ": " << exported.error;
+        EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: Root\ntitle: A\ntitle: A1\ntitle: B\n") << entry;
+        EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "/p:sld/p:cSld/@name"), "_QX_mindmap_") << entry;
+        EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "//p:pic/p:nvPicPr/p:cNvPr/@name"), "QX__map__preview")
+            << entry;
+        EXPECT_EQ(partXPath(pptx, "ppt/notesSlides/notesSlide3.xml", "//a:t"), "Say <this>") << entry;
+    }
     const std::string back = folder.file("back.zvd");
     ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back), "Root\n  A | Say <this>\n    A1\n  B\n");
