@@ -63,7 +63,8 @@ void Application::handleNativeEvent(const Event& event) {
         m_queue.push_back({event, true});
         return;
     }
-    routeLeftNativeEvents();
+    if (!m_queue.empty())
+        routeLeftNativeEvents();
     sendEvent(event);
 }
 
