@@ -15,11 +15,12 @@ namespace platform {
 
 namespace {
 
-// zlib's fastest strategy: runs only, which is what rows filtered by the row above mostly are.
-constexpr int Level = Z_BEST_SPEED;
-constexpr int Strategy = Z_RLE;
+// Filtered map rows are mostly runs of zeros, which zlib's fast levels skip through; level 2 also finds the
+// repeats of glyphs and shapes, making files about a quarter smaller than runs alone at the same speed.
+constexpr int Level = 2;
+constexpr int Strategy = Z_DEFAULT_STRATEGY;
 // The source bytes of a segment compressed on its own, and the filtered bytes deflated at once.
-constexpr size_t SegmentBytes = size_t(1) << 20;
+constexpr size_t SegmentBytes = size_t(1) << 19;
 constexpr size_t BatchBytes = size_t(1) << 16;
 
 void appendUInt32BE(std::vector<uint8_t>& out, uint32_t value) {
@@ -51,6 +52,21 @@ bool rowIsOpaque(const uint8_t* source, size_t width) {
         alpha &= v;
     }
     return alpha == 0xff000000;
+}
+
+// out = a - b byte by byte, eight bytes at a time with no borrow between them.
+void subtractBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count) {
+    constexpr uint64_t High = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        const uint64_t d = ((x | High) - (y & ~High)) ^ ((x ^ ~y) & High);
+        std::memcpy(out + i, &d, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t(a[i] - b[i]);
 }
 
 } // namespace
@@ -107,8 +123,7 @@ public:
             } else {
                 if (!convert(source))
                     return false;
-                for (size_t i = 0; i < m_row.size(); ++i)
-                    filtered[i + 1] = uint8_t(m_row[i] - m_previous[i]);
+                subtractBytes(m_row.data(), m_previous.data(), filtered + 1, m_row.size());
                 std::swap(m_previous, m_row);
             }
             if (m_batch.size() >= BatchBytes && !deflateBatch(Z_NO_FLUSH, out))
@@ -143,15 +158,18 @@ private:
     // Converts a row into m_row; false when an opaque stream meets a pixel that is not.
     bool convert(const uint8_t* source) {
         uint8_t* p = m_row.data();
+        const size_t width = m_width;
         if (m_opaque) {
-            for (size_t x = 0; x < m_width; ++x) {
+            uint32_t alpha = 0xff000000;
+            for (size_t x = 0; x < width; ++x, p += 3) {
                 uint32_t v;
                 std::memcpy(&v, source + x * 4, 4);
-                p[x * 3] = uint8_t(v >> 16), p[x * 3 + 1] = uint8_t(v >> 8), p[x * 3 + 2] = uint8_t(v);
+                alpha &= v;
+                p[0] = uint8_t(v >> 16), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v);
             }
-            return rowIsOpaque(source, m_width);
+            return alpha == 0xff000000;
         }
-        for (size_t x = 0; x < m_width; ++x, p += 4) {
+        for (size_t x = 0; x < width; ++x, p += 4) {
             uint32_t v;
             std::memcpy(&v, source + x * 4, 4);
             const uint32_t a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
@@ -203,7 +221,6 @@ struct PNGWriter::Segment {
              deflater.add(rows.data(), sourceBytes, rowCount, compressed) && deflater.end(last, compressed);
         adler = deflater.adler();
         length = deflater.length();
-        rows = {};
     }
 };
 
@@ -302,15 +319,15 @@ PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads)
         m_out.insert(m_out.end(), {0, 0xff});
     closeChunk(m_out, start, "bKGD");
     m_dataStart = openChunk(m_out);
-    // The zlib header: deflate with a 32K window, fastest compression.
-    m_out.insert(m_out.end(), {0x78, 0x01});
+    // The zlib header: deflate with a 32K window, fast compression.
+    m_out.insert(m_out.end(), {0x78, 0x5e});
     m_adler = uint32_t(adler32(0, nullptr, 0));
     if (m_threads == 0) {
         m_deflater = std::make_unique<Deflater>(m_width, opaque);
         m_failed = !m_deflater->begin(nullptr);
     } else {
         m_segmentRows = int(std::clamp<size_t>(SegmentBytes / (size_t(m_width) * 4), 1, size_t(m_height)));
-        m_filling = std::make_unique<Segment>();
+        m_filling = spareSegment();
     }
 }
 
@@ -358,7 +375,7 @@ bool PNGWriter::dispatch(bool last) {
     auto segment = std::move(m_filling);
     segment->last = last;
     if (!last) {
-        m_filling = std::make_unique<Segment>();
+        m_filling = spareSegment();
         m_filling->above.assign(segment->rows.end() - ptrdiff_t(m_width) * 4, segment->rows.end());
     }
     if (last) {
@@ -372,8 +389,22 @@ bool PNGWriter::dispatch(bool last) {
         m_pool = std::make_unique<Pool>(m_threads, m_width, m_opaque);
     m_pool->submit(segment.get());
     m_segments.push_back(std::move(segment));
-    // Segments waiting beyond two per thread hold the caller back, so memory stays bounded.
-    return collect(size_t(2 * m_threads));
+    // Segments waiting beyond one per thread hold the caller back, so memory stays bounded.
+    return collect(size_t(m_threads + 1));
+}
+
+std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
+    if (m_spare.empty())
+        return std::make_unique<Segment>();
+    auto segment = std::move(m_spare.back());
+    m_spare.pop_back();
+    segment->above.clear();
+    segment->rows.clear();
+    segment->rowCount = 0;
+    segment->last = false;
+    segment->compressed.clear();
+    segment->ok = segment->done = false;
+    return segment;
 }
 
 bool PNGWriter::collect(size_t keep) {
@@ -388,6 +419,8 @@ bool PNGWriter::collect(size_t keep) {
             return false;
         m_out.insert(m_out.end(), segment.compressed.begin(), segment.compressed.end());
         m_adler = uint32_t(adler32_combine(m_adler, segment.adler, z_off_t(segment.length)));
+        // Its buffers serve a later segment: fresh memory costs more than the copying itself.
+        m_spare.push_back(std::move(m_segments.front()));
         m_segments.pop_front();
     }
     return true;

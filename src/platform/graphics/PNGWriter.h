@@ -14,7 +14,7 @@ class BitmapImageRep;
 // Writes a PNG from premultiplied ARGB rows given from the top down, a band at a time, so that a large picture
 // never needs to be held whole: 8-bit RGB when the writer is told every pixel is opaque, else unpremultiplied
 // RGBA, with a white background colour. Each row is filtered by the row above, which turns the flat areas of maps
-// into runs of zeros, and deflated at zlib's fastest levels.
+// into runs of zeros, and deflated at one of zlib's fast levels.
 //
 // With compression threads, the rows are cut into segments of about a megabyte whatever the bands given, and each
 // segment is filtered and deflated on its own thread while the caller draws the next band: every segment is a
@@ -63,8 +63,10 @@ private:
     std::unique_ptr<Segment> m_filling;
     int m_segmentRows = 0;
     std::deque<std::unique_ptr<Segment>> m_segments; // handed on, in order, not yet collected
+    std::vector<std::unique_ptr<Segment>> m_spare;   // collected, their buffers kept for the next ones
     std::unique_ptr<Pool> m_pool;
 
+    std::unique_ptr<Segment> spareSegment();
     // Hands the full segment on (the last one is deflated here, where finish waits for it anyway).
     bool dispatch(bool last);
     // Appends the compressed segments at the front that are done, in order, waiting for those beyond `keep`.
