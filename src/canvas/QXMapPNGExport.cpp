@@ -35,12 +35,17 @@ platform::Data QXMapPNGExport::pngOfCanvasRect(QXLayoutContext& context, const p
         cells.emplace_back(cell, reach);
     }
     const int bandRows = std::min(height, std::max(16, BandPixels / width));
-    auto band = platform::BitmapImageRep::make(width, bandRows);
+    // Two bands: one is drawn while the writer compresses the other where it lies.
+    std::shared_ptr<platform::BitmapImageRep> bands[] = {platform::BitmapImageRep::make(width, bandRows), nullptr};
     for (const bool opaque : {true, false}) {
         platform::PNGWriter writer(width, height, opaque);
         bool written = true;
-        for (int top = 0; top < height && written; top += bandRows) {
+        for (int top = 0, index = 0; top < height && written; top += bandRows, index ^= 1) {
             const int rows = std::min(bandRows, height - top);
+            auto& band = bands[index];
+            if (!band)
+                band = platform::BitmapImageRep::make(width, bandRows);
+            writer.releaseBitmap(*band);
             std::memset(band->bitmapData(), 0, size_t(band->bytesPerRow()) * size_t(bandRows));
             band->didChangeBitmapData();
             {
@@ -64,10 +69,11 @@ platform::Data QXMapPNGExport::pngOfCanvasRect(QXLayoutContext& context, const p
                     if (covered.intersects(reach))
                         cell->display();
             }
-            written = writer.appendRows(*band, 0, rows);
+            written = writer.appendBand(band, rows);
         }
-        if (written)
-            return writer.finish();
+        // An opaque writer may learn of a pixel that is not only as it finishes.
+        if (platform::Data data = written ? writer.finish() : platform::Data(); !data.empty())
+            return data;
     }
     return {};
 }

@@ -186,6 +186,24 @@ TEST_F(PNGWriterTest, ParallelSegmentsMakeOneZlibStreamOfTheSamePixels) {
                 ASSERT_TRUE(writer.appendRows(*bitmap, top, std::min(band, height - top)));
             EXPECT_EQ(writer.finish(), parallel) << band << " " << threads;
         }
+        // Bands read where they lie, from two bitmaps taking turns, each released before it is drawn again.
+        {
+            PNGWriter writer(width, height, !transparent, 3);
+            std::shared_ptr<BitmapImageRep> ring[] = {BitmapImageRep::make(width, 777),
+                                                      BitmapImageRep::make(width, 777)};
+            for (int top = 0, index = 0; top < height; top += 777, index ^= 1) {
+                auto& band = ring[index];
+                writer.releaseBitmap(*band);
+                const int rows = std::min(777, height - top);
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(band->bitmapData() + size_t(y) * size_t(band->bytesPerRow()),
+                                bitmap->bitmapData() + size_t(top + y) * size_t(bitmap->bytesPerRow()),
+                                size_t(width) * 4);
+                band->didChangeBitmapData();
+                ASSERT_TRUE(writer.appendBand(band, rows));
+            }
+            EXPECT_EQ(writer.finish(), parallel);
+        }
         // Python's zlib inflates both to the same filtered rows; the parallel data holds its segments' markers.
         const std::string a = folder.file("single.png"), b = folder.file("parallel.png");
         const std::string script = folder.file("inflate.py");

@@ -204,10 +204,19 @@ private:
     }
 };
 
-// Rows copied from the caller's bands, with the row above the first, and what compressing them gave.
+// Rows of the caller's bands, with the row above the first, and what compressing them gave. A piece of rows is
+// either copied into `rows` or read where it lies in a bitmap the writer holds until the segment is collected.
 struct PNGWriter::Segment {
+    struct Piece {
+        std::shared_ptr<const BitmapImageRep> bitmap; // null: the rows were copied, from `offset` on
+        const uint8_t* data = nullptr;
+        size_t offset = 0;
+        size_t stride = 0;
+        int count = 0;
+    };
     std::vector<uint8_t> above;
     std::vector<uint8_t> rows;
+    std::vector<Piece> pieces;
     int rowCount = 0;
     bool last = false;
     std::vector<uint8_t> compressed;
@@ -216,9 +225,25 @@ struct PNGWriter::Segment {
     bool ok = false;
     bool done = false; // guarded by the pool's mutex once handed to the pool
 
-    void compress(Deflater& deflater, size_t sourceBytes) {
-        ok = deflater.begin(above.empty() ? nullptr : above.data()) &&
-             deflater.add(rows.data(), sourceBytes, rowCount, compressed) && deflater.end(last, compressed);
+    const uint8_t* start(const Piece& piece) const { return piece.bitmap ? piece.data : rows.data() + piece.offset; }
+    // The piece's rows copied, so that its bitmap may be drawn again.
+    void copyPiece(Piece& piece, size_t sourceBytes) {
+        const size_t offset = rows.size();
+        for (int y = 0; y < piece.count; ++y)
+            rows.insert(rows.end(), piece.data + size_t(y) * piece.stride,
+                        piece.data + size_t(y) * piece.stride + sourceBytes);
+        piece = {nullptr, nullptr, offset, sourceBytes, piece.count};
+    }
+    const uint8_t* lastRow() const {
+        const Piece& piece = pieces.back();
+        return start(piece) + size_t(piece.count - 1) * piece.stride;
+    }
+
+    void compress(Deflater& deflater) {
+        ok = deflater.begin(above.empty() ? nullptr : above.data());
+        for (const auto& piece : pieces)
+            ok = ok && deflater.add(start(piece), piece.stride, piece.count, compressed);
+        ok = ok && deflater.end(last, compressed);
         adler = deflater.adler();
         length = deflater.length();
     }
@@ -279,7 +304,7 @@ private:
                 segment = m_queue.front();
                 m_queue.pop_front();
             }
-            segment->compress(deflater, size_t(width) * 4);
+            segment->compress(deflater);
             {
                 std::lock_guard lock(m_mutex);
                 segment->done = true;
@@ -346,23 +371,40 @@ bool PNGWriter::appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCo
         m_failed = !m_deflater->add(pixels, stride, rowCount, m_out);
         return !m_failed;
     }
+    for (int y = 0; y < rowCount; ++y)
+        if (m_opaque && !rowIsOpaque(pixels + size_t(y) * stride, size_t(m_width))) {
+            m_failed = true;
+            return false;
+        }
+    return take(nullptr, pixels, stride, rowCount);
+}
+
+bool PNGWriter::appendBand(const std::shared_ptr<const BitmapImageRep>& bitmap, int rowCount) {
+    if (bitmap && m_deflater)
+        return appendRows(*bitmap, 0, rowCount);
+    if (m_failed || !bitmap || bitmap->pixelsWide() != m_width || rowCount < 0 || rowCount > bitmap->pixelsHigh() ||
+        m_rowsWritten + rowCount > m_height) {
+        m_failed = true;
+        return false;
+    }
+    return take(bitmap, bitmap->bitmapData(), size_t(bitmap->bytesPerRow()), rowCount);
+}
+
+bool PNGWriter::take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride,
+                     int rowCount) {
     const size_t sourceBytes = size_t(m_width) * 4;
     for (int y = 0; y < rowCount;) {
-        const int take = std::min(rowCount - y, m_segmentRows - m_filling->rowCount);
-        auto& rows = m_filling->rows;
-        if (rows.empty())
-            rows.reserve(sourceBytes * size_t(m_segmentRows));
-        for (int i = 0; i < take; ++i) {
-            const uint8_t* source = pixels + size_t(y + i) * stride;
-            if (m_opaque && !rowIsOpaque(source, size_t(m_width))) {
-                m_failed = true;
-                return false;
-            }
-            rows.insert(rows.end(), source, source + sourceBytes);
+        const int count = std::min(rowCount - y, m_segmentRows - m_filling->rowCount);
+        Segment::Piece piece{bitmap, pixels + size_t(y) * stride, 0, stride, count};
+        if (!bitmap) {
+            if (m_filling->rows.empty())
+                m_filling->rows.reserve(sourceBytes * size_t(m_segmentRows));
+            m_filling->copyPiece(piece, sourceBytes);
         }
-        y += take;
-        m_filling->rowCount += take;
-        m_rowsWritten += take;
+        m_filling->pieces.push_back(std::move(piece));
+        y += count;
+        m_filling->rowCount += count;
+        m_rowsWritten += count;
         if ((m_filling->rowCount == m_segmentRows || m_rowsWritten == m_height) && !dispatch(m_rowsWritten == m_height)) {
             m_failed = true;
             return false;
@@ -371,16 +413,34 @@ bool PNGWriter::appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCo
     return true;
 }
 
+void PNGWriter::releaseBitmap(const BitmapImageRep& bitmap) {
+    auto holds = [&](const Segment& segment) {
+        return std::any_of(segment.pieces.begin(), segment.pieces.end(),
+                           [&](const Segment::Piece& piece) { return piece.bitmap.get() == &bitmap; });
+    };
+    while (!m_segments.empty() && std::any_of(m_segments.begin(), m_segments.end(),
+                                              [&](const auto& segment) { return holds(*segment); }))
+        if (!collect(m_segments.size() - 1)) {
+            m_failed = true;
+            break;
+        }
+    if (m_filling)
+        for (auto& piece : m_filling->pieces)
+            if (piece.bitmap.get() == &bitmap)
+                m_filling->copyPiece(piece, size_t(m_width) * 4);
+}
+
 bool PNGWriter::dispatch(bool last) {
     auto segment = std::move(m_filling);
     segment->last = last;
     if (!last) {
         m_filling = spareSegment();
-        m_filling->above.assign(segment->rows.end() - ptrdiff_t(m_width) * 4, segment->rows.end());
+        const uint8_t* above = segment->lastRow();
+        m_filling->above.assign(above, above + size_t(m_width) * 4);
     }
     if (last) {
         Deflater deflater(m_width, m_opaque);
-        segment->compress(deflater, size_t(m_width) * 4);
+        segment->compress(deflater);
         segment->done = true;
         m_segments.push_back(std::move(segment));
         return true;
@@ -400,6 +460,7 @@ std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
     m_spare.pop_back();
     segment->above.clear();
     segment->rows.clear();
+    segment->pieces.clear();
     segment->rowCount = 0;
     segment->last = false;
     segment->compressed.clear();
@@ -420,6 +481,7 @@ bool PNGWriter::collect(size_t keep) {
         m_out.insert(m_out.end(), segment.compressed.begin(), segment.compressed.end());
         m_adler = uint32_t(adler32_combine(m_adler, segment.adler, z_off_t(segment.length)));
         // Its buffers serve a later segment: fresh memory costs more than the copying itself.
+        segment.pieces.clear();
         m_spare.push_back(std::move(m_segments.front()));
         m_segments.pop_front();
     }
@@ -451,7 +513,9 @@ Data PNGWriter::encode(const BitmapImageRep& bitmap, int threads) {
     for (int y = 0; y < height && opaque; ++y)
         opaque = rowIsOpaque(pixels + size_t(y) * stride, size_t(width));
     PNGWriter writer(width, height, opaque, threads);
-    return writer.appendRows(bitmap, 0, height) ? writer.finish() : Data();
+    // The bitmap outlives the writer: its rows are read where they lie.
+    const std::shared_ptr<const BitmapImageRep> held(std::shared_ptr<void>(), &bitmap);
+    return writer.appendBand(held, height) ? writer.finish() : Data();
 }
 
 } // namespace platform

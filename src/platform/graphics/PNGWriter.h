@@ -36,6 +36,12 @@ public:
     // returns. False when an opaque writer meets a pixel that is not (the caller starts again with an RGBA writer),
     // when rows run past the picture's height or when the compressor fails; the writer takes no more rows after that.
     bool appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCount);
+    // Appends the top `rowCount` rows of a band without copying them when compressing on threads: the writer holds
+    // the bitmap until they are compressed, and the caller calls releaseBitmap before drawing into it again. An
+    // opaque writer may learn only a band or two later that a pixel is not (the call that learns it fails).
+    bool appendBand(const std::shared_ptr<const BitmapImageRep>& bitmap, int rowCount);
+    // Waits until the writer reads no more rows of the bitmap (copying those a segment still waits for).
+    void releaseBitmap(const BitmapImageRep& bitmap);
     // The PNG file once every row was appended; empty otherwise.
     Data finish();
 
@@ -67,6 +73,8 @@ private:
     std::unique_ptr<Pool> m_pool;
 
     std::unique_ptr<Segment> spareSegment();
+    // Adds rows to the segments, copied unless read from the bitmap held.
+    bool take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride, int rowCount);
     // Hands the full segment on (the last one is deflated here, where finish waits for it anyway).
     bool dispatch(bool last);
     // Appends the compressed segments at the front that are done, in order, waiting for those beyond `keep`.
