@@ -447,10 +447,12 @@ bool PNGWriter::dispatch(bool last) {
     }
     if (!m_pool)
         m_pool = std::make_unique<Pool>(m_threads, m_width, m_opaque);
+    // Copied segments waiting beyond one per thread hold the caller back, so memory stays bounded; rows read where
+    // they lie wait with their bitmap, which the caller releases before drawing into it again.
+    const bool copied = segment->pieces.back().bitmap == nullptr;
     m_pool->submit(segment.get());
     m_segments.push_back(std::move(segment));
-    // Segments waiting beyond one per thread hold the caller back, so memory stays bounded.
-    return collect(size_t(m_threads + 1));
+    return collect(copied ? size_t(m_threads + 1) : m_segments.size());
 }
 
 std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
