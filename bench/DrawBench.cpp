@@ -248,8 +248,9 @@ BENCHMARK(BM_ExportPicture)
     ->Args({100'000, 0})
     ->Iterations(3);
 
-// Writing the drawn 1,000-branch map (714 by 26,221 pixels) as PNG: by the writer the exports use (arg 0) or by
-// cairo's own PNG writer (arg 1), which compresses harder. Counter: the bytes written.
+// Writing the drawn 1,000-branch map (714 by 26,221 pixels) as PNG: by the writer the exports use, with its
+// compression threads (arg 0) or as one stream in the calling thread (arg 2), or by cairo's own PNG writer (arg 1),
+// which compresses harder. Counter: the bytes written.
 void BM_EncodeMapAsPNG(benchmark::State& state) {
     auto document = makeDocument(1'000);
     auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
@@ -265,8 +266,9 @@ void BM_EncodeMapAsPNG(benchmark::State& state) {
     context->invalidate();
     size_t bytes = 0;
     for (auto _ : state) {
-        if (state.range(0) == 0) {
-            bytes = platform::PNGWriter::encode(*bitmap).size();
+        if (state.range(0) != 1) {
+            bytes = platform::PNGWriter::encode(*bitmap, state.range(0) == 0 ? platform::PNGWriter::automaticThreads() : 0)
+                        .size();
         } else {
             std::vector<uint8_t> out;
             cairo_surface_write_to_png_stream(
@@ -282,6 +284,6 @@ void BM_EncodeMapAsPNG(benchmark::State& state) {
     }
     state.counters["bytes"] = double(bytes);
 }
-BENCHMARK(BM_EncodeMapAsPNG)->Unit(benchmark::kMillisecond)->ArgName("cairo")->Arg(0)->Arg(1)->Iterations(3);
+BENCHMARK(BM_EncodeMapAsPNG)->Unit(benchmark::kMillisecond)->ArgName("writer")->Arg(0)->Arg(2)->Arg(1)->Iterations(3);
 
 } // namespace

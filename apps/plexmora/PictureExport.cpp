@@ -3,6 +3,7 @@
 #include "LayoutJSON.h"
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXMapPNGExport.h"
 #include "gantt/QXGanttPicture.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstring>
 
 namespace {
 
@@ -23,11 +23,6 @@ namespace {
 constexpr double Margin = 20;
 // Larger pictures are refused.
 constexpr double MaximumPixels = 400e6;
-// A PNG is drawn a band of rows at a time into one bitmap of about this many pixels, small enough to stay in the
-// processor's cache while its rows are compressed.
-constexpr int BandPixels = 1 << 20;
-// How far drawing reaches past what a cell covers (line ends, shadows): cells this near a band are drawn into it.
-constexpr double BandOverlap = 64;
 
 std::string extension(const std::string& path) {
     auto dot = path.find_last_of('.');
@@ -53,52 +48,6 @@ platform::Rect drawnBounds(QXLayoutContext& context) {
     if (all.isEmpty())
         all = {0, 0, 1, 1};
     return all.insetBy(-Margin, -Margin).integral();
-}
-
-// The map as a PNG of `width` by `height` pixels, drawn band by band into one reused bitmap whose rows go to the
-// file at once. The file is RGB unless a pixel proves not opaque; then it is drawn again as RGBA.
-platform::Data mapAsPNG(QXLayoutContext& context, const platform::Rect& canvas, double scale, int width, int height) {
-    // What each cell covers on the canvas: its bounds and those of its subcells, which a group reaches with the
-    // lines to its sub-branches.
-    std::vector<std::pair<QXLayoutCell*, platform::Rect>> cells;
-    for (auto* cell : context.drawStack()) {
-        platform::Rect reach = cell->convertRectToCell(cell->bounds(), nullptr);
-        for (const auto& sub : cell->subcells())
-            reach = reach.united(sub->convertRectToCell(sub->bounds(), nullptr));
-        cells.emplace_back(cell, reach);
-    }
-    const int bandRows = std::min(height, std::max(16, BandPixels / width));
-    auto band = platform::BitmapImageRep::make(width, bandRows);
-    for (const bool opaque : {true, false}) {
-        platform::PNGWriter writer(width, height, opaque);
-        bool written = true;
-        for (int top = 0; top < height && written; top += bandRows) {
-            const int rows = std::min(bandRows, height - top);
-            std::memset(band->bitmapData(), 0, size_t(band->bytesPerRow()) * size_t(bandRows));
-            band->didChangeBitmapData();
-            {
-                auto graphics = platform::Graphics::withBitmap(band);
-                graphics->setDrawingToScreen(false);
-                platform::Graphics::CurrentScope scope(*graphics);
-                // User space runs up from the picture's foot; the band shows its rows top to top + rows.
-                graphics->translate(0, -double(height - top - bandRows));
-                graphics->scale(scale, scale);
-                graphics->translate(-canvas.origin.x, -canvas.origin.y);
-                const double low = canvas.origin.y + double(height - top - rows) / scale;
-                const double high = canvas.origin.y + double(height - top) / scale;
-                const platform::Rect reach =
-                    platform::Rect{canvas.origin.x, low, canvas.size.width, high - low}.insetBy(0, -BandOverlap);
-                context.drawBackgroundInRect(reach.intersection(canvas));
-                for (const auto& [cell, covered] : cells)
-                    if (covered.intersects(reach))
-                        cell->display();
-            }
-            written = writer.appendRows(*band, 0, rows);
-        }
-        if (written)
-            return writer.finish();
-    }
-    return {};
 }
 
 } // namespace
@@ -144,7 +93,7 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
             return fail("the picture would be " + std::to_string(int64_t(width)) + " by " +
                         std::to_string(int64_t(height)) + " pixels; give a smaller --scale");
         if (context) {
-            data = mapAsPNG(*context, canvas, scale, int(width), int(height));
+            data = QXMapPNGExport::pngOfCanvasRect(*context, canvas, scale, int(width), int(height));
         } else {
             auto bitmap = platform::BitmapImageRep::make(int(width), int(height));
             {

@@ -153,6 +153,9 @@ std::optional<platform::Data> QXExportRun::pictureForExportOptions(QXDocumentNod
     } else if (format == 3) {
         platform::Data pdf = QXMapPreview::pdfPicture(document, layoutName, mask, root);
         return pdf.empty() ? std::nullopt : std::optional(pdf);
+    } else if (format == 2) {
+        platform::Data png = QXMapPreview::pngPicture(document, layoutName, mask, limit, root, warning);
+        return png.empty() ? std::nullopt : std::optional(png);
     } else {
         picture = QXMapPreview::exportPicture(document, layoutName, mask, limit, root, warning);
     }

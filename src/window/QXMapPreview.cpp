@@ -1,12 +1,14 @@
 #include "window/QXMapPreview.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXMapPNGExport.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/PNGWriter.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXPrintJob.h"
 #include "window/QXGanttPrintChart.h"
@@ -89,32 +91,78 @@ std::string QXMapPreview::pictureLayoutName(int64_t layout) {
     }
 }
 
+namespace {
+
+// What an export picture of the map draws: the context, the canvas rectangle of its cells (empty for an empty map)
+// and the picture's pixel size.
+struct ExportPictureFrame {
+    std::shared_ptr<QXLayoutContext> context;
+    platform::Rect cells;
+    bool empty = true;
+    platform::Size fitted;
+    int width = 1;
+    int height = 1;
+    platform::Color fill;
+};
+
+ExportPictureFrame exportPictureFrame(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                      platform::Size maximum, const std::string& rootBranchId, std::string* warning) {
+    ExportPictureFrame frame;
+    frame.context = pictureContext(node, layoutName, drawMask, rootBranchId);
+    frame.cells = frame.context->cellsBounds();
+    frame.empty = frame.cells.isEmpty() || frame.cells.width() <= 0 || frame.cells.height() <= 0;
+    frame.fitted = frame.empty ? EmptyPage
+                               : fitIntoBitmapLimits(QXMapPreview::fitSize(frame.cells.size, maximum), warning);
+    frame.width = std::max(1, int(std::ceil(frame.fitted.width)));
+    frame.height = std::max(1, int(std::ceil(frame.fitted.height)));
+    frame.fill = frame.context->documentPageColor().value_or(platform::Color::whiteColor());
+    return frame;
+}
+
+} // namespace
+
 std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node, const std::string& layoutName,
                                                            int32_t drawMask, platform::Size maximum,
                                                            const std::string& rootBranchId,
                                                            std::string* warning) {
-    auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
-    platform::Rect cells = context->cellsBounds();
-    const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
-    platform::Size fitted = empty ? EmptyPage : fitIntoBitmapLimits(fitSize(cells.size, maximum), warning);
-    const int width = std::max(1, int(std::ceil(fitted.width)));
-    const int height = std::max(1, int(std::ceil(fitted.height)));
-    auto bitmap = platform::BitmapImageRep::make(width, height);
+    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    auto bitmap = platform::BitmapImageRep::make(frame.width, frame.height);
     {
         auto graphics = platform::Graphics::withBitmap(bitmap);
         graphics->setDrawingToScreen(false);
         platform::Graphics::CurrentScope scope(*graphics);
-        graphics->setFillColor(context->documentPageColor().value_or(platform::Color::whiteColor()));
-        graphics->fillRect({0, 0, double(width), double(height)});
-        if (!empty) {
-            const double scale = fitted.width / cells.width();
+        graphics->setFillColor(frame.fill);
+        graphics->fillRect({0, 0, double(frame.width), double(frame.height)});
+        if (!frame.empty) {
+            const double scale = frame.fitted.width / frame.cells.width();
             graphics->scale(scale, scale);
-            graphics->translate(-cells.minX(), -cells.minY());
-            context->drawRect(cells);
+            graphics->translate(-frame.cells.minX(), -frame.cells.minY());
+            frame.context->drawRect(frame.cells);
         }
     }
-    context->invalidate();
+    frame.context->invalidate();
     return imageOfBitmap(bitmap);
+}
+
+platform::Data QXMapPreview::pngPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                        platform::Size maximum, const std::string& rootBranchId,
+                                        std::string* warning) {
+    const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    if (frame.empty) {
+        auto page = platform::BitmapImageRep::make(frame.width, frame.height);
+        {
+            auto graphics = platform::Graphics::withBitmap(page);
+            platform::Graphics::CurrentScope scope(*graphics);
+            graphics->setFillColor(frame.fill);
+            graphics->fillRect({0, 0, double(frame.width), double(frame.height)});
+        }
+        return platform::PNGWriter::encode(*page);
+    }
+    platform::Data data = QXMapPNGExport::pngOfCanvasRect(*frame.context, frame.cells,
+                                                          frame.fitted.width / frame.cells.width(), frame.width,
+                                                          frame.height, frame.fill);
+    frame.context->invalidate();
+    return data;
 }
 
 std::optional<platform::Image> QXMapPreview::printPicture(QXWindowControlling& window, platform::Size maximum,
@@ -175,8 +223,7 @@ platform::Data QXMapPreview::jpegPreview(QXDocumentNode& node, const std::string
 }
 
 platform::Data QXMapPreview::pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum) {
-    auto picture = exportPicture(node, layoutName, AllIncluded, maximum);
-    return picture ? picture->pngRepresentation() : platform::Data();
+    return pngPicture(node, layoutName, AllIncluded, maximum);
 }
 
 void QXMapPreview::storePreviewImages(QXDocumentNode& node) {

@@ -30,6 +30,11 @@ public:
                                                         int32_t drawMask, platform::Size maximum,
                                                         const std::string& rootBranchId = {},
                                                         std::string* warning = nullptr);
+    // The same picture as PNG data, drawn and compressed a band of rows at a time: no bitmap of the whole picture is
+    // made. Empty when it could not be made.
+    static platform::Data pngPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                     platform::Size maximum, const std::string& rootBranchId = {},
+                                     std::string* warning = nullptr);
     // Pictures of the outline (3) and Gantt (7) layouts are the print pipeline's: the outline, or the task table with
     // the chart beside it, drawn whole.
     static bool isPrintPictureLayout(int64_t layout) { return layout == 3 || layout == 7; }

@@ -1,12 +1,12 @@
 #include "PictureExport.h"
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
-#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
+#include "support/GeneratedMaps.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -19,26 +19,6 @@
 // ending in it.
 
 namespace {
-
-std::shared_ptr<QXBranchNode> titled(const std::string& title) {
-    auto branch = std::make_shared<QXBranchNode>();
-    branch->setTitle(title);
-    return branch;
-}
-
-// A map many bands tall: six areas of sixty topics.
-std::shared_ptr<QXDocumentNode> tallMap() {
-    auto document = std::make_shared<QXDocumentNode>();
-    auto root = titled("Tall map");
-    document->addRootBranch(root);
-    for (int area = 0; area < 6; ++area) {
-        auto branch = titled("Area " + std::to_string(area));
-        root->insertBranchAtIndex(branch, -1);
-        for (int i = 0; i < 60; ++i)
-            branch->insertBranchAtIndex(titled("Topic " + std::to_string(area) + "." + std::to_string(i)), -1);
-    }
-    return document;
-}
 
 // The map drawn whole into one bitmap with the export's 20-unit margin.
 std::shared_ptr<platform::BitmapImageRep> drawnWhole(const std::shared_ptr<QXDocumentNode>& document, double scale) {
@@ -64,7 +44,7 @@ std::shared_ptr<platform::BitmapImageRep> drawnWhole(const std::shared_ptr<QXDoc
 
 TEST(PictureExportBands, ATallMapInBandsShowsWhatTheWholeDrawingShows) {
     testsupport::TemporaryFolder folder;
-    auto document = tallMap();
+    auto document = testsupport::tallMap(6, 60);
     // A whole scale, one where bands fall between map units, and a picture of fewer rows than a band.
     for (double scale : {1.0, 0.73, 0.001}) {
         const std::string path = folder.file("tall.png");

@@ -1,10 +1,12 @@
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Image.h"
 #include "platform/graphics/PNGWriter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -123,6 +125,122 @@ TEST_F(PNGWriterTest, BandsOfAnySizeMakeTheSameFileAsTheWholeBitmap) {
     }
 }
 
+// Python reads the IDAT data of each file given, checking every chunk's CRC, and prints per file how many sync
+// flush markers the compressed data holds, then whether all files inflate (zlib checks the Adler-32) to the same
+// bytes.
+const char* const kInflater = R"(import struct, sys, zlib
+raws = []
+for name in sys.argv[1:]:
+    data, pos, idat = open(name, 'rb').read(), 8, b''
+    while pos < len(data):
+        length, kind = struct.unpack('>I4s', data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        assert struct.unpack('>I', data[pos + 8 + length:pos + 12 + length])[0] == zlib.crc32(kind + body)
+        if kind == b'IDAT': idat += body
+        pos += 12 + length
+    print(idat.count(b'\x00\x00\xff\xff'))
+    raws.append(zlib.decompress(idat))
+print('same' if all(r == raws[0] for r in raws) else 'different')
+)";
+
+// A bitmap of several compression segments: noise, runs of repeated rows, gradients, and rows repeated across the
+// segments' borders; when asked, clear and half-transparent pixels too.
+std::shared_ptr<BitmapImageRep> busy(int width, int height, bool transparent) {
+    auto bitmap = BitmapImageRep::make(width, height);
+    uint32_t seed = 12345;
+    for (int y = 0; y < height; ++y) {
+        uint8_t* row = bitmap->bitmapData() + size_t(y) * size_t(bitmap->bytesPerRow());
+        if (y % 1000 > 600 && y > 0) {
+            std::memcpy(row, row - bitmap->bytesPerRow(), size_t(width) * 4);
+            continue;
+        }
+        for (int x = 0; x < width; ++x) {
+            seed = seed * 1103515245 + 12345;
+            uint32_t v = y % 3 == 0 ? 0xff000000u | uint32_t(x * 255 / width) << 16 | uint32_t(y & 0xff)
+                                    : 0xff000000u | (seed >> 8 & 0xffffff);
+            if (transparent && (x + y) % 97 == 0)
+                v = 0;
+            else if (transparent && (x + y) % 89 == 0)
+                v = 0x80402010;
+            std::memcpy(row + size_t(x) * 4, &v, 4);
+        }
+    }
+    bitmap->didChangeBitmapData();
+    return bitmap;
+}
+
+TEST_F(PNGWriterTest, ParallelSegmentsMakeOneZlibStreamOfTheSamePixels) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    const int width = 200, height = 6000; // 4.8 MB of pixels: several segments
+    for (bool transparent : {false, true}) {
+        auto bitmap = busy(width, height, transparent);
+        const Data single = PNGWriter::encode(*bitmap, 0);
+        const Data parallel = PNGWriter::encode(*bitmap, 3);
+        ASSERT_FALSE(single.empty());
+        ASSERT_FALSE(parallel.empty());
+        // The file depends neither on the bands given nor on the number of threads.
+        for (auto [band, threads] : {std::pair{777, 3}, {1, 2}, {height, 1}, {4999, 4}}) {
+            PNGWriter writer(width, height, !transparent, threads);
+            for (int top = 0; top < height; top += band)
+                ASSERT_TRUE(writer.appendRows(*bitmap, top, std::min(band, height - top)));
+            EXPECT_EQ(writer.finish(), parallel) << band << " " << threads;
+        }
+        // Bands read where they lie, from two bitmaps taking turns, each released before it is drawn again.
+        {
+            PNGWriter writer(width, height, !transparent, 3);
+            std::shared_ptr<BitmapImageRep> ring[] = {BitmapImageRep::make(width, 777),
+                                                      BitmapImageRep::make(width, 777)};
+            for (int top = 0, index = 0; top < height; top += 777, index ^= 1) {
+                auto& band = ring[index];
+                writer.releaseBitmap(*band);
+                const int rows = std::min(777, height - top);
+                for (int y = 0; y < rows; ++y)
+                    std::memcpy(band->bitmapData() + size_t(y) * size_t(band->bytesPerRow()),
+                                bitmap->bitmapData() + size_t(top + y) * size_t(bitmap->bytesPerRow()),
+                                size_t(width) * 4);
+                band->didChangeBitmapData();
+                ASSERT_TRUE(writer.appendBand(band, rows));
+            }
+            EXPECT_EQ(writer.finish(), parallel);
+        }
+        // Python's zlib inflates both to the same filtered rows; the parallel data holds its segments' markers.
+        const std::string a = folder.file("single.png"), b = folder.file("parallel.png");
+        const std::string script = folder.file("inflate.py");
+        single.writeToFile(a, true);
+        parallel.writeToFile(b, true);
+        std::ofstream(script) << kInflater;
+        bool ok = false;
+        std::istringstream lines(testsupport::commandOutput("python3 " + testsupport::shellQuoted(script) + " " +
+                                                                testsupport::shellQuoted(a) + " " +
+                                                                testsupport::shellQuoted(b),
+                                                            &ok));
+        ASSERT_TRUE(ok);
+        int singleMarkers = 0, parallelMarkers = 0;
+        std::string verdict;
+        lines >> singleMarkers >> parallelMarkers >> verdict;
+        EXPECT_EQ(verdict, "same");
+        EXPECT_GE(parallelMarkers, 4);
+        // libpng, through the image decoder, reads the parallel file back to the bitmap's pixels.
+        auto image = platform::Image::withContentsOfFile(b);
+        ASSERT_TRUE(image && !image->representations().empty());
+        auto decoded = image->representations().front();
+        ASSERT_EQ(decoded->pixelsWide(), width);
+        ASSERT_EQ(decoded->pixelsHigh(), height);
+        int64_t differing = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t p = decoded->pixelValue(x, y), q = bitmap->pixelValue(x, y);
+                for (int shift = 0; shift < 32; shift += 8)
+                    if (std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)) > 1) {
+                        ++differing;
+                        break;
+                    }
+            }
+        EXPECT_EQ(differing, 0) << transparent;
+    }
+}
+
 TEST_F(PNGWriterTest, RefusesWhatItCannotWrite) {
     auto transparent = sample(7, 12, true);
     // An opaque writer meets a pixel that is not: the caller writes RGBA instead.
@@ -140,6 +258,13 @@ TEST_F(PNGWriterTest, RefusesWhatItCannotWrite) {
     EXPECT_TRUE(cutShort.appendRows(*transparent, 0, 6));
     EXPECT_TRUE(cutShort.finish().empty());
     EXPECT_TRUE(PNGWriter(0, 5, true).finish().empty());
+    // With threads, an opaque writer refuses the band holding such a pixel at once, even within a segment.
+    auto big = busy(200, 3000, true);
+    for (int threads : {0, 2}) {
+        PNGWriter late(200, 3000, true, threads);
+        EXPECT_FALSE(late.appendRows(*big, 0, 500)) << threads;
+        EXPECT_TRUE(late.finish().empty()) << threads;
+    }
 }
 
 } // namespace

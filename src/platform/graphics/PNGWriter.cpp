@@ -2,13 +2,26 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 
+#include <sched.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace platform {
 
 namespace {
+
+// Filtered map rows are mostly runs of zeros, which zlib's fast levels skip through; level 2 also finds the
+// repeats of glyphs and shapes, making files about a quarter smaller than runs alone at the same speed.
+constexpr int Level = 2;
+constexpr int Strategy = Z_DEFAULT_STRATEGY;
+// The source bytes of a segment compressed on its own, and the filtered bytes deflated at once.
+constexpr size_t SegmentBytes = size_t(1) << 19;
+constexpr size_t BatchBytes = size_t(1) << 16;
 
 void appendUInt32BE(std::vector<uint8_t>& out, uint32_t value) {
     const uint8_t bytes[] = {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)};
@@ -30,29 +43,293 @@ size_t openChunk(std::vector<uint8_t>& out) {
     return start;
 }
 
+// Whether every pixel of the row is opaque.
+bool rowIsOpaque(const uint8_t* source, size_t width) {
+    uint32_t alpha = 0xff000000;
+    for (size_t x = 0; x < width; ++x) {
+        uint32_t v;
+        std::memcpy(&v, source + x * 4, 4);
+        alpha &= v;
+    }
+    return alpha == 0xff000000;
+}
+
+// out = a - b byte by byte, eight bytes at a time with no borrow between them.
+void subtractBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t count) {
+    constexpr uint64_t High = 0x8080808080808080ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        const uint64_t d = ((x | High) - (y & ~High)) ^ ((x ^ ~y) & High);
+        std::memcpy(out + i, &d, 8);
+    }
+    for (; i < count; ++i)
+        out[i] = uint8_t(a[i] - b[i]);
+}
+
 } // namespace
 
-struct PNGWriter::Compressor {
-    z_stream stream{};
-    bool open = false;
-    ~Compressor() {
-        if (open)
-            deflateEnd(&stream);
+class PNGWriter::Deflater {
+public:
+    Deflater(int width, bool opaque) : m_width(size_t(width)), m_opaque(opaque) {
+        const size_t rowBytes = m_width * (opaque ? 3 : 4);
+        m_open = deflateInit2(&m_stream, Level, Z_DEFLATED, -15, 8, Strategy) == Z_OK;
+        m_previous.assign(rowBytes, 0);
+        m_row.resize(rowBytes);
+        m_lastSource.resize(m_width * 4);
+        m_batch.reserve(BatchBytes + rowBytes + 1);
+    }
+    ~Deflater() {
+        if (m_open)
+            deflateEnd(&m_stream);
+    }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    // Starts a stream whose first row is filtered by `above` (source pixels), or by zeros when there is none.
+    bool begin(const uint8_t* above) {
+        if (!m_open || deflateReset(&m_stream) != Z_OK)
+            return false;
+        m_adler = adler32(0, nullptr, 0);
+        m_length = 0;
+        m_batch.clear();
+        m_hasLast = above != nullptr;
+        if (!above) {
+            std::fill(m_previous.begin(), m_previous.end(), 0);
+            return true;
+        }
+        std::memcpy(m_lastSource.data(), above, m_lastSource.size());
+        convert(above);
+        std::swap(m_previous, m_row);
+        return true;
+    }
+
+    // Filters and deflates rows, appending what the compressor gives to `out`; false when an opaque stream meets
+    // a pixel that is not or the compressor fails.
+    bool add(const uint8_t* rows, size_t stride, int count, std::vector<uint8_t>& out) {
+        const size_t sourceBytes = m_width * 4;
+        for (int y = 0; y < count; ++y) {
+            const uint8_t* source = rows + size_t(y) * stride;
+            const uint8_t* above = y > 0 ? source - stride : m_lastSource.data();
+            const size_t start = m_batch.size();
+            m_batch.resize(start + m_previous.size() + 1);
+            uint8_t* filtered = m_batch.data() + start;
+            filtered[0] = 2; // "Up"
+            if ((y > 0 || m_hasLast) && std::memcmp(source, above, sourceBytes) == 0) {
+                // The row above again: "Up" leaves nothing but zeros.
+                std::memset(filtered + 1, 0, m_previous.size());
+            } else {
+                if (!convert(source))
+                    return false;
+                subtractBytes(m_row.data(), m_previous.data(), filtered + 1, m_row.size());
+                std::swap(m_previous, m_row);
+            }
+            if (m_batch.size() >= BatchBytes && !deflateBatch(Z_NO_FLUSH, out))
+                return false;
+        }
+        if (count > 0) {
+            std::memcpy(m_lastSource.data(), rows + size_t(count - 1) * stride, sourceBytes);
+            m_hasLast = true;
+        }
+        return true;
+    }
+
+    // Ends the stream: at a byte boundary for another stream to follow, or as the last block.
+    bool end(bool last, std::vector<uint8_t>& out) { return deflateBatch(last ? Z_FINISH : Z_SYNC_FLUSH, out); }
+
+    uint32_t adler() const { return m_adler; }
+    size_t length() const { return m_length; }
+
+private:
+    size_t m_width;
+    bool m_opaque;
+    bool m_open = false;
+    z_stream m_stream{};
+    uLong m_adler = 1;
+    size_t m_length = 0;
+    bool m_hasLast = false;
+    std::vector<uint8_t> m_lastSource; // the last row given, to skip converting a repeated row
+    std::vector<uint8_t> m_previous;   // that row as converted
+    std::vector<uint8_t> m_row;
+    std::vector<uint8_t> m_batch; // filtered rows waiting for the compressor
+
+    // Converts a row into m_row; false when an opaque stream meets a pixel that is not.
+    bool convert(const uint8_t* source) {
+        uint8_t* p = m_row.data();
+        const size_t width = m_width;
+        if (m_opaque) {
+            uint32_t alpha = 0xff000000;
+            for (size_t x = 0; x < width; ++x, p += 3) {
+                uint32_t v;
+                std::memcpy(&v, source + x * 4, 4);
+                alpha &= v;
+                p[0] = uint8_t(v >> 16), p[1] = uint8_t(v >> 8), p[2] = uint8_t(v);
+            }
+            return alpha == 0xff000000;
+        }
+        for (size_t x = 0; x < width; ++x, p += 4) {
+            uint32_t v;
+            std::memcpy(&v, source + x * 4, 4);
+            const uint32_t a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
+            if (a == 0 || a == 0xff) {
+                p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = uint8_t(a);
+            } else {
+                p[0] = uint8_t((r * 255 + a / 2) / a);
+                p[1] = uint8_t((g * 255 + a / 2) / a);
+                p[2] = uint8_t((b * 255 + a / 2) / a);
+                p[3] = uint8_t(a);
+            }
+        }
+        return true;
+    }
+
+    bool deflateBatch(int flush, std::vector<uint8_t>& out) {
+        m_adler = adler32_z(m_adler, m_batch.data(), m_batch.size());
+        m_length += m_batch.size();
+        m_stream.next_in = m_batch.data();
+        m_stream.avail_in = uInt(m_batch.size());
+        int status;
+        do {
+            const size_t used = out.size();
+            out.resize(used + std::max<size_t>(65536, m_batch.size() / 4));
+            m_stream.next_out = out.data() + used;
+            m_stream.avail_out = uInt(out.size() - used);
+            status = deflate(&m_stream, flush);
+            out.resize(out.size() - m_stream.avail_out);
+        } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status == Z_OK));
+        m_batch.clear();
+        return flush == Z_FINISH ? status == Z_STREAM_END : (status == Z_OK || status == Z_BUF_ERROR);
     }
 };
 
-PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque)
-    : m_width(pixelsWide), m_height(pixelsHigh), m_opaque(opaque), m_zip(std::make_unique<Compressor>()) {
+// Rows of the caller's bands, with the row above the first, and what compressing them gave. A piece of rows is
+// either copied into `rows` or read where it lies in a bitmap the writer holds until the segment is collected.
+struct PNGWriter::Segment {
+    struct Piece {
+        std::shared_ptr<const BitmapImageRep> bitmap; // null: the rows were copied, from `offset` on
+        const uint8_t* data = nullptr;
+        size_t offset = 0;
+        size_t stride = 0;
+        int count = 0;
+    };
+    std::vector<uint8_t> above;
+    std::vector<uint8_t> rows;
+    std::vector<Piece> pieces;
+    int rowCount = 0;
+    bool last = false;
+    std::vector<uint8_t> compressed;
+    uint32_t adler = 1;
+    size_t length = 0;
+    bool ok = false;
+    bool done = false; // guarded by the pool's mutex once handed to the pool
+
+    const uint8_t* start(const Piece& piece) const { return piece.bitmap ? piece.data : rows.data() + piece.offset; }
+    // The piece's rows copied, so that its bitmap may be drawn again.
+    void copyPiece(Piece& piece, size_t sourceBytes) {
+        const size_t offset = rows.size();
+        for (int y = 0; y < piece.count; ++y)
+            rows.insert(rows.end(), piece.data + size_t(y) * piece.stride,
+                        piece.data + size_t(y) * piece.stride + sourceBytes);
+        piece = {nullptr, nullptr, offset, sourceBytes, piece.count};
+    }
+    const uint8_t* lastRow() const {
+        const Piece& piece = pieces.back();
+        return start(piece) + size_t(piece.count - 1) * piece.stride;
+    }
+
+    void compress(Deflater& deflater) {
+        ok = deflater.begin(above.empty() ? nullptr : above.data());
+        for (const auto& piece : pieces)
+            ok = ok && deflater.add(start(piece), piece.stride, piece.count, compressed);
+        ok = ok && deflater.end(last, compressed);
+        adler = deflater.adler();
+        length = deflater.length();
+    }
+};
+
+// Threads compressing segments in the order handed to them.
+class PNGWriter::Pool {
+public:
+    Pool(int threads, int width, bool opaque) {
+        for (int i = 0; i < threads; ++i)
+            m_threads.emplace_back([this, width, opaque] { run(width, opaque); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_work.notify_all();
+        for (auto& thread : m_threads)
+            thread.join();
+    }
+    Pool(const Pool&) = delete;
+    Pool& operator=(const Pool&) = delete;
+
+    void submit(Segment* segment) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(segment);
+        }
+        m_work.notify_one();
+    }
+    bool isDone(const Segment& segment) {
+        std::lock_guard lock(m_mutex);
+        return segment.done;
+    }
+    void wait(const Segment& segment) {
+        std::unique_lock lock(m_mutex);
+        m_finished.wait(lock, [&] { return segment.done; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_work;
+    std::condition_variable m_finished;
+    std::deque<Segment*> m_queue;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+
+    void run(int width, bool opaque) {
+        Deflater deflater(width, opaque);
+        for (;;) {
+            Segment* segment;
+            {
+                std::unique_lock lock(m_mutex);
+                m_work.wait(lock, [&] { return m_stopping || !m_queue.empty(); });
+                if (m_stopping)
+                    return;
+                segment = m_queue.front();
+                m_queue.pop_front();
+            }
+            segment->compress(deflater);
+            {
+                std::lock_guard lock(m_mutex);
+                segment->done = true;
+            }
+            m_finished.notify_all();
+        }
+    }
+};
+
+int PNGWriter::automaticThreads() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    const int processors = sched_getaffinity(0, sizeof set, &set) == 0
+                               ? CPU_COUNT(&set)
+                               : int(std::max(1u, std::thread::hardware_concurrency()));
+    return std::clamp(processors - 1, 0, 4);
+}
+
+PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads)
+    : m_width(pixelsWide), m_height(pixelsHigh), m_opaque(opaque), m_threads(std::max(0, threads)) {
     if (m_width < 1 || m_height < 1) {
         m_failed = true;
         return;
     }
     const size_t rowBytes = size_t(m_width) * (opaque ? 3 : 4);
-    m_zip->open = deflateInit2(&m_zip->stream, Z_BEST_SPEED, Z_DEFLATED, 15, 8, Z_RLE) == Z_OK;
-    if (!m_zip->open) {
-        m_failed = true;
-        return;
-    }
     m_out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     // Runs of zeros deflate to a small part of the raw rows; the buffer grows if a picture is busier.
     m_out.reserve(64 + (rowBytes + 1) * size_t(m_height) / 8);
@@ -67,9 +344,16 @@ PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque)
         m_out.insert(m_out.end(), {0, 0xff});
     closeChunk(m_out, start, "bKGD");
     m_dataStart = openChunk(m_out);
-    m_previous.assign(rowBytes, 0);
-    m_row.resize(rowBytes);
-    m_filtered.resize(rowBytes + 1);
+    // The zlib header: deflate with a 32K window, fast compression.
+    m_out.insert(m_out.end(), {0x78, 0x5e});
+    m_adler = uint32_t(adler32(0, nullptr, 0));
+    if (m_threads == 0) {
+        m_deflater = std::make_unique<Deflater>(m_width, opaque);
+        m_failed = !m_deflater->begin(nullptr);
+    } else {
+        m_segmentRows = int(std::clamp<size_t>(SegmentBytes / (size_t(m_width) * 4), 1, size_t(m_height)));
+        m_filling = spareSegment();
+    }
 }
 
 PNGWriter::~PNGWriter() = default;
@@ -80,110 +364,160 @@ bool PNGWriter::appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCo
         m_failed = true;
         return false;
     }
-    const uint8_t* pixels = bitmap.bitmapData();
+    const uint8_t* pixels = bitmap.bitmapData() + size_t(firstRow) * size_t(bitmap.bytesPerRow());
     const size_t stride = size_t(bitmap.bytesPerRow());
+    if (m_deflater) {
+        m_rowsWritten += rowCount;
+        m_failed = !m_deflater->add(pixels, stride, rowCount, m_out);
+        return !m_failed;
+    }
+    for (int y = 0; y < rowCount; ++y)
+        if (m_opaque && !rowIsOpaque(pixels + size_t(y) * stride, size_t(m_width))) {
+            m_failed = true;
+            return false;
+        }
+    return take(nullptr, pixels, stride, rowCount);
+}
+
+bool PNGWriter::appendBand(const std::shared_ptr<const BitmapImageRep>& bitmap, int rowCount) {
+    if (bitmap && m_deflater)
+        return appendRows(*bitmap, 0, rowCount);
+    if (m_failed || !bitmap || bitmap->pixelsWide() != m_width || rowCount < 0 || rowCount > bitmap->pixelsHigh() ||
+        m_rowsWritten + rowCount > m_height) {
+        m_failed = true;
+        return false;
+    }
+    return take(bitmap, bitmap->bitmapData(), size_t(bitmap->bytesPerRow()), rowCount);
+}
+
+bool PNGWriter::take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride,
+                     int rowCount) {
     const size_t sourceBytes = size_t(m_width) * 4;
-    for (int y = firstRow; y < firstRow + rowCount; ++y) {
-        const uint8_t* source = pixels + size_t(y) * stride;
-        const uint8_t* above = y > firstRow ? source - stride : m_previousSource.data();
-        if (m_rowsWritten > 0 && std::memcmp(source, above, sourceBytes) == 0) {
-            // The row above again: "Up" leaves nothing but zeros.
-            std::memset(m_filtered.data() + 1, 0, m_filtered.size() - 1);
-        } else if (!convertRow(source)) {
+    for (int y = 0; y < rowCount;) {
+        const int count = std::min(rowCount - y, m_segmentRows - m_filling->rowCount);
+        Segment::Piece piece{bitmap, pixels + size_t(y) * stride, 0, stride, count};
+        if (!bitmap) {
+            if (m_filling->rows.empty())
+                m_filling->rows.reserve(sourceBytes * size_t(m_segmentRows));
+            m_filling->copyPiece(piece, sourceBytes);
+        }
+        m_filling->pieces.push_back(std::move(piece));
+        y += count;
+        m_filling->rowCount += count;
+        m_rowsWritten += count;
+        if ((m_filling->rowCount == m_segmentRows || m_rowsWritten == m_height) && !dispatch(m_rowsWritten == m_height)) {
             m_failed = true;
             return false;
         }
-        m_filtered[0] = 2; // "Up"
-        ++m_rowsWritten;
-        if (!deflateRow(m_rowsWritten == m_height)) {
-            m_failed = true;
-            return false;
-        }
-    }
-    if (rowCount > 0) {
-        const uint8_t* last = pixels + size_t(firstRow + rowCount - 1) * stride;
-        m_previousSource.assign(last, last + sourceBytes);
     }
     return true;
 }
 
-bool PNGWriter::convertRow(const uint8_t* source) {
-    const size_t width = size_t(m_width);
-    uint8_t* p = m_row.data();
-    if (m_opaque) {
-        uint32_t alpha = 0xff;
-        for (size_t x = 0; x < width; ++x) {
-            uint32_t v;
-            std::memcpy(&v, source + x * 4, 4);
-            alpha &= v >> 24;
-            p[x * 3] = uint8_t(v >> 16), p[x * 3 + 1] = uint8_t(v >> 8), p[x * 3 + 2] = uint8_t(v);
+void PNGWriter::releaseBitmap(const BitmapImageRep& bitmap) {
+    auto holds = [&](const Segment& segment) {
+        return std::any_of(segment.pieces.begin(), segment.pieces.end(),
+                           [&](const Segment::Piece& piece) { return piece.bitmap.get() == &bitmap; });
+    };
+    while (!m_segments.empty() && std::any_of(m_segments.begin(), m_segments.end(),
+                                              [&](const auto& segment) { return holds(*segment); }))
+        if (!collect(m_segments.size() - 1)) {
+            m_failed = true;
+            break;
         }
-        if (alpha != 0xff)
-            return false;
-    } else {
-        for (size_t x = 0; x < width; ++x, p += 4) {
-            uint32_t v;
-            std::memcpy(&v, source + x * 4, 4);
-            const uint32_t a = v >> 24, r = (v >> 16) & 0xff, g = (v >> 8) & 0xff, b = v & 0xff;
-            if (a == 0 || a == 0xff) {
-                p[0] = uint8_t(r), p[1] = uint8_t(g), p[2] = uint8_t(b), p[3] = uint8_t(a);
-            } else {
-                p[0] = uint8_t((r * 255 + a / 2) / a);
-                p[1] = uint8_t((g * 255 + a / 2) / a);
-                p[2] = uint8_t((b * 255 + a / 2) / a);
-                p[3] = uint8_t(a);
-            }
-        }
-    }
-    for (size_t i = 0; i < m_row.size(); ++i)
-        m_filtered[i + 1] = uint8_t(m_row[i] - m_previous[i]);
-    std::swap(m_previous, m_row);
-    return true;
+    if (m_filling)
+        for (auto& piece : m_filling->pieces)
+            if (piece.bitmap.get() == &bitmap)
+                m_filling->copyPiece(piece, size_t(m_width) * 4);
 }
 
-bool PNGWriter::deflateRow(bool last) {
-    z_stream& zip = m_zip->stream;
-    zip.next_in = m_filtered.data();
-    zip.avail_in = uInt(m_filtered.size());
-    const int flush = last ? Z_FINISH : Z_NO_FLUSH;
-    int status;
-    uint8_t chunk[65536];
-    do {
-        zip.next_out = chunk;
-        zip.avail_out = sizeof chunk;
-        status = deflate(&zip, flush);
-        m_out.insert(m_out.end(), chunk, chunk + (sizeof chunk - zip.avail_out));
-    } while (zip.avail_out == 0 || (last && status == Z_OK));
-    return last ? status == Z_STREAM_END : (status == Z_OK || status == Z_BUF_ERROR);
+bool PNGWriter::dispatch(bool last) {
+    auto segment = std::move(m_filling);
+    segment->last = last;
+    if (!last) {
+        m_filling = spareSegment();
+        const uint8_t* above = segment->lastRow();
+        m_filling->above.assign(above, above + size_t(m_width) * 4);
+    }
+    if (last) {
+        Deflater deflater(m_width, m_opaque);
+        segment->compress(deflater);
+        segment->done = true;
+        m_segments.push_back(std::move(segment));
+        return true;
+    }
+    if (!m_pool)
+        m_pool = std::make_unique<Pool>(m_threads, m_width, m_opaque);
+    // Copied segments waiting beyond one per thread hold the caller back, so memory stays bounded; rows read where
+    // they lie wait with their bitmap, which the caller releases before drawing into it again.
+    const bool copied = segment->pieces.back().bitmap == nullptr;
+    m_pool->submit(segment.get());
+    m_segments.push_back(std::move(segment));
+    return collect(copied ? size_t(m_threads + 1) : m_segments.size());
+}
+
+std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
+    if (m_spare.empty())
+        return std::make_unique<Segment>();
+    auto segment = std::move(m_spare.back());
+    m_spare.pop_back();
+    segment->above.clear();
+    segment->rows.clear();
+    segment->pieces.clear();
+    segment->rowCount = 0;
+    segment->last = false;
+    segment->compressed.clear();
+    segment->ok = segment->done = false;
+    return segment;
+}
+
+bool PNGWriter::collect(size_t keep) {
+    while (!m_segments.empty()) {
+        Segment& segment = *m_segments.front();
+        if (m_pool && !m_pool->isDone(segment)) {
+            if (m_segments.size() <= keep)
+                return true;
+            m_pool->wait(segment);
+        }
+        if (!segment.ok)
+            return false;
+        m_out.insert(m_out.end(), segment.compressed.begin(), segment.compressed.end());
+        m_adler = uint32_t(adler32_combine(m_adler, segment.adler, z_off_t(segment.length)));
+        // Its buffers serve a later segment: fresh memory costs more than the copying itself.
+        segment.pieces.clear();
+        m_spare.push_back(std::move(m_segments.front()));
+        m_segments.pop_front();
+    }
+    return true;
 }
 
 Data PNGWriter::finish() {
     if (m_failed || m_rowsWritten != m_height)
         return {};
     m_failed = true; // once only
+    if (m_deflater) {
+        if (!m_deflater->end(true, m_out))
+            return {};
+        m_adler = m_deflater->adler();
+    } else if (!collect(0)) {
+        return {};
+    }
+    appendUInt32BE(m_out, m_adler);
     closeChunk(m_out, m_dataStart, "IDAT");
     closeChunk(m_out, openChunk(m_out), "IEND");
     return Data(std::move(m_out));
 }
 
-Data PNGWriter::encode(const BitmapImageRep& bitmap) {
+Data PNGWriter::encode(const BitmapImageRep& bitmap, int threads) {
     const int width = bitmap.pixelsWide(), height = bitmap.pixelsHigh();
     const uint8_t* pixels = bitmap.bitmapData();
     const size_t stride = size_t(bitmap.bytesPerRow());
     bool opaque = true;
-    for (int y = 0; y < height && opaque; ++y) {
-        const uint8_t* row = pixels + size_t(y) * stride;
-        for (int x = 0; x < width; ++x) {
-            uint32_t v;
-            std::memcpy(&v, row + size_t(x) * 4, 4);
-            if (v >> 24 != 0xff) {
-                opaque = false;
-                break;
-            }
-        }
-    }
-    PNGWriter writer(width, height, opaque);
-    return writer.appendRows(bitmap, 0, height) ? writer.finish() : Data();
+    for (int y = 0; y < height && opaque; ++y)
+        opaque = rowIsOpaque(pixels + size_t(y) * stride, size_t(width));
+    PNGWriter writer(width, height, opaque, threads);
+    // The bitmap outlives the writer: its rows are read where they lie.
+    const std::shared_ptr<const BitmapImageRep> held(std::shared_ptr<void>(), &bitmap);
+    return writer.appendBand(held, height) ? writer.finish() : Data();
 }
 
 } // namespace platform

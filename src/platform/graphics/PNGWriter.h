@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -13,42 +14,71 @@ class BitmapImageRep;
 // Writes a PNG from premultiplied ARGB rows given from the top down, a band at a time, so that a large picture
 // never needs to be held whole: 8-bit RGB when the writer is told every pixel is opaque, else unpremultiplied
 // RGBA, with a white background colour. Each row is filtered by the row above, which turns the flat areas of maps
-// into runs of zeros, and deflated as runs only, the fastest way zlib offers.
+// into runs of zeros, and deflated at one of zlib's fast levels.
+//
+// With compression threads, the rows are cut into segments of about a megabyte whatever the bands given, and each
+// segment is filtered and deflated on its own thread while the caller draws the next band: every segment is a
+// deflate stream of its own, ended at a byte boundary by a sync flush (the last one finished), so that together
+// they make one zlib stream, whose checksum is combined from the segments'. Without threads the rows are deflated
+// as one stream as they come. Either way the file does not depend on how the rows were split into bands.
 class PNGWriter {
 public:
-    PNGWriter(int pixelsWide, int pixelsHigh, bool opaque);
+    // The threads the platform offers to compress with: one fewer than the processors this process may run on,
+    // at most 4; none on a single processor.
+    static int automaticThreads();
+
+    PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads = automaticThreads());
     ~PNGWriter();
     PNGWriter(const PNGWriter&) = delete;
     PNGWriter& operator=(const PNGWriter&) = delete;
 
-    // Appends `rowCount` rows of the bitmap from its top row `firstRow`. False when an opaque writer meets a pixel
-    // that is not (the caller starts again with an RGBA writer), when rows run past the picture's height or when
-    // the compressor fails; the writer takes no more rows after that.
+    // Appends `rowCount` rows of the bitmap from its top row `firstRow`; the bitmap may be drawn again once this
+    // returns. False when an opaque writer meets a pixel that is not (the caller starts again with an RGBA writer),
+    // when rows run past the picture's height or when the compressor fails; the writer takes no more rows after that.
     bool appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCount);
+    // Appends the top `rowCount` rows of a band without copying them when compressing on threads: the writer holds
+    // the bitmap until they are compressed, and the caller calls releaseBitmap before drawing into it again. An
+    // opaque writer may learn only a band or two later that a pixel is not (the call that learns it fails).
+    bool appendBand(const std::shared_ptr<const BitmapImageRep>& bitmap, int rowCount);
+    // Waits until the writer reads no more rows of the bitmap (copying those a segment still waits for).
+    void releaseBitmap(const BitmapImageRep& bitmap);
     // The PNG file once every row was appended; empty otherwise.
     Data finish();
 
     // The whole bitmap as PNG, RGB when every pixel is opaque.
-    static Data encode(const BitmapImageRep& bitmap);
+    static Data encode(const BitmapImageRep& bitmap, int threads = automaticThreads());
 
 private:
-    struct Compressor;
+    class Deflater;
+    struct Segment;
+    class Pool;
+
     int m_width;
     int m_height;
     bool m_opaque;
+    int m_threads;
     int m_rowsWritten = 0;
     bool m_failed = false;
     std::vector<uint8_t> m_out;
     size_t m_dataStart = 0;
-    std::vector<uint8_t> m_previousSource; // the last row of the last band, to skip converting repeated rows
-    std::vector<uint8_t> m_previous;       // the last row as converted
-    std::vector<uint8_t> m_row;
-    std::vector<uint8_t> m_filtered;
-    std::unique_ptr<Compressor> m_zip;
+    uint32_t m_adler = 1;
+    // Without threads: the one stream.
+    std::unique_ptr<Deflater> m_deflater;
+    // With threads: the segment being filled, the rows in a segment, the last row given (the row above the next
+    // segment) and the pool working through full segments.
+    std::unique_ptr<Segment> m_filling;
+    int m_segmentRows = 0;
+    std::deque<std::unique_ptr<Segment>> m_segments; // handed on, in order, not yet collected
+    std::vector<std::unique_ptr<Segment>> m_spare;   // collected, their buffers kept for the next ones
+    std::unique_ptr<Pool> m_pool;
 
-    // Converts and filters a row into m_filtered; false when an opaque writer meets a pixel that is not.
-    bool convertRow(const uint8_t* source);
-    bool deflateRow(bool last);
+    std::unique_ptr<Segment> spareSegment();
+    // Adds rows to the segments, copied unless read from the bitmap held.
+    bool take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride, int rowCount);
+    // Hands the full segment on (the last one is deflated here, where finish waits for it anyway).
+    bool dispatch(bool last);
+    // Appends the compressed segments at the front that are done, in order, waiting for those beyond `keep`.
+    bool collect(size_t keep);
 };
 
 } // namespace platform

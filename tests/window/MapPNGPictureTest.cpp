@@ -1,0 +1,98 @@
+#include "support/GeneratedMaps.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "importexport/ExportOptions.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
+#include "window/QXExportRun.h"
+#include "window/QXMapPreview.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+// The export sheet's PNG is drawn a band of rows at a time; it must show what the whole picture shows.
+
+namespace {
+
+// A map several bands tall, on a page colour.
+std::shared_ptr<QXDocumentNode> tallMap() {
+    auto document = testsupport::tallMap(4, 60);
+    QXLayoutContext::create(document, document->layoutForName("mindmap"))
+        ->setDocumentPageColor(platform::Color::rgb(1, 0.95, 0.8));
+    return document;
+}
+
+// How many pixels differ by more than `tolerance` in a channel.
+int64_t differingPixels(const platform::BitmapImageRep& a, const platform::BitmapImageRep& b, int tolerance) {
+    int64_t differing = 0;
+    for (int y = 0; y < a.pixelsHigh(); ++y)
+        for (int x = 0; x < a.pixelsWide(); ++x) {
+            const uint32_t p = a.pixelValue(x, y), q = b.pixelValue(x, y);
+            for (int shift = 0; shift < 32; shift += 8)
+                if (std::abs(int(p >> shift & 0xff) - int(q >> shift & 0xff)) > tolerance) {
+                    ++differing;
+                    break;
+                }
+        }
+    return differing;
+}
+
+std::shared_ptr<platform::BitmapImageRep> decoded(const platform::Data& png) {
+    auto image = platform::Image::withData(png);
+    return image && !image->representations().empty() ? image->representations().front() : nullptr;
+}
+
+TEST(MapPNGPicture, BandsShowWhatTheWholePictureShows) {
+    auto document = tallMap();
+    const std::string area = document->rootBranches().front()->branches()[2]->uniqueId();
+    struct Case {
+        const char* name;
+        int32_t mask;
+        platform::Size maximum;
+        std::string root;
+    };
+    // At its natural size (several bands), fitted into a box (scaled down), one branch alone, without lines.
+    for (const Case& c : {Case{"natural", QXMapPreview::AllIncluded, {-1, -1}, ""},
+                          Case{"fitted", QXMapPreview::AllIncluded, {700, 2500}, ""},
+                          Case{"branch", QXMapPreview::AllIncluded, {-1, -1}, area},
+                          Case{"no lines", 1, {-1, -1}, ""}}) {
+        auto whole = QXMapPreview::exportPicture(*document, "mindmap", c.mask, c.maximum, c.root);
+        ASSERT_TRUE(whole) << c.name;
+        auto expected = whole->representations().front();
+        const platform::Data png = QXMapPreview::pngPicture(*document, "mindmap", c.mask, c.maximum, c.root);
+        ASSERT_TRUE(png.view().starts_with("\x89PNG")) << c.name;
+        auto bands = decoded(png);
+        ASSERT_TRUE(bands) << c.name;
+        ASSERT_EQ(bands->pixelsWide(), expected->pixelsWide()) << c.name;
+        ASSERT_EQ(bands->pixelsHigh(), expected->pixelsHigh()) << c.name;
+        if (std::string(c.name) == "natural") {
+            ASSERT_GT(int64_t(bands->pixelsWide()) * bands->pixelsHigh(), int64_t(2) << 20) << "several bands";
+        }
+        EXPECT_EQ(differingPixels(*bands, *expected, 8), 0) << c.name;
+        // The page colour fills the picture: an opaque file.
+        EXPECT_EQ(bands->pixelValue(0, 0) >> 24, 0xffu) << c.name;
+    }
+}
+
+TEST(MapPNGPicture, TheExportRunWritesTheBandedPNG) {
+    auto document = tallMap();
+    ExportOptions options;
+    options[kPictureExport_PictureFormat] = int64_t(2);
+    auto data = QXExportRun::pictureForExportOptions(*document, 0, options, {-1, -1});
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data, QXMapPreview::pngPicture(*document, "mindmap", QXExportRun::drawMaskForOptions(options),
+                                              {-1, -1}));
+    // An empty map gives a small page of white.
+    auto empty = std::make_shared<QXDocumentNode>();
+    auto page = decoded(QXMapPreview::pngPicture(*empty, "mindmap", QXMapPreview::AllIncluded, {-1, -1}));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page->pixelsWide(), 64);
+    EXPECT_EQ(page->pixelsHigh(), 48);
+    EXPECT_EQ(page->pixelValue(10, 10), 0xffffffffu);
+}
+
+} // namespace
