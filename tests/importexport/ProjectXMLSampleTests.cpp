@@ -88,3 +88,24 @@ TEST(ProjectXMLImport, SamplesReadAsRecorded) {
         expectRecorded(sample.name, "schedule", programOutput(sample.path, "--schedule"));
     }
 }
+
+// The planner's repairs are reported in outline order, by the task each link leads into and that task's links in
+// their order, whatever identifiers the import gave the tasks; each run gives them new ones.
+TEST(ProjectXMLImport, ScheduleWarningsFollowTheOutline) {
+    const auto path = testsupport::fixturePath("project-xml/edge-cases.xml");
+    const std::string expected =
+        "warning: Summary task \"Design\" was linked to its own subtask \"Review\"; the link was removed\n"
+        "warning: Summary task \"Phase & one\" was linked to its own subtask \"Review\"; the link was removed\n"
+        "warning: Summary task \"Second phase\" was linked to its own subtask \"Child <b>\"; the link was removed\n";
+    for (int run = 0; run < 4; ++run) {
+        const std::string output = programOutput(path, "--schedule");
+        std::string warnings;
+        for (size_t start = 0; start < output.size();) {
+            const size_t end = std::min(output.find('\n', start), output.size());
+            if (output.compare(start, 9, "warning: ") == 0)
+                warnings += output.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        EXPECT_EQ(warnings, expected) << "run " << run;
+    }
+}
