@@ -221,8 +221,10 @@ public:
     }
     void end() { m_out.endElement(); }
 
-    platform::XMLDocument write(platform::Error* error) {
+    // The intermediate XML as text; empty with the error when the outline nests too deep.
+    platform::Data write(platform::Error* error) {
         using namespace QXIntermediateXML;
+        m_out.reserve(4096 + 512 * m_tasks.size()); // about what a task takes, so that the text is seldom moved
         m_out.startElement(qualifiedName(RootName));
         m_out.addNamespace(Prefix, NamespaceURI);
         setAttribute("Time", "ProjectManagement");
@@ -242,7 +244,7 @@ public:
             writeProject();
         }
         end();
-        return platform::XMLDocument::withData(m_out.data(), platform::XMLNodeOptionsNone, error);
+        return m_out.data();
     }
 
 private:
@@ -680,7 +682,9 @@ private:
 
 } // namespace
 
-platform::XMLDocument QXProjectXMLReader::intermediateXML(const platform::XMLDocument& source,
-                                                          platform::Error* error) {
-    return Reader(source).write(error);
+platform::XMLDocument QXProjectXMLReader::intermediateXML(platform::XMLDocument source, platform::Error* error) {
+    const auto text = Reader(source).write(error);
+    source = {};
+    return text.empty() ? platform::XMLDocument()
+                        : platform::XMLDocument::withData(text, platform::XMLNodeOptionsNone, error);
 }
