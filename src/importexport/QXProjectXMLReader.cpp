@@ -511,8 +511,21 @@ private:
         for (const auto& list : project.children("Calendars"))
             for (auto& calendar : list.children("Calendar"))
                 calendars.push_back(std::move(calendar));
-        // The project's calendar is the first of the file.
-        const Node* projectCalendar = calendars.empty() ? nullptr : &calendars.front();
+        // The project's calendar is the one its CalendarUID names; where that names none, the first base calendar,
+        // else the first calendar.
+        const Node* projectCalendar = nullptr;
+        if (project.has("CalendarUID")) {
+            const auto uid = project.text("CalendarUID");
+            auto named = std::find_if(calendars.begin(), calendars.end(),
+                                      [&](const Node& calendar) { return calendar.any("UID", uid); });
+            if (named != calendars.end())
+                projectCalendar = &*named;
+        }
+        if (!projectCalendar) {
+            auto base = std::find_if(calendars.begin(), calendars.end(),
+                                     [](const Node& calendar) { return calendar.any("IsBaseCalendar", "1"); });
+            projectCalendar = base != calendars.end() ? &*base : calendars.empty() ? nullptr : &calendars.front();
+        }
         if (projectCalendar) {
             writeCalendar(*projectCalendar, projectCalendar->text("Name"), nullptr);
             writeResourceCalendars(calendars, *projectCalendar);

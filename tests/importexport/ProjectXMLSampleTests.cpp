@@ -1,5 +1,6 @@
 #include "ImportHelpers.h"
 
+#include "importexport/QXIntermediateXML.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
 
 #include <gtest/gtest.h>
@@ -107,5 +108,44 @@ TEST(ProjectXMLImport, ScheduleWarningsFollowTheOutline) {
             start = end + 1;
         }
         EXPECT_EQ(warnings, expected) << "run " << run;
+    }
+}
+
+// The project's calendar is the one its CalendarUID names; a file that names none, or one it does not have, gets
+// its first base calendar. The fixture lists a derived calendar first, a seven-day calendar next and last the
+// project's own five-day week: five days of work from a Friday end on the Thursday only on the latter.
+TEST(ProjectXMLImport, ProjectCalendarIsTheOneTheProjectNames) {
+    registerImporters();
+    const auto fixture = platform::Data::contentsOfFile(testsupport::fixturePath("project-xml/project-calendar.xml"));
+    const std::string named = "<CalendarUID>2</CalendarUID>";
+    const struct {
+        const char* calendarUID; // the element in place of the fixture's, or none
+        const char* calendar;
+        const char* finish;
+    } cases[] = {
+        {"<CalendarUID>2</CalendarUID>", "Standard", "2026-03-12 17:00"},
+        {"<CalendarUID>1</CalendarUID>", "Seven days", "2026-03-10 17:00"},
+        {"", "Seven days", "2026-03-10 17:00"},
+        {"<CalendarUID>9</CalendarUID>", "Seven days", "2026-03-10 17:00"},
+    };
+    testsupport::TemporaryFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.calendarUID);
+        std::string text(fixture.view());
+        text.replace(text.find(named), named.size(), test.calendarUID);
+        const auto path = folder.path() / "project.xml";
+        ASSERT_TRUE(platform::Data(text).writeToFile(path.string()));
+
+        auto importer = QXDocumentImporter::importerWithDocumentData(platform::Data(text), "MS Project XML Document",
+                                                                     nullptr);
+        ASSERT_TRUE(importer);
+        const auto calendars =
+            static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc().rootElement().nodesForXPath(
+                "/hlzv:Plexmora/hlzv:Project/hlzv:Calendar/@Name", {{"hlzv", QXIntermediateXML::NamespaceURI}});
+        ASSERT_TRUE(calendars && calendars->size() == 1);
+        EXPECT_EQ(calendars->front().stringValue(), test.calendar);
+
+        const std::string schedule = programOutput(path, "--schedule");
+        EXPECT_NE(schedule.find(std::string("\t") + test.finish + "\t"), std::string::npos) << schedule;
     }
 }
