@@ -30,12 +30,23 @@ class Node {
 public:
     Node() = default;
     explicit Node(xmlNodePtr element) : m_element(element) {
+        auto ofFormat = [](xmlNodePtr child) {
+            return child->type == XML_ELEMENT_NODE && child->ns && view(child->ns->href) == ProjectURI;
+        };
+        size_t count = 0;
         for (xmlNodePtr child = element->children; child; child = child->next)
-            if (child->type == XML_ELEMENT_NODE && child->ns && view(child->ns->href) == ProjectURI)
+            count += ofFormat(child);
+        m_children.reserve(count);
+        for (xmlNodePtr child = element->children; child; child = child->next)
+            if (ofFormat(child))
                 m_children.push_back({view(child->name), child, {}});
     }
 
     bool has(std::string_view name) const { return find(name) != nullptr; }
+    size_t count(std::string_view name) const {
+        return static_cast<size_t>(
+            std::count_if(m_children.begin(), m_children.end(), [&](const Child& child) { return child.name == name; }));
+    }
     // The text of the first child of the name; empty when there is none.
     std::string_view text(std::string_view name) const {
         const Child* child = find(name);
@@ -162,7 +173,12 @@ public:
         if (!m_isProject)
             return;
         m_project = Node(root);
-        for (const auto& tasks : m_project.children("Tasks")) {
+        const auto lists = m_project.children("Tasks");
+        size_t taskCount = 0;
+        for (const auto& tasks : lists)
+            taskCount += tasks.count("Task");
+        m_tasks.reserve(taskCount);
+        for (const auto& tasks : lists) {
             const size_t first = m_tasks.size();
             for (auto& element : tasks.children("Task"))
                 m_tasks.emplace_back().node = std::move(element);
