@@ -1,6 +1,7 @@
 // Importing a generated FreeMind map of 100,000 nodes through the importer registry, timed beside the native
 // open of the same map (the imported document saved as a package) in the same iteration. Counters: the native
-// time and the ratio of the import's time to it.
+// time and the ratio of the import's time to it, and that ratio from the thread's CPU time (cpu_ratio), which a
+// machine busy with other work disturbs less.
 //
 // Importing a generated Project XML file of 10,000 and of 100,000 tasks the same way. Counters: the native time,
 // the ratio of the import's time to it (target: within 3 at 10,000) and the import's time per task (target: at
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <string>
 
@@ -77,22 +79,33 @@ double seconds(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// The CPU time the calling thread has used, in seconds.
+double threadSeconds() {
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
 // Each iteration opens the fixture's package natively and imports its source with `import`, which must give
-// `branchCount` branches; the import's time is the iteration's. Counters: the native time and the ratio.
+// `branchCount` branches; the import's time is the iteration's. Counters: the native time and the ratios.
 // Answers the mean seconds of an import.
 template <class Import>
 double timeImport(benchmark::State& state, const Fixture& data, size_t branchCount, Import import) {
-    double native = 0, imported = 0;
+    double native = 0, imported = 0, nativeCPU = 0, importedCPU = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double startCPU = threadSeconds();
         auto opened = QXDocumentNode::withZipData(data.package, nullptr);
         native += seconds(start);
+        nativeCPU += threadSeconds() - startCPU;
         if (!opened)
             state.SkipWithError("the package did not open");
 
         start = std::chrono::steady_clock::now();
+        startCPU = threadSeconds();
         auto document = import(data.map);
         const double elapsed = seconds(start);
+        importedCPU += threadSeconds() - startCPU;
         if (!document || document->countOfBranches() != static_cast<int64_t>(branchCount))
             state.SkipWithError("the source did not import whole");
         imported += elapsed;
@@ -100,6 +113,7 @@ double timeImport(benchmark::State& state, const Fixture& data, size_t branchCou
     }
     state.counters["native_ms"] = native * 1000 / static_cast<double>(state.iterations());
     state.counters["ratio"] = imported / native;
+    state.counters["cpu_ratio"] = importedCPU / nativeCPU;
     return imported / static_cast<double>(state.iterations());
 }
 

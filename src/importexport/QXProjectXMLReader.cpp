@@ -19,24 +19,38 @@ namespace {
 
 constexpr std::string_view ProjectURI = "http://schemas.microsoft.com/project";
 
-// An element of the file with its child elements of the format's namespace, by local name; their texts are read
-// once, when first asked for.
+std::string_view view(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// An element of the file with its child elements of the format's namespace, by local name. The file's tree is
+// only read, straight from its nodes, so that a task costs no handle per element; texts are views into the
+// tree, made once where an element holds more than one piece of text.
 class Node {
 public:
     Node() = default;
-    explicit Node(const platform::XMLElement& element) : m_element(element) {
-        for (auto& child : element.childElements())
-            if (child.URI() == ProjectURI)
-                m_children.push_back({child.localName(), child, {}});
+    explicit Node(xmlNodePtr element) : m_element(element) {
+        auto ofFormat = [](xmlNodePtr child) {
+            return child->type == XML_ELEMENT_NODE && child->ns && view(child->ns->href) == ProjectURI;
+        };
+        size_t count = 0;
+        for (xmlNodePtr child = element->children; child; child = child->next)
+            count += ofFormat(child);
+        m_children.reserve(count);
+        for (xmlNodePtr child = element->children; child; child = child->next)
+            if (ofFormat(child))
+                m_children.push_back({view(child->name), child, {}});
     }
 
-    const platform::XMLElement& element() const { return m_element; }
     bool has(std::string_view name) const { return find(name) != nullptr; }
+    size_t count(std::string_view name) const {
+        return static_cast<size_t>(
+            std::count_if(m_children.begin(), m_children.end(), [&](const Child& child) { return child.name == name; }));
+    }
     // The text of the first child of the name; empty when there is none.
-    const std::string& text(std::string_view name) const {
-        static const std::string none;
+    std::string_view text(std::string_view name) const {
         const Child* child = find(name);
-        return child ? textOf(*child) : none;
+        return child ? textOf(*child) : std::string_view();
     }
     // Whether a child of the name has that text, or has another.
     bool any(std::string_view name, std::string_view value) const {
@@ -48,8 +62,8 @@ public:
                            [&](const Child& child) { return child.name == name && textOf(child) != value; });
     }
     // The texts of every child of the name.
-    std::vector<std::string> texts(std::string_view name) const {
-        std::vector<std::string> found;
+    std::vector<std::string_view> texts(std::string_view name) const {
+        std::vector<std::string_view> found;
         for (const auto& child : m_children)
             if (child.name == name)
                 found.push_back(textOf(child));
@@ -65,9 +79,9 @@ public:
 
 private:
     struct Child {
-        std::string name;
-        platform::XMLElement element;
-        mutable std::optional<std::string> text;
+        std::string_view name;
+        xmlNodePtr element;
+        mutable std::shared_ptr<const std::string> joined; // the text of an element with several pieces of it
     };
 
     const Child* find(std::string_view name) const {
@@ -76,20 +90,38 @@ private:
                 return &child;
         return nullptr;
     }
-    static const std::string& textOf(const Child& child) {
-        if (!child.text)
-            child.text = child.element.stringValue();
-        return *child.text;
+    // All the text inside the element, as XMLNode::stringValue gives it.
+    static std::string_view textOf(const Child& child) {
+        xmlNodePtr content = child.element->children;
+        if (!content)
+            return {};
+        if (!content->next && (content->type == XML_TEXT_NODE || content->type == XML_CDATA_SECTION_NODE))
+            return view(content->content);
+        if (!child.joined) {
+            xmlChar* text = xmlNodeGetContent(child.element);
+            child.joined = std::make_shared<const std::string>(text ? reinterpret_cast<const char*>(text) : "");
+            xmlFree(text);
+        }
+        return *child.joined;
     }
 
-    platform::XMLElement m_element;
+    xmlNodePtr m_element = nullptr;
     std::vector<Child> m_children;
 };
 
+// Hash tables keyed by text, looked up by views.
+struct TextHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+};
+using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
+template <class Value> using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+
 // Numbers read and written by XPath's rules: surrounding white space allowed, "NaN" for what is no number,
 // integers without a fraction.
-double number(const std::string& text) {
-    return xmlXPathCastStringToNumber(reinterpret_cast<const xmlChar*>(text.c_str()));
+double number(std::string_view text) {
+    const std::string terminated(text);
+    return xmlXPathCastStringToNumber(reinterpret_cast<const xmlChar*>(terminated.c_str()));
 }
 
 std::string numberText(double value) {
@@ -100,8 +132,8 @@ std::string numberText(double value) {
 }
 
 // "0" followed by the text, as a number: 0 for a missing or empty value.
-std::string zeroPrefixedNumber(const std::string& text) {
-    return numberText(number("0" + text));
+std::string zeroPrefixedNumber(std::string_view text) {
+    return numberText(number("0" + std::string(text)));
 }
 
 // Halves round up, towards positive infinity.
@@ -136,33 +168,41 @@ const char* flag(bool value) {
 class Reader {
 public:
     explicit Reader(const platform::XMLDocument& source) {
-        auto root = source.rootElement();
-        m_isProject = root && root.URI() == ProjectURI && root.localName() == "Project";
+        xmlNodePtr root = source.rootElement().xmlNode();
+        m_isProject = root && root->ns && view(root->ns->href) == ProjectURI && view(root->name) == "Project";
         if (!m_isProject)
             return;
         m_project = Node(root);
-        for (const auto& tasks : m_project.children("Tasks")) {
+        const auto lists = m_project.children("Tasks");
+        size_t taskCount = 0;
+        for (const auto& tasks : lists)
+            taskCount += tasks.count("Task");
+        m_tasks.reserve(taskCount);
+        for (const auto& tasks : lists) {
             const size_t first = m_tasks.size();
             for (auto& element : tasks.children("Task"))
                 m_tasks.emplace_back().node = std::move(element);
             nest(first);
         }
         for (const auto& task : m_tasks)
-            for (auto& uid : task.node.texts("UID"))
-                m_taskUIDs.insert(std::move(uid));
+            for (auto uid : task.node.texts("UID"))
+                m_taskUIDs.emplace(uid);
         for (const auto& resources : m_project.children("Resources"))
             for (auto& element : resources.children("Resource"))
                 m_resources.push_back(std::move(element));
         for (size_t i = 0; i < m_resources.size(); ++i)
             if (m_resources[i].has("Name"))
-                for (auto& uid : m_resources[i].texts("UID"))
-                    m_namedResources.try_emplace(std::move(uid), i);
+                for (auto uid : m_resources[i].texts("UID"))
+                    m_namedResources.try_emplace(std::string(uid), i);
         for (const auto& assignments : m_project.children("Assignments"))
             for (auto& element : assignments.children("Assignment"))
                 m_assignments.push_back(std::move(element));
         for (size_t i = 0; i < m_assignments.size(); ++i)
-            for (auto& uid : m_assignments[i].texts("TaskUID")) {
-                auto& list = m_assignmentsOfTask[std::move(uid)];
+            for (auto uid : m_assignments[i].texts("TaskUID")) {
+                auto found = m_assignmentsOfTask.find(uid);
+                if (found == m_assignmentsOfTask.end())
+                    found = m_assignmentsOfTask.emplace(uid, std::vector<size_t>()).first;
+                auto& list = found->second;
                 if (list.empty() || list.back() != i)
                     list.push_back(i);
             }
@@ -174,19 +214,37 @@ public:
                                                     std::tuple{"Task Border Color", &border, &m_borderFields}})
                     if (!*found && definition.any("Alias", alias)) {
                         *found = true;
-                        for (auto& field : definition.texts("FieldID"))
-                            fields->insert(std::move(field));
+                        for (auto field : definition.texts("FieldID"))
+                            fields->emplace(field);
                     }
             }
         }
     }
 
-    platform::XMLDocument write(platform::Error* error) {
+    // The elements of the intermediate XML, by local name; names and values pass through reused buffers.
+    void start(std::string_view localName) {
+        m_name.assign(QXIntermediateXML::Prefix).append(1, ':').append(localName);
+        m_out.startElement(m_name);
+    }
+    void setAttribute(std::string_view name, std::string_view value) {
+        m_name.assign(name);
+        m_value.assign(value);
+        m_out.addAttribute(m_name, m_value);
+    }
+    void text(std::string_view value) {
+        m_value.assign(value);
+        m_out.addText(m_value);
+    }
+    void end() { m_out.endElement(); }
+
+    // The intermediate XML as text; empty with the error when the outline nests too deep.
+    platform::Data write(platform::Error* error) {
         using namespace QXIntermediateXML;
+        m_out.reserve(4096 + 512 * m_tasks.size()); // about what a task takes, so that the text is seldom moved
         m_out.startElement(qualifiedName(RootName));
         m_out.addNamespace(Prefix, NamespaceURI);
-        m_out.addAttribute("Time", "ProjectManagement");
-        m_out.startElement(qualifiedName("Roots"));
+        setAttribute("Time", "ProjectManagement");
+        start("Roots");
         for (size_t i = 0; i < m_tasks.size(); ++i)
             if (!m_tasks[i].blank && (m_tasks[i].isRootLevel || !m_tasks[i].node.has("OutlineLevel")))
                 if (!writeTree(i)) {
@@ -196,13 +254,13 @@ public:
                                                         " levels.");
                     return {};
                 }
-        m_out.endElement();
+        end();
         if (m_isProject) {
             writeTaskResources();
             writeProject();
         }
-        m_out.endElement();
-        return platform::XMLDocument::withData(m_out.data(), platform::XMLNodeOptionsNone, error);
+        end();
+        return m_out.data();
     }
 
 private:
@@ -257,8 +315,8 @@ private:
                 continue;
             }
             if (!task.children.empty() && task.node.has("OutlineLevel"))
-                m_out.endElement(); // SubBranches
-            m_out.endElement();     // Branch
+                end(); // SubBranches
+            end();     // Branch
             open.pop_back();
         }
         return true;
@@ -266,7 +324,6 @@ private:
 
     // The task's branch up to its subtasks: Branch and, where it has any, SubBranches stay open.
     void writeTask(size_t index) {
-        using QXIntermediateXML::qualifiedName;
         const auto& task = m_tasks[index];
         const Node& node = task.node;
         std::vector<size_t> assignments;
@@ -276,32 +333,32 @@ private:
         std::sort(assignments.begin(), assignments.end());
         assignments.erase(std::unique(assignments.begin(), assignments.end()), assignments.end());
 
-        m_out.startElement(qualifiedName("Branch"));
-        m_out.addAttribute("Id", node.text("UID"));
-        m_out.addAttribute("PercentComplete", zeroPrefixedNumber(node.text("PercentComplete")));
+        start("Branch");
+        setAttribute("Id", node.text("UID"));
+        setAttribute("PercentComplete", zeroPrefixedNumber(node.text("PercentComplete")));
         if (node.has("Priority"))
-            m_out.addAttribute("Priority", node.text("Priority"));
+            setAttribute("Priority", node.text("Priority"));
         if (isSplit(assignments))
-            m_out.addAttribute("Split", "1");
-        m_out.startElement(qualifiedName("BranchText"));
-        m_out.addText(node.text("Name"));
-        m_out.endElement();
+            setAttribute("Split", "1");
+        start("BranchText");
+        text(node.text("Name"));
+        end();
         if (node.has("Start") || node.has("Finish"))
             writeTimeInfo(node);
         writeAssignments(assignments);
         if (!std::all_of(node.text("Notes").begin(), node.text("Notes").end(),
                          [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; })) {
-            m_out.startElement(qualifiedName("BranchResources"));
-            m_out.startElement(qualifiedName("ResourceItem"));
-            m_out.startElement(qualifiedName("ASCIIText"));
-            m_out.addAttribute("Name", "Notes");
-            m_out.addText(node.text("Notes"));
-            m_out.endElement();
-            m_out.endElement();
-            m_out.endElement();
+            start("BranchResources");
+            start("ResourceItem");
+            start("ASCIIText");
+            setAttribute("Name", "Notes");
+            text(node.text("Notes"));
+            end();
+            end();
+            end();
         }
         if (!task.children.empty() && node.has("OutlineLevel"))
-            m_out.startElement(qualifiedName("SubBranches"));
+            start("SubBranches");
     }
 
     // Work that stops (a period of no work) and goes on later in the same assignment.
@@ -322,48 +379,47 @@ private:
     }
 
     void writeTimeInfo(const Node& node) {
-        using QXIntermediateXML::qualifiedName;
-        m_out.startElement(qualifiedName("TimeInfo"));
+        start("TimeInfo");
         if (node.has("Start"))
-            m_out.addAttribute("Start", node.text("Start"));
+            setAttribute("Start", node.text("Start"));
         if (node.has("Finish"))
-            m_out.addAttribute("End", node.text("Finish"));
-        m_out.startElement(qualifiedName("Task"));
-        m_out.addAttribute("DurationFormat", node.text("DurationFormat"));
-        m_out.addAttribute("Duration", node.text("Duration"));
-        m_out.addAttribute("Milestone", flag(node.any("Milestone", "1")));
-        m_out.addAttribute("ConstraintType", zeroPrefixedNumber(node.text("ConstraintType")));
-        m_out.addAttribute("Cost", numberText(number("0" + node.text("Cost")) / 100));
-        m_out.addAttribute("EffortDriven", flag(node.any("EffortDriven", "1")));
+            setAttribute("End", node.text("Finish"));
+        start("Task");
+        setAttribute("DurationFormat", node.text("DurationFormat"));
+        setAttribute("Duration", node.text("Duration"));
+        setAttribute("Milestone", flag(node.any("Milestone", "1")));
+        setAttribute("ConstraintType", zeroPrefixedNumber(node.text("ConstraintType")));
+        setAttribute("Cost", numberText(number("0" + std::string(node.text("Cost"))) / 100));
+        setAttribute("EffortDriven", flag(node.any("EffortDriven", "1")));
         for (const auto& [name, attribute] : {std::pair{"CreateDate", "CreateDate"},
                                               std::pair{"ConstraintDate", "ConstraintDate"},
                                               std::pair{"Deadline", "Deadline"}})
             if (node.has(name))
-                m_out.addAttribute(attribute, node.text(name));
+                setAttribute(attribute, node.text(name));
         if (node.any("Active", "0"))
-            m_out.addAttribute("Active", "0");
+            setAttribute("Active", "0");
         if (node.any("Manual", "1"))
-            m_out.addAttribute("Manual", "1");
+            setAttribute("Manual", "1");
         if (node.has("Contact"))
-            m_out.addAttribute("Contact", node.text("Contact"));
+            setAttribute("Contact", node.text("Contact"));
         writeColour(node, "FillColor", m_fillFields);
         writeColour(node, "BorderColor", m_borderFields);
         writeLinks(node);
-        m_out.endElement();
-        m_out.endElement();
+        end();
+        end();
     }
 
     // The value of the task's first custom field that the definitions name, unless empty.
-    void writeColour(const Node& node, const char* attribute, const std::unordered_set<std::string>& fields) {
+    void writeColour(const Node& node, const char* attribute, const TextSet& fields) {
         if (fields.empty())
             return;
         for (const auto& field : node.children("ExtendedAttribute")) {
             const auto identifiers = field.texts("FieldID");
             if (std::none_of(identifiers.begin(), identifiers.end(),
-                             [&](const std::string& identifier) { return fields.count(identifier) > 0; }))
+                             [&](std::string_view identifier) { return fields.find(identifier) != fields.end(); }))
                 continue;
             if (field.anyOther("Value", ""))
-                m_out.addAttribute(attribute, field.text("Value"));
+                setAttribute(attribute, field.text("Value"));
             return;
         }
     }
@@ -371,35 +427,33 @@ private:
     // Links to tasks of the file, with their lags: in percent of the predecessor's duration for the percent
     // formats, else as durations.
     void writeLinks(const Node& node) {
-        using QXIntermediateXML::qualifiedName;
         bool opened = false;
         for (const auto& link : node.children("PredecessorLink")) {
             const auto predecessors = link.texts("PredecessorUID");
             if (std::none_of(predecessors.begin(), predecessors.end(),
-                             [&](const std::string& uid) { return m_taskUIDs.count(uid) > 0; }))
+                             [&](std::string_view uid) { return m_taskUIDs.find(uid) != m_taskUIDs.end(); }))
                 continue;
             if (!opened)
-                m_out.startElement(qualifiedName("Predecessors"));
+                start("Predecessors");
             opened = true;
-            m_out.startElement(qualifiedName("TaskRelation"));
-            m_out.addAttribute("Predecessor", link.text("PredecessorUID"));
-            m_out.addAttribute("Type", link.has("Type") ? link.text("Type") : "1");
-            const double format = number("0" + link.text("LagFormat"));
+            start("TaskRelation");
+            setAttribute("Predecessor", link.text("PredecessorUID"));
+            setAttribute("Type", link.has("Type") ? link.text("Type") : "1");
+            const double format = number("0" + std::string(link.text("LagFormat")));
             const double given = link.has("LinkLag") ? number(link.text("LinkLag")) : NAN;
             // The lag goes through its text form once, as it always has.
             const double lag = number(std::isnan(given) ? "0" : numberText(given));
-            m_out.addAttribute("LagFormat", numberText(format));
+            setAttribute("LagFormat", numberText(format));
             const bool percent = format == 19 || format == 20 || format == 51 || format == 52;
-            m_out.addAttribute("LinkLag", percent ? numberText(rounded(lag / 10)) : durationText(lag));
-            m_out.endElement();
+            setAttribute("LinkLag", percent ? numberText(rounded(lag / 10)) : durationText(lag));
+            end();
         }
         if (opened)
-            m_out.endElement();
+            end();
     }
 
     // Assignments to named resources other than the placeholder resource -65535.
     void writeAssignments(const std::vector<size_t>& assignments) {
-        using QXIntermediateXML::qualifiedName;
         bool opened = false;
         for (size_t index : assignments) {
             const Node& assignment = m_assignments[index];
@@ -412,82 +466,92 @@ private:
             if (!resource)
                 continue;
             if (!opened)
-                m_out.startElement(qualifiedName("Resources"));
+                start("Resources");
             opened = true;
-            m_out.startElement(qualifiedName("Resource"));
-            m_out.addAttribute("Units", zeroPrefixedNumber(assignment.text("Units")));
+            start("Resource");
+            setAttribute("Units", zeroPrefixedNumber(assignment.text("Units")));
             if (assignment.has("Work"))
-                m_out.addAttribute("Work", assignment.text("Work"));
-            m_out.addText(m_resources[*resource].text("Name"));
-            m_out.endElement();
+                setAttribute("Work", assignment.text("Work"));
+            text(m_resources[*resource].text("Name"));
+            end();
         }
         if (opened)
-            m_out.endElement();
+            end();
     }
 
     void writeTaskResources() {
-        using QXIntermediateXML::qualifiedName;
         bool opened = false;
         for (const auto& resource : m_resources) {
             if (!resource.has("Name"))
                 continue;
             if (!opened)
-                m_out.startElement(qualifiedName("TaskResources"));
+                start("TaskResources");
             opened = true;
-            m_out.startElement(qualifiedName("Resource"));
-            m_out.addAttribute("Name", resource.text("Name"));
-            m_out.addAttribute("StandardRate", zeroPrefixedNumber(resource.text("StandardRate")));
-            m_out.addAttribute("Type", resource.any("Type", "1") ? "1" : "0");
+            start("Resource");
+            setAttribute("Name", resource.text("Name"));
+            setAttribute("StandardRate", zeroPrefixedNumber(resource.text("StandardRate")));
+            setAttribute("Type", resource.any("Type", "1") ? "1" : "0");
             for (const auto& [name, attribute] : {std::pair{"EmailAddress", "Email"},
                                                   std::pair{"MaterialLabel", "MaterialLabel"},
                                                   std::pair{"StandardRateFormat", "StandardRateFormat"}})
                 if (resource.has(name))
-                    m_out.addAttribute(attribute, resource.text(name));
-            m_out.endElement();
+                    setAttribute(attribute, resource.text(name));
+            end();
         }
         if (opened)
-            m_out.endElement();
+            end();
     }
 
     void writeProject() {
-        using QXIntermediateXML::qualifiedName;
         const Node& project = m_project;
-        m_out.startElement(qualifiedName("Project"));
-        m_out.addAttribute("WorkingTimePerDay", project.text("MinutesPerDay"));
-        m_out.addAttribute("WorkingTimePerWeek", project.text("MinutesPerWeek"));
-        m_out.addAttribute("WorkingDaysPerMonth", project.text("DaysPerMonth"));
-        m_out.addAttribute("WeekStartDay", project.text("WeekStartDay"));
+        start("Project");
+        setAttribute("WorkingTimePerDay", project.text("MinutesPerDay"));
+        setAttribute("WorkingTimePerWeek", project.text("MinutesPerWeek"));
+        setAttribute("WorkingDaysPerMonth", project.text("DaysPerMonth"));
+        setAttribute("WeekStartDay", project.text("WeekStartDay"));
         for (const char* name : {"DefaultStartTime", "DefaultFinishTime"})
             if (project.has(name))
-                m_out.addAttribute(name, project.text(name));
+                setAttribute(name, project.text(name));
         if (project.any("ScheduleFromStart", "0"))
-            m_out.addAttribute("FinishDate", project.text("FinishDate"));
+            setAttribute("FinishDate", project.text("FinishDate"));
         else
-            m_out.addAttribute("StartDate", project.text("StartDate"));
+            setAttribute("StartDate", project.text("StartDate"));
         for (const auto& [name, attribute] : {std::pair{"DurationFormat", "DefaultDurationFormat"},
                                               std::pair{"CurrencySymbol", "CurrencySymbol"},
                                               std::pair{"CurrencySymbolPosition", "CurrencySymbolMode"},
                                               std::pair{"CurrencyDigits", "CurrencyDecimals"}})
             if (project.has(name))
-                m_out.addAttribute(attribute, project.text(name));
+                setAttribute(attribute, project.text(name));
 
         std::vector<Node> calendars;
         for (const auto& list : project.children("Calendars"))
             for (auto& calendar : list.children("Calendar"))
                 calendars.push_back(std::move(calendar));
-        // The project's calendar is the first of the file.
-        const Node* projectCalendar = calendars.empty() ? nullptr : &calendars.front();
+        // The project's calendar is the one its CalendarUID names; where that names none, the first base calendar,
+        // else the first calendar.
+        const Node* projectCalendar = nullptr;
+        if (project.has("CalendarUID")) {
+            const auto uid = project.text("CalendarUID");
+            auto named = std::find_if(calendars.begin(), calendars.end(),
+                                      [&](const Node& calendar) { return calendar.any("UID", uid); });
+            if (named != calendars.end())
+                projectCalendar = &*named;
+        }
+        if (!projectCalendar) {
+            auto base = std::find_if(calendars.begin(), calendars.end(),
+                                     [](const Node& calendar) { return calendar.any("IsBaseCalendar", "1"); });
+            projectCalendar = base != calendars.end() ? &*base : calendars.empty() ? nullptr : &calendars.front();
+        }
         if (projectCalendar) {
             writeCalendar(*projectCalendar, projectCalendar->text("Name"), nullptr);
             writeResourceCalendars(calendars, *projectCalendar);
         }
-        m_out.endElement();
+        end();
     }
 
     // Each named resource on a calendar of its own gets that calendar, named after it, with what the calendar
     // takes from a base calendar other than the project's written out.
     void writeResourceCalendars(const std::vector<Node>& calendars, const Node& projectCalendar) {
-        using QXIntermediateXML::qualifiedName;
         const auto projectUIDs = projectCalendar.texts("UID");
         auto otherThanProject = [&](const Node& calendar) {
             for (const auto& uid : calendar.texts("UID"))
@@ -496,7 +560,7 @@ private:
                         return true;
             return false;
         };
-        auto firstWithUID = [&](const std::vector<std::string>& uids, bool notProject) -> const Node* {
+        auto firstWithUID = [&](const std::vector<std::string_view>& uids, bool notProject) -> const Node* {
             for (const auto& calendar : calendars) {
                 if (notProject && !otherThanProject(calendar))
                     continue;
@@ -515,19 +579,18 @@ private:
                 if (!own)
                     continue;
                 if (!opened)
-                    m_out.startElement(qualifiedName("Calendars"));
+                    start("Calendars");
                 opened = true;
                 writeCalendar(*own, resource.text("Name"), firstWithUID(own->texts("BaseCalendarUID"), true));
             }
         if (opened)
-            m_out.endElement();
+            end();
     }
 
     // Week days 1 (Sunday) to 7 (Saturday) become 6 and 0 (Monday) to 5; day type 0 is an exception period.
     // Newer files list each exception twice, as dated week days and as exceptions: the latter are taken. The
     // base calendar's entries come first, so that the calendar's own exceptions win.
-    void writeCalendar(const Node& calendar, const std::string& name, const Node* base) {
-        using QXIntermediateXML::qualifiedName;
+    void writeCalendar(const Node& calendar, std::string_view name, const Node* base) {
         auto weekDays = [](const Node& of) {
             std::vector<Node> days;
             for (const auto& list : of.children("WeekDays"))
@@ -560,25 +623,25 @@ private:
         std::vector<Node> inherited, baseExceptions;
         if (base) {
             const auto baseAll = exceptions(*base);
-            std::unordered_set<std::string> ownTypes;
+            TextSet ownTypes;
             for (const auto& day : ownDays)
                 for (auto& type : day.texts("DayType"))
-                    ownTypes.insert(std::move(type));
+                    ownTypes.emplace(type);
             for (auto& day : undated(weekDays(*base), !baseAll.empty())) {
                 const auto types = day.texts("DayType");
                 if (day.any("DayType", "0") ||
-                    std::none_of(types.begin(), types.end(), [&](const std::string& type) { return ownTypes.count(type); }))
+                    std::none_of(types.begin(), types.end(), [&](std::string_view type) { return ownTypes.find(type) != ownTypes.end(); }))
                     inherited.push_back(std::move(day));
             }
             baseExceptions = periods(baseAll);
         }
         const auto ownPeriods = periods(ownExceptions);
 
-        m_out.startElement(qualifiedName("Calendar"));
-        m_out.addAttribute("BaseCalendar", flag(calendar.any("IsBaseCalendar", "1")));
-        m_out.addAttribute("Name", name);
+        start("Calendar");
+        setAttribute("BaseCalendar", flag(calendar.any("IsBaseCalendar", "1")));
+        setAttribute("Name", name);
         if (!days.empty() || !inherited.empty() || !baseExceptions.empty() || !ownPeriods.empty()) {
-            m_out.startElement(qualifiedName("WeekDays"));
+            start("WeekDays");
             for (const auto& day : inherited)
                 writeWeekDay(day);
             for (const auto& exception : baseExceptions)
@@ -587,68 +650,70 @@ private:
                 writeWeekDay(day);
             for (const auto& exception : ownPeriods)
                 writeException(exception);
-            m_out.endElement();
+            end();
         }
-        m_out.endElement();
+        end();
     }
 
     void writeWeekDay(const Node& day) {
-        m_out.startElement(QXIntermediateXML::qualifiedName("WeekDay"));
-        m_out.addAttribute("DayWorking", flag(day.any("DayWorking", "1")));
-        m_out.addAttribute("DayType", day.any("DayType", "0")
+        start("WeekDay");
+        setAttribute("DayWorking", flag(day.any("DayWorking", "1")));
+        setAttribute("DayType", day.any("DayType", "0")
                                           ? std::string("-1")
                                           : numberText(std::fmod((day.has("DayType") ? number(day.text("DayType")) : NAN) + 5, 7)));
         writeHours(day);
-        m_out.endElement();
+        end();
     }
 
     void writeException(const Node& exception) {
-        m_out.startElement(QXIntermediateXML::qualifiedName("WeekDays"));
-        m_out.addAttribute("DayType", "-1");
-        m_out.addAttribute("DayWorking", flag(exception.any("DayWorking", "1")));
+        start("WeekDays");
+        setAttribute("DayType", "-1");
+        setAttribute("DayWorking", flag(exception.any("DayWorking", "1")));
         writeHours(exception);
-        m_out.endElement();
+        end();
     }
 
     // The periods of a day or an exception, then its working times.
     void writeHours(const Node& day) {
-        using QXIntermediateXML::qualifiedName;
         for (const auto& period : day.children("TimePeriod")) {
-            m_out.startElement(qualifiedName("TimePeriod"));
-            m_out.addAttribute("FromDate", period.text("FromDate"));
-            m_out.addAttribute("ToDate", period.text("ToDate"));
-            m_out.endElement();
+            start("TimePeriod");
+            setAttribute("FromDate", period.text("FromDate"));
+            setAttribute("ToDate", period.text("ToDate"));
+            end();
         }
         for (const auto& times : day.children("WorkingTimes")) {
-            m_out.startElement(qualifiedName("WorkingTimes"));
+            start("WorkingTimes");
             for (const auto& time : times.children("WorkingTime"))
                 if (time.has("FromTime")) {
-                    m_out.startElement(qualifiedName("WorkingTime"));
-                    m_out.addAttribute("FromTime", time.text("FromTime"));
-                    m_out.addAttribute("ToTime", time.text("ToTime"));
-                    m_out.endElement();
+                    start("WorkingTime");
+                    setAttribute("FromTime", time.text("FromTime"));
+                    setAttribute("ToTime", time.text("ToTime"));
+                    end();
                 }
-            m_out.endElement();
+            end();
         }
     }
 
     bool m_isProject = false;
     Node m_project;
     std::vector<Task> m_tasks;
-    std::unordered_set<std::string> m_taskUIDs;
+    TextSet m_taskUIDs;
     std::vector<Node> m_resources;
     // A resource UID → the first resource of that UID with a name.
-    std::unordered_map<std::string, size_t> m_namedResources;
+    TextMap<size_t> m_namedResources;
     std::vector<Node> m_assignments;
     // A task UID → its assignments, in file order.
-    std::unordered_map<std::string, std::vector<size_t>> m_assignmentsOfTask;
-    std::unordered_set<std::string> m_fillFields, m_borderFields;
+    TextMap<std::vector<size_t>> m_assignmentsOfTask;
+    TextSet m_fillFields, m_borderFields;
     platform::XMLTextWriter m_out;
+    std::string m_name, m_value; // reused for what goes to m_out
 };
 
 } // namespace
 
-platform::XMLDocument QXProjectXMLReader::intermediateXML(const platform::XMLDocument& source,
-                                                          platform::Error* error) {
-    return Reader(source).write(error);
+platform::XMLDocument QXProjectXMLReader::intermediateXML(platform::XMLDocument source, platform::Error* error) {
+    const auto text = Reader(source).write(error);
+    source = {};
+    return text.empty() ? platform::XMLDocument()
+                        : platform::XMLDocument::withData(text, platform::XMLNodeOptionsNone, error);
 }

@@ -16,6 +16,8 @@ public:
     // Outlines nest at most this deep; a deeper file is refused.
     static constexpr size_t MaximumOutlineDepth = 1000;
 
-    // Null with the error when the outline is nested too deep.
-    static platform::XMLDocument intermediateXML(const platform::XMLDocument& source, platform::Error* error);
+    // Null with the error when the outline is nested too deep. The source is let go once read, before the
+    // intermediate XML is parsed, so that the two trees are not held at once where the caller hands over its
+    // only handle.
+    static platform::XMLDocument intermediateXML(platform::XMLDocument source, platform::Error* error);
 };

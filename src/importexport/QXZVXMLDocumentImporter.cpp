@@ -167,7 +167,7 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
                                                   platform::Error* error) {
     return transformSourceData(
         data, rootName, type,
-        [&](const platform::XMLDocument& source, platform::Error* failure) {
+        [&](platform::XMLDocument source, platform::Error* failure) {
             return transformDocument(source, styleSheet, failure) ? m_intermediateXmlDoc : platform::XMLDocument();
         },
         tidy, error);
@@ -186,7 +186,7 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
             *error = lastError();
         return false;
     }
-    auto intermediate = reader(document, error);
+    auto intermediate = reader(std::move(document), error);
     if (!intermediate)
         return false;
     m_intermediateXmlDoc = intermediate;

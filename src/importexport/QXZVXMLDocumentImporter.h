@@ -59,8 +59,8 @@ protected:
     bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
                              const std::string& styleSheet, bool tidy, platform::Error* error);
     // The same with a reader of the format in place of the style sheet; it answers the intermediate XML, or null
-    // with an error.
-    using SourceReader = std::function<platform::XMLDocument(const platform::XMLDocument&, platform::Error*)>;
+    // with an error. The reader is handed the only handle of the parsed source, so that it may let it go once read.
+    using SourceReader = std::function<platform::XMLDocument(platform::XMLDocument, platform::Error*)>;
     bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
                              const SourceReader& reader, bool tidy, platform::Error* error);
     // Applies the bundle style sheet to a parsed document.

@@ -1,5 +1,6 @@
 #include "ImportHelpers.h"
 
+#include "importexport/QXIntermediateXML.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
 
 #include <gtest/gtest.h>
@@ -86,5 +87,65 @@ TEST(ProjectXMLImport, SamplesReadAsRecorded) {
         expectRecorded(sample.name, "intermediate.xml", intermediate);
         expectRecorded(sample.name, "outline", programOutput(sample.path, "--outline"));
         expectRecorded(sample.name, "schedule", programOutput(sample.path, "--schedule"));
+    }
+}
+
+// The planner's repairs are reported in outline order, by the task each link leads into and that task's links in
+// their order, whatever identifiers the import gave the tasks; each run gives them new ones.
+TEST(ProjectXMLImport, ScheduleWarningsFollowTheOutline) {
+    const auto path = testsupport::fixturePath("project-xml/edge-cases.xml");
+    const std::string expected =
+        "warning: Summary task \"Design\" was linked to its own subtask \"Review\"; the link was removed\n"
+        "warning: Summary task \"Phase & one\" was linked to its own subtask \"Review\"; the link was removed\n"
+        "warning: Summary task \"Second phase\" was linked to its own subtask \"Child <b>\"; the link was removed\n";
+    for (int run = 0; run < 4; ++run) {
+        const std::string output = programOutput(path, "--schedule");
+        std::string warnings;
+        for (size_t start = 0; start < output.size();) {
+            const size_t end = std::min(output.find('\n', start), output.size());
+            if (output.compare(start, 9, "warning: ") == 0)
+                warnings += output.substr(start, end - start) + "\n";
+            start = end + 1;
+        }
+        EXPECT_EQ(warnings, expected) << "run " << run;
+    }
+}
+
+// The project's calendar is the one its CalendarUID names; a file that names none, or one it does not have, gets
+// its first base calendar. The fixture lists a derived calendar first, a seven-day calendar next and last the
+// project's own five-day week: five days of work from a Friday end on the Thursday only on the latter.
+TEST(ProjectXMLImport, ProjectCalendarIsTheOneTheProjectNames) {
+    registerImporters();
+    const auto fixture = platform::Data::contentsOfFile(testsupport::fixturePath("project-xml/project-calendar.xml"));
+    const std::string named = "<CalendarUID>2</CalendarUID>";
+    const struct {
+        const char* calendarUID; // the element in place of the fixture's, or none
+        const char* calendar;
+        const char* finish;
+    } cases[] = {
+        {"<CalendarUID>2</CalendarUID>", "Standard", "2026-03-12 17:00"},
+        {"<CalendarUID>1</CalendarUID>", "Seven days", "2026-03-10 17:00"},
+        {"", "Seven days", "2026-03-10 17:00"},
+        {"<CalendarUID>9</CalendarUID>", "Seven days", "2026-03-10 17:00"},
+    };
+    testsupport::TemporaryFolder folder;
+    for (const auto& test : cases) {
+        SCOPED_TRACE(test.calendarUID);
+        std::string text(fixture.view());
+        text.replace(text.find(named), named.size(), test.calendarUID);
+        const auto path = folder.path() / "project.xml";
+        ASSERT_TRUE(platform::Data(text).writeToFile(path.string()));
+
+        auto importer = QXDocumentImporter::importerWithDocumentData(platform::Data(text), "MS Project XML Document",
+                                                                     nullptr);
+        ASSERT_TRUE(importer);
+        const auto calendars =
+            static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc().rootElement().nodesForXPath(
+                "/hlzv:Plexmora/hlzv:Project/hlzv:Calendar/@Name", {{"hlzv", QXIntermediateXML::NamespaceURI}});
+        ASSERT_TRUE(calendars && calendars->size() == 1);
+        EXPECT_EQ(calendars->front().stringValue(), test.calendar);
+
+        const std::string schedule = programOutput(path, "--schedule");
+        EXPECT_NE(schedule.find(std::string("\t") + test.finish + "\t"), std::string::npos) << schedule;
     }
 }

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <deque>
 #include <iterator>
+#include <unordered_map>
 
 namespace {
 
@@ -50,6 +51,59 @@ template <class Graph> void addEdge(Graph& graph, size_t from, size_t to) {
 
 std::string quoted(const CTaskTimeInfo* task) {
     return task ? "\"" + task->title() + "\"" : std::string("?");
+}
+
+// The registry holds its objects by identifier, which orders them at random; work whose results or messages
+// depend on the order takes the registry's objects of a kind in outline order instead (branches depth first
+// from the roots, a task's links in their order), any that the outline does not reach last.
+template <class T> std::vector<T*> inOutlineOrder(const CQxBaseDocument& document, const std::vector<T*>& outline) {
+    std::unordered_map<T*, size_t> rank;
+    for (size_t i = 0; i < outline.size(); ++i)
+        rank.try_emplace(outline[i], i);
+    auto objects = document.GetObjectsByClassTypeT<T>();
+    auto rankOf = [&](T* object) {
+        auto found = rank.find(object);
+        return found == rank.end() ? outline.size() : found->second;
+    };
+    std::stable_sort(objects.begin(), objects.end(), [&](T* a, T* b) { return rankOf(a) < rankOf(b); });
+    return objects;
+}
+
+std::vector<CBaseNode*> outlineBranches(const CQxBaseDocument& document) {
+    std::vector<CBaseNode*> branches;
+    std::vector<CBaseNode*> pending(document.rootNodes().rbegin(), document.rootNodes().rend());
+    while (!pending.empty()) {
+        CBaseNode* branch = pending.back();
+        pending.pop_back();
+        branches.push_back(branch);
+        const auto& children = branch->GetSubNodes();
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    return branches;
+}
+
+std::vector<CBaseNode*> branchesInOutlineOrder(const CQxBaseDocument& document) {
+    return inOutlineOrder(document, outlineBranches(document));
+}
+
+std::vector<CTaskTimeInfo*> outlineTasks(const CQxBaseDocument& document) {
+    std::vector<CTaskTimeInfo*> tasks;
+    for (CBaseNode* branch : outlineBranches(document))
+        if (CTaskTimeInfo* task = branch->GetTimeInfo())
+            tasks.push_back(task);
+    return tasks;
+}
+
+std::vector<CTaskTimeInfo*> tasksInOutlineOrder(const CQxBaseDocument& document) {
+    return inOutlineOrder(document, outlineTasks(document));
+}
+
+// Links by their successors.
+std::vector<CTaskRelation*> linksInOutlineOrder(const CQxBaseDocument& document) {
+    std::vector<CTaskRelation*> links;
+    for (CTaskTimeInfo* task : outlineTasks(document))
+        links.insert(links.end(), task->GetPredecessors().begin(), task->GetPredecessors().end());
+    return inOutlineOrder(document, links);
 }
 
 } // namespace
@@ -93,7 +147,7 @@ void CPmEngine::deleteLink(CTaskRelation* link, const std::string& warning) {
 
 bool CPmEngine::removeInvalidLinks() {
     bool removed = false;
-    for (CTaskRelation* link : m_pQxBaseDocument.GetObjectsByClassTypeT<CTaskRelation>()) {
+    for (CTaskRelation* link : linksInOutlineOrder(m_pQxBaseDocument)) {
         CTaskTimeInfo* successor = link->GetSuccessorTask();
         CTaskTimeInfo* predecessor = link->GetPredecessorTask();
         CBaseNode* successorBranch = successor ? successor->branchNode() : nullptr;
@@ -121,7 +175,7 @@ bool CPmEngine::removeInvalidLinks() {
         }
     }
     // Successor entries that name no link of this task (a damaged file).
-    for (CTaskTimeInfo* task : m_pQxBaseDocument.GetObjectsByClassTypeT<CTaskTimeInfo>()) {
+    for (CTaskTimeInfo* task : tasksInOutlineOrder(m_pQxBaseDocument)) {
         for (const auto& reference : std::vector(task->task().successors())) {
             const std::string identifier = reference->targetReferenceId();
             // The task's own links are looked at first: that needs no identifier parsed.
@@ -177,7 +231,7 @@ void CPmEngine::buildExecutionOrder(std::vector<CTaskTimeInfo*>& order) {
             return;
         while (removeInvalidLinks()) {
         }
-        auto branches = m_pQxBaseDocument.GetObjectsByClassTypeT<CBaseNode>();
+        auto branches = branchesInOutlineOrder(m_pQxBaseDocument);
         OrderGraph graph(m_nextVertex + branches.size());
         std::vector<CBaseNode*> byVertex;
         for (CBaseNode* branch : branches) {
@@ -191,7 +245,7 @@ void CPmEngine::buildExecutionOrder(std::vector<CTaskTimeInfo*>& order) {
             byVertex[vertex] = branch;
         }
         std::vector<CBaseNode*> below;
-        for (CTaskRelation* link : m_pQxBaseDocument.GetObjectsByClassTypeT<CTaskRelation>()) {
+        for (CTaskRelation* link : linksInOutlineOrder(m_pQxBaseDocument)) {
             CBaseNode* from = link->GetPredecessorTask()->branchNode();
             const size_t to = GetNodeIndex(link->GetSuccessorTask()->branchNode());
             below.clear();
@@ -217,11 +271,11 @@ void CPmEngine::buildExecutionOrder(std::vector<CTaskTimeInfo*>& order) {
 
 void CPmEngine::ResolveGraph() {
     SetGraph graph(m_nextVertex);
-    for (CBaseNode* branch : m_pQxBaseDocument.GetObjectsByClassTypeT<CBaseNode>())
+    for (CBaseNode* branch : branchesInOutlineOrder(m_pQxBaseDocument))
         addEdge(graph, vertexOf(branch->parentNode()), GetNodeIndex(branch));
     std::vector<CBaseNode*> below;
     std::vector<char> seen;
-    for (CTaskRelation* link : m_pQxBaseDocument.GetObjectsByClassTypeT<CTaskRelation>()) {
+    for (CTaskRelation* link : linksInOutlineOrder(m_pQxBaseDocument)) {
         CTaskTimeInfo* predecessor = link->GetPredecessorTask();
         CTaskTimeInfo* successor = link->GetSuccessorTask();
         CBaseNode* from = predecessor->branchNode();
