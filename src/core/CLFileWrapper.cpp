@@ -182,9 +182,8 @@ private:
 } // namespace
 
 struct CLFileWrapper::NameIndex {
-    // File name → (key, child), and key → child: one entry per child each.
+    // File name → (key, child): one entry per child. Keys are found through the folder's dictionary itself.
     ChildTable names;
-    ChildTable keys;
     CLMutableDictionary* docs = nullptr;
     size_t count = 0;
     uint64_t renames = 0;
@@ -192,15 +191,7 @@ struct CLFileWrapper::NameIndex {
     bool isCurrent(CLMutableDictionary* folder) const {
         return docs == folder && count == folder->count() && renames == s_memberRenames.load();
     }
-    void add(CLString* key, CLFileWrapper* child) {
-        names.add(child->filename(), key, child);
-        keys.add(key, nullptr, child);
-    }
-    CLFileWrapper* childForKey(CLString* key) const {
-        CLFileWrapper* found = nullptr;
-        keys.forEach(key, [&found](const ChildTable::Entry& entry) { found = entry.child; });
-        return found;
-    }
+    void add(CLString* key, CLFileWrapper* child) { names.add(child->filename(), key, child); }
 };
 
 CLFileWrapper* CLFileWrapper::alloc() {
@@ -414,7 +405,6 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
     if (indexed) {
         // Before the removal, which may release the child and the key.
         _names->names.remove(child->filename(), child);
-        _names->keys.remove(key, child);
     }
     _docs->removeObjectForKey(key);
     if (!indexed)
@@ -437,8 +427,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     CLString* name = child->preferredFilename();
     if (!name)
         name = CLString::string();
-    NameIndex& index = _index();
-    CLObject* holder = index.childForKey(name);
+    CLObject* holder = _docs->objectForKey(name);
     if (!holder || holder == child)
         return name;
     CLString* stem = name->stringByDeletingPathExtension();
@@ -446,7 +435,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     for (int n = 1;; ++n) {
         CLString* candidate =
             CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
-        holder = index.childForKey(candidate);
+        holder = _docs->objectForKey(candidate);
         if (!holder || holder == child)
             return candidate;
     }
@@ -512,7 +501,6 @@ CLFileWrapper::NameIndex& CLFileWrapper::_index() {
     CLMutableArray* keys = _docs->allKeys();
     CLMutableArray* values = _docs->allValues();
     _names->names.reserve(keys->count());
-    _names->keys.reserve(keys->count());
     for (size_t i = 0; i < keys->count(); ++i) {
         auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
         auto* child = dynamic_cast<CLFileWrapper*>(values->objectAtIndex(i));

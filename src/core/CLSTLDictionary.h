@@ -2,23 +2,31 @@
 
 #include "core/CLMutableDictionary.h"
 
-#include <set>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
 
-// An entry: an owned copy of the key and the retained object.
+// An entry: an owned copy of the key and the retained object; a removed entry has neither.
 struct dictobj_t {
     CLObject* _key;
     CLObject* _object;
+    // Hash of a string key (see CLSTLDictionary), unused for other keys.
+    uint32_t _hash = 0;
 
     bool operator<(const dictobj_t& other) const;
 };
 
-// The one concrete dictionary: an ordered tree of entries, without hashing.
+// The one concrete dictionary. Keys enumerate in ascending order of their compare.
+// While every key is a string, entries are appended unsorted and found through a hash of their characters;
+// they are sorted (the new ones merged into the sorted rest) only when an operation needs key order, so adding
+// costs the same at any size. A dictionary holding any other key keeps its entries sorted and searches them.
 class CLSTLDictionary : public CLMutableDictionary {
 public:
     CLSTLDictionary() = default;
     ~CLSTLDictionary() override;
 
-    uint32_t count() override { return static_cast<uint32_t>(_entries.size()); }
+    CLMutableDictionary* initWithCapacity(size_t capacity) override;
+    uint32_t count() override { return static_cast<uint32_t>(_entries.size() - _removed); }
     CLEnumerator* keyEnumerator() override;
     CLObject* objectForKey(CLObject* key) override;
     CLMutableArray* allKeys() override;
@@ -29,5 +37,29 @@ public:
     void removeAllObjects() override;
 
 private:
-    std::set<dictobj_t> _entries;
+    // The entry of an equal key, or null.
+    dictobj_t* _find(CLObject* key);
+    // Stores the object under the key: a new key is copied, or only retained when `shared`.
+    void _store(CLObject* object, CLObject* key, bool shared);
+    // Entries compact and in key order, the index (if any) matching their places.
+    void _order();
+    // Room for `count` entries.
+    void _reserve(size_t count);
+    // A new index for `count` entries, of the entries there are.
+    void _rehash(size_t count);
+    void _index(size_t position);
+    void _unindex(size_t position);
+    // From hashed to sorted: once a key that is not a string is stored.
+    void _becomeSorted();
+
+    std::vector<dictobj_t> _entries;
+    // Entries [0, _sorted) are in key order (removed ones aside); the rest in order of addition.
+    size_t _sorted = 0;
+    // Removed entries still in _entries.
+    size_t _removed = 0;
+    // Open-addressed hash index of the string keys: a slot holds the key's hash (high half) and its entry's
+    // place + 1 (low half; 0 for an empty slot).
+    std::vector<uint64_t> _slots;
+    // Set while some key is not a string: entries stay sorted and compact, without an index.
+    bool _keepSorted = false;
 };
