@@ -37,20 +37,6 @@ uint32_t _stringHash(CLString* string) {
     return static_cast<uint32_t>(hash);
 }
 
-constexpr uint64_t kPlaceBits = 0xffffffffULL;
-
-uint32_t _slotHash(uint64_t slot) {
-    return static_cast<uint32_t>(slot >> 32);
-}
-
-size_t _slotPlace(uint64_t slot) {
-    return static_cast<size_t>(slot & kPlaceBits) - 1;
-}
-
-uint64_t _slot(uint32_t hash, size_t place) {
-    return (static_cast<uint64_t>(hash) << 32) | static_cast<uint64_t>(place + 1);
-}
-
 void _release(dictobj_t& entry) {
     CLObject* key = entry._key;
     CLObject* object = entry._object;
@@ -112,6 +98,7 @@ void CLSTLDictionary::removeObjectForKey(CLObject* key) {
     dictobj_t* found = _find(key);
     if (!found)
         return;
+    ++_mutations;
     const size_t place = static_cast<size_t>(found - _entries.data());
     // The entry leaves the dictionary before its key and object are released, which may run any code.
     dictobj_t entry = *found;
@@ -119,7 +106,7 @@ void CLSTLDictionary::removeObjectForKey(CLObject* key) {
         _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(place));
         _sorted = _entries.size();
     } else {
-        _unindex(place);
+        _index.erase(found->_hash, place);
         found->_key = nullptr;
         found->_object = nullptr;
         ++_removed;
@@ -155,14 +142,21 @@ void CLSTLDictionary::addEntriesFromDictionary(CLDictionary* dictionary) {
 }
 
 void CLSTLDictionary::removeAllObjects() {
+    ++_mutations;
     std::vector<dictobj_t> entries;
     entries.swap(_entries);
-    _slots.clear();
+    _index.clear();
     _sorted = 0;
     _removed = 0;
     _keepSorted = false;
     for (dictobj_t& entry : entries)
         _release(entry);
+}
+
+CLObject* CLSTLDictionary::storedKey(CLObject* key) {
+    CL_PARAMETER_ASSERT(key, "aKey");
+    dictobj_t* found = _find(key);
+    return found ? found->_key : nullptr;
 }
 
 dictobj_t* CLSTLDictionary::_find(CLObject* key) {
@@ -174,21 +168,14 @@ dictobj_t* CLSTLDictionary::_find(CLObject* key) {
         auto found = std::lower_bound(_entries.begin(), _entries.end(), probe);
         return found != _entries.end() && !(probe < *found) ? &*found : nullptr;
     }
-    if (_slots.empty())
-        return nullptr;
-    const uint32_t hash = _stringHash(string);
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = hash & mask; _slots[i]; i = (i + 1) & mask) {
-        if (_slotHash(_slots[i]) != hash)
-            continue;
-        dictobj_t& entry = _entries[_slotPlace(_slots[i])];
-        if (entry._key->compare(key) == CLOrderedSame)
-            return &entry;
-    }
-    return nullptr;
+    const size_t place = _index.find(_stringHash(string), [this, key](size_t candidate) {
+        return _entries[candidate]._key->compare(key) == CLOrderedSame;
+    });
+    return place == CLHashIndex::npos ? nullptr : &_entries[place];
 }
 
 void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
+    ++_mutations;
     if (dictobj_t* found = _find(key)) {
         // The stored key stays; the object is retained before the old one goes.
         CLObject* old = found->_object;
@@ -208,7 +195,7 @@ void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
             _sorted = _entries.size();
             return;
         }
-        CL_PARAMETER_ASSERT(_entries.size() < kPlaceBits - 1, "count < 2^32 - 1");
+        CL_PARAMETER_ASSERT(_entries.size() < CLHashIndex::kMaxPlaces, "count < 2^32 - 1");
         _reserve(_entries.size() + 1 - _removed);
         _entries.push_back(entry);
     } catch (...) {
@@ -216,7 +203,7 @@ void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
         _release(failed);
         throw;
     }
-    _index(_entries.size() - 1);
+    _index.insert(entry._hash, _entries.size() - 1);
 }
 
 void CLSTLDictionary::_order() {
@@ -249,51 +236,19 @@ void CLSTLDictionary::_reserve(size_t count) {
     // Grown at least twofold, so that reserving for each of many small additions stays linear in all.
     if (count + _removed > _entries.capacity())
         _entries.reserve(std::max(count + _removed, _entries.capacity() * 2));
-    if (!_keepSorted && count * 2 > _slots.size())
+    if (!_keepSorted && _index.needsRoomFor(count))
         _rehash(count);
 }
 
 void CLSTLDictionary::_rehash(size_t count) {
-    // At most half the slots in use: a search that misses then ends after a probe or two.
-    size_t capacity = 8;
-    while (capacity < count * 2)
-        capacity *= 2;
-    _slots.assign(capacity, 0);
+    _index.reset(count);
     for (size_t i = 0; i < _entries.size(); ++i)
         if (_entries[i]._key)
-            _index(i);
-}
-
-void CLSTLDictionary::_index(size_t place) {
-    const uint32_t hash = _entries[place]._hash;
-    const size_t mask = _slots.size() - 1;
-    size_t i = hash & mask;
-    while (_slots[i])
-        i = (i + 1) & mask;
-    _slots[i] = _slot(hash, place);
-}
-
-void CLSTLDictionary::_unindex(size_t place) {
-    const uint32_t hash = _entries[place]._hash;
-    const size_t mask = _slots.size() - 1;
-    size_t i = hash & mask;
-    while (_slots[i] != _slot(hash, place))
-        i = (i + 1) & mask;
-    _slots[i] = 0;
-    // Slots after the hole move back where a search would otherwise stop short of them.
-    for (size_t next = (i + 1) & mask; _slots[next]; next = (next + 1) & mask) {
-        const size_t home = _slotHash(_slots[next]) & mask;
-        if (((next - home) & mask) >= ((next - i) & mask)) {
-            _slots[i] = _slots[next];
-            _slots[next] = 0;
-            i = next;
-        }
-    }
+            _index.insert(_entries[i]._hash, i);
 }
 
 void CLSTLDictionary::_becomeSorted() {
     _order();
     _keepSorted = true;
-    _slots.clear();
-    _slots.shrink_to_fit();
+    _index.clear();
 }

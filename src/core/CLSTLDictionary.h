@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CLHashIndex.h"
 #include "core/CLMutableDictionary.h"
 
 #include <cstddef>
@@ -36,6 +37,11 @@ public:
     void addEntriesFromDictionary(CLDictionary* dictionary) override;
     void removeAllObjects() override;
 
+    // The dictionary's own key equal to `key`, or null.
+    CLObject* storedKey(CLObject* key);
+    // Grows with every change of the entries, so that an index kept beside the dictionary can tell it is stale.
+    uint64_t mutations() const { return _mutations; }
+
 private:
     // The entry of an equal key, or null.
     dictobj_t* _find(CLObject* key);
@@ -47,8 +53,6 @@ private:
     void _reserve(size_t count);
     // A new index for `count` entries, of the entries there are.
     void _rehash(size_t count);
-    void _index(size_t position);
-    void _unindex(size_t position);
     // From hashed to sorted: once a key that is not a string is stored.
     void _becomeSorted();
 
@@ -57,9 +61,9 @@ private:
     size_t _sorted = 0;
     // Removed entries still in _entries.
     size_t _removed = 0;
-    // Open-addressed hash index of the string keys: a slot holds the key's hash (high half) and its entry's
-    // place + 1 (low half; 0 for an empty slot).
-    std::vector<uint64_t> _slots;
+    // The places of the string keys by their hash.
+    CLHashIndex _index;
     // Set while some key is not a string: entries stay sorted and compact, without an index.
     bool _keepSorted = false;
+    uint64_t _mutations = 0;
 };
