@@ -148,7 +148,8 @@ private:
 } // namespace
 
 struct CLFileWrapper::NameIndex {
-    // File name → (key, child): one entry per child. Keys are found through the folder's dictionary itself.
+    // File name → (key, child) of the children whose file name is not their key; the others are found through
+    // the folder's dictionary itself, so a folder of distinct names keeps no entry here.
     ChildTable names;
     // The folder and its state when the index was made: any change to it since, or a member's renaming, makes
     // the index stale (its entries then may name children and keys gone since).
@@ -158,6 +159,9 @@ struct CLFileWrapper::NameIndex {
 
     bool isCurrent(CLMutableDictionary* folder) const {
         return docs && docs == folder && mutations == docs->mutations() && renames == s_memberRenames.load();
+    }    void add(CLString* key, CLFileWrapper* child) {
+        if (_textOf(child->filename()) != _textOf(key))
+            names.add(key, child);
     }
 };
 
@@ -354,7 +358,7 @@ CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
         // A new entry joins the index under the dictionary's own copy of the key; otherwise the child was
         // already there under that key.
         if (_docs->count() == count + 1)
-            _names->names.add(static_cast<CLString*>(_names->docs->storedKey(key)), child);
+            _names->add(static_cast<CLString*>(_names->docs->storedKey(key)), child);
         _names->mutations = _names->docs->mutations();
     }
     return key;
@@ -465,14 +469,13 @@ CLFileWrapper::NameIndex& CLFileWrapper::_index() {
     _names = new NameIndex();
     CLMutableArray* keys = _docs->allKeys();
     CLMutableArray* values = _docs->allValues();
-    _names->names.reserve(keys->count());
     for (size_t i = 0; i < keys->count(); ++i) {
         auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
         auto* child = dynamic_cast<CLFileWrapper*>(values->objectAtIndex(i));
         if (!child)
             continue;
         child->_isMember = true;
-        _names->names.add(key, child);
+        _names->add(key, child);
     }
     // A folder of another dictionary class gets an index that is never current: it is searched afresh.
     _names->docs = dynamic_cast<CLSTLDictionary*>(_docs);
@@ -487,13 +490,17 @@ CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
     // Of several children with one name, the one whose key sorts first.
     CLFileWrapper* first = nullptr;
     const char* firstKey = nullptr;
-    _index().names.forEach(name, [&](const ChildTable::Entry& entry) {
-        const char* key = entry.key ? entry.key->UTF8String() : "";
-        if (!first || std::strcmp(key, firstKey) < 0) {
-            first = entry.child;
-            firstKey = key;
+    auto consider = [&](CLString* key, CLFileWrapper* child) {
+        const char* text = key ? key->UTF8String() : "";
+        if (!first || std::strcmp(text, firstKey) < 0) {
+            first = child;
+            firstKey = text;
         }
-    });
+    };
+    const std::string_view wanted = _textOf(name);
+    if (auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name)); child && _textOf(child->filename()) == wanted)
+        consider(child->filename(), child);
+    _index().names.forEach(name, [&](const ChildTable::Entry& entry) { consider(entry.key, entry.child); });
     return first;
 }
 
@@ -534,21 +541,25 @@ CLMutableArray* CLFileWrapper::lookupUsingSuffix(cl_string suffix) {
 CLFileWrapper* CLFileWrapper::addDirectoryWrapperAtPath(cl_string path) {
     if (!isDirectory())
         return this;
-    CLMutableArray* components = _relativeComponents(path);
+    CLString* text = path.clString();
+    // A single name, as a packaging loop passes for each of its files, needs no splitting.
+    if (text->length() > 0 && !std::strpbrk(text->UTF8String(), "/\\"))
+        return _addDirectoryNamed(text);
+    CLMutableArray* components = _relativeComponents(text);
     CLFileWrapper* current = this;
-    for (size_t i = 0; i < components->count(); ++i) {
-        auto* component = static_cast<CLString*>(components->objectAtIndex(i));
-        CLFileWrapper* child = current->lookupFilename(component);
-        if (!child) {
-            child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
-            child->setPreferredFilename(component);
-            current->addFileWrapper(child);
-        }
-        if (!child->isDirectory())
-            return nullptr;
-        current = child;
-    }
+    for (size_t i = 0; current && i < components->count(); ++i)
+        current = current->_addDirectoryNamed(static_cast<CLString*>(components->objectAtIndex(i)));
     return current;
+}
+
+CLFileWrapper* CLFileWrapper::_addDirectoryNamed(CLString* name) {
+    CLFileWrapper* child = lookupFilename(name);
+    if (!child) {
+        child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        child->setPreferredFilename(name);
+        addFileWrapper(child);
+    }
+    return child->isDirectory() ? child : nullptr;
 }
 
 CLFileWrapper* CLFileWrapper::addFileWrapperAtPath(cl_string path) {

@@ -80,6 +80,8 @@ private:
     // The child of that file name that comes first in key order, through the name index.
     CLFileWrapper* _childNamed(CLString* name);
     void _setNameKeepingIndex(CLString*& slot, cl_string name);
+    // The child folder of that name, added when there is none; null when a regular file has the name.
+    CLFileWrapper* _addDirectoryNamed(CLString* name);
 
     // Each folder keeps an index of its children's file names, so that adding to a folder of n children
     // costs no scan of them; it is rebuilt when the folder or a member's name changed behind it.
