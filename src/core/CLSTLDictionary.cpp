@@ -7,7 +7,7 @@
 #include "core/CLUTF8Utilities.h"
 
 #include <algorithm>
-#include <limits>
+#include <mutex>
 
 namespace {
 
@@ -35,6 +35,12 @@ uint32_t _stringHash(CLString* string) {
     hash *= 0xff51afd7ed558ccdULL;
     hash ^= hash >> 33;
     return static_cast<uint32_t>(hash);
+}
+
+// Locks of the ordering, shared by dictionaries at distinct addresses.
+std::mutex& _orderingLock(const void* dictionary) {
+    static std::mutex locks[64];
+    return locks[(reinterpret_cast<uintptr_t>(dictionary) >> 6) % 64];
 }
 
 void _release(dictobj_t& entry) {
@@ -102,6 +108,7 @@ void CLSTLDictionary::removeObjectForKey(CLObject* key) {
     const size_t place = static_cast<size_t>(found - _entries.data());
     // The entry leaves the dictionary before its key and object are released, which may run any code.
     dictobj_t entry = *found;
+    --_count;
     if (_keepSorted) {
         _entries.erase(_entries.begin() + static_cast<std::ptrdiff_t>(place));
         _sorted = _entries.size();
@@ -117,6 +124,7 @@ void CLSTLDictionary::removeObjectForKey(CLObject* key) {
             --_removed;
         }
         _sorted = std::min(_sorted, _entries.size());
+        _noteOrder();
         if (_removed > 0 && _removed * 2 >= _entries.size())
             _order();
     }
@@ -148,7 +156,9 @@ void CLSTLDictionary::removeAllObjects() {
     _index.clear();
     _sorted = 0;
     _removed = 0;
+    _count = 0;
     _keepSorted = false;
+    _ordered.store(true, std::memory_order_relaxed);
     for (dictobj_t& entry : entries)
         _release(entry);
 }
@@ -168,10 +178,16 @@ dictobj_t* CLSTLDictionary::_find(CLObject* key) {
         auto found = std::lower_bound(_entries.begin(), _entries.end(), probe);
         return found != _entries.end() && !(probe < *found) ? &*found : nullptr;
     }
-    const size_t place = _index.find(_stringHash(string), [this, key](size_t candidate) {
-        return _entries[candidate]._key->compare(key) == CLOrderedSame;
-    });
-    return place == CLHashIndex::npos ? nullptr : &_entries[place];
+    const uint32_t hash = _stringHash(string);
+    auto search = [&] {
+        const size_t place = _index.find(
+            hash, [this, key](size_t candidate) { return _entries[candidate]._key->compare(key) == CLOrderedSame; });
+        return place == CLHashIndex::npos ? nullptr : &_entries[place];
+    };
+    if (_ordered.load(std::memory_order_acquire))
+        return search();
+    std::lock_guard<std::mutex> lock(_orderingLock(this));
+    return search();
 }
 
 void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
@@ -193,6 +209,7 @@ void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
             auto place = std::lower_bound(_entries.begin(), _entries.end(), entry);
             _entries.insert(place, entry);
             _sorted = _entries.size();
+            ++_count;
             return;
         }
         CL_PARAMETER_ASSERT(_entries.size() < CLHashIndex::kMaxPlaces, "count < 2^32 - 1");
@@ -204,10 +221,19 @@ void CLSTLDictionary::_store(CLObject* object, CLObject* key, bool shared) {
         throw;
     }
     _index.insert(entry._hash, _entries.size() - 1);
+    ++_count;
+    _noteOrder();
+}
+
+void CLSTLDictionary::_noteOrder() {
+    _ordered.store(_keepSorted || (_removed == 0 && _sorted == _entries.size()), std::memory_order_relaxed);
 }
 
 void CLSTLDictionary::_order() {
-    if (_keepSorted || (_removed == 0 && _sorted == _entries.size()))
+    if (_ordered.load(std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock(_orderingLock(this));
+    if (_ordered.load(std::memory_order_relaxed))
         return;
     if (_removed > 0) {
         // Compacted in place, so the sorted part stays sorted and in front.
@@ -230,6 +256,7 @@ void CLSTLDictionary::_order() {
         _sorted = _entries.size();
     }
     _rehash(_entries.size());
+    _ordered.store(true, std::memory_order_release);
 }
 
 void CLSTLDictionary::_reserve(size_t count) {

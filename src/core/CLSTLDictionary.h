@@ -4,6 +4,7 @@
 #include "core/CLMutableDictionary.h"
 
 #include <cstddef>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -21,13 +22,15 @@ struct dictobj_t {
 // While every key is a string, entries are appended unsorted and found through a hash of their characters;
 // they are sorted (the new ones merged into the sorted rest) only when an operation needs key order, so adding
 // costs the same at any size. A dictionary holding any other key keeps its entries sorted and searches them.
+// As with any dictionary, threads may read one at once while none changes it: the ordering a read may do is
+// made under a lock, and searches wait for it while the entries are not in order.
 class CLSTLDictionary : public CLMutableDictionary {
 public:
     CLSTLDictionary() = default;
     ~CLSTLDictionary() override;
 
     CLMutableDictionary* initWithCapacity(size_t capacity) override;
-    uint32_t count() override { return static_cast<uint32_t>(_entries.size() - _removed); }
+    uint32_t count() override { return static_cast<uint32_t>(_count); }
     CLEnumerator* keyEnumerator() override;
     CLObject* objectForKey(CLObject* key) override;
     CLMutableArray* allKeys() override;
@@ -49,6 +52,8 @@ private:
     void _store(CLObject* object, CLObject* key, bool shared);
     // Entries compact and in key order, the index (if any) matching their places.
     void _order();
+    // After a change: whether the entries are still in order.
+    void _noteOrder();
     // Room for `count` entries.
     void _reserve(size_t count);
     // A new index for `count` entries, of the entries there are.
@@ -57,6 +62,10 @@ private:
     void _becomeSorted();
 
     std::vector<dictobj_t> _entries;
+    // Entries held, changed only by changes (never by ordering), so counting needs no lock.
+    size_t _count = 0;
+    // Whether the entries are compact and in key order; only then are they read without the ordering lock.
+    std::atomic<bool> _ordered{true};
     // Entries [0, _sorted) are in key order (removed ones aside); the rest in order of addition.
     size_t _sorted = 0;
     // Removed entries still in _entries.
