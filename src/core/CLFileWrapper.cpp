@@ -103,11 +103,7 @@ public:
     void reserve(size_t count) {
         if (count > m_entries.capacity())
             m_entries.reserve(std::max(count, m_entries.capacity() * 2));
-        if (!m_index.needsRoomFor(count))
-            return;
-        m_index.reset(count);
-        for (size_t i = 0; i < m_entries.size(); ++i)
-            m_index.insert(m_entries[i].hash, i);
+        m_index.reserve(count);
     }
 
     void add(CLString* key, CLFileWrapper* child) {

@@ -2,11 +2,25 @@
 
 #include "core/CLException.h"
 
-void CLHashIndex::reset(size_t count) {
+size_t CLHashIndex::_capacityFor(size_t count) {
     size_t capacity = 8;
     while (capacity < count * 2)
         capacity *= 2;
-    _slots.assign(capacity, 0);
+    return capacity;
+}
+
+void CLHashIndex::reset(size_t count) {
+    _slots.assign(_capacityFor(count), 0);
+}
+
+void CLHashIndex::reserve(size_t count) {
+    if (!_needsRoomFor(count))
+        return;
+    std::vector<uint64_t> old(_capacityFor(count), 0);
+    old.swap(_slots);
+    for (uint64_t slot : old)
+        if (slot)
+            _place(slot);
 }
 
 void CLHashIndex::clear() {
@@ -15,11 +29,15 @@ void CLHashIndex::clear() {
 
 void CLHashIndex::insert(uint32_t hash, size_t place) {
     CL_PARAMETER_ASSERT(place < kMaxPlaces, "place < 2^32 - 1");
+    _place(_slot(hash, place));
+}
+
+void CLHashIndex::_place(uint64_t slot) {
     const size_t mask = _slots.size() - 1;
-    size_t i = hash & mask;
+    size_t i = _hashOf(slot) & mask;
     while (_slots[i])
         i = (i + 1) & mask;
-    _slots[i] = _slot(hash, place);
+    _slots[i] = slot;
 }
 
 size_t CLHashIndex::_slotOf(uint32_t hash, size_t place) const {

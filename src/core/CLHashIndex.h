@@ -16,8 +16,9 @@ public:
     // Empty, with room for `count` places.
     void reset(size_t count);
     void clear();
-    // Whether `count` places need a larger index (reset, then insert them again).
-    bool needsRoomFor(size_t count) const { return count * 2 > _slots.size(); }
+    // Room for `count` places, keeping those there are (moved in the order of their slots, so the larger index
+    // is written nearly in sequence).
+    void reserve(size_t count);
     void insert(uint32_t hash, size_t place);
     void erase(uint32_t hash, size_t place);
     // The place of an entry that moved in the owner's container.
@@ -48,6 +49,9 @@ private:
     static uint64_t _slot(uint32_t hash, size_t place) {
         return (static_cast<uint64_t>(hash) << 32) | static_cast<uint64_t>(place + 1);
     }
+    static size_t _capacityFor(size_t count);
+    bool _needsRoomFor(size_t count) const { return count * 2 > _slots.size(); }
+    void _place(uint64_t slot);
     // The slot holding exactly that hash and place.
     size_t _slotOf(uint32_t hash, size_t place) const;
 

@@ -263,8 +263,8 @@ void CLSTLDictionary::_reserve(size_t count) {
     // Grown at least twofold, so that reserving for each of many small additions stays linear in all.
     if (count + _removed > _entries.capacity())
         _entries.reserve(std::max(count + _removed, _entries.capacity() * 2));
-    if (!_keepSorted && _index.needsRoomFor(count))
-        _rehash(count);
+    if (!_keepSorted)
+        _index.reserve(count);
 }
 
 void CLSTLDictionary::_rehash(size_t count) {
