@@ -77,6 +77,7 @@ void BM_FileWrapperAddFilesToOneFolder(benchmark::State& state) {
 // Both sizes are timed after a warm-up: the first 100,000 adds of a process also pay the kernel for the heap's
 // fresh pages, which the smaller size, run many times, pays only once.
 BENCHMARK(BM_FileWrapperAddFilesToOneFolder)
+    ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
     ->MinWarmUpTime(1.0)

@@ -4,12 +4,15 @@
 #include "core/CLException.h"
 #include "core/CLFileHandle.h"
 #include "core/CLFileManager.h"
+#include "core/CLHashIndex.h"
 #include "core/CLMutableArray.h"
 #include "core/CLMutableData.h"
 #include "core/CLMutableDictionary.h"
 #include "core/CLNumber.h"
+#include "core/CLSTLDictionary.h"
 #include "core/CLString.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -81,125 +84,80 @@ std::string_view _textOf(CLString* name) {
     return name ? std::string_view(name->UTF8String()) : std::string_view();
 }
 
-// Children by a text (a file name or a key) in one open-addressed array: no allocation per entry, so adding to a
-// folder costs the same at any size. Texts are retained; several children may share one text.
+uint32_t _hashOf(std::string_view text) {
+    const size_t hash = std::hash<std::string_view>()(text);
+    return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
+}
+
+// Children by file name, each with the key it is held under: no allocation per entry, so adding to a folder
+// costs the same at any size. Nothing is retained: the table is used only while the folder and its members' names
+// are as they were when it was filled (see NameIndex).
 class ChildTable {
 public:
     struct Entry {
-        size_t hash = 0;
-        CLString* text = nullptr;
-        CLString* key = nullptr;
-        CLFileWrapper* child = nullptr;
+        CLString* key;
+        CLFileWrapper* child;
+        uint32_t hash;
     };
 
-    ChildTable() = default;
-    ChildTable(const ChildTable&) = delete;
-    ChildTable& operator=(const ChildTable&) = delete;
-    ~ChildTable() {
-        for (Entry& entry : m_slots)
-            if (entry.child)
-                release(entry);
-    }
-
     void reserve(size_t count) {
-        if (count * 2 <= m_slots.size())
-            return;
-        size_t capacity = 16;
-        while (capacity < count * 2)
-            capacity *= 2;
-        if (capacity > m_slots.size())
-            rehash(capacity);
+        if (count > m_entries.capacity())
+            m_entries.reserve(std::max(count, m_entries.capacity() * 2));
+        m_index.reserve(count);
     }
 
-    void add(CLString* text, CLString* key, CLFileWrapper* child) {
-        reserve(m_count + 1);
-        Entry entry{std::hash<std::string_view>()(_textOf(text)), text ? text->retain() : nullptr,
-                    key ? key->retain() : nullptr, child};
-        place(entry);
-        ++m_count;
+    void add(CLString* key, CLFileWrapper* child) {
+        reserve(m_entries.size() + 1);
+        m_entries.push_back(Entry{key, child, _hashOf(_textOf(child->filename()))});
+        m_index.insert(m_entries.back().hash, m_entries.size() - 1);
     }
 
-    // Calls the visitor with every entry of that text.
-    template <typename Visit> void forEach(CLString* text, Visit visit) const {
-        if (m_slots.empty())
-            return;
-        const std::string_view wanted = _textOf(text);
-        const size_t hash = std::hash<std::string_view>()(wanted), mask = m_slots.size() - 1;
-        for (size_t i = hash & mask; m_slots[i].child; i = (i + 1) & mask)
-            if (m_slots[i].hash == hash && _textOf(m_slots[i].text) == wanted)
-                visit(m_slots[i]);
+    // Calls the visitor with every entry of that file name.
+    template <typename Visit> void forEach(CLString* name, Visit visit) const {
+        const std::string_view wanted = _textOf(name);
+        m_index.forEach(_hashOf(wanted), [&](size_t place) {
+            if (_textOf(m_entries[place].child->filename()) == wanted)
+                visit(m_entries[place]);
+        });
     }
 
-    void remove(CLString* text, CLFileWrapper* child) {
-        if (m_slots.empty())
+    void remove(CLFileWrapper* child) {
+        const uint32_t hash = _hashOf(_textOf(child->filename()));
+        const size_t place = m_index.find(hash, [&](size_t candidate) { return m_entries[candidate].child == child; });
+        if (place == CLHashIndex::npos)
             return;
-        const std::string_view wanted = _textOf(text);
-        const size_t hash = std::hash<std::string_view>()(wanted), mask = m_slots.size() - 1;
-        size_t i = hash & mask;
-        for (; m_slots[i].child; i = (i + 1) & mask)
-            if (m_slots[i].child == child && m_slots[i].hash == hash && _textOf(m_slots[i].text) == wanted)
-                break;
-        if (!m_slots[i].child)
-            return;
-        release(m_slots[i]);
-        m_slots[i] = Entry();
-        --m_count;
-        // Entries after the hole move back to where their search would stop too early otherwise.
-        for (size_t next = (i + 1) & mask; m_slots[next].child; next = (next + 1) & mask) {
-            const size_t home = m_slots[next].hash & mask;
-            if (((next - home) & mask) >= ((next - i) & mask)) {
-                m_slots[i] = m_slots[next];
-                m_slots[next] = Entry();
-                i = next;
-            }
+        m_index.erase(hash, place);
+        // The last entry fills the hole.
+        const size_t last = m_entries.size() - 1;
+        if (place != last) {
+            m_index.move(m_entries[last].hash, last, place);
+            m_entries[place] = m_entries[last];
         }
+        m_entries.pop_back();
     }
 
 private:
-    static void release(Entry& entry) {
-        CLRelease(entry.text);
-        CLRelease(entry.key);
-    }
-    void place(const Entry& entry) {
-        const size_t mask = m_slots.size() - 1;
-        size_t i = entry.hash & mask;
-        while (m_slots[i].child)
-            i = (i + 1) & mask;
-        m_slots[i] = entry;
-    }
-    void rehash(size_t capacity) {
-        std::vector<Entry> old(capacity);
-        old.swap(m_slots);
-        for (const Entry& entry : old)
-            if (entry.child)
-                place(entry);
-    }
-
-    std::vector<Entry> m_slots;
-    size_t m_count = 0;
+    std::vector<Entry> m_entries;
+    CLHashIndex m_index;
 };
 
 } // namespace
 
 struct CLFileWrapper::NameIndex {
-    // File name → (key, child), and key → child: one entry per child each.
+    // File name → (key, child) of the children whose file name is not their key; the others are found through
+    // the folder's dictionary itself, so a folder of distinct names keeps no entry here.
     ChildTable names;
-    ChildTable keys;
-    CLMutableDictionary* docs = nullptr;
-    size_t count = 0;
+    // The folder and its state when the index was made: any change to it since, or a member's renaming, makes
+    // the index stale (its entries then may name children and keys gone since).
+    CLSTLDictionary* docs = nullptr;
+    uint64_t mutations = 0;
     uint64_t renames = 0;
 
     bool isCurrent(CLMutableDictionary* folder) const {
-        return docs == folder && count == folder->count() && renames == s_memberRenames.load();
-    }
-    void add(CLString* key, CLFileWrapper* child) {
-        names.add(child->filename(), key, child);
-        keys.add(key, nullptr, child);
-    }
-    CLFileWrapper* childForKey(CLString* key) const {
-        CLFileWrapper* found = nullptr;
-        keys.forEach(key, [&found](const ChildTable::Entry& entry) { found = entry.child; });
-        return found;
+        return docs && docs == folder && mutations == docs->mutations() && renames == s_memberRenames.load();
+    }    void add(CLString* key, CLFileWrapper* child) {
+        if (_textOf(child->filename()) != _textOf(key))
+            names.add(key, child);
     }
 };
 
@@ -357,6 +315,8 @@ bool CLFileWrapper::updateFromPath(cl_string path) {
     CLRelease(_deferredPath);
     CLRelease(_contents);
     CLRelease(_docs);
+    delete _names;
+    _names = nullptr;
     CLRelease(_filename);
     _filename = source->lastPathComponent()->copy();
     try {
@@ -390,9 +350,12 @@ CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
     const size_t count = _docs->count();
     _docs->setObjectForKey(child, key);
     child->_isMember = true;
-    if (indexed && _docs->count() == count + 1) {
-        _names->add(key, child);
-        _names->count = _docs->count();
+    if (indexed) {
+        // A new entry joins the index under the dictionary's own copy of the key; otherwise the child was
+        // already there under that key.
+        if (_docs->count() == count + 1)
+            _names->add(static_cast<CLString*>(_names->docs->storedKey(key)), child);
+        _names->mutations = _names->docs->mutations();
     }
     return key;
 }
@@ -410,19 +373,11 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
         key = static_cast<CLString*>(keys->objectAtIndex(0));
     }
     const bool indexed = _names && _names->isCurrent(_docs);
-    const size_t count = _docs->count();
-    if (indexed) {
-        // Before the removal, which may release the child and the key.
-        _names->names.remove(child->filename(), child);
-        _names->keys.remove(key, child);
-    }
+    if (indexed)
+        _names->names.remove(child);
     _docs->removeObjectForKey(key);
-    if (!indexed)
-        return;
-    if (_docs->count() + 1 == count)
-        _names->count = _docs->count();
-    else
-        _names->docs = nullptr;
+    if (indexed)
+        _names->mutations = _names->docs->mutations();
 }
 
 CLMutableDictionary* CLFileWrapper::fileWrappers() {
@@ -437,8 +392,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     CLString* name = child->preferredFilename();
     if (!name)
         name = CLString::string();
-    NameIndex& index = _index();
-    CLObject* holder = index.childForKey(name);
+    CLObject* holder = _docs->objectForKey(name);
     if (!holder || holder == child)
         return name;
     CLString* stem = name->stringByDeletingPathExtension();
@@ -446,7 +400,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     for (int n = 1;; ++n) {
         CLString* candidate =
             CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
-        holder = index.childForKey(candidate);
+        holder = _docs->objectForKey(candidate);
         if (!holder || holder == child)
             return candidate;
     }
@@ -511,8 +465,6 @@ CLFileWrapper::NameIndex& CLFileWrapper::_index() {
     _names = new NameIndex();
     CLMutableArray* keys = _docs->allKeys();
     CLMutableArray* values = _docs->allValues();
-    _names->names.reserve(keys->count());
-    _names->keys.reserve(keys->count());
     for (size_t i = 0; i < keys->count(); ++i) {
         auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
         auto* child = dynamic_cast<CLFileWrapper*>(values->objectAtIndex(i));
@@ -521,8 +473,9 @@ CLFileWrapper::NameIndex& CLFileWrapper::_index() {
         child->_isMember = true;
         _names->add(key, child);
     }
-    _names->docs = _docs;
-    _names->count = _docs->count();
+    // A folder of another dictionary class gets an index that is never current: it is searched afresh.
+    _names->docs = dynamic_cast<CLSTLDictionary*>(_docs);
+    _names->mutations = _names->docs ? _names->docs->mutations() : 0;
     _names->renames = s_memberRenames.load();
     return *_names;
 }
@@ -533,13 +486,17 @@ CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
     // Of several children with one name, the one whose key sorts first.
     CLFileWrapper* first = nullptr;
     const char* firstKey = nullptr;
-    _index().names.forEach(name, [&](const ChildTable::Entry& entry) {
-        const char* key = entry.key ? entry.key->UTF8String() : "";
-        if (!first || std::strcmp(key, firstKey) < 0) {
-            first = entry.child;
-            firstKey = key;
+    auto consider = [&](CLString* key, CLFileWrapper* child) {
+        const char* text = key ? key->UTF8String() : "";
+        if (!first || std::strcmp(text, firstKey) < 0) {
+            first = child;
+            firstKey = text;
         }
-    });
+    };
+    const std::string_view wanted = _textOf(name);
+    if (auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name)); child && _textOf(child->filename()) == wanted)
+        consider(child->filename(), child);
+    _index().names.forEach(name, [&](const ChildTable::Entry& entry) { consider(entry.key, entry.child); });
     return first;
 }
 
@@ -580,21 +537,25 @@ CLMutableArray* CLFileWrapper::lookupUsingSuffix(cl_string suffix) {
 CLFileWrapper* CLFileWrapper::addDirectoryWrapperAtPath(cl_string path) {
     if (!isDirectory())
         return this;
-    CLMutableArray* components = _relativeComponents(path);
+    CLString* text = path.clString();
+    // A single name, as a packaging loop passes for each of its files, needs no splitting.
+    if (text->length() > 0 && !std::strpbrk(text->UTF8String(), "/\\"))
+        return _addDirectoryNamed(text);
+    CLMutableArray* components = _relativeComponents(text);
     CLFileWrapper* current = this;
-    for (size_t i = 0; i < components->count(); ++i) {
-        auto* component = static_cast<CLString*>(components->objectAtIndex(i));
-        CLFileWrapper* child = current->lookupFilename(component);
-        if (!child) {
-            child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
-            child->setPreferredFilename(component);
-            current->addFileWrapper(child);
-        }
-        if (!child->isDirectory())
-            return nullptr;
-        current = child;
-    }
+    for (size_t i = 0; current && i < components->count(); ++i)
+        current = current->_addDirectoryNamed(static_cast<CLString*>(components->objectAtIndex(i)));
     return current;
+}
+
+CLFileWrapper* CLFileWrapper::_addDirectoryNamed(CLString* name) {
+    CLFileWrapper* child = lookupFilename(name);
+    if (!child) {
+        child = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        child->setPreferredFilename(name);
+        addFileWrapper(child);
+    }
+    return child->isDirectory() ? child : nullptr;
 }
 
 CLFileWrapper* CLFileWrapper::addFileWrapperAtPath(cl_string path) {

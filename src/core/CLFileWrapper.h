@@ -80,9 +80,12 @@ private:
     // The child of that file name that comes first in key order, through the name index.
     CLFileWrapper* _childNamed(CLString* name);
     void _setNameKeepingIndex(CLString*& slot, cl_string name);
+    // The child folder of that name, added when there is none; null when a regular file has the name.
+    CLFileWrapper* _addDirectoryNamed(CLString* name);
 
-    // Each folder keeps an index of its children's file names, so that adding to a folder of n children
-    // costs no scan of them; it is rebuilt when the folder or a member's name changed behind it.
+    // Each folder keeps an index of its children's file names (of those not named as their keys; the others are
+    // found through the folder's dictionary), so that adding to a folder of n children costs no scan of them;
+    // it is rebuilt when the folder changed behind it or a member was renamed.
     NameIndex* _names = nullptr;
     // Set once the wrapper is held by a folder: only then does its renaming make indexes stale.
     bool _isMember = false;

@@ -167,3 +167,22 @@ TEST_F(FileWrapperTest, NameLookupsFollowAddsRemovalsAndRenames) {
     root->removeAllFileWrappers();
     EXPECT_EQ(root->lookupFilename("f8.xml"), nullptr);
 }
+
+TEST_F(FileWrapperTest, AFolderChangedThroughItsDictionaryIsSearchedAfresh) {
+    CLFileWrapper* root = directory();
+    root->addFileWrapper(regularFile("a.xml", "a"));
+    CLFileWrapper* aliased = regularFile("x.xml", "x");
+    root->fileWrappers()->setObjectForKey(aliased, str("k.xml"));
+    EXPECT_EQ(root->lookupFilename("x.xml"), aliased);
+
+    // Replaced under the same keys, so the folder keeps its count: lookups follow the new members.
+    CLFileWrapper* newA = regularFile("a.xml", "new");
+    CLFileWrapper* other = regularFile("y.xml", "y");
+    root->fileWrappers()->setObjectForKey(newA, str("a.xml"));
+    root->fileWrappers()->setObjectForKey(other, str("k.xml"));
+    EXPECT_EQ(root->lookupFilename("a.xml"), newA);
+    EXPECT_EQ(root->lookupFilename("x.xml"), nullptr);
+    EXPECT_EQ(root->lookupFilename("y.xml"), other);
+    EXPECT_EQ(root->addFileWrapperAtPath("y.xml"), other);
+    EXPECT_EQ(root->fileWrappers()->count(), 2u);
+}
