@@ -461,6 +461,16 @@ QXIconsPopoverController::~QXIconsPopoverController() {
     m_iconsInspector->setController(nullptr);
 }
 
+void QXIconsPopoverController::popoverDidShow(platform::Popover&) {
+    if (!m_iconsInspector->selection() && m_controller)
+        m_iconsInspector->setSelection(m_controller->selection());
+}
+
+void QXIconsPopoverController::popoverDidClose(platform::Popover& popover) {
+    QXPopoverController::popoverDidClose(popover);
+    m_iconsInspector->setSelection(nullptr);
+}
+
 void QXIconsPopoverController::selectionChanged() {
     auto current = m_controller ? m_controller->selection() : nullptr;
     auto shown = m_iconsInspector->selection();

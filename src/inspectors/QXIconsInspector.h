@@ -97,6 +97,10 @@ public:
     ~QXIconsPopoverController() override;
     const std::shared_ptr<QXIconsInspector>& iconsInspector() const { return m_iconsInspector; }
     void selectionChanged();
+    // Shown without a selection of its own (from the toolbar or a key), the grid acts on the window's selection;
+    // closed, it keeps none.
+    void popoverDidShow(platform::Popover& popover) override;
+    void popoverDidClose(platform::Popover& popover) override;
 
 private:
     std::shared_ptr<QXIconsInspector> m_iconsInspector;

@@ -2,7 +2,10 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=accessibility-session.sh): the map of a real window read through the
 # desktop's accessibility service (AT-SPI), as a screen reader reads it. The map and its root branch are found
 # in the tree, a main branch and then the root are pressed through their accessible action, each becoming the
-# only selected branch, as the mirrored selected state shows.
+# only selected branch, as the mirrored selected state shows. The media library opens from its key; once a category
+# is clicked its thumbnails are read by name and one is pressed, becoming the only selected one. A main branch is
+# pressed again, the toolbar's icons button opens the marker buttons, and pressing one sets that marker on the branch
+# (as the saved document shows).
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
@@ -27,5 +30,34 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "
 /usr/bin/python3 "$here/atspi-map.py" check plexmora || fail "the map is not in the accessible tree"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" || fail "pressing a main branch"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "pressing the root branch"
+
+# The media library opens with no category chosen, so its grid is empty: the first category ("Clip Art") is clicked
+# in the outline above the grid (its first row lies just below the top of the outline's 220-point pane, which ends a
+# 9-point divider above the grid).
+xdotool key ctrl+alt+m
+library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"
+set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Grid) || fail "no thumbnail grid"
+xdotool mousemove --window "$library" $(($1 + 60)) $(($2 - 220)) click 1
+/usr/bin/python3 "$here/atspi-map.py" grid plexmora || fail "the media library's thumbnails"
+
+# Marker buttons: a main branch selected, the icons button of the toolbar opens them; one pressed sets its marker.
+branch=$(/usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p")
+[ -n "$branch" ] || fail "pressing a main branch again"
+/usr/bin/python3 "$here/atspi-map.py" activate plexmora QXIcons || fail "the icons button"
+/usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "pressing a marker button"
+stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+sleep 1.1
+xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
+i=0
+while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+/usr/bin/python3 - "$work/welcome.zvd" "$branch" <<'EOF_PY' || fail "the marker is not on the branch $branch"
+import sys, zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+branch = [b for b in root.iter("branch") if b.findtext("title") == sys.argv[2]]
+icons = [i.get("name") for i in branch[0].findall("icon")] if branch else []
+print("icons of", repr(sys.argv[2]), icons)
+sys.exit(0 if icons else 1)
+EOF_PY
 
 echo "PASS"

@@ -5,6 +5,11 @@
 #                                   and waits until it, and no other branch, is selected
 #   atspi-map.py grid APP           waits for the media library's thumbnail grid ("Grid"), prints its items' names,
 #                                   presses the second item and waits until it alone is selected
+#   atspi-map.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the first element named NAME, in its window
+#   atspi-map.py activate APP NAME  performs the action of the first element named or described as NAME (a
+#                                   toolbar button) once it is enabled
+#   atspi-map.py marker APP TITLE   waits for the marker button TITLE among the groups of markers, checks its
+#                                   place and presses it
 import sys
 import time
 
@@ -90,11 +95,60 @@ def check_grid(app):
     print("selected thumbnail:", repr(title))
 
 
+def enabled(node):
+    states = node.get_state_set()
+    return states.contains(Atspi.StateType.ENABLED) or states.contains(Atspi.StateType.SENSITIVE)
+
+
+def named(app, name):
+    return wait_for(lambda: [n for n in elements(app) if n.get_name() == name], "nothing named %r" % name)[0]
+
+
+def activate(app, name):
+    def enabled_ones():
+        return [n for n in elements(app)
+                if name in (n.get_name(), n.get_description()) and n.get_n_actions() > 0 and enabled(n)]
+
+    target = wait_for(enabled_ones, "no enabled %r to activate" % name)[0]
+    target.do_action(0)
+    print("activated:", repr(name))
+
+
+def press_marker(app, title):
+    def markers():
+        return [n for n in elements(app) if n.get_name() == title and n.get_description() == "button"
+                and n.get_parent() is not None and n.get_parent().get_description() == "group"]
+
+    marker = wait_for(markers, "no marker button %r in a group" % title)[0]
+    group = marker.get_parent()
+    names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
+    print("marker group:", names)
+    print("marker:", marker.get_role_name(), repr(marker.get_name()))
+    if marker.get_role() != Atspi.Role.PUSH_BUTTON:
+        sys.exit("FAIL: the marker is not a button")
+    extents = marker.get_extents(Atspi.CoordType.WINDOW)
+    if extents.width <= 0 or extents.height <= 0:
+        sys.exit("FAIL: the marker has no extent")
+    wait_for(lambda: enabled(markers()[0]) if markers() else False, "the marker %r is not enabled" % title)
+    markers()[0].do_action(0)
+    print("pressed marker:", repr(title))
+
+
 def main():
     Atspi.init()
     command, app = sys.argv[1], sys.argv[2]
     if command == "grid":
         check_grid(app)
+        return
+    if command == "extents":
+        extents = named(app, sys.argv[3]).get_extents(Atspi.CoordType.WINDOW)
+        print(extents.x, extents.y, extents.width, extents.height)
+        return
+    if command == "activate":
+        activate(app, sys.argv[3])
+        return
+    if command == "marker":
+        press_marker(app, sys.argv[3])
         return
     if command == "check":
         area = wait_for(lambda: [n for n in elements(app) if n.get_name() == "Mind Map"], "no map in the tree")[0]

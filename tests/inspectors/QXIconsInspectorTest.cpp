@@ -3,10 +3,11 @@
 
 #include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXInspectorView.h"
-#include "model/QXDocumentIconsStorage.h"
 #include "model/QXCommentNode.h"
+#include "model/QXDocumentIconsStorage.h"
 #include "model/QXFilterNode.h"
 #include "model/QXLegendNode.h"
+#include "platform/UITestSupport.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Matrix.h"
@@ -51,7 +52,9 @@ protected:
         return size_t(std::find(groups.begin(), groups.end(), group) - groups.begin());
     }
     platform::Matrix& matrixOf(const std::string& group) { return *inspector->groupControls().at(groupIndex(group)); }
-    State stateOf(const std::string& group, int64_t index) { return matrixOf(group).cells().at(size_t(index))->state(); }
+    State stateOf(const std::string& group, int64_t index) {
+        return matrixOf(group).cells().at(size_t(index))->state();
+    }
     // A click on a cell as the highlight-mode matrix makes it: the cell takes its next state, then the action.
     void click(const std::string& group, int64_t index) {
         auto& matrix = matrixOf(group);
@@ -165,5 +168,86 @@ TEST_F(QXIconsInspectorTest, PopoverClosesWhenTheSelectionMovesAway) {
     this->window.select(QXSelection::selectionWithNode(b));
     platform::RunLoop::main().runUntilIdle();
     EXPECT_FALSE(popover->isActive());
+    window->orderOut();
+}
+
+TEST_F(QXIconsInspectorTest, MarkerButtonsOfThePopoverAreReadAndPressedAsAClickSetsThem) {
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+    window->orderFront();
+    auto popover = std::make_shared<QXIconsPopoverController>(&this->window);
+    this->window.currentSelection = QXSelection::selectionWithNode(a);
+    auto icons = popover->iconsInspector();
+    icons->setSelection(this->window.currentSelection);
+    popover->showWithPositioningView(*window->contentView());
+    ASSERT_TRUE(popover->popover() && popover->popover()->window());
+    platform::Window& shown = *popover->popover()->window();
+    const auto groups = icons->groups();
+    // The first group of titled markers (recent ones come first, and may be none yet); blank cells fill its rows.
+    size_t titled = 0;
+    while (titled < groups.size() && (icons->namesForGroup(groups[titled]).empty() ||
+                                      storage->toolTipForName(icons->namesForGroup(groups[titled]).front()).empty()))
+        ++titled;
+    ASSERT_LT(titled, icons->groupControls().size());
+    const auto names = icons->namesForGroup(groups[titled]);
+    ASSERT_GE(names.size(), 2u);
+    // The grids are built again when the branches change.
+    auto matrix = [&]() -> platform::Matrix& { return *icons->groupControls().at(titled); };
+
+    // The popover's tree holds the group as a group of its marker buttons, titled by their tool tips.
+    EXPECT_FALSE(matrix().accessibilityIsIgnored());
+    auto buttons = matrix().accessibilityChildElements();
+    ASSERT_EQ(buttons.size(), names.size());
+    ASSERT_LT(names.size(), matrix().cells().size());
+    for (size_t k = 0; k < names.size(); ++k) {
+        const std::string title = storage->toolTipForName(names[k]);
+        EXPECT_FALSE(title.empty()) << names[k];
+        EXPECT_EQ(buttons[k]->accessibilityAttributeValue(platform::AccessibilityTitleAttribute).stringValue(), title);
+        EXPECT_EQ(buttons[k]->accessibilityParentElement(), &matrix());
+        EXPECT_NE(platform::AccessibilityTreeDescription(&shown).find("    AXButton \"" + title + "\" [button]\n"),
+                  std::string::npos)
+            << title;
+    }
+
+    // A click with the mouse sets the marker on the selected branch; so does a press through accessibility, and a
+    // second press takes it off.
+    const bool exclusive = storage->isExclusiveGroup(groups[titled]);
+    using Names = std::vector<std::string>;
+    const Names bothOn = exclusive ? Names{names[1]} : Names{names[0], names[1]};
+    const Names secondOff = exclusive ? Names{} : Names{names[0]};
+    const platform::Rect cell = matrix().convertRectToView(matrix().cellFrameAtRowColumn(0, 0), nullptr);
+    uitest::click(shown, {cell.midX(), cell.midY()});
+    EXPECT_EQ(a->icons(), std::vector<std::string>{names[0]});
+    matrix().accessibilityChildElements().at(1)->accessibilityPerformAction(platform::AccessibilityPressAction);
+    EXPECT_EQ(a->icons(), bothOn);
+    EXPECT_EQ(matrix().cells()[1]->state(), State::On);
+    matrix().accessibilityChildElements().at(1)->accessibilityPerformAction(platform::AccessibilityPressAction);
+    EXPECT_EQ(a->icons(), secondOff);
+    EXPECT_TRUE(b->icons().empty());
+    popover->close();
+    window->orderOut();
+}
+
+TEST_F(QXIconsInspectorTest, APopoverShownWithoutASelectionActsOnTheWindowsSelection) {
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+    window->orderFront();
+    auto popover = std::make_shared<QXIconsPopoverController>(&this->window);
+    auto icons = popover->iconsInspector();
+    auto markerEnabled = [&] {
+        for (const auto& cell : icons->groupControls().at(groupIndex("Marks"))->cells())
+            if (cell->tag() == 3)
+                return cell->isEnabled();
+        return false;
+    };
+    // As the toolbar's icons button shows it: no selection handed over.
+    for (const auto& branch : {a, b}) {
+        this->window.currentSelection = QXSelection::selectionWithNode(branch);
+        popover->showWithPositioningView(*window->contentView());
+        ASSERT_TRUE(icons->selection());
+        EXPECT_TRUE(icons->selection()->isEqual(this->window.currentSelection.get()));
+        EXPECT_TRUE(markerEnabled());
+        popover->close();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(icons->selection());
+    }
     window->orderOut();
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/TableColumn.h"
 #include "utilities/HSCustomButtonCell.h"
 #include "utilities/HSImageSetCell.h"
+#include "utilities/HSMatrix.h"
 #include "utilities/HSTableHeaderCell.h"
 #include "utilities/HSTableHeaderView.h"
 #include "utilities/QXTableView.h"
@@ -120,9 +121,8 @@ TEST_F(QXTableViewTest, TheChosenMenuItemActsOnTheClickedRow) {
     };
     auto target = std::make_shared<Target>();
     target->table = table.get();
-    target->setActionHandler("remove:", [t = target.get()](UserInterfaceItem*) {
-        t->removed.push_back(t->table->selectedRow());
-    });
+    target->setActionHandler("remove:",
+                             [t = target.get()](UserInterfaceItem*) { t->removed.push_back(t->table->selectedRow()); });
     auto menu = std::make_shared<Menu>();
     menu->addItemWithTitle("Open", "open:");
     menu->addItemWithTitle("Remove", "remove:")->setTarget(target);
@@ -321,8 +321,8 @@ TEST(HSCustomButtonCell, SpeaksItsTitleAsTitleValueAndValueDescription) {
     cell.setButtonType(ButtonType::Toggle);
     cell.setMarkerColor(Color::rgb(1, 0, 0));
     EXPECT_FALSE(cell.accessibilityIsIgnored());
-    for (const char* attribute : {AccessibilityTitleAttribute, AccessibilityValueAttribute,
-                                  AccessibilityValueDescriptionAttribute})
+    for (const char* attribute :
+         {AccessibilityTitleAttribute, AccessibilityValueAttribute, AccessibilityValueDescriptionAttribute})
         EXPECT_EQ(cell.accessibilityAttributeValue(attribute).stringValue(), "Priority 1") << attribute;
     EXPECT_EQ(cell.accessibilityRoleValue(), AccessibilityButtonRole);
     EXPECT_EQ(cell.accessibilityAttributeValue(AccessibilityRoleDescriptionAttribute).stringValue(), "button");
@@ -348,7 +348,8 @@ TEST(HSCustomButtonCell, SpeaksItsTitleAsTitleValueAndValueDescription) {
         bool enabled;
         ControlStateValue after;
         size_t sent;
-    } cases[] = {{true, ControlStateValue::On, 1}, {true, ControlStateValue::Off, 2}, {false, ControlStateValue::Off, 2}};
+    } cases[] = {
+        {true, ControlStateValue::On, 1}, {true, ControlStateValue::Off, 2}, {false, ControlStateValue::Off, 2}};
     for (const auto& c : cases) {
         cell.setEnabled(c.enabled);
         cell.accessibilityPerformAction(AccessibilityPressAction);
@@ -357,4 +358,76 @@ TEST(HSCustomButtonCell, SpeaksItsTitleAsTitleValueAndValueDescription) {
     }
     EXPECT_EQ(senders.front(), &cell);
     EXPECT_EQ(cell.accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue(), "Priority 1");
+}
+
+TEST(HSCustomButtonCell, MarkerButtonsOfAMatrixAreItsChildrenPlacedAndPressedThroughIt) {
+    auto window = std::make_shared<Window>(Rect{100, 200, 300, 200}, Window::Titled);
+    auto content = std::make_shared<View>(Rect{0, 0, 300, 200});
+    window->setContentView(content);
+    auto prototype = std::make_shared<HSCustomButtonCell>();
+    prototype->setButtonType(ButtonType::Toggle);
+    prototype->setAction("toggleIcon:");
+    auto matrix = std::make_shared<HSMatrix>(Rect{20, 30, 10, 10}, MatrixMode::Highlight, prototype, 2, 3);
+    matrix->setCellSize({24, 24});
+    matrix->setIntercellSpacing({4, 4});
+    matrix->sizeToCells();
+    content->addSubview(matrix);
+    const char* titles[] = {"Priority 1", "Priority 2", "Priority 3", "Done", "Half done", ""};
+    for (size_t k = 0; k < 6; ++k)
+        matrix->cells()[k]->setTitle(titles[k]);
+    matrix->cells()[4]->setEnabled(false);
+    auto target = std::make_shared<Responder>();
+    std::vector<UserInterfaceItem*> senders;
+    target->setActionHandler("toggleIcon:", [&](UserInterfaceItem* sender) { senders.push_back(sender); });
+    for (const auto& cell : matrix->cells())
+        cell->setTarget(target);
+
+    EXPECT_EQ(AccessibilityTreeDescription(window.get()), "AXWindow [window]\n"
+                                                          "  AXGroup [group]\n"
+                                                          "    AXButton \"Priority 1\" [button]\n"
+                                                          "    AXButton \"Priority 2\" [button]\n"
+                                                          "    AXButton \"Priority 3\" [button]\n"
+                                                          "    AXButton \"Done\" [button]\n"
+                                                          "    AXButton \"Half done\" [button]\n");
+    // Each button's parent is the matrix; it lies on the screen where the matrix draws it, and a hit test there
+    // finds it. The spacing between buttons and the blank cell that fills the row answer the matrix.
+    for (int64_t k = 0; k < 5; ++k) {
+        auto* cell = dynamic_cast<HSCustomButtonCell*>(matrix->cells()[size_t(k)].get());
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->accessibilityParentElement(), matrix.get());
+        const Rect onScreen = matrix->convertRectToScreen(matrix->cellFrameAtRowColumn(k / 3, k % 3));
+        EXPECT_EQ(cell->accessibilityAttributeValue(AccessibilityPositionAttribute).pointValue(), onScreen.origin) << k;
+        EXPECT_EQ(cell->accessibilityAttributeValue(AccessibilitySizeAttribute).sizeValue(), Size(24, 24)) << k;
+        EXPECT_EQ(window->accessibilityHitTest({onScreen.midX(), onScreen.midY()}), cell) << k;
+    }
+    for (const Rect& empty : {Rect{24, 0, 4, 24}, matrix->cellFrameAtRowColumn(1, 2)}) {
+        const Rect onScreen = matrix->convertRectToScreen(empty);
+        EXPECT_EQ(window->accessibilityHitTest({onScreen.midX(), onScreen.midY()}), matrix.get());
+    }
+
+    // A press is the matrix's click: the button turns on, becomes the selected cell, and the action comes from the
+    // matrix; a disabled button does nothing.
+    auto* second = dynamic_cast<AccessibilityElement*>(matrix->cells()[1].get());
+    second->accessibilityPerformAction(AccessibilityPressAction);
+    EXPECT_EQ(matrix->cells()[1]->state(), ControlStateValue::On);
+    EXPECT_EQ(matrix->selectedRow(), 0);
+    EXPECT_EQ(matrix->selectedColumn(), 1);
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders.front(), matrix.get());
+    dynamic_cast<AccessibilityElement*>(matrix->cells()[4].get())->accessibilityPerformAction(AccessibilityPressAction);
+    EXPECT_EQ(matrix->cells()[4]->state(), ControlStateValue::Off);
+    EXPECT_EQ(senders.size(), 1u);
+    // So is a click with the mouse.
+    const Rect done = matrix->convertRectToView(matrix->cellFrameAtRowColumn(1, 0), nullptr);
+    uitest::click(*window, {done.midX(), done.midY()});
+    EXPECT_EQ(matrix->cells()[3]->state(), ControlStateValue::On);
+    ASSERT_EQ(senders.size(), 2u);
+    EXPECT_EQ(senders.back(), matrix.get());
+
+    // A matrix of plain cells says nothing of itself.
+    auto plain =
+        std::make_shared<Matrix>(Rect{0, 100, 60, 20}, MatrixMode::Radio, std::make_shared<ButtonCell>("A"), 1, 2);
+    content->addSubview(plain);
+    EXPECT_TRUE(plain->accessibilityIsIgnored());
+    EXPECT_EQ(AccessibilityTreeDescription(window.get()).find("\"A\""), std::string::npos);
 }

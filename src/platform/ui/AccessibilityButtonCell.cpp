@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/Matrix.h"
 #include "platform/ui/View.h"
 
 namespace platform {
@@ -47,6 +48,14 @@ AccessibilityValue AccessibilityButtonCell::accessibilityAttributeValue(const st
     return {};
 }
 
+std::optional<Rect> AccessibilityButtonCell::accessibilityFrameInControlView() {
+    int64_t row = -1, column = -1;
+    if (auto* matrix = dynamic_cast<Matrix*>(accessibilityControlView());
+        matrix && matrix->getRowColumnOfCell(accessibilityButtonCell(), row, column))
+        return matrix->cellFrameAtRowColumn(row, column);
+    return std::nullopt;
+}
+
 bool AccessibilityButtonCell::accessibilitySendCellAction() {
     ButtonCell& cell = accessibilityButtonCell();
     if (cell.action().empty() || !cell.isEnabled())
@@ -59,6 +68,13 @@ void AccessibilityButtonCell::accessibilityPerformAction(const std::string& acti
     ButtonCell& cell = accessibilityButtonCell();
     if (action != AccessibilityPressAction || !cell.isEnabled())
         return;
+    int64_t row = -1, column = -1;
+    if (auto* matrix = dynamic_cast<Matrix*>(accessibilityControlView());
+        matrix && matrix->getRowColumnOfCell(cell, row, column)) {
+        if (matrix->isEnabled())
+            matrix->clickCell(row, column);
+        return;
+    }
     // What a click does: a cell that keeps its state moves to the next one first.
     if (cell.keepsState())
         cell.setNextState();

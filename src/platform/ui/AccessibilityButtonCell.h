@@ -14,7 +14,8 @@ class View;
 
 // What a button cell drawn by a control view answers by default: a button titled by the cell's title, its state
 // as value, enabled as the cell is, placed at its frame in the control view, pressed as a click presses it (the next
-// state for a cell that keeps one, then the cell's action sent to its target with the cell as sender). A cell class mixes this in beside its cell base and names itself.
+// state for a cell that keeps one, then the cell's action sent to its target with the cell as sender; in a matrix,
+// the matrix's click on the cell). A cell class mixes this in beside its cell base and names itself.
 class AccessibilityButtonCell : public AccessibilityElement {
 public:
     // The view that draws the cell; without one the cell has no parent, window or place.
@@ -29,8 +30,8 @@ public:
 
 protected:
     virtual ButtonCell& accessibilityButtonCell() = 0;
-    // The cell's frame in the control view's coordinates, when the view knows it.
-    virtual std::optional<Rect> accessibilityFrameInControlView() { return std::nullopt; }
+    // The cell's frame in the control view's coordinates, when the view knows it (a matrix does).
+    virtual std::optional<Rect> accessibilityFrameInControlView();
     // Sends the cell's action to its target with the cell as sender.
     bool accessibilitySendCellAction();
 

@@ -1,12 +1,14 @@
 #include "platform/ui/Matrix.h"
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Window.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -132,6 +134,16 @@ bool Matrix::getRowColumnForPoint(Point point, int64_t& row, int64_t& column) co
     return row < m_rows && column < m_columns && cellFrameAtRowColumn(row, column).contains(point);
 }
 
+bool Matrix::getRowColumnOfCell(const Cell& cell, int64_t& row, int64_t& column) const {
+    for (size_t i = 0; i < m_cells.size() && m_columns > 0; ++i)
+        if (m_cells[i].get() == &cell) {
+            row = int64_t(i) / m_columns;
+            column = int64_t(i) % m_columns;
+            return true;
+        }
+    return false;
+}
+
 void Matrix::mouseDown(const Event& event) {
     if (!isEnabled())
         return;
@@ -163,8 +175,9 @@ void Matrix::clickCell(int64_t row, int64_t column) {
     if (m_mode == MatrixMode::Highlight || m_mode == MatrixMode::Track)
         cell->setNextState();
     selectCellAtRowColumn(row, column);
+    // The matrix is the sender either way: receivers read the clicked cell as its selected cell.
     if (!cell->action().empty())
-        Application::shared().sendAction(cell->action(), cell->target().get(), cell.get());
+        sendAction(cell->action(), cell->target().get());
     else
         sendAction();
 }
@@ -241,6 +254,44 @@ void Matrix::drawRect(const Rect& dirtyRect) {
         controlLook::accent().setStroke();
         ring.stroke();
     }
+}
+
+AccessibilityElementList Matrix::accessibilityCells() {
+    AccessibilityElementList elements;
+    for (const auto& cell : m_cells) {
+        auto* element = dynamic_cast<AccessibilityElement*>(cell.get());
+        // A cell with neither title nor image fills a row and draws nothing: no button to speak of.
+        if (!element || (cell->title().empty() && !cell->image()))
+            continue;
+        if (auto* button = dynamic_cast<AccessibilityButtonCell*>(element);
+            button && button->accessibilityControlView() != this)
+            button->setAccessibilityControlView(weak_from_this());
+        elements.push_back(element);
+    }
+    return elements;
+}
+
+bool Matrix::accessibilityIsIgnored() {
+    return View::accessibilityIsIgnored() && accessibilityCells().empty();
+}
+
+AccessibilityValue Matrix::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == AccessibilityChildrenAttribute)
+        return AccessibilityUnignoredChildren(accessibilityCells());
+    return Control::accessibilityAttributeValue(attribute);
+}
+
+AccessibilityElement* Matrix::accessibilityHitTest(Point screenPoint) {
+    int64_t row = -1, column = -1;
+    if (getRowColumnForPoint(convertRectFromScreen({screenPoint, Size{}}).origin, row, column)) {
+        const auto cell = cellAtRowColumn(row, column);
+        const AccessibilityElementList elements = accessibilityCells();
+        auto* element = dynamic_cast<AccessibilityElement*>(cell.get());
+        if (element && std::find(elements.begin(), elements.end(), element) != elements.end())
+            if (AccessibilityElement* found = AccessibilityUnignoredAncestor(element))
+                return found;
+    }
+    return Control::accessibilityHitTest(screenPoint);
 }
 
 } // namespace platform

@@ -10,9 +10,10 @@ enum class MatrixMode { Radio, Highlight, List, Track };
 
 // A grid of cells made from a prototype, in rows from the top. In radio mode exactly one cell is on (or
 // none, when empty selection is allowed); in highlight mode a click toggles the cell's state; in list
-// mode a click selects. A click sends the cell's own action, else the matrix's. From the keyboard, the arrow keys
-// move the selected cell among the enabled ones and Return, Enter or Space click it; while the matrix is first
-// responder its selected cell is ringed.
+// mode a click selects. A click sends the cell's own action, else the matrix's, with the matrix as sender. From the
+// keyboard, the arrow keys move the selected cell among the enabled ones and Return, Enter or Space click it; while
+// the matrix is first responder its selected cell is ringed. Cells that are accessibility elements are the
+// matrix's accessible children (those that show something), drawn and pressed through it.
 class Matrix : public Control {
 public:
     Matrix(Rect frame, MatrixMode mode, std::shared_ptr<Cell> prototype, int64_t rows, int64_t columns);
@@ -46,6 +47,10 @@ public:
     Rect cellFrameAtRowColumn(int64_t row, int64_t column) const;
     // False when the point lies in no cell.
     bool getRowColumnForPoint(Point point, int64_t& row, int64_t& column) const;
+    // False when the cell is not one of the matrix's.
+    bool getRowColumnOfCell(const Cell& cell, int64_t& row, int64_t& column) const;
+    // What a click on an enabled cell does once the mouse is released over it.
+    void clickCell(int64_t row, int64_t column);
 
     bool isFlipped() const override { return true; }
     void mouseDown(const Event& event) override;
@@ -54,10 +59,16 @@ public:
     bool resignFirstResponder() override;
     void drawRect(const Rect& dirtyRect) override;
 
+    // A group of its cells when they are accessibility elements; ignored otherwise.
+    bool accessibilityIsIgnored() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    AccessibilityElement* accessibilityHitTest(Point screenPoint) override;
+
 private:
     std::shared_ptr<Cell> makeCell() const;
-    // What a click on the cell does once the mouse is released over it.
-    void clickCell(int64_t row, int64_t column);
+    // The cells that are accessibility elements and show a title or an image, each given the matrix as the view
+    // that draws it.
+    AccessibilityElementList accessibilityCells();
 
     MatrixMode m_mode;
     std::shared_ptr<Cell> m_prototype;

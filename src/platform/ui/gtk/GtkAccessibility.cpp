@@ -2,6 +2,8 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -167,6 +169,8 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
         node.description = element->accessibilityAttributeValue(AccessibilityRoleDescriptionAttribute).stringValue();
         node.selected = element->accessibilityAttributeValue(AccessibilitySelectedAttribute).boolValue() ||
                         (parent && amongSelected(parent, element));
+        const AccessibilityValue enabled = element->accessibilityAttributeValue(AccessibilityEnabledAttribute);
+        node.enabled = enabled.isNull() || enabled.boolValue();
         if (node.role == AccessibilitySliderRole)
             node.value = element->accessibilityAttributeValue(AccessibilityValueAttribute).stringValue();
         const auto actions = element->accessibilityActionNames();
@@ -201,6 +205,8 @@ void GtkAccessibilityMirror::rebuild(const std::vector<Node>& nodes) {
                                        GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, node.description.c_str(), -1);
         if (node.role == AccessibilityLayoutItemRole || node.role == AccessibilityRowRole)
             gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_SELECTED, node.selected, -1);
+        if (!node.enabled)
+            gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_DISABLED, TRUE, -1);
         if (!node.value.empty())
             gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
                                            node.value.c_str(), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW,
@@ -226,6 +232,8 @@ bool GtkAccessibilityMirror::performAction(uintptr_t element, const std::string&
     auto keep = m_window.shared_from_this();
     found->accessibilityPerformAction(action);
     RunLoop::main().runUntilIdle();
+    // As after an event: menus and toolbar buttons follow what the action changed (a new selection).
+    Application::shared().backend().userInterfaceItemsDidChange();
     refresh();
     return true;
 }

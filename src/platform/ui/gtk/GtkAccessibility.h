@@ -16,7 +16,7 @@ class Window;
 // Shows a window's accessibility tree to the desktop's accessibility service: GTK 4 sees only widgets, so every
 // unignored element of the tree becomes an invisible, untargetable widget laid over the drawing area at the
 // element's frame, with the element's role, title (label), role description (description), selected state (its
-// own, or being among its parent's selected children) and a slider's value, and, when the element answers Press, the widget action "element.press" that performs it. The mirror is
+// own, or being among its parent's selected children), disabled state and a slider's value, and, when the element answers Press, the widget action "element.press" that performs it. The mirror is
 // rebuilt a little after the window paints or an element posts a notification, and only when the tree changed.
 class GtkAccessibilityMirror {
 public:
@@ -45,6 +45,7 @@ public:
         std::string value; // what a slider says of its value
         Rect frame; // window coordinates, y down from the top-left
         bool selected = false;
+        bool enabled = true;
         bool pressable = false;
         friend bool operator==(const Node&, const Node&) = default;
     };
