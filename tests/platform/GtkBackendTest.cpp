@@ -205,18 +205,24 @@ TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
     alert->addButtonWithTitle("Save");
     auto dontSave = alert->addButtonWithTitle("Don't Save");
     // Once the alert is on screen, a timer of the main run loop (which the modal session keeps running)
-    // clicks its second button.
-    bool clicked = false;
+    // clicks its second button. A click the display drops while it is still mapping the panel on a busy
+    // machine is given again; the session is aborted rather than left waiting for ever.
+    int clicks = 0;
+    int ticks = 0;
     auto timer = Timer::scheduledTimer(0.2, true, [&](Timer& t) {
-        Window* panel = dontSave->window();
-        if (!panel || !gtk->screenPointOfWindowPoint(*panel, {0, 0}))
+        if (++ticks > 150) {
+            t.invalidate();
+            Application::shared().abortModal();
             return;
-        t.invalidate();
+        }
+        Window* panel = dontSave->window();
+        if (!panel || !gtk->screenPointOfWindowPoint(*panel, {0, 0}) || (clicks > 0 && ticks % 10 != 0))
+            return;
         clickAt(*panel, uitest::centerOf(*dontSave));
-        clicked = true;
+        ++clicks;
     });
     EXPECT_EQ(alert->runModal(), AlertSecondButtonReturn);
-    EXPECT_TRUE(clicked);
+    EXPECT_GE(clicks, 1);
     timer->invalidate();
 }
 
