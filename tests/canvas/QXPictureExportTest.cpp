@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +151,58 @@ TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
             EXPECT_LT(d.differing, 0.02) << file << " " << raster;
         }
     }
+}
+
+// A map's PDF keeps its titles as text on a page of the picture's size, and where the PNG shows ink (shapes, lines,
+// titles) the rasterised PDF shows the same colour: by either way to it, a layout of its own or the export run.
+TEST_F(PictureExportTest, PDFHoldsTheTitlesAsTextAndTheShapesOfThePNG) {
+    if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("pdftotext") || !testsupport::hasTool("pdfinfo"))
+        GTEST_SKIP() << "poppler's tools missing";
+    const std::string document = fixturePath("canvas/pictures.opml");
+    const char* const titles[] = {"Garden", "Vegetables", "Beans", "Leeks", "Flowers", "Tools", "Spade", "Paths"};
+    for (const char* options : {"--layout mindmap", ""}) {
+        const std::string pdf = folder.file("map.pdf");
+        ASSERT_TRUE(exportPicture(document, pdf, options)) << options;
+        bool ok = false;
+        const std::string text = commandOutput("pdftotext " + shellQuoted(pdf) + " -", &ok);
+        ASSERT_TRUE(ok) << options;
+        for (const char* title : titles)
+            EXPECT_NE(text.find(title), std::string::npos) << options << ": " << title << " in\n" << text;
+    }
+    const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf");
+    ASSERT_TRUE(exportPicture(document, png, "--layout mindmap"));
+    auto picture = load(png);
+    ASSERT_TRUE(picture);
+    bool ok = false;
+    const std::string info = commandOutput("pdfinfo " + shellQuoted(pdf), &ok);
+    EXPECT_NE(info.find("Page size:       " + std::to_string(picture->pixelsWide()) + " x " +
+                        std::to_string(picture->pixelsHigh()) + " pts"),
+              std::string::npos)
+        << info;
+    commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")), &ok);
+    ASSERT_TRUE(ok);
+    auto raster = load(folder.file("pdf.png"));
+    ASSERT_TRUE(raster && raster->pixelsWide() == picture->pixelsWide() &&
+                raster->pixelsHigh() == picture->pixelsHigh());
+    // Ink: pixels well away from the page's white. Edges and glyphs are rasterised apart, so a few may differ.
+    int64_t ink = 0, same = 0;
+    for (int y = 0; y < picture->pixelsHigh(); ++y)
+        for (int x = 0; x < picture->pixelsWide(); ++x) {
+            const platform::Color a = picture->colorAtPixel(x, y), b = raster->colorAtPixel(x, y);
+            const auto over = [](double c, double alpha) { return c * alpha + (1 - alpha); };
+            const double channels[3][2] = {{over(a.redComponent(), a.alphaComponent()), b.redComponent()},
+                                           {over(a.greenComponent(), a.alphaComponent()), b.greenComponent()},
+                                           {over(a.blueComponent(), a.alphaComponent()), b.blueComponent()}};
+            if (std::min({channels[0][0], channels[1][0], channels[2][0]}) > 0.8)
+                continue;
+            ++ink;
+            bool close = true;
+            for (const auto& c : channels)
+                close = close && std::fabs(c[0] - c[1]) < 0.2;
+            same += close;
+        }
+    ASSERT_GT(ink, 1000);
+    EXPECT_GT(double(same) / double(ink), 0.9) << same << " of " << ink;
 }
 
 TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
