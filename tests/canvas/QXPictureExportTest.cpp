@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -171,6 +172,7 @@ TEST_F(PictureExportTest, PDFHoldsTheTitlesAsTextAndTheShapesOfThePNG) {
     }
     const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf");
     ASSERT_TRUE(exportPicture(document, png, "--layout mindmap"));
+    ASSERT_TRUE(exportPicture(document, pdf, "--layout mindmap"));
     auto picture = load(png);
     ASSERT_TRUE(picture);
     bool ok = false;
@@ -184,25 +186,36 @@ TEST_F(PictureExportTest, PDFHoldsTheTitlesAsTextAndTheShapesOfThePNG) {
     auto raster = load(folder.file("pdf.png"));
     ASSERT_TRUE(raster && raster->pixelsWide() == picture->pixelsWide() &&
                 raster->pixelsHigh() == picture->pixelsHigh());
-    // Ink: pixels well away from the page's white. Edges and glyphs are rasterised apart, so a few may differ.
+    // Ink inside shapes, lines and glyphs (a pixel whose neighbours match it, unlike the page): the
+    // two rasterisers differ only at edges.
+    const auto over = [](double c, double alpha) { return c * alpha + (1 - alpha); };
+    const auto rgb = [&](const platform::BitmapImageRep& bitmap, int x, int y) {
+        const platform::Color c = bitmap.colorAtPixel(x, y);
+        return std::array<double, 3>{over(c.redComponent(), c.alphaComponent()),
+                                     over(c.greenComponent(), c.alphaComponent()),
+                                     over(c.blueComponent(), c.alphaComponent())};
+    };
+    const auto near = [](const std::array<double, 3>& a, const std::array<double, 3>& b, double by) {
+        return std::fabs(a[0] - b[0]) < by && std::fabs(a[1] - b[1]) < by && std::fabs(a[2] - b[2]) < by;
+    };
+    const auto page = rgb(*picture, 0, 0);
     int64_t ink = 0, same = 0;
-    for (int y = 0; y < picture->pixelsHigh(); ++y)
-        for (int x = 0; x < picture->pixelsWide(); ++x) {
-            const platform::Color a = picture->colorAtPixel(x, y), b = raster->colorAtPixel(x, y);
-            const auto over = [](double c, double alpha) { return c * alpha + (1 - alpha); };
-            const double channels[3][2] = {{over(a.redComponent(), a.alphaComponent()), b.redComponent()},
-                                           {over(a.greenComponent(), a.alphaComponent()), b.greenComponent()},
-                                           {over(a.blueComponent(), a.alphaComponent()), b.blueComponent()}};
-            if (std::min({channels[0][0], channels[1][0], channels[2][0]}) > 0.8)
+    for (int y = 1; y + 1 < picture->pixelsHigh(); ++y)
+        for (int x = 1; x + 1 < picture->pixelsWide(); ++x) {
+            const auto a = rgb(*picture, x, y);
+            if (near(a, page, 0.05))
+                continue;
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1 && inside; ++dx)
+                    inside = near(rgb(*picture, x + dx, y + dy), a, 0.02);
+            if (!inside)
                 continue;
             ++ink;
-            bool close = true;
-            for (const auto& c : channels)
-                close = close && std::fabs(c[0] - c[1]) < 0.2;
-            same += close;
+            same += near(rgb(*raster, x, y), a, 0.1);
         }
-    ASSERT_GT(ink, 1000);
-    EXPECT_GT(double(same) / double(ink), 0.9) << same << " of " << ink;
+    ASSERT_GT(ink, 500);
+    EXPECT_GT(double(same) / double(ink), 0.98) << same << " of " << ink;
 }
 
 TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
