@@ -384,7 +384,10 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         break;
     }
     case 2:
-        R().fillPath(Path::withOval(frame), Color::gray(1, 0.1));
+        // The faint white under the oval shows only through a fill that lets it: an opaque plain fill hides it.
+        if (style->branchFillType() != 1 || !colors.fill || colors.fill->patternImage() ||
+            colors.fill->alphaComponent() < 1)
+            R().fillPath(Path::withOval(frame), Color::gray(1, 0.1));
         drawCommon(Path::withOval(frame), frame, style, colors);
         break;
     case 3:

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -150,6 +152,70 @@ TEST_F(PictureExportTest, VectorPicturesRasteriseToTheSameMap) {
             EXPECT_LT(d.differing, 0.02) << file << " " << raster;
         }
     }
+}
+
+// A map's PDF keeps its titles as text on a page of the picture's size, and where the PNG shows ink (shapes, lines,
+// titles) the rasterised PDF shows the same colour: by either way to it, a layout of its own or the export run.
+TEST_F(PictureExportTest, PDFHoldsTheTitlesAsTextAndTheShapesOfThePNG) {
+    if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("pdftotext") || !testsupport::hasTool("pdfinfo"))
+        GTEST_SKIP() << "poppler's tools missing";
+    const std::string document = fixturePath("canvas/pictures.opml");
+    const char* const titles[] = {"Garden", "Vegetables", "Beans", "Leeks", "Flowers", "Tools", "Spade", "Paths"};
+    for (const char* options : {"--layout mindmap", ""}) {
+        const std::string pdf = folder.file("map.pdf");
+        ASSERT_TRUE(exportPicture(document, pdf, options)) << options;
+        bool ok = false;
+        const std::string text = commandOutput("pdftotext " + shellQuoted(pdf) + " -", &ok);
+        ASSERT_TRUE(ok) << options;
+        for (const char* title : titles)
+            EXPECT_NE(text.find(title), std::string::npos) << options << ": " << title << " in\n" << text;
+    }
+    const std::string png = folder.file("map.png"), pdf = folder.file("map.pdf");
+    ASSERT_TRUE(exportPicture(document, png, "--layout mindmap"));
+    ASSERT_TRUE(exportPicture(document, pdf, "--layout mindmap"));
+    auto picture = load(png);
+    ASSERT_TRUE(picture);
+    bool ok = false;
+    const std::string info = commandOutput("pdfinfo " + shellQuoted(pdf), &ok);
+    EXPECT_NE(info.find("Page size:       " + std::to_string(picture->pixelsWide()) + " x " +
+                        std::to_string(picture->pixelsHigh()) + " pts"),
+              std::string::npos)
+        << info;
+    commandOutput("pdftoppm -r 72 -png -singlefile " + shellQuoted(pdf) + " " + shellQuoted(folder.file("pdf")), &ok);
+    ASSERT_TRUE(ok);
+    auto raster = load(folder.file("pdf.png"));
+    ASSERT_TRUE(raster && raster->pixelsWide() == picture->pixelsWide() &&
+                raster->pixelsHigh() == picture->pixelsHigh());
+    // Ink inside shapes, lines and glyphs (a pixel whose neighbours match it, unlike the page): the
+    // two rasterisers differ only at edges.
+    const auto over = [](double c, double alpha) { return c * alpha + (1 - alpha); };
+    const auto rgb = [&](const platform::BitmapImageRep& bitmap, int x, int y) {
+        const platform::Color c = bitmap.colorAtPixel(x, y);
+        return std::array<double, 3>{over(c.redComponent(), c.alphaComponent()),
+                                     over(c.greenComponent(), c.alphaComponent()),
+                                     over(c.blueComponent(), c.alphaComponent())};
+    };
+    const auto near = [](const std::array<double, 3>& a, const std::array<double, 3>& b, double by) {
+        return std::fabs(a[0] - b[0]) < by && std::fabs(a[1] - b[1]) < by && std::fabs(a[2] - b[2]) < by;
+    };
+    const auto page = rgb(*picture, 0, 0);
+    int64_t ink = 0, same = 0;
+    for (int y = 1; y + 1 < picture->pixelsHigh(); ++y)
+        for (int x = 1; x + 1 < picture->pixelsWide(); ++x) {
+            const auto a = rgb(*picture, x, y);
+            if (near(a, page, 0.05))
+                continue;
+            bool inside = true;
+            for (int dy = -1; dy <= 1 && inside; ++dy)
+                for (int dx = -1; dx <= 1 && inside; ++dx)
+                    inside = near(rgb(*picture, x + dx, y + dy), a, 0.02);
+            if (!inside)
+                continue;
+            ++ink;
+            same += near(rgb(*raster, x, y), a, 0.1);
+        }
+    ASSERT_GT(ink, 500);
+    EXPECT_GT(double(same) / double(ink), 0.98) << same << " of " << ink;
 }
 
 TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {

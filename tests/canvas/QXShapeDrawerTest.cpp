@@ -41,7 +41,8 @@ TEST_F(ShapeTest, WhatEveryShapeDraws) {
     const Case cases[] = {
         {0, "fill 1 1 98 38"},
         {1, "fill 0.5 0.5 99 39; stroke 0.5 0.5 99 39"},
-        {2, "fill 0 0 100 40; fill 0 0 100 40; stroke 0 0 100 40"},
+        // The oval's faint white under-fill cannot show through an opaque fill.
+        {2, "fill 0 0 100 40; stroke 0 0 100 40"},
         {3, "fill 0.5 0.5 99 39; stroke 0.5 0.5 99 39"},
         {4, "fill 1.04 0.5 98.92 40; stroke 1.04 0.5 98.92 40; stroke 5.5 30.5 90 0"},
         {5, "fill -0.01 0 100.01 40.01; stroke -0.01 0 100.01 40.01"},
@@ -65,6 +66,9 @@ TEST_F(ShapeTest, WhatEveryShapeDraws) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(draw(c.type, frame), c.drawn) << "type " << c.type;
+    // Through a translucent fill, it shows.
+    style->setBranchFrameFillColor(Color::rgb(1, 1, 0, 0.5));
+    EXPECT_EQ(draw(2, frame), "fill 0 0 100 40; fill 0 0 100 40; stroke 0 0 100 40");
 }
 
 TEST_F(ShapeTest, OutlinesAsPathElements) {

@@ -2,8 +2,11 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Image.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace platform;
 
@@ -227,6 +230,143 @@ TEST(Graphics, VectorOutput) {
     Error error;
     EXPECT_EQ(Graphics::pdfWithFile("/nonexistent-folder/x.pdf", {10, 10}, &error), nullptr);
     EXPECT_FALSE(error.description.empty());
+}
+
+// Strokes of one opaque paint drawn one after another into a vector output become one path there; whatever else
+// comes between (another paint, a fill, a clip, a new transform, a restored state) keeps them apart and in order.
+TEST(Graphics, VectorStrokesOfOnePaintJoin) {
+    const auto line = [](double y) {
+        BezierPath path;
+        path.moveTo({0, y});
+        path.lineTo({100, y});
+        path.setLineWidth(4);
+        return path;
+    };
+    const Color red = Color::rgb(1, 0, 0), blue = Color::rgb(0, 0, 1);
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        size_t paths;
+    };
+    const Case cases[] = {
+        {"one paint",
+         [&](Graphics& g) {
+             for (double y : {10, 20, 30}) {
+                 g.setStrokeColor(red);
+                 g.strokePath(line(y));
+             }
+         },
+         1},
+        {"two paints",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.strokePath(line(10));
+             g.setStrokeColor(blue);
+             g.strokePath(line(20));
+             g.strokePath(line(30));
+         },
+         2},
+        {"another width",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.strokePath(line(10));
+             BezierPath wide = line(20);
+             wide.setLineWidth(6);
+             g.strokePath(wide);
+         },
+         2},
+        {"translucent paint",
+         [&](Graphics& g) {
+             g.setStrokeColor(Color::rgb(1, 0, 0, 0.5));
+             g.strokePath(line(10));
+             g.strokePath(line(20));
+         },
+         2},
+        {"a fill between",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.strokePath(line(10));
+             g.setFillColor(blue);
+             g.fillRect({0, 0, 50, 40});
+             g.strokePath(line(20));
+         },
+         3},
+        {"a restore between",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.saveState();
+             g.translate(0, 5);
+             g.strokePath(line(10));
+             g.restoreState();
+             g.strokePath(line(20));
+         },
+         2},
+    };
+    for (const auto& c : cases) {
+        auto svg = Graphics::svgWithData({100, 50});
+        {
+            Graphics::CurrentScope scope(*svg);
+            c.draw(*svg);
+        }
+        const std::string text = svg->finish().string();
+        size_t paths = 0;
+        for (size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1))
+            ++paths;
+        EXPECT_EQ(paths, c.paths) << c.name << "\n" << text;
+    }
+    // Bitmaps stroke each path at once.
+    Canvas canvas(20, 20);
+    canvas.graphics->setStrokeColor(red);
+    canvas.graphics->strokePath(line(5));
+    EXPECT_EQ(canvas.at(10, 14), kRed);
+}
+
+// What a joined stroke shows: each line under the clip and transform it was drawn with, and beneath what was
+// drawn after it.
+TEST(Graphics, JoinedStrokesKeepTheirClipAndOrderInThePDF) {
+    if (!testsupport::hasTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm missing";
+    testsupport::TemporaryFolder folder;
+    auto pdf = Graphics::pdfWithFile(folder.file("strokes.pdf"), {100, 60});
+    ASSERT_TRUE(pdf);
+    {
+        Graphics::CurrentScope scope(*pdf);
+        const auto stroke = [&](double y) {
+            BezierPath path;
+            path.moveTo({0, y});
+            path.lineTo({100, y});
+            path.setLineWidth(6);
+            pdf->strokePath(path);
+        };
+        pdf->setStrokeColor(Color::rgb(1, 0, 0));
+        stroke(10); // full width, then half covered by the blue fill drawn after it
+        pdf->setFillColor(Color::rgb(0, 0, 1));
+        pdf->fillRect({50, 0, 50, 20});
+        stroke(30); // full width
+        pdf->saveState();
+        pdf->clipToRect({0, 0, 50, 60});
+        stroke(50); // left half only
+        pdf->restoreState();
+    }
+    Error error;
+    ASSERT_FALSE(pdf->finish(&error).empty());
+    bool ok = false;
+    testsupport::commandOutput("pdftoppm -r 72 -png -singlefile " +
+                                   testsupport::shellQuoted(folder.file("strokes.pdf")) + " " +
+                                   testsupport::shellQuoted(folder.file("strokes")),
+                               &ok);
+    ASSERT_TRUE(ok);
+    auto image = Image::withContentsOfFile(folder.file("strokes.png"));
+    ASSERT_TRUE(image && !image->representations().empty());
+    const auto& bitmap = *image->representations().front();
+    // Rows counted from the top: user y 10 is row 50, 30 is row 30, 50 is row 10.
+    const auto rgb = [&](int x, int row) { return bitmap.pixelValue(x, row) & 0xffffff; };
+    EXPECT_EQ(rgb(25, 50), 0xff0000u);
+    EXPECT_EQ(rgb(75, 50), 0x0000ffu);
+    EXPECT_EQ(rgb(25, 30), 0xff0000u);
+    EXPECT_EQ(rgb(75, 30), 0xff0000u);
+    EXPECT_EQ(rgb(25, 10), 0xff0000u);
+    EXPECT_EQ(rgb(75, 10), 0xffffffu);
 }
 
 TEST(Graphics, ColourBlending) {

@@ -4,6 +4,10 @@ namespace platform::cairo_support {
 
 void setPath(cairo_t* cr, const BezierPath& path) {
     cairo_new_path(cr);
+    appendPath(cr, path);
+}
+
+void appendPath(cairo_t* cr, const BezierPath& path) {
     for (const auto& e : path.elements()) {
         const auto& p = e.points;
         switch (e.type) {

@@ -25,6 +25,8 @@ using PatternPtr = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
 
 // Replaces the context's path with the path's elements.
 void setPath(cairo_t* cr, const BezierPath& path);
+// Adds the path's sub-paths to the current path.
+void appendPath(cairo_t* cr, const BezierPath& path);
 // Line width, cap, join, miter limit and dash of the path.
 void applyStrokeAttributes(cairo_t* cr, const BezierPath& path);
 cairo_fill_rule_t fillRule(BezierPath::WindingRule rule);

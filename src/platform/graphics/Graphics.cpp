@@ -185,6 +185,7 @@ std::unique_ptr<Graphics> Graphics::svgWithFile(const std::string& path, Size pa
 }
 
 void Graphics::showPage() {
+    flushPendingStroke();
     if (!m_finished)
         cairo_show_page(m_cr);
 }
@@ -192,6 +193,7 @@ void Graphics::showPage() {
 Data Graphics::finish(Error* error) {
     if (m_finished)
         return m_output ? Data(*m_output) : Data();
+    flushPendingStroke();
     m_finished = true;
     while (!m_layers.empty())
         endTransparencyLayer();
@@ -272,6 +274,7 @@ void Graphics::restoreState() {
     // The bottom state stays; a restore never crosses an open transparency layer.
     if (m_states.size() <= 1 || m_states.back().layerDepth != m_layers.size())
         return;
+    flushPendingStroke();
     m_states.pop_back();
     cairo_restore(m_cr);
 }
@@ -283,30 +286,36 @@ AffineTransform Graphics::currentTransform() const {
 }
 
 void Graphics::setCurrentTransform(const AffineTransform& t) {
+    flushPendingStroke();
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.m11, -t.m12, t.m21, -t.m22, t.tX, m_deviceSize.height - t.tY);
     cairo_set_matrix(m_cr, &m);
 }
 
 void Graphics::concat(const AffineTransform& t) {
+    flushPendingStroke();
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
     cairo_transform(m_cr, &m);
 }
 
 void Graphics::translate(double x, double y) {
+    flushPendingStroke();
     cairo_translate(m_cr, x, y);
 }
 
 void Graphics::scale(double sx, double sy) {
+    flushPendingStroke();
     cairo_scale(m_cr, sx, sy);
 }
 
 void Graphics::rotateByDegrees(double degrees) {
+    flushPendingStroke();
     cairo_rotate(m_cr, degrees * M_PI / 180);
 }
 
 void Graphics::clipToPath(const BezierPath& path) {
+    flushPendingStroke();
     setPath(m_cr, path);
     cairo_set_fill_rule(m_cr, fillRule(path.windingRule()));
     cairo_clip(m_cr);
@@ -424,6 +433,7 @@ void drawAliased(cairo_t* cr, const std::function<void(cairo_t*)>& draw) {
 void Graphics::perform(const std::function<void(cairo_t*)>& userDraw) {
     if (m_finished)
         return;
+    flushPendingStroke();
     const State& s = state();
     std::function<void(cairo_t*)> aliased = [&](cairo_t* cr) { drawAliased(cr, userDraw); };
     const std::function<void(cairo_t*)>& draw = s.antialias ? userDraw : aliased;
@@ -501,7 +511,58 @@ void Graphics::fillPath(const BezierPath& path) {
     });
 }
 
+namespace {
+bool sameStrokeAttributes(const BezierPath& a, const BezierPath& b) {
+    return a.lineWidth() == b.lineWidth() && a.lineCapStyle() == b.lineCapStyle() &&
+           a.lineJoinStyle() == b.lineJoinStyle() && a.miterLimit() == b.miterLimit() && a.lineDash() == b.lineDash() &&
+           a.lineDashPhase() == b.lineDashPhase();
+}
+} // namespace
+
+// Where one stroke of several sub-paths looks the same as stroking each: an opaque plain colour composited
+// normally, antialiased, without shadow, into a vector output (where overlaps are never blended twice).
+bool Graphics::joinsStrokes() const {
+    const State& s = state();
+    return m_output && s.antialias && s.alpha >= 1 && !s.shadow && s.operation == CompositingOperation::SourceOver &&
+           !s.stroke.patternImage() && s.stroke.alphaComponent() >= 1;
+}
+
+void Graphics::flushPendingStroke() const {
+    if (!m_pendingStroke)
+        return;
+    const auto [attributes, color] = std::move(*m_pendingStroke);
+    m_pendingStroke.reset();
+    cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_DEFAULT);
+    cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
+    applyStrokeAttributes(m_cr, attributes);
+    setSourceColor(m_cr, color);
+    cairo_stroke(m_cr);
+}
+
+cairo_t* Graphics::cairo() const {
+    flushPendingStroke();
+    return m_cr;
+}
+
 void Graphics::strokePath(const BezierPath& path) {
+    if (m_finished)
+        return;
+    // A path must open with a move: a leading line would otherwise start at the end of the one before.
+    if (joinsStrokes() && !path.isEmpty() && path.elements().front().type == BezierPath::ElementType::MoveTo) {
+        // The context's path holds the waiting strokes in device space; the transform and clip have not changed
+        // since they were added, as every change of either strokes them first.
+        const Color& color = state().stroke;
+        if (!m_pendingStroke || m_pendingStroke->second != color ||
+            !sameStrokeAttributes(m_pendingStroke->first, path)) {
+            flushPendingStroke();
+            BezierPath attributes = path;
+            attributes.removeAllPoints();
+            m_pendingStroke.emplace(std::move(attributes), color);
+            cairo_new_path(m_cr);
+        }
+        appendPath(m_cr, path);
+        return;
+    }
     perform([&](cairo_t* cr) {
         setPath(cr, path);
         applyStrokeAttributes(cr, path);
@@ -601,6 +662,7 @@ void Graphics::drawRadialGradient(Point startCenter, double startRadius, Point e
 
 void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const Rect& fromRect,
                           CompositingOperation operation, double fraction, bool respectFlipped) {
+    flushPendingStroke();
     Size size = bitmap.size();
     Rect src = fromRect.isEmpty() ? Rect(0, 0, size.width, size.height) : fromRect.standardized();
     Rect dst = rect.standardized();
@@ -649,6 +711,7 @@ void Graphics::drawBitmap(const BitmapImageRep& bitmap, const Rect& rect, const 
 }
 
 void Graphics::beginTransparencyLayer() {
+    flushPendingStroke();
     saveState();
     m_layers.push_back(m_states.size());
     cairo_push_group(m_cr);
@@ -660,6 +723,7 @@ void Graphics::beginTransparencyLayer() {
 void Graphics::endTransparencyLayer() {
     if (m_layers.empty())
         return;
+    flushPendingStroke();
     // Close states saved inside the layer, then the layer itself.
     size_t mark = m_layers.back();
     m_layers.pop_back();

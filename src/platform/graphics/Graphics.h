@@ -164,8 +164,8 @@ public:
     void beginTransparencyLayer();
     void endTransparencyLayer();
 
-    // For the platform's own text and image code.
-    cairo_t* cairo() const { return m_cr; }
+    // For the platform's own text and image code; strokes still waiting to be joined are drawn first.
+    cairo_t* cairo() const;
     // Runs a drawing operation with the state's alpha and shadow (the operation sets its source).
     void perform(const std::function<void(cairo_t*)>& draw);
 
@@ -178,6 +178,9 @@ private:
     void setSourceForColor(cairo_t* cr, const Color& color) const;
     void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow);
     void drawShading(cairo_t* cr, void* pattern, const ShadingFunction& function);
+    bool joinsStrokes() const;
+    // Strokes the path waiting in the context, if any.
+    void flushPendingStroke() const;
 
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
@@ -192,6 +195,10 @@ private:
     bool m_drawingToScreen = false;
     bool m_finished = false;
     std::vector<State> m_states;
+    // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: strokes of one
+    // opaque paint drawn one after another (a branch's lines to its sub-branches) wait in the context's path and
+    // are stroked as one. The path's line attributes and colour; pending while set.
+    mutable std::optional<std::pair<BezierPath, Color>> m_pendingStroke;
 };
 
 } // namespace platform
