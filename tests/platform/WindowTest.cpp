@@ -99,6 +99,28 @@ TEST_F(WindowTest, ASheetClosedOnItsOwnEndsAsCancelled) {
     }
 }
 
+// A mouse-up queued for a window that closes before any loop takes it (its down closed the window, say) goes with
+// the window: the next click in another window is whole.
+TEST_F(WindowTest, QueuedInputOfAClosedWindowGoesWithIt) {
+    auto& app = Application::shared();
+    auto closing = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    closing->makeKeyAndOrderFront();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, {280, 180}, 0, 0, closing.get()));
+    closing->close();
+
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    int clicks = 0;
+    window->contentView()->setActionHandler("x:", [&](UserInterfaceItem*) { ++clicks; });
+    auto button = Button::buttonWithTitle("X", "x:");
+    window->contentView()->addSubview(button);
+    const Point at = uitest::centerOf(*button);
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, at, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, at, 0, 0, window.get()));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(app.nextEventMatchingMask(AnyEventMask, 0));
+}
+
 TEST_F(WindowTest, ModalSessionTakesTheCodeTheResponderStopsWith) {
     auto panel = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled);
     auto ok = Button::buttonWithTitle("OK", "ok:");

@@ -181,6 +181,7 @@ void Window::close() {
     if (m_parentWindow)
         m_parentWindow->removeChildWindow(this);
     orderOut();
+    Application::shared().discardEventsForWindow(this);
     m_native.reset();
 }
 
