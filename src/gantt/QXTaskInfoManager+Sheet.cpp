@@ -21,6 +21,14 @@ namespace {
 const QXPanelController::MenuItems DurationUnits = {
     {"Minutes", 0}, {"Hours", 1}, {"Days", 2}, {"Weeks", 3}, {"Months", 4}};
 
+// The completion combo's choices, as the combo box data source gives them.
+std::vector<std::string> completionChoices() {
+    std::vector<std::string> percents;
+    for (int64_t i = 0; i < QXTaskInfoManager::numberOfItemsInComboBox(); ++i)
+        percents.push_back(std::to_string(QXTaskInfoManager::comboBoxObjectValueForItemAtIndex(i)) + "%");
+    return percents;
+}
+
 } // namespace
 
 void QXTaskInfoManager::beginSheetForWindowController(QXWindowControlling* controller, platform::Window* window) {
@@ -55,10 +63,7 @@ void QXTaskInfoManager::buildSheet() {
         addTextRow(general, 0, "Title", "branchTitle");
         setEnabledKey(*addTextRow(general, 0, "Duration", "duration"), "canChangeDuration");
         addPopUpRow(general, 0, "Unit", "durationFormat", DurationUnits);
-        std::vector<std::string> percents;
-        for (int64_t i = 0; i < numberOfItemsInComboBox(); ++i)
-            percents.push_back(std::to_string(comboBoxObjectValueForItemAtIndex(i)) + "%");
-        addComboRow(general, 0, "Completion", "completion", percents);
+        addComboRow(general, 0, "Completion", "completion", completionChoices());
         addTextRow(general, 0, "Priority", "priority");
         makeTable(Table::ResourcesTM, general, 1, 170);
         addButton(general, 1, "Add Resource", [this] { beginEditingAddedResource(); });
@@ -95,10 +100,7 @@ void QXTaskInfoManager::buildGeneralSection(platform::View& section) {
     setEndDateField(m_dateFieldViews[EndField].get());
     setEnabledKey(*addTextRow(section, 0, "Duration", "duration"), "canChangeDuration");
     addPopUpRow(section, 0, "Unit", "durationFormat", DurationUnits);
-    std::vector<std::string> percents;
-    for (int64_t i = 0; i < numberOfItemsInComboBox(); ++i)
-        percents.push_back(std::to_string(comboBoxObjectValueForItemAtIndex(i)) + "%");
-    addComboRow(section, 0, "Completion", "completion", percents);
+    addComboRow(section, 0, "Completion", "completion", completionChoices());
     addTextRow(section, 0, "Priority", "priority");
     addPopUpRow(section, 0, "Task Type", "taskType", {{"Fixed Units", 0}, {"Fixed Duration", 1}, {"Fixed Work", 2}});
 

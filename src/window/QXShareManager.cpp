@@ -163,11 +163,9 @@ void QXShareManager::didEndSheet(int64_t returnCode) {
     removeTemporaryFolder();
 }
 
-bool QXShareManager::windowShouldClose(platform::Window& window) {
-    if (&window != m_sheet.get() || !m_settingsController)
-        return true;
-    m_settingsController->buttonAction(QXShareViewController::CancelTag);
-    return false;
+void QXShareManager::windowWillClose(platform::Window& window) {
+    if (&window == m_sheet.get() && m_settingsController)
+        m_settingsController->saveState();
 }
 
 bool QXShareManager::makeTemporaryFolder() {

@@ -56,8 +56,9 @@ public:
     QXShareViewController* settingsController() const { return m_settingsController.get(); }
     platform::Window* settingsSheet() const { return m_sheet.get(); }
     void didEndSheet(int64_t returnCode);
-    // Closing the sheet from its title bar cancels it.
-    bool windowShouldClose(platform::Window& window) override;
+    // The sheet closed from its title bar ends as cancelled (the window sees to that); its options are kept as
+    // for the buttons.
+    void windowWillClose(platform::Window& window) override;
 
     // The items of the last confirmed share and the private folder holding them.
     const Items& lastItems() const { return m_lastItems; }

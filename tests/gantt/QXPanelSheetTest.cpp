@@ -8,6 +8,7 @@
 #include "gantt/QXTaskInfoManager.h"
 #include "model/QXStyleNode.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
@@ -326,6 +327,29 @@ TEST(QXPanelSheetTest, TaskManagementDocumentsShowTheReducedForms) {
     EXPECT_EQ(list->numberOfRows(), 2);
     EXPECT_FALSE(project->controlForKey("hoursPerDay"));
     project->done();
+}
+
+// Both forms of the task sheet offer the same completion choices, 0 % to 100 % in tens.
+TEST(QXPanelSheetTest, BothFormsOfferTheCompletionChoices) {
+    const std::vector<std::string> expected = {"0%",  "10%", "20%", "30%", "40%", "50%",
+                                               "60%", "70%", "80%", "90%", "100%"};
+    for (const bool taskManagement : {false, true}) {
+        SCOPED_TRACE(taskManagement ? "task management" : "project management");
+        SheetFixture f;
+        auto a = f.addBranch("A");
+        if (taskManagement)
+            f.document->setTimeScaleTypeWithoutCreatingPMEngine(5);
+        f.select({a});
+        auto panel = QXTaskInfoManager::manager();
+        panel->beginSheetForWindowController(&f.window, f.parent.get());
+        auto* combo = dynamic_cast<platform::ComboBox*>(panel->controlForKey("completion"));
+        ASSERT_TRUE(combo);
+        std::vector<std::string> choices;
+        for (int64_t i = 0; i < combo->numberOfItems(); ++i)
+            choices.push_back(combo->itemObjectValueAtIndex(i).stringValue());
+        EXPECT_EQ(choices, expected);
+        panel->done();
+    }
 }
 
 TEST(QXPanelSheetTest, LeavingAFieldKeepsWhatWasTyped) {

@@ -1,6 +1,7 @@
 #include "UITestSupport.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
@@ -18,6 +19,10 @@
 #include "platform/ui/TokenField.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 using namespace platform;
 using uitest::centerOf;
@@ -444,6 +449,58 @@ TEST_F(ControlsTest, ScrollViewScrollsToShowRects) {
     EXPECT_FALSE(scroll->verticalKnobRect().isEmpty());
     document->setFrameSize({185, 50});
     EXPECT_EQ(scroll->documentVisibleRect(), (Rect{0, 0, 185, 50}));
+}
+
+// A wheel scroll in a plain scroll view moves the pixels it shows and paints only the strip that comes into view and
+// the scroller; the picture is the one a full paint gives.
+TEST_F(ControlsTest, AScrollPaintsOnlyWhatComesIntoView) {
+    struct Stripes : View {
+        using View::View;
+        bool isFlipped() const override { return true; }
+        void drawRect(const Rect& dirty) override {
+            for (int row = int(dirty.minY()) / 10; row * 10 < dirty.maxY(); ++row) {
+                Color::gray((row % 7) / 7.0).setFill();
+                BezierPath::fillRect({0, row * 10.0, bounds().width(), 10});
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        double delta;
+        bool precise;
+        int events;
+        double scrolled;
+    } cases[] = {
+        {"wheel lines", -3, false, 1, 30},
+        {"wheel lines upwards", 2, false, 1, -20},
+        {"touchpad points", -4, true, 3, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = add(std::make_shared<ScrollView>(), {0, 0, 200, 100});
+        scroll->setHasVerticalScroller(true);
+        scroll->setDocumentView(std::make_shared<Stripes>(Rect{0, 0, 185, 1000}));
+        scroll->contentView().scrollToPoint({0, 500});
+        RunLoop::main().runUntilIdle();
+        const Rect clip = scroll->convertRectToView(scroll->contentView().frame(), nullptr);
+
+        for (int i = 0; i < c.events; ++i)
+            Application::shared().sendEvent(
+                Event::scrollEvent(uitest::centerOf(*scroll), 0, c.delta, 0, window.get(), c.precise));
+        EXPECT_EQ(scroll->documentVisibleRect().minY(), 500 + c.scrolled);
+        RunLoop::main().runUntilIdle();
+        double paintedInClip = 0;
+        for (const Rect& r : window->lastPaintedRects())
+            paintedInClip += r.intersection(clip).width() * r.intersection(clip).height();
+        EXPECT_LE(paintedInClip, clip.width() * std::abs(c.scrolled));
+
+        const auto& bitmap = *window->backingBitmap();
+        const std::vector<uint8_t> scrolled(bitmap.bitmapData(),
+                                            bitmap.bitmapData() + bitmap.bytesPerRow() * bitmap.pixelsHigh());
+        window->display();
+        EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), window->backingBitmap()->bitmapData()));
+        scroll->removeFromSuperview();
+    }
 }
 
 TEST_F(ControlsTest, SplitViewDividerDragsWithinTheDelegatesBounds) {

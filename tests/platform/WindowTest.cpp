@@ -52,6 +52,75 @@ TEST_F(WindowTest, SheetIsAnsweredByTheScriptedResponderInTheNextPass) {
     EXPECT_TRUE(window->isKeyWindow());
 }
 
+// A sheet closed on its own (from its title bar or by a caller) ends once, as cancelled, and its parent takes
+// clicks again; a delegate that refuses the close keeps it up.
+TEST_F(WindowTest, ASheetClosedOnItsOwnEndsAsCancelled) {
+    struct Refusing : WindowDelegate {
+        bool shouldClose = false;
+        bool windowShouldClose(Window&) override { return shouldClose; }
+    };
+    const std::pair<const char*, void (*)(Window&)> closings[] = {
+        {"performClose", [](Window& w) { w.performClose(); }},
+        {"close", [](Window& w) { w.close(); }},
+    };
+    Application::shared().setModalResponder(nullptr);
+    for (const auto& [name, closing] : closings) {
+        SCOPED_TRACE(name);
+        auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
+        window->makeKeyAndOrderFront();
+        int clicks = 0;
+        window->contentView()->setActionHandler("x:", [&](UserInterfaceItem*) { ++clicks; });
+        auto button = Button::buttonWithTitle("X", "x:");
+        window->contentView()->addSubview(button);
+        auto sheet = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled | Window::Closable);
+        Refusing delegate;
+        sheet->setDelegate(&delegate);
+        std::vector<int64_t> codes;
+        window->beginSheet(sheet, [&](int64_t code) { codes.push_back(code); });
+        if (std::string(name) == "performClose") {
+            sheet->performClose();
+            EXPECT_EQ(window->attachedSheet(), sheet.get());
+            EXPECT_TRUE(codes.empty());
+            delegate.shouldClose = true;
+        }
+        closing(*sheet);
+        EXPECT_EQ(codes, std::vector<int64_t>{ModalResponseCancel});
+        EXPECT_EQ(window->attachedSheet(), nullptr);
+        EXPECT_FALSE(sheet->isSheet());
+        EXPECT_FALSE(sheet->isVisible());
+        EXPECT_TRUE(window->isKeyWindow());
+        uitest::click(*window, uitest::centerOf(*button));
+        EXPECT_EQ(clicks, 1);
+        // Closed again, or its parent closed: nothing more ends.
+        sheet->close();
+        window->close();
+        EXPECT_EQ(codes.size(), 1u);
+        sheet->setDelegate(nullptr);
+    }
+}
+
+// A mouse-up queued for a window that closes before any loop takes it (its down closed the window, say) goes with
+// the window: the next click in another window is whole.
+TEST_F(WindowTest, QueuedInputOfAClosedWindowGoesWithIt) {
+    auto& app = Application::shared();
+    auto closing = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    closing->makeKeyAndOrderFront();
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, {280, 180}, 0, 0, closing.get()));
+    closing->close();
+
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    int clicks = 0;
+    window->contentView()->setActionHandler("x:", [&](UserInterfaceItem*) { ++clicks; });
+    auto button = Button::buttonWithTitle("X", "x:");
+    window->contentView()->addSubview(button);
+    const Point at = uitest::centerOf(*button);
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, at, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, at, 0, 0, window.get()));
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(app.nextEventMatchingMask(AnyEventMask, 0));
+}
+
 TEST_F(WindowTest, ModalSessionTakesTheCodeTheResponderStopsWith) {
     auto panel = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled);
     auto ok = Button::buttonWithTitle("OK", "ok:");

@@ -190,5 +190,33 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
 
+// The sheet closed from its title bar (the window manager's delete request) is a cancel: nothing is written, the
+// document window takes keys again and Ctrl+E opens the sheet anew.
+TEST_F(ExportSheetGtkTest, TheSheetClosedFromItsTitleBarFreesTheWindow) {
+    testsupport::TemporaryFolder folder;
+    answerPanels(folder.file("map"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto& controller = *open.controller;
+    auto window = controller.window();
+    auto* opened = openSheetWithCtrlE(controller);
+    ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
+    auto panel = opened->exportPanel();
+
+    ASSERT_TRUE(gtk->sendCloseRequest(*panel));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
+    EXPECT_FALSE(opened->isExporting());
+    EXPECT_FALSE(panel->isVisible());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+
+    // Each opening makes the sheet anew.
+    auto* reopened = openSheetWithCtrlE(controller);
+    ASSERT_TRUE(reopened) << "the window took no keys after the sheet closed";
+    EXPECT_EQ(window->attachedSheet(), reopened->exportPanel().get());
+    EXPECT_TRUE(reopened->isExporting());
+    reopened->cancelButtonClick();
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
 } // namespace
 #endif

@@ -129,6 +129,10 @@ void Application::discardEventsMatchingMask(EventMask mask) {
     std::erase_if(m_queue, [&](const QueuedEvent& q) { return q.event.matches(mask); });
 }
 
+void Application::discardEventsForWindow(const Window* window) {
+    std::erase_if(m_queue, [&](const QueuedEvent& q) { return q.event.window() == window; });
+}
+
 Responder* Application::searchWindow(Window* window, const std::string& action) const {
     for (Responder* r = window->firstResponder(); r; r = r->nextResponder()) {
         if (r->respondsToAction(action))

@@ -92,6 +92,8 @@ public:
     // Without `dequeue`, the event found stays first in line for the next taker (a peek).
     std::optional<Event> nextEventMatchingMask(EventMask mask, double timeout = 1e9, bool dequeue = true);
     void discardEventsMatchingMask(EventMask mask);
+    // Drops the queued events addressed to a window that closes, so that no later loop takes them.
+    void discardEventsForWindow(const Window* window);
     const std::optional<Event>& currentEvent() const { return m_currentEvent; }
 
     // Actions: a null target means the responder chain of the key window, then the main window, then the

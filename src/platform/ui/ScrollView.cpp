@@ -108,7 +108,12 @@ void ScrollView::setFrame(const Rect& frame) {
 }
 
 void ScrollView::reflectScrolledClipView(ClipView&) {
-    setNeedsDisplay(true);
+    // Only the scrollers change: the clip view has marked (or moved) what it shows itself.
+    const Rect b = bounds(), c = m_clip->frame();
+    if (b.maxX() > c.maxX())
+        setNeedsDisplayInRect({c.maxX(), b.minY(), b.maxX() - c.maxX(), b.height()});
+    if (b.maxY() > c.maxY())
+        setNeedsDisplayInRect({b.minX(), c.maxY(), b.width(), b.maxY() - c.maxY()});
 }
 
 Rect ScrollView::verticalKnobRect() const {

@@ -175,9 +175,13 @@ void Window::close() {
         m_delegate->windowWillClose(*this);
     if (m_attachedSheet)
         endSheet(*m_attachedSheet, ModalResponseAbort);
+    // A sheet closed on its own (its title bar, or a caller) ends as cancelled, so its parent takes input again.
+    if (m_sheetParent)
+        m_sheetParent->endSheet(*this, ModalResponseCancel);
     if (m_parentWindow)
         m_parentWindow->removeChildWindow(this);
     orderOut();
+    Application::shared().discardEventsForWindow(this);
     m_native.reset();
 }
 

@@ -1363,6 +1363,25 @@ bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) 
     return true;
 }
 
+bool GtkBackend::sendCloseRequest(Window& window) {
+    auto* native = nativeOf(window);
+    GdkSurface* surface = native ? gtk_native_get_surface(GTK_NATIVE(native->gtkWindow())) : nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!surface || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = gdk_x11_surface_get_xid(surface);
+    event.xclient.message_type = XInternAtom(xdisplay, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(XInternAtom(xdisplay, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    const bool sent = XSendEvent(xdisplay, event.xclient.window, False, NoEventMask, &event) != 0;
+    XFlush(xdisplay);
+    return sent;
+}
+
 std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point point) {
     auto* native = nativeOf(window);
     if (!native)

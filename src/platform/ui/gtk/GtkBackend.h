@@ -93,6 +93,9 @@ public:
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);
+    // Sends the window the delete request a window manager sends for a click on its title bar's close button;
+    // false when the window is not shown on an X display.
+    bool sendCloseRequest(Window& window);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
