@@ -79,8 +79,8 @@ CLEnumerator* CLSTLDictionary::keyEnumerator() {
 
 CLObject* CLSTLDictionary::objectForKey(CLObject* key) {
     CL_PARAMETER_ASSERT(key, "aKey");
-    dictobj_t* found = _find(key);
-    return found ? found->_object : nullptr;
+    dictobj_t entry{nullptr, nullptr};
+    return _find(key, &entry) ? entry._object : nullptr;
 }
 
 CLMutableArray* CLSTLDictionary::allKeys() {
@@ -165,24 +165,29 @@ void CLSTLDictionary::removeAllObjects() {
 
 CLObject* CLSTLDictionary::storedKey(CLObject* key) {
     CL_PARAMETER_ASSERT(key, "aKey");
-    dictobj_t* found = _find(key);
-    return found ? found->_key : nullptr;
+    dictobj_t entry{nullptr, nullptr};
+    return _find(key, &entry) ? entry._key : nullptr;
 }
 
-dictobj_t* CLSTLDictionary::_find(CLObject* key) {
+dictobj_t* CLSTLDictionary::_find(CLObject* key, dictobj_t* copy) {
+    auto found = [copy](dictobj_t* entry) {
+        if (entry && copy)
+            *copy = *entry;
+        return entry;
+    };
     auto* string = _keepSorted ? nullptr : dynamic_cast<CLString*>(key);
     if (!string) {
         // Searched as the sorted entries have always been, with the keys' own compare.
         _order();
         const dictobj_t probe{key, nullptr};
-        auto found = std::lower_bound(_entries.begin(), _entries.end(), probe);
-        return found != _entries.end() && !(probe < *found) ? &*found : nullptr;
+        auto place = std::lower_bound(_entries.begin(), _entries.end(), probe);
+        return found(place != _entries.end() && !(probe < *place) ? &*place : nullptr);
     }
     const uint32_t hash = _stringHash(string);
     auto search = [&] {
         const size_t place = _index.find(
             hash, [this, key](size_t candidate) { return _entries[candidate]._key->compare(key) == CLOrderedSame; });
-        return place == CLHashIndex::npos ? nullptr : &_entries[place];
+        return found(place == CLHashIndex::npos ? nullptr : &_entries[place]);
     };
     if (_ordered.load(std::memory_order_acquire))
         return search();

@@ -46,8 +46,9 @@ public:
     uint64_t mutations() const { return _mutations; }
 
 private:
-    // The entry of an equal key, or null.
-    dictobj_t* _find(CLObject* key);
+    // The entry of an equal key, or null. Readers pass `copy` to get the entry as it was found: a concurrent
+    // ordering may move entries as soon as the search lets the ordering lock go.
+    dictobj_t* _find(CLObject* key, dictobj_t* copy = nullptr);
     // Stores the object under the key: a new key is copied, or only retained when `shared`.
     void _store(CLObject* object, CLObject* key, bool shared);
     // Entries compact and in key order, the index (if any) matching their places.
