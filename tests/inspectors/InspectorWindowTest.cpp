@@ -5,6 +5,7 @@
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXAdditionalFoldersController.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXMindMapInspector.h"
 #include "platform/foundation/RunLoop.h"
@@ -63,6 +64,26 @@ protected:
         if (gtk)
             Application::shared().setBackend(nullptr);
     }
+    // Opens a copy of the welcome map in the folder as the application does; its window controller once the
+    // window has laid out its map.
+    QXWindowController* openWelcomeCopy(const testsupport::TemporaryFolder& folder) {
+        const std::string path = folder.file("welcome.zvd");
+        std::filesystem::copy_file("examples/welcome.zvd", path);
+        QXAppController::initialize();
+        auto& app = QXAppController::sharedController();
+        Application::shared().setMainMenu(app.editorMainMenu());
+        app.openFiles({path});
+        QXWindowController* controller = nullptr;
+        gtk->runUntil(
+            [&] {
+                for (auto& window : Application::shared().windows())
+                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
+                        controller = found;
+                return controller && controller->layoutContext();
+            },
+            10);
+        return controller && controller->layoutContext() ? controller : nullptr;
+    }
     GtkBackend* gtk = nullptr;
 };
 
@@ -70,22 +91,8 @@ protected:
 
 TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourBack) {
     testsupport::TemporaryFolder folder;
-    const std::string path = folder.file("welcome.zvd");
-    std::filesystem::copy_file("examples/welcome.zvd", path);
-    QXAppController::initialize();
-    auto& app = QXAppController::sharedController();
-    Application::shared().setMainMenu(app.editorMainMenu());
-    app.openFiles({path});
-
-    QXWindowController* controller = nullptr;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            for (auto& window : Application::shared().windows())
-                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                    controller = found;
-            return controller && controller->layoutContext();
-        },
-        10));
+    QXWindowController* controller = openWelcomeCopy(folder);
+    ASSERT_TRUE(controller);
     auto window = controller->window();
     window->makeKeyAndOrderFront();
     // The format inspector with the document selected: the map's colours.
@@ -169,6 +176,35 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
         << "the map was not repainted after undo";
     EXPECT_EQ(well->color(), controller->layoutContext()->documentPageColor().value_or(Color::whiteColor()));
+}
+
+// The additional folders sheet on a document window, closed with the close button of its title bar (the window
+// manager's delete request) instead of Done: the document window takes input again and the sheet's controller and
+// window are freed.
+TEST_F(InspectorWindowTest, TheAdditionalFoldersSheetClosedFromItsTitleBarIsFreed) {
+    testsupport::TemporaryFolder folder;
+    QXWindowController* controller = openWelcomeCopy(folder);
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto folders = std::make_shared<QXAdditionalFoldersController>(*controller);
+    std::weak_ptr<QXAdditionalFoldersController> held = folders;
+    std::weak_ptr<Window> sheet = folders->window();
+    folders->runModalSheet();
+    folders.reset();
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto shown = sheet.lock();
+            return shown && shown->isVisible() && gtk->screenPointOfWindowPoint(*shown, {0, 0}).has_value();
+        },
+        10))
+        << "the sheet was not shown";
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(window->attachedSheet(), sheet.lock().get());
+
+    ASSERT_TRUE(gtk->sendCloseRequest(*sheet.lock()));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
+    EXPECT_TRUE(gtk->runUntil([&] { return held.expired() && sheet.expired(); }, 10))
+        << "the sheet's controller was kept";
 }
 
 #endif
