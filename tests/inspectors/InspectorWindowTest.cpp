@@ -2,6 +2,7 @@
 // chosen with real clicks in the map inspector repaints the map, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "InspectorWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
@@ -46,46 +47,7 @@ double distance(const Color& a, const Color& b) {
            std::abs(a.blueComponent() - b.blueComponent());
 }
 
-class InspectorWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
-    // Opens a copy of the welcome map in the folder as the application does; its window controller once the
-    // window has laid out its map.
-    QXWindowController* openWelcomeCopy(const testsupport::TemporaryFolder& folder) {
-        const std::string path = folder.file("welcome.zvd");
-        std::filesystem::copy_file("examples/welcome.zvd", path);
-        QXAppController::initialize();
-        auto& app = QXAppController::sharedController();
-        Application::shared().setMainMenu(app.editorMainMenu());
-        app.openFiles({path});
-        QXWindowController* controller = nullptr;
-        gtk->runUntil(
-            [&] {
-                for (auto& window : Application::shared().windows())
-                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                        controller = found;
-                return controller && controller->layoutContext();
-            },
-            10);
-        return controller && controller->layoutContext() ? controller : nullptr;
-    }
-    GtkBackend* gtk = nullptr;
-};
+class InspectorWindowTest : public InspectorGtkTest {};
 
 } // namespace
 
