@@ -1,6 +1,6 @@
 // The portable core library on inputs whose cost once grew with the square of their size: a text
 // property list of dictionaries nested as keys, a byte buffer grown by many small appends, and many files
-// added to one folder of a file wrapper (as export packaging does).
+// added to one folder of a file wrapper (as export packaging does), also when they share one name.
 
 #include "core/CLAutoreleasePool.h"
 #include "core/CLFileWrapper.h"
@@ -83,3 +83,24 @@ BENCHMARK(BM_FileWrapperAddFilesToOneFolder)
     ->MinWarmUpTime(1.0)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
+
+// Files of one preferred name added to one folder, each given the next numbered key ("image1.png", ...).
+void BM_FileWrapperAddFilesOfOneName(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
+        CLFileWrapper* root = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        CLData* contents = CLData::dataWithBytesLength("x", 1);
+        for (int64_t done = 0; done < count;) {
+            CLAutoreleasePool* batch = CLAutoreleasePool::alloc()->init();
+            for (const int64_t end = std::min<int64_t>(count, done + 1000); done < end; ++done)
+                benchmark::DoNotOptimize(root->addRegularFileWithContentsPreferredFilename(contents, "image.png"));
+            batch->release();
+        }
+        pool->release();
+    }
+    state.counters["per_file"] = benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FileWrapperAddFilesOfOneName)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

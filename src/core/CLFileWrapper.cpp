@@ -19,6 +19,7 @@
 #include <regex.h>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -161,6 +162,18 @@ struct CLFileWrapper::NameIndex {
     }
 };
 
+struct CLFileWrapper::KeyHints {
+    // Preferred name → n: the keys "<stem>1.<ext>" .. "<stem>(n-1).<ext>" are all held. Keys are only ever added
+    // while the folder's dictionary is as it was when a hint was taken; any other change forgets them all.
+    std::unordered_map<std::string, int> next;
+    CLSTLDictionary* docs = nullptr;
+    uint64_t mutations = 0;
+
+    bool isCurrent(CLMutableDictionary* folder) const {
+        return docs && docs == folder && mutations == docs->mutations();
+    }
+};
+
 CLFileWrapper* CLFileWrapper::alloc() {
     return new CLFileWrapper();
 }
@@ -174,6 +187,8 @@ void CLFileWrapper::dealloc() {
     CLRelease(_docs);
     delete _names;
     _names = nullptr;
+    delete _keyHints;
+    _keyHints = nullptr;
     CLObject::dealloc();
 }
 
@@ -317,6 +332,8 @@ bool CLFileWrapper::updateFromPath(cl_string path) {
     CLRelease(_docs);
     delete _names;
     _names = nullptr;
+    delete _keyHints;
+    _keyHints = nullptr;
     CLRelease(_filename);
     _filename = source->lastPathComponent()->copy();
     try {
@@ -347,9 +364,13 @@ CLString* CLFileWrapper::addFileWrapper(CLFileWrapper* child) {
     CL_PARAMETER_ASSERT(_docs, "_docs");
     CLString* key = keyForFileWrapper(child);
     const bool indexed = _names && _names->isCurrent(_docs);
+    const bool hinted = _keyHints && _keyHints->isCurrent(_docs);
     const size_t count = _docs->count();
     _docs->setObjectForKey(child, key);
     child->_isMember = true;
+    // An add only takes keys: the hints stay true.
+    if (hinted)
+        _keyHints->mutations = _keyHints->docs->mutations();
     if (indexed) {
         // A new entry joins the index under the dictionary's own copy of the key; otherwise the child was
         // already there under that key.
@@ -397,13 +418,33 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
         return name;
     CLString* stem = name->stringByDeletingPathExtension();
     CLString* extension = name->pathExtension();
-    for (int n = 1;; ++n) {
+    // The first number whose key is free or already the child's. A child in no folder cannot hold a key here, so
+    // the numbers known to be held are skipped; one that is a member somewhere is looked for from 1.
+    int* hint = child->_isMember ? nullptr : _keyHintFor(name);
+    for (int n = hint ? *hint : 1;; ++n) {
         CLString* candidate =
             CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
         holder = _docs->objectForKey(candidate);
-        if (!holder || holder == child)
+        if (!holder || holder == child) {
+            if (hint)
+                *hint = n;
             return candidate;
+        }
     }
+}
+
+int* CLFileWrapper::_keyHintFor(CLString* name) {
+    auto* docs = dynamic_cast<CLSTLDictionary*>(_docs);
+    if (!docs)
+        return nullptr;
+    if (!_keyHints)
+        _keyHints = new KeyHints();
+    if (!_keyHints->isCurrent(_docs)) {
+        _keyHints->next.clear();
+        _keyHints->docs = docs;
+        _keyHints->mutations = docs->mutations();
+    }
+    return &_keyHints->next.try_emplace(std::string(name->UTF8String()), 1).first->second;
 }
 
 CLString* CLFileWrapper::addFileWithPath(cl_string) {

@@ -7,6 +7,7 @@
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -174,8 +175,21 @@ void QXAdditionalFoldersController::runModalSheet() {
     m_keepAlive = std::static_pointer_cast<QXAdditionalFoldersController>(shared_from_this());
     updateAccess();
     tableView().reloadData();
-    if (auto* parent = m_controller.inspectedWindow())
-        parent->beginSheet(window());
+    if (auto* parent = m_controller.inspectedWindow()) {
+        // However the sheet ends (Done, or closed from its title bar), it gives up the hold on the controller.
+        std::weak_ptr<QXAdditionalFoldersController> weak = m_keepAlive;
+        parent->beginSheet(window(), [weak](int64_t) {
+            if (auto self = weak.lock())
+                self->sheetDidEnd();
+        });
+    }
+}
+
+void QXAdditionalFoldersController::sheetDidEnd() {
+    m_modalSheet = false;
+    // Let go on the next pass: the sheet's window is still closing.
+    if (m_keepAlive)
+        platform::RunLoop::main().performAfterDelay(nullptr, [keep = std::move(m_keepAlive)] {}, 0);
 }
 
 void QXAdditionalFoldersController::doubleAction() {

@@ -64,6 +64,8 @@ private:
     QXDocumentNode* documentNode() const;
     platform::PropertyValue::Dictionary& folders() const;
     platform::PropertyValue::Dictionary* folderAt(int64_t row) const;
+    // The sheet ended, by Done or by closing its window.
+    void sheetDidEnd();
     // Shows a message on the sheet (or logs it without a window).
     void report(const std::string& message, const std::string& detail);
 

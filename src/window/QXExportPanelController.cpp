@@ -78,7 +78,10 @@ int64_t QXExportPanelController::runAlert(const std::string& title, const std::s
         alert->addButtonWithTitle(button);
     return alert->runModal() - platform::AlertFirstButtonReturn;
 }
-QXExportPanelController::~QXExportPanelController() = default;
+QXExportPanelController::~QXExportPanelController() {
+    // A run put off to the next turn of the run loop goes with the sheet.
+    platform::RunLoop::main().cancelPreviousPerformRequests(this);
+}
 
 bool QXExportPanelController::isAllowedExportType(int64_t type, QXWindowController* windowController) {
     auto* node = windowController ? windowController->documentNode() : nullptr;
@@ -712,9 +715,17 @@ void QXExportPanelController::dispatch(const std::string& path) {
     const int32_t type = m_exportType;
     switch (type) {
     case QXExportTypes::Word:
-        // On the next turn of the run loop, after the save panel has gone.
+        // On the next turn of the run loop, after the save panel has gone; the sheet is exporting until then.
         platform::RunLoop::main().performAfterDelay(
-            this, [this, path] { performRun(QXExportTypes::Word, path, true); }, 0);
+            this,
+            [this, path] {
+                struct Done {
+                    bool& exporting;
+                    ~Done() { exporting = false; }
+                } done{m_exporting};
+                performRun(QXExportTypes::Word, path, true);
+            },
+            0);
         break;
     case QXExportTypes::PowerPoint:
     case QXExportTypes::RTF:
@@ -734,7 +745,7 @@ void QXExportPanelController::dispatch(const std::string& path) {
         documentOptions("export.picture") = m_exportOptions;
     if (type == QXExportTypes::Word)
         documentOptions("export.word") = m_wordOptions;
-    m_exporting = false;
+    m_exporting = type == QXExportTypes::Word;
     if (!m_quick)
         m_exportType = -1;
 }

@@ -72,6 +72,10 @@ bool QXWindowController::checkRootBranches() {
 }
 
 void QXWindowController::exportWithType(int64_t type) {
+    // A sheet still open, or its run still to come, keeps its controller: the window holds the sheet, whose
+    // handlers call that controller.
+    if (m_exportPanelController && m_exportPanelController->isExporting())
+        return;
     m_exportPanelController.reset();
     if (!checkRootBranches())
         return;

@@ -186,3 +186,137 @@ TEST_F(FileWrapperTest, AFolderChangedThroughItsDictionaryIsSearchedAfresh) {
     EXPECT_EQ(root->addFileWrapperAtPath("y.xml"), other);
     EXPECT_EQ(root->fileWrappers()->count(), 2u);
 }
+
+namespace {
+
+// The key rule itself, tried from the start on the folder as it stands: the preferred name when free or already
+// the child's, else "<stem><n>.<extension>" for the first n from 1 that is.
+std::string keyByFirstFreeNumber(CLFileWrapper* folder, CLFileWrapper* child) {
+    CLMutableDictionary* docs = folder->fileWrappers();
+    CLString* name = child->preferredFilename() ? child->preferredFilename() : CLString::string();
+    CLObject* holder = docs->objectForKey(name);
+    if (!holder || holder == child)
+        return name->UTF8String();
+    CLString* stem = name->stringByDeletingPathExtension();
+    CLString* extension = name->pathExtension();
+    for (int n = 1;; ++n) {
+        CLString* candidate =
+            CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
+        holder = docs->objectForKey(candidate);
+        if (!holder || holder == child)
+            return candidate->UTF8String();
+    }
+}
+
+} // namespace
+
+// Keys numbered for many files of one name are those of the first free number, whatever was added, removed or
+// changed through the folder's dictionary before: a freed key is taken again, a member added again keeps its key.
+TEST_F(FileWrapperTest, NumberedKeysAreTheFirstFreeAfterAnyAddsAndRemovals) {
+    enum Op { Add, AddAgain, Remove, RemoveThroughDictionary, ReplaceThroughDictionary, AddElsewhereFirst, RemoveAll };
+    struct Step {
+        Op op;
+        const char* name; // the preferred name of an add; the key of a removal
+        const char* key;  // the key the add must give
+    };
+    const Step script[] = {
+        {Add, "a.png", "a.png"},
+        {Add, "a.png", "a1.png"},
+        {Add, "a.png", "a2.png"},
+        {Add, "a1.png", "a11.png"},
+        {Add, "a.png", "a3.png"},
+        {Add, "a.png", "a4.png"},
+        {Remove, "a2.png", nullptr},
+        {Add, "a.png", "a2.png"},
+        {Add, "a.png", "a5.png"},
+        {RemoveThroughDictionary, "a1.png", nullptr},
+        {Add, "a.png", "a1.png"},
+        {Add, "a1.png", "a12.png"},
+        {AddAgain, "a3.png", "a3.png"},
+        {ReplaceThroughDictionary, "a7.png", nullptr},
+        {Add, "a.png", "a6.png"},
+        {Add, "a.png", "a8.png"},
+        {AddElsewhereFirst, "a.png", "a9.png"},
+        {Add, "readme", "readme"},
+        {Add, "readme", "readme1."},
+        {Remove, "a.png", nullptr},
+        {Add, "a.png", "a.png"},
+        {Add, "a.png", "a10.png"},
+        {RemoveAll, nullptr, nullptr},
+        {Add, "a.png", "a.png"},
+        {Add, "a.png", "a1.png"},
+    };
+    CLFileWrapper* root = directory();
+    CLFileWrapper* elsewhere = directory();
+    int made = 0;
+    for (const auto& step : script) {
+        const std::string label = std::to_string(&step - script) + ": " + (step.name ? step.name : "all");
+        CLFileWrapper* child = nullptr;
+        switch (step.op) {
+        case Add:
+            child = regularFile(step.name, std::to_string(++made).c_str());
+            break;
+        case AddAgain:
+            child = static_cast<CLFileWrapper*>(root->fileWrappers()->objectForKey(str(step.name)));
+            break;
+        case AddElsewhereFirst:
+            child = regularFile(step.name, std::to_string(++made).c_str());
+            elsewhere->addFileWrapper(child);
+            break;
+        case Remove:
+            root->removeFileWrapper(static_cast<CLFileWrapper*>(root->fileWrappers()->objectForKey(str(step.name))));
+            break;
+        case RemoveThroughDictionary:
+            root->fileWrappers()->removeObjectForKey(str(step.name));
+            break;
+        case ReplaceThroughDictionary:
+            root->fileWrappers()->setObjectForKey(regularFile("other", "x"), str(step.name));
+            break;
+        case RemoveAll:
+            root->removeAllFileWrappers();
+            break;
+        }
+        if (step.op == Remove || step.op == RemoveThroughDictionary) {
+            EXPECT_EQ(root->fileWrappers()->objectForKey(str(step.name)), nullptr) << label;
+        }
+        if (!child)
+            continue;
+        const std::string expected = keyByFirstFreeNumber(root, child);
+        EXPECT_EQ(expected, step.key) << label;
+        EXPECT_EQ(root->keyForFileWrapper(child)->UTF8String(), expected) << label;
+        EXPECT_EQ(root->addFileWrapper(child)->UTF8String(), expected) << label;
+        EXPECT_EQ(root->fileWrappers()->objectForKey(str(expected.c_str())), child) << label;
+    }
+
+    // A long run of adds and removals in a fixed pseudo-random order over names whose numbered keys meet.
+    const char* names[] = {"b.txt", "b1.txt", "b", "b.txt.gz"};
+    std::vector<CLFileWrapper*> members;
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    for (int i = 0; i < 1000; ++i) {
+        const uint32_t roll = next(10);
+        if (roll < 3 && !members.empty()) {
+            const size_t place = next(static_cast<uint32_t>(members.size()));
+            CLFileWrapper* gone = members[place];
+            if (roll == 0) {
+                CLArray* keys = root->fileWrappers()->allKeysForObject(gone);
+                ASSERT_TRUE(keys && keys->count() == 1) << i;
+                root->fileWrappers()->removeObjectForKey(keys->objectAtIndex(0));
+            } else {
+                root->removeFileWrapper(gone);
+            }
+            members.erase(members.begin() + static_cast<std::ptrdiff_t>(place));
+            gone->release();
+            continue;
+        }
+        CLFileWrapper* child = regularFile(names[next(4)], "x")->retain();
+        const std::string expected = keyByFirstFreeNumber(root, child);
+        ASSERT_EQ(root->addFileWrapper(child)->UTF8String(), expected) << i;
+        members.push_back(child);
+    }
+    for (CLFileWrapper* member : members)
+        member->release();
+}

@@ -3,6 +3,7 @@
 // grows the boundary sections, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "InspectorWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
@@ -32,47 +33,14 @@ bool xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }
 
-class BranchInspectorWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
-    GtkBackend* gtk = nullptr;
-};
+class BranchInspectorWindowTest : public InspectorGtkTest {};
 
 } // namespace
 
 TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakesItBack) {
     testsupport::TemporaryFolder folder;
-    const std::string path = folder.file("welcome.zvd");
-    std::filesystem::copy_file("examples/welcome.zvd", path);
-    QXAppController::initialize();
-    auto& app = QXAppController::sharedController();
-    Application::shared().setMainMenu(app.editorMainMenu());
-    app.openFiles({path});
-
-    QXWindowController* controller = nullptr;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            for (auto& window : Application::shared().windows())
-                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                    controller = found;
-            return controller && controller->layoutContext();
-        },
-        10));
+    QXWindowController* controller = openWelcomeCopy(folder);
+    ASSERT_TRUE(controller);
     auto window = controller->window();
     window->makeKeyAndOrderFront();
     gtk->runUntil([] { return false; }, 0.3);

@@ -2,9 +2,11 @@
 // chosen with real clicks in the map inspector repaints the map, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "InspectorWindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXAdditionalFoldersController.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXMindMapInspector.h"
 #include "platform/foundation/RunLoop.h"
@@ -45,47 +47,14 @@ double distance(const Color& a, const Color& b) {
            std::abs(a.blueComponent() - b.blueComponent());
 }
 
-class InspectorWindowTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (!std::getenv("PLEXMORA_UI_DISPLAY_TEST"))
-            GTEST_SKIP() << "runs under run-under-xvfb.sh";
-        auto backend = GtkBackend::make();
-        if (!backend)
-            GTEST_SKIP() << "no display";
-        gtk = backend.get();
-        Application::shared().setBackend(std::move(backend));
-    }
-    void TearDown() override {
-        for (auto& window : Application::shared().windows())
-            window->close();
-        RunLoop::main().runUntilIdle();
-        if (gtk)
-            Application::shared().setBackend(nullptr);
-    }
-    GtkBackend* gtk = nullptr;
-};
+class InspectorWindowTest : public InspectorGtkTest {};
 
 } // namespace
 
 TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourBack) {
     testsupport::TemporaryFolder folder;
-    const std::string path = folder.file("welcome.zvd");
-    std::filesystem::copy_file("examples/welcome.zvd", path);
-    QXAppController::initialize();
-    auto& app = QXAppController::sharedController();
-    Application::shared().setMainMenu(app.editorMainMenu());
-    app.openFiles({path});
-
-    QXWindowController* controller = nullptr;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] {
-            for (auto& window : Application::shared().windows())
-                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController()))
-                    controller = found;
-            return controller && controller->layoutContext();
-        },
-        10));
+    QXWindowController* controller = openWelcomeCopy(folder);
+    ASSERT_TRUE(controller);
     auto window = controller->window();
     window->makeKeyAndOrderFront();
     // The format inspector with the document selected: the map's colours.
@@ -169,6 +138,35 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     EXPECT_TRUE(gtk->runUntil([&] { return (seen = pixel()) && distance(*seen, before) < 0.06; }, 10))
         << "the map was not repainted after undo";
     EXPECT_EQ(well->color(), controller->layoutContext()->documentPageColor().value_or(Color::whiteColor()));
+}
+
+// The additional folders sheet on a document window, closed with the close button of its title bar (the window
+// manager's delete request) instead of Done: the document window takes input again and the sheet's controller and
+// window are freed.
+TEST_F(InspectorWindowTest, TheAdditionalFoldersSheetClosedFromItsTitleBarIsFreed) {
+    testsupport::TemporaryFolder folder;
+    QXWindowController* controller = openWelcomeCopy(folder);
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto folders = std::make_shared<QXAdditionalFoldersController>(*controller);
+    std::weak_ptr<QXAdditionalFoldersController> held = folders;
+    std::weak_ptr<Window> sheet = folders->window();
+    folders->runModalSheet();
+    folders.reset();
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto shown = sheet.lock();
+            return shown && shown->isVisible() && gtk->screenPointOfWindowPoint(*shown, {0, 0}).has_value();
+        },
+        10))
+        << "the sheet was not shown";
+    EXPECT_FALSE(held.expired());
+    EXPECT_EQ(window->attachedSheet(), sheet.lock().get());
+
+    ASSERT_TRUE(gtk->sendCloseRequest(*sheet.lock()));
+    EXPECT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";
+    EXPECT_TRUE(gtk->runUntil([&] { return held.expired() && sheet.expired(); }, 10))
+        << "the sheet's controller was kept";
 }
 
 #endif

@@ -226,6 +226,31 @@ TEST_F(SheetFixture, AdditionalFoldersAddRemoveAndReportAccess) {
     EXPECT_EQ(opened, "file://" + open);
 }
 
+// The additional folders sheet holds its controller while it runs; ended by Done or closed from its title bar, it
+// lets the document window take input again and the controller goes with its window.
+TEST_F(SheetFixture, AdditionalFoldersSheetIsFreedHoweverItEnds) {
+    window.window = std::make_shared<platform::Window>(platform::Rect{0, 0, 800, 600}, platform::Window::Titled);
+    for (const bool fromTitleBar : {true, false}) {
+        auto controller = std::make_shared<QXAdditionalFoldersController>(window);
+        std::weak_ptr<QXAdditionalFoldersController> held = controller;
+        std::weak_ptr<platform::Window> sheet = controller->window();
+        controller->runModalSheet();
+        controller.reset();
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_FALSE(held.expired()) << fromTitleBar;
+        EXPECT_TRUE(held.lock()->isRunningAsSheet());
+        EXPECT_EQ(window.window->attachedSheet(), sheet.lock().get());
+        if (fromTitleBar)
+            sheet.lock()->performClose();
+        else
+            held.lock()->doneAction();
+        EXPECT_EQ(window.window->attachedSheet(), nullptr) << fromTitleBar;
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(held.expired()) << fromTitleBar;
+        EXPECT_TRUE(sheet.expired()) << fromTitleBar;
+    }
+}
+
 TEST_F(SheetFixture, AttributesInspectorTitlesAndContentByKindOfSelection) {
     auto inspector = std::make_shared<QXAttributesInspector>();
     inspector->setController(&window);

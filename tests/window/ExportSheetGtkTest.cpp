@@ -190,9 +190,10 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     EXPECT_EQ(window->attachedSheet(), nullptr);
 }
 
-// The sheet closed from its title bar (the window manager's delete request) is a cancel: nothing is written, the
-// document window takes keys again and Ctrl+E opens the sheet anew.
-TEST_F(ExportSheetGtkTest, TheSheetClosedFromItsTitleBarFreesTheWindow) {
+// Ctrl+E pressed again while the sheet is up leaves that sheet as it is. The sheet closed from its title bar (the
+// window manager's delete request) is a cancel: nothing is written, the document window takes keys again and
+// Ctrl+E opens the sheet anew.
+TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     testsupport::TemporaryFolder folder;
     answerPanels(folder.file("map"));
     windowtest::OpenWindow open;
@@ -202,6 +203,11 @@ TEST_F(ExportSheetGtkTest, TheSheetClosedFromItsTitleBarFreesTheWindow) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+e"));
+    gtk->runUntil([] { return false; }, 1);
+    EXPECT_EQ(&controller.exportPanelController(), opened);
+    EXPECT_TRUE(opened->isExporting());
+    EXPECT_EQ(window->attachedSheet(), panel.get());
 
     ASSERT_TRUE(gtk->sendCloseRequest(*panel));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "the sheet still blocks";

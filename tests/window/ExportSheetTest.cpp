@@ -411,6 +411,68 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     EXPECT_NE(index.view().find("foldertext_treestyle"), std::string::npos);
 }
 
+// Another export chosen while the sheet is open, or before its put-off Word run, leaves that sheet and its
+// controller as they are; a window closed before the Word run starts takes the run with it.
+TEST(ExportSheet, OneSheetAtATimeAndNoRunAfterTheWindowWent) {
+    ScriptedExport script;
+    {
+        windowtest::OpenWindow open;
+        ASSERT_TRUE(open.controller);
+        auto& controller = *open.controller;
+        controller.exportWithType(QXExportTypes::Word);
+        auto& sheet = controller.exportPanelController();
+        ASSERT_TRUE(sheet.isExporting());
+        platform::MenuItem item("Picture...", "export:");
+        item.setTag(QXExportTypes::Picture);
+        controller.performAction("export:", &item);
+        EXPECT_EQ(&controller.exportPanelController(), &sheet);
+        EXPECT_EQ(sheet.exportType(), QXExportTypes::Word);
+        EXPECT_EQ(controller.window()->attachedSheet(), sheet.exportPanel().get());
+        sheet.cancelButtonClick();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(sheet.isExporting());
+        EXPECT_EQ(controller.window()->attachedSheet(), nullptr);
+        EXPECT_EQ(lastView(*controller.documentNode()), QXExportTypes::Word);
+        // Once it is closed, the next export gets a sheet of its own type.
+        controller.performAction("export:", &item);
+        EXPECT_EQ(controller.exportPanelController().exportType(), QXExportTypes::Picture);
+        EXPECT_EQ(controller.window()->attachedSheet(), controller.exportPanelController().exportPanel().get());
+        controller.exportPanelController().cancelButtonClick();
+        platform::RunLoop::main().runUntilIdle();
+
+        // The Word run waits for the next turn of the run loop: an export chosen before then leaves it to run.
+        controller.exportWithType(QXExportTypes::Word);
+        auto& word = controller.exportPanelController();
+        script.fileName = "report.docx";
+        word.nextButtonClick();
+        EXPECT_TRUE(word.isExporting());
+        controller.performAction("export:", &item);
+        EXPECT_EQ(&controller.exportPanelController(), &word);
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(word.lastResult());
+        EXPECT_TRUE(word.lastResult()->succeeded) << word.lastResult()->error.failureReason;
+        EXPECT_TRUE(fs::is_regular_file(script.folder.file("report.docx")));
+        EXPECT_FALSE(word.isExporting());
+    }
+    {
+        windowtest::OpenWindow open;
+        ASSERT_TRUE(open.controller);
+        std::weak_ptr<QXWindowController> gone = open.controller;
+        open.controller->exportWithType(QXExportTypes::Word);
+        script.fileName = "late.docx";
+        open.controller->exportPanelController().nextButtonClick();
+        open.controller->window()->close();
+        open.controller->setQXDocument(nullptr);
+        open.controller.reset();
+        open.document.reset();
+        const size_t alerts = script.alerts.size();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_TRUE(gone.expired());
+        EXPECT_FALSE(fs::exists(script.folder.file("late.docx")));
+        EXPECT_EQ(script.alerts.size(), alerts);
+    }
+}
+
 // The HTML pane's row of templates: choosing one makes it the template of the site written.
 TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
     windowtest::OpenWindow open;

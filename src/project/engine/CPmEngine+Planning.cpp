@@ -194,7 +194,8 @@ void CPmEngine::PlanFromStart() {
 
 namespace {
 
-// A start moved off the end of its day's working time and off a non-working day.
+// A start moved off the end of its day's working time and off a non-working day; one that is not elapsed also
+// waits for the start of its day's working time (a project start or a constraint date at midnight).
 double normalizedStart(CProjectBase& project, CTaskTimeInfo* task, double start) {
     if (!task->IsMilestone())
         if (CWeekDay* day = project.GetDay(start, false)) {
@@ -202,9 +203,14 @@ double normalizedStart(CProjectBase& project, CTaskTimeInfo* task, double start)
             if (end && static_cast<int64_t>(start - std::floor(start / SecondsPerDay) * SecondsPerDay) == *end)
                 start = project.GetNextWorkingDay(start, false, 2);
         }
+    if (task->IsElapsed())
+        return start;
     CWeekDay* day = project.GetDay(start, false);
-    if ((!day || !day->IsWorkingDay()) && !task->IsElapsed())
-        start = project.GetNextWorkingDay(start, false, 2);
+    if (!day || !day->IsWorkingDay())
+        return project.GetNextWorkingDay(start, false, 2);
+    const double midnight = std::floor(start / SecondsPerDay) * SecondsPerDay;
+    if (auto begin = day->GetStartWorkingTime(); begin && start < midnight + static_cast<double>(*begin))
+        start = midnight + static_cast<double>(*begin);
     return start;
 }
 

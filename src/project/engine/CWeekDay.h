@@ -10,7 +10,8 @@ class QXWeekDayNode;
 class CWeekDay {
 public:
     explicit CWeekDay(std::shared_ptr<QXWeekDayNode> day) : m_day(std::move(day)) {}
-    // Seconds since midnight of the end of the day's working time; none without working time.
+    // Seconds since midnight of the start and of the end of the day's working time; none without working time.
+    std::optional<int64_t> GetStartWorkingTime() const;
     std::optional<int64_t> GetEndWorkingTime() const;
     bool IsWorkingDay() const;
 

@@ -1,6 +1,8 @@
 // Planning cases worked out by hand on the standard week (Monday to Friday, 08:00-12:00 and 13:00-17:00),
 // project start Monday 03-02 08:00. Dates read "month-day hour:minute".
 #include "EngineTestSupport.h"
+#include "project/engine/CQxBaseDocument.h"
+#include "project/engine/CTaskTimeInfo.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -148,6 +150,57 @@ TEST(CPmEnginePlanning, MilestoneKeepsEndOfDayStart) {
     f.plan();
     expectDates(*m, {"03-03 17:00", "03-03 17:00"}, "milestone");
     expectDates(*s, {"03-04 08:00", "03-04 17:00"}, "standard task");
+}
+
+// A project start or a start constraint at midnight (the default start time changed after the start date was set,
+// or a date picked without a time): a task that is not elapsed begins with the working time of its day, in the plan
+// and in the engine's early start; an elapsed task begins at the very moment.
+TEST(CPmEnginePlanning, MidnightStartWaitsForTheWorkingDay) {
+    struct Case {
+        const char* label;
+        double seconds;
+        int32_t format;
+        bool underSummary;
+        int32_t constraint;
+        int constraintDay;
+        Expected dates;
+    };
+    const Case cases[] = {
+        {"working day", WorkDay, 7, false, 0, 0, {"03-02 08:00", "03-02 17:00"}},
+        {"milestone", 0, 7, false, 0, 0, {"03-02 08:00", "03-02 08:00"}},
+        {"elapsed day", 86400, 8, false, 0, 0, {"03-02 00:00", "03-03 00:00"}},
+        {"subtask", WorkDay, 7, true, 0, 0, {"03-02 08:00", "03-02 17:00"}},
+        {"elapsed subtask", 86400, 8, true, 0, 0, {"03-02 08:00", "03-03 08:00"}},
+        {"start no earlier than Wednesday", WorkDay, 7, false, 4, 4, {"03-04 08:00", "03-04 17:00"}},
+        {"must start on Wednesday", WorkDay, 7, false, 2, 4, {"03-04 08:00", "03-04 17:00"}},
+        {"must start on Saturday", WorkDay, 7, false, 2, 7, {"03-09 08:00", "03-09 17:00"}},
+    };
+    for (const auto& c : cases) {
+        EngineFixture f;
+        f.project->setDefaultStartTime(timeOfDay(0));
+        f.project->setProjectStartDate(at(2));
+        f.project->setDefaultStartTime(timeOfDay(8));
+        ASSERT_EQ(dateText(f.project->projectStartDate()), "03-02 00:00");
+        auto summary = c.underSummary ? f.task("Summary", WorkDay) : nullptr;
+        auto t = f.task(c.label, c.seconds, summary);
+        t->setDurationFormat(c.format);
+        t->setDuration(HSTimeSpanTask(c.seconds), false);
+        if (c.constraint) {
+            t->setConstraintType(c.constraint);
+            t->setConstraintDate(at(c.constraintDay));
+        }
+        f.plan();
+        expectDates(*t, c.dates, c.label);
+        CTaskTimeInfo* info = f.engine->baseDocument()->taskForNode(t.get());
+        ASSERT_NE(info, nullptr) << c.label;
+        EXPECT_EQ(dateText(engineDate(info->earlyStart)), c.dates.start) << c.label;
+        if (summary) {
+            expectDates(*summary, c.dates, std::string(c.label) + " summary");
+            CTaskTimeInfo* rolled = f.engine->baseDocument()->taskForNode(summary.get());
+            ASSERT_NE(rolled, nullptr) << c.label;
+            EXPECT_EQ(dateText(engineDate(rolled->earlyStart)), c.dates.start) << c.label << " summary";
+        }
+    }
 }
 
 TEST(CPmEnginePlanning, SummaryRollUp) {
