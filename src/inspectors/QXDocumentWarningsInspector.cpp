@@ -64,6 +64,13 @@ platform::Window& QXDocumentWarningsInspector::panel() {
     return *m_panel;
 }
 
+void QXDocumentWarningsInspector::showWindow() {
+    loadPanel();
+    m_tableView->reloadData();
+    postUpdateControls();
+    m_panel->makeKeyAndOrderFront();
+}
+
 platform::TableView& QXDocumentWarningsInspector::tableView() {
     loadPanel();
     return *m_tableView;

@@ -23,6 +23,8 @@ public:
     QXDocumentWarningsInspector();
 
     platform::Window& panel();
+    // Brings the panel to the front with the active document's warnings.
+    void showWindow();
     platform::TableView& tableView();
     platform::Button& clearButton();
     platform::Button& solveButton();

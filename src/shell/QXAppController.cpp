@@ -1,6 +1,9 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
+#include "inspectors/QXAdditionalFoldersController.h"
+#include "inspectors/QXDocumentSettingsManager.h"
+#include "inspectors/QXDocumentWarningsInspector.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
@@ -29,6 +32,7 @@
 #include "window/QXWindowController.h"
 
 #include <cstdlib>
+#include <functional>
 #include <ctime>
 #include <filesystem>
 
@@ -98,6 +102,30 @@ QXAppController::QXAppController() {
                        [](const platform::Notification&) { QXTemplateStorage::sharedStorage().updateDynamicItems(); });
 }
 
+namespace {
+
+// A sheet of the document window, made on first use and kept by the window controller.
+class QXSheetPanel : public QXWindowPanel {
+public:
+    QXSheetPanel(std::function<bool()> isOpen, std::function<void()> show, std::function<void()> hide)
+        : m_isOpen(std::move(isOpen)), m_show(std::move(show)), m_hide(std::move(hide)) {}
+    bool isVisible() const override { return m_isOpen(); }
+    void show() override {
+        if (!m_isOpen())
+            m_show();
+    }
+    void hide() override {
+        if (m_isOpen())
+            m_hide();
+    }
+
+private:
+    std::function<bool()> m_isOpen;
+    std::function<void()> m_show, m_hide;
+};
+
+} // namespace
+
 void QXAppController::initialize() {
     static bool done = false;
     if (done)
@@ -126,6 +154,18 @@ void QXAppController::initialize() {
         legend->setController(&controller);
         return legend;
     });
+    QXWindowController::setDocumentPanelMaker("showDocummentSettings:", [](QXWindowController& controller) {
+        auto settings = QXDocumentSettingsManager::manager();
+        return std::make_shared<QXSheetPanel>([settings] { return settings->isOpen(); },
+                                              [settings, &controller] { settings->beginSheetForWindowController(&controller); },
+                                              [settings] { settings->cancel(); });
+    });
+    QXWindowController::setDocumentPanelMaker("showAdditionalFoldersPanel:", [](QXWindowController& controller) {
+        auto folders = std::make_shared<QXAdditionalFoldersController>(controller);
+        return std::make_shared<QXSheetPanel>([folders] { return folders->isRunningAsSheet(); },
+                                              [folders] { folders->runModalSheet(); },
+                                              [folders] { folders->doneAction(); });
+    });
 }
 
 void QXAppController::registerActions() {
@@ -150,7 +190,8 @@ void QXAppController::registerActions() {
     setActionHandler("orderFrontStandardAboutPanel:", [this](auto*) { aboutController().show(); });
     setActionHandler("terminate:", [](auto*) { platform::Application::shared().terminate(); });
     setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
-    setActionHandler("showDocumentWarningsPanel:", [](auto*) {});
+    setActionHandler("showDocumentWarningsPanel:",
+                     [](auto*) { QXDocumentWarningsInspector::sharedInspector()->showWindow(); });
     registerPresentationActions();
     registerCaptureActions();
 }

@@ -43,6 +43,19 @@ void QXWindowController::registerActions() {
     on("showTextEditor:", [this](auto*) { showTextEditor(); });
     on("hideTextEditor:", [this](auto*) { hideTextEditor(); });
     on("switchTextEditor:", [this](auto*) { switchTextEditor(); });
+    on("editTextNote:", [this](auto* sender) {
+        // Tag 1, or a branch without notes, adds a note; the editor then shows the last (tag 1) or the first note.
+        QXBranchNode* branch = selectedBranch();
+        if (!branch)
+            return;
+        const bool last = sender && sender->tag() == 1;
+        if (last || branch->textnotes().empty())
+            branch->addTextnote();
+        if (auto* editor = dynamic_cast<platform::Responder*>(&textNoteEditor()))
+            platform::Application::shared().sendAction(last ? "lastNoteAction:" : "firstNoteAction:", editor,
+                                                       nullptr);
+        showTextEditor();
+    });
     on("toggleFormatBar:", [this](auto*) { toggleFormatBar(); });
     on("toggleFilter:", [this](auto*) { toggleFilter(); });
     on("toggleCompactMap:", [this](auto*) { toggleCompactMap(); });

@@ -10,11 +10,20 @@
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
 #include "support/TestSupport.h"
+#include "canvas/QXSelection.h"
+#include "inspectors/QXDocumentWarningsInspector.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXWarning.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/ToolbarItem.h"
 #include "window/QXWindowController.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace {
@@ -155,4 +164,78 @@ TEST(QXShellTest, UnreadableFilesAreRefusedWithoutAWindow) {
     std::ofstream(path) << "not a map";
     EXPECT_FALSE(QXAppController::sharedController().openDocumentFile(path, false));
     EXPECT_TRUE(platform::DocumentController::sharedDocumentController().documents().empty());
+}
+
+// With a document window in front, every item of the main menu reaches something that answers its action (the
+// help items excepted: there is no help book), and the document's sheets and panels open from their items.
+TEST(QXShellTest, EveryMenuItemReachesAHandler) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    auto& application = platform::Application::shared();
+    application.setDelegate(&controller);
+    application.setMainMenu(controller.editorMainMenu());
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("map.zvd");
+    std::filesystem::copy_file("examples/welcome.zvd", path);
+    auto document = controller.openDocumentFile(path, true);
+    ASSERT_TRUE(document);
+    auto windowController = std::dynamic_pointer_cast<QXWindowController>(document->windowControllers().front());
+    auto window = windowController->window();
+    window->makeKeyAndOrderFront();
+    platform::RunLoop::main().runUntilIdle();
+    std::vector<std::string> unanswered;
+    std::function<void(platform::Menu&)> walk = [&](platform::Menu& menu) {
+        for (const auto& item : menu.itemArray()) {
+            if (item->hasSubmenu())
+                walk(*item->submenu());
+            else if (!item->action().empty() && !item->target() && item->action() != "showHelp:" &&
+                     item->action() != "helpByTagFor:" && !application.targetForAction(item->action()))
+                unanswered.push_back(item->title() + " (" + item->action() + ")");
+        }
+    };
+    walk(*controller.editorMainMenu());
+    for (const auto& item : window->toolbar()->items())
+        if (!item->action().empty() && !item->target() && !application.targetForAction(item->action()))
+            unanswered.push_back("toolbar " + item->label() + " (" + item->action() + ")");
+    EXPECT_TRUE(unanswered.empty()) << ::testing::PrintToString(unanswered);
+
+    // The two sheets of the document window.
+    application.setModalResponder([](platform::Window&) -> std::optional<int64_t> { return std::nullopt; });
+    for (const char* action : {"showDocummentSettings:", "showAdditionalFoldersPanel:"}) {
+        SCOPED_TRACE(action);
+        ASSERT_TRUE(application.sendAction(action, nullptr, nullptr));
+        platform::RunLoop::main().runUntilIdle();
+        auto sheet = window->attachedSheet();
+        ASSERT_TRUE(sheet);
+        window->endSheet(*sheet, platform::ModalResponseCancel);
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_FALSE(window->attachedSheet());
+    }
+    application.setModalResponder(nullptr);
+
+    // The warnings panel lists the document's warnings.
+    auto* node = windowController->documentNode();
+    node->addWarning(std::make_shared<QXWarning>("Missing file", "picture.png was not found", node, QXWarningInfo{}));
+    ASSERT_TRUE(application.sendAction("showDocumentWarningsPanel:", nullptr, nullptr));
+    platform::RunLoop::main().runUntilIdle();
+    auto& warnings = *QXDocumentWarningsInspector::sharedInspector();
+    EXPECT_TRUE(warnings.panel().isVisible());
+    EXPECT_EQ(warnings.warnings().size(), 1u);
+    EXPECT_EQ(warnings.tableView().numberOfRows(), 1);
+    warnings.panel().orderOut();
+
+    // "Text Note" (tag 1) adds a note to the selected branch and shows the note pane.
+    auto root = node->rootBranches().front();
+    auto* branch = root.get();
+    windowController->setSelection(QXSelection::selectionWithNode(root));
+    const size_t notes = branch->textnotes().size();
+    platform::MenuItem item("Text Note", "editTextNote:");
+    item.setTag(1);
+    ASSERT_TRUE(application.sendAction("editTextNote:", nullptr, &item));
+    EXPECT_EQ(branch->textnotes().size(), notes + 1);
+    EXPECT_TRUE(windowController->isTextNoteVisible());
+
+    application.setDelegate(nullptr);
+    closeAll();
 }
