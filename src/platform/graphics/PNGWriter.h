@@ -49,6 +49,7 @@ public:
     static Data encode(const BitmapImageRep& bitmap, int threads = automaticThreads());
 
 private:
+    class Buffer;
     class Deflater;
     struct Segment;
     class Pool;
@@ -62,8 +63,9 @@ private:
     std::vector<uint8_t> m_out;
     size_t m_dataStart = 0;
     uint32_t m_adler = 1;
-    // Without threads: the one stream.
+    // Without threads: the one stream and what it gave since it was last appended.
     std::unique_ptr<Deflater> m_deflater;
+    std::unique_ptr<Buffer> m_compressed;
     // With threads: the segment being filled, the rows in a segment, the last row given (the row above the next
     // segment) and the pool working through full segments.
     std::unique_ptr<Segment> m_filling;
@@ -77,6 +79,8 @@ private:
     bool take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride, int rowCount);
     // Hands the full segment on (the last one is deflated here, where finish waits for it anyway).
     bool dispatch(bool last);
+    // Appends compressed bytes to the file and empties them.
+    void appendCompressed(Buffer& compressed);
     // Appends the compressed segments at the front that are done, in order, waiting for those beyond `keep`.
     bool collect(size_t keep);
 };
