@@ -3,6 +3,7 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/LargePages.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <zlib.h>
 
@@ -341,9 +342,22 @@ public:
         std::lock_guard lock(m_mutex);
         return segment.done;
     }
-    void wait(const Segment& segment) {
+    // Waits until the segment is compressed, compressing those still queued with `helper` meanwhile: a caller that
+    // draws faster than the threads compress lends them its time instead of sleeping.
+    void wait(const Segment& segment, Deflater& helper) {
         std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [&] { return segment.done; });
+        while (!segment.done) {
+            if (m_queue.empty()) {
+                m_finished.wait(lock);
+                continue;
+            }
+            Segment* next = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            next->compress(helper);
+            lock.lock();
+            next->done = true;
+        }
     }
 
 private:
@@ -355,6 +369,10 @@ private:
     std::vector<std::thread> m_threads;
 
     void run(int width, bool opaque) {
+        // A batch thread does not take the processor from the caller when woken: the caller draws the rows these
+        // threads compress, and it is the one the whole picture waits for.
+        const sched_param parameters{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
         Deflater deflater(width, opaque);
         for (;;) {
             Segment* segment;
@@ -504,8 +522,7 @@ bool PNGWriter::dispatch(bool last) {
         m_filling->above.assign(above, above + size_t(m_width) * 4);
     }
     if (last) {
-        Deflater deflater(m_width, m_opaque);
-        segment->compress(deflater);
+        segment->compress(helper());
         segment->done = true;
         m_segments.push_back(std::move(segment));
         return true;
@@ -518,6 +535,12 @@ bool PNGWriter::dispatch(bool last) {
     m_pool->submit(segment.get());
     m_segments.push_back(std::move(segment));
     return collect(copied ? size_t(m_threads + 1) : m_segments.size());
+}
+
+PNGWriter::Deflater& PNGWriter::helper() {
+    if (!m_helper)
+        m_helper = std::make_unique<Deflater>(m_width, m_opaque);
+    return *m_helper;
 }
 
 std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
@@ -546,7 +569,7 @@ bool PNGWriter::collect(size_t keep) {
         if (m_pool && !m_pool->isDone(segment)) {
             if (m_segments.size() <= keep)
                 return true;
-            m_pool->wait(segment);
+            m_pool->wait(segment, helper());
         }
         if (!segment.ok)
             return false;

@@ -16,10 +16,11 @@ class BitmapImageRep;
 // RGBA, with a white background colour. Each row is filtered by the row above, which turns the flat areas of maps
 // into runs of zeros, and deflated at one of zlib's fast levels.
 //
-// With compression threads, the rows are cut into segments of about a megabyte whatever the bands given, and each
+// With compression threads, the rows are cut into segments of half a megabyte whatever the bands given, and each
 // segment is filtered and deflated on its own thread while the caller draws the next band: every segment is a
 // deflate stream of its own, ended at a byte boundary by a sync flush (the last one finished), so that together
-// they make one zlib stream, whose checksum is combined from the segments'. Without threads the rows are deflated
+// they make one zlib stream, whose checksum is combined from the segments'. A caller that has to wait for a segment
+// compresses queued ones itself meanwhile. Without threads the rows are deflated
 // as one stream as they come. Either way the file does not depend on how the rows were split into bands.
 class PNGWriter {
 public:
@@ -73,7 +74,9 @@ private:
     std::deque<std::unique_ptr<Segment>> m_segments; // handed on, in order, not yet collected
     std::vector<std::unique_ptr<Segment>> m_spare;   // collected, their buffers kept for the next ones
     std::unique_ptr<Pool> m_pool;
+    std::unique_ptr<Deflater> m_helper; // the caller's own, for the last segment and while it waits
 
+    Deflater& helper();
     std::unique_ptr<Segment> spareSegment();
     // Adds rows to the segments, copied unless read from the bitmap held.
     bool take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride, int rowCount);
