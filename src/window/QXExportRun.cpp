@@ -153,11 +153,16 @@ std::optional<platform::Data> QXExportRun::pictureForExportOptions(QXDocumentNod
     } else if (format == 3) {
         platform::Data pdf = QXMapPreview::pdfPicture(document, layoutName, mask, root);
         return pdf.empty() ? std::nullopt : std::optional(pdf);
-    } else if (format == 2) {
-        platform::Data png = QXMapPreview::pngPicture(document, layoutName, mask, limit, root, warning);
-        return png.empty() ? std::nullopt : std::optional(png);
     } else {
-        picture = QXMapPreview::exportPicture(document, layoutName, mask, limit, root, warning);
+        // Drawn a band of rows at a time: no bitmap of the whole picture.
+        const auto type = format == 0   ? platform::Image::FileType::TIFF
+                          : format == 1 ? platform::Image::FileType::JPEG
+                                        : platform::Image::FileType::PNG;
+        platform::Data data =
+            QXMapPreview::bandedPicture(document, layoutName, mask, limit, type,
+                                        std::clamp(pictureExportOption_Quality(options) * 0.01, 0.0, 1.0), root,
+                                        warning);
+        return data.empty() ? std::nullopt : std::optional(data);
     }
     if (!picture)
         return std::nullopt;

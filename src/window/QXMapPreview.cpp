@@ -8,7 +8,6 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
-#include "platform/graphics/PNGWriter.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXPrintJob.h"
 #include "window/QXGanttPrintChart.h"
@@ -147,6 +146,14 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
 platform::Data QXMapPreview::pngPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                         platform::Size maximum, const std::string& rootBranchId,
                                         std::string* warning) {
+    return bandedPicture(node, layoutName, drawMask, maximum, platform::Image::FileType::PNG, 0, rootBranchId,
+                         warning);
+}
+
+platform::Data QXMapPreview::bandedPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                           platform::Size maximum, platform::Image::FileType type,
+                                           double jpegQuality, const std::string& rootBranchId,
+                                           std::string* warning) {
     const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
     if (frame.empty) {
         auto page = platform::BitmapImageRep::make(frame.width, frame.height);
@@ -156,11 +163,18 @@ platform::Data QXMapPreview::pngPicture(QXDocumentNode& node, const std::string&
             graphics->setFillColor(frame.fill);
             graphics->fillRect({0, 0, double(frame.width), double(frame.height)});
         }
-        return platform::PNGWriter::encode(*page);
+        return platform::Image::encode(*page, type, jpegQuality);
     }
-    platform::Data data = QXMapPNGExport::pngOfCanvasRect(*frame.context, frame.cells,
-                                                          frame.fitted.width / frame.cells.width(), frame.width,
-                                                          frame.height, frame.fill);
+    const double scale = frame.fitted.width / frame.cells.width();
+    platform::Data data =
+        type == platform::Image::FileType::PNG
+            ? QXMapPNGExport::pngOfCanvasRect(*frame.context, frame.cells, scale, frame.width, frame.height,
+                                              frame.fill)
+            : QXMapPNGExport::pictureOfCanvasRect(*frame.context, frame.cells, scale, frame.width, frame.height,
+                                                  type == platform::Image::FileType::JPEG
+                                                      ? platform::ImageRowWriter::Format::JPEG
+                                                      : platform::ImageRowWriter::Format::TIFF,
+                                                  jpegQuality, frame.fill);
     frame.context->invalidate();
     return data;
 }

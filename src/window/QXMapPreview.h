@@ -35,6 +35,10 @@ public:
     static platform::Data pngPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                      platform::Size maximum, const std::string& rootBranchId = {},
                                      std::string* warning = nullptr);
+    // The same picture as PNG, JPEG (at `jpegQuality` from 0 to 1) or TIFF data, drawn a band of rows at a time.
+    static platform::Data bandedPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                        platform::Size maximum, platform::Image::FileType type, double jpegQuality,
+                                        const std::string& rootBranchId = {}, std::string* warning = nullptr);
     // Pictures of the outline (3) and Gantt (7) layouts are the print pipeline's: the outline, or the task table with
     // the chart beside it, drawn whole.
     static bool isPrintPictureLayout(int64_t layout) { return layout == 3 || layout == 7; }

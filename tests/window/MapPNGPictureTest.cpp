@@ -14,7 +14,8 @@
 
 #include <cstdlib>
 
-// The export sheet's PNG is drawn a band of rows at a time; it must show what the whole picture shows.
+// The export sheet's PNG, JPEG and TIFF are drawn a band of rows at a time; they must show what the whole picture
+// shows.
 
 namespace {
 
@@ -75,6 +76,44 @@ TEST(MapPNGPicture, BandsShowWhatTheWholePictureShows) {
         EXPECT_EQ(differingPixels(*bands, *expected, 8), 0) << c.name;
         // The page colour fills the picture: an opaque file.
         EXPECT_EQ(bands->pixelValue(0, 0) >> 24, 0xffu) << c.name;
+    }
+}
+
+TEST(MapPNGPicture, JPEGAndTIFFBandsShowWhatTheWholePictureShows) {
+    auto document = tallMap();
+    struct Case {
+        platform::Image::FileType type;
+        int64_t format; // the export sheet's
+        int tolerance;  // JPEG rounds a little differently where a band's pixels differ by a level or two
+    };
+    for (const Case& c : {Case{platform::Image::FileType::TIFF, 0, 8}, Case{platform::Image::FileType::JPEG, 1, 16}}) {
+        auto whole = QXMapPreview::exportPicture(*document, "mindmap", QXMapPreview::AllIncluded, {-1, -1});
+        ASSERT_TRUE(whole);
+        auto expected = decoded(whole->representationUsingType(c.type, 0.7));
+        const platform::Data data =
+            QXMapPreview::bandedPicture(*document, "mindmap", QXMapPreview::AllIncluded, {-1, -1}, c.type, 0.7);
+        auto bands = decoded(data);
+        ASSERT_TRUE(bands && expected) << c.format;
+        ASSERT_EQ(bands->pixelsWide(), expected->pixelsWide()) << c.format;
+        ASSERT_EQ(bands->pixelsHigh(), expected->pixelsHigh()) << c.format;
+        ASSERT_GT(int64_t(bands->pixelsWide()) * bands->pixelsHigh(), int64_t(2) << 20) << "several bands";
+        EXPECT_EQ(differingPixels(*bands, *expected, c.tolerance), 0) << c.format;
+        // The export sheet writes the banded file, at its quality.
+        ExportOptions options;
+        options[kPictureExport_PictureFormat] = c.format;
+        options[kPictureExport_PictureQuality] = 70.0;
+        auto written = QXExportRun::pictureForExportOptions(*document, 0, options, {-1, -1});
+        ASSERT_TRUE(written) << c.format;
+        EXPECT_EQ(*written, data) << c.format;
+    }
+    // An empty map gives a small page of white in either.
+    auto empty = std::make_shared<QXDocumentNode>();
+    for (auto type : {platform::Image::FileType::TIFF, platform::Image::FileType::JPEG}) {
+        auto page = decoded(QXMapPreview::bandedPicture(*empty, "mindmap", QXMapPreview::AllIncluded, {-1, -1}, type,
+                                                        0.9));
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->pixelsWide(), 64);
+        EXPECT_EQ(page->pixelValue(10, 10) | 0x00010101u, 0xffffffffu);
     }
 }
 

@@ -1,6 +1,9 @@
 #include "platform/graphics/BitmapImageRep.h"
 
+#include "platform/graphics/LargePages.h"
+
 #include <cairo.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +11,50 @@
 
 namespace platform {
 
+namespace {
+
+struct Mapping {
+    void* address;
+    size_t length;
+};
+const cairo_user_data_key_t MappingKey{};
+
+// A transparent ARGB surface. Pixels of a large page or more are mapped on their own with a hint for large pages
+// (see adviseLargePages): a picture drawn in bands of megabytes would otherwise spend longer in page faults than
+// in drawing.
+cairo_surface_t* makeSurface(int width, int height) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_ARGB32, width);
+    const size_t bytes = size_t(stride) * size_t(height);
+    if (stride <= 0 || bytes < LargePageBytes)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    const size_t length = bytes;
+    void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (address == MAP_FAILED)
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    adviseLargePages(address, length);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(static_cast<unsigned char*>(address),
+                                                                   CAIRO_FORMAT_ARGB32, width, height, stride);
+    auto* mapping = new Mapping{address, length};
+    auto unmap = [](void* data) {
+        auto* m = static_cast<Mapping*>(data);
+        ::munmap(m->address, m->length);
+        delete m;
+    };
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS ||
+        cairo_surface_set_user_data(surface, &MappingKey, mapping, unmap) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        unmap(mapping);
+        return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    }
+    return surface;
+}
+
+} // namespace
+
 BitmapImageRep::BitmapImageRep(int pixelsWide, int pixelsHigh, Size size)
     : m_pixelsWide(std::max(1, pixelsWide)), m_pixelsHigh(std::max(1, pixelsHigh)),
       m_size(size.width > 0 && size.height > 0 ? size : Size{double(m_pixelsWide), double(m_pixelsHigh)}),
-      m_surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, m_pixelsWide, m_pixelsHigh)) {}
+      m_surface(makeSurface(m_pixelsWide, m_pixelsHigh)) {}
 
 BitmapImageRep::~BitmapImageRep() {
     cairo_surface_destroy(m_surface);

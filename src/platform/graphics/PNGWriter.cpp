@@ -1,7 +1,9 @@
 #include "platform/graphics/PNGWriter.h"
 
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/LargePages.h"
 
+#include <pthread.h>
 #include <sched.h>
 #include <zlib.h>
 
@@ -69,7 +71,70 @@ void subtractBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t coun
         out[i] = uint8_t(a[i] - b[i]);
 }
 
+// The Adler-32 of `count` bytes continuing `adler`, as zlib's adler32 gives it, summing sixteen bytes at a time in
+// lanes: per block of K chunks of 16 bytes, byte j of chunk k weighs 16 (K - 1 - k) + 16 - j in the second sum.
+uint32_t adler32Of(uint32_t adler, const uint8_t* bytes, size_t count) {
+    constexpr uint32_t Base = 65521;
+    constexpr size_t BlockChunks = 256; // keeps every lane below 2^32
+    typedef uint32_t Lanes __attribute__((vector_size(64)));
+    typedef uint8_t Chunk __attribute__((vector_size(16)));
+    uint64_t a = adler & 0xffff, b = adler >> 16;
+    while (count >= 16) {
+        const size_t chunks = std::min(count / 16, BlockChunks);
+        Lanes sums{}, weighted{};
+        for (size_t k = 0; k < chunks; ++k) {
+            Chunk chunk;
+            std::memcpy(&chunk, bytes + 16 * k, 16);
+            weighted += sums;
+            sums += __builtin_convertvector(chunk, Lanes);
+        }
+        uint64_t plain = 0, tail = 0, earlier = 0;
+        for (int j = 0; j < 16; ++j) {
+            plain += sums[j];
+            tail += uint64_t(16 - j) * sums[j];
+            earlier += weighted[j];
+        }
+        b = (b + 16 * chunks * a + 16 * earlier + tail) % Base;
+        a = (a + plain) % Base;
+        bytes += 16 * chunks;
+        count -= 16 * chunks;
+    }
+    for (size_t i = 0; i < count; ++i) {
+        a += bytes[i];
+        b += a;
+    }
+    return uint32_t((b % Base) << 16 | (a % Base));
+}
+
 } // namespace
+
+// Bytes that grow without being cleared first: what the compressor writes and the rows it reads.
+class PNGWriter::Buffer {
+public:
+    uint8_t* data() { return m_bytes.get(); }
+    const uint8_t* data() const { return m_bytes.get(); }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear() { m_size = 0; }
+    // Room for `more` bytes past the end, returned; the size grows once they are written, with grow().
+    uint8_t* reserveMore(size_t more) {
+        if (m_size + more > m_capacity) {
+            const size_t capacity = std::max(m_size + more, m_capacity * 2);
+            auto bytes = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+            if (m_size)
+                std::memcpy(bytes.get(), m_bytes.get(), m_size);
+            m_bytes = std::move(bytes);
+            m_capacity = capacity;
+        }
+        return m_bytes.get() + m_size;
+    }
+    void grow(size_t written) { m_size += written; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
+};
 
 class PNGWriter::Deflater {
 public:
@@ -79,7 +144,7 @@ public:
         m_previous.assign(rowBytes, 0);
         m_row.resize(rowBytes);
         m_lastSource.resize(m_width * 4);
-        m_batch.reserve(BatchBytes + rowBytes + 1);
+        m_batch.reserveMore(BatchBytes + rowBytes + 1);
     }
     ~Deflater() {
         if (m_open)
@@ -92,7 +157,7 @@ public:
     bool begin(const uint8_t* above) {
         if (!m_open || deflateReset(&m_stream) != Z_OK)
             return false;
-        m_adler = adler32(0, nullptr, 0);
+        m_adler = 1;
         m_length = 0;
         m_batch.clear();
         m_hasLast = above != nullptr;
@@ -108,14 +173,13 @@ public:
 
     // Filters and deflates rows, appending what the compressor gives to `out`; false when an opaque stream meets
     // a pixel that is not or the compressor fails.
-    bool add(const uint8_t* rows, size_t stride, int count, std::vector<uint8_t>& out) {
+    bool add(const uint8_t* rows, size_t stride, int count, Buffer& out) {
         const size_t sourceBytes = m_width * 4;
         for (int y = 0; y < count; ++y) {
             const uint8_t* source = rows + size_t(y) * stride;
             const uint8_t* above = y > 0 ? source - stride : m_lastSource.data();
-            const size_t start = m_batch.size();
-            m_batch.resize(start + m_previous.size() + 1);
-            uint8_t* filtered = m_batch.data() + start;
+            uint8_t* filtered = m_batch.reserveMore(m_previous.size() + 1);
+            m_batch.grow(m_previous.size() + 1);
             filtered[0] = 2; // "Up"
             if ((y > 0 || m_hasLast) && std::memcmp(source, above, sourceBytes) == 0) {
                 // The row above again: "Up" leaves nothing but zeros.
@@ -137,7 +201,7 @@ public:
     }
 
     // Ends the stream: at a byte boundary for another stream to follow, or as the last block.
-    bool end(bool last, std::vector<uint8_t>& out) { return deflateBatch(last ? Z_FINISH : Z_SYNC_FLUSH, out); }
+    bool end(bool last, Buffer& out) { return deflateBatch(last ? Z_FINISH : Z_SYNC_FLUSH, out); }
 
     uint32_t adler() const { return m_adler; }
     size_t length() const { return m_length; }
@@ -147,13 +211,13 @@ private:
     bool m_opaque;
     bool m_open = false;
     z_stream m_stream{};
-    uLong m_adler = 1;
+    uint32_t m_adler = 1;
     size_t m_length = 0;
     bool m_hasLast = false;
     std::vector<uint8_t> m_lastSource; // the last row given, to skip converting a repeated row
     std::vector<uint8_t> m_previous;   // that row as converted
     std::vector<uint8_t> m_row;
-    std::vector<uint8_t> m_batch; // filtered rows waiting for the compressor
+    Buffer m_batch; // filtered rows waiting for the compressor
 
     // Converts a row into m_row; false when an opaque stream meets a pixel that is not.
     bool convert(const uint8_t* source) {
@@ -185,19 +249,18 @@ private:
         return true;
     }
 
-    bool deflateBatch(int flush, std::vector<uint8_t>& out) {
-        m_adler = adler32_z(m_adler, m_batch.data(), m_batch.size());
+    bool deflateBatch(int flush, Buffer& out) {
+        m_adler = adler32Of(m_adler, m_batch.data(), m_batch.size());
         m_length += m_batch.size();
         m_stream.next_in = m_batch.data();
         m_stream.avail_in = uInt(m_batch.size());
         int status;
         do {
-            const size_t used = out.size();
-            out.resize(used + std::max<size_t>(65536, m_batch.size() / 4));
-            m_stream.next_out = out.data() + used;
-            m_stream.avail_out = uInt(out.size() - used);
+            const size_t room = std::max<size_t>(65536, m_batch.size() / 4);
+            m_stream.next_out = out.reserveMore(room);
+            m_stream.avail_out = uInt(room);
             status = deflate(&m_stream, flush);
-            out.resize(out.size() - m_stream.avail_out);
+            out.grow(room - m_stream.avail_out);
         } while (m_stream.avail_out == 0 || (flush == Z_FINISH && status == Z_OK));
         m_batch.clear();
         return flush == Z_FINISH ? status == Z_STREAM_END : (status == Z_OK || status == Z_BUF_ERROR);
@@ -219,7 +282,7 @@ struct PNGWriter::Segment {
     std::vector<Piece> pieces;
     int rowCount = 0;
     bool last = false;
-    std::vector<uint8_t> compressed;
+    Buffer compressed;
     uint32_t adler = 1;
     size_t length = 0;
     bool ok = false;
@@ -279,9 +342,22 @@ public:
         std::lock_guard lock(m_mutex);
         return segment.done;
     }
-    void wait(const Segment& segment) {
+    // Waits until the segment is compressed, compressing those still queued with `helper` meanwhile: a caller that
+    // draws faster than the threads compress lends them its time instead of sleeping.
+    void wait(const Segment& segment, Deflater& helper) {
         std::unique_lock lock(m_mutex);
-        m_finished.wait(lock, [&] { return segment.done; });
+        while (!segment.done) {
+            if (m_queue.empty()) {
+                m_finished.wait(lock);
+                continue;
+            }
+            Segment* next = m_queue.front();
+            m_queue.pop_front();
+            lock.unlock();
+            next->compress(helper);
+            lock.lock();
+            next->done = true;
+        }
     }
 
 private:
@@ -293,6 +369,10 @@ private:
     std::vector<std::thread> m_threads;
 
     void run(int width, bool opaque) {
+        // A batch thread does not take the processor from the caller when woken: the caller draws the rows these
+        // threads compress, and it is the one the whole picture waits for.
+        const sched_param parameters{};
+        pthread_setschedparam(pthread_self(), SCHED_BATCH, &parameters);
         Deflater deflater(width, opaque);
         for (;;) {
             Segment* segment;
@@ -333,6 +413,7 @@ PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads)
     m_out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
     // Runs of zeros deflate to a small part of the raw rows; the buffer grows if a picture is busier.
     m_out.reserve(64 + (rowBytes + 1) * size_t(m_height) / 8);
+    adviseLargePages(m_out.data(), m_out.capacity());
     size_t start = openChunk(m_out);
     appendUInt32BE(m_out, uint32_t(m_width));
     appendUInt32BE(m_out, uint32_t(m_height));
@@ -349,6 +430,7 @@ PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads)
     m_adler = uint32_t(adler32(0, nullptr, 0));
     if (m_threads == 0) {
         m_deflater = std::make_unique<Deflater>(m_width, opaque);
+        m_compressed = std::make_unique<Buffer>();
         m_failed = !m_deflater->begin(nullptr);
     } else {
         m_segmentRows = int(std::clamp<size_t>(SegmentBytes / (size_t(m_width) * 4), 1, size_t(m_height)));
@@ -368,7 +450,8 @@ bool PNGWriter::appendRows(const BitmapImageRep& bitmap, int firstRow, int rowCo
     const size_t stride = size_t(bitmap.bytesPerRow());
     if (m_deflater) {
         m_rowsWritten += rowCount;
-        m_failed = !m_deflater->add(pixels, stride, rowCount, m_out);
+        m_failed = !m_deflater->add(pixels, stride, rowCount, *m_compressed);
+        appendCompressed(*m_compressed);
         return !m_failed;
     }
     for (int y = 0; y < rowCount; ++y)
@@ -439,8 +522,7 @@ bool PNGWriter::dispatch(bool last) {
         m_filling->above.assign(above, above + size_t(m_width) * 4);
     }
     if (last) {
-        Deflater deflater(m_width, m_opaque);
-        segment->compress(deflater);
+        segment->compress(helper());
         segment->done = true;
         m_segments.push_back(std::move(segment));
         return true;
@@ -453,6 +535,12 @@ bool PNGWriter::dispatch(bool last) {
     m_pool->submit(segment.get());
     m_segments.push_back(std::move(segment));
     return collect(copied ? size_t(m_threads + 1) : m_segments.size());
+}
+
+PNGWriter::Deflater& PNGWriter::helper() {
+    if (!m_helper)
+        m_helper = std::make_unique<Deflater>(m_width, m_opaque);
+    return *m_helper;
 }
 
 std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
@@ -470,17 +558,22 @@ std::unique_ptr<PNGWriter::Segment> PNGWriter::spareSegment() {
     return segment;
 }
 
+void PNGWriter::appendCompressed(Buffer& compressed) {
+    m_out.insert(m_out.end(), compressed.data(), compressed.data() + compressed.size());
+    compressed.clear();
+}
+
 bool PNGWriter::collect(size_t keep) {
     while (!m_segments.empty()) {
         Segment& segment = *m_segments.front();
         if (m_pool && !m_pool->isDone(segment)) {
             if (m_segments.size() <= keep)
                 return true;
-            m_pool->wait(segment);
+            m_pool->wait(segment, helper());
         }
         if (!segment.ok)
             return false;
-        m_out.insert(m_out.end(), segment.compressed.begin(), segment.compressed.end());
+        appendCompressed(segment.compressed);
         m_adler = uint32_t(adler32_combine(m_adler, segment.adler, z_off_t(segment.length)));
         // Its buffers serve a later segment: fresh memory costs more than the copying itself.
         segment.pieces.clear();
@@ -495,8 +588,9 @@ Data PNGWriter::finish() {
         return {};
     m_failed = true; // once only
     if (m_deflater) {
-        if (!m_deflater->end(true, m_out))
+        if (!m_deflater->end(true, *m_compressed))
             return {};
+        appendCompressed(*m_compressed);
         m_adler = m_deflater->adler();
     } else if (!collect(0)) {
         return {};

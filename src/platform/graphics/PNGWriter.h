@@ -16,10 +16,11 @@ class BitmapImageRep;
 // RGBA, with a white background colour. Each row is filtered by the row above, which turns the flat areas of maps
 // into runs of zeros, and deflated at one of zlib's fast levels.
 //
-// With compression threads, the rows are cut into segments of about a megabyte whatever the bands given, and each
+// With compression threads, the rows are cut into segments of half a megabyte whatever the bands given, and each
 // segment is filtered and deflated on its own thread while the caller draws the next band: every segment is a
 // deflate stream of its own, ended at a byte boundary by a sync flush (the last one finished), so that together
-// they make one zlib stream, whose checksum is combined from the segments'. Without threads the rows are deflated
+// they make one zlib stream, whose checksum is combined from the segments'. A caller that has to wait for a segment
+// compresses queued ones itself meanwhile. Without threads the rows are deflated
 // as one stream as they come. Either way the file does not depend on how the rows were split into bands.
 class PNGWriter {
 public:
@@ -49,6 +50,7 @@ public:
     static Data encode(const BitmapImageRep& bitmap, int threads = automaticThreads());
 
 private:
+    class Buffer;
     class Deflater;
     struct Segment;
     class Pool;
@@ -62,8 +64,9 @@ private:
     std::vector<uint8_t> m_out;
     size_t m_dataStart = 0;
     uint32_t m_adler = 1;
-    // Without threads: the one stream.
+    // Without threads: the one stream and what it gave since it was last appended.
     std::unique_ptr<Deflater> m_deflater;
+    std::unique_ptr<Buffer> m_compressed;
     // With threads: the segment being filled, the rows in a segment, the last row given (the row above the next
     // segment) and the pool working through full segments.
     std::unique_ptr<Segment> m_filling;
@@ -71,12 +74,16 @@ private:
     std::deque<std::unique_ptr<Segment>> m_segments; // handed on, in order, not yet collected
     std::vector<std::unique_ptr<Segment>> m_spare;   // collected, their buffers kept for the next ones
     std::unique_ptr<Pool> m_pool;
+    std::unique_ptr<Deflater> m_helper; // the caller's own, for the last segment and while it waits
 
+    Deflater& helper();
     std::unique_ptr<Segment> spareSegment();
     // Adds rows to the segments, copied unless read from the bitmap held.
     bool take(const std::shared_ptr<const BitmapImageRep>& bitmap, const uint8_t* pixels, size_t stride, int rowCount);
     // Hands the full segment on (the last one is deflated here, where finish waits for it anyway).
     bool dispatch(bool last);
+    // Appends compressed bytes to the file and empties them.
+    void appendCompressed(Buffer& compressed);
     // Appends the compressed segments at the front that are done, in order, waiting for those beyond `keep`.
     bool collect(size_t keep);
 };
