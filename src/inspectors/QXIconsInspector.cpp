@@ -33,6 +33,23 @@ QXIconsInspector::GroupEditor& groupEditor() {
 
 const platform::Color TitleBackground = platform::Color::rgb(0.98, 0.98, 0.99);
 
+// A marker button shows its icon alone; its title (the icon's tool tip or name) is what it says to assistive
+// applications. Without an icon the title is drawn.
+class IconButtonCell : public HSCustomButtonCell {
+public:
+    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<IconButtonCell>(*this); }
+    void drawWithFrame(const platform::Rect& frame, platform::View& view) override {
+        if (!image() || title().empty()) {
+            HSCustomButtonCell::drawWithFrame(frame, view);
+            return;
+        }
+        std::string spoken = title();
+        setTitle({});
+        HSCustomButtonCell::drawWithFrame(frame, view);
+        setTitle(std::move(spoken));
+    }
+};
+
 bool isIconLegendItem(const QXNode& node) {
     auto* legend = dynamic_cast<const QXLegendNode*>(&node);
     return legend && legend->type() == QXLegendNode::QXLegendNodeIcon;
@@ -227,7 +244,7 @@ std::shared_ptr<platform::Matrix> QXIconsInspector::constructGroupView(const std
     const int64_t n = int64_t(names.size());
     const int64_t columns = columnsForWidth(width);
     const int64_t rows = (n + columns - 1) / columns;
-    auto prototype = std::make_shared<HSCustomButtonCell>();
+    auto prototype = std::make_shared<IconButtonCell>();
     prototype->setButtonType(platform::ButtonType::Toggle);
     prototype->setAllowsMixedState(true);
     prototype->setBordered(false);
@@ -253,8 +270,11 @@ std::shared_ptr<platform::Matrix> QXIconsInspector::constructGroupView(const std
             cell.setImage(image);
         }
         cell.setTag(k);
-        cell.setTitle(icons ? icons->toolTipForName(names[size_t(k)]) : names[size_t(k)]);
+        // A user's icon may have no tool tip: its name then says what the button is.
+        const std::string toolTip = icons ? icons->toolTipForName(names[size_t(k)]) : std::string();
+        cell.setTitle(toolTip.empty() ? names[size_t(k)] : toolTip);
     }
+    matrix->setAccessibilityLabel(titleForGroup(group));
     if (container)
         container->addSubview(matrix);
     const double titleY = point.y + matrix->frame().height() + 4;

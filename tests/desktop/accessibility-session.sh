@@ -2,10 +2,10 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=accessibility-session.sh): the map of a real window read through the
 # desktop's accessibility service (AT-SPI), as a screen reader reads it. The map and its root branch are found
 # in the tree, a main branch and then the root are pressed through their accessible action, each becoming the
-# only selected branch, as the mirrored selected state shows. The media library opens from its key; once a category
-# is clicked its thumbnails are read by name and one is pressed, becoming the only selected one. A main branch is
-# pressed again, the toolbar's icons button opens the marker buttons, and pressing one sets that marker on the branch
-# (as the saved document shows).
+# only selected branch, as the mirrored selected state shows. The media library opens from its key; a category is
+# chosen by pressing its row in the outline, then its thumbnails are read by name and one is pressed, becoming the
+# only selected one. A main branch is pressed again, the toolbar's icons button opens the marker buttons, and pressing
+# one sets that marker on the branch (as the saved document shows).
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
@@ -31,13 +31,11 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" || fail "pressing a main branch"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "pressing the root branch"
 
-# The media library opens with no category chosen, so its grid is empty: the first category ("Clip Art") is clicked
-# in the outline above the grid (its first row lies just below the top of the outline's 220-point pane, which ends a
-# 9-point divider above the grid).
+# The media library opens with no category chosen, so its grid is empty: the first category is chosen by pressing its
+# row in the outline of categories.
 xdotool key ctrl+alt+m
-library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"
-set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Grid) || fail "no thumbnail grid"
-xdotool mousemove --window "$library" $(($1 + 60)) $(($2 - 220)) click 1
+window_named "Media Library" >/dev/null || fail "Ctrl+Alt+M did not open the media library"
+/usr/bin/python3 "$here/atspi-map.py" category plexmora "Clip Art" || fail "choosing a category"
 /usr/bin/python3 "$here/atspi-map.py" grid plexmora || fail "the media library's thumbnails"
 
 # Marker buttons: a main branch selected, the icons button of the toolbar opens them; one pressed sets its marker.

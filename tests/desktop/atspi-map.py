@@ -5,11 +5,13 @@
 #                                   and waits until it, and no other branch, is selected
 #   atspi-map.py grid APP           waits for the media library's thumbnail grid ("Grid"), prints its items' names,
 #                                   presses the second item and waits until it alone is selected
+#   atspi-map.py category APP NAME  waits for the row NAME in an outline of categories (a tree), presses it and waits
+#                                   until it alone is selected
 #   atspi-map.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the first element named NAME, in its window
 #   atspi-map.py activate APP NAME  performs the action of the first element named or described as NAME (a
 #                                   toolbar button) once it is enabled
-#   atspi-map.py marker APP TITLE   waits for the marker button TITLE among the groups of markers, checks its
-#                                   place and presses it
+#   atspi-map.py marker APP TITLE   waits for the marker button TITLE among the groups of markers, checks that its
+#                                   group is labelled and its buttons named, checks its place and presses it
 import sys
 import time
 
@@ -95,6 +97,31 @@ def check_grid(app):
     print("selected thumbnail:", repr(title))
 
 
+def choose_category(app, name):
+    def trees():
+        return [n for n in elements(app) if n.get_role() == Atspi.Role.TREE]
+
+    def rows():
+        found = trees()
+        if not found:
+            return []
+        tree = found[0]
+        return [tree.get_child_at_index(i) for i in range(tree.get_child_count())]
+
+    wait_for(lambda: [n for n in rows() if n.get_name()], "no named rows in an outline")
+    print("categories:", [n.get_name() for n in rows()])
+    target = wait_for(lambda: [n for n in rows() if n.get_name() == name], "no category %r" % name)[0]
+    print("category:", target.get_role_name(), repr(target.get_name()), repr(target.get_description()))
+    if target.get_role() != Atspi.Role.TREE_ITEM:
+        sys.exit("FAIL: a category is not a tree item")
+    if target.get_n_actions() < 1:
+        sys.exit("FAIL: the category has no action")
+    target.do_action(0)
+    wait_for(lambda: [n.get_name() for n in rows() if selected(n)] == [name],
+             "pressing the category %r did not select it alone" % name)
+    print("selected category:", repr(name))
+
+
 def enabled(node):
     states = node.get_state_set()
     return states.contains(Atspi.StateType.ENABLED) or states.contains(Atspi.StateType.SENSITIVE)
@@ -122,7 +149,11 @@ def press_marker(app, title):
     marker = wait_for(markers, "no marker button %r in a group" % title)[0]
     group = marker.get_parent()
     names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
-    print("marker group:", names)
+    print("marker group:", repr(group.get_name()), names)
+    if not group.get_name():
+        sys.exit("FAIL: the group of markers has no label")
+    if not all(names):
+        sys.exit("FAIL: a marker button of the group has no name")
     print("marker:", marker.get_role_name(), repr(marker.get_name()))
     if marker.get_role() != Atspi.Role.PUSH_BUTTON:
         sys.exit("FAIL: the marker is not a button")
@@ -139,6 +170,9 @@ def main():
     command, app = sys.argv[1], sys.argv[2]
     if command == "grid":
         check_grid(app)
+        return
+    if command == "category":
+        choose_category(app, sys.argv[3])
         return
     if command == "extents":
         extents = named(app, sys.argv[3]).get_extents(Atspi.CoordType.WINDOW)

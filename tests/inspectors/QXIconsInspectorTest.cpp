@@ -8,6 +8,7 @@
 #include "model/QXFilterNode.h"
 #include "model/QXLegendNode.h"
 #include "platform/UITestSupport.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Matrix.h"
@@ -225,6 +226,60 @@ TEST_F(QXIconsInspectorTest, MarkerButtonsOfThePopoverAreReadAndPressedAsAClickS
     EXPECT_TRUE(b->icons().empty());
     popover->close();
     window->orderOut();
+}
+
+// Icons without a tool tip (one a document brought along untitled, or one whose picture is missing) are named by
+// their names; each group of markers is labelled with the title the inspector shows above it.
+TEST_F(QXIconsInspectorTest, EveryMarkerButtonAndGroupHasAName) {
+    auto bitmap = platform::BitmapImageRep::make(16, 16);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            bitmap->setColorAtPixel(x, y, platform::Color::rgb(0, 0.5, 1));
+    ASSERT_TRUE(window.document->addIconNameImageDataTypeInfo(
+        "Lighthouse", platform::Image::encode(*bitmap, platform::Image::FileType::PNG), "png"));
+    ASSERT_TRUE(storage->toolTipForName("Lighthouse").empty());
+    select({a});
+    a->appendIcon("Lighthouse"); // the grids are built again
+    ASSERT_EQ(inspector->namesForGroup(QXIconsStorage::DocumentGroupName), std::vector<std::string>{"Lighthouse"});
+    auto titles = [](platform::Matrix& matrix) {
+        std::vector<std::string> names;
+        for (auto* button : matrix.accessibilityChildElements())
+            names.push_back(button->accessibilityAttributeValue(platform::AccessibilityTitleAttribute).stringValue());
+        return names;
+    };
+    const std::string documentGroup = QXIconsStorage::DocumentGroupName;
+    EXPECT_EQ(titles(matrixOf(documentGroup)), std::vector<std::string>{"Lighthouse"});
+    EXPECT_EQ(titles(matrixOf("Flags")), (std::vector<std::string>{"flag-red", "flag-green", "flag-blue"}));
+    const auto groups = inspector->groups();
+    ASSERT_EQ(groups.size(), inspector->groupControls().size());
+    for (size_t i = 0; i < groups.size(); ++i) {
+        SCOPED_TRACE(groups[i]);
+        auto& matrix = *inspector->groupControls()[i];
+        const std::string label =
+            matrix.accessibilityAttributeValue(platform::AccessibilityDescriptionAttribute).stringValue();
+        EXPECT_EQ(label, inspector->titleForGroup(groups[i]));
+        EXPECT_FALSE(label.empty());
+        for (const std::string& title : titles(matrix))
+            EXPECT_FALSE(title.empty());
+    }
+
+    // The buttons still show their icons, not their titles.
+    auto view = inspector->inspectorView();
+    view->setFrameOrigin({0, 0});
+    auto shownWindow = std::make_shared<platform::Window>(
+        platform::Rect{0, 0, view->frame().width(), view->frame().height()}, platform::Window::Titled);
+    shownWindow->contentView()->addSubview(view);
+    shownWindow->orderFront();
+    shownWindow->display();
+    auto& icons = matrixOf(documentGroup);
+    const platform::Rect cell = icons.convertRectToView(icons.cellFrameAtRowColumn(0, 0), nullptr);
+    const auto shown = shownWindow->backingBitmap()->colorAtPixel(int(cell.midX()),
+                                                                  int(shownWindow->frame().height() - cell.midY() - 1));
+    EXPECT_NEAR(shown.redComponent(), 0, 0.02);
+    EXPECT_NEAR(shown.greenComponent(), 0.5, 0.02);
+    EXPECT_NEAR(shown.blueComponent(), 1, 0.02);
+    view->removeFromSuperview();
+    shownWindow->orderOut();
 }
 
 TEST_F(QXIconsInspectorTest, APopoverShownWithoutASelectionActsOnTheWindowsSelection) {

@@ -161,6 +161,28 @@ TEST_F(ControllerTest, CategoriesShowTheirItemsDepthFirst) {
     EXPECT_TRUE(controller->shouldEditTableColumn(outline, *outline.tableColumns()[0], category.get()));
 }
 
+// A screen reader finds the categories in the window's tree, named as the outline shows them, and chooses one by
+// pressing its row: the gallery then shows its items, as after a click.
+TEST_F(ControllerTest, CategoriesAreReadAndChosenThroughAccessibility) {
+    auto& outline = controller->mediaOutline();
+    std::vector<std::string> titles;
+    for (auto* row : outline.accessibilityChildElements())
+        titles.push_back(row->accessibilityAttributeValue(platform::AccessibilityTitleAttribute).stringValue());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Clipart", "My Items", "Recent", "Favorites", "Search"}));
+    const std::string tree = platform::AccessibilityTreeDescription(controller->window().get());
+    EXPECT_NE(tree.find("AXOutline [outline]\n"), std::string::npos) << tree;
+    EXPECT_NE(tree.find("AXRow \"Clipart\" [row]\n"), std::string::npos) << tree;
+
+    EXPECT_EQ(controller->countActiveItems(), 0u);
+    outline.accessibilityChildElements().at(0)->accessibilityPerformAction(platform::AccessibilityPressAction);
+    EXPECT_EQ(activeNames(), (std::vector<std::string>{"Dog", "Escape", "Meow", "Robin", "Wildcat"}));
+    EXPECT_EQ(controller->mediaView().accessibilityChildElements().size(), 5u);
+    EXPECT_TRUE(outline.accessibilityChildElements()
+                    .at(0)
+                    ->accessibilityAttributeValue(platform::AccessibilitySelectedAttribute)
+                    .boolValue());
+}
+
 TEST_F(ControllerTest, PropertyPaneEditsTheSelectedItem) {
     select("ANIMALS");
     controller->mediaView().selectItemAtIndex(0);

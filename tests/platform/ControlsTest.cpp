@@ -474,6 +474,7 @@ TEST_F(ControlsTest, AScrollPaintsOnlyWhatComesIntoView) {
         {"wheel lines", -3, false, 1, 30},
         {"wheel lines upwards", 2, false, 1, -20},
         {"touchpad points", -4, true, 3, 12},
+        {"touchpad fractions", -0.1, true, 300, 30},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,6 +500,44 @@ TEST_F(ControlsTest, AScrollPaintsOnlyWhatComesIntoView) {
                                             bitmap.bitmapData() + bitmap.bytesPerRow() * bitmap.pixelsHigh());
         window->display();
         EXPECT_TRUE(std::equal(scrolled.begin(), scrolled.end(), window->backingBitmap()->bitmapData()));
+        scroll->removeFromSuperview();
+    }
+}
+
+// Fractions of a point from a touchpad move the view by whole pixels and add up exactly to where the user scrolled;
+// what an edge stops is not kept for later.
+TEST_F(ControlsTest, FractionalScrollsAddUpWithoutDrift) {
+    struct Run {
+        double delta; // as the event gives it: negative scrolls down
+        int events;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Run> runs;
+        double offset;
+    } cases[] = {
+        {"down and back", {{-0.3, 10}, {0.3, 10}}, 500},
+        {"a thousand tenths", {{-0.1, 1000}}, 600},
+        {"sevenths", {{-1.0 / 7, 700}}, 600},
+        {"past the end, then back a point", {{-2.5, 200}, {0.5, 2}}, 899},
+        {"past the top, then down a point", {{2.5, 250}, {-0.5, 2}}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto scroll = add(std::make_shared<ScrollView>(), {0, 0, 200, 100});
+        scroll->setHasVerticalScroller(true);
+        auto document = std::make_shared<View>(Rect{0, 0, 185, 1000});
+        document->setFlipped(true);
+        scroll->setDocumentView(document);
+        scroll->contentView().scrollToPoint({0, 500});
+        for (const Run& run : c.runs)
+            for (int i = 0; i < run.events; ++i) {
+                Application::shared().sendEvent(
+                    Event::scrollEvent(uitest::centerOf(*scroll), 0, run.delta, 0, window.get(), true));
+                const double offset = scroll->documentVisibleRect().minY();
+                ASSERT_EQ(offset, std::round(offset)) << "event " << i;
+            }
+        EXPECT_EQ(scroll->documentVisibleRect().minY(), c.offset);
         scroll->removeFromSuperview();
     }
 }

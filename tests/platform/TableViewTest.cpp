@@ -268,6 +268,67 @@ TEST_F(TableViewTest, DraggingARowMovesItThroughTheDataSource) {
     EXPECT_EQ(table->dropRow(), -1);
 }
 
+// A screen reader sees the rows named by their first column, the ones that show, the selected ones, and chooses a row
+// by Press or by setting Selected, as a click would.
+TEST_F(TableViewTest, RowsAreReadAndChosenThroughAccessibility) {
+    EXPECT_FALSE(table->accessibilityIsIgnored());
+    EXPECT_EQ(table->accessibilityRoleValue(), AccessibilityTableRole);
+    auto rowsOf = [&](const char* attribute) { return table->accessibilityAttributeValue(attribute).elementsValue(); };
+    auto titleOf = [](AccessibilityElement* row) {
+        return row->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue();
+    };
+    const AccessibilityElementList children = table->accessibilityChildElements();
+    ASSERT_EQ(children.size(), 20u);
+    EXPECT_EQ(titleOf(children[7]), "row 7");
+    EXPECT_EQ(children[7]->accessibilityRoleValue(), AccessibilityRowRole);
+    EXPECT_EQ(children[7]->accessibilityParentElement(), table.get());
+    // 200 points of 19-point rows.
+    EXPECT_EQ(rowsOf(AccessibilityVisibleChildrenAttribute).size(), 11u);
+    // A row lies on the screen where the table draws it; a hit test there finds it.
+    const Rect onScreen = table->convertRectToScreen(table->rectOfRow(3));
+    EXPECT_EQ(children[3]->accessibilityAttributeValue(AccessibilityPositionAttribute).pointValue(), onScreen.origin);
+    EXPECT_EQ(children[3]->accessibilityAttributeValue(AccessibilitySizeAttribute).sizeValue(), onScreen.size);
+    EXPECT_EQ(table->accessibilityHitTest({onScreen.midX(), onScreen.midY()}), children[3]);
+
+    struct Step {
+        const char* name;
+        int64_t row;
+        const char* how; // "press", "select" or "deselect"
+        std::set<int64_t> selected;
+        int64_t changes;
+    } steps[] = {
+        {"press", 3, "press", {3}, 1},
+        {"press again: no change", 3, "press", {3}, 1},
+        {"selected by attribute, alone", 5, "select", {5}, 2},
+        {"deselected by attribute", 5, "deselect", {}, 3},
+        {"below the visible rows: scrolled into view", 18, "press", {18}, 4},
+    };
+    table->setAllowsMultipleSelection(true);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        AccessibilityElement* row = table->accessibilityChildElements().at(size_t(step.row));
+        if (std::string(step.how) == "press")
+            row->accessibilityPerformAction(AccessibilityPressAction);
+        else
+            row->accessibilitySetValueForAttribute(std::string(step.how) == "select", AccessibilitySelectedAttribute);
+        EXPECT_EQ(table->selectedRowIndexes(), step.selected);
+        EXPECT_EQ(rows.selectionChanges, step.changes);
+        EXPECT_EQ(row->accessibilityAttributeValue(AccessibilitySelectedAttribute).boolValue(),
+                  step.selected.count(step.row) != 0);
+        AccessibilityElementList selected;
+        for (int64_t index : step.selected)
+            selected.push_back(table->accessibilityChildElements().at(size_t(index)));
+        EXPECT_EQ(rowsOf(AccessibilitySelectedChildrenAttribute), selected);
+    }
+    EXPECT_TRUE(table->visibleRect().contains(table->rectOfRow(18)));
+
+    // Fewer rows: fewer row elements.
+    rows.names.resize(4);
+    table->reloadData();
+    EXPECT_EQ(table->accessibilityChildElements().size(), 4u);
+    EXPECT_TRUE(rowsOf(AccessibilitySelectedChildrenAttribute).empty());
+}
+
 // A small tree: each node's name and children.
 struct Node {
     std::string name;
@@ -401,6 +462,27 @@ TEST_F(OutlineViewTest, EditsAndDropsSpeakInItems) {
     drag(3, {20, outline->rectOfRow(2).minY() + 1});
     drag(0, {20, outline->rectOfRow(3).maxY() + 40});
     EXPECT_EQ(tree.drops, (std::vector<std::pair<Node*, int64_t>>{{a, -1}, {a, 1}, {nullptr, 2}}));
+}
+
+TEST_F(OutlineViewTest, RowsOfTheShownItemsAreReadAndChosenThroughAccessibility) {
+    outline->expandItem(a);
+    EXPECT_EQ(outline->accessibilityRoleValue(), AccessibilityOutlineRole);
+    EXPECT_EQ(AccessibilityTreeDescription(outline.get()), "AXOutline [outline]\n"
+                                                           "  AXRow \"a\" [row]\n"
+                                                           "  AXRow \"a1\" [row]\n"
+                                                           "  AXRow \"a2\" [row]\n"
+                                                           "  AXRow \"b\" [row]\n");
+    // The outline sits in the window's tree, inside its scroll view.
+    EXPECT_NE(AccessibilityTreeDescription(window.get()).find("  AXOutline [outline]\n    AXRow \"a\" [row]\n"),
+              std::string::npos);
+    outline->accessibilityChildElements().at(2)->accessibilityPerformAction(AccessibilityPressAction);
+    EXPECT_EQ(outline->selectedItems(), (std::vector<OutlineItem>{a2}));
+    // Collapsed, the children leave the tree, and the selection with them.
+    outline->collapseItem(a);
+    EXPECT_EQ(AccessibilityTreeDescription(outline.get()), "AXOutline [outline]\n"
+                                                           "  AXRow \"a\" [row]\n"
+                                                           "  AXRow \"b\" [row]\n");
+    EXPECT_TRUE(outline->accessibilityAttributeValue(AccessibilitySelectedChildrenAttribute).elementsValue().empty());
 }
 
 } // namespace

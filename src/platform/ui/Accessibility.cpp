@@ -133,6 +133,7 @@ std::string AccessibilityRoleDescription(const std::string& role, const std::str
         {AccessibilityTextAreaRole, "text entry area"}, {AccessibilityGridRole, "grid"},
         {AccessibilityButtonRole, "button"},         {AccessibilitySliderRole, "slider"},
         {AccessibilityListRole, "list"},             {AccessibilityRowRole, "row"},
+        {AccessibilityTableRole, "table"},           {AccessibilityOutlineRole, "outline"},
         {AccessibilityUnknownRole, "unknown"},
     };
     if (!subrole.empty()) {

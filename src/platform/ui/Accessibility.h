@@ -72,6 +72,8 @@ inline constexpr const char* AccessibilityButtonRole = "AXButton";
 inline constexpr const char* AccessibilitySliderRole = "AXSlider";
 inline constexpr const char* AccessibilityListRole = "AXList";
 inline constexpr const char* AccessibilityRowRole = "AXRow";
+inline constexpr const char* AccessibilityTableRole = "AXTable";
+inline constexpr const char* AccessibilityOutlineRole = "AXOutline";
 
 // Actions.
 inline constexpr const char* AccessibilityPressAction = "AXPress";

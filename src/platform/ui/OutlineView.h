@@ -79,8 +79,10 @@ public:
     Rect frameOfOutlineCellAtRow(int64_t row) const;
 
     Rect frameOfCellAtColumnRow(int64_t column, int64_t row) const override;
+    std::string accessibilityRole() const override { return AccessibilityOutlineRole; }
 
 protected:
+    TableColumn* accessibilityTitleColumn() const override { return outlineTableColumn(); }
     int64_t modelNumberOfRows() override;
     PropertyValue modelValue(TableColumn& column, int64_t row) override;
     void modelSetValue(const PropertyValue& value, TableColumn& column, int64_t row) override;

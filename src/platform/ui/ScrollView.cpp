@@ -4,6 +4,7 @@
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -163,7 +164,21 @@ void ScrollView::scrollWheel(const Event& event) {
         View::scrollWheel(event);
         return;
     }
-    m_clip->scrollToPoint(originForOffsets(*m_clip, h.offset + dx, v.offset + dy));
+    // Touchpads give fractions of a point: the view moves by whole window pixels, so that the pixels on screen are
+    // moved rather than all painted again, and what is left over counts with the next delta (no drift).
+    const Size unit = m_clip->convertSizeToView({1, 1}, nullptr);
+    const double perX = std::abs(unit.width) > 0 ? std::abs(unit.width) : 1;
+    const double perY = std::abs(unit.height) > 0 ? std::abs(unit.height) : 1;
+    if (m_clip->bounds().origin != m_wheelRest.origin)
+        m_wheelRest.remainder = {};
+    const double wantX = dx * perX + m_wheelRest.remainder.width, wantY = dy * perY + m_wheelRest.remainder.height;
+    const double moveX = std::round(wantX), moveY = std::round(wantY);
+    const Point proposed = originForOffsets(*m_clip, h.offset + moveX / perX, v.offset + moveY / perY);
+    const Point allowed = m_clip->constrainScrollPoint(proposed);
+    // Past an edge nothing is kept for later.
+    m_wheelRest.remainder = {allowed.x == proposed.x ? wantX - moveX : 0, allowed.y == proposed.y ? wantY - moveY : 0};
+    m_clip->scrollToPoint(proposed);
+    m_wheelRest.origin = m_clip->bounds().origin;
 }
 
 void ScrollView::mouseDown(const Event& event) {

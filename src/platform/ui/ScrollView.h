@@ -51,6 +51,11 @@ private:
     bool m_horizontal = false;
     bool m_autohides = false;
     double m_lineScroll = 10;
+    // What wheel deltas moved beyond whole window pixels, kept while the clip view stays at `origin`.
+    struct {
+        Size remainder;
+        Point origin;
+    } m_wheelRest;
 };
 
 } // namespace platform

@@ -393,14 +393,7 @@ void TableView::drawRect(const Rect& dirtyRect) {
             Rect cellFrame = frameOfCellAtColumnRow(column, row);
             if (!cellFrame.intersects(dirtyRect))
                 continue;
-            std::shared_ptr<Cell> cell =
-                m_delegate ? m_delegate->dataCellForTableColumn(*this, &tableColumn, row) : nullptr;
-            if (!cell)
-                cell = tableColumn.dataCell();
-            cell->setObjectValue(modelValue(tableColumn, row));
-            cell->setHighlighted(isRowSelected(row));
-            modelWillDisplayCell(*cell, tableColumn, row);
-            cell->drawWithFrame(cellFrame, *this);
+            preparedCell(tableColumn, row)->drawWithFrame(cellFrame, *this);
         }
         drawRowDecorations(row, rowRect);
     }
@@ -413,6 +406,16 @@ void TableView::drawRect(const Rect& dirtyRect) {
             BezierPath::strokeLine({0, y + 1}, {bounds().width(), y + 1});
         }
     }
+}
+
+std::shared_ptr<Cell> TableView::preparedCell(TableColumn& column, int64_t row) {
+    std::shared_ptr<Cell> cell = m_delegate ? m_delegate->dataCellForTableColumn(*this, &column, row) : nullptr;
+    if (!cell)
+        cell = column.dataCell();
+    cell->setObjectValue(modelValue(column, row));
+    cell->setHighlighted(isRowSelected(row));
+    modelWillDisplayCell(*cell, column, row);
+    return cell;
 }
 
 // Events.

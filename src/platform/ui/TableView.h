@@ -148,7 +148,25 @@ public:
     void draggingExited(DraggingInfo* info) override;
     bool performDragOperation(DraggingInfo& info) override;
 
+    // Accessibility (TableView+Accessibility.cpp): a table (the outline view: an outline) whose children are its
+    // rows, each an element named by what the row shows in its naming column and selected with the row; Press or
+    // setting Selected selects the row alone, as a click does.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return AccessibilityTableRole; }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    AccessibilityElement* accessibilityHitTest(Point screenPoint) override;
+    // The element of a row; null outside the rows. Kept while the table has that many rows.
+    AccessibilityElement* accessibilityRowElement(int64_t row);
+    // The text a row shows in its naming column.
+    std::string accessibilityTitleOfRow(int64_t row);
+
 protected:
+    // The column whose text names a row: the first one shown.
+    virtual TableColumn* accessibilityTitleColumn() const;
+    // The data cell of a column, given the row's value as drawing shows it.
+    std::shared_ptr<Cell> preparedCell(TableColumn& column, int64_t row);
+
     // The row model; the outline view answers these from its items.
     virtual int64_t modelNumberOfRows();
     virtual PropertyValue modelValue(TableColumn& column, int64_t row);
@@ -175,6 +193,23 @@ protected:
     void setSelectionQuietly(std::set<int64_t> rows);
 
 private:
+    // One row as assistive applications see it; it stands for the row's index.
+    class AccessibilityRow : public AccessibilityElement {
+    public:
+        AccessibilityRow(TableView& table, int64_t row) : m_table(table), m_row(row) {}
+        bool accessibilityIsIgnored() override { return false; }
+        std::vector<std::string> accessibilityAttributeNames() override;
+        AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+        bool accessibilityIsAttributeSettable(const std::string& attribute) override;
+        void accessibilitySetValueForAttribute(const AccessibilityValue& value, const std::string& attribute) override;
+        std::vector<std::string> accessibilityActionNames() override;
+        void accessibilityPerformAction(const std::string& action) override;
+
+    private:
+        TableView& m_table;
+        const int64_t m_row;
+    };
+
     double rowTop(int64_t row) const;
     void changeSelection(std::set<int64_t> rows);
     void moveSelection(int64_t to, bool extend);
@@ -203,6 +238,7 @@ private:
     int64_t m_editedColumn = -1;
     int64_t m_dropRow = -1;
     TableViewDropOperation m_dropOperation = TableViewDropOperation::On;
+    std::vector<std::unique_ptr<AccessibilityRow>> m_accessibilityRows;
 };
 
 } // namespace platform

@@ -778,6 +778,26 @@ void Window::layoutBacking() {
     m_backing = BitmapImageRep::make(w, h, {double(w), double(h)});
 }
 
+namespace {
+
+void joinAdjoiningRects(std::vector<Rect>& rects) {
+    auto joins = [](const Rect& a, const Rect& b) {
+        const bool columns =
+            a.minX() == b.minX() && a.maxX() == b.maxX() && a.minY() <= b.maxY() && b.minY() <= a.maxY();
+        const bool rows = a.minY() == b.minY() && a.maxY() == b.maxY() && a.minX() <= b.maxX() && b.minX() <= a.maxX();
+        return columns || rows;
+    };
+    for (size_t i = 0; i < rects.size(); ++i)
+        for (size_t j = i + 1; j < rects.size(); ++j)
+            if (joins(rects[i], rects[j])) {
+                rects[i] = rects[i].united(rects[j]);
+                rects.erase(rects.begin() + std::ptrdiff_t(j));
+                j = i; // the grown rect may join one passed over
+            }
+}
+
+} // namespace
+
 void Window::invalidateRect(const Rect& rect) {
     Rect clipped = rect.intersection({{0, 0}, m_frame.size});
     if (clipped.isEmpty())
@@ -788,7 +808,10 @@ void Window::invalidateRect(const Rect& rect) {
     }
     std::erase_if(m_dirtyRects, [&](const Rect& r) { return clipped.contains(r); });
     m_dirtyRects.push_back(clipped);
-    // Many small rects cost more to visit than their union does to paint.
+    // Many small rects cost more to visit than their union does to paint. Rects that meet along a whole side join
+    // first (strips scrolled into view one after another), so that what was marked apart is not all painted.
+    if (m_dirtyRects.size() > 16)
+        joinAdjoiningRects(m_dirtyRects);
     if (m_dirtyRects.size() > 16) {
         Rect all;
         for (auto& r : m_dirtyRects)

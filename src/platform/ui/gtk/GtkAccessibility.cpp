@@ -44,10 +44,19 @@ void elementDispose(GObject* object) {
     G_OBJECT_CLASS(plexmora_accessible_element_parent_class)->dispose(object);
 }
 
-GtkAccessibleRole gtkRole(const std::string& role) {
+// The role of an element; a row takes the kind of its parent (the parent's role, empty at the top).
+GtkAccessibleRole gtkRole(const std::string& role, const std::string& parentRole) {
     using namespace platform;
+    if (role == AccessibilityRowRole && parentRole == AccessibilityOutlineRole)
+        return GTK_ACCESSIBLE_ROLE_TREE_ITEM;
+    if (role == AccessibilityRowRole && parentRole == AccessibilityTableRole)
+        return GTK_ACCESSIBLE_ROLE_ROW;
     if (role == AccessibilityLayoutItemRole || role == AccessibilityRowRole)
         return GTK_ACCESSIBLE_ROLE_LIST_ITEM;
+    if (role == AccessibilityOutlineRole)
+        return GTK_ACCESSIBLE_ROLE_TREE;
+    if (role == AccessibilityTableRole)
+        return GTK_ACCESSIBLE_ROLE_TABLE;
     if (role == AccessibilitySliderRole)
         return GTK_ACCESSIBLE_ROLE_SLIDER;
     if (role == AccessibilityTextAreaRole)
@@ -196,7 +205,8 @@ void GtkAccessibilityMirror::rebuild(const std::vector<Node>& nodes) {
         gtk_widget_unparent(child);
     m_widgets.clear();
     for (const Node& node : nodes) {
-        GtkWidget* widget = makeElementWidget(gtkRole(node.role));
+        GtkWidget* widget =
+            makeElementWidget(gtkRole(node.role, node.parent >= 0 ? nodes[size_t(node.parent)].role : std::string()));
         g_object_set_data(G_OBJECT(widget), MirrorKey, this);
         g_object_set_data(G_OBJECT(widget), ElementKey, GSIZE_TO_POINTER(node.element));
         gtk_widget_action_set_enabled(widget, PressActionName, node.pressable);
