@@ -5,6 +5,8 @@
 #include "platform/foundation/Format.h"
 #include "utilities/QuennixErrors.h"
 
+#include <libxml/tree.h>
+
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -52,12 +54,62 @@ std::string qualifiedName(const std::string& name) {
     return std::string(Prefix) + ":" + name;
 }
 
+namespace {
+
+std::string_view view(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// Whether a name in the tree, "prefix:local" with its namespace's prefix, is `qualified`.
+bool hasName(xmlNsPtr ns, const xmlChar* localName, std::string_view qualified) {
+    const std::string_view local = view(localName);
+    if (!ns || !ns->prefix)
+        return local == qualified;
+    const std::string_view prefix = view(ns->prefix);
+    return qualified.size() == prefix.size() + 1 + local.size() && qualified.starts_with(prefix) &&
+           qualified[prefix.size()] == ':' && qualified.ends_with(local);
+}
+
+// Whether the element's qualified name is "hlzv:" followed by `name`.
+bool isNamed(xmlNodePtr element, std::string_view name) {
+    const std::string_view local = view(element->name);
+    if (element->ns && element->ns->prefix)
+        return local == name && view(element->ns->prefix) == Prefix;
+    constexpr size_t prefixLength = sizeof(Prefix) - 1;
+    return local.size() == prefixLength + 1 + name.size() && local.starts_with(Prefix) &&
+           local[prefixLength] == ':' && local.ends_with(name);
+}
+
+} // namespace
+
 bool isElementNamed(const platform::XMLElement& element, const std::string& name) {
-    return element && element.name() == qualifiedName(name);
+    return element && isNamed(element.xmlNode(), name);
 }
 
 platform::XMLElement findChild(const platform::XMLElement& element, const std::string& name) {
-    return element ? element.firstElementForName(qualifiedName(name)) : platform::XMLElement();
+    if (!element)
+        return {};
+    // A handle is made only for a child found; most lookups find none.
+    for (xmlNodePtr child = element.xmlNode()->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && isNamed(child, name))
+            return element.firstElementForName(qualifiedName(name));
+    return {};
+}
+
+std::optional<std::string> attributeValue(const platform::XMLElement& element, std::string_view name) {
+    if (!element)
+        return std::nullopt;
+    for (xmlAttrPtr attribute = element.xmlNode()->properties; attribute; attribute = attribute->next) {
+        if (!hasName(attribute->ns, attribute->name, name))
+            continue;
+        const xmlNode* text = attribute->children;
+        if (!text)
+            return std::string();
+        if (text->type == XML_TEXT_NODE && !text->next)
+            return std::string(view(text->content));
+        return element.attributeValue(std::string(name));
+    }
+    return std::nullopt;
 }
 
 std::string mapColorString(const platform::Color& color) {

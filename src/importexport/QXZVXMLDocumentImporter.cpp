@@ -63,11 +63,11 @@ bool fileExists(const std::string& path) {
 }
 
 std::optional<std::string> attribute(const platform::XMLElement& element, const std::string& name) {
-    return element.attributeValue(name);
+    return attributeValue(element, name);
 }
 
 std::string attributeOr(const platform::XMLElement& element, const std::string& name, const std::string& value = {}) {
-    return element.attributeValue(name).value_or(value);
+    return attributeValue(element, name).value_or(value);
 }
 
 // Whether the prolog declares entities: the internal subset of a document type declaration holding <!ENTITY
