@@ -72,6 +72,19 @@ TEST(IntermediateXMLFormat, TextForms) {
     EXPECT_EQ(timeToXMLTime(*xmlTimeToDateTime("17:30:00")), "17:30:00");
     for (auto text : {"2013-12-24", "", "T", "2013-13-01T00:00:00", "2013-02-30T00:00:00", "0000-01-01T00:00:00"})
         EXPECT_FALSE(xmlDateTimeToDateTime(text)) << text;
+    // Missing pieces take their first value; a piece reads as far as it has a number; what follows a second "T"
+    // or a fourth date piece is not read.
+    for (auto [text, read] : {std::pair{"2026-3T8", "2026-03-01T08:00:00"},
+                              std::pair{"2026-03-02T08:30", "2026-03-02T08:30:00"},
+                              std::pair{" 2026-+3-2x T 8:5:9.75", "2026-03-02T08:05:09"},
+                              std::pair{"2026-03-02T08:30:15T23:59:59", "2026-03-02T08:30:15"},
+                              std::pair{"2026-03-02-05T08:00:00", "2026-03-01T08:00:00"},
+                              std::pair{"2026-03-02T08:00:00:07", "2026-03-02T08:00:00"},
+                              std::pair{"000000000000000000000000000000002026-03-02T1:2:3", "2026-03-02T01:02:03"}}) {
+        auto date = xmlDateTimeToDateTime(text);
+        ASSERT_TRUE(date) << text;
+        EXPECT_EQ(dateTimeToXMLDateTime(*date), read) << text;
+    }
 
     auto font = fontFromXMLString("Helvetica,14,1");
     ASSERT_TRUE(font);
