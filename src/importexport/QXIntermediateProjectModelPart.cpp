@@ -41,10 +41,6 @@ void setColorUnlessDefault(platform::XMLElement& element, const char* name, cons
         element.setAttribute(name, text);
 }
 
-std::optional<std::string> attribute(const platform::XMLElement& element, const std::string& name) {
-    return element.attributeValue(name);
-}
-
 // Lag formats that count in percent of the predecessor's duration.
 bool isPercentFormat(int32_t format) {
     return format == 19 || format == 20 || format == 51 || format == 52;
@@ -76,8 +72,8 @@ std::optional<std::vector<std::shared_ptr<QXWorkingTimeNode>>> readWorkingTimes(
         return std::nullopt;
     std::vector<std::shared_ptr<QXWorkingTimeNode>> times;
     for (const auto& element : container.childElements()) {
-        auto from = xmlTimeToDateTime(attribute(element, "FromTime").value_or(""));
-        auto to = xmlTimeToDateTime(attribute(element, "ToTime").value_or(""));
+        auto from = xmlTimeToDateTime(attributeValue(element, "FromTime").value_or(""));
+        auto to = xmlTimeToDateTime(attributeValue(element, "ToTime").value_or(""));
         if (!from || !to)
             return std::nullopt;
         // A period that ends at midnight ("23:00" to "00:00", or all day) ends with the day.
@@ -144,7 +140,7 @@ public:
         std::vector<std::pair<size_t, size_t>> edges;
         for (const auto& [task, predecessors] : pending)
             for (const auto& element : predecessors.childElements()) {
-                auto identifier = attribute(element, "Predecessor");
+                auto identifier = attributeValue(element, "Predecessor");
                 auto found = identifier ? branchesById.find(*identifier) : branchesById.end();
                 if (found == branchesById.end())
                     continue;
@@ -199,20 +195,20 @@ void QXIntermediateProjectModelPart::readTaskResources(QXDocumentNode& document,
             warn(document, "Task resources after one of the unknown type " + std::to_string(type) + " were not read.");
             return;
         }
-        auto name = attribute(element, "Name");
+        auto name = attributeValue(element, "Name");
         if (!name)
             continue;
         auto resource = resourceNamed(document, *name);
         resource->setType(type);
-        auto email = attribute(element, "Email");
+        auto email = attributeValue(element, "Email");
         if (type == QXTaskResourceNode::WorkType && email && !email->empty())
             resource->setAddress(*email);
-        auto label = attribute(element, "MaterialLabel");
+        auto label = attributeValue(element, "MaterialLabel");
         if (type == QXTaskResourceNode::MaterialType && label && !label->empty())
             resource->setMaterialLabel(*label);
-        if (attribute(element, "StandardRate"))
+        if (attributeValue(element, "StandardRate"))
             resource->setStandardRate(doubleValueForAttributeValue(element, "StandardRate", resource->standardRate()));
-        if (attribute(element, "StandardRateFormat"))
+        if (attributeValue(element, "StandardRateFormat"))
             resource->setStandardRateFormat(
                 integerValueForAttributeValue(element, "StandardRateFormat", resource->standardRateFormat()));
     }
@@ -231,17 +227,17 @@ void QXIntermediateProjectModelPart::readAssignments(QXBranchNode& branch, const
         auto assignment = task->addResourceAssignmentForResource(resource->uniqueId());
         if (!assignment)
             continue;
-        if (auto work = attribute(element, "Work"))
+        if (auto work = attributeValue(element, "Work"))
             if (auto seconds = xmlTimeSpanToSeconds(*work))
                 assignment->setWork(HSTimeSpanTask(*seconds));
-        if (attribute(element, "Units"))
+        if (attributeValue(element, "Units"))
             assignment->setUnitsWithoutEvaluate(doubleValueForAttributeValue(element, "Units", assignment->units()));
     }
 }
 
 bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platform::XMLElement& timeInfo) {
-    auto start = attribute(timeInfo, "Start");
-    auto end = attribute(timeInfo, "End");
+    auto start = attributeValue(timeInfo, "Start");
+    auto end = attributeValue(timeInfo, "End");
     if (!start && !end)
         return true;
     // Outside a project document the branch keeps its dates and nothing of the task.
@@ -260,39 +256,39 @@ bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platfo
     auto element = findChild(timeInfo, "Task");
     if (!element)
         return true;
-    if (attribute(element, "DurationFormat"))
+    if (attributeValue(element, "DurationFormat"))
         task->setDurationFormat(intValueForAttributeValue(element, "DurationFormat", task->durationFormat()));
-    if (auto text = attribute(element, "Duration"))
+    if (auto text = attributeValue(element, "Duration"))
         if (auto seconds = xmlTimeSpanToSeconds(*text))
             task->setDurationWithoutEvaluation(HSTimeSpanTask(*seconds));
-    if (attribute(element, "Cost"))
+    if (attributeValue(element, "Cost"))
         task->setCost(floatValueForAttributeValue(element, "Cost", static_cast<float>(task->cost())));
     task->setManual(boolValueForAttributeValue(element, "Manual", false));
     task->setActive(boolValueForAttributeValue(element, "Active", true));
     task->setEffortDriven(boolValueForAttributeValue(element, "EffortDriven", false));
-    if (attribute(element, "ScheduleMode"))
+    if (attributeValue(element, "ScheduleMode"))
         task->setSchedulingMode(intValueForAttributeValue(element, "ScheduleMode", 0));
-    if (auto contact = attribute(element, "Contact"))
+    if (auto contact = attributeValue(element, "Contact"))
         task->setContact(*contact);
     // Written as a date and time; a date alone is read too.
-    if (auto text = attribute(element, "CreateDate")) {
+    if (auto text = attributeValue(element, "CreateDate")) {
         auto date = xmlDateTimeToDateTime(*text);
         task->setCreateDate(date ? date : xmlDateToDateTime(*text));
     }
-    if (auto text = attribute(element, "Deadline"))
+    if (auto text = attributeValue(element, "Deadline"))
         task->setDeadline(xmlDateTimeToDateTime(*text));
-    if (attribute(element, "ConstraintType")) {
+    if (attributeValue(element, "ConstraintType")) {
         int type = intValueForAttributeValue(element, "ConstraintType", 0);
         if (type >= 0 && type <= 7) {
             task->setConstraintType(type);
             if (type >= 2)
-                task->setConstraintDate(xmlDateTimeToDateTime(attribute(element, "ConstraintDate").value_or("")));
+                task->setConstraintDate(xmlDateTimeToDateTime(attributeValue(element, "ConstraintDate").value_or("")));
         }
     }
     if (auto style = branch.style()) {
-        if (auto color = colorFromString(attribute(element, "FillColor").value_or("")))
+        if (auto color = colorFromString(attributeValue(element, "FillColor").value_or("")))
             style->setTaskStandardFillColor(color);
-        if (auto color = colorFromString(attribute(element, "BorderColor").value_or("")))
+        if (auto color = colorFromString(attributeValue(element, "BorderColor").value_or("")))
             style->setTaskStandardBorderColor(color);
     }
     auto predecessors = findChild(element, "Predecessors");
@@ -319,7 +315,7 @@ void QXIntermediateProjectModelPart::readLinks(
     const CycleCandidates candidates(pending, branchesById);
     for (const auto& [task, predecessors] : pending) {
         for (const auto& element : predecessors.childElements()) {
-            auto identifier = attribute(element, "Predecessor");
+            auto identifier = attributeValue(element, "Predecessor");
             if (!identifier)
                 continue;
             auto found = branchesById.find(*identifier);
@@ -345,11 +341,11 @@ void QXIntermediateProjectModelPart::readLinks(
             }
             links[task.get()].push_back(predecessor.get());
             int32_t format = 3;
-            if (attribute(element, "LagFormat")) {
+            if (attributeValue(element, "LagFormat")) {
                 format = intValueForAttributeValue(element, "LagFormat", 3);
                 relation->setDurationFormat(format);
             }
-            if (auto lag = attribute(element, "LinkLag")) {
+            if (auto lag = attributeValue(element, "LinkLag")) {
                 if (isPercentFormat(format))
                     relation->setDuration(intValueForAttributeValue(element, "LinkLag", 0));
                 else if (auto seconds = xmlTimeSpanToSeconds(*lag))
@@ -369,7 +365,7 @@ void QXIntermediateProjectModelPart::readProject(QXDocumentNode& document, const
     // A further calendar named after a work resource is that resource's own calendar.
     if (auto calendars = findChild(element, "Calendars"))
         for (const auto& calendar : calendars.childElements()) {
-            auto name = attribute(calendar, "Name");
+            auto name = attributeValue(calendar, "Name");
             auto weekDays = findChild(calendar, "WeekDays");
             if (calendar.localName() != "Calendar" || !name || name->empty() || !weekDays)
                 continue;
@@ -388,15 +384,15 @@ void QXIntermediateProjectModelPart::readProject(QXDocumentNode& document, const
         project->setWorkingDaysPerMonth(value);
     if (int value = intValueForAttributeValue(element, "WeekStartDay", -100); value != -100)
         project->setWeekStartDay(value);
-    if (auto time = xmlTimeToDateTime(attribute(element, "DefaultStartTime").value_or("")))
+    if (auto time = xmlTimeToDateTime(attributeValue(element, "DefaultStartTime").value_or("")))
         project->setDefaultStartTime(*time);
-    if (auto time = xmlTimeToDateTime(attribute(element, "DefaultFinishTime").value_or("")))
+    if (auto time = xmlTimeToDateTime(attributeValue(element, "DefaultFinishTime").value_or("")))
         project->setDefaultFinishTime(*time);
-    if (auto date = xmlDateTimeToDateTime(attribute(element, "StartDate").value_or(""))) {
+    if (auto date = xmlDateTimeToDateTime(attributeValue(element, "StartDate").value_or(""))) {
         project->setScheduleFromStart(true);
         project->setProjectStartDate(*date);
     }
-    if (auto date = xmlDateTimeToDateTime(attribute(element, "FinishDate").value_or(""))) {
+    if (auto date = xmlDateTimeToDateTime(attributeValue(element, "FinishDate").value_or(""))) {
         project->setScheduleFromStart(false);
         project->setProjectFinishDate(*date);
     }
@@ -405,11 +401,11 @@ void QXIntermediateProjectModelPart::readProject(QXDocumentNode& document, const
     auto style = document.style();
     if (!style)
         return;
-    if (auto symbol = attribute(element, "CurrencySymbol"))
+    if (auto symbol = attributeValue(element, "CurrencySymbol"))
         style->setDocumentCurrencySymbols(*symbol);
     if (int value = intValueForAttributeValue(element, "CurrencySymbolMode", -100); value != -100)
         style->setDocumentCurrencyMode(value);
-    if (attribute(element, "CurrencyDecimals"))
+    if (attributeValue(element, "CurrencyDecimals"))
         style->setDocumentCurrencyDecimals(integerValueForAttributeValue(element, "CurrencyDecimals", 0));
 }
 
@@ -440,8 +436,8 @@ bool QXIntermediateProjectModelPart::readCalendarData(QXCalendarNode& calendar, 
             continue;
         }
         auto period = findChild(entry, "TimePeriod");
-        auto fromText = period ? attribute(period, "FromDate") : std::nullopt;
-        auto toText = period ? attribute(period, "ToDate") : std::nullopt;
+        auto fromText = period ? attributeValue(period, "FromDate") : std::nullopt;
+        auto toText = period ? attributeValue(period, "ToDate") : std::nullopt;
         auto from = fromText && !fromText->empty() ? xmlDateToDateTime(*fromText) : std::nullopt;
         auto to = toText && !toText->empty() ? xmlDateToDateTime(*toText) : std::nullopt;
         if (!from || !to) {

@@ -5,8 +5,12 @@
 #include "platform/foundation/Format.h"
 #include "utilities/QuennixErrors.h"
 
+#include <libxml/tree.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace QXIntermediateXML {
@@ -25,8 +29,25 @@ std::vector<std::string> split(const std::string& text, char separator) {
     }
 }
 
-int leadingInt(const std::string& text) {
-    return static_cast<int>(std::strtol(text.c_str(), nullptr, 10));
+int leadingInt(std::string_view text) {
+    char terminated[32];
+    if (text.size() >= sizeof terminated)
+        return static_cast<int>(std::strtol(std::string(text).c_str(), nullptr, 10));
+    std::memcpy(terminated, text.data(), text.size());
+    terminated[text.size()] = '\0';
+    return static_cast<int>(std::strtol(terminated, nullptr, 10));
+}
+
+// What split(text, separator) answers, counted and indexed without copies.
+size_t countOfPieces(std::string_view text, char separator) {
+    return static_cast<size_t>(std::count(text.begin(), text.end(), separator)) + 1;
+}
+
+std::string_view piece(std::string_view text, char separator, size_t index) {
+    size_t start = 0;
+    for (; index > 0; --index)
+        start = text.find(separator, start) + 1;
+    return text.substr(start, text.find(separator, start) - start);
 }
 
 int component(double value) {
@@ -52,12 +73,62 @@ std::string qualifiedName(const std::string& name) {
     return std::string(Prefix) + ":" + name;
 }
 
+namespace {
+
+std::string_view view(const xmlChar* text) {
+    return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
+}
+
+// Whether a name in the tree, "prefix:local" with its namespace's prefix, is `qualified`.
+bool hasName(xmlNsPtr ns, const xmlChar* localName, std::string_view qualified) {
+    const std::string_view local = view(localName);
+    if (!ns || !ns->prefix)
+        return local == qualified;
+    const std::string_view prefix = view(ns->prefix);
+    return qualified.size() == prefix.size() + 1 + local.size() && qualified.starts_with(prefix) &&
+           qualified[prefix.size()] == ':' && qualified.ends_with(local);
+}
+
+// Whether the element's qualified name is "hlzv:" followed by `name`.
+bool isNamed(xmlNodePtr element, std::string_view name) {
+    const std::string_view local = view(element->name);
+    if (element->ns && element->ns->prefix)
+        return local == name && view(element->ns->prefix) == Prefix;
+    constexpr size_t prefixLength = sizeof(Prefix) - 1;
+    return local.size() == prefixLength + 1 + name.size() && local.starts_with(Prefix) &&
+           local[prefixLength] == ':' && local.ends_with(name);
+}
+
+} // namespace
+
 bool isElementNamed(const platform::XMLElement& element, const std::string& name) {
-    return element && element.name() == qualifiedName(name);
+    return element && isNamed(element.xmlNode(), name);
 }
 
 platform::XMLElement findChild(const platform::XMLElement& element, const std::string& name) {
-    return element ? element.firstElementForName(qualifiedName(name)) : platform::XMLElement();
+    if (!element)
+        return {};
+    // A handle is made only for a child found; most lookups find none.
+    for (xmlNodePtr child = element.xmlNode()->children; child; child = child->next)
+        if (child->type == XML_ELEMENT_NODE && isNamed(child, name))
+            return element.firstElementForName(qualifiedName(name));
+    return {};
+}
+
+std::optional<std::string> attributeValue(const platform::XMLElement& element, std::string_view name) {
+    if (!element)
+        return std::nullopt;
+    for (xmlAttrPtr attribute = element.xmlNode()->properties; attribute; attribute = attribute->next) {
+        if (!hasName(attribute->ns, attribute->name, name))
+            continue;
+        const xmlNode* text = attribute->children;
+        if (!text)
+            return std::string();
+        if (text->type == XML_TEXT_NODE && !text->next)
+            return std::string(view(text->content));
+        return element.attributeValue(std::string(name));
+    }
+    return std::nullopt;
 }
 
 std::string mapColorString(const platform::Color& color) {
@@ -106,16 +177,15 @@ std::string timeSpanToXMLDuration(double seconds) {
 }
 
 std::optional<HSDateTime> xmlDateTimeToDateTime(const std::string& text) {
-    auto halves = split(text, 'T');
-    if (halves.size() < 2)
+    if (countOfPieces(text, 'T') < 2)
         return std::nullopt;
-    auto date = split(halves[0], '-');
-    auto time = split(halves[1], ':');
-    int64_t month = date.size() > 1 ? leadingInt(date[1]) : 1;
-    int64_t day = date.size() == 3 ? leadingInt(date[2]) : 1;
-    int64_t minute = time.size() > 1 ? leadingInt(time[1]) : 0;
-    int64_t second = time.size() == 3 ? leadingInt(time[2]) : 0;
-    return makeDate(leadingInt(date[0]), month, day, leadingInt(time[0]), minute, second);
+    const std::string_view date = piece(text, 'T', 0), time = piece(text, 'T', 1);
+    const size_t dates = countOfPieces(date, '-'), times = countOfPieces(time, ':');
+    int64_t month = dates > 1 ? leadingInt(piece(date, '-', 1)) : 1;
+    int64_t day = dates == 3 ? leadingInt(piece(date, '-', 2)) : 1;
+    int64_t minute = times > 1 ? leadingInt(piece(time, ':', 1)) : 0;
+    int64_t second = times == 3 ? leadingInt(piece(time, ':', 2)) : 0;
+    return makeDate(leadingInt(piece(date, '-', 0)), month, day, leadingInt(piece(time, ':', 0)), minute, second);
 }
 
 std::optional<HSDateTime> xmlDateToDateTime(const std::string& text) {

@@ -8,6 +8,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The text forms of the intermediate XML, shared by its reader, its writer and the exports.
 namespace QXIntermediateXML {
@@ -19,9 +20,12 @@ inline constexpr const char RootName[] = "Plexmora";
 
 // "hlzv:" followed by the name.
 std::string qualifiedName(const std::string& name);
+// Names are compared where they lie in the tree, without building them: these run for every element read.
 bool isElementNamed(const platform::XMLElement& element, const std::string& name);
 // The first child element with the qualified name, or null.
 platform::XMLElement findChild(const platform::XMLElement& element, const std::string& name);
+// The value of the attribute with this qualified name, as XMLElement::attributeValue answers it.
+std::optional<std::string> attributeValue(const platform::XMLElement& element, std::string_view name);
 
 // Map colours: "#BBGGRR", or "#AABBGGRR" when alpha is not 255. Empty for a colour without an RGB form.
 std::string mapColorString(const platform::Color& color);

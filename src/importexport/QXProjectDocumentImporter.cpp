@@ -1,5 +1,6 @@
 #include "importexport/QXProjectDocumentImporter.h"
 
+#include "importexport/QXIntermediateXML.h"
 #include "importexport/QXProjectXMLReader.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -29,15 +30,12 @@ bool QXProjectDocumentImporter::isValidSourceData(const platform::Data& data, pl
 }
 
 void QXProjectDocumentImporter::didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {
-    if (element.attributeValue("Split").value_or("") == "1")
+    using namespace QXIntermediateXML;
+    if (attributeValue(element, "Split").value_or("") == "1")
         m_splitTasks.push_back(branch.title());
-    for (const auto& timeInfo : element.childElements()) {
-        if (timeInfo.localName() != "TimeInfo")
-            continue;
-        for (const auto& task : timeInfo.childElements())
-            if (task.localName() == "Task" && task.attributeValue("Manual").value_or("") == "1")
-                m_manualTasks.push_back(branch.title());
-    }
+    // The reader gives a branch at most one task.
+    if (attributeValue(findChild(findChild(element, "TimeInfo"), "Task"), "Manual").value_or("") == "1")
+        m_manualTasks.push_back(branch.title());
 }
 
 std::shared_ptr<QXDocumentNode> QXProjectDocumentImporter::generateDocumentNode() {

@@ -2,7 +2,7 @@
 
 #include "importexport/QXIntermediateXML.h"
 #include "platform/xml/XMLElement.h"
-#include "platform/xml/XMLTextWriter.h"
+#include "platform/xml/XMLDocumentBuilder.h"
 #include "utilities/QuennixErrors.h"
 
 #include <libxml/xpath.h>
@@ -42,6 +42,7 @@ public:
                 m_children.push_back({view(child->name), child, {}});
     }
 
+    xmlNodePtr element() const { return m_element; }
     bool has(std::string_view name) const { return find(name) != nullptr; }
     size_t count(std::string_view name) const {
         return static_cast<size_t>(
@@ -237,16 +238,17 @@ public:
     }
     void end() { m_out.endElement(); }
 
-    // The intermediate XML as text; empty with the error when the outline nests too deep.
-    platform::Data write(platform::Error* error) {
+    // The intermediate XML; null with the error when the outline nests too deep. With `consume` the tasks of the
+    // file are freed as they are read.
+    platform::XMLDocument build(bool consume, platform::Error* error) {
         using namespace QXIntermediateXML;
-        m_out.reserve(4096 + 512 * m_tasks.size()); // about what a task takes, so that the text is seldom moved
+        m_consumes = consume;
         m_out.startElement(qualifiedName(RootName));
         m_out.addNamespace(Prefix, NamespaceURI);
         setAttribute("Time", "ProjectManagement");
         start("Roots");
         for (size_t i = 0; i < m_tasks.size(); ++i)
-            if (!m_tasks[i].blank && (m_tasks[i].isRootLevel || !m_tasks[i].node.has("OutlineLevel")))
+            if (!m_tasks[i].blank && (m_tasks[i].isRootLevel || !m_tasks[i].hasLevel))
                 if (!writeTree(i)) {
                     if (error)
                         *error = errorWithFailureReason("The outline of the project is nested deeper than " +
@@ -260,7 +262,7 @@ public:
             writeProject();
         }
         end();
-        return m_out.data();
+        return m_out.document();
     }
 
 private:
@@ -269,6 +271,7 @@ private:
         bool blank = false;
         bool isRootLevel = false; // an outline level of exactly "1"
         double level = NAN;
+        bool hasLevel = false;
         std::vector<size_t> children;
     };
 
@@ -280,7 +283,8 @@ private:
             auto& task = m_tasks[i];
             task.blank = task.node.any("IsNull", "1");
             task.isRootLevel = task.node.any("OutlineLevel", "1");
-            task.level = task.node.has("OutlineLevel") ? number(task.node.text("OutlineLevel")) : NAN;
+            task.hasLevel = task.node.has("OutlineLevel");
+            task.level = task.hasLevel ? number(task.node.text("OutlineLevel")) : NAN;
             if (task.blank || std::isnan(task.level))
                 continue;
             while (!open.empty() && !(m_tasks[open.back()].level < task.level))
@@ -300,6 +304,7 @@ private:
         };
         std::vector<Open> open;
         writeTask(root);
+        release(root);
         open.push_back({root, 0});
         while (!open.empty()) {
             auto& top = open.back();
@@ -311,15 +316,27 @@ private:
                 if (open.size() >= QXProjectXMLReader::MaximumOutlineDepth)
                     return false;
                 writeTask(child);
+                release(child);
                 open.push_back({child, 0});
                 continue;
             }
-            if (!task.children.empty() && task.node.has("OutlineLevel"))
+            if (!task.children.empty() && task.hasLevel)
                 end(); // SubBranches
             end();     // Branch
             open.pop_back();
         }
         return true;
+    }
+
+    // Once its branch is written, a task's element is freed where the file's tree is the reader's alone, so that
+    // the file and the intermediate XML are not held whole at once.
+    void release(size_t index) {
+        if (!m_consumes)
+            return;
+        xmlNodePtr element = m_tasks[index].node.element();
+        m_tasks[index].node = Node();
+        xmlUnlinkNode(element);
+        xmlFreeNode(element);
     }
 
     // The task's branch up to its subtasks: Branch and, where it has any, SubBranches stay open.
@@ -695,6 +712,7 @@ private:
     }
 
     bool m_isProject = false;
+    bool m_consumes = false;
     Node m_project;
     std::vector<Task> m_tasks;
     TextSet m_taskUIDs;
@@ -705,15 +723,13 @@ private:
     // A task UID → its assignments, in file order.
     TextMap<std::vector<size_t>> m_assignmentsOfTask;
     TextSet m_fillFields, m_borderFields;
-    platform::XMLTextWriter m_out;
+    platform::XMLDocumentBuilder m_out;
     std::string m_name, m_value; // reused for what goes to m_out
 };
 
 } // namespace
 
 platform::XMLDocument QXProjectXMLReader::intermediateXML(platform::XMLDocument source, platform::Error* error) {
-    const auto text = Reader(source).write(error);
-    source = {};
-    return text.empty() ? platform::XMLDocument()
-                        : platform::XMLDocument::withData(text, platform::XMLNodeOptionsNone, error);
+    Reader reader(source);
+    return reader.build(source.isSoleHandle(), error);
 }

@@ -16,8 +16,8 @@ public:
     // Outlines nest at most this deep; a deeper file is refused.
     static constexpr size_t MaximumOutlineDepth = 1000;
 
-    // Null with the error when the outline is nested too deep. The source is let go once read, before the
-    // intermediate XML is parsed, so that the two trees are not held at once where the caller hands over its
-    // only handle.
+    // The intermediate XML, built as a tree straight from the source's nodes; null with the error when the
+    // outline is nested too deep. Where the caller hands over its only handle, the source's tasks are freed as they
+    // are read, so that the two trees are not held whole at once.
     static platform::XMLDocument intermediateXML(platform::XMLDocument source, platform::Error* error);
 };

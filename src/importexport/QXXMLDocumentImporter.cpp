@@ -16,8 +16,8 @@ using namespace QXIntermediateXML;
 // The registry's reader, driven by this importer after it has checked and pruned the intermediate XML.
 class QXXMLDocumentImporter::Reader : public QXZVXMLDocumentImporter {
 public:
-    bool transform(const platform::XMLDocument& source, platform::Error* error) {
-        m_intermediateXmlDoc = QXProjectXMLReader::intermediateXML(source, error);
+    bool transform(platform::XMLDocument source, platform::Error* error) {
+        m_intermediateXmlDoc = QXProjectXMLReader::intermediateXML(std::move(source), error);
         return bool(m_intermediateXmlDoc);
     }
     platform::XMLDocument& intermediate() { return m_intermediateXmlDoc; }
@@ -53,7 +53,7 @@ std::unique_ptr<QXXMLDocumentImporter> QXXMLDocumentImporter::importerWithXMLDoc
     if (!source)
         return nullptr;
     std::unique_ptr<QXXMLDocumentImporter> importer(new QXXMLDocumentImporter);
-    if (!importer->m_reader->transform(source, error))
+    if (!importer->m_reader->transform(std::move(source), error))
         return nullptr;
     return importer;
 }

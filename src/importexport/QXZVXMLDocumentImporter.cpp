@@ -63,11 +63,11 @@ bool fileExists(const std::string& path) {
 }
 
 std::optional<std::string> attribute(const platform::XMLElement& element, const std::string& name) {
-    return element.attributeValue(name);
+    return attributeValue(element, name);
 }
 
 std::string attributeOr(const platform::XMLElement& element, const std::string& name, const std::string& value = {}) {
-    return element.attributeValue(name).value_or(value);
+    return attributeValue(element, name).value_or(value);
 }
 
 // Whether the prolog declares entities: the internal subset of a document type declaration holding <!ENTITY
@@ -281,8 +281,31 @@ bool QXZVXMLDocumentImporter::importChildNodes(const platform::XMLElement& eleme
 }
 
 std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform::XMLElement& element) {
-    // Completion, priority and dates have no setters: the branch is read from a native element carrying them,
-    // as a file would give it. One element serves every branch, its attributes set anew for each.
+    auto text = findChild(element, "BranchText");
+    const std::optional<std::string> title = text ? std::optional(sourceTitle(text.stringValue())) : std::nullopt;
+    const int priority = intValueForAttributeValue(element, "Priority", 500);
+    const int complete = intValueForAttributeValue(element, "PercentComplete", 0);
+    auto timeInfo = findChild(element, "TimeInfo");
+    auto date = [&](const char* name) {
+        return timeInfo ? xmlDateTimeToDateTime(attributeOr(timeInfo, name)) : std::nullopt;
+    };
+    const auto begin = date("Start");
+    const auto end = date("End");
+
+    // The setters store values in range and dates in order as a read of a file does.
+    if (priority >= 0 && priority <= 1000 && complete >= 0 && complete <= 100 &&
+        (!end || (begin && end->compare(begin) >= 0))) {
+        auto branch = std::make_shared<QXBranchNode>();
+        if (title && !title->empty())
+            branch->setTitle(*title);
+        branch->setPriority(priority);
+        branch->setComplete(complete);
+        branch->setBeginDate(begin);
+        branch->setEndDate(end);
+        return branch;
+    }
+    // The rest is read from a native element carrying it, as a file would give it: a value out of range is warned
+    // of and left out, an end without a begin or before it is kept as it is (the setters would move the begin).
     if (!m_nativeBranch)
         m_nativeBranch = platform::XMLElement("branch");
     auto& native = m_nativeBranch;
@@ -292,17 +315,14 @@ std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform
         else
             native.removeAttributeForName(name);
     };
-    auto text = findChild(element, "BranchText");
-    set("title", text ? std::optional(sourceTitle(text.stringValue())) : std::nullopt);
-    set("priority", std::to_string(intValueForAttributeValue(element, "Priority", 500)));
-    set("percentcomplete", std::to_string(intValueForAttributeValue(element, "PercentComplete", 0)));
-    auto timeInfo = findChild(element, "TimeInfo");
-    auto date = [&](const char* name) -> std::optional<std::string> {
-        auto value = timeInfo ? xmlDateTimeToDateTime(attributeOr(timeInfo, name)) : std::nullopt;
+    auto dateText = [](const std::optional<HSDateTime>& value) {
         return value ? std::optional(value->stringRepresentation()) : std::nullopt;
     };
-    set("start", date("Start"));
-    set("end", date("End"));
+    set("title", title);
+    set("priority", std::to_string(priority));
+    set("percentcomplete", std::to_string(complete));
+    set("start", dateText(begin));
+    set("end", dateText(end));
     return QXBranchNode::withParentXMLElement(nullptr, native);
 }
 

@@ -117,6 +117,6 @@ private:
     // The file's branch Id → the branch made for it; a later branch with the same Id wins.
     std::map<std::string, std::shared_ptr<QXBranchNode>> m_intermediateXmlNodeNames;
     std::vector<std::pair<std::shared_ptr<QXBranchNode>, ConnectionDescription>> m_lostConnections;
-    // The native element that makeBranch reads each branch from.
+    // The native element that makeBranch reads a branch from where the setters would store other values.
     platform::XMLElement m_nativeBranch;
 };

@@ -72,6 +72,19 @@ TEST(IntermediateXMLFormat, TextForms) {
     EXPECT_EQ(timeToXMLTime(*xmlTimeToDateTime("17:30:00")), "17:30:00");
     for (auto text : {"2013-12-24", "", "T", "2013-13-01T00:00:00", "2013-02-30T00:00:00", "0000-01-01T00:00:00"})
         EXPECT_FALSE(xmlDateTimeToDateTime(text)) << text;
+    // Missing pieces take their first value; a piece reads as far as it has a number; what follows a second "T"
+    // or a fourth date piece is not read.
+    for (auto [text, read] : {std::pair{"2026-3T8", "2026-03-01T08:00:00"},
+                              std::pair{"2026-03-02T08:30", "2026-03-02T08:30:00"},
+                              std::pair{" 2026-+3-2x T 8:5:9.75", "2026-03-02T08:05:09"},
+                              std::pair{"2026-03-02T08:30:15T23:59:59", "2026-03-02T08:30:15"},
+                              std::pair{"2026-03-02-05T08:00:00", "2026-03-01T08:00:00"},
+                              std::pair{"2026-03-02T08:00:00:07", "2026-03-02T08:00:00"},
+                              std::pair{"000000000000000000000000000000002026-03-02T1:2:3", "2026-03-02T01:02:03"}}) {
+        auto date = xmlDateTimeToDateTime(text);
+        ASSERT_TRUE(date) << text;
+        EXPECT_EQ(dateTimeToXMLDateTime(*date), read) << text;
+    }
 
     auto font = fontFromXMLString("Helvetica,14,1");
     ASSERT_TRUE(font);
@@ -197,6 +210,47 @@ TEST(IntermediateXMLReader, RootAttributesAndAppearance) {
     EXPECT_EQ(NSHexRGBFromColor(branchStyle->boundaryFillColor()), "00FF00");
     ASSERT_EQ(root->branches().size(), 1u);
     EXPECT_FALSE(root->branches().front()->includeInExport());
+}
+
+// A branch's completion, priority and dates are what a native file with the same values gives: a value out of
+// range is warned of and left out, and dates out of order are kept as they are.
+TEST(IntermediateXMLReader, BranchValuesAreWhatAFileGives) {
+    const struct {
+        const char* attributes;
+        const char* timeInfo; // the TimeInfo element's attributes, or none
+        int64_t priority, complete;
+        const char* begin; // "" for none
+        const char* end;
+        size_t warnings;
+    } cases[] = {
+        {"Priority=\"300\" PercentComplete=\"75\"", "Start=\"2024-02-01T08:00:00\" End=\"2024-02-03T17:00:00\"",
+         300, 75, "2024-02-01T08:00:00", "2024-02-03T17:00:00", 0},
+        {"", "Start=\"2024-02-01T08:00:00\" End=\"2024-02-01T08:00:00\"", 500, 0, "2024-02-01T08:00:00",
+         "2024-02-01T08:00:00", 0},
+        {"Priority=\"0\" PercentComplete=\"100\"", nullptr, 0, 100, "", "", 0},
+        {"Priority=\"1200\" PercentComplete=\"150\"", nullptr, 500, 0, "", "", 2},
+        {"Priority=\"1000\" PercentComplete=\"-5\"", "Start=\"2024-02-01T08:00:00\"", 1000, 0,
+         "2024-02-01T08:00:00", "", 1},
+        {"", "Start=\"2024-02-03T08:00:00\" End=\"2024-02-01T17:00:00\"", 500, 0, "2024-02-03T08:00:00",
+         "2024-02-01T17:00:00", 0},
+        {"", "End=\"2024-02-01T17:00:00\"", 500, 0, "", "2024-02-01T17:00:00", 0},
+        {"", "Start=\"not a date\" End=\"2024-02-01T17:00:00\"", 500, 0, "", "2024-02-01T17:00:00", 0},
+    };
+    auto text = [](const std::optional<HSDateTime>& date) { return date ? dateTimeToXMLDateTime(*date) : ""; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.attributes) + " " + (c.timeInfo ? c.timeInfo : ""));
+        const std::string timeInfo = c.timeInfo ? std::string("<hlzv:TimeInfo ") + c.timeInfo + "/>" : "";
+        auto document = read(std::string("<hlzv:Branch ") + c.attributes + "><hlzv:BranchText>Task</hlzv:BranchText>" +
+                             timeInfo + "</hlzv:Branch>");
+        ASSERT_TRUE(document);
+        auto branch = document->rootBranches().front();
+        EXPECT_EQ(branch->title(), "Task");
+        EXPECT_EQ(branch->priority(), c.priority);
+        EXPECT_EQ(branch->complete(), c.complete);
+        EXPECT_EQ(text(branch->beginDate()), c.begin);
+        EXPECT_EQ(text(branch->endDate()), c.end);
+        EXPECT_EQ(document->warnings().size(), c.warnings);
+    }
 }
 
 TEST(IntermediateXMLReader, PicturesAndFilesFromTheResourceFolder) {

@@ -1,6 +1,7 @@
 #include "ImportHelpers.h"
 
 #include "importexport/QXIntermediateXML.h"
+#include "importexport/QXProjectXMLReader.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,25 @@ TEST(ProjectXMLImport, SamplesReadAsRecorded) {
         expectRecorded(sample.name, "intermediate.xml", intermediate);
         expectRecorded(sample.name, "outline", programOutput(sample.path, "--outline"));
         expectRecorded(sample.name, "schedule", programOutput(sample.path, "--schedule"));
+    }
+}
+
+// A source handed over whole is freed task by task as it is read; one that its caller still holds is left as it
+// is. Both read into the same intermediate XML.
+TEST(ProjectXMLImport, ASourceStillHeldIsLeftWhole) {
+    for (const auto& sample : samples()) {
+        SCOPED_TRACE(sample.path.string());
+        const auto data = platform::Data::contentsOfFile(sample.path.string());
+        auto source = platform::XMLDocument::withData(data);
+        ASSERT_TRUE(source);
+        const std::string before = source.XMLData().string();
+        platform::Error error;
+        const auto fromHeld = QXProjectXMLReader::intermediateXML(source, &error);
+        ASSERT_TRUE(fromHeld) << error.failureReason;
+        EXPECT_EQ(source.XMLData().string(), before);
+        const auto fromHandedOver = QXProjectXMLReader::intermediateXML(std::move(source), &error);
+        ASSERT_TRUE(fromHandedOver) << error.failureReason;
+        EXPECT_EQ(fromHandedOver.XMLData().string(), fromHeld.XMLData().string());
     }
 }
 

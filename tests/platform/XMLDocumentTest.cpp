@@ -8,6 +8,8 @@
 #include <libxml/parserInternals.h>
 
 #include <fstream>
+#include <functional>
+#include <vector>
 
 using platform::Error;
 using platform::XMLDocument;
@@ -213,5 +215,33 @@ TEST(XMLDocument, NestingIsReadWholeUpToTheBoundAndRefusedBeyondIt) {
         EXPECT_FALSE(XMLDocument::withXMLString(nested(bound + 1), options, &refused));
         EXPECT_EQ(refused.code, platform::XMLDocumentTooDeepError);
         EXPECT_EQ(refused.failureReason, "Elements are nested more than 200000 levels deep.");
+    }
+}
+
+// A handle is the sole one only while no copy of it and no handle to a node of its tree is held.
+TEST(XMLDocument, IsTheSoleHandleOnlyWhileNothingElseReachesItsTree) {
+    XMLDocument document = XMLDocument::withXMLString("<r a='1'><c>text</c></r>");
+    ASSERT_TRUE(document);
+    EXPECT_TRUE(document.isSoleHandle());
+    EXPECT_FALSE(XMLDocument().isSoleHandle());
+    {
+        XMLDocument copy = document;
+        EXPECT_FALSE(document.isSoleHandle());
+    }
+    EXPECT_TRUE(document.isSoleHandle());
+    const std::vector<std::function<XMLNode(const XMLDocument&)>> holders = {
+        [](const XMLDocument& d) { return XMLNode(d.rootElement()); },
+        [](const XMLDocument& d) { return d.rootElement().attributeForName("a"); },
+        [](const XMLDocument& d) { return d.rootElement().childAtIndex(0).childAtIndex(0); },
+    };
+    for (size_t i = 0; i < holders.size(); ++i) {
+        SCOPED_TRACE(i);
+        XMLDocument fresh = XMLDocument::withXMLString("<r a='1'><c>text</c></r>");
+        {
+            XMLNode held = holders[i](fresh);
+            ASSERT_TRUE(held);
+            EXPECT_FALSE(fresh.isSoleHandle());
+        }
+        EXPECT_TRUE(fresh.isSoleHandle());
     }
 }

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Exception.h"
 #include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLDocumentBuilder.h"
 #include "platform/xml/XMLElement.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 using platform::InternalInconsistencyException;
 using platform::XMLDocument;
+using platform::XMLDocumentBuilder;
 using platform::XMLElement;
 using platform::XMLNode;
 using platform::XMLTextWriter;
@@ -263,37 +265,9 @@ const std::vector<Case>& cases() {
     return table;
 }
 
-} // namespace
-
-TEST(XMLTextWriter, WritesTheBytesThatTheTreeGives) {
-    for (const Case& c : cases()) {
-        SCOPED_TRACE(c.name);
-        const std::string text = written(c.write);
-        for (bool linkAtEnd : {false, true}) {
-            if (linkAtEnd && c.topDownOnly)
-                continue;
-            ElementRecorder recorder(linkAtEnd);
-            c.write(recorder);
-            EXPECT_EQ(text, recorder.text()) << (linkAtEnd ? "linked at the end" : "linked at the start");
-        }
-    }
-}
-
-TEST(XMLTextWriter, WritesTheDeclarationTheRootAndANewline) {
-    XMLTextWriter writer;
-    writer.reserve(1 << 16);
-    writer.startElement("map");
-    writer.addAttribute("title", "a\tb\n\"c\"");
-    writer.startElement("topic");
-    writer.addText("1 < 2\r\n");
-    writer.endElement();
-    writer.endElement();
-    EXPECT_EQ(writer.data().string(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                                      "<map title=\"a&#9;b&#10;&quot;c&quot;\"><topic>1 &lt; 2&#13;\n</topic></map>\n");
-}
-
-TEST(XMLTextWriter, MisuseIsAnInconsistency) {
-    const std::vector<Case> misuses = {
+// Calls that break the order of XMLWriter.
+const std::vector<Case>& misuses() {
+    static const std::vector<Case> table = {
         {"attribute after text",
          [](XMLWriter& w) {
              w.startElement("r");
@@ -335,17 +309,129 @@ TEST(XMLTextWriter, MisuseIsAnInconsistency) {
              w.addElement(XMLElement());
          }},
     };
-    for (const Case& c : misuses) {
+    return table;
+}
+
+} // namespace
+
+TEST(XMLTextWriter, WritesTheBytesThatTheTreeGives) {
+    for (const Case& c : cases()) {
         SCOPED_TRACE(c.name);
-        XMLTextWriter writer;
+        const std::string text = written(c.write);
+        for (bool linkAtEnd : {false, true}) {
+            if (linkAtEnd && c.topDownOnly)
+                continue;
+            ElementRecorder recorder(linkAtEnd);
+            c.write(recorder);
+            EXPECT_EQ(text, recorder.text()) << (linkAtEnd ? "linked at the end" : "linked at the start");
+        }
+    }
+}
+
+TEST(XMLTextWriter, WritesTheDeclarationTheRootAndANewline) {
+    XMLTextWriter writer;
+    writer.reserve(1 << 16);
+    writer.startElement("map");
+    writer.addAttribute("title", "a\tb\n\"c\"");
+    writer.startElement("topic");
+    writer.addText("1 < 2\r\n");
+    writer.endElement();
+    writer.endElement();
+    EXPECT_EQ(writer.data().string(), "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                      "<map title=\"a&#9;b&#10;&quot;c&quot;\"><topic>1 &lt; 2&#13;\n</topic></map>\n");
+}
+
+// Each misuse throws; the result is handed over once, and only once the root is closed. `handOver` answers
+// whether the result holds something.
+template <class Writer, class HandOver> void expectMisuseRefused(HandOver handOver) {
+    for (const Case& c : misuses()) {
+        SCOPED_TRACE(c.name);
+        Writer writer;
         EXPECT_THROW(c.write(writer), InternalInconsistencyException);
     }
 
-    XMLTextWriter unfinished;
-    EXPECT_THROW(unfinished.data(), InternalInconsistencyException);
+    Writer unfinished;
+    EXPECT_THROW(handOver(unfinished), InternalInconsistencyException);
     unfinished.startElement("r");
-    EXPECT_THROW(unfinished.data(), InternalInconsistencyException);
+    EXPECT_THROW(handOver(unfinished), InternalInconsistencyException);
     unfinished.endElement();
-    EXPECT_FALSE(unfinished.data().empty());
-    EXPECT_THROW(unfinished.data(), InternalInconsistencyException); // handed over already
+    EXPECT_TRUE(handOver(unfinished));
+    EXPECT_THROW(handOver(unfinished), InternalInconsistencyException); // handed over already
+}
+
+TEST(XMLTextWriter, MisuseIsAnInconsistency) {
+    expectMisuseRefused<XMLTextWriter>([](XMLTextWriter& writer) { return !writer.data().empty(); });
+}
+
+namespace {
+
+// Every node of a tree with its kind, name, namespace, value, declarations and attributes, one a line.
+std::string shape(const XMLNode& node, int depth = 0) {
+    std::string text = std::string(static_cast<size_t>(depth) * 2, ' ') + std::to_string(int(node.kind())) + " " +
+                       node.name() + " {" + node.URI() + "}";
+    if (node.kind() != XMLNode::Kind::Element && node.kind() != XMLNode::Kind::Document)
+        text += " \"" + node.stringValue() + "\"";
+    if (auto element = node.asElement()) {
+        for (const auto& [prefix, URI] : element.namespaces())
+            text += " xmlns:" + prefix + "=" + URI;
+        for (const auto& attribute : element.attributes())
+            text += " " + attribute.name() + "{" + attribute.URI() + "}=\"" + attribute.stringValue() + "\"";
+    }
+    text += "\n";
+    for (const auto& child : node.children())
+        text += shape(child, depth + 1);
+    return text;
+}
+
+} // namespace
+
+// The built document writes as the text writer writes the same calls.
+TEST(XMLDocumentBuilder, WritesAsTheTextWriterWrites) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        XMLDocumentBuilder builder;
+        c.write(builder);
+        EXPECT_EQ(builder.document().XMLData().string(), written(c.write));
+    }
+}
+
+// A document whose prefix is declared on its root, as a converter writes one, is built as its text parses:
+// names in their namespace, values as given, adjacent texts joined into one node.
+TEST(XMLDocumentBuilder, BuildsTheTreeThatItsTextParsesTo) {
+    const auto write = [](XMLWriter& w) {
+        w.startElement("p:doc");
+        w.addNamespace("p", "urn:p");
+        w.addAttribute("Time", "a\tb\r\n\"c\" & <d>");
+        w.startElement("p:item");
+        w.addAttribute("Id", "1");
+        w.addAttribute("Id", "2");
+        w.addAttribute("empty", "");
+        w.addText("one");
+        w.addText("");
+        w.addText(" & two\r\n");
+        w.startElement("plain");
+        w.endElement();
+        w.addText("three");
+        w.addText("]]>");
+        w.endElement();
+        w.startElement("p:item");
+        w.addText("");
+        w.endElement();
+        w.endElement();
+    };
+    XMLDocumentBuilder builder;
+    write(builder);
+    const XMLDocument built = builder.document();
+    const XMLDocument parsed = XMLDocument::withXMLString(written(write));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(shape(built), shape(parsed));
+    const auto item = built.rootElement().childAtIndex(0);
+    ASSERT_EQ(item.childCount(), 3u);
+    EXPECT_EQ(item.childAtIndex(0).stringValue(), "one & two\r\n");
+    EXPECT_EQ(item.childAtIndex(2).stringValue(), "three]]>");
+}
+
+TEST(XMLDocumentBuilder, MisuseIsAnInconsistency) {
+    expectMisuseRefused<XMLDocumentBuilder>(
+        [](XMLDocumentBuilder& builder) { return bool(builder.document().rootElement()); });
 }

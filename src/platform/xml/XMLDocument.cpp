@@ -198,6 +198,11 @@ Data XMLDocument::XMLData(unsigned options) const {
     return Data(XMLString(options));
 }
 
+bool XMLDocument::isSoleHandle() const {
+    // Every handle into the tree holds the storage through its node's record.
+    return m_ref && m_ref.use_count() == 1 && m_ref->storage.use_count() == 1;
+}
+
 bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
     PLATFORM_PARAMETER_ASSERT(m_ref);
     std::error_code ignored;

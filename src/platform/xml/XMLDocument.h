@@ -40,6 +40,10 @@ public:
     // XMLString as bytes.
     Data XMLData(unsigned options = XMLNodeOptionsNone) const;
 
+    // Whether this handle is the only one to the document and no handle refers to a node of its tree: then its
+    // holder alone sees the tree, and a reader of its libxml2 nodes may free what it has read.
+    bool isSoleHandle() const;
+
     // Validates against the W3C XML Schema in the file. The schema and what it includes or imports are read
     // from the schema's own folder only, never from the network; the document's own schema hints are not
     // followed. False with the error (the first problem as its reason) when the document is not valid or the
