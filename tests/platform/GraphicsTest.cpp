@@ -2,6 +2,7 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -232,8 +233,8 @@ TEST(Graphics, VectorOutput) {
     EXPECT_FALSE(error.description.empty());
 }
 
-// Strokes of one opaque paint drawn one after another into a vector output become one path there; whatever else
-// comes between (another paint, a fill, a clip, a new transform, a restored state) keeps them apart and in order.
+// Strokes of one opaque paint drawn into a vector output become one path there, across new transforms and restored
+// states; another paint, another width or a fill they cross keeps them apart and in order.
 TEST(Graphics, VectorStrokesOfOnePaintJoin) {
     const auto line = [](double y) {
         BezierPath path;
@@ -291,7 +292,7 @@ TEST(Graphics, VectorStrokesOfOnePaintJoin) {
              g.strokePath(line(20));
          },
          3},
-        {"a restore between",
+        {"a translated state between",
          [&](Graphics& g) {
              g.setStrokeColor(red);
              g.saveState();
@@ -300,7 +301,27 @@ TEST(Graphics, VectorStrokesOfOnePaintJoin) {
              g.restoreState();
              g.strokePath(line(20));
          },
+         1},
+        {"a fill apart between",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.strokePath(line(10));
+             g.setFillColor(blue);
+             g.fillRect({0, 46, 50, 4});
+             g.strokePath(line(20));
+         },
          2},
+        {"a clip between",
+         [&](Graphics& g) {
+             g.setStrokeColor(red);
+             g.strokePath(line(10));
+             g.saveState();
+             g.clipToRect({0, 0, 50, 50});
+             g.strokePath(line(20));
+             g.restoreState();
+             g.strokePath(line(30));
+         },
+         4}, // the clip's own path among them
     };
     for (const auto& c : cases) {
         auto svg = Graphics::svgWithData({100, 50});
@@ -319,6 +340,155 @@ TEST(Graphics, VectorStrokesOfOnePaintJoin) {
     canvas.graphics->setStrokeColor(red);
     canvas.graphics->strokePath(line(5));
     EXPECT_EQ(canvas.at(10, 14), kRed);
+}
+
+namespace {
+// The paths of an SVG drawn by `draw` into 200 by 100 points, with their fill colours in order.
+std::vector<std::string> svgPathFills(const std::function<void(Graphics&)>& draw) {
+    auto svg = Graphics::svgWithData({200, 100});
+    {
+        Graphics::CurrentScope scope(*svg);
+        draw(*svg);
+    }
+    const std::string text = svg->finish().string();
+    std::vector<std::string> fills;
+    for (size_t at = text.find("<path"); at != std::string::npos; at = text.find("<path", at + 1)) {
+        const size_t end = text.find('>', at);
+        const size_t fill = text.find("fill:", at);
+        fills.push_back(fill < end ? text.substr(fill + 5, text.find(';', fill) - fill - 5) : "");
+    }
+    return fills;
+}
+} // namespace
+
+// Fills of one opaque paint drawn into a vector output become one path where that keeps every overlap in its order:
+// a fill joins an earlier one of its paint only when it crosses nothing drawn since in another paint, nor another
+// fill of its own (whose winding would change).
+TEST(Graphics, VectorFillsOfOnePaintJoinWhereOrderAllows) {
+    const Color red = Color::rgb(1, 0, 0), blue = Color::rgb(0, 0, 1);
+    const std::string r = "rgb(100%,0%,0%)", b = "rgb(0%,0%,100%)";
+    const auto fill = [](Graphics& g, const Color& c, const Rect& rect) {
+        g.setFillColor(c);
+        g.fillRect(rect);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(Graphics&)> draw;
+        std::vector<std::string> fills;
+    };
+    const Case cases[] = {
+        {"apart",
+         [&](Graphics& g) {
+             for (double x : {0, 50, 100, 150})
+                 fill(g, red, {x, 0, 40, 40});
+         },
+         {r}},
+        {"overlapping one another",
+         [&](Graphics& g) {
+             fill(g, red, {0, 0, 40, 40});
+             fill(g, red, {20, 20, 40, 40});
+         },
+         {r, r}},
+        {"another paint between, apart",
+         [&](Graphics& g) {
+             fill(g, red, {0, 0, 40, 40});
+             fill(g, blue, {20, 20, 40, 40});
+             fill(g, red, {150, 0, 40, 40});
+         },
+         {r, b}},
+        {"over another paint drawn between",
+         [&](Graphics& g) {
+             fill(g, red, {0, 0, 40, 40});
+             fill(g, blue, {20, 20, 40, 40});
+             fill(g, red, {50, 50, 40, 40});
+         },
+         {r, b, r}},
+        {"across translated, restored states",
+         [&](Graphics& g) {
+             for (double x : {0, 50, 100}) {
+                 Graphics::StateGuard guard(g);
+                 g.translate(x, 0);
+                 fill(g, red, {0, 0, 40, 40});
+             }
+         },
+         {r}},
+        {"translucent",
+         [&](Graphics& g) {
+             fill(g, Color::rgb(1, 0, 0, 0.5), {0, 0, 40, 40});
+             fill(g, Color::rgb(1, 0, 0, 0.5), {100, 0, 40, 40});
+         },
+         {r, r}},
+        {"a clip between",
+         [&](Graphics& g) {
+             fill(g, red, {0, 0, 40, 40});
+             Graphics::StateGuard guard(g);
+             g.clipToRect({50, 0, 150, 100});
+             fill(g, red, {100, 0, 40, 40});
+         },
+         {r, r}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(svgPathFills(c.draw), c.fills) << c.name;
+    }
+}
+
+// Framed, titled boxes as a map draws them (fill, outline, title) become one fill, one outline and one text layer
+// in a PDF; the pixels keep every overlap's order: the titles above their boxes, a box drawn later over a title
+// above it, and the titles still text.
+TEST(Graphics, JoinedPDFDrawingKeepsTextOrderAndText) {
+    if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("pdftotext"))
+        GTEST_SKIP() << "poppler tools missing";
+    testsupport::TemporaryFolder folder;
+    auto pdf = Graphics::pdfWithFile(folder.file("boxes.pdf"), {350, 100});
+    ASSERT_TRUE(pdf);
+    {
+        Graphics::CurrentScope scope(*pdf);
+        TextRunAttributes attributes;
+        attributes.font = Font::withFamily("DejaVu Sans", 0, 5, 20);
+        for (double x : {0, 150}) {
+            Graphics::StateGuard guard(*pdf);
+            pdf->translate(x, 0);
+            pdf->setFillColor(Color::rgb(0, 1, 0));
+            BezierPath box = BezierPath::withRect({10, 10, 80, 80});
+            box.setLineWidth(4);
+            box.fill();
+            pdf->setStrokeColor(Color::rgb(0, 0, 1));
+            box.stroke();
+            TextLayout("WWWW", attributes).drawAtPoint({15, 70});
+        }
+        // Over the second title.
+        pdf->setFillColor(Color::rgb(1, 0, 0));
+        pdf->fillRect({150, 40, 100, 30});
+    }
+    Error error;
+    ASSERT_FALSE(pdf->finish(&error).empty());
+    const std::string file = testsupport::shellQuoted(folder.file("boxes.pdf"));
+    bool ok = false;
+    const std::string text = testsupport::commandOutput("pdftotext " + file + " -", &ok);
+    ASSERT_TRUE(ok);
+    EXPECT_NE(text.find("WWWW"), std::string::npos) << text;
+    testsupport::commandOutput("pdftoppm -r 72 -png -singlefile " + file + " " +
+                                   testsupport::shellQuoted(folder.file("boxes")),
+                               &ok);
+    ASSERT_TRUE(ok);
+    auto image = Image::withContentsOfFile(folder.file("boxes.png"));
+    ASSERT_TRUE(image && !image->representations().empty());
+    const auto& bitmap = *image->representations().front();
+    const auto rgb = [&](int x, int row) { return bitmap.pixelValue(x, row) & 0xffffff; };
+    // Rows from the top: user y 70..50 is rows 30..50, where the titles' glyphs lie.
+    const auto dark = [&](int x0, int x1) {
+        int count = 0;
+        for (int row = 30; row < 50; ++row)
+            for (int x = x0; x < x1; ++x)
+                count += (rgb(x, row) >> 16) < 0x40 && ((rgb(x, row) >> 8) & 0xff) < 0x40 && (rgb(x, row) & 0xff) < 0x40;
+        return count;
+    };
+    EXPECT_GT(dark(15, 85), 50);  // the first title above its green box
+    EXPECT_EQ(dark(165, 235), 0); // the second under the red fill drawn after it
+    EXPECT_EQ(rgb(50, 80), 0x00ff00u);
+    EXPECT_EQ(rgb(200, 80), 0x00ff00u);
+    EXPECT_EQ(rgb(200, 45), 0xff0000u);
+    EXPECT_EQ(rgb(10, 50), 0x0000ffu);
 }
 
 // What a joined stroke shows: each line under the clip and transform it was drawn with, and beneath what was

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <unordered_map>
 
 namespace platform {
 
@@ -25,6 +26,89 @@ struct Graphics::State {
     double alpha = 1;
     std::optional<Shadow> shadow;
     size_t layerDepth = 0; // transparency layers open when this state was saved
+    uint64_t clip = 0;     // which clip is set: 0 none, else the count of clips set when it was
+};
+
+namespace {
+// A rectangle in device space.
+struct DeviceBox {
+    double x0, y0, x1, y1;
+};
+} // namespace
+
+// Drawing of a vector output waiting to be joined. Each batch holds the fills (or strokes) of one paint in a scratch
+// context's path, in device space; the batches are drawn in the order they began, then the text layer. A drawing
+// joins a batch begun earlier only where it overlaps nothing drawn into a later batch or the layer (nor, for a fill,
+// another fill of its batch, whose winding would change), so every overlap keeps its order.
+struct Graphics::Joined {
+    static constexpr uint32_t kText = UINT32_MAX;
+    static constexpr double kCell = 128;        // device units of a grid cell
+    static constexpr int64_t kLargeCells = 64;  // a drawing over more grid cells is listed apart
+    static constexpr size_t kMaxBatches = 32;
+    static constexpr size_t kMaxLarge = 256;
+    // cairo writes a layer out as one form, built whole in memory: texts are layered in runs of this many.
+    static constexpr size_t kMaxTexts = 256;
+
+    struct Batch {
+        bool fill = true;
+        Color color;
+        cairo_fill_rule_t rule = CAIRO_FILL_RULE_WINDING;
+        BezierPath attributes;  // line attributes of strokes
+        cairo_matrix_t linear{}; // the user-to-device transform of strokes, without translation
+        ContextPtr path;
+    };
+    struct Entry {
+        float x0, y0, x1, y1;
+        uint32_t batch;
+    };
+    using Box = DeviceBox;
+
+    std::vector<Batch> batches;
+    std::unordered_map<uint64_t, std::vector<Entry>> grid;
+    std::vector<Entry> large;
+    size_t texts = 0;
+    SurfacePtr scratch;
+    SurfacePtr textSurface;
+    ContextPtr text;
+
+    bool empty() const { return batches.empty() && !text; }
+
+    static int64_t cellOf(double v) { return int64_t(std::floor(v / kCell)); }
+    static uint64_t key(int64_t x, int64_t y) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)); }
+    static bool isLarge(const Box& b) {
+        return (cellOf(b.x1) - cellOf(b.x0) + 1) * (cellOf(b.y1) - cellOf(b.y0) + 1) > kLargeCells;
+    }
+    static bool meets(const Entry& e, const Box& b) { return e.x0 <= b.x1 && b.x0 <= e.x1 && e.y0 <= b.y1 && b.y0 <= e.y1; }
+
+    // Whether the box overlaps a drawing of a batch from `first` on (text counting as after every batch).
+    bool overlaps(const Box& b, uint32_t first) const {
+        if (isLarge(b))
+            return first < batches.size() || texts > 0;
+        auto hit = [&](const Entry& e) { return e.batch >= first && meets(e, b); };
+        if (std::any_of(large.begin(), large.end(), hit))
+            return true;
+        for (int64_t y = cellOf(b.y0); y <= cellOf(b.y1); ++y)
+            for (int64_t x = cellOf(b.x0); x <= cellOf(b.x1); ++x)
+                if (auto found = grid.find(key(x, y)); found != grid.end())
+                    if (std::any_of(found->second.begin(), found->second.end(), hit))
+                        return true;
+        return false;
+    }
+
+    void add(const Box& b, uint32_t batch) {
+        // Outward rounding keeps the float box around the drawing.
+        Entry e{std::nextafter(float(b.x0), -INFINITY), std::nextafter(float(b.y0), -INFINITY),
+                std::nextafter(float(b.x1), INFINITY), std::nextafter(float(b.y1), INFINITY), batch};
+        if (isLarge(b)) {
+            large.push_back(e);
+            return;
+        }
+        for (int64_t y = cellOf(b.y0); y <= cellOf(b.y1); ++y)
+            for (int64_t x = cellOf(b.x0); x <= cellOf(b.x1); ++x)
+                grid[key(x, y)].push_back(e);
+    }
+
+    bool full() const { return batches.size() >= kMaxBatches || large.size() >= kMaxLarge; }
 };
 
 namespace {
@@ -165,6 +249,7 @@ std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const st
     std::unique_ptr<Graphics> g(new Graphics(surface, pageSize, 1, 1, false));
     g->m_output = std::move(output);
     g->m_outputPath = path;
+    g->m_svg = svg;
     return g;
 }
 
@@ -274,7 +359,9 @@ void Graphics::restoreState() {
     // The bottom state stays; a restore never crosses an open transparency layer.
     if (m_states.size() <= 1 || m_states.back().layerDepth != m_layers.size())
         return;
-    flushPendingStroke();
+    // What waits was drawn inside the clip the restore ends.
+    if (m_states.back().clip != m_states[m_states.size() - 2].clip)
+        flushPendingStroke();
     m_states.pop_back();
     cairo_restore(m_cr);
 }
@@ -286,31 +373,26 @@ AffineTransform Graphics::currentTransform() const {
 }
 
 void Graphics::setCurrentTransform(const AffineTransform& t) {
-    flushPendingStroke();
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.m11, -t.m12, t.m21, -t.m22, t.tX, m_deviceSize.height - t.tY);
     cairo_set_matrix(m_cr, &m);
 }
 
 void Graphics::concat(const AffineTransform& t) {
-    flushPendingStroke();
     cairo_matrix_t m;
     cairo_matrix_init(&m, t.m11, t.m12, t.m21, t.m22, t.tX, t.tY);
     cairo_transform(m_cr, &m);
 }
 
 void Graphics::translate(double x, double y) {
-    flushPendingStroke();
     cairo_translate(m_cr, x, y);
 }
 
 void Graphics::scale(double sx, double sy) {
-    flushPendingStroke();
     cairo_scale(m_cr, sx, sy);
 }
 
 void Graphics::rotateByDegrees(double degrees) {
-    flushPendingStroke();
     cairo_rotate(m_cr, degrees * M_PI / 180);
 }
 
@@ -319,6 +401,7 @@ void Graphics::clipToPath(const BezierPath& path) {
     setPath(m_cr, path);
     cairo_set_fill_rule(m_cr, fillRule(path.windingRule()));
     cairo_clip(m_cr);
+    state().clip = ++m_clipCount;
 }
 
 void Graphics::clipToRect(const Rect& rect) {
@@ -503,6 +586,8 @@ void Graphics::drawShadow(const std::function<void(cairo_t*)>& draw, const Shado
 }
 
 void Graphics::fillPath(const BezierPath& path) {
+    if (!m_finished && joins(state().fill) && joinPath(path, true))
+        return;
     perform([&](cairo_t* cr) {
         setPath(cr, path);
         cairo_set_fill_rule(cr, fillRule(path.windingRule()));
@@ -519,24 +604,165 @@ bool sameStrokeAttributes(const BezierPath& a, const BezierPath& b) {
 }
 } // namespace
 
-// Where one stroke of several sub-paths looks the same as stroking each: an opaque plain colour composited
-// normally, antialiased, without shadow, into a vector output (where overlaps are never blended twice).
-bool Graphics::joinsStrokes() const {
+// Where drawing later and joined with more of one paint looks the same as drawing now: an opaque plain colour
+// composited normally, antialiased, without shadow, into a vector output (where overlaps are never blended twice).
+bool Graphics::joins(const Color& paint) const {
     const State& s = state();
     return m_output && s.antialias && s.alpha >= 1 && !s.shadow && s.operation == CompositingOperation::SourceOver &&
-           !s.stroke.patternImage() && s.stroke.alphaComponent() >= 1;
+           !paint.patternImage() && paint.alphaComponent() >= 1;
+}
+
+namespace {
+// The device box of a user rectangle under the context's transform.
+DeviceBox deviceBox(cairo_t* cr, const Rect& rect, double outset) {
+    double xs[4] = {rect.minX(), rect.maxX(), rect.minX(), rect.maxX()};
+    double ys[4] = {rect.minY(), rect.minY(), rect.maxY(), rect.maxY()};
+    DeviceBox box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (int i = 0; i < 4; ++i) {
+        cairo_user_to_device(cr, &xs[i], &ys[i]);
+        box = {std::min(box.x0, xs[i]), std::min(box.y0, ys[i]), std::max(box.x1, xs[i]), std::max(box.y1, ys[i])};
+    }
+    return {box.x0 - outset, box.y0 - outset, box.x1 + outset, box.y1 + outset};
+}
+
+bool sameLinear(const cairo_matrix_t& a, const cairo_matrix_t& b) {
+    return a.xx == b.xx && a.yx == b.yx && a.xy == b.xy && a.yy == b.yy;
+}
+} // namespace
+
+bool Graphics::joinPath(const BezierPath& path, bool fill) {
+    // A path must open with a move: a leading line would otherwise start at the end of the one before.
+    if (path.isEmpty() || path.elements().front().type != BezierPath::ElementType::MoveTo)
+        return false;
+    const Rect bounds = path.controlPointBounds();
+    if (!std::isfinite(bounds.minX()) || !std::isfinite(bounds.minY()) || !std::isfinite(bounds.maxX()) ||
+        !std::isfinite(bounds.maxY()))
+        return false;
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    cairo_matrix_t linear = matrix;
+    linear.x0 = linear.y0 = 0;
+    // A stroke reaches half its width out, a mitred corner up to the miter limit times that; one device unit
+    // more covers antialiasing.
+    double outset = 1;
+    if (!fill) {
+        double reach = path.lineWidth() / 2 * std::max({M_SQRT2, path.lineJoinStyle() == BezierPath::LineJoin::Miter
+                                                                      ? path.miterLimit()
+                                                                      : 1.0});
+        double dx = reach, dy = 0, ex = 0, ey = reach;
+        cairo_matrix_transform_distance(&linear, &dx, &dy);
+        cairo_matrix_transform_distance(&linear, &ex, &ey);
+        outset += std::max(std::hypot(dx, dy), std::hypot(ex, ey));
+    }
+    const DeviceBox box = deviceBox(m_cr, bounds, outset);
+    const Color& color = fill ? state().fill : state().stroke;
+    const cairo_fill_rule_t rule = fillRule(path.windingRule());
+    if (!m_joined)
+        m_joined = std::make_unique<Joined>();
+    auto* j = m_joined.get();
+    auto same = [&](const Joined::Batch& b) {
+        return b.fill == fill && b.color == color &&
+               (fill ? b.rule == rule
+                     : sameLinear(b.linear, linear) && sameStrokeAttributes(b.attributes, path));
+    };
+    uint32_t index = uint32_t(j->batches.size());
+    for (size_t i = j->batches.size(); i-- > 0;)
+        if (same(j->batches[i])) {
+            // A fill overlapping another fill of its batch could change the batch's winding.
+            if (!j->overlaps(box, uint32_t(fill ? i : i + 1)))
+                index = uint32_t(i);
+            break;
+        }
+    if (index == j->batches.size()) {
+        // A new batch is drawn after the others but before the text layer.
+        if (j->full() || j->overlaps(box, Joined::kText)) {
+            flushPendingStroke();
+            m_joined = std::make_unique<Joined>();
+            j = m_joined.get();
+        }
+        index = uint32_t(j->batches.size());
+        if (!j->scratch)
+            j->scratch.reset(cairo_image_surface_create(CAIRO_FORMAT_A8, 1, 1));
+        Joined::Batch batch;
+        batch.fill = fill;
+        batch.color = color;
+        batch.rule = rule;
+        if (!fill) {
+            batch.attributes = path;
+            batch.attributes.removeAllPoints();
+            batch.linear = linear;
+        }
+        batch.path.reset(cairo_create(j->scratch.get()));
+        j->batches.push_back(std::move(batch));
+    }
+    cairo_t* scratch = j->batches[index].path.get();
+    cairo_set_matrix(scratch, &matrix);
+    appendPath(scratch, path);
+    j->add(box, index);
+    return true;
+}
+
+void Graphics::performText(const Rect& bounds, const std::function<void(cairo_t*)>& draw) {
+    // Text joins the layer above the waiting fills and strokes (a PDF only: SVG repeats a layer's glyphs).
+    if (m_finished || !joins(Color::blackColor()) || m_svg || bounds.isEmpty()) {
+        perform(draw);
+        return;
+    }
+    if (m_joined && m_joined->texts >= Joined::kMaxTexts)
+        flushPendingStroke();
+    if (!m_joined)
+        m_joined = std::make_unique<Joined>();
+    auto& j = *m_joined;
+    if (!j.text) {
+        j.textSurface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+        j.text.reset(cairo_create(j.textSurface.get()));
+    }
+    cairo_matrix_t matrix;
+    cairo_get_matrix(m_cr, &matrix);
+    cairo_set_matrix(j.text.get(), &matrix);
+    j.add(deviceBox(m_cr, bounds, 1), Joined::kText);
+    ++j.texts;
+    draw(j.text.get());
 }
 
 void Graphics::flushPendingStroke() const {
-    if (!m_pendingStroke)
+    if (!m_joined || m_joined->empty())
         return;
-    const auto [attributes, color] = std::move(*m_pendingStroke);
-    m_pendingStroke.reset();
+    auto joined = std::move(m_joined);
+    cairo_save(m_cr);
     cairo_set_antialias(m_cr, CAIRO_ANTIALIAS_DEFAULT);
     cairo_set_operator(m_cr, CAIRO_OPERATOR_OVER);
-    applyStrokeAttributes(m_cr, attributes);
-    setSourceColor(m_cr, color);
-    cairo_stroke(m_cr);
+    for (auto& batch : joined->batches) {
+        cairo_t* scratch = batch.path.get();
+        // The path is read and drawn in the space of the strokes' transform (translation apart), so line widths
+        // and dashes keep their size; fills are drawn in device space.
+        cairo_matrix_t space = batch.linear;
+        if (batch.fill)
+            cairo_matrix_init_identity(&space);
+        cairo_set_matrix(scratch, &space);
+        cairo_path_t* path = cairo_copy_path(scratch);
+        batch.path.reset();
+        cairo_set_matrix(m_cr, &space);
+        cairo_new_path(m_cr);
+        cairo_append_path(m_cr, path);
+        cairo_path_destroy(path);
+        setSourceColor(m_cr, batch.color);
+        if (batch.fill) {
+            cairo_set_fill_rule(m_cr, batch.rule);
+            cairo_fill(m_cr);
+        } else {
+            applyStrokeAttributes(m_cr, batch.attributes);
+            cairo_stroke(m_cr);
+        }
+    }
+    if (joined->text) {
+        joined->text.reset();
+        cairo_identity_matrix(m_cr);
+        cairo_set_source_surface(m_cr, joined->textSurface.get(), 0, 0);
+        joined->textSurface.reset();
+        cairo_paint(m_cr);
+    }
+    cairo_restore(m_cr);
 }
 
 cairo_t* Graphics::cairo() const {
@@ -547,22 +773,8 @@ cairo_t* Graphics::cairo() const {
 void Graphics::strokePath(const BezierPath& path) {
     if (m_finished)
         return;
-    // A path must open with a move: a leading line would otherwise start at the end of the one before.
-    if (joinsStrokes() && !path.isEmpty() && path.elements().front().type == BezierPath::ElementType::MoveTo) {
-        // The context's path holds the waiting strokes in device space; the transform and clip have not changed
-        // since they were added, as every change of either strokes them first.
-        const Color& color = state().stroke;
-        if (!m_pendingStroke || m_pendingStroke->second != color ||
-            !sameStrokeAttributes(m_pendingStroke->first, path)) {
-            flushPendingStroke();
-            BezierPath attributes = path;
-            attributes.removeAllPoints();
-            m_pendingStroke.emplace(std::move(attributes), color);
-            cairo_new_path(m_cr);
-        }
-        appendPath(m_cr, path);
+    if (joins(state().stroke) && joinPath(path, false))
         return;
-    }
     perform([&](cairo_t* cr) {
         setPath(cr, path);
         applyStrokeAttributes(cr, path);

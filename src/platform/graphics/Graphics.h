@@ -164,10 +164,12 @@ public:
     void beginTransparencyLayer();
     void endTransparencyLayer();
 
-    // For the platform's own text and image code; strokes still waiting to be joined are drawn first.
+    // For the platform's own text and image code; drawing still waiting to be joined is drawn first.
     cairo_t* cairo() const;
     // Runs a drawing operation with the state's alpha and shadow (the operation sets its source).
     void perform(const std::function<void(cairo_t*)>& draw);
+    // Runs a text drawing operation that marks nothing outside `bounds` (user space), as perform does.
+    void performText(const Rect& bounds, const std::function<void(cairo_t*)>& draw);
 
 private:
     struct State;
@@ -178,8 +180,12 @@ private:
     void setSourceForColor(cairo_t* cr, const Color& color) const;
     void drawShadow(const std::function<void(cairo_t*)>& draw, const Shadow& shadow);
     void drawShading(cairo_t* cr, void* pattern, const ShadingFunction& function);
-    bool joinsStrokes() const;
-    // Strokes the path waiting in the context, if any.
+    struct Joined;
+    // Whether drawing in this paint may wait to be joined with more of the same (vector outputs only).
+    bool joins(const Color& paint) const;
+    // Adds the path to the fills or strokes waiting; false when it must be drawn now.
+    bool joinPath(const BezierPath& path, bool fill);
+    // Draws everything waiting to be joined, in order.
     void flushPendingStroke() const;
 
     cairo_surface_t* m_surface = nullptr;
@@ -194,11 +200,13 @@ private:
     bool m_flipped = false;
     bool m_drawingToScreen = false;
     bool m_finished = false;
+    bool m_svg = false;
     std::vector<State> m_states;
-    // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: strokes of one
-    // opaque paint drawn one after another (a branch's lines to its sub-branches) wait in the context's path and
-    // are stroked as one. The path's line attributes and colour; pending while set.
-    mutable std::optional<std::pair<BezierPath, Color>> m_pendingStroke;
+    uint64_t m_clipCount = 0;
+    // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: fills and strokes
+    // of opaque plain paints wait, joined by paint, and text waits on a layer above them, as long as nothing moved
+    // ahead of another drawing overlaps it; everything waiting is drawn as a few commands.
+    mutable std::unique_ptr<Joined> m_joined;
 };
 
 } // namespace platform

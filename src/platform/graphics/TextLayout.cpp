@@ -176,7 +176,7 @@ void TextLayout::drawInRect(const Rect& r) const {
         return;
     Rect rect = r.standardized();
     auto* layout = static_cast<PangoLayout*>(createLayout(rect.width()));
-    g->perform([&](cairo_t* cr) {
+    g->performText(rect, [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
         cairo_clip(cr);
@@ -198,7 +198,14 @@ void TextLayout::drawAtPoint(Point point, double width) const {
     if (!g || m_text.empty())
         return;
     auto* layout = static_cast<PangoLayout*>(createLayout(width));
-    g->perform([&](cairo_t* cr) {
+    // What the layout marks: its logical and ink rectangles, downwards from the point when flipped.
+    PangoRectangle ink, logical;
+    pango_layout_get_pixel_extents(layout, &ink, &logical);
+    const double left = std::min(ink.x, logical.x), top = std::min(ink.y, logical.y);
+    const double right = std::max(ink.x + ink.width, logical.x + logical.width);
+    const double bottom = std::max(ink.y + ink.height, logical.y + logical.height);
+    const Rect marked(point.x + left, g->isFlipped() ? point.y + top : point.y - bottom, right - left, bottom - top);
+    g->performText(marked.insetBy(-1, -1), [&](cairo_t* cr) {
         cairo_save(cr);
         cairo_translate(cr, point.x, point.y);
         if (!g->isFlipped())
