@@ -30,6 +30,8 @@ std::shared_ptr<BitmapImageRep> bitmapFromPixbuf(GdkPixbuf* pixbuf) {
     const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
     auto rep = BitmapImageRep::make(w, h);
     uint8_t* dst = rep->bitmapData();
+    if (!dst)
+        return nullptr; // beyond what a bitmap can hold
     int dstStride = rep->bytesPerRow();
     for (int y = 0; y < h; ++y) {
         const guchar* s = src + size_t(y) * size_t(stride);
