@@ -74,10 +74,7 @@ TEST(ImageRowWriter, RowsInBandsOfAnySizeMakeTheFileOfTheWholeBitmap) {
                        ((want & 0xff) + white);
             }
             const int tolerance = format == ImageRowWriter::Format::JPEG ? 6 : 0;
-            // The reader takes a TIFF's associated alpha for unassociated: only the alpha of a translucent pixel is
-            // compared.
-            const int firstShift = (want >> 24) < 255 ? 24 : 0;
-            for (int shift = firstShift; shift < 32; shift += 8)
+            for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int(got >> shift & 0xff) - int(want >> shift & 0xff)), tolerance)
                     << name(format) << " row " << y << " " << std::hex << got << " " << want;
         }

@@ -175,6 +175,27 @@ Data tiffOfRow(const std::vector<uint8_t>& samples, uint16_t alphaKind, const te
 }
 } // namespace
 
+TEST(Image, TIFFAlphaIsReadAsItsFileSaysAssociatedOrNot) {
+    testsupport::TemporaryFolder folder;
+    // Half-transparent orange, opaque blue, clear: premultiplied in one file, straight in the other.
+    const Data associated = tiffOfRow({100, 50, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0}, EXTRASAMPLE_ASSOCALPHA, folder);
+    const Data straight = tiffOfRow({200, 100, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0}, EXTRASAMPLE_UNASSALPHA, folder);
+    const uint32_t want[] = {0x80643200u, 0xff0000ffu, 0u};
+    for (const Data* data : {&associated, &straight}) {
+        Error error;
+        auto image = Image::withData(*data, &error);
+        ASSERT_TRUE(image) << error.localizedDescription();
+        const auto& rep = image->representations().front();
+        ASSERT_EQ(rep->pixelsWide(), 3);
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t got = rep->pixelValue(x, 0);
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int(got >> shift & 0xff), int(want[x] >> shift & 0xff), 1)
+                    << (data == &associated ? "associated" : "straight") << " pixel " << x << std::hex << " " << got;
+        }
+    }
+}
+
 TEST(Image, TruncatedOrDamagedPicturesFailOrComeOutPartly) {
     // Noise, so that the encoded picture has many bytes to cut or spoil.
     auto bitmap = BitmapImageRep::make(64, 64);
