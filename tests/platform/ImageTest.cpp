@@ -275,3 +275,20 @@ TEST(Image, PicturesWiderThanABitmapAreRefused) {
         EXPECT_EQ(error.code, 259) << c.kind;
     }
 }
+
+TEST(Image, TIFFWarningsGoToTheLogNotToStandardError) {
+    testsupport::TemporaryFolder folder;
+    Data data = tiffOfRow({10, 20, 30, 255}, EXTRASAMPLE_ASSOCALPHA, folder);
+    // The planar configuration tag (284, a short, here its default) renumbered to one libtiff does not know.
+    std::string bytes = data.string();
+    const size_t entry = bytes.find(std::string("\x1c\x01\x03\x00", 4));
+    ASSERT_NE(entry, std::string::npos);
+    bytes[entry] = char(0xe8), bytes[entry + 1] = char(0xfd);
+    testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
+    auto image = Image::withData(Data(bytes));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.contains("TIFF")) << (log.lines().empty() ? "nothing logged" : log.lines().front());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->representations().front()->pixelValue(0, 0), 0xff0a141eu);
+}
