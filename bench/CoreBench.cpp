@@ -1,6 +1,6 @@
 // The portable core library on inputs whose cost once grew with the square of their size: a text
 // property list of dictionaries nested as keys, a byte buffer grown by many small appends, and many files
-// added to one folder of a file wrapper (as export packaging does), also when they share one name.
+// added to one folder of a file wrapper (as export packaging does), also when they share one name, and removed.
 
 #include "core/CLAutoreleasePool.h"
 #include "core/CLFileWrapper.h"
@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,3 +105,41 @@ void BM_FileWrapperAddFilesOfOneName(benchmark::State& state) {
     state.SetComplexityN(count);
 }
 BENCHMARK(BM_FileWrapperAddFilesOfOneName)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Files of one preferred name removed from one folder in the order they were added, then as many added again
+// (each taking the lowest key freed); the adds that fill the folder first are not timed.
+void BM_FileWrapperRemoveFilesOfOneName(benchmark::State& state) {
+    const int64_t count = state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        CLAutoreleasePool* pool = CLAutoreleasePool::alloc()->init();
+        CLFileWrapper* root = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
+        CLData* contents = CLData::dataWithBytesLength("x", 1);
+        std::vector<CLFileWrapper*> members;
+        for (int64_t done = 0; done < count; ++done) {
+            CLFileWrapper* child = CLFileWrapper::alloc()->initRegularFileWithContents(contents);
+            child->setPreferredFilename("image.png");
+            root->addFileWrapper(child);
+            members.push_back(child);
+        }
+        state.ResumeTiming();
+        for (CLFileWrapper* child : members)
+            root->removeFileWrapper(child);
+        for (int64_t done = 0; done < count;) {
+            CLAutoreleasePool* batch = CLAutoreleasePool::alloc()->init();
+            for (const int64_t end = std::min<int64_t>(count, done + 1000); done < end; ++done)
+                benchmark::DoNotOptimize(root->addRegularFileWithContentsPreferredFilename(contents, "image.png"));
+            batch->release();
+        }
+        state.PauseTiming();
+        for (CLFileWrapper* child : members)
+            child->release();
+        pool->release();
+        state.ResumeTiming();
+    }
+    state.counters["per_file"] =
+        benchmark::Counter(static_cast<double>(count) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(count);
+}
+BENCHMARK(BM_FileWrapperRemoveFilesOfOneName)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <regex.h>
 #include <string>
 #include <string_view>
@@ -90,56 +91,113 @@ uint32_t _hashOf(std::string_view text) {
     return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
 }
 
+uint32_t _hashOfChild(const CLFileWrapper* child) {
+    return _hashOf(std::string_view(reinterpret_cast<const char*>(&child), sizeof child));
+}
+
 // Children by file name, each with the key it is held under: no allocation per entry, so adding to a folder
-// costs the same at any size. Nothing is retained: the table is used only while the folder and its members' names
-// are as they were when it was filled (see NameIndex).
+// costs the same at any size. The name index holds one entry of each file name, the others of that name being
+// chained from it, and a second index finds each child's entries: adding or removing one of many children of one
+// name costs no scan of the others. Nothing is retained: the table is used only while the folder and its members'
+// names are as they were when it was filled (see NameIndex).
 class ChildTable {
 public:
     struct Entry {
         CLString* key;
         CLFileWrapper* child;
         uint32_t hash;
+        // The neighbours of this entry among those of its file name; the first is the one the name index holds.
+        uint32_t previous;
+        uint32_t next;
     };
+    static constexpr uint32_t None = 0xffffffffU;
 
     void reserve(size_t count) {
         if (count > m_entries.capacity())
             m_entries.reserve(std::max(count, m_entries.capacity() * 2));
         m_index.reserve(count);
+        m_byChild.reserve(count);
     }
 
     void add(CLString* key, CLFileWrapper* child) {
         reserve(m_entries.size() + 1);
-        m_entries.push_back(Entry{key, child, _hashOf(_textOf(child->filename()))});
-        m_index.insert(m_entries.back().hash, m_entries.size() - 1);
+        const uint32_t place = static_cast<uint32_t>(m_entries.size());
+        const std::string_view name = _textOf(child->filename());
+        m_entries.push_back(Entry{key, child, _hashOf(name), None, None});
+        Entry& entry = m_entries.back();
+        const size_t first = _first(name, entry.hash);
+        if (first == CLHashIndex::npos) {
+            m_index.insert(entry.hash, place);
+        } else {
+            entry.previous = static_cast<uint32_t>(first);
+            entry.next = m_entries[first].next;
+            if (entry.next != None)
+                m_entries[entry.next].previous = place;
+            m_entries[first].next = place;
+        }
+        m_byChild.insert(_hashOfChild(child), place);
     }
 
     // Calls the visitor with every entry of that file name.
     template <typename Visit> void forEach(CLString* name, Visit visit) const {
         const std::string_view wanted = _textOf(name);
-        m_index.forEach(_hashOf(wanted), [&](size_t place) {
-            if (_textOf(m_entries[place].child->filename()) == wanted)
+        for (size_t place = _first(wanted, _hashOf(wanted)); place != CLHashIndex::npos;) {
+            visit(m_entries[place]);
+            place = m_entries[place].next == None ? CLHashIndex::npos : m_entries[place].next;
+        }
+    }
+
+    // Calls the visitor with every entry of that child.
+    template <typename Visit> void forEachOfChild(CLFileWrapper* child, Visit visit) const {
+        m_byChild.forEach(_hashOfChild(child), [&](size_t place) {
+            if (m_entries[place].child == child)
                 visit(m_entries[place]);
         });
     }
 
-    void remove(CLFileWrapper* child) {
-        const uint32_t hash = _hashOf(_textOf(child->filename()));
-        const size_t place = m_index.find(hash, [&](size_t candidate) { return m_entries[candidate].child == child; });
+    // The entry of that child under that key, when there is one.
+    void remove(CLFileWrapper* child, CLString* key) {
+        const uint32_t childHash = _hashOfChild(child);
+        const size_t place = m_byChild.find(childHash, [&](size_t candidate) {
+            return m_entries[candidate].child == child && _textOf(m_entries[candidate].key) == _textOf(key);
+        });
         if (place == CLHashIndex::npos)
             return;
-        m_index.erase(hash, place);
+        const Entry gone = m_entries[place];
+        if (gone.previous != None)
+            m_entries[gone.previous].next = gone.next;
+        else if (gone.next != None)
+            m_index.move(gone.hash, place, gone.next);
+        else
+            m_index.erase(gone.hash, place);
+        if (gone.next != None)
+            m_entries[gone.next].previous = gone.previous;
+        m_byChild.erase(childHash, place);
         // The last entry fills the hole.
         const size_t last = m_entries.size() - 1;
         if (place != last) {
-            m_index.move(m_entries[last].hash, last, place);
-            m_entries[place] = m_entries[last];
+            const Entry& moved = m_entries[last];
+            if (moved.previous != None)
+                m_entries[moved.previous].next = static_cast<uint32_t>(place);
+            else
+                m_index.move(moved.hash, last, place);
+            if (moved.next != None)
+                m_entries[moved.next].previous = static_cast<uint32_t>(place);
+            m_byChild.move(_hashOfChild(moved.child), last, place);
+            m_entries[place] = moved;
         }
         m_entries.pop_back();
     }
 
 private:
+    // The entry of that file name the name index holds.
+    size_t _first(std::string_view name, uint32_t hash) const {
+        return m_index.find(hash, [&](size_t place) { return _textOf(m_entries[place].child->filename()) == name; });
+    }
+
     std::vector<Entry> m_entries;
     CLHashIndex m_index;
+    CLHashIndex m_byChild;
 };
 
 } // namespace
@@ -156,14 +214,16 @@ struct CLFileWrapper::NameIndex {
 
     bool isCurrent(CLMutableDictionary* folder) const {
         return docs && docs == folder && mutations == docs->mutations() && renames == s_memberRenames.load();
-    }    void add(CLString* key, CLFileWrapper* child) {
+    }
+    void add(CLString* key, CLFileWrapper* child) {
         if (_textOf(child->filename()) != _textOf(key))
             names.add(key, child);
     }
 };
 
 struct CLFileWrapper::KeyHints {
-    // Preferred name → n: the keys "<stem>1.<ext>" .. "<stem>(n-1).<ext>" are all held. Keys are only ever added
+    // Per stem and extension (as "<stem>\0<extension>"), n: the keys "<stem>1.<ext>" .. "<stem>(n-1).<ext>" are all
+    // held. Keys are only ever added, or freed through removeFileWrapper (which lowers the hints they concern),
     // while the folder's dictionary is as it was when a hint was taken; any other change forgets them all.
     std::unordered_map<std::string, int> next;
     CLSTLDictionary* docs = nullptr;
@@ -171,6 +231,30 @@ struct CLFileWrapper::KeyHints {
 
     bool isCurrent(CLMutableDictionary* folder) const {
         return docs && docs == folder && mutations == docs->mutations();
+    }
+
+    // The numbered keys of a stem and extension are "<stem><n>.<extension>" with an extension that holds no dot,
+    // so a freed key concerns the stems that end where one of its last digits before its last dot begins.
+    void keyFreed(std::string_view key) {
+        const size_t dot = key.rfind('.');
+        if (dot == std::string_view::npos)
+            return;
+        size_t digits = dot;
+        while (digits > 0 && key[digits - 1] >= '0' && key[digits - 1] <= '9')
+            --digits;
+        for (size_t start = digits; start < dot; ++start) {
+            // Numbers are written without leading zeros, and no larger than an int.
+            if (key[start] == '0' || dot - start > 10)
+                continue;
+            const long long n = std::stoll(std::string(key.substr(start, dot - start)));
+            if (n > std::numeric_limits<int>::max())
+                continue;
+            std::string stem(key.substr(0, start));
+            stem.push_back('\0');
+            stem.append(key.substr(dot + 1));
+            if (auto found = next.find(stem); found != next.end() && found->second > n)
+                found->second = static_cast<int>(n);
+        }
     }
 };
 
@@ -385,20 +469,46 @@ void CLFileWrapper::removeFileWrapper(CLFileWrapper* child) {
     _updateIfNeeded();
     CL_PARAMETER_ASSERT(child, "doc");
     CL_PARAMETER_ASSERT(_docs, "_docs");
-    CLString* key = keyForFileWrapper(child);
-    // The key it was added under may differ from the one its name gives now (a key freed since).
-    if (_docs->objectForKey(key) != child) {
-        CLArray* keys = _docs->allKeysForObject(child);
-        if (!keys || keys->count() == 0)
+    CLString* key = nullptr;
+    size_t keys = 0;
+    // Through the index where the folder keeps one: the key of a child held under one key only.
+    NameIndex* index = dynamic_cast<CLSTLDictionary*>(_docs) ? &_index() : nullptr;
+    if (index) {
+        // A child held under its own file name has no entry.
+        CLString* name = child->filename() ? child->filename() : CLString::string();
+        if (_docs->objectForKey(name) == child) {
+            key = name;
+            ++keys;
+        }
+        index->names.forEachOfChild(child, [&](const ChildTable::Entry& entry) {
+            key = entry.key;
+            ++keys;
+        });
+        if (keys == 0)
             return;
-        key = static_cast<CLString*>(keys->objectAtIndex(0));
     }
-    const bool indexed = _names && _names->isCurrent(_docs);
-    if (indexed)
-        _names->names.remove(child);
+    if (keys != 1) {
+        key = keyForFileWrapper(child);
+        // The key it was added under may differ from the one its name gives now (a key freed since).
+        if (_docs->objectForKey(key) != child) {
+            CLArray* held = _docs->allKeysForObject(child);
+            if (!held || held->count() == 0)
+                return;
+            key = static_cast<CLString*>(held->objectAtIndex(0));
+        }
+    }
+    // The key goes with the dictionary's entry.
+    const std::string freed = _nameText(key);
+    const bool hinted = _keyHints && _keyHints->isCurrent(_docs);
+    if (index)
+        index->names.remove(child, key);
     _docs->removeObjectForKey(key);
-    if (indexed)
-        _names->mutations = _names->docs->mutations();
+    if (index)
+        index->mutations = index->docs->mutations();
+    if (hinted) {
+        _keyHints->keyFreed(freed);
+        _keyHints->mutations = _keyHints->docs->mutations();
+    }
 }
 
 CLMutableDictionary* CLFileWrapper::fileWrappers() {
@@ -420,7 +530,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     CLString* extension = name->pathExtension();
     // The first number whose key is free or already the child's. A child in no folder cannot hold a key here, so
     // the numbers known to be held are skipped; one that is a member somewhere is looked for from 1.
-    int* hint = child->_isMember ? nullptr : _keyHintFor(name);
+    int* hint = child->_isMember ? nullptr : _keyHintFor(stem, extension);
     for (int n = hint ? *hint : 1;; ++n) {
         CLString* candidate =
             CLString::stringWithFormat("%s%d", stem->UTF8String(), n)->stringByAppendingPathExtension(extension);
@@ -433,7 +543,7 @@ CLString* CLFileWrapper::keyForFileWrapper(CLFileWrapper* child) {
     }
 }
 
-int* CLFileWrapper::_keyHintFor(CLString* name) {
+int* CLFileWrapper::_keyHintFor(CLString* stem, CLString* extension) {
     auto* docs = dynamic_cast<CLSTLDictionary*>(_docs);
     if (!docs)
         return nullptr;
@@ -444,7 +554,10 @@ int* CLFileWrapper::_keyHintFor(CLString* name) {
         _keyHints->docs = docs;
         _keyHints->mutations = docs->mutations();
     }
-    return &_keyHints->next.try_emplace(std::string(name->UTF8String()), 1).first->second;
+    std::string key = stem->UTF8String();
+    key.push_back('\0');
+    key.append(extension->UTF8String());
+    return &_keyHints->next.try_emplace(std::move(key), 1).first->second;
 }
 
 CLString* CLFileWrapper::addFileWithPath(cl_string) {
@@ -535,7 +648,8 @@ CLFileWrapper* CLFileWrapper::_childNamed(CLString* name) {
         }
     };
     const std::string_view wanted = _textOf(name);
-    if (auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name)); child && _textOf(child->filename()) == wanted)
+    if (auto* child = dynamic_cast<CLFileWrapper*>(_docs->objectForKey(name));
+        child && _textOf(child->filename()) == wanted)
         consider(child->filename(), child);
     _index().names.forEach(name, [&](const ChildTable::Entry& entry) { consider(entry.key, entry.child); });
     return first;

@@ -80,18 +80,20 @@ private:
     // The child of that file name that comes first in key order, through the name index.
     CLFileWrapper* _childNamed(CLString* name);
     void _setNameKeepingIndex(CLString*& slot, cl_string name);
-    // Where to start numbering keys for that preferred name; null when the folder keeps no hints.
-    int* _keyHintFor(CLString* name);
+    // Where to start numbering keys of that stem and extension; null when the folder keeps no hints.
+    int* _keyHintFor(CLString* stem, CLString* extension);
     // The child folder of that name, added when there is none; null when a regular file has the name.
     CLFileWrapper* _addDirectoryNamed(CLString* name);
 
     // Each folder keeps an index of its children's file names (of those not named as their keys; the others are
     // found through the folder's dictionary), so that adding to a folder of n children costs no scan of them;
-    // it is rebuilt when the folder changed behind it or a member was renamed.
+    // it is rebuilt when the folder changed behind it or a member was renamed. It also finds the key a child is
+    // held under, so that removing one of many children of one name costs no scan of the others.
     NameIndex* _names = nullptr;
     struct KeyHints;
     // Per preferred name that was taken, the first number whose key may still be free, so that adding many files
-    // of one name does not try every number from 1 again; forgotten when the folder changed behind it.
+    // of one name does not try every number from 1 again; lowered when removeFileWrapper frees a key below it,
+    // forgotten when the folder changed behind it.
     KeyHints* _keyHints = nullptr;
     // Set once the wrapper is held by a folder: only then does its renaming make indexes stale.
     bool _isMember = false;

@@ -6,10 +6,14 @@ using platform::Data;
 using platform::Image;
 
 namespace {
-bool save(const Data& data, const std::string& path, platform::Error* error) {
+bool save(const Image& image, Image::FileType type, const std::string& path, platform::Error* error) {
+    platform::Error encoding;
+    const Data data = image.representationUsingType(type, Image::defaultJPEGQuality(), &encoding);
     if (data.empty()) {
-        platform::setError(error, platform::Error(platform::GraphicsErrorDomain, 512, "The image could not be saved.",
-                                                  "The image has no bitmap."));
+        platform::setError(error, !encoding.domain.empty()
+                                      ? encoding
+                                      : platform::Error(platform::GraphicsErrorDomain, 512,
+                                                        "The image could not be saved.", "The image has no bitmap."));
         return false;
     }
     return data.writeToFile(path, false, error);
@@ -25,15 +29,15 @@ Data JPGRepresentation(const Image& image) {
 }
 
 bool saveAsPNGToFileError(const Image& image, const std::string& path, platform::Error* error) {
-    return save(PNGRepresentation(image), path, error);
+    return save(image, Image::FileType::PNG, path, error);
 }
 
 bool saveAsJPGToFileError(const Image& image, const std::string& path, platform::Error* error) {
-    return save(JPGRepresentation(image), path, error);
+    return save(image, Image::FileType::JPEG, path, error);
 }
 
 bool saveAsTIFFToFileError(const Image& image, const std::string& path, platform::Error* error) {
-    return save(image.tiffRepresentation(), path, error);
+    return save(image, Image::FileType::TIFF, path, error);
 }
 
 std::optional<Image> posterImageFromMovieError(const std::string& path, platform::Error* error) {

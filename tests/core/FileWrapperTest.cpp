@@ -320,3 +320,94 @@ TEST_F(FileWrapperTest, NumberedKeysAreTheFirstFreeAfterAnyAddsAndRemovals) {
     for (CLFileWrapper* member : members)
         member->release();
 }
+
+namespace {
+
+// The member a lookup of that file name must find: of those named so, the one whose key sorts first.
+CLFileWrapper* firstNamed(CLFileWrapper* folder, const char* name) {
+    CLMutableDictionary* docs = folder->fileWrappers();
+    CLMutableArray* keys = docs->allKeys();
+    CLFileWrapper* first = nullptr;
+    std::string firstKey;
+    for (size_t i = 0; i < keys->count(); ++i) {
+        auto* key = static_cast<CLString*>(keys->objectAtIndex(i));
+        auto* child = static_cast<CLFileWrapper*>(docs->objectForKey(key));
+        if (child->filename() && child->filename()->isEqualToString(name) && (!first || key->UTF8String() < firstKey)) {
+            first = child;
+            firstKey = key->UTF8String();
+        }
+    }
+    return first;
+}
+
+} // namespace
+
+// Many members of a few names whose numbered keys meet are removed in runs (the oldest, the newest, every other
+// one, at random), members are added again, renamed or held under a second key, and fresh ones fill the keys freed:
+// every key is still the first free one, and lookups find the member of the first key.
+TEST_F(FileWrapperTest, NumberedKeysAndLookupsStayRightThroughRunsOfRemovals) {
+    const char* names[] = {"c.txt", "c1.txt", "c", "c.txt.gz", "c10.txt"};
+    CLFileWrapper* root = directory();
+    std::vector<CLFileWrapper*> members;
+    uint32_t seed = 777;
+    auto next = [&seed](uint32_t bound) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % bound;
+    };
+    auto add = [&](CLFileWrapper* child, const std::string& label) {
+        const std::string expected = keyByFirstFreeNumber(root, child);
+        ASSERT_EQ(root->addFileWrapper(child)->UTF8String(), expected) << label;
+    };
+    // Each removal takes one key: a member held under two goes in two.
+    auto remove = [&](size_t place, const std::string& label) {
+        CLFileWrapper* gone = members[place];
+        for (int keys = 2; keys > 0; --keys) {
+            CLArray* held = root->fileWrappers()->allKeysForObject(gone);
+            if (!held || held->count() == 0)
+                break;
+            root->removeFileWrapper(gone);
+            CLArray* left = root->fileWrappers()->allKeysForObject(gone);
+            EXPECT_EQ(left ? left->count() : 0, held->count() - 1) << label;
+        }
+        members.erase(members.begin() + static_cast<std::ptrdiff_t>(place));
+        gone->release();
+    };
+    for (int round = 0; round < 6; ++round) {
+        const std::string label = "round " + std::to_string(round);
+        for (int i = 0; i < 150; ++i) {
+            members.push_back(regularFile(names[next(5)], "x")->retain());
+            add(members.back(), label + " add " + std::to_string(i));
+        }
+        switch (round % 3) {
+        case 0: // every other one, from the oldest
+            for (size_t place = 0; place < members.size(); ++place)
+                remove(place, label);
+            break;
+        case 1: // the newest half, newest first
+            for (size_t count = members.size() / 2; count > 0; --count)
+                remove(members.size() - 1, label);
+            break;
+        default: // at random, a member added again or renamed now and then
+            for (int i = 0; i < 120 && !members.empty(); ++i) {
+                const size_t place = next(static_cast<uint32_t>(members.size()));
+                if (i % 10 == 0) {
+                    add(members[place], label + " again");
+                } else if (i % 17 == 0) {
+                    // Renamed, then added once more under a key of its new name: held under two keys.
+                    members[place]->setPreferredFilename(names[next(5)]);
+                    add(members[place], label + " renamed");
+                }
+                remove(place, label);
+            }
+            break;
+        }
+        for (const char* name : names)
+            EXPECT_EQ(root->lookupFilename(name), firstNamed(root, name)) << label << " " << name;
+    }
+    // Emptied one by one from the newest: the folder holds nothing, and the first keys are given again.
+    while (!members.empty())
+        remove(members.size() - 1, "emptying");
+    EXPECT_EQ(root->fileWrappers()->count(), 0u);
+    EXPECT_STREQ(root->addFileWrapper(regularFile("c.txt", "x"))->UTF8String(), "c.txt");
+    EXPECT_STREQ(root->addFileWrapper(regularFile("c.txt", "x"))->UTF8String(), "c1.txt");
+}

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 using platform::BitmapImageRep;
 using platform::Color;
@@ -72,10 +74,7 @@ TEST(ImageRowWriter, RowsInBandsOfAnySizeMakeTheFileOfTheWholeBitmap) {
                        ((want & 0xff) + white);
             }
             const int tolerance = format == ImageRowWriter::Format::JPEG ? 6 : 0;
-            // The reader takes a TIFF's associated alpha for unassociated: only the alpha of a translucent pixel is
-            // compared.
-            const int firstShift = (want >> 24) < 255 ? 24 : 0;
-            for (int shift = firstShift; shift < 32; shift += 8)
+            for (int shift = 0; shift < 32; shift += 8)
                 EXPECT_LE(std::abs(int(got >> shift & 0xff) - int(want >> shift & 0xff)), tolerance)
                     << name(format) << " row " << y << " " << std::hex << got << " " << want;
         }
@@ -105,6 +104,64 @@ TEST(ImageRowWriter, RefusesWhatItCannotWrite) {
         ASSERT_TRUE(once.appendRows(*bitmap, 0, 6));
         EXPECT_FALSE(once.finish().empty()) << name(format);
         EXPECT_TRUE(once.finish().empty()) << name(format);
+    }
+}
+
+// Pixels that compress badly, so that the encoders' output grows past their first buffers.
+std::shared_ptr<BitmapImageRep> noise(int width, int height) {
+    auto bitmap = BitmapImageRep::make(width, height);
+    uint32_t state = 12345;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            state = state * 1103515245u + 12345u;
+            const uint32_t v = 0xff000000u | (state >> 8 & 0xffffff);
+            std::memcpy(bitmap->bitmapData() + size_t(y) * size_t(bitmap->bytesPerRow()) + size_t(x) * 4, &v, 4);
+        }
+    bitmap->didChangeBitmapData();
+    return bitmap;
+}
+
+TEST(ImageRowWriter, EncoderErrorsComeBackAndTheProcessLives) {
+    // Pictures the encoders refuse: beyond JPEG's longest side (given in bands), or without pixels.
+    struct Case {
+        ImageRowWriter::Format format;
+        int width, height;
+    } cases[] = {
+        {ImageRowWriter::Format::JPEG, 65501, 1},
+        {ImageRowWriter::Format::JPEG, 1, 65501},
+        {ImageRowWriter::Format::JPEG, 0, 5},
+        {ImageRowWriter::Format::TIFF, 5, 0},
+    };
+    for (const auto& c : cases) {
+        const std::string what =
+            std::string(name(c.format)) + " " + std::to_string(c.width) + "x" + std::to_string(c.height);
+        auto band = BitmapImageRep::make(std::clamp(c.width, 1, BitmapImageRep::MaximumSide), 16);
+        ImageRowWriter writer(c.width, c.height, c.format);
+        platform::Error error;
+        EXPECT_FALSE(writer.appendRows(*band, 0, 16, &error)) << what;
+        EXPECT_EQ(error.domain, platform::GraphicsErrorDomain) << what;
+        EXPECT_FALSE(error.failureReason.empty()) << what;
+        platform::Error atFinish;
+        EXPECT_TRUE(writer.finish(&atFinish).empty()) << what;
+        EXPECT_EQ(atFinish.failureReason, error.failureReason) << what;
+    }
+    // A bitmap too large to hold pixels is refused by both encoders.
+    auto wide = BitmapImageRep::make(BitmapImageRep::MaximumSide + 1, 1);
+    for (auto format : {ImageRowWriter::Format::JPEG, ImageRowWriter::Format::TIFF}) {
+        platform::Error error;
+        EXPECT_TRUE(ImageRowWriter::encode(*wide, format, 0.9, &error).empty()) << name(format);
+        EXPECT_FALSE(error.failureReason.empty()) << name(format);
+    }
+    // The encoders still work afterwards.
+    EXPECT_FALSE(ImageRowWriter::encode(*blocks(8, 8), ImageRowWriter::Format::JPEG).empty());
+}
+
+TEST(ImageRowWriter, AWriterLeftPartWayReleasesWhatItHolds) {
+    // Enough rows that the encoded bytes outgrow the first buffer before the writer is dropped.
+    auto bitmap = noise(300, 300);
+    for (auto format : {ImageRowWriter::Format::JPEG, ImageRowWriter::Format::TIFF}) {
+        ImageRowWriter writer(300, 300, format, 1.0);
+        EXPECT_TRUE(writer.appendRows(*bitmap, 0, 150)) << name(format);
     }
 }
 

@@ -5,8 +5,10 @@
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <string>
+#include <vector>
 
 using namespace platform;
 
@@ -151,4 +153,142 @@ TEST(Image, PNGDecodesToWhatCairoWrites) {
                 differing += a.pixelValue(x, y) != b.pixelValue(x, y);
         EXPECT_EQ(differing, 0);
     }
+}
+
+namespace {
+// A TIFF of one row written by libtiff: RGBA samples, the alpha associated (premultiplied) or not.
+Data tiffOfRow(const std::vector<uint8_t>& samples, uint16_t alphaKind, const testsupport::TemporaryFolder& folder) {
+    const std::string path = folder.file("row.tif");
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    uint16_t extra[] = {alphaKind};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(samples.size() / 4));
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 1u);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 1, extra);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    std::vector<uint8_t> row = samples;
+    TIFFWriteScanline(tif, row.data(), 0, 0);
+    TIFFClose(tif);
+    return Data::contentsOfFile(path);
+}
+} // namespace
+
+TEST(Image, TIFFAlphaIsReadAsItsFileSaysAssociatedOrNot) {
+    testsupport::TemporaryFolder folder;
+    // Half-transparent orange, opaque blue, clear: premultiplied in one file, straight in the other.
+    const Data associated = tiffOfRow({100, 50, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0}, EXTRASAMPLE_ASSOCALPHA, folder);
+    const Data straight = tiffOfRow({200, 100, 0, 128, 0, 0, 255, 255, 0, 0, 0, 0}, EXTRASAMPLE_UNASSALPHA, folder);
+    const uint32_t want[] = {0x80643200u, 0xff0000ffu, 0u};
+    for (const Data* data : {&associated, &straight}) {
+        Error error;
+        auto image = Image::withData(*data, &error);
+        ASSERT_TRUE(image) << error.localizedDescription();
+        const auto& rep = image->representations().front();
+        ASSERT_EQ(rep->pixelsWide(), 3);
+        for (int x = 0; x < 3; ++x) {
+            const uint32_t got = rep->pixelValue(x, 0);
+            for (int shift = 0; shift < 32; shift += 8)
+                EXPECT_NEAR(int(got >> shift & 0xff), int(want[x] >> shift & 0xff), 1)
+                    << (data == &associated ? "associated" : "straight") << " pixel " << x << std::hex << " " << got;
+        }
+    }
+}
+
+TEST(Image, TruncatedOrDamagedPicturesFailOrComeOutPartly) {
+    // Noise, so that the encoded picture has many bytes to cut or spoil.
+    auto bitmap = BitmapImageRep::make(64, 64);
+    uint32_t state = 7;
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x) {
+            state = state * 1103515245u + 12345u;
+            bitmap->setColorAtPixel(x, y, Color::rgb((state >> 8 & 0xff) / 255.0, (state >> 16 & 0xff) / 255.0, 0.5));
+        }
+    for (auto type : {Image::FileType::JPEG, Image::FileType::TIFF}) {
+        const Data whole = Image::encode(*bitmap, type);
+        ASSERT_GT(whole.length(), 400u);
+        std::string spoiled(reinterpret_cast<const char*>(whole.bytes()), whole.length());
+        for (size_t i = whole.length() / 3; i < whole.length() / 3 + 64; ++i)
+            spoiled[i] = char(0xff);
+        std::string badHeader(reinterpret_cast<const char*>(whole.bytes()), whole.length());
+        for (size_t i = 4; i < 40; ++i)
+            badHeader[i] = char(i * 37);
+        const struct {
+            const char* what;
+            Data data;
+        } cases[] = {
+            {"cut in half", Data(whole.bytes(), whole.length() / 2)},
+            {"cut after the header", Data(whole.bytes(), 20)},
+            {"bytes spoiled in the middle", Data(spoiled)},
+            {"header spoiled", Data(badHeader)},
+        };
+        for (const auto& c : cases) {
+            Error error;
+            auto image = Image::withData(c.data, &error);
+            if (!image) {
+                EXPECT_EQ(error.code, 259) << c.what;
+                continue;
+            }
+            // A picture that comes out at all comes out at its full size.
+            ASSERT_FALSE(image->representations().empty()) << c.what;
+            EXPECT_EQ(image->representations().front()->pixelsWide(), 64) << c.what;
+            EXPECT_EQ(image->representations().front()->pixelsHigh(), 64) << c.what;
+        }
+    }
+}
+
+namespace {
+// A 24-bit BMP of one black row.
+Data bmpOfRow(uint32_t width) {
+    MutableData bmp;
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    bmp.append("BM", 2);
+    bmp.appendUInt32LE(54 + rowBytes);
+    bmp.appendUInt32LE(0);
+    bmp.appendUInt32LE(54);
+    for (uint32_t field : {40u, width, 1u})
+        bmp.appendUInt32LE(field);
+    bmp.appendUInt16LE(1);
+    bmp.appendUInt16LE(24);
+    for (uint32_t field : {0u, rowBytes, 2835u, 2835u, 0u, 0u})
+        bmp.appendUInt32LE(field);
+    bmp.append(std::vector<uint8_t>(rowBytes).data(), rowBytes);
+    return bmp.take();
+}
+} // namespace
+
+TEST(Image, PicturesWiderThanABitmapAreRefused) {
+    testsupport::TemporaryFolder folder;
+    const uint32_t width = BitmapImageRep::MaximumSide + 1;
+    const struct {
+        const char* kind;
+        Data data;
+    } cases[] = {
+        {"BMP", bmpOfRow(width)},
+        {"TIFF", tiffOfRow(std::vector<uint8_t>(width * 4), EXTRASAMPLE_ASSOCALPHA, folder)},
+    };
+    ASSERT_TRUE(Image::withData(bmpOfRow(16))) << "a small one is read";
+    for (const auto& c : cases) {
+        Error error;
+        EXPECT_FALSE(Image::withData(c.data, &error)) << c.kind;
+        EXPECT_EQ(error.code, 259) << c.kind;
+    }
+}
+
+TEST(Image, TIFFWarningsGoToTheLogNotToStandardError) {
+    testsupport::TemporaryFolder folder;
+    Data data = tiffOfRow({10, 20, 30, 255}, EXTRASAMPLE_ASSOCALPHA, folder);
+    // The planar configuration tag (284, a short, here its default) renumbered to one libtiff does not know.
+    std::string bytes = data.string();
+    const size_t entry = bytes.find(std::string("\x1c\x01\x03\x00", 4));
+    ASSERT_NE(entry, std::string::npos);
+    bytes[entry] = char(0xe8), bytes[entry + 1] = char(0xfd);
+    testsupport::LogCapture log;
+    testing::internal::CaptureStderr();
+    auto image = Image::withData(Data(bytes));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(log.contains("TIFF")) << (log.lines().empty() ? "nothing logged" : log.lines().front());
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->representations().front()->pixelValue(0, 0), 0xff0a141eu);
 }

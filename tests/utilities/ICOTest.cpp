@@ -148,6 +148,39 @@ TEST(ConvenientSaving, SavesDecodableFiles) {
     EXPECT_FALSE(posterImageFromMovieError(folder.file("a.png")));
 }
 
+// Saves that cannot succeed say why and leave the process running: a full device, a missing folder, and a picture
+// the JPEG and TIFF encoders cannot take, which leaves the file in place untouched.
+TEST(ConvenientSaving, FailedSavesReturnErrors) {
+    testsupport::TemporaryFolder folder;
+    using Save = bool (*)(const Image&, const std::string&, Error*);
+    const struct {
+        const char* kind;
+        Save save;
+    } savers[] = {{"PNG", saveAsPNGToFileError}, {"JPEG", saveAsJPGToFileError}, {"TIFF", saveAsTIFFToFileError}};
+    Image image = iconImage();
+    for (const auto& saver : savers) {
+        for (const std::string& path : {std::string("/dev/full"), folder.file("missing/b")}) {
+            Error error;
+            EXPECT_FALSE(saver.save(image, path, &error)) << saver.kind << " " << path;
+            EXPECT_FALSE(error.localizedDescription().empty()) << saver.kind << " " << path;
+        }
+    }
+    // A bitmap too large to hold pixels: no file is written over the one there.
+    Image wide({double(BitmapImageRep::MaximumSide + 1), 1});
+    wide.addRepresentation(BitmapImageRep::make(BitmapImageRep::MaximumSide + 1, 1));
+    const std::string kept = folder.file("kept");
+    ASSERT_TRUE(Data(std::string_view("earlier")).writeToFile(kept));
+    for (const auto& saver : savers) {
+        if (saver.save == saveAsPNGToFileError)
+            continue;
+        Error error;
+        EXPECT_FALSE(saver.save(wide, kept, &error)) << saver.kind;
+        EXPECT_EQ(error.domain, GraphicsErrorDomain) << saver.kind;
+        EXPECT_FALSE(error.failureReason.empty()) << saver.kind;
+        EXPECT_EQ(Data::contentsOfFile(kept).string(), "earlier") << saver.kind;
+    }
+}
+
 // A movie written by GStreamer's own tools: its poster frame has the movie's pixel size and colour. Files that
 // are no movie give none.
 TEST(ConvenientSaving, PosterFrameOfAMovie) {

@@ -14,6 +14,9 @@ namespace platform {
 // top) with a size in points, which may differ from its pixel size (a 2x bitmap).
 class BitmapImageRep {
 public:
+    // The longest side a bitmap can have (that of cairo's image surfaces); a larger one holds no pixels.
+    static constexpr int MaximumSide = 32767;
+
     // A transparent bitmap; sizes below 1 pixel are raised to 1. A zero point size means the pixel size.
     BitmapImageRep(int pixelsWide, int pixelsHigh, Size size = {});
     ~BitmapImageRep();

@@ -1,13 +1,16 @@
 #include "platform/graphics/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/TIFFFile.h"
 
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
+#include <tiffio.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 namespace platform {
 
@@ -30,6 +33,8 @@ std::shared_ptr<BitmapImageRep> bitmapFromPixbuf(GdkPixbuf* pixbuf) {
     const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
     auto rep = BitmapImageRep::make(w, h);
     uint8_t* dst = rep->bitmapData();
+    if (!dst)
+        return nullptr; // beyond what a bitmap can hold
     int dstStride = rep->bytesPerRow();
     for (int y = 0; y < h; ++y) {
         const guchar* s = src + size_t(y) * size_t(stride);
@@ -60,6 +65,49 @@ std::shared_ptr<BitmapImageRep> decodeWithPixbuf(const uint8_t* bytes, size_t le
         g_error_free(gerror);
     }
     g_object_unref(loader);
+    return rep;
+}
+
+bool isTIFF(const Data& data) {
+    static const char* const signatures[] = {"II*\0", "MM\0*", "II+\0", "MM\0+"};
+    return data.length() >= 4 && std::any_of(std::begin(signatures), std::end(signatures), [&](const char* signature) {
+               return std::memcmp(data.bytes(), signature, 4) == 0;
+           });
+}
+
+// The first picture of a TIFF through libtiff's RGBA reader, which gives premultiplied colours whether the file's
+// alpha is associated or not (gdk-pixbuf's reader takes them for straight ones).
+std::shared_ptr<BitmapImageRep> decodeTIFF(const Data& data, std::string& message) {
+    auto file = TIFFFile::forReading(data);
+    TIFF* tif = file->handle();
+    uint32_t width = 0, height = 0;
+    char refusal[1024] = "";
+    if (!tif || !TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||
+        !TIFFRGBAImageOK(tif, refusal)) {
+        message = !file->errorText().empty() ? file->errorText() : refusal[0] ? refusal : "The TIFF file is damaged.";
+        return nullptr;
+    }
+    // Sizes a bitmap cannot hold are refused before anything is allocated for them.
+    if (width < 1 || height < 1 || width > BitmapImageRep::MaximumSide || height > BitmapImageRep::MaximumSide) {
+        message = "The picture is too large.";
+        return nullptr;
+    }
+    auto rep = BitmapImageRep::make(int(width), int(height));
+    uint8_t* pixels = rep->bitmapData();
+    if (!pixels || size_t(rep->bytesPerRow()) != size_t(width) * 4 ||
+        !TIFFReadRGBAImageOriented(tif, width, height, reinterpret_cast<uint32_t*>(pixels), ORIENTATION_TOPLEFT, 1)) {
+        message = !file->errorText().empty() ? file->errorText() : "The TIFF file is damaged.";
+        return nullptr;
+    }
+    // libtiff's words are ABGR; a bitmap's are ARGB, with no colour above its alpha.
+    for (size_t i = 0; i < size_t(width) * height; ++i) {
+        uint32_t v;
+        std::memcpy(&v, pixels + i * 4, 4);
+        const uint32_t a = v >> 24;
+        v = a << 24 | std::min(v & 0xff, a) << 16 | std::min(v >> 8 & 0xff, a) << 8 | std::min(v >> 16 & 0xff, a);
+        std::memcpy(pixels + i * 4, &v, 4);
+    }
+    rep->didChangeBitmapData();
     return rep;
 }
 
@@ -105,7 +153,10 @@ std::optional<Image> Image::withData(const Data& data, Error* error) {
     std::string message = "The data is not a picture of a known kind.";
     if (isICO(data))
         reps = decodeICO(data);
-    if (reps.empty() && !data.empty()) {
+    if (isTIFF(data)) {
+        if (auto rep = decodeTIFF(data, message))
+            reps.push_back(std::move(rep));
+    } else if (reps.empty() && !data.empty()) {
         if (auto rep = decodeWithPixbuf(data.bytes(), data.length(), &message))
             reps.push_back(std::move(rep));
     }

@@ -51,8 +51,9 @@ public:
     void drawAtPoint(Point point, const Rect& fromRect = {},
                      CompositingOperation operation = CompositingOperation::SourceOver, double fraction = 1) const;
 
-    // Encodes the largest bitmap; empty data for an image without one. JPEG quality is 0..1.
-    Data representationUsingType(FileType type, double jpegQuality = defaultJPEGQuality()) const;
+    // Encodes the largest bitmap; empty data for an image without one or when the encoder fails. JPEG quality is 0..1.
+    Data representationUsingType(FileType type, double jpegQuality = defaultJPEGQuality(),
+                                 Error* error = nullptr) const;
     Data pngRepresentation() const { return representationUsingType(FileType::PNG); }
     Data jpegRepresentation(double quality = defaultJPEGQuality()) const {
         return representationUsingType(FileType::JPEG, quality);
@@ -61,7 +62,8 @@ public:
 
     static double defaultJPEGQuality() { return 0.9; }
     // Encoders of one bitmap. JPEG has no alpha: transparent pixels are composited over white.
-    static Data encode(const BitmapImageRep& bitmap, FileType type, double jpegQuality = defaultJPEGQuality());
+    static Data encode(const BitmapImageRep& bitmap, FileType type, double jpegQuality = defaultJPEGQuality(),
+                       Error* error = nullptr);
 
 private:
     Size m_size;
