@@ -107,7 +107,14 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
             data = platform::PNGWriter::encode(*bitmap);
         }
     } else if (ext == "pdf" || ext == "svg") {
-        auto graphics = ext == "pdf" ? platform::Graphics::pdfWithData(size) : platform::Graphics::svgWithData(size);
+        // Written to the file as it is made: the picture is never held whole.
+        auto graphics = ext == "pdf" ? platform::Graphics::pdfWithFile(path, size, error)
+                                     : platform::Graphics::svgWithFile(path, size, error);
+        if (!graphics) {
+            if (context)
+                context->invalidate();
+            return false;
+        }
         graphics->setDrawingToScreen(false);
         {
             platform::Graphics::CurrentScope scope(*graphics);
@@ -118,7 +125,14 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
             else
                 context->drawRect(canvas);
         }
-        data = graphics->finish(error);
+        // The page holds everything drawn: the cells are let go before it is written out.
+        if (context)
+            context->invalidate();
+        context.reset();
+        const bool written = !graphics->finish(error).empty();
+        if (!written)
+            return error && !error->failureReason.empty() ? false : fail("the picture could not be made");
+        return true;
     } else {
         return fail("unknown picture type (use .png, .pdf or .svg)");
     }

@@ -170,7 +170,7 @@ QXBranchCell* QXLayoutContext::branchCellForNode(QXNode* node) const {
 
 std::shared_ptr<QXStyleNode> QXLayoutContext::styleForNode(QXNode* node) const {
     PLATFORM_PARAMETER_ASSERT(m_styleSheet);
-    return node ? m_styleSheet->styleForNode(node) : nullptr;
+    return node ? m_styleSheet->lookupStyleForNode(node) : nullptr;
 }
 
 // --- Reload and layout

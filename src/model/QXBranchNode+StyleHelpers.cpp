@@ -1,6 +1,19 @@
 #include "model/QXBranchNode.h"
 
+#include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+
+namespace {
+
+// The branch's style in the document sheet for reading: a branch without one gets none made (layouts ask every
+// branch whether it shows information).
+std::shared_ptr<QXStyleNode> styleToRead(QXBranchNode& branch) {
+    QXDocumentNode* document = branch.documentNode();
+    return document ? document->styleSheet()->lookupStyleForNode(&branch) : nullptr;
+}
+
+} // namespace
 
 void QXBranchNode::expand() {
     for (QXBranchNode* branch = this; branch; branch = branch->parentBranch())
@@ -27,7 +40,7 @@ void QXBranchNode::setCollapsedRecursive(bool collapsed, bool recursive) {
 }
 
 int64_t QXBranchNode::showInfoForProperty(const std::string& property) {
-    auto own = style();
+    auto own = styleToRead(*this);
     return own ? own->showInfoForProperty(property) : -1;
 }
 
@@ -47,6 +60,6 @@ void QXBranchNode::removeAllShowInfoProperties() {
 }
 
 bool QXBranchNode::shouldShowInfo() {
-    auto own = style();
+    auto own = styleToRead(*this);
     return own && own->showsAnyInfo();
 }

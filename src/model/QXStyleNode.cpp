@@ -116,7 +116,10 @@ float styleValueFloatReading(const QXStyleValue& value) {
     return numberFromStyleText<float>(value);
 }
 
-QXStyleNode::QXStyleNode(const QXStyleNode& other) : QXNode(other), m_attributes(other.m_attributes) {}
+QXStyleNode::QXStyleNode(const QXStyleNode& other) : QXNode(other) {
+    const QXStyleNode* attached = other.attachedCounterpart();
+    m_attributes = (attached ? *attached : other).m_attributes;
+}
 
 const std::vector<std::string>& QXStyleNode::sharedLayouts() {
     static const std::vector<std::string> layouts{QXLayoutMindMapName, QXLayoutTopDownName, QXLayoutTopDownRightName,
@@ -185,7 +188,32 @@ std::string QXStyleNode::description() const {
 }
 
 QXStyleSheetNode* QXStyleNode::styleSheet() const {
+    if (m_detached)
+        return static_cast<QXStyleSheetNode*>(m_detached->sheet.lock().get());
     return dynamic_cast<QXStyleSheetNode*>(parentNode());
+}
+
+QXStyleNode* QXStyleNode::attachedCounterpart() const {
+    if (!m_detached)
+        return nullptr;
+    const auto sheet = std::static_pointer_cast<QXStyleSheetNode>(m_detached->sheet.lock());
+    if (!sheet)
+        return nullptr;
+    if (sheet->generation() != m_detached->generation) {
+        m_detached->generation = sheet->generation();
+        m_detached->attached = sheet->existingStyleForRefId(m_refId).get();
+        if (m_detached->attached == this)
+            m_detached->attached = nullptr;
+        // A branch that changed level inherits from another master.
+        if (const auto node = m_detached->node.lock(); node && !m_detached->attached)
+            QXStyleSheetNode::_resetStyleForNode(const_cast<QXStyleNode&>(*this), node.get());
+    }
+    return m_detached->attached;
+}
+
+int32_t QXStyleNode::master() const {
+    const QXStyleNode* attached = attachedCounterpart();
+    return attached ? attached->m_master : m_master;
 }
 
 std::string QXStyleNode::layoutName() const {
@@ -269,6 +297,8 @@ platform::XMLElement QXStyleNode::XMLElement() const {
 }
 
 const QXStyleValue* QXStyleNode::_attribute(const std::string& key) const {
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->_attribute(key);
     if (!m_attributes)
         return nullptr;
     auto found = m_attributes->find(key);
@@ -281,11 +311,15 @@ QXStyleValue QXStyleNode::valueForAttributeDefaults(const std::string& key, cons
 }
 
 const QXStyleAttributes& QXStyleNode::attributes() const {
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->attributes();
     static const QXStyleAttributes none;
     return m_attributes ? *m_attributes : none;
 }
 
 void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
+    if (QXStyleNode* attached = attachedCounterpart())
+        return attached->removeAttributes(keys);
     if (!m_attributes)
         return;
     for (const auto& key : keys)
@@ -293,6 +327,8 @@ void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
 }
 
 std::optional<QXStyleValue> QXStyleNode::attribute(const std::string& key) const {
+    if (const QXStyleNode* attached = attachedCounterpart())
+        return attached->attribute(key);
     QXStyleSheetNode* sheet = styleSheet();
     // Looked up for every value a layout reads: the layout's name is not copied.
     const QXLayoutNode* layoutNode = sheet ? sheet->layoutNode() : nullptr;
@@ -316,6 +352,13 @@ std::optional<QXStyleValue> QXStyleNode::attribute(const std::string& key) const
 }
 
 void QXStyleNode::setValueForAttribute(const std::optional<QXStyleValue>& value, const std::string& key) {
+    if (m_detached) {
+        if (QXStyleNode* attached = attachedCounterpart())
+            return attached->setValueForAttribute(value, key);
+        if (const auto sheet = std::static_pointer_cast<QXStyleSheetNode>(m_detached->sheet.lock()))
+            sheet->adoptCustomStyle(std::static_pointer_cast<QXStyleNode>(shared_from_this()));
+        m_detached.reset();
+    }
     const QXStyleValue* own = _attribute(key);
     if (value && own && isEqualStyleValue(*value, *own))
         return;

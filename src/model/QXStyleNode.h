@@ -58,11 +58,16 @@ public:
     void fixOldProperties();
     std::string description() const;
 
+    // The sheet holding the style, or for a detached style the sheet that answered it.
     QXStyleSheetNode* styleSheet() const;
+    // Whether the style was answered for a node without a style of its own and is in no sheet yet. It reads
+    // through its sheet as an attached style does (through the node's attached style once one is made), and its
+    // first change attaches it, or goes to the attached style.
+    bool isDetached() const { return m_detached != nullptr; }
     void notifyPropertyChange(const std::string& key);
     int32_t type() const { return m_type; }
     void setType(int32_t type) { m_type = type; }
-    int32_t master() const { return m_master; }
+    int32_t master() const;
     void setMaster(int32_t master) { m_master = master; }
     const std::string& refId() const { return m_refId; }
     void setRefId(const std::string& refId) { m_refId = refId; }
@@ -629,8 +634,21 @@ private:
     // The layout name of this style's sheet, or empty when the sheet belongs to no layout.
     std::string layoutName() const;
 
+    friend class QXStyleSheetNode;
+    // What a detached style knows of where it came from.
+    struct Detached {
+        std::weak_ptr<QXNode> sheet;
+        std::weak_ptr<QXNode> node;
+        uint64_t generation = UINT64_MAX; // the sheet's generation last seen
+        QXStyleNode* attached = nullptr;  // the node's style in the sheet, as of that generation
+    };
+    // A detached style's attached counterpart in its sheet, or null; brings the master index up to date when the
+    // sheet changed since last asked.
+    QXStyleNode* attachedCounterpart() const;
+
     std::optional<QXStyleAttributes> m_attributes;
     std::string m_refId;
     int32_t m_type = 0;
     int32_t m_master = 0;
+    mutable std::unique_ptr<Detached> m_detached;
 };

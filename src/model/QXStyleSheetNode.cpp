@@ -12,6 +12,7 @@
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 namespace {
@@ -207,16 +208,26 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForMaster(int32_t type) {
 
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::makeCustomStyle(const std::string& identifier) {
     auto style = std::make_shared<QXStyleNode>();
+    style->setRefId(identifier);
+    adoptCustomStyle(style);
+    return style;
+}
+
+void QXStyleSheetNode::adoptCustomStyle(const std::shared_ptr<QXStyleNode>& style) {
+    if (style->m_detached) {
+        if (const auto node = style->m_detached->node.lock())
+            if (auto found = m_detachedStyles.find(node.get());
+                found != m_detachedStyles.end() && found->second.lock() == style)
+                m_detachedStyles.erase(found);
+        style->m_detached.reset();
+    }
     {
-        // A style made on lookup holds no values yet, so its attaching tells no observer anything; layouts look up
-        // the style of every branch they place.
+        // A style made on lookup holds no values yet, so its attaching tells no observer anything.
         HSBroadcaster::Silence silence(observers());
         style->setParentNode(this);
     }
-    style->setRefId(identifier);
-    m_styles[identifier] = style;
+    m_styles[style->refId()] = style;
     stylesDidChange();
-    return style;
 }
 
 std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForNode(QXNode* node) {
@@ -227,7 +238,11 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForNode(QXNode* node) {
     const std::string& identifier = node->uniqueId();
     if (auto style = existingStyleForRefId(identifier))
         return style;
-    auto style = makeCustomStyle(identifier);
+    auto style = heldDetachedStyle(node, identifier);
+    if (style)
+        adoptCustomStyle(style);
+    else
+        style = makeCustomStyle(identifier);
     _resetStyleForNode(*style, node);
     return style;
 }
@@ -237,11 +252,54 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForRefId(const std::string& 
         platform::assertionFailure("uid");
     if (auto style = existingStyleForRefId(identifier))
         return style;
+    QXNode* node = documentNode() ? documentNode()->nodeForStyleRefId(identifier) : nullptr;
+    // The branch's detached style, where one is held, becomes its custom style.
+    if (auto style = node ? heldDetachedStyle(node, identifier) : nullptr) {
+        adoptCustomStyle(style);
+        return style;
+    }
     auto style = makeCustomStyle(identifier);
-    if (QXDocumentNode* document = documentNode())
-        if (QXNode* node = document->nodeForStyleRefId(identifier))
-            _resetStyleForNode(*style, node);
+    if (node)
+        _resetStyleForNode(*style, node);
     return style;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::lookupStyleForNode(QXNode* node) {
+    if (!node)
+        platform::assertionFailure("node");
+    const std::string& identifier = node->uniqueId();
+    if (auto style = existingStyleForRefId(identifier))
+        return style;
+    if (!node->isBranch() || weak_from_this().expired())
+        return styleForNode(node);
+    if (auto style = heldDetachedStyle(node, identifier))
+        return style;
+    // Allocated apart from its count, so that a style nobody holds any more frees its memory at once.
+    std::shared_ptr<QXStyleNode> style(new QXStyleNode());
+    style->setRefId(identifier);
+    style->m_detached = std::make_unique<QXStyleNode::Detached>();
+    style->m_detached->sheet = weak_from_this();
+    style->m_detached->node = node->weak_from_this();
+    style->m_detached->generation = m_generation;
+    _resetStyleForNode(*style, node);
+    m_detachedStyles[node] = style;
+    if (m_detachedStyles.size() >= m_detachedSweep) {
+        std::erase_if(m_detachedStyles, [](const auto& entry) { return entry.second.expired(); });
+        m_detachedSweep = std::max<size_t>(1024, 2 * m_detachedStyles.size());
+    }
+    return style;
+}
+
+std::shared_ptr<QXStyleNode> QXStyleSheetNode::heldDetachedStyle(const QXNode* node,
+                                                                 const std::string& identifier) const {
+    auto found = m_detachedStyles.find(node);
+    auto style = found == m_detachedStyles.end() ? nullptr : found->second.lock();
+    return style && style->isDetached() && style->refId() == identifier ? style : nullptr;
+}
+
+void QXStyleSheetNode::releaseDetachedStyles() {
+    m_detachedStyles.clear();
+    m_detachedSweep = 1024;
 }
 
 std::vector<std::pair<std::string, std::shared_ptr<QXStyleNode>>> QXStyleSheetNode::sortedStyles() const {
@@ -450,6 +508,7 @@ void QXStyleSheetNode::_resetStyleForNode(QXNode* node) {
 }
 
 void QXStyleSheetNode::releaseStyles() {
+    releaseDetachedStyles();
     auto masters = std::exchange(m_masters, {});
     auto styles = std::exchange(m_styles, {});
     stylesDidChange();
@@ -485,8 +544,10 @@ void QXStyleSheetNode::detachFromDocumentNode() {
 // Only the branch that changed level takes its new master index: a moved subtree announces each of its
 // branches, so the work follows the number of branches moved.
 void QXStyleSheetNode::notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) {
-    if (property == "level" && node)
+    if (property == "level" && node) {
+        ++m_generation;
         _resetStyleForNode(static_cast<QXNode*>(node));
+    }
 }
 
 void QXStyleSheetNode::notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) {

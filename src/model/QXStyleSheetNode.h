@@ -89,6 +89,10 @@ public:
     // Styles. Masters are made on first need; custom styles on first request for their node.
     std::shared_ptr<QXStyleNode> styleForMaster(int32_t type);
     std::shared_ptr<QXStyleNode> styleForNode(QXNode* node);
+    // The node's style as styleForNode answers it, except that a branch without a custom style is answered a
+    // detached style (the same one while something holds it), which the sheet keeps only once a value is stored
+    // through it: laying out and drawing a map adds nothing to its sheet.
+    std::shared_ptr<QXStyleNode> lookupStyleForNode(QXNode* node);
     std::shared_ptr<QXStyleNode> styleForRefId(const std::string& identifier);
     // The custom style kept for the identifier, or null; makes nothing.
     std::shared_ptr<QXStyleNode> existingStyleForRefId(const std::string& identifier) const;
@@ -128,10 +132,15 @@ public:
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* style, const std::string& property) override;
 
 private:
+    friend class QXStyleNode;
     void _updateAllCustomStyles();
     void _resetMasters();
     static void _resetStyleForNode(QXStyleNode& style, QXNode* node);
     std::shared_ptr<QXStyleNode> makeCustomStyle(const std::string& identifier);
+    // Attaches a detached style as its node's custom style, telling no observer (it holds no values yet).
+    void adoptCustomStyle(const std::shared_ptr<QXStyleNode>& style);
+    // Counts the changes detached styles depend on: custom styles added or dropped, branches changing level.
+    uint64_t generation() const { return m_generation; }
     // Detaches and forgets every master and custom style.
     void releaseStyles();
 
@@ -140,7 +149,18 @@ private:
     std::unordered_map<std::string, std::shared_ptr<QXStyleNode>> m_styles;
     // The document's style, asked for by every value a style does not hold: found again after m_styles changed.
     QXStyleNode* documentStyle(const std::string& documentId) const;
-    void stylesDidChange() { m_documentStyleKnown = false; }
+    void stylesDidChange() {
+        m_documentStyleKnown = false;
+        ++m_generation;
+    }
+    uint64_t m_generation = 0;
+    // The detached styles answered for branches, by branch, while something holds them.
+    std::unordered_map<const QXNode*, std::weak_ptr<QXStyleNode>> m_detachedStyles;
+    size_t m_detachedSweep = 1024; // the count at which forgotten ones are next let go
+    // The detached style answered for the node while something holds it, or null.
+    std::shared_ptr<QXStyleNode> heldDetachedStyle(const QXNode* node, const std::string& identifier) const;
+    // Forgets the detached styles (those still held keep reading through the sheet).
+    void releaseDetachedStyles();
     mutable std::string m_documentStyleId;
     mutable QXStyleNode* m_documentStyle = nullptr;
     mutable bool m_documentStyleKnown = false;

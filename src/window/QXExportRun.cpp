@@ -318,9 +318,18 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
             break;
         }
         case QXExportTypes::Picture: {
+            // A map's PDF goes to the file as it is made.
+            const int64_t shown = request.layout < 0 ? document.documentLayout() : request.layout;
+            if (pictureExportOption_Format(options) == 3 && !QXMapPreview::isPrintPictureLayout(shown)) {
+                result.succeeded = QXMapPreview::writePDFPicture(
+                    document, QXMapPreview::pictureLayoutName(shown), drawMaskForOptions(options),
+                    pictureExportOption_RootBranch(options), request.path, &result.error);
+                if (!result.succeeded)
+                    fail(result, platform::localizedString("Destination file cannot be written."));
+                break;
+            }
             std::string warning;
-            auto data =
-                pictureForExportOptions(document, request.layout, options, {-1, -1}, &warning, request.window);
+            auto data = pictureForExportOptions(document, request.layout, options, {-1, -1}, &warning, request.window);
             if (!warning.empty())
                 result.warnings.push_back(warning);
             result.succeeded = data && data->writeToFile(request.path, true, &result.error);

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -261,15 +262,20 @@ void QXMapPreview::storePreviewImages(QXDocumentNode& node) {
         node.setDataNamed(thumbnail, "thumbnail");
 }
 
-platform::Data QXMapPreview::pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
-                                        const std::string& rootBranchId) {
+namespace {
+
+// The map drawn on one page of the vector output `open` makes for the page size, with its layout let go before the
+// output is completed; null when no output was made.
+std::unique_ptr<platform::Graphics>
+drawnPDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask, const std::string& rootBranchId,
+                const std::function<std::unique_ptr<platform::Graphics>(platform::Size)>& open) {
     auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
     platform::Rect cells = context->cellsBounds();
     const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
     const platform::Size page = empty ? EmptyPage : cells.size;
-    auto graphics = platform::Graphics::pdfWithData(page);
-    graphics->setDrawingToScreen(false);
-    {
+    auto graphics = open(page);
+    if (graphics) {
+        graphics->setDrawingToScreen(false);
         platform::Graphics::CurrentScope scope(*graphics);
         graphics->setFillColor(context->documentPageColor().value_or(platform::Color::whiteColor()));
         graphics->fillRect({0, 0, page.width, page.height});
@@ -278,7 +284,24 @@ platform::Data QXMapPreview::pdfPicture(QXDocumentNode& node, const std::string&
             context->drawRect(cells);
         }
     }
-    platform::Data data = graphics->finish();
+    // The page holds everything drawn: the cells are not needed while it is written out.
     context->invalidate();
-    return data;
+    return graphics;
+}
+
+} // namespace
+
+platform::Data QXMapPreview::pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                        const std::string& rootBranchId) {
+    auto graphics = drawnPDFPicture(node, layoutName, drawMask, rootBranchId,
+                                    [](platform::Size page) { return platform::Graphics::pdfWithData(page); });
+    return graphics->finish();
+}
+
+bool QXMapPreview::writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                   const std::string& rootBranchId, const std::string& path, platform::Error* error) {
+    auto graphics = drawnPDFPicture(node, layoutName, drawMask, rootBranchId, [&](platform::Size page) {
+        return platform::Graphics::pdfWithFile(path, page, error);
+    });
+    return graphics && !graphics->finish(error).empty();
 }

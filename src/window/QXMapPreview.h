@@ -55,6 +55,11 @@ public:
     // The map as vector PDF data at its natural size (one page).
     static platform::Data pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                      const std::string& rootBranchId = {});
+    // The same written to the file as it is made, never held whole; the file is replaced only once the picture is
+    // complete. False, with the error, when it could not be written.
+    static bool writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
+                                const std::string& rootBranchId, const std::string& path,
+                                platform::Error* error = nullptr);
     // The largest side of a bitmap, and the most pixels one may hold.
     static constexpr double MaximumSide = 32767;
     static constexpr double MaximumPixels = 120e6;

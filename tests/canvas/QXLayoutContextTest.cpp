@@ -3,6 +3,8 @@
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,83 @@ TEST_F(ContextTest, MasterStylesFollowTheLevel) {
         CanvasFixture::runPass();
     EXPECT_EQ(width(a1.get()), 46);
     EXPECT_EQ(width(b1.get()), 48);
+}
+
+} // namespace
+
+namespace {
+
+// The sheets a map's styles can be kept in: the document's, the layout's and the one the map layouts share.
+std::vector<QXStyleSheetNode*> styleSheets(QXDocumentNode& document, const std::string& layout) {
+    auto* node = document.layoutForName(layout).get();
+    return {document.styleSheet().get(), node->styleSheet().get(), node->sharedStyleSheet()};
+}
+
+// What the sheets save, with the identifiers of the nodes replaced by their titles.
+std::string savedStyles(QXDocumentNode& document, const std::string& layout,
+                        const std::vector<std::pair<QXNode*, std::string>>& names) {
+    std::string saved;
+    for (auto* sheet : styleSheets(document, layout))
+        saved += sheet->XMLDocument().XMLString();
+    for (const auto& [node, name] : names)
+        for (size_t at; (at = saved.find(node->uniqueId())) != std::string::npos;)
+            saved.replace(at, node->uniqueId().size(), name);
+    return saved;
+}
+
+// Laying out and drawing a map keeps no style for its branches in any sheet. A style changed through the context is
+// kept from its first change, shows in the layout, undoes, and saves as a style looked up in the sheet to be changed.
+TEST_F(ContextTest, LayingOutKeepsNoStylesAndAChangedOneIsSavedAsEver) {
+    const std::vector<QXBranchNode*> branches{root.get(), a.get(), b.get(), a1.get(), b1.get()};
+    auto bitmap = platform::BitmapImageRep::make(200, 200);
+    {
+        auto graphics = platform::Graphics::withBitmap(bitmap);
+        platform::Graphics::CurrentScope scope(*graphics);
+        context->drawRect({-100, -100, 200, 200});
+    }
+    for (auto* sheet : styleSheets(*fixture.document, "topdown"))
+        for (auto* branch : branches)
+            EXPECT_EQ(sheet->existingStyleForRefId(branch->uniqueId()), nullptr) << branch->title();
+
+    auto style = context->styleForNode(a1.get());
+    ASSERT_TRUE(style->isDetached());
+    EXPECT_EQ(context->styleForNode(a1.get()), style);
+    EXPECT_EQ(style->master(), QXStyleType_SubBranch);
+    const double before = context->branchCellForNode(a1.get())->bounds().size.width;
+    style->setBranchFrameType(1);
+    EXPECT_FALSE(style->isDetached());
+    EXPECT_EQ(fixture.document->layoutForName("topdown")->styleSheet()->existingStyleForRefId(a1->uniqueId()), style);
+    context->performLayoutIfNeeded();
+    EXPECT_NE(context->branchCellForNode(a1.get())->bounds().size.width, before);
+
+    // The same change in a map never laid out, through a style looked up in the layout's sheet.
+    CanvasFixture other;
+    auto otherRoot = other.root("Root");
+    auto otherA = CanvasFixture::child(otherRoot, "Alpha");
+    auto otherB = CanvasFixture::child(otherRoot, "Beta");
+    auto otherA1 = CanvasFixture::child(otherA, "A one");
+    auto otherB1 = CanvasFixture::child(otherB, "B one");
+    other.document->layoutForName("topdown")->styleSheet()->styleForNode(otherA1.get())->setBranchFrameType(1);
+    const std::vector<std::pair<QXNode*, std::string>> names{{fixture.document.get(), "document"},
+                                                             {root.get(), "R"},
+                                                             {a.get(), "A"},
+                                                             {b.get(), "B"},
+                                                             {a1.get(), "A1"},
+                                                             {b1.get(), "B1"}};
+    const std::vector<std::pair<QXNode*, std::string>> otherNames{{other.document.get(), "document"},
+                                                                  {otherRoot.get(), "R"},
+                                                                  {otherA.get(), "A"},
+                                                                  {otherB.get(), "B"},
+                                                                  {otherA1.get(), "A1"},
+                                                                  {otherB1.get(), "B1"}};
+    const std::string saved = savedStyles(*fixture.document, "topdown", names);
+    EXPECT_NE(saved.find("\"A1\""), std::string::npos) << saved;
+    EXPECT_EQ(saved, savedStyles(*other.document, "topdown", otherNames));
+
+    CanvasFixture::runPass();
+    fixture.undo->undo();
+    context->performLayoutIfNeeded();
+    EXPECT_EQ(context->branchCellForNode(a1.get())->bounds().size.width, before);
 }
 
 } // namespace

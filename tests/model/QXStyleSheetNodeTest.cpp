@@ -361,3 +361,66 @@ TEST_F(QXStyleSheetNodeTest, StylesMadeOnLookupAttachSilently) {
     EXPECT_TRUE(document->observers()->isDisabled());
     document->observers()->setDisabled(false);
 }
+
+namespace {
+
+// A branch without a style of its own is answered a detached style: its sheet keeps nothing and nobody hears of it
+// until a value is stored through it, which makes it the branch's custom style, with undo and the change message as
+// ever. Until then it reads through the sheets as a custom style does, and every lookup finds the same style.
+TEST_F(QXStyleSheetNodeTest, LookupsOfUnstyledBranchesKeepNothingUntilAChange) {
+    const std::string key = "branch.line.width";
+    struct Case {
+        std::shared_ptr<QXStyleSheetNode> sheet;
+        Lines messages; // a change in the document sheet is repeated by the layout sheets keeping the branch's style
+    };
+    for (const auto& [sheet, messages] :
+         {Case{layoutSheet("outline"), {"S:" + key}}, Case{documentSheet, {"S:" + key, "S:" + key}}}) {
+        SCOPED_TRACE(sheet == documentSheet ? "document sheet" : "outline sheet");
+        sheet->styleForMaster(QXStyleType_SubBranch)->setValueForAttribute(std::string("master"), key);
+        endEvent();
+        recorder->take();
+        const size_t kept = sheet->customStyles().size();
+        sheet->lookupStyleForNode(main.get());
+        auto style = sheet->lookupStyleForNode(sub.get());
+        EXPECT_TRUE(style->isDetached());
+        EXPECT_EQ(sheet->lookupStyleForNode(sub.get()), style);
+        EXPECT_EQ(style->master(), QXStyleType_SubBranch);
+        EXPECT_EQ(text(style->attribute(key)), "master");
+        EXPECT_EQ(sheet->customStyles().size(), kept);
+        EXPECT_TRUE(recorder->take().empty());
+
+        style->setValueForAttribute(std::string("own"), key);
+        EXPECT_FALSE(style->isDetached());
+        EXPECT_EQ(sheet->existingStyleForRefId("S"), style);
+        EXPECT_EQ(sheet->customStyles().size(), kept + 1);
+        EXPECT_EQ(recorder->take(), messages);
+        EXPECT_EQ(sheet->styleForNode(sub.get()), style);
+        EXPECT_EQ(sheet->lookupStyleForNode(sub.get()), style);
+        endEvent();
+        undo->undo();
+        EXPECT_EQ(own(style, key), "none");
+    }
+
+    // A held detached style is the one a lookup that attaches finds, and a style that takes its place in the sheet
+    // is the one it reads and changes.
+    auto outline = layoutSheet("outline");
+    auto held = outline->lookupStyleForNode(main.get());
+    EXPECT_EQ(outline->styleForNode(main.get()), held);
+    EXPECT_FALSE(held->isDetached());
+    auto detached = documentSheet->lookupStyleForNode(root.get());
+    auto element = platform::XMLElement("styles");
+    auto style = platform::XMLElement("style");
+    style.setAttribute("ref", "R");
+    auto value = platform::XMLElement("a");
+    value.setAttribute("n", key);
+    value.setAttribute("v", "read");
+    style.addChild(value);
+    element.addChild(style);
+    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), element, nullptr));
+    EXPECT_EQ(text(detached->attribute(key)), "read");
+    detached->setValueForAttribute(std::string("changed"), key);
+    EXPECT_EQ(own(documentSheet->existingStyleForRefId("R"), key), "changed");
+    EXPECT_TRUE(detached->isDetached());
+}
+
+} // namespace

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 
 using namespace platform;
@@ -231,6 +232,73 @@ TEST(Graphics, VectorOutput) {
     Error error;
     EXPECT_EQ(Graphics::pdfWithFile("/nonexistent-folder/x.pdf", {10, 10}, &error), nullptr);
     EXPECT_FALSE(error.description.empty());
+}
+
+// A vector output into a file writes beside it while it is drawn and replaces the file only when finished (or ended),
+// leaving no temporary file; finishing again answers the same bytes, as it does for data.
+TEST(Graphics, VectorOutputReplacesItsFileOnlyWhenFinished) {
+    struct Case {
+        const char* name;
+        std::function<std::unique_ptr<Graphics>(const std::string&, Error*)> file;
+        std::function<std::unique_ptr<Graphics>()> data;
+        const char* start;
+    };
+    const Case cases[] = {
+        {"pdf",
+         [](const std::string& path, Error* e) {
+             return Graphics::pdfWithFile(path, {100, 50}, e);
+         },
+         [] {
+             return Graphics::pdfWithData({100, 50});
+         },
+         "%PDF-"},
+        {"svg",
+         [](const std::string& path, Error* e) {
+             return Graphics::svgWithFile(path, {100, 50}, e);
+         },
+         [] {
+             return Graphics::svgWithData({100, 50});
+         },
+         "<?xml"},
+    };
+    const auto draw = [](Graphics& graphics) {
+        Graphics::CurrentScope scope(graphics);
+        Color::rgb(1, 0, 0).set();
+        BezierPath::fillRect({10, 10, 20, 20});
+    };
+    const auto contents = [](const std::string& path) { return Data::contentsOfFile(path).string(); };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testsupport::TemporaryFolder folder;
+        const std::string path = folder.file(std::string("picture.") + c.name);
+        Data::fromString("the old picture").writeToFile(path);
+        Error error;
+        auto output = c.file(path, &error);
+        ASSERT_TRUE(output) << error.localizedDescription();
+        draw(*output);
+        EXPECT_EQ(contents(path), "the old picture");
+        const Data written = output->finish(&error);
+        ASSERT_FALSE(written.empty()) << error.localizedDescription();
+        EXPECT_EQ(contents(path), written.string());
+        EXPECT_EQ(written.string().rfind(c.start, 0), 0u);
+        EXPECT_EQ(output->finish(), written);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1) << "no temporary file";
+
+        auto ended = c.file(path, nullptr);
+        ASSERT_TRUE(ended);
+        draw(*ended);
+        EXPECT_EQ(contents(path), written.string());
+        Data::fromString("changed meanwhile").writeToFile(path);
+        ended.reset();
+        EXPECT_EQ(contents(path).rfind(c.start, 0), 0u);
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+
+        auto data = c.data();
+        draw(*data);
+        const Data bytes = data->finish();
+        EXPECT_EQ(bytes.string().rfind(c.start, 0), 0u);
+        EXPECT_EQ(data->finish(), bytes);
+    }
 }
 
 // Strokes of one opaque paint drawn into a vector output become one path there, across new transforms and restored

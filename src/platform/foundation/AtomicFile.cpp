@@ -227,20 +227,40 @@ std::string AtomicFile::temporaryPrefix(const std::string& name) {
     return stem + ".tmp-";
 }
 
-bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, Error* error) {
+struct AtomicFile::Writer::Open {
+    std::string path;
+    std::string target;
+    std::string temporary;
+    int fd = -1;
+    int code = 0; // the first failure of a write
+    TemporaryRegistration registration;
+    Open(std::string path, std::string target, std::string temporary, int fd)
+        : path(std::move(path)), target(std::move(target)), temporary(std::move(temporary)), fd(fd),
+          registration(this->temporary) {}
+};
+
+std::unique_ptr<AtomicFile::Writer> AtomicFile::Writer::open(const std::string& path, Error* error) {
     std::string target;
     int code = 0;
-    if (path.empty())
-        return fail(error, ENOENT, path);
-    if (!resolveLinks(path, target, code))
-        return fail(error, code, path);
+    if (path.empty()) {
+        fail(error, ENOENT, path);
+        return nullptr;
+    }
+    if (!resolveLinks(path, target, code)) {
+        fail(error, code, path);
+        return nullptr;
+    }
     struct stat original {};
     const bool exists = ::stat(target.c_str(), &original) == 0;
-    if (!exists && errno != ENOENT)
-        return fail(error, errno, path);
-    if (exists && !S_ISREG(original.st_mode))
-        return fail(error, S_ISDIR(original.st_mode) ? EISDIR : EINVAL, path,
-                    S_ISDIR(original.st_mode) ? "It is a folder." : "It is not a regular file.");
+    if (!exists && errno != ENOENT) {
+        fail(error, errno, path);
+        return nullptr;
+    }
+    if (exists && !S_ISREG(original.st_mode)) {
+        fail(error, S_ISDIR(original.st_mode) ? EISDIR : EINVAL, path,
+             S_ISDIR(original.st_mode) ? "It is a folder." : "It is not a regular file.");
+        return nullptr;
+    }
 
     removeStaleTemporaries(target);
     const std::string folder = folderOf(target);
@@ -250,12 +270,15 @@ bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, 
     if (fd < 0) {
         code = errno;
         if (exists && (code == EACCES || code == EROFS || code == EPERM || code == EDQUOT || code == ENOSPC))
-            return fail(error, code, path,
-                        "The folder \"" + folder + "\" cannot take a temporary file (" + std::strerror(code) +
-                            "), so the file cannot be replaced safely; it is unchanged.");
-        return fail(error, code, path);
+            fail(error, code, path,
+                 "The folder \"" + folder + "\" cannot take a temporary file (" + std::strerror(code) +
+                     "), so the file cannot be replaced safely; it is unchanged.");
+        else
+            fail(error, code, path);
+        return nullptr;
     }
-    TemporaryRegistration registration(temporary);
+    std::unique_ptr<Writer> writer(new Writer);
+    writer->m_open = std::make_unique<Open>(path, std::move(target), std::move(temporary), fd);
     held.reset();
     if (exists) {
         keepOwnerAndMode(fd, original);
@@ -264,26 +287,55 @@ bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, 
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    code = writeAll(fd, bytes);
-    if (code == 0 && ::fsync(fd) != 0)
+    return writer;
+}
+
+AtomicFile::Writer::~Writer() {
+    if (!m_open)
+        return;
+    ::close(m_open->fd);
+    ::unlink(m_open->temporary.c_str());
+}
+
+bool AtomicFile::Writer::append(std::span<const uint8_t> bytes) {
+    if (!m_open || m_open->code != 0)
+        return false;
+    m_open->code = writeAll(m_open->fd, bytes);
+    return m_open->code == 0;
+}
+
+bool AtomicFile::Writer::commit(Error* error) {
+    if (!m_open)
+        return fail(error, EBADF, {});
+    const std::unique_ptr<Open> open = std::move(m_open);
+    int code = open->code;
+    if (code == 0 && ::fsync(open->fd) != 0)
         code = errno;
-    if (::close(fd) != 0 && code == 0)
+    if (::close(open->fd) != 0 && code == 0)
         code = errno;
-    held.emplace();
-    if (code == 0 && ::rename(temporary.c_str(), target.c_str()) != 0)
+    std::optional<SignalsHeld> held(std::in_place);
+    if (code == 0 && ::rename(open->temporary.c_str(), open->target.c_str()) != 0)
         code = errno;
-    registration.release();
+    open->registration.release();
     held.reset();
     if (code != 0) {
-        ::unlink(temporary.c_str());
-        return fail(error, code, path);
+        ::unlink(open->temporary.c_str());
+        return fail(error, code, open->path);
     }
     // The new name lasts only once the folder is on disk too.
-    if (int folderFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
+    if (int folderFd = ::open(folderOf(open->target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folderFd >= 0) {
         ::fsync(folderFd);
         ::close(folderFd);
     }
     return true;
+}
+
+bool AtomicFile::write(const std::string& path, std::span<const uint8_t> bytes, Error* error) {
+    auto writer = Writer::open(path, error);
+    if (!writer)
+        return false;
+    writer->append(bytes);
+    return writer->commit(error);
 }
 
 } // namespace platform

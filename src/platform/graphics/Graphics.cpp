@@ -1,5 +1,6 @@
 #include "platform/graphics/Graphics.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/CairoSupport.h"
 #include "platform/graphics/Image.h"
@@ -10,7 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <unordered_map>
 
 namespace platform {
@@ -162,12 +162,6 @@ cairo_filter_t cairoFilter(ImageInterpolation interpolation) {
     return CAIRO_FILTER_GOOD;
 }
 
-cairo_status_t appendToVector(void* closure, const unsigned char* data, unsigned int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(closure);
-    out->insert(out->end(), data, data + length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
 // Three box blurs approximate a Gaussian of standard deviation sigma (over an 8-bit alpha plane).
 void blurAlpha(uint8_t* data, int width, int height, int stride, double sigma) {
     if (sigma <= 0)
@@ -196,6 +190,49 @@ void blurAlpha(uint8_t* data, int width, int height, int stride, double sigma) {
 }
 
 } // namespace
+
+// Where the bytes of a vector output go: straight into the file being written, or into pieces held until finish()
+// joins them, so the output is never copied whole while it grows.
+struct Graphics::Output {
+    static constexpr size_t kPiece = size_t(1) << 20;
+    std::unique_ptr<AtomicFile::Writer> file;
+    std::string path;
+    std::vector<std::vector<uint8_t>> pieces;
+    Data data; // what finish() gave
+
+    static cairo_status_t write(void* closure, const unsigned char* bytes, unsigned int length) {
+        auto* output = static_cast<Output*>(closure);
+        if (output->file)
+            return output->file->append({bytes, length}) ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+        while (length > 0) {
+            if (output->pieces.empty() || output->pieces.back().size() == kPiece) {
+                output->pieces.emplace_back();
+                output->pieces.back().reserve(kPiece);
+            }
+            auto& piece = output->pieces.back();
+            const size_t taken = std::min<size_t>(length, kPiece - piece.size());
+            piece.insert(piece.end(), bytes, bytes + taken);
+            bytes += taken;
+            length -= unsigned(taken);
+        }
+        return CAIRO_STATUS_SUCCESS;
+    }
+
+    // The pieces as one block, each let go once copied.
+    Data joined() {
+        size_t total = 0;
+        for (const auto& piece : pieces)
+            total += piece.size();
+        std::vector<uint8_t> bytes;
+        bytes.reserve(total);
+        for (auto& piece : pieces) {
+            bytes.insert(bytes.end(), piece.begin(), piece.end());
+            std::vector<uint8_t>().swap(piece);
+        }
+        pieces.clear();
+        return Data(std::move(bytes));
+    }
+};
 
 Graphics::Graphics(cairo_surface_t* surface, Size deviceSize, double scaleX, double scaleY, bool flipped)
     : m_surface(surface), m_cr(cairo_create(surface)), m_deviceSize(deviceSize), m_flipped(flipped) {
@@ -231,42 +268,37 @@ std::unique_ptr<Graphics> Graphics::withBitmap(std::shared_ptr<BitmapImageRep> b
     return g;
 }
 
-namespace {
-bool checkWritable(const std::string& path, Error* error) {
-    std::ofstream probe(path, std::ios::binary | std::ios::app);
-    if (probe)
-        return true;
-    setError(error, Error(GraphicsErrorDomain, 513, "The file could not be written.", path));
-    return false;
-}
-} // namespace
-
-std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const std::string& path) {
-    auto output = std::make_shared<std::vector<uint8_t>>();
+std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const std::string& path, Error* error) {
+    auto output = std::make_unique<Output>();
+    if (!path.empty()) {
+        output->file = AtomicFile::Writer::open(path, error);
+        if (!output->file)
+            return nullptr;
+        output->path = path;
+    }
     cairo_surface_t* surface =
-        svg ? cairo_svg_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height)
-            : cairo_pdf_surface_create_for_stream(appendToVector, output.get(), pageSize.width, pageSize.height);
+        svg ? cairo_svg_surface_create_for_stream(Output::write, output.get(), pageSize.width, pageSize.height)
+            : cairo_pdf_surface_create_for_stream(Output::write, output.get(), pageSize.width, pageSize.height);
     std::unique_ptr<Graphics> g(new Graphics(surface, pageSize, 1, 1, false));
     g->m_output = std::move(output);
-    g->m_outputPath = path;
     g->m_svg = svg;
     return g;
 }
 
 std::unique_ptr<Graphics> Graphics::pdfWithData(Size pageSize) {
-    return withStream(pageSize, false, {});
+    return withStream(pageSize, false, {}, nullptr);
 }
 
 std::unique_ptr<Graphics> Graphics::pdfWithFile(const std::string& path, Size pageSize, Error* error) {
-    return checkWritable(path, error) ? withStream(pageSize, false, path) : nullptr;
+    return withStream(pageSize, false, path, error);
 }
 
 std::unique_ptr<Graphics> Graphics::svgWithData(Size pageSize) {
-    return withStream(pageSize, true, {});
+    return withStream(pageSize, true, {}, nullptr);
 }
 
 std::unique_ptr<Graphics> Graphics::svgWithFile(const std::string& path, Size pageSize, Error* error) {
-    return checkWritable(path, error) ? withStream(pageSize, true, path) : nullptr;
+    return withStream(pageSize, true, path, error);
 }
 
 void Graphics::showPage() {
@@ -277,7 +309,7 @@ void Graphics::showPage() {
 
 Data Graphics::finish(Error* error) {
     if (m_finished)
-        return m_output ? Data(*m_output) : Data();
+        return m_output ? m_output->data : Data();
     flushPendingStroke();
     m_finished = true;
     while (!m_layers.empty())
@@ -287,10 +319,20 @@ Data Graphics::finish(Error* error) {
         return {};
     }
     cairo_surface_finish(m_surface);
-    Data data(*m_output);
-    if (!m_outputPath.empty())
-        data.writeToFile(m_outputPath, true, error);
-    return data;
+    const cairo_status_t status = cairo_surface_status(m_surface);
+    if (!m_output->file) {
+        if (status == CAIRO_STATUS_SUCCESS)
+            m_output->data = m_output->joined();
+        m_output->pieces.clear();
+    } else if (status == CAIRO_STATUS_SUCCESS && m_output->file->commit(error)) {
+        // The file's bytes, mapped rather than read.
+        m_output->data = Data::contentsOfFile(m_output->path, true, error);
+    }
+    m_output->file.reset(); // a file not committed is removed, what the path held kept
+    if (status != CAIRO_STATUS_SUCCESS)
+        setError(error,
+                 Error(GraphicsErrorDomain, 512, "The picture could not be made.", cairo_status_to_string(status)));
+    return m_output->data;
 }
 
 Graphics* Graphics::current() {

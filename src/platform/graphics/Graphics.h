@@ -54,14 +54,17 @@ public:
 
     // A context drawing into the bitmap, scaled from its point size to its pixel size.
     static std::unique_ptr<Graphics> withBitmap(std::shared_ptr<BitmapImageRep> bitmap, bool flipped = false);
-    // Vector output of pages of `pageSize` points; finish() completes the file or the data.
+    // Vector output of pages of `pageSize` points; finish() completes the file or the data. A file's bytes go to a
+    // temporary file beside it as they are made, renamed over it by finish(); null, with the error, when no
+    // temporary file can be made there.
     static std::unique_ptr<Graphics> pdfWithFile(const std::string& path, Size pageSize, Error* error = nullptr);
     static std::unique_ptr<Graphics> pdfWithData(Size pageSize);
     static std::unique_ptr<Graphics> svgWithFile(const std::string& path, Size pageSize, Error* error = nullptr);
     static std::unique_ptr<Graphics> svgWithData(Size pageSize);
     // Ends the current page and starts the next (PDF).
     void showPage();
-    // Completes the output; the data of a data-backed context afterwards. Drawing stops.
+    // Completes the output and answers its bytes (a file's mapped); empty, with the error, when it could not be
+    // written. Drawing stops.
     Data finish(Error* error = nullptr);
 
     // The current context of this thread; null when there is none.
@@ -174,7 +177,7 @@ public:
 private:
     struct State;
     Graphics(cairo_surface_t* surface, Size deviceSize, double scaleX, double scaleY, bool flipped);
-    static std::unique_ptr<Graphics> withStream(Size pageSize, bool svg, const std::string& path);
+    static std::unique_ptr<Graphics> withStream(Size pageSize, bool svg, const std::string& path, Error* error);
     State& state();
     const State& state() const;
     void setSourceForColor(cairo_t* cr, const Color& color) const;
@@ -191,8 +194,8 @@ private:
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cr = nullptr;
     std::shared_ptr<BitmapImageRep> m_bitmap;
-    std::shared_ptr<std::vector<uint8_t>> m_output;
-    std::string m_outputPath;
+    struct Output;
+    std::unique_ptr<Output> m_output; // vector outputs only
     double m_baseScaleX = 1;
     double m_baseScaleY = 1;
     std::vector<size_t> m_layers; // state-stack sizes at which open transparency layers began
