@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace platform;
 using uitest::click;
@@ -192,6 +193,39 @@ TEST_F(TableViewTest, SelectionFollowsClicksAndKeys) {
     EXPECT_EQ(table->numberOfSelectedRows(), 0);
 }
 
+// A click, a key or an accessibility press that lands on a row the delegate refuses leaves the selection as it was,
+// whether one or several rows are selected, and does not become the anchor of a Shift-click.
+TEST_F(TableViewTest, ARefusedRowLeavesTheSelectionAsItWas) {
+    table->setAllowsMultipleSelection(true);
+    rows.unselectable = {3, 8};
+    window->makeFirstResponder(table.get());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::set<int64_t> expected;
+    };
+    const std::vector<Step> steps = {
+        {"click", [&] { clickRow(2); }, {2}},
+        {"command-click adds", [&] { clickRow(5, CommandKeyMask); }, {2, 5}},
+        {"click on a refused row", [&] { clickRow(8); }, {2, 5}},
+        {"command-click on a refused row", [&] { clickRow(3, CommandKeyMask); }, {2, 5}},
+        {"double click on a refused row", [&] { clickRow(8, 0, 2, 1); }, {2, 5}},
+        {"click narrows", [&] { clickRow(2); }, {2}},
+        {"down onto a refused row", [&] { press(keycode::DownArrow); }, {2}},
+        {"pressed through accessibility",
+         [&] { table->accessibilityChildElements().at(8)->accessibilityPerformAction(AccessibilityPressAction); },
+         {2}},
+        {"shift-click from the anchor skips the refused row", [&] { clickRow(4, ShiftKeyMask); }, {2, 4}},
+        {"deselected", [&] { table->selectRowIndexes({}, false); }, {}},
+        {"click on a refused row with nothing selected", [&] { clickRow(8); }, {}},
+    };
+    ASSERT_TRUE(table->visibleRect().contains(table->rectOfRow(8)));
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(table->selectedRowIndexes(), step.expected) << step.what;
+    }
+}
+
 TEST_F(TableViewTest, DoubleClickEditsInPlaceAndReturnCommits) {
     clickRow(3, 0, 2, 0);
     ASSERT_NE(table->editingField(), nullptr);
@@ -371,6 +405,8 @@ struct Tree : OutlineViewDataSource, OutlineViewDelegate {
         return true;
     }
     void outlineViewItemDidExpand(OutlineView&, OutlineItem item) override { expandedNotes.push_back(node(item)); }
+    bool shouldSelectItem(OutlineView&, OutlineItem item) override { return !refused.count(node(item)); }
+    std::set<Node*> refused;
 };
 
 struct OutlineViewTest : TableViewTest {
@@ -435,6 +471,16 @@ TEST_F(OutlineViewTest, TrianglesAndArrowKeysExpandAndCollapse) {
     outline->collapseItem(a, true);
     outline->expandItem(a);
     EXPECT_EQ(shown(), (std::vector<std::string>{"a", " a1", " a2", "b"})); // the children collapsed too
+}
+
+TEST_F(OutlineViewTest, AClickOnARefusedItemKeepsTheSelection) {
+    tree.refused = {b};
+    outline->selectItems({a});
+    clickRow(1);
+    EXPECT_EQ(outline->selectedItems(), (std::vector<OutlineItem>{a}));
+    window->makeFirstResponder(outline.get());
+    press(keycode::DownArrow);
+    EXPECT_EQ(outline->selectedItems(), (std::vector<OutlineItem>{a}));
 }
 
 TEST_F(OutlineViewTest, EditsAndDropsSpeakInItems) {
