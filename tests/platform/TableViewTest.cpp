@@ -1,5 +1,6 @@
 #include "UITestSupport.h"
 
+#include "platform/ui/AccessibilityShownChildren.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
@@ -361,6 +362,39 @@ TEST_F(TableViewTest, RowsAreReadAndChosenThroughAccessibility) {
     table->reloadData();
     EXPECT_EQ(table->accessibilityChildElements().size(), 4u);
     EXPECT_TRUE(rowsOf(AccessibilitySelectedChildrenAttribute).empty());
+}
+
+// The tree shown to assistive applications holds the rows inside the clip view, not those scrolled out of it, though
+// they still lie inside the window; the table itself keeps every row among its children.
+TEST_F(TableViewTest, OnlyRowsInTheClipViewAreShown) {
+    auto shownRows = [&] {
+        std::vector<std::string> titles;
+        std::function<void(AccessibilityElement*)> walk = [&](AccessibilityElement* element) {
+            for (AccessibilityElement* child : AccessibilityShownChildren(element)) {
+                if (child->accessibilityRoleValue() == AccessibilityRowRole)
+                    titles.push_back(child->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue());
+                walk(child);
+            }
+        };
+        walk(window.get());
+        return titles;
+    };
+    auto rowsNamed = [](int from, int to) {
+        std::vector<std::string> names;
+        for (int row = from; row <= to; ++row)
+            names.push_back("row " + std::to_string(row));
+        return names;
+    };
+    const auto [top, topCount] = table->rowsInRect(table->visibleRect());
+    ASSERT_EQ(top, 0);
+    ASSERT_LT(topCount, 20);
+    EXPECT_EQ(shownRows(), rowsNamed(0, int(topCount) - 1));
+
+    table->scrollRowToVisible(19);
+    const auto [first, count] = table->rowsInRect(table->visibleRect());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(shownRows(), rowsNamed(int(first), int(first + count) - 1));
+    EXPECT_EQ(table->accessibilityChildElements().size(), 20u);
 }
 
 // A small tree: each node's name and children.
