@@ -33,23 +33,6 @@ QXIconsInspector::GroupEditor& groupEditor() {
 
 const platform::Color TitleBackground = platform::Color::rgb(0.98, 0.98, 0.99);
 
-// A marker button shows its icon alone; its title (the icon's tool tip or name) is what it says to assistive
-// applications. Without an icon the title is drawn.
-class IconButtonCell : public HSCustomButtonCell {
-public:
-    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<IconButtonCell>(*this); }
-    void drawWithFrame(const platform::Rect& frame, platform::View& view) override {
-        if (!image() || title().empty()) {
-            HSCustomButtonCell::drawWithFrame(frame, view);
-            return;
-        }
-        std::string spoken = title();
-        setTitle({});
-        HSCustomButtonCell::drawWithFrame(frame, view);
-        setTitle(std::move(spoken));
-    }
-};
-
 bool isIconLegendItem(const QXNode& node) {
     auto* legend = dynamic_cast<const QXLegendNode*>(&node);
     return legend && legend->type() == QXLegendNode::QXLegendNodeIcon;
@@ -244,7 +227,10 @@ std::shared_ptr<platform::Matrix> QXIconsInspector::constructGroupView(const std
     const int64_t n = int64_t(names.size());
     const int64_t columns = columnsForWidth(width);
     const int64_t rows = (n + columns - 1) / columns;
-    auto prototype = std::make_shared<IconButtonCell>();
+    // A marker button shows its icon alone; its title (the icon's tool tip or name) is what it says to assistive
+    // applications.
+    auto prototype = std::make_shared<HSCustomButtonCell>();
+    prototype->setImagePosition(platform::CellImagePosition::ImageOnly);
     prototype->setButtonType(platform::ButtonType::Toggle);
     prototype->setAllowsMixedState(true);
     prototype->setBordered(false);
