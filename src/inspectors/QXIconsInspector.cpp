@@ -16,6 +16,7 @@
 #include "platform/ui/Matrix.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "utilities/HSBroadcaster.h"
 #include "utilities/HSColoredView.h"
 #include "utilities/HSCustomButtonCell.h"
 #include "utilities/HSMatrix.h"
@@ -67,9 +68,13 @@ QXIconsInspector::~QXIconsInspector() {
 void QXIconsInspector::invalidate() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    observeSelection(false);
-    if (m_observedDocument)
-        m_observedDocument->removeObserver(this);
+    m_rebuildScheduled = false;
+    stopObservingDocument();
+}
+
+void QXIconsInspector::stopObservingDocument() {
+    if (auto* broadcaster = m_observedDocument ? m_observedDocument->observers() : nullptr)
+        broadcaster->removeObserver(this);
     m_observedDocument = nullptr;
 }
 
@@ -131,9 +136,7 @@ void QXIconsInspector::controllerWillChange() {
     center.removeObserver(this, QXIconsStorageDidReloadNotification, nullptr);
     center.removeObserver(this, QXIconsStorageDidChangeNotification, nullptr);
     center.removeObserver(this, QXIconsStorageDidChangeRecentNotification, nullptr);
-    if (m_observedDocument)
-        m_observedDocument->removeObserver(this);
-    m_observedDocument = nullptr;
+    stopObservingDocument();
 }
 
 void QXIconsInspector::controllerDidChange() {
@@ -153,29 +156,14 @@ void QXIconsInspector::controllerDidChange() {
         reconstruct();
         updateControls();
     });
-    document->addObserver(observerSelf());
-    m_observedDocument = document;
-}
-
-void QXIconsInspector::observeSelection(bool observe) {
-    for (auto* node : m_observedBranches)
-        node->removeObserver(this);
-    m_observedBranches.clear();
-    if (!observe || !selection())
-        return;
-    for (const auto& node : selection()->nodes())
-        if (node->isBranch()) {
-            node->addObserver(observerSelf());
-            m_observedBranches.push_back(node.get());
-        }
-}
-
-void QXIconsInspector::selectionWillChange() {
-    observeSelection(false);
+    // Every node of the document: the document's group lists the icons of all branches, selected or not.
+    if (auto* broadcaster = document->observers()) {
+        broadcaster->addObserver(observerSelf());
+        m_observedDocument = document;
+    }
 }
 
 void QXIconsInspector::selectionDidChange() {
-    observeSelection(true);
     if (selection())
         updateControls();
 }
@@ -185,6 +173,26 @@ void QXIconsInspector::notifiedOfBranchNodeDidChangeProperty(QXBranchNode*, cons
         reconstruct();
         updateControls();
     }
+}
+
+// A branch with icons that comes or goes changes the document's group once the move is complete.
+void QXIconsInspector::notifiedOfNodeAttach(QXNode* node) {
+    auto* branch = dynamic_cast<QXBranchNode*>(node);
+    if (!branch || branch->icons().empty() || m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [this] {
+            m_rebuildScheduled = false;
+            reconstruct();
+            updateControls();
+        },
+        0);
+}
+
+void QXIconsInspector::notifiedOfNodeDetach(QXNode* node) {
+    notifiedOfNodeAttach(node);
 }
 
 void QXIconsInspector::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& property) {
