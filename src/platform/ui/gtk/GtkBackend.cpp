@@ -1403,55 +1403,18 @@ std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point 
     return Point{rootX + sx + inWindow.x + point.x, rootY + sy + inWindow.y + (window.frame().height() - point.y)};
 }
 
-namespace {
-
-// The first mapped label with that text at or below the widget, popovers included.
-GtkWidget* shownLabel(GtkWidget* widget, const std::string& text) {
-    if (!gtk_widget_get_mapped(widget))
-        return nullptr;
-    if (GTK_IS_LABEL(widget) && text == gtk_label_get_text(GTK_LABEL(widget)))
-        return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-        if (GtkWidget* found = shownLabel(child, text))
-            return found;
-    return nullptr;
-}
-
-// The middle of a widget on the X screen, through the surface of the window or popup that holds it.
-std::optional<Point> screenMiddleOf(GtkWidget* widget) {
-    GtkNative* native = gtk_widget_get_native(widget);
-    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
-    GdkDisplay* display = gdk_display_get_default();
-    if (!surface || !GDK_IS_X11_DISPLAY(display))
-        return std::nullopt;
-    double sx = 0, sy = 0;
-    gtk_native_get_surface_transform(native, &sx, &sy);
-    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(widget)) / 2,
-                                                  float(gtk_widget_get_height(widget)) / 2),
-                     inNative;
-    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &middle, &inNative))
-        return std::nullopt;
-    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    ::Window child;
-    int rootX = 0, rootY = 0;
-    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
-                          &child);
-    return Point{rootX + sx + inNative.x, rootY + sy + inNative.y};
-}
-
-} // namespace
-
 std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const std::string& identifier) {
     auto* native = nativeOf(window);
     GtkWidget* button = native ? native->chrome().toolButton(identifier) : nullptr;
-    return button ? screenMiddleOf(button) : std::nullopt;
-}
-
-std::optional<Point> GtkBackend::screenPointOfMenuTitle(Window& window, const std::string& title) {
-    auto* native = nativeOf(window);
-    GtkWidget* bar = native ? native->chrome().menuBar() : nullptr;
-    GtkWidget* label = bar ? shownLabel(bar, title) : nullptr;
-    return label ? screenMiddleOf(label) : std::nullopt;
+    auto origin = native ? screenPointOfWindowPoint(window, {0, window.frame().height()}) : std::nullopt;
+    if (!button || !origin)
+        return std::nullopt;
+    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(button)) / 2,
+                                                  float(gtk_widget_get_height(button)) / 2),
+                     inArea;
+    if (!gtk_widget_compute_point(button, native->area(), &middle, &inArea))
+        return std::nullopt;
+    return Point{origin->x + inArea.x, origin->y + inArea.y};
 }
 
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {

@@ -92,9 +92,6 @@ public:
     std::optional<Point> screenPointOfWindowPoint(Window& window, Point point);
     // The middle of a toolbar item's button in the window's header bar on the X screen; none when not shown.
     std::optional<Point> screenPointOfToolbarItem(Window& window, const std::string& identifier);
-    // The middle of a shown title of the window's menu bar, or of an item of a menu open from it, on the X screen;
-    // none when nothing shown has that title.
-    std::optional<Point> screenPointOfMenuTitle(Window& window, const std::string& title);
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);

@@ -30,8 +30,6 @@ public:
     void sync();
     // The header-bar button of the toolbar item with that identifier; null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
-    // The menu bar, with the menus open from it among its descendants; null when the window shows none.
-    GtkWidget* menuBar() const { return m_menuBar; }
 
 private:
     struct MenuEntry {
