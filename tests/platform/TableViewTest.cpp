@@ -225,6 +225,21 @@ TEST_F(TableViewTest, ARefusedRowLeavesTheSelectionAsItWas) {
         step.act();
         EXPECT_EQ(table->selectedRowIndexes(), step.expected) << step.what;
     }
+
+    // A drag that starts on a refused row takes none of the selected rows along.
+    table->registerForDraggedTypes({RowsType});
+    table->selectRowIndexes({2}, false);
+    const auto before = rows.names;
+    auto& app = Application::shared();
+    const Point from = cellPoint(0, 8);
+    const Point to = table->convertPointToView({20, table->rectOfRow(0).minY() + 1}, nullptr);
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, {from.x, from.y - 6}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, to, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, to, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, from, 0, 0, window.get()));
+    app.discardEventsMatchingMask(AnyEventMask);
+    EXPECT_EQ(rows.names, before);
+    EXPECT_EQ(table->selectedRowIndexes(), std::set<int64_t>{2});
 }
 
 TEST_F(TableViewTest, DoubleClickEditsInPlaceAndReturnCommits) {

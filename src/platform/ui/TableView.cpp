@@ -464,7 +464,9 @@ void TableView::mouseDown(const Event& event) {
     } else {
         if (!isRowSelected(row))
             selectOnly(row);
-        startDragIfMoved(event);
+        // A refused row drags nothing, least of all the rows selected elsewhere.
+        if (isRowSelected(row))
+            startDragIfMoved(event);
         return;
     }
 }
