@@ -207,7 +207,9 @@ void QXFilterNodeView::rebuildGrid() {
             m_gridNames.push_back(name);
     const int64_t columns = gridColumns();
     const int64_t rows = std::max<int64_t>(1, (int64_t(m_gridNames.size()) + columns - 1) / columns);
+    // The icon alone; its tool tip is what the button says to assistive applications.
     auto prototype = std::make_shared<HSCustomButtonCell>();
+    prototype->setImagePosition(platform::CellImagePosition::ImageOnly);
     prototype->setButtonType(platform::ButtonType::Toggle);
     prototype->setBordered(false);
     prototype->setAction("changeFilterValue:");

@@ -16,6 +16,7 @@
 #include "platform/ui/Matrix.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
+#include "utilities/HSBroadcaster.h"
 #include "utilities/HSColoredView.h"
 #include "utilities/HSCustomButtonCell.h"
 #include "utilities/HSMatrix.h"
@@ -32,23 +33,6 @@ QXIconsInspector::GroupEditor& groupEditor() {
 }
 
 const platform::Color TitleBackground = platform::Color::rgb(0.98, 0.98, 0.99);
-
-// A marker button shows its icon alone; its title (the icon's tool tip or name) is what it says to assistive
-// applications. Without an icon the title is drawn.
-class IconButtonCell : public HSCustomButtonCell {
-public:
-    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<IconButtonCell>(*this); }
-    void drawWithFrame(const platform::Rect& frame, platform::View& view) override {
-        if (!image() || title().empty()) {
-            HSCustomButtonCell::drawWithFrame(frame, view);
-            return;
-        }
-        std::string spoken = title();
-        setTitle({});
-        HSCustomButtonCell::drawWithFrame(frame, view);
-        setTitle(std::move(spoken));
-    }
-};
 
 bool isIconLegendItem(const QXNode& node) {
     auto* legend = dynamic_cast<const QXLegendNode*>(&node);
@@ -84,9 +68,13 @@ QXIconsInspector::~QXIconsInspector() {
 void QXIconsInspector::invalidate() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    observeSelection(false);
-    if (m_observedDocument)
-        m_observedDocument->removeObserver(this);
+    m_rebuildScheduled = false;
+    stopObservingDocument();
+}
+
+void QXIconsInspector::stopObservingDocument() {
+    if (auto* broadcaster = m_observedDocument ? m_observedDocument->observers() : nullptr)
+        broadcaster->removeObserver(this);
     m_observedDocument = nullptr;
 }
 
@@ -148,9 +136,7 @@ void QXIconsInspector::controllerWillChange() {
     center.removeObserver(this, QXIconsStorageDidReloadNotification, nullptr);
     center.removeObserver(this, QXIconsStorageDidChangeNotification, nullptr);
     center.removeObserver(this, QXIconsStorageDidChangeRecentNotification, nullptr);
-    if (m_observedDocument)
-        m_observedDocument->removeObserver(this);
-    m_observedDocument = nullptr;
+    stopObservingDocument();
 }
 
 void QXIconsInspector::controllerDidChange() {
@@ -170,29 +156,14 @@ void QXIconsInspector::controllerDidChange() {
         reconstruct();
         updateControls();
     });
-    document->addObserver(observerSelf());
-    m_observedDocument = document;
-}
-
-void QXIconsInspector::observeSelection(bool observe) {
-    for (auto* node : m_observedBranches)
-        node->removeObserver(this);
-    m_observedBranches.clear();
-    if (!observe || !selection())
-        return;
-    for (const auto& node : selection()->nodes())
-        if (node->isBranch()) {
-            node->addObserver(observerSelf());
-            m_observedBranches.push_back(node.get());
-        }
-}
-
-void QXIconsInspector::selectionWillChange() {
-    observeSelection(false);
+    // Every node of the document: the document's group lists the icons of all branches, selected or not.
+    if (auto* broadcaster = document->observers()) {
+        broadcaster->addObserver(observerSelf());
+        m_observedDocument = document;
+    }
 }
 
 void QXIconsInspector::selectionDidChange() {
-    observeSelection(true);
     if (selection())
         updateControls();
 }
@@ -202,6 +173,26 @@ void QXIconsInspector::notifiedOfBranchNodeDidChangeProperty(QXBranchNode*, cons
         reconstruct();
         updateControls();
     }
+}
+
+// A branch with icons that comes or goes changes the document's group once the move is complete.
+void QXIconsInspector::notifiedOfNodeAttach(QXNode* node) {
+    auto* branch = dynamic_cast<QXBranchNode*>(node);
+    if (!branch || branch->icons().empty() || m_rebuildScheduled)
+        return;
+    m_rebuildScheduled = true;
+    platform::RunLoop::main().performAfterDelay(
+        this,
+        [this] {
+            m_rebuildScheduled = false;
+            reconstruct();
+            updateControls();
+        },
+        0);
+}
+
+void QXIconsInspector::notifiedOfNodeDetach(QXNode* node) {
+    notifiedOfNodeAttach(node);
 }
 
 void QXIconsInspector::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& property) {
@@ -244,7 +235,10 @@ std::shared_ptr<platform::Matrix> QXIconsInspector::constructGroupView(const std
     const int64_t n = int64_t(names.size());
     const int64_t columns = columnsForWidth(width);
     const int64_t rows = (n + columns - 1) / columns;
-    auto prototype = std::make_shared<IconButtonCell>();
+    // A marker button shows its icon alone; its title (the icon's tool tip or name) is what it says to assistive
+    // applications.
+    auto prototype = std::make_shared<HSCustomButtonCell>();
+    prototype->setImagePosition(platform::CellImagePosition::ImageOnly);
     prototype->setButtonType(platform::ButtonType::Toggle);
     prototype->setAllowsMixedState(true);
     prototype->setBordered(false);

@@ -43,7 +43,6 @@ public:
     std::shared_ptr<platform::View> popoverView() override;
     void controllerWillChange() override;
     void controllerDidChange() override;
-    void selectionWillChange() override;
     void selectionDidChange() override;
     void updateControls() override;
     void invalidate() override;
@@ -69,6 +68,8 @@ public:
 
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;
     void notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode* node, const std::string& property) override;
+    void notifiedOfNodeAttach(QXNode* node) override;
+    void notifiedOfNodeDetach(QXNode* node) override;
 
 private:
     QXIconsStorage* storage() const;
@@ -77,14 +78,15 @@ private:
     void constructCustomView(const std::string& title, platform::View* container, platform::Point& point);
     std::shared_ptr<platform::TextField> titleField(const std::string& title, platform::Point origin, double width);
     std::shared_ptr<platform::Button> editButton(const std::string& group, platform::Point origin);
-    void observeSelection(bool observe);
+    void stopObservingDocument();
 
     std::shared_ptr<QXInspectorView> m_inspectorView;
     std::shared_ptr<HSColoredView> m_containerView;
     std::vector<std::shared_ptr<platform::Matrix>> m_groupControls;
     std::vector<std::shared_ptr<platform::Button>> m_editButtons;
+    // Observed for all its nodes' messages.
     QXDocumentNode* m_observedDocument = nullptr;
-    std::vector<QXNode*> m_observedBranches;
+    bool m_rebuildScheduled = false;
     bool m_popover = false;
     bool m_resized = false;
 };

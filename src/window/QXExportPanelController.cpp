@@ -279,6 +279,7 @@ void QXExportPanelController::loadExportPanel() {
         content->addSubview(m_rootBranchPopUp);
 
         auto cancel = std::make_shared<platform::Button>(Rect{340, 10, 96, 30}, localized("Cancel"));
+        cancel->setKeyEquivalent("\x1b");
         cancel->setAction("cancelButtonClick:");
         cancel->setTarget(target);
         auto next = m_nextButton = std::make_shared<platform::Button>(Rect{444, 10, 96, 30}, localized("Export..."));

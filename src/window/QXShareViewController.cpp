@@ -75,6 +75,7 @@ QXShareViewController::Buttons QXShareViewController::addCommonControls(platform
     view.addSubview(buttons.title);
     buttons.cancel = std::make_shared<platform::Button>(Rect{width - 220, 12, 96, 30}, localized("Cancel"));
     buttons.cancel->setTag(CancelTag);
+    buttons.cancel->setKeyEquivalent("\x1b");
     buttons.share = std::make_shared<platform::Button>(Rect{width - 116, 12, 96, 30}, localized("Share"));
     buttons.share->setTag(ShareTag);
     buttons.share->setKeyEquivalent("\r");

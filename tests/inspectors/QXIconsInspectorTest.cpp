@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 using State = platform::ControlStateValue;
@@ -142,6 +144,49 @@ TEST_F(QXIconsInspectorTest, LegendItemsTakeTheIconAndFiltersCollectIt) {
     window.styleTemplate = true;
     select({a});
     EXPECT_FALSE(inspector->isApplicable());
+}
+
+// The document's group lists the icons of every branch: it follows branches outside the selection as they change
+// their icons (by another view, by undo) and as branches with icons come and go.
+TEST_F(QXIconsInspectorTest, TheDocumentGroupFollowsBranchesOutsideTheSelection) {
+    select({a});
+    auto shown = [&] {
+        std::vector<std::string> names;
+        for (const auto& cell : matrixOf(QXIconsStorage::DocumentGroupName).cells())
+            if (!cell->title().empty())
+                names.push_back(cell->title());
+        return names;
+    };
+    auto later = std::make_shared<QXBranchNode>();
+    later->setIcons({"mark7"});
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Step> steps = {
+        {"an icon added to an unselected branch",
+         [&] {
+             window.undo->beginUndoGrouping();
+             b->appendIcon("mark5");
+             window.undo->endUndoGrouping();
+         },
+         {"mark5"}},
+        {"undone", [&] { window.undo->undo(); }, {}},
+        {"redone", [&] { window.undo->redo(); }, {"mark5"}},
+        {"a branch with an icon added", [&] { window.document->addRootBranch(later); }, {"mark5", "mark7"}},
+        {"and removed", [&] { window.document->removeRootBranch(later); }, {"mark5"}},
+        {"the icon removed from the selected branch's sibling", [&] { b->removeIcon("mark5"); }, {}},
+    };
+    for (const auto& step : steps) {
+        step.act();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(shown(), step.expected) << step.what;
+    }
+    // The selected branch still steers the states.
+    a->appendIcon("mark2");
+    EXPECT_EQ(stateOf("Marks", 2), State::On);
+    EXPECT_EQ(shown(), std::vector<std::string>{"mark2"});
 }
 
 TEST_F(QXIconsInspectorTest, WithoutCustomGroupsTheLastSectionIsTheCustomIconsRow) {

@@ -12,6 +12,9 @@
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TableColumn.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
@@ -655,6 +658,36 @@ TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
     EXPECT_FALSE(window->draggedImage());
     std::shared_ptr<BitmapImageRep> shot;
     EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002);
+}
+
+// The accessible tree of a real window holds the rows its clip view shows; rows scrolled below it stay out though
+// they lie inside the window.
+TEST_F(GtkBackendTest, TheAccessibleTreeHoldsTheRowsInTheClipView) {
+    struct Names : TableViewDataSource {
+        int64_t numberOfRowsInTableView(TableView&) override { return 40; }
+        PropertyValue objectValueForTableColumn(TableView&, TableColumn&, int64_t row) override {
+            return "row " + std::to_string(row);
+        }
+    } names;
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 600}, Window::Titled);
+    window->setTitle("Rows test");
+    auto scroll = std::make_shared<ScrollView>(Rect{0, 500, 300, 100});
+    auto table = std::make_shared<TableView>();
+    table->addTableColumn(std::make_shared<TableColumn>("name", 200));
+    scroll->setDocumentView(table);
+    window->contentView()->addSubview(scroll);
+    table->setDataSource(&names);
+    table->scrollRowToVisible(20);
+    show(*window);
+    const auto [first, count] = table->rowsInRect(table->visibleRect());
+    ASSERT_GT(first, 0);
+    std::vector<std::string> rows, expected;
+    for (const auto& [role, label] : gtk->accessibleElements(*window))
+        if (role == AccessibilityRowRole)
+            rows.push_back(label);
+    for (int64_t row = first; row < first + count; ++row)
+        expected.push_back("row " + std::to_string(row));
+    EXPECT_EQ(rows, expected);
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {

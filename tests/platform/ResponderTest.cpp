@@ -5,12 +5,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Document.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 using namespace platform;
 
@@ -231,6 +234,92 @@ TEST_F(ResponderTest, KeyAndMainStatusMoveWithOrdering) {
     second->close();
     EXPECT_TRUE(first->isKeyWindow());
     EXPECT_TRUE(first->isMainWindow());
+}
+
+// A sheet is modal for its window: keys go to the sheet's controls (Escape cancels, Return takes the default
+// button), and the main menu's key equivalents reach what the sheet's chain or the application handles, never the
+// window under it. Once the sheet ends, the window takes its keys again.
+TEST_F(ResponderTest, ASheetTakesTheKeysOfTheWindowUnderIt) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 400, 300}, Window::Titled);
+    auto controller = std::make_shared<WindowController>(window);
+    auto document = std::make_shared<Document>();
+    document->addWindowController(controller);
+    std::vector<std::string> log;
+    document->setActionHandler("undo:", [&](UserInterfaceItem*) { log.push_back("document undo"); });
+    controller->setActionHandler("export:", [&](UserInterfaceItem*) { log.push_back("controller export"); });
+    window->contentView()->setActionHandler("delete:", [&](UserInterfaceItem*) { log.push_back("window delete"); });
+    controller->setActionHandler("selectAll:", [&](UserInterfaceItem*) { log.push_back("controller all"); });
+    Application::shared().setActionHandler("newDocument:", [&](UserInterfaceItem*) { log.push_back("app new"); });
+
+    auto menu = std::make_shared<Menu>("Main Menu");
+    auto edit = std::make_shared<Menu>("Edit");
+    menu->addItemWithTitle("Edit")->setSubmenu(edit);
+    for (auto [title, action, key] : {std::tuple{"Undo", "undo:", "z"}, {"Select All", "selectAll:", "a"},
+                                      {"Delete", "delete:", "\x7f"}, {"Export...", "export:", "e"},
+                                      {"New", "newDocument:", "n"}}) {
+        auto item = edit->addItemWithTitle(title, action);
+        item->setKeyEquivalent(key);
+        item->setKeyEquivalentModifierMask(std::string(key) == "\x7f" ? 0 : CommandKeyMask);
+    }
+    Application::shared().setMainMenu(menu);
+    window->makeKeyAndOrderFront();
+
+    auto sheet = std::make_shared<Panel>(Rect{0, 0, 300, 120}, Window::Titled);
+    auto field = TextField::textFieldWithString("draft");
+    field->setFrame({20, 70, 200, 22});
+    sheet->contentView()->addSubview(field);
+    auto cancel = Button::buttonWithTitle("Cancel", "cancelSheet:");
+    cancel->setKeyEquivalent("\x1b");
+    auto ok = Button::buttonWithTitle("OK", "confirmSheet:");
+    ok->setKeyEquivalent("\r");
+    for (const auto& button : {cancel, ok})
+        sheet->contentView()->addSubview(button);
+    std::vector<int64_t> codes;
+    sheet->contentView()->setActionHandler("cancelSheet:", [&](UserInterfaceItem*) {
+        window->endSheet(*sheet, ModalResponseCancel);
+    });
+    sheet->contentView()->setActionHandler("confirmSheet:", [&](UserInterfaceItem*) { log.push_back("sheet ok"); });
+    window->beginSheet(sheet, [&](int64_t code) { codes.push_back(code); });
+    ASSERT_TRUE(sheet->makeFirstResponder(field.get()));
+
+    struct Case {
+        const char* keys;
+        uint64_t modifiers;
+        std::vector<std::string> log;
+    };
+    const Case onTheSheet[] = {
+        {"z", CommandKeyMask, {}},
+        {"e", CommandKeyMask, {}},
+        {"\x7f", 0, {}},
+        {"n", CommandKeyMask, {"app new"}},
+        {"\r", 0, {"sheet ok"}},
+    };
+    for (const auto& c : onTheSheet) {
+        SCOPED_TRACE(c.keys);
+        log.clear();
+        uitest::key(*sheet, 0xFFFF, c.keys, c.modifiers);
+        EXPECT_EQ(log, c.log);
+        EXPECT_EQ(window->attachedSheet(), sheet.get());
+    }
+    // Select All reaches the field being edited, so typing replaces its text.
+    uitest::key(*sheet, 0xFFFF, "a", CommandKeyMask);
+    uitest::type(*sheet, "x");
+    EXPECT_EQ(field->currentEditor()->string(), "x");
+
+    // The parent's own chain stays out of reach for keys sent to it while the sheet is up.
+    log.clear();
+    uitest::key(*window, 0xFFFF, "z", CommandKeyMask);
+    EXPECT_TRUE(log.empty());
+
+    uitest::key(*sheet, 0xFFFF, "\x1b");
+    EXPECT_EQ(codes, std::vector<int64_t>{ModalResponseCancel});
+    EXPECT_EQ(window->attachedSheet(), nullptr);
+    log.clear();
+    for (const char* key : {"z", "e", "a"})
+        uitest::key(*window, 0xFFFF, key, CommandKeyMask);
+    EXPECT_EQ(log, (std::vector<std::string>{"document undo", "controller export", "controller all"}));
+    Application::shared().setMainMenu(nullptr);
+    Application::shared().setActionHandler("newDocument:", nullptr);
 }
 
 } // namespace

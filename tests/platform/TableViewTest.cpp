@@ -1,5 +1,6 @@
 #include "UITestSupport.h"
 
+#include "platform/ui/AccessibilityShownChildren.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace platform;
 using uitest::click;
@@ -192,6 +194,54 @@ TEST_F(TableViewTest, SelectionFollowsClicksAndKeys) {
     EXPECT_EQ(table->numberOfSelectedRows(), 0);
 }
 
+// A click, a key or an accessibility press that lands on a row the delegate refuses leaves the selection as it was,
+// whether one or several rows are selected, and does not become the anchor of a Shift-click.
+TEST_F(TableViewTest, ARefusedRowLeavesTheSelectionAsItWas) {
+    table->setAllowsMultipleSelection(true);
+    rows.unselectable = {3, 8};
+    window->makeFirstResponder(table.get());
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::set<int64_t> expected;
+    };
+    const std::vector<Step> steps = {
+        {"click", [&] { clickRow(2); }, {2}},
+        {"command-click adds", [&] { clickRow(5, CommandKeyMask); }, {2, 5}},
+        {"click on a refused row", [&] { clickRow(8); }, {2, 5}},
+        {"command-click on a refused row", [&] { clickRow(3, CommandKeyMask); }, {2, 5}},
+        {"double click on a refused row", [&] { clickRow(8, 0, 2, 1); }, {2, 5}},
+        {"click narrows", [&] { clickRow(2); }, {2}},
+        {"down onto a refused row", [&] { press(keycode::DownArrow); }, {2}},
+        {"pressed through accessibility",
+         [&] { table->accessibilityChildElements().at(8)->accessibilityPerformAction(AccessibilityPressAction); },
+         {2}},
+        {"shift-click from the anchor skips the refused row", [&] { clickRow(4, ShiftKeyMask); }, {2, 4}},
+        {"deselected", [&] { table->selectRowIndexes({}, false); }, {}},
+        {"click on a refused row with nothing selected", [&] { clickRow(8); }, {}},
+    };
+    ASSERT_TRUE(table->visibleRect().contains(table->rectOfRow(8)));
+    for (const auto& step : steps) {
+        step.act();
+        EXPECT_EQ(table->selectedRowIndexes(), step.expected) << step.what;
+    }
+
+    // A drag that starts on a refused row takes none of the selected rows along.
+    table->registerForDraggedTypes({RowsType});
+    table->selectRowIndexes({2}, false);
+    const auto before = rows.names;
+    auto& app = Application::shared();
+    const Point from = cellPoint(0, 8);
+    const Point to = table->convertPointToView({20, table->rectOfRow(0).minY() + 1}, nullptr);
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, {from.x, from.y - 6}, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseDragged, to, 0, 0, window.get()));
+    app.postEvent(Event::mouseEvent(EventType::LeftMouseUp, to, 0, 0, window.get()));
+    app.sendEvent(Event::mouseEvent(EventType::LeftMouseDown, from, 0, 0, window.get()));
+    app.discardEventsMatchingMask(AnyEventMask);
+    EXPECT_EQ(rows.names, before);
+    EXPECT_EQ(table->selectedRowIndexes(), std::set<int64_t>{2});
+}
+
 TEST_F(TableViewTest, DoubleClickEditsInPlaceAndReturnCommits) {
     clickRow(3, 0, 2, 0);
     ASSERT_NE(table->editingField(), nullptr);
@@ -329,6 +379,39 @@ TEST_F(TableViewTest, RowsAreReadAndChosenThroughAccessibility) {
     EXPECT_TRUE(rowsOf(AccessibilitySelectedChildrenAttribute).empty());
 }
 
+// The tree shown to assistive applications holds the rows inside the clip view, not those scrolled out of it, though
+// they still lie inside the window; the table itself keeps every row among its children.
+TEST_F(TableViewTest, OnlyRowsInTheClipViewAreShown) {
+    auto shownRows = [&] {
+        std::vector<std::string> titles;
+        std::function<void(AccessibilityElement*)> walk = [&](AccessibilityElement* element) {
+            for (AccessibilityElement* child : AccessibilityShownChildren(element)) {
+                if (child->accessibilityRoleValue() == AccessibilityRowRole)
+                    titles.push_back(child->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue());
+                walk(child);
+            }
+        };
+        walk(window.get());
+        return titles;
+    };
+    auto rowsNamed = [](int from, int to) {
+        std::vector<std::string> names;
+        for (int row = from; row <= to; ++row)
+            names.push_back("row " + std::to_string(row));
+        return names;
+    };
+    const auto [top, topCount] = table->rowsInRect(table->visibleRect());
+    ASSERT_EQ(top, 0);
+    ASSERT_LT(topCount, 20);
+    EXPECT_EQ(shownRows(), rowsNamed(0, int(topCount) - 1));
+
+    table->scrollRowToVisible(19);
+    const auto [first, count] = table->rowsInRect(table->visibleRect());
+    ASSERT_GT(first, 0);
+    EXPECT_EQ(shownRows(), rowsNamed(int(first), int(first + count) - 1));
+    EXPECT_EQ(table->accessibilityChildElements().size(), 20u);
+}
+
 // A small tree: each node's name and children.
 struct Node {
     std::string name;
@@ -371,6 +454,8 @@ struct Tree : OutlineViewDataSource, OutlineViewDelegate {
         return true;
     }
     void outlineViewItemDidExpand(OutlineView&, OutlineItem item) override { expandedNotes.push_back(node(item)); }
+    bool shouldSelectItem(OutlineView&, OutlineItem item) override { return !refused.count(node(item)); }
+    std::set<Node*> refused;
 };
 
 struct OutlineViewTest : TableViewTest {
@@ -435,6 +520,16 @@ TEST_F(OutlineViewTest, TrianglesAndArrowKeysExpandAndCollapse) {
     outline->collapseItem(a, true);
     outline->expandItem(a);
     EXPECT_EQ(shown(), (std::vector<std::string>{"a", " a1", " a2", "b"})); // the children collapsed too
+}
+
+TEST_F(OutlineViewTest, AClickOnARefusedItemKeepsTheSelection) {
+    tree.refused = {b};
+    outline->selectItems({a});
+    clickRow(1);
+    EXPECT_EQ(outline->selectedItems(), (std::vector<OutlineItem>{a}));
+    window->makeFirstResponder(outline.get());
+    press(keycode::DownArrow);
+    EXPECT_EQ(outline->selectedItems(), (std::vector<OutlineItem>{a}));
 }
 
 TEST_F(OutlineViewTest, EditsAndDropsSpeakInItems) {

@@ -8,6 +8,7 @@
 
 #include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
@@ -222,6 +223,46 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     EXPECT_TRUE(reopened->isExporting());
     reopened->cancelButtonClick();
     EXPECT_EQ(window->attachedSheet(), nullptr);
+}
+
+// The sheet takes the keys: Ctrl+Z and Delete pressed on it leave the document window's map alone, Escape cancels the
+// sheet, and then Ctrl+Z undoes in the window again.
+TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
+    testsupport::TemporaryFolder folder;
+    answerPanels(folder.file("map"));
+    auto edit = Application::shared().mainMenu()->addItemWithTitle("Edit");
+    edit->setSubmenu(std::make_shared<Menu>("Edit"));
+    auto undo = edit->submenu()->addItemWithTitle("Undo", "undo:");
+    undo->setKeyEquivalent("z");
+    undo->setKeyEquivalentModifierMask(CommandKeyMask);
+    Application::shared().setMainMenu(Application::shared().mainMenu()); // the menu bar shows the new menu
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto& controller = *open.controller;
+    auto window = controller.window();
+    auto root = controller.documentNode()->rootBranches().front();
+    ASSERT_GE(root->branches().size(), 2u);
+    const size_t count = root->branches().size();
+    controller.setSelection(QXSelection::selectionWithNode(root->branches().front()));
+    controller.deleteSelection();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(root->branches().size(), count - 1);
+    controller.setSelection(QXSelection::selectionWithNode(root->branches().front()));
+
+    auto* opened = openSheetWithCtrlE(controller);
+    ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
+    auto panel = opened->exportPanel();
+    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z Delete"));
+    gtk->runUntil([] { return false; }, 1);
+    EXPECT_EQ(root->branches().size(), count - 1) << "a key reached the map under the sheet";
+    EXPECT_EQ(window->attachedSheet(), panel.get());
+
+    ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Escape left the sheet up";
+    EXPECT_FALSE(opened->isExporting());
+    EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
+    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
+    EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 
 } // namespace

@@ -154,11 +154,12 @@ Responder* Application::targetForAction(const std::string& action) const {
         if (Responder* r = m_interceptor->targetForAction(action))
             return r;
     }
-    if (m_keyWindow) {
+    // A window under a sheet takes no actions while the sheet is up: the sheet is modal for it.
+    if (m_keyWindow && !m_keyWindow->attachedSheet()) {
         if (Responder* r = searchWindow(m_keyWindow, action))
             return r;
     }
-    if (m_mainWindow && m_mainWindow != m_keyWindow) {
+    if (m_mainWindow && m_mainWindow != m_keyWindow && !m_mainWindow->attachedSheet()) {
         if (Responder* r = searchWindow(m_mainWindow, action))
             return r;
     }

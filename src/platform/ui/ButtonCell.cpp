@@ -109,7 +109,7 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
         Graphics* g = Graphics::current();
         content = content.offsetBy(0, g && g->isFlipped() ? 1 : -1);
     }
-    if (auto& picture = image(); picture && text.empty()) {
+    if (auto& picture = image(); picture && (text.empty() || m_imagePosition == CellImagePosition::ImageOnly)) {
         Size size = picture->size();
         Rect at{std::round(frame.midX() - size.width / 2), std::round(frame.midY() - size.height / 2), size.width,
                 size.height};

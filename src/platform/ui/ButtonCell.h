@@ -8,6 +8,10 @@ namespace platform {
 enum class ButtonType { MomentaryPushIn, PushOnPushOff, Toggle, Switch, Radio, MomentaryChange, OnOff, MomentaryLight };
 enum class BezelStyle { Rounded, RegularSquare, SmallSquare, Recessed, Inline };
 
+// What a button cell shows of its picture: the picture in place of an empty title, or the picture alone, the title
+// then being only what the button says to assistive applications (a cell without a picture still shows its title).
+enum class CellImagePosition { InPlaceOfEmptyTitle, ImageOnly };
+
 // How a button cell shows that it is on; the values combine.
 inline constexpr uint64_t NoCellMask = 0;
 inline constexpr uint64_t ContentsCellMask = 1;         // the alternate title
@@ -44,6 +48,8 @@ public:
     }
     BezelStyle bezelStyle() const { return m_bezel; }
     void setBezelStyle(BezelStyle style) { m_bezel = style; }
+    CellImagePosition imagePosition() const { return m_imagePosition; }
+    void setImagePosition(CellImagePosition position) { m_imagePosition = position; }
     bool isBordered() const { return m_bordered; }
     void setBordered(bool bordered) { m_bordered = bordered; }
     const std::string& alternateTitle() const { return m_alternateTitle; }
@@ -68,6 +74,7 @@ private:
     std::optional<AttributedString> m_attributedTitle;
     BezelStyle m_bezel = BezelStyle::Rounded;
     bool m_bordered = true;
+    CellImagePosition m_imagePosition = CellImagePosition::InPlaceOfEmptyTitle;
     std::string m_alternateTitle;
     std::string m_keyEquivalent;
     uint64_t m_keyModifiers = 0;

@@ -246,7 +246,8 @@ void TableView::changeSelection(std::set<int64_t> rows) {
     }
     if (!m_allowsMultiple && allowed.size() > 1)
         allowed = {*allowed.rbegin()};
-    if (allowed.empty() && !m_allowsEmpty && !m_selection.empty())
+    // Rows proposed and all refused (a click or a key on a row the delegate will not select) change nothing.
+    if (allowed.empty() && (!rows.empty() || !m_allowsEmpty))
         return;
     setSelectionQuietly(std::move(allowed));
 }
@@ -255,8 +256,14 @@ void TableView::selectRowIndexes(const std::set<int64_t>& rows, bool byExtending
     std::set<int64_t> next = byExtendingSelection ? m_selection : std::set<int64_t>{};
     next.insert(rows.begin(), rows.end());
     changeSelection(std::move(next));
-    if (!rows.empty())
+    if (!rows.empty() && isRowSelected(*rows.begin()))
         m_anchor = *rows.begin();
+}
+
+void TableView::selectOnly(int64_t row) {
+    changeSelection({row});
+    if (isRowSelected(row))
+        m_anchor = row;
 }
 
 void TableView::deselectRow(int64_t row) {
@@ -286,8 +293,7 @@ void TableView::moveSelection(int64_t to, bool extend) {
             range.insert(range.end(), row);
         changeSelection(std::move(range));
     } else {
-        changeSelection({to});
-        m_anchor = to;
+        selectOnly(to);
     }
     scrollRowToVisible(to);
 }
@@ -447,19 +453,20 @@ void TableView::mouseDown(const Event& event) {
     }
     if ((flags & CommandKeyMask) && m_allowsMultiple) {
         std::set<int64_t> next = m_selection;
-        if (!next.erase(row)) {
+        const bool adding = !next.erase(row);
+        if (adding)
             next.insert(row);
-            m_anchor = row;
-        }
         changeSelection(std::move(next));
+        if (adding && isRowSelected(row))
+            m_anchor = row;
     } else if ((flags & ShiftKeyMask) && m_allowsMultiple && m_anchor >= 0) {
         moveSelection(row, true);
     } else {
-        if (!isRowSelected(row)) {
-            changeSelection({row});
-            m_anchor = row;
-        }
-        startDragIfMoved(event);
+        if (!isRowSelected(row))
+            selectOnly(row);
+        // A refused row drags nothing, least of all the rows selected elsewhere.
+        if (isRowSelected(row))
+            startDragIfMoved(event);
         return;
     }
 }
@@ -480,10 +487,8 @@ void TableView::startDragIfMoved(const Event& down) {
         return;
     }
     // A plain click on a selected row selects only it.
-    if (m_selection.size() > 1 && m_clickedRow >= 0) {
-        changeSelection({m_clickedRow});
-        m_anchor = m_clickedRow;
-    }
+    if (m_selection.size() > 1 && m_clickedRow >= 0)
+        selectOnly(m_clickedRow);
 }
 
 void TableView::keyDown(const Event& event) {

@@ -212,6 +212,8 @@ private:
 
     double rowTop(int64_t row) const;
     void changeSelection(std::set<int64_t> rows);
+    // Selects the row alone and makes it the anchor, unless the delegate refuses it.
+    void selectOnly(int64_t row);
     void moveSelection(int64_t to, bool extend);
     void startDragIfMoved(const Event& down);
     void computeDrop(DraggingInfo& info, int64_t& row, TableViewDropOperation& operation) const;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Accessibility.h"
+#include "platform/ui/AccessibilityShownChildren.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
 #include "platform/ui/Window.h"
@@ -126,11 +127,11 @@ gboolean GtkAccessibilityMirror::refreshTimeout(gpointer data) {
 
 namespace {
 
-// Visits the unignored elements of the window depth first with their depth; the visitor answers whether to go
+// Visits the unignored elements the window shows depth first with their depth; the visitor answers whether to go
 // into the element's children.
 void walk(Window& window, const std::function<bool(AccessibilityElement*, int depth)>& visit) {
     std::function<void(AccessibilityElement*, int)> descend = [&](AccessibilityElement* element, int depth) {
-        for (AccessibilityElement* child : AccessibilityUnignoredChildren(element->accessibilityChildElements()))
+        for (AccessibilityElement* child : AccessibilityShownChildren(element))
             if (visit(child, depth) && depth < MaximumDepth)
                 descend(child, depth + 1);
     };

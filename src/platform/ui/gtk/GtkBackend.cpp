@@ -1440,6 +1440,17 @@ GtkAccessibilityMirror* GtkBackend::accessibilityMirror(Window& window) {
     return native ? &native->accessibility() : nullptr;
 }
 
+std::vector<std::pair<std::string, std::string>> GtkBackend::accessibleElements(Window& window) {
+    std::vector<std::pair<std::string, std::string>> elements;
+    auto* mirror = accessibilityMirror(window);
+    if (!mirror)
+        return elements;
+    mirror->refresh();
+    for (const auto& node : mirror->nodes())
+        elements.emplace_back(node.role, node.label);
+    return elements;
+}
+
 void GtkBackend::mainMenuDidChange() {
     for (auto* window : m_impl->windows)
         if (window->window().showsMainMenu())

@@ -58,6 +58,8 @@ public:
                                    const PropertyValue::Dictionary& userInfo) override;
     // The mirror of the window's accessibility tree; null when the window is not shown through GTK.
     GtkAccessibilityMirror* accessibilityMirror(Window& window);
+    // The role and label of each element the mirror shows, in order, refreshed now; empty when not shown.
+    std::vector<std::pair<std::string, std::string>> accessibleElements(Window& window);
     void userInterfaceItemsDidChange() override;
 
     // One instance per session: registers the application id on the session bus. In a later process the files
