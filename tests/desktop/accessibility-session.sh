@@ -5,7 +5,9 @@
 # only selected branch, as the mirrored selected state shows. The media library opens from its key; a category is
 # chosen by pressing its row in the outline, then its thumbnails are read by name and one is pressed, becoming the
 # only selected one. A main branch is pressed again, the toolbar's icons button opens the marker buttons, and pressing
-# one sets that marker on the branch (as the saved document shows).
+# one sets that marker on the branch (as the saved document shows). Before them, the menu bar: a main branch is
+# pressed, Edit is clicked, Delete is reached with the Down key and chosen with Return, and the branch is gone from
+# the next save.
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
@@ -30,6 +32,33 @@ xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "
 /usr/bin/python3 "$here/atspi-map.py" check plexmora || fail "the map is not in the accessible tree"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" || fail "pressing a main branch"
 /usr/bin/python3 "$here/atspi-map.py" press plexmora "Root branch" || fail "pressing the root branch"
+
+# Edit > Delete from the menu bar, opened by a click on its title.
+gone=$(/usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p")
+[ -n "$gone" ] || fail "pressing a main branch for the menu"
+set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Edit) || fail "the Edit menu is not in the menu bar"
+xdotool windowfocus --sync "$win" mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+i=0
+until /usr/bin/python3 "$here/atspi-map.py" focused plexmora Delete; do
+    i=$((i + 1))
+    [ $i -ge 25 ] && fail "Delete was not reached in the Edit menu"
+    xdotool key Down
+done
+xdotool key Return
+sleep 1
+stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+sleep 1.1
+xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
+i=0
+while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+/usr/bin/python3 - "$work/welcome.zvd" "$gone" <<'EOF_PY' || fail "Edit > Delete left the branch $gone"
+import sys, zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+titles = [b.findtext("title") for b in root.iter("branch")]
+print("branches after Edit > Delete:", titles)
+sys.exit(1 if sys.argv[2] in titles or not titles else 0)
+EOF_PY
 
 # The media library opens with no category chosen, so its grid is empty: the first category is chosen by pressing its
 # row in the outline of categories.

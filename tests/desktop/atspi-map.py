@@ -10,6 +10,7 @@
 #   atspi-map.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the first element named NAME, in its window
 #   atspi-map.py activate APP NAME  performs the action of the first element named or described as NAME (a
 #                                   toolbar button) once it is enabled
+#   atspi-map.py focused APP NAME   exits 0 when a menu item named NAME has the keyboard focus, 1 when none has
 #   atspi-map.py marker APP TITLE   waits for the marker button TITLE among the groups of markers, checks that its
 #                                   group is labelled and its buttons named, checks its place and presses it
 import sys
@@ -181,6 +182,9 @@ def main():
     if command == "activate":
         activate(app, sys.argv[3])
         return
+    if command == "focused":
+        items = [n for n in elements(app) if n.get_name() == sys.argv[3] and n.get_role_name() == "menu item"]
+        sys.exit(0 if any(n.get_state_set().contains(Atspi.StateType.FOCUSED) for n in items) else 1)
     if command == "marker":
         press_marker(app, sys.argv[3])
         return
