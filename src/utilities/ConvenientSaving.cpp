@@ -16,7 +16,7 @@ bool save(const Image& image, Image::FileType type, const std::string& path, pla
                                                         "The image could not be saved.", "The image has no bitmap."));
         return false;
     }
-    return data.writeToFile(path, false, error);
+    return data.writeToFile(path, true, error);
 }
 } // namespace
 

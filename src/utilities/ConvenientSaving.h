@@ -11,8 +11,8 @@
 // data for an image without one.
 platform::Data PNGRepresentation(const platform::Image& image);
 platform::Data JPGRepresentation(const platform::Image& image);
-// Write the data to the path (not atomically); false with an error for an image without a bitmap, one the
-// encoder refuses, or a failed write.
+// Write the data to the path atomically (a file already there is replaced only once the new one is whole); false
+// with an error for an image without a bitmap, one the encoder refuses, or a failed write.
 bool saveAsPNGToFileError(const platform::Image& image, const std::string& path, platform::Error* error = nullptr);
 bool saveAsJPGToFileError(const platform::Image& image, const std::string& path, platform::Error* error = nullptr);
 bool saveAsTIFFToFileError(const platform::Image& image, const std::string& path, platform::Error* error = nullptr);

@@ -4,6 +4,9 @@
 #include "platform/graphics/Graphics.h"
 #include "support/TestSupport.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <gtest/gtest.h>
 
@@ -145,6 +148,18 @@ TEST(ConvenientSaving, SavesDecodableFiles) {
     EXPECT_FALSE(error.description.empty());
     EXPECT_TRUE(PNGRepresentation(Image()).empty());
     EXPECT_FALSE(saveAsPNGToFileError(image, folder.file("missing/b.png"), &error));
+    // Saving over a file reached through a link replaces the file, keeps the link and the file's permissions.
+    const std::string target = folder.file("target.png");
+    ASSERT_TRUE(Data(std::string_view("earlier")).writeToFile(target));
+    ASSERT_EQ(::chmod(target.c_str(), 0640), 0);
+    ASSERT_EQ(::symlink(target.c_str(), folder.file("link.png").c_str()), 0);
+    ASSERT_TRUE(saveAsPNGToFileError(image, folder.file("link.png"), &error));
+    struct stat info {};
+    ASSERT_EQ(::lstat(folder.file("link.png").c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_TRUE(Image::withContentsOfFile(target));
     EXPECT_FALSE(posterImageFromMovieError(folder.file("a.png")));
 }
 
