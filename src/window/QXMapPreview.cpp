@@ -39,8 +39,8 @@ std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std:
 // The size scaled down, keeping its proportions, until a bitmap of it can be made; `warning` says when it was.
 platform::Size fitIntoBitmapLimits(platform::Size size, std::string* warning) {
     double scale = 1;
-    scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.width, 1.0));
-    scale = std::min(scale, QXMapPreview::MaximumSide / std::max(size.height, 1.0));
+    scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.width, 1.0));
+    scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.height, 1.0));
     const double pixels = std::ceil(size.width * scale) * std::ceil(size.height * scale);
     if (pixels > QXMapPreview::MaximumPixels)
         scale *= std::sqrt(QXMapPreview::MaximumPixels / pixels) * 0.999;

@@ -60,8 +60,7 @@ public:
     static bool writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                 const std::string& rootBranchId, const std::string& path,
                                 platform::Error* error = nullptr);
-    // The largest side of a bitmap, and the most pixels one may hold.
-    static constexpr double MaximumSide = 32767;
+    // The most pixels a picture may hold (its sides are bounded by `BitmapImageRep::MaximumSide`).
     static constexpr double MaximumPixels = 120e6;
     static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
                                       platform::Size maximum = {PreviewSide, PreviewSide});
