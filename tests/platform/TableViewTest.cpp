@@ -151,7 +151,7 @@ TEST_F(TableViewTest, VariableRowHeightsPlaceRowsAndHits) {
 
 TEST_F(TableViewTest, SelectionFollowsClicksAndKeys) {
     table->setAllowsMultipleSelection(true);
-    rows.unselectable = {12};
+    rows.unselectable = {9}; // within the rows shown after Home
     struct Step {
         const char* what;
         std::function<void()> act;
@@ -171,8 +171,8 @@ TEST_F(TableViewTest, SelectionFollowsClicksAndKeys) {
         {"end", [&] { press(keycode::End); }, {19}},
         {"home", [&] { press(keycode::Home); }, {0}},
         {"up at the top stays", [&] { press(keycode::UpArrow); }, {0}},
-        {"a refused row is not selected", [&] { clickRow(12); }, {0}},
-        {"below the rows deselects", [&] { table->selectRowIndexes({}, false); }, {}},
+        {"a refused row is not selected", [&] { clickRow(9); }, {0}},
+        {"an empty selection clears", [&] { table->selectRowIndexes({}, false); }, {}},
     };
     for (auto& step : steps) {
         step.act();
