@@ -133,6 +133,7 @@ void QXNode::setParentNode(QXNode* parent) {
     if (m_documentNode && m_documentNode != document)
         detachFromDocumentNode();
     m_parent = parent ? parent->weak_from_this() : std::weak_ptr<QXNode>();
+    m_parentPointer = parent;
     if (document && document != m_documentNode)
         attachToDocumentNode(document);
 }

@@ -106,7 +106,8 @@ public:
     }
 
     // Tree. The parent must be held by a std::shared_ptr (or be null).
-    QXNode* parentNode() const { return m_parent.lock().get(); }
+    // Asked constantly (every style value read climbs through it): no reference is taken.
+    QXNode* parentNode() const { return m_parent.expired() ? nullptr : m_parentPointer; }
     virtual void setParentNode(QXNode* parent);
     QXDocumentNode* documentNode() const { return m_documentNode; }
     virtual void validateContent() {}
@@ -240,6 +241,7 @@ private:
 
     mutable std::string m_uid;
     std::weak_ptr<QXNode> m_parent;
+    QXNode* m_parentPointer = nullptr; // the parent while m_parent has not expired
     QXDocumentNode* m_documentNode = nullptr;
     std::unique_ptr<Extras> m_extras;
 };

@@ -8,6 +8,7 @@
 #include "utilities/QXCustomXMLAttributes.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -133,14 +134,20 @@ const std::set<std::string>& QXStyleNode::forbiddenAttributesForMaster() {
     return keys;
 }
 
-const std::set<std::string>& QXStyleNode::forbiddenAttributesForSharedLayout(const std::string& layoutName) {
+namespace {
+const std::set<std::string>& perSharedLayoutAttributes() {
     static const std::set<std::string> perLayout{
         "floating.targetOffset", "branch.layout.type",    "branch.collapsed",        "branch.baseline",
         "branch.parentOffset",   "document.gap.vertical", "document.gap.horizontal", "document.branch.minlength",
         "connection.offset1",    "connection.offset2",    "branch.line.type",        "document.layout.compact"};
+    return perLayout;
+}
+} // namespace
+
+const std::set<std::string>& QXStyleNode::forbiddenAttributesForSharedLayout(const std::string& layoutName) {
     static const std::set<std::string> none;
     const auto& layouts = sharedLayouts();
-    return std::find(layouts.begin(), layouts.end(), layoutName) != layouts.end() ? perLayout : none;
+    return std::find(layouts.begin(), layouts.end(), layoutName) != layouts.end() ? perSharedLayoutAttributes() : none;
 }
 
 bool QXStyleNode::canApplyForMaster(const std::string& key) {
@@ -148,10 +155,13 @@ bool QXStyleNode::canApplyForMaster(const std::string& key) {
 }
 
 bool QXStyleNode::canApplyAttrubuteForSharedLayout(const std::string& key, const std::string& layoutName) {
-    const auto& layouts = sharedLayouts();
-    if (std::find(layouts.begin(), layouts.end(), layoutName) == layouts.end())
+    // Asked for every value read: the few keys kept per layout are ruled out before the layout's name is compared.
+    static const std::unordered_set<std::string> perLayout(perSharedLayoutAttributes().begin(),
+                                                           perSharedLayoutAttributes().end());
+    if (perLayout.contains(key))
         return false;
-    return !forbiddenAttributesForSharedLayout(layoutName).contains(key);
+    const auto& layouts = sharedLayouts();
+    return std::find(layouts.begin(), layouts.end(), layoutName) != layouts.end();
 }
 
 bool QXStyleNode::isAttributeResettable(const std::string& key) {
@@ -170,6 +180,7 @@ void QXStyleNode::fixOldProperties() {
             oldKeys.push_back(key);
     for (const auto& oldKey : oldKeys) {
         std::string newKey = oldKey.substr(0, oldKey.size() - oldSuffix.size()) + ".fill.type";
+        valuesDidChange();
         if (m_attributes->contains(newKey))
             m_attributes->erase(oldKey);
         else
@@ -189,17 +200,16 @@ std::string QXStyleNode::description() const {
 
 QXStyleSheetNode* QXStyleNode::styleSheet() const {
     if (m_detached)
-        return static_cast<QXStyleSheetNode*>(m_detached->sheet.lock().get());
+        return m_detached->sheet.expired() ? nullptr : m_detached->sheetPointer;
     return dynamic_cast<QXStyleSheetNode*>(parentNode());
 }
 
 QXStyleNode* QXStyleNode::attachedCounterpart() const {
-    if (!m_detached)
+    // Asked for every value read: the sheet is held only when it changed since last asked.
+    if (!m_detached || m_detached->sheet.expired())
         return nullptr;
-    const auto sheet = std::static_pointer_cast<QXStyleSheetNode>(m_detached->sheet.lock());
-    if (!sheet)
-        return nullptr;
-    if (sheet->generation() != m_detached->generation) {
+    if (m_detached->sheetPointer->generation() != m_detached->generation) {
+        const auto sheet = std::static_pointer_cast<QXStyleSheetNode>(m_detached->sheet.lock());
         m_detached->generation = sheet->generation();
         m_detached->attached = sheet->existingStyleForRefId(m_refId).get();
         if (m_detached->attached == this)
@@ -260,6 +270,7 @@ bool QXStyleNode::readFromXMLElement(QXNode* parent, const platform::XMLElement&
         if (!m_attributes)
             m_attributes.emplace();
         (*m_attributes)[name] = std::move(value);
+        valuesDidChange();
     }
     fixOldProperties();
     return true;
@@ -322,6 +333,7 @@ void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
         return attached->removeAttributes(keys);
     if (!m_attributes)
         return;
+    valuesDidChange();
     for (const auto& key : keys)
         m_attributes->erase(key);
 }
@@ -372,8 +384,10 @@ void QXStyleNode::setValueForAttribute(const std::optional<QXStyleValue>& value,
     }
     if (sheet && !styleTemplate && m_type == 0 && !m_refId.empty())
         if (auto sharedStyle = sheet->sharedStyleForRefIdAttribute(m_refId, key)) {
-            if (sharedStyle.get() != this && m_attributes)
+            if (sharedStyle.get() != this && m_attributes) {
+                valuesDidChange();
                 m_attributes->erase(key);
+            }
             sharedStyle->setValueForAttribute(value, key);
             notifyPropertyChange(key);
             return;
@@ -384,6 +398,7 @@ void QXStyleNode::setValueForAttribute(const std::optional<QXStyleValue>& value,
                  [old = own ? std::optional<QXStyleValue>(*own) : std::nullopt, key](QXStyleNode& style) {
                      style.setValueForAttribute(old, key);
                  });
+    valuesDidChange();
     if (value) {
         if (!m_attributes)
             m_attributes.emplace();

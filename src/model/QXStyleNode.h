@@ -69,6 +69,10 @@ public:
     void setType(int32_t type) { m_type = type; }
     int32_t master() const;
     void setMaster(int32_t master) { m_master = master; }
+    // Counts changes to any style's values, and to a sheet's masters (their values and master indexes): what a
+    // sheet remembers of its masters holds until it changes.
+    static uint64_t valuesEpoch() { return s_valuesEpoch; }
+    static void valuesDidChange() { ++s_valuesEpoch; }
     const std::string& refId() const { return m_refId; }
     void setRefId(const std::string& refId) { m_refId = refId; }
 
@@ -638,6 +642,7 @@ private:
     // What a detached style knows of where it came from.
     struct Detached {
         std::weak_ptr<QXNode> sheet;
+        QXStyleSheetNode* sheetPointer = nullptr; // the sheet while `sheet` has not expired
         std::weak_ptr<QXNode> node;
         uint64_t generation = UINT64_MAX; // the sheet's generation last seen
         QXStyleNode* attached = nullptr;  // the node's style in the sheet, as of that generation
@@ -651,4 +656,5 @@ private:
     int32_t m_type = 0;
     int32_t m_master = 0;
     mutable std::unique_ptr<Detached> m_detached;
+    inline static uint64_t s_valuesEpoch = 0;
 };

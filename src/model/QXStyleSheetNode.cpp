@@ -38,6 +38,8 @@ platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) 
 } // namespace
 
 QXStyleSheetNode::~QXStyleSheetNode() {
+    // Other sheets may remember values of this one's masters.
+    QXStyleNode::valuesDidChange();
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
 }
 
@@ -160,6 +162,7 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
         style->setType(index);
         m_masters[index]->setParentNode(nullptr);
         m_masters[index] = style;
+        QXStyleNode::valuesDidChange();
     }
     _resetMasters();
     m_loading = false;
@@ -203,6 +206,7 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::styleForMaster(int32_t type) {
             style->setMaster(masterOfType(index));
             m_masters.push_back(style);
         }
+    QXStyleNode::valuesDidChange();
     return m_masters[type];
 }
 
@@ -279,6 +283,7 @@ std::shared_ptr<QXStyleNode> QXStyleSheetNode::lookupStyleForNode(QXNode* node) 
     style->setRefId(identifier);
     style->m_detached = std::make_unique<QXStyleNode::Detached>();
     style->m_detached->sheet = weak_from_this();
+    style->m_detached->sheetPointer = this;
     style->m_detached->node = node->weak_from_this();
     style->m_detached->generation = m_generation;
     _resetStyleForNode(*style, node);
@@ -340,6 +345,7 @@ void QXStyleSheetNode::removeAllCustomStyles() {
 void QXStyleSheetNode::setMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters) {
     registerUndo(platform::localizedString("Apply Style"), this,
                  [old = m_masters](QXStyleSheetNode& sheet) { sheet.setMasters(old); });
+    QXStyleNode::valuesDidChange();
     auto present = std::exchange(m_masters, {});
     for (const auto& style : present)
         style->setParentNode(nullptr);
@@ -409,17 +415,36 @@ std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(const std::strin
         if (QXStyleNode* style = documentStyle(document->storedId()))
             if (const QXStyleValue* value = style->_attribute(key))
                 return *value;
+    const int32_t first = style.master();
+    if (first <= 0 || first >= QXStyleType_Last)
+        return std::nullopt;
     if (m_masters.empty())
         _resetMasters();
-    for (int32_t master = style.master(); master > 0 && master < QXStyleType_Last;) {
+    // The masters' answer for a key is remembered until any style value or master changes.
+    if (m_mastersEpoch != QXStyleNode::valuesEpoch() || m_mastersSheet != masterSheet) {
+        m_mastersAnswers.assign(QXStyleType_Last, {});
+        m_mastersEpoch = QXStyleNode::valuesEpoch();
+        m_mastersSheet = masterSheet;
+    }
+    auto [answer, unknown] = m_mastersAnswers[first].try_emplace(key, nullptr);
+    if (unknown)
+        answer->second = masterAttribute(key, first, masterSheet);
+    if (answer->second)
+        return *answer->second;
+    return std::nullopt;
+}
+
+const QXStyleValue* QXStyleSheetNode::masterAttribute(const std::string& key, int32_t master,
+                                                      QXStyleSheetNode* masterSheet) const {
+    while (master > 0 && master < QXStyleType_Last) {
         if (const QXStyleValue* value = m_masters[master]->_attribute(key))
-            return *value;
+            return value;
         if (masterSheet && !masterSheet->m_masters.empty())
             if (const QXStyleValue* value = masterSheet->m_masters[master]->_attribute(key))
-                return *value;
+                return value;
         master = m_masters[master]->master();
     }
-    return std::nullopt;
+    return nullptr;
 }
 
 QXLayoutNode* QXStyleSheetNode::layoutNode() const {
@@ -478,6 +503,7 @@ void QXStyleSheetNode::_resetMasters() {
         if (index > 0)
             m_masters[index]->setMaster(masterOfType(index));
     }
+    QXStyleNode::valuesDidChange();
 }
 
 void QXStyleSheetNode::_resetStyleForNode(QXStyleNode& style, QXNode* node) {
@@ -509,6 +535,7 @@ void QXStyleSheetNode::_resetStyleForNode(QXNode* node) {
 
 void QXStyleSheetNode::releaseStyles() {
     releaseDetachedStyles();
+    QXStyleNode::valuesDidChange();
     auto masters = std::exchange(m_masters, {});
     auto styles = std::exchange(m_styles, {});
     stylesDidChange();

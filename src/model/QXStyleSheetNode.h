@@ -165,6 +165,13 @@ private:
     mutable QXStyleNode* m_documentStyle = nullptr;
     mutable bool m_documentStyleKnown = false;
     std::weak_ptr<QXStyleSheetNode> m_master;
+    // The value a key has in the masters from a master index on (this sheet's, then the master sheet's, up the
+    // chain), or null.
+    const QXStyleValue* masterAttribute(const std::string& key, int32_t master, QXStyleSheetNode* masterSheet) const;
+    // Those answers by first master index, as of a values epoch and master sheet.
+    std::vector<std::unordered_map<std::string, const QXStyleValue*>> m_mastersAnswers;
+    uint64_t m_mastersEpoch = UINT64_MAX;
+    const QXStyleSheetNode* m_mastersSheet = nullptr;
     bool m_loading = false;
     bool m_updateStylesPosted = false;
 };

@@ -424,3 +424,36 @@ TEST_F(QXStyleSheetNodeTest, LookupsOfUnstyledBranchesKeepNothingUntilAChange) {
 }
 
 } // namespace
+
+// What a sheet remembers of its masters' values follows masters replaced, undone and read from a file, in the sheet
+// and in the document sheet it falls back on.
+TEST_F(QXStyleSheetNodeTest, MasterValuesFollowReplacedAndReadMasters) {
+    const std::string key = "test.key";
+    auto outline = layoutSheet("outline");
+    auto style = outline->lookupStyleForNode(sub.get());
+    ASSERT_TRUE(style->isDetached());
+    EXPECT_EQ(text(style->attribute(key)), "none");
+
+    std::vector<std::shared_ptr<QXStyleNode>> masters;
+    for (const auto& master : outline->masters())
+        masters.push_back(std::make_shared<QXStyleNode>(*master));
+    masters[QXStyleType_SubBranch]->setValueForAttribute(std::string("replaced"), key);
+    endEvent();
+    outline->setMasters(masters);
+    EXPECT_EQ(text(style->attribute(key)), "replaced");
+    endEvent();
+    undo->undo();
+    EXPECT_EQ(text(style->attribute(key)), "none");
+
+    auto element = platform::XMLElement("styles");
+    auto master = platform::XMLElement("mainbranch");
+    auto value = platform::XMLElement("a");
+    value.setAttribute("n", key);
+    value.setAttribute("v", "read");
+    master.addChild(value);
+    element.addChild(master);
+    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), element, nullptr));
+    EXPECT_EQ(text(style->attribute(key)), "read");
+    documentSheet->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::nullopt, key);
+    EXPECT_EQ(text(style->attribute(key)), "none");
+}
