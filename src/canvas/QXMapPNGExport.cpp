@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -43,9 +44,10 @@ int bandRowsFor(int width, int height) {
     return std::min(height, std::max(16, BandPixels / width));
 }
 
-// The picture cut into bands of `bandRows` rows, each recorded on the calling thread (cells, text layouts and the
-// layout are touched by no other) and replayed on worker threads into a few bitmaps taken in turn; the bands are
-// handed on in order, from the calling thread, as they are done.
+// The picture cut into bands, each recorded on the calling thread (cells, text layouts and the layout are touched by
+// no other) and replayed on worker threads into a few bitmaps taken in turn; the bands are handed on in order, from
+// the calling thread, as they are done. Without workers (one band, or one processor) each band is drawn straight
+// into its bitmap.
 class BandDrawing {
 public:
     struct Picture {
@@ -89,15 +91,21 @@ public:
         bool taken = true;
         for (int top = 0, index = 0; top < m_picture.height && taken; top += m_bandRows, ++index) {
             const int rows = std::min(m_bandRows, m_picture.height - top);
-            auto recording = record(top, rows);
-            if (m_jobs.size() == m_bitmaps.size())
-                taken = handOn(take);
-            if (!taken)
-                break;
             Bitmap& bitmap = m_bitmaps[size_t(index) % m_bitmaps.size()];
-            if (!bitmap)
-                bitmap = platform::BitmapImageRep::make(m_picture.width, m_bandRows);
-            reuse(*bitmap);
+            if (m_threads.empty()) {
+                // One band, or one processor: drawn straight into the bitmap.
+                reuse(*useBitmap(bitmap));
+                std::memset(bitmap->bitmapData(), 0, size_t(bitmap->bytesPerRow()) * size_t(m_bandRows));
+                bitmap->didChangeBitmapData();
+                drawBand(*platform::Graphics::withBitmap(bitmap), top, rows);
+                taken = take(bitmap, rows);
+                continue;
+            }
+            auto recording = std::make_unique<platform::RecordedDrawing>(m_picture.width, m_bandRows);
+            drawBand(*platform::Graphics::withRecording(*recording), top, rows);
+            if (m_jobs.size() == m_bitmaps.size() && !(taken = handOn(take)))
+                break;
+            reuse(*useBitmap(bitmap));
             replay(std::move(recording), bitmap, rows);
             while (taken && !m_jobs.empty() && isDone(m_jobs.front()))
                 taken = handOn(take);
@@ -115,21 +123,26 @@ private:
         bool done = false;
     };
 
-    // The picture's rows from `top` on, `rows` of them, as the top of a band: its background and the cells near.
-    std::unique_ptr<platform::RecordedDrawing> record(int top, int rows) const {
+    const Bitmap& useBitmap(Bitmap& bitmap) const {
+        if (!bitmap)
+            bitmap = platform::BitmapImageRep::make(m_picture.width, m_bandRows);
+        return bitmap;
+    }
+
+    // Draws as the top of a band the picture's rows from `top` on, `rows` of them: the layout's background and the
+    // cells near.
+    void drawBand(platform::Graphics& graphics, int top, int rows) const {
         const auto& [context, cells, canvas, scale, width, height, fill] = m_picture;
-        auto recording = std::make_unique<platform::RecordedDrawing>(width, m_bandRows);
-        auto graphics = platform::Graphics::withRecording(*recording);
-        graphics->setDrawingToScreen(false);
-        platform::Graphics::CurrentScope scope(*graphics);
+        graphics.setDrawingToScreen(false);
+        platform::Graphics::CurrentScope scope(graphics);
         if (fill) {
-            graphics->setFillColor(*fill);
-            graphics->fillRect({0, 0, double(width), double(m_bandRows)});
+            graphics.setFillColor(*fill);
+            graphics.fillRect({0, 0, double(width), double(m_bandRows)});
         }
         // User space runs up from the picture's foot; the band shows its rows top to top + rows.
-        graphics->translate(0, -double(height - top - m_bandRows));
-        graphics->scale(scale, scale);
-        graphics->translate(-canvas.origin.x, -canvas.origin.y);
+        graphics.translate(0, -double(height - top - m_bandRows));
+        graphics.scale(scale, scale);
+        graphics.translate(-canvas.origin.x, -canvas.origin.y);
         const double low = canvas.origin.y + double(height - top - rows) / scale;
         const double high = canvas.origin.y + double(height - top) / scale;
         const platform::Rect reach =
@@ -138,19 +151,13 @@ private:
         for (const auto& [cell, covered] : cells)
             if (covered.intersects(reach))
                 cell->display();
-        return recording;
     }
 
     void replay(std::unique_ptr<platform::RecordedDrawing> recording, const Bitmap& bitmap, int rows) {
-        std::unique_lock lock(m_mutex);
-        Job& job = m_jobs.emplace_back(Job{std::move(recording), bitmap, rows});
-        if (m_threads.empty()) {
-            job.recording->replayInto(*job.bitmap);
-            job.done = true;
-            return;
+        {
+            std::lock_guard lock(m_mutex);
+            m_queue.push_back(&m_jobs.emplace_back(Job{std::move(recording), bitmap, rows}));
         }
-        m_queue.push_back(&job);
-        lock.unlock();
         m_wake.notify_one();
     }
 
