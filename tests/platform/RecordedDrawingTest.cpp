@@ -173,3 +173,30 @@ TEST(RecordedDrawing, ReplaysOnOtherThreadsWhatThePictureShowedWhenRecorded) {
     for (const auto& bitmap : bitmaps)
         EXPECT_EQ(firstDifferingRow(*bitmap, *expected), -1);
 }
+
+TEST(RecordedDrawing, KeepsTheTileOfAPatternColourThatWentWhileStillTheSource) {
+    // A tile of more than two megabytes, whose pixels are mapped and unmapped with it.
+    const auto draw = [](Graphics& g) {
+        {
+            auto tile = BitmapImageRep::make(1024, 640);
+            auto* words = reinterpret_cast<uint32_t*>(tile->bitmapData());
+            for (int y = 0; y < 640; ++y)
+                for (int x = 0; x < 1024; ++x)
+                    words[size_t(y) * size_t(tile->bytesPerRow() / 4) + size_t(x)] =
+                        (x / 7 + y / 5) % 2 ? 0xff2060c0 : 0x80400000;
+            tile->didChangeBitmapData();
+            Image tiled;
+            tiled.addRepresentation(tile);
+            g.setFillColor(Color::withPatternImage(tiled));
+            g.fillRect({3.5, 2, 100, 80});
+        }
+        // The tile's last holder goes here, while the context still paints with it.
+        g.setFillColor(Color::rgb(0, 0.7, 0));
+        g.fillRect({40, 30, 20.5, 20});
+    };
+    auto expected = drawnDirectly(draw);
+    auto recording = recorded(draw);
+    auto replayed = usedBitmap();
+    std::thread([&] { recording->replayInto(*replayed); }).join();
+    EXPECT_EQ(firstDifferingRow(*replayed, *expected), -1);
+}

@@ -282,12 +282,20 @@ cairo_surface_t* Graphics::sourceSurface(const BitmapImageRep& bitmap) const {
         return cairo_surface_reference(surface);
     // A recording refers to the pictures it draws until they go, and then copies them. The picture's own surface
     // would be read by whichever thread replays, and pixman counts references to it without locks: so the
-    // recording gets a surface of its own over the same pixels, copied when this drawing lets it go.
-    return cairo_image_surface_create_for_data(cairo_image_surface_get_data(surface),
-                                               cairo_image_surface_get_format(surface),
-                                               cairo_image_surface_get_width(surface),
-                                               cairo_image_surface_get_height(surface),
-                                               cairo_image_surface_get_stride(surface));
+    // recording gets a surface of its own over the same pixels (which it keeps), copied when this drawing lets it go.
+    static cairo_user_data_key_t pixelsKey;
+    cairo_surface_t* own = cairo_image_surface_create_for_data(
+        cairo_image_surface_get_data(surface), cairo_image_surface_get_format(surface),
+        cairo_image_surface_get_width(surface), cairo_image_surface_get_height(surface),
+        cairo_image_surface_get_stride(surface));
+    if (cairo_surface_set_user_data(own, &pixelsKey, cairo_surface_reference(surface),
+                                    reinterpret_cast<cairo_destroy_func_t>(cairo_surface_destroy)) !=
+        CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        cairo_surface_destroy(own);
+        return cairo_surface_reference(surface);
+    }
+    return own;
 }
 
 std::unique_ptr<Graphics> Graphics::withStream(Size pageSize, bool svg, const std::string& path, Error* error) {
