@@ -42,18 +42,21 @@ struct ScaledFontDeleter {
 using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontDeleter>;
 
 // Glyphs of one scaled font and colour, in the space of a transform without its translation, with the clusters
-// that map them to their text.
+// that map them to their text; without, when each glyph is the font's own for one ASCII character, which the PDF
+// maps back to that character from the font alone.
 struct GlyphRun {
     ScaledFontPtr font;
     std::array<uint16_t, 3> color{};
     cairo_matrix_t linear{};
+    bool clustered = true;
     std::vector<cairo_glyph_t> glyphs;
     std::vector<cairo_text_cluster_t> clusters;
     std::string utf8;
 
     bool sameKey(const GlyphRun& other) const {
-        return font == other.font && color == other.color && linear.xx == other.linear.xx &&
-               linear.yx == other.linear.yx && linear.xy == other.linear.xy && linear.yy == other.linear.yy;
+        return font == other.font && color == other.color && clustered == other.clustered &&
+               linear.xx == other.linear.xx && linear.yx == other.linear.yx && linear.xy == other.linear.xy &&
+               linear.yy == other.linear.yy;
     }
 };
 } // namespace
@@ -865,6 +868,21 @@ std::vector<GlyphRun> layoutGlyphRuns(PangoLayout* layout) {
                 break;
             }
             run.utf8.assign(text + item->offset, size_t(item->length));
+            // The lowest character a glyph stands for is what the PDF's character map gives it: an ASCII character
+            // drawn with the font's own glyph for it needs no cluster.
+            bool nominal = run.clusters.size() == run.glyphs.size() && run.utf8.size() == run.glyphs.size();
+            hb_font_t* hb = nominal ? pango_font_get_hb_font(item->analysis.font) : nullptr;
+            for (size_t i = 0; nominal && i < run.glyphs.size(); ++i) {
+                const auto c = static_cast<unsigned char>(run.utf8[i]);
+                hb_codepoint_t glyph = 0;
+                nominal = hb && c >= 0x20 && c < 0x7f && run.clusters[i].num_glyphs == 1 &&
+                          hb_font_get_nominal_glyph(hb, c, &glyph) && glyph == run.glyphs[i].index;
+            }
+            if (nominal) {
+                run.clustered = false;
+                run.clusters = {};
+                run.utf8 = {};
+            }
             x += position;
             if (!run.glyphs.empty())
                 runs.push_back(std::move(run));
@@ -935,6 +953,7 @@ bool Graphics::joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, c
             j.texts.back().run.font = std::move(runs[i].font);
             j.texts.back().run.color = runs[i].color;
             j.texts.back().run.linear = linear;
+            j.texts.back().run.clustered = runs[i].clustered;
         }
         GlyphRun& to = j.texts[index].run;
         to.glyphs.insert(to.glyphs.end(), runs[i].glyphs.begin(), runs[i].glyphs.end());
@@ -1032,8 +1051,12 @@ void Graphics::flushPendingStroke() const {
         cairo_set_matrix(m_cr, &run.linear);
         cairo_set_scaled_font(m_cr, run.font.get());
         cairo_set_source_rgb(m_cr, run.color[0] / 65535.0, run.color[1] / 65535.0, run.color[2] / 65535.0);
-        cairo_show_text_glyphs(m_cr, run.utf8.data(), int(run.utf8.size()), run.glyphs.data(), int(run.glyphs.size()),
-                               run.clusters.data(), int(run.clusters.size()), cairo_text_cluster_flags_t(0));
+        if (run.clustered)
+            cairo_show_text_glyphs(m_cr, run.utf8.data(), int(run.utf8.size()), run.glyphs.data(),
+                                   int(run.glyphs.size()), run.clusters.data(), int(run.clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        else
+            cairo_show_glyphs(m_cr, run.glyphs.data(), int(run.glyphs.size()));
         run = {};
     }
     cairo_restore(m_cr);
