@@ -830,9 +830,11 @@ TEST(Graphics, PDFTextKeepsTheOrderOfOverlappingTitles) {
             for (int x = 20; x < 180; ++x)
                 ++colours[rendered.bitmap->pixelValue(x, y) & 0xffffff];
         EXPECT_GT(colours[cases[i].shown], 100) << i;
-        for (uint32_t other : {0xff0000u, 0x0000ffu})
-            if (other != cases[i].shown)
+        for (uint32_t other : {0xff0000u, 0x0000ffu}) {
+            if (other != cases[i].shown) {
                 EXPECT_EQ(colours[other], 0) << i;
+            }
+        }
     }
 }
 
