@@ -20,6 +20,7 @@
 #include "platform/ui/Event.h"
 
 #include <cmath>
+#include <mutex>
 
 using platform::Point;
 using platform::Rect;
@@ -40,6 +41,41 @@ QXTextAttributes QXTextCell::attributes() const {
     if (n->isComment())
         return own->floatingTextAttributes();
     return own->connectionTextAttributes();
+}
+
+namespace {
+bool sameAttributes(const QXTextAttributes& a, const QXTextAttributes& b) {
+    return a.font == b.font && a.paragraphStyle == b.paragraphStyle && a.foregroundColor == b.foregroundColor &&
+           a.backgroundColor == b.backgroundColor && a.underlineStyle == b.underlineStyle &&
+           a.strikethroughStyle == b.strikethroughStyle;
+}
+
+// One copy of attributes equal to these among those recently laid out: a map's titles mostly share a few.
+std::shared_ptr<const QXTextAttributes> sharedAttributes(QXTextAttributes attributes) {
+    static std::mutex mutex;
+    static std::vector<std::weak_ptr<const QXTextAttributes>> recent;
+    constexpr size_t kRecent = 16;
+    std::lock_guard lock(mutex);
+    for (auto it = recent.begin(); it != recent.end();) {
+        if (auto shared = it->lock()) {
+            if (sameAttributes(*shared, attributes))
+                return shared;
+            ++it;
+        } else {
+            it = recent.erase(it);
+        }
+    }
+    auto made = std::make_shared<const QXTextAttributes>(std::move(attributes));
+    if (recent.size() >= kRecent)
+        recent.erase(recent.begin());
+    recent.push_back(made);
+    return made;
+}
+} // namespace
+
+const QXTextAttributes& QXTextCell::textAttributes() const {
+    static const QXTextAttributes none;
+    return m_attributes ? *m_attributes : none;
 }
 
 void QXTextCell::ensureText() {
@@ -76,9 +112,9 @@ void QXTextCell::calcLayout() {
         platform::assertionFailure("Invalid node for QXTextCell");
     checkSpelling(&text);
     m_text = std::move(text);
-    m_attributes = attributes();
+    m_attributes = sharedAttributes(attributes());
     m_containerWidth = 1200;
-    m_lines = ctx->textMeasurer().layout(m_text, m_attributes, m_containerWidth);
+    m_lines = ctx->textMeasurer().layout(m_text, *m_attributes, m_containerWidth);
     Size used = m_lines.usedSize();
     m_textSize = {std::ceil(used.width), std::ceil(used.height)};
     auto own = style();
@@ -120,7 +156,7 @@ Size QXTextCell::cellSize() {
     if (c != m_containerWidth) {
         // Lines laid out wider than the text stay as they are; only a narrower container wraps again.
         if (c < m_textSize.width || m_containerWidth < m_textSize.width)
-            m_lines = ctx->textMeasurer().layout(m_text, m_attributes, c);
+            m_lines = ctx->textMeasurer().layout(m_text, textAttributes(), c);
         m_containerWidth = c;
     }
     Size fragments = m_lines.fragmentSize(c);
@@ -243,11 +279,12 @@ void QXTextCell::draw() {
         graphics->fillRect(R);
         T = T.offsetBy(2, -2);
     }
-    if (m_attributes.backgroundColor) {
-        graphics->setFillColor(*m_attributes.backgroundColor);
+    const QXTextAttributes& shown = textAttributes();
+    if (shown.backgroundColor) {
+        graphics->setFillColor(*shown.backgroundColor);
         graphics->fillRect(T);
     }
-    context()->textMeasurer().draw(m_text, m_attributes, m_containerWidth, {T.origin.x + shift.x, T.maxY() + shift.y});
+    context()->textMeasurer().draw(m_text, shown, m_containerWidth, {T.origin.x + shift.x, T.maxY() + shift.y});
     if (m_misspellRanges.empty())
         return;
     std::vector<std::pair<Point, double>> marks;
@@ -255,7 +292,7 @@ void QXTextCell::draw() {
         for (const auto& line : m_lines.lines) {
             if (location >= line.start + line.length || location + length <= line.start)
                 continue;
-            Rect B = context()->textMeasurer().rectForRangeInLine(m_text, m_attributes, m_containerWidth, line,
+            Rect B = context()->textMeasurer().rectForRangeInLine(m_text, shown, m_containerWidth, line,
                                                                   location, length);
             marks.emplace_back(
                 Point{T.origin.x + B.origin.x + shift.x, T.maxY() - (B.origin.y + B.size.height) + 1 + shift.y},
@@ -297,7 +334,7 @@ std::optional<std::pair<size_t, size_t>> QXTextCell::misspellRangeAtPoint(Point 
         !m_validTextLayout)
         return std::nullopt;
     Point inContainer{point.x, b.size.height - point.y};
-    size_t index = context()->textMeasurer().byteIndexAtPoint(m_text, m_attributes, m_containerWidth, inContainer);
+    size_t index = context()->textMeasurer().byteIndexAtPoint(m_text, textAttributes(), m_containerWidth, inContainer);
     if (index >= m_text.size())
         return std::nullopt;
     for (const auto& range : m_misspellRanges)

@@ -4,6 +4,7 @@
 #include "canvas/QXSelectionCell_Resizing.h"
 #include "canvas/QXTextMeasurer.h"
 
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -55,10 +56,12 @@ private:
     std::string branchText(QXBranchNode* branch) const;
     void checkSpelling(const std::string* text);
     QXTextAttributes attributes() const;
+    // The attributes the text was laid out with (none before it was).
+    const QXTextAttributes& textAttributes() const;
     std::optional<std::pair<size_t, size_t>> misspellRangeAtPoint(platform::Point point);
 
     std::string m_text;
-    QXTextAttributes m_attributes;
+    std::shared_ptr<const QXTextAttributes> m_attributes; // cells of equal attributes share one copy
     bool m_hasStorage = false;
     std::vector<std::pair<size_t, size_t>> m_misspellRanges;
     bool m_disableDrawing = false;

@@ -2,13 +2,16 @@
 
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PangoSupport.h"
 #include "platform/graphics/TextLayout.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+#include <pango/pangocairo.h>
 
 #include <filesystem>
 #include <functional>
+#include <map>
 
 using namespace platform;
 
@@ -605,6 +608,234 @@ TEST(Graphics, JoinedStrokesKeepTheirClipAndOrderInThePDF) {
     EXPECT_EQ(rgb(75, 30), 0xff0000u);
     EXPECT_EQ(rgb(25, 10), 0xff0000u);
     EXPECT_EQ(rgb(75, 10), 0xffffffu);
+}
+
+namespace {
+// A one-page PDF drawn by `draw`, as poppler renders it at 144 dpi, and its text as pdftotext reads it.
+struct RenderedPDF {
+    std::shared_ptr<BitmapImageRep> bitmap;
+    std::string text;
+};
+
+RenderedPDF renderPDF(testsupport::TemporaryFolder& folder, const std::string& name, Size size,
+                      const std::function<void(Graphics&)>& draw) {
+    auto pdf = Graphics::pdfWithFile(folder.file(name + ".pdf"), size);
+    if (!pdf)
+        return {};
+    {
+        Graphics::CurrentScope scope(*pdf);
+        draw(*pdf);
+    }
+    Error error;
+    if (pdf->finish(&error).empty())
+        return {};
+    const std::string file = testsupport::shellQuoted(folder.file(name + ".pdf"));
+    bool ok = false;
+    RenderedPDF rendered;
+    rendered.text = testsupport::commandOutput("pdftotext " + file + " -", &ok);
+    testsupport::commandOutput("pdftoppm -r 144 -png -singlefile " + file + " " +
+                                   testsupport::shellQuoted(folder.file(name)),
+                               &ok);
+    auto image = Image::withContentsOfFile(folder.file(name + ".png"));
+    if (ok && image && !image->representations().empty())
+        rendered.bitmap = image->representations().front();
+    return rendered;
+}
+
+int differingPixels(const BitmapImageRep& a, const BitmapImageRep& b) {
+    if (a.pixelsWide() != b.pixelsWide() || a.pixelsHigh() != b.pixelsHigh())
+        return -1;
+    int count = 0;
+    for (int y = 0; y < a.pixelsHigh(); ++y)
+        for (int x = 0; x < a.pixelsWide(); ++x)
+            count += a.pixelValue(x, y) != b.pixelValue(x, y);
+    return count;
+}
+
+// A text as TextLayout draws it: runs, a width to wrap in, an alignment, and either a rect to draw in (clipped to it)
+// or a top-left point.
+struct TextSample {
+    std::vector<std::pair<std::string, TextRunAttributes>> runs;
+    TextAlignment alignment = TextAlignment::Natural;
+    double width = 0;
+    std::optional<Rect> rect;
+    Point point;
+};
+
+TextLayout sampleLayout(const TextSample& sample) {
+    TextLayout layout;
+    for (const auto& [text, attributes] : sample.runs)
+        layout.appendRun(text, attributes);
+    layout.setParagraphStyle({sample.alignment});
+    return layout;
+}
+
+// The same text drawn by pango itself, straight onto the output.
+void drawWithPango(Graphics& g, const TextSample& sample) {
+    PangoLayout* layout = pango_layout_new(pango_support::sharedContext());
+    std::string text;
+    PangoAttrList* list = pango_attr_list_new();
+    for (const auto& [run, attributes] : sample.runs) {
+        PangoFontDescription* d = attributes.font->newPangoDescription();
+        const auto channel = [](double v) { return guint16(std::lround(v * 65535)); };
+        const Color& c = attributes.foregroundColor;
+        for (PangoAttribute* a : {pango_attr_font_desc_new(d),
+                                  pango_attr_foreground_new(channel(c.redComponent()), channel(c.greenComponent()),
+                                                            channel(c.blueComponent()))}) {
+            a->start_index = guint(text.size());
+            a->end_index = guint(text.size() + run.size());
+            pango_attr_list_insert(list, a);
+        }
+        pango_font_description_free(d);
+        text += run;
+    }
+    pango_layout_set_text(layout, text.c_str(), int(text.size()));
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+    if (sample.alignment == TextAlignment::Center)
+        pango_layout_set_alignment(layout, PANGO_ALIGN_CENTER);
+    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+    const double width = sample.rect ? sample.rect->width() : sample.width;
+    if (width > 0)
+        pango_layout_set_width(layout, int(std::lround(width * PANGO_SCALE)));
+    cairo_t* cr = g.cairo();
+    cairo_save(cr);
+    Point origin = sample.point;
+    if (sample.rect) {
+        const Rect& r = *sample.rect;
+        cairo_rectangle(cr, r.minX(), r.minY(), r.width(), r.height());
+        cairo_clip(cr);
+        origin = {r.minX(), g.isFlipped() ? r.minY() : r.maxY()};
+    }
+    cairo_translate(cr, origin.x, origin.y);
+    if (!g.isFlipped())
+        cairo_scale(cr, 1, -1);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+    g_object_unref(layout);
+}
+} // namespace
+
+// Titles drawn into a PDF show the pixels pango itself draws, in every font, colour, wrapping, clip and transform, and
+// stay text.
+TEST(Graphics, PDFTextShowsWhatPangoDraws) {
+    if (!testsupport::hasTool("pdftoppm") || !testsupport::hasTool("pdftotext"))
+        GTEST_SKIP() << "poppler tools missing";
+    const auto font = [](uint32_t traits, int weight, double size) {
+        return Font::withFamily("DejaVu Sans", traits, weight, size);
+    };
+    ASSERT_TRUE(font(0, 5, 12) && font(BoldFontMask | ItalicFontMask, 9, 16));
+    const auto attributes = [&](std::optional<Font> f, Color color) {
+        TextRunAttributes a;
+        a.font = f;
+        a.foregroundColor = color;
+        return a;
+    };
+    const auto black = attributes(font(0, 5, 12), Color::blackColor());
+    const std::string title = "Topic 12.3 with a title of some ordinary length";
+    struct Case {
+        const char* name;
+        TextSample sample;
+        bool flippedAndScaled = false;
+        std::vector<std::string> words;
+    };
+    const Case cases[] = {
+        {"plain", {{{title, black}}, TextAlignment::Natural, 0, {}, {10, 290}}, false, {title}},
+        {"coloured and bold",
+         {{{"Fjord quay", attributes(font(BoldFontMask, 9, 16), Color::rgb(0.8, 0.1, 0.25))}},
+          TextAlignment::Natural,
+          0,
+          {},
+          {10, 290}},
+         false,
+         {"Fjord quay"}},
+        {"runs of two fonts and colours",
+         {{{"Area ", attributes(font(0, 5, 12), Color::rgb(0, 0, 1))},
+           {"seven", attributes(font(BoldFontMask | ItalicFontMask, 9, 16), Color::rgb(0, 0.5, 0))}},
+          TextAlignment::Natural,
+          0,
+          {},
+          {10, 290}},
+         false,
+         {"Area seven"}},
+        {"wrapped and centred in its rect",
+         {{{title, black}}, TextAlignment::Center, 0, Rect{10, 200, 120, 90}, {}},
+         false,
+         {"Topic", "ordinary"}},
+        {"cut by its rect",
+         {{{title, black}}, TextAlignment::Natural, 0, Rect{10, 260, 120, 22}, {}},
+         false,
+         {"Topic"}},
+        {"flipped and scaled", {{{title, black}}, TextAlignment::Natural, 150, {}, {10, 10}}, true, {"Topic"}},
+    };
+    testsupport::TemporaryFolder folder;
+    for (const auto& c : cases) {
+        // Three copies apart, so that texts are joined.
+        const auto draw = [&](Graphics& g, bool withPango) {
+            if (c.flippedAndScaled) {
+                g.translate(0, 300);
+                g.scale(1.25, -1.25);
+                g.setFlipped(true);
+            }
+            for (int i = 0; i < 3; ++i) {
+                Graphics::StateGuard guard(g);
+                g.translate(i * 30, c.flippedAndScaled ? i * 60 : -i * 90);
+                if (withPango)
+                    drawWithPango(g, c.sample);
+                else if (c.sample.rect)
+                    sampleLayout(c.sample).drawInRect(*c.sample.rect);
+                else
+                    sampleLayout(c.sample).drawAtPoint(c.sample.point, c.sample.width);
+            }
+        };
+        const auto drawn = renderPDF(folder, "drawn", {400, 300}, [&](Graphics& g) { draw(g, false); });
+        const auto expected = renderPDF(folder, "expected", {400, 300}, [&](Graphics& g) { draw(g, true); });
+        ASSERT_TRUE(drawn.bitmap && expected.bitmap) << c.name;
+        EXPECT_EQ(differingPixels(*drawn.bitmap, *expected.bitmap), 0) << c.name;
+        for (const auto& word : c.words)
+            EXPECT_NE(drawn.text.find(word), std::string::npos) << c.name << ": " << drawn.text;
+    }
+}
+
+// Overlapping titles of different colours show the one drawn last, however the texts are joined.
+TEST(Graphics, PDFTextKeepsTheOrderOfOverlappingTitles) {
+    if (!testsupport::hasTool("pdftoppm"))
+        GTEST_SKIP() << "pdftoppm missing";
+    const Color red = Color::rgb(1, 0, 0), blue = Color::rgb(0, 0, 1), green = Color::rgb(0, 0.5, 0);
+    struct Case {
+        std::vector<std::pair<Color, Point>> titles; // colour and top-left corner of each, in order
+        uint32_t shown;                                // the colour left in the glyphs at (10, 90)
+    };
+    const Case cases[] = {
+        {{{red, {10, 90}}, {blue, {10, 90}}}, 0x0000ff},
+        {{{red, {10, 90}}, {blue, {10, 90}}, {red, {10, 90}}}, 0xff0000},
+        {{{red, {10, 90}}, {blue, {200, 90}}, {red, {200, 40}}, {blue, {10, 90}}}, 0x0000ff},
+        {{{red, {10, 90}}, {green, {200, 90}}, {blue, {10, 90}}, {red, {10, 90}}}, 0xff0000},
+    };
+    testsupport::TemporaryFolder folder;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto rendered = renderPDF(folder, "titles", {400, 100}, [&](Graphics&) {
+            for (const auto& [color, point] : cases[i].titles) {
+                TextRunAttributes a;
+                a.font = Font::withFamily("DejaVu Sans", BoldFontMask, 9, 40);
+                a.foregroundColor = color;
+                TextLayout("MMM", a).drawAtPoint(point);
+            }
+        });
+        ASSERT_TRUE(rendered.bitmap) << i;
+        // Pure colours inside the glyphs at (10, 90): rows 20..100 at 144 dpi, columns 20..180.
+        std::map<uint32_t, int> colours;
+        for (int y = 20; y < 100; ++y)
+            for (int x = 20; x < 180; ++x)
+                ++colours[rendered.bitmap->pixelValue(x, y) & 0xffffff];
+        EXPECT_GT(colours[cases[i].shown], 100) << i;
+        for (uint32_t other : {0xff0000u, 0x0000ffu}) {
+            if (other != cases[i].shown) {
+                EXPECT_EQ(colours[other], 0) << i;
+            }
+        }
+    }
 }
 
 TEST(Graphics, ColourBlending) {

@@ -9,6 +9,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <pango/pangocairo.h>
 
 #include <algorithm>
 #include <cmath>
@@ -35,20 +36,48 @@ namespace {
 struct DeviceBox {
     double x0, y0, x1, y1;
 };
+
+struct ScaledFontDeleter {
+    void operator()(cairo_scaled_font_t* f) const { cairo_scaled_font_destroy(f); }
+};
+using ScaledFontPtr = std::unique_ptr<cairo_scaled_font_t, ScaledFontDeleter>;
+
+// Glyphs of one scaled font and colour, in the space of a transform without its translation, with the clusters
+// that map them to their text; without, when each glyph is the font's own for one ASCII character, which the PDF
+// maps back to that character from the font alone.
+struct GlyphRun {
+    ScaledFontPtr font;
+    std::array<uint16_t, 3> color{};
+    cairo_matrix_t linear{};
+    bool clustered = true;
+    std::vector<cairo_glyph_t> glyphs;
+    std::vector<cairo_text_cluster_t> clusters;
+    std::string utf8;
+
+    bool sameKey(const GlyphRun& other) const {
+        return font == other.font && color == other.color && clustered == other.clustered &&
+               linear.xx == other.linear.xx && linear.yx == other.linear.yx && linear.xy == other.linear.xy &&
+               linear.yy == other.linear.yy;
+    }
+};
 } // namespace
 
 // Drawing of a vector output waiting to be joined. Each batch holds the fills (or strokes) of one paint in a scratch
-// context's path, in device space; the batches are drawn in the order they began, then the text layer. A drawing
-// joins a batch begun earlier only where it overlaps nothing drawn into a later batch or the layer (nor, for a fill,
-// another fill of its batch, whose winding would change), so every overlap keeps its order.
+// context's path, in device space; the batches are drawn in the order they began, then the texts in theirs: glyph
+// runs of one font and colour, or layers of texts drawn by pango. A drawing joins a batch (or text) begun earlier
+// only where it overlaps nothing drawn into a later batch or text (nor, for a fill, another fill of its batch, whose
+// winding would change), so every overlap keeps its order.
 struct Graphics::Joined {
-    static constexpr uint32_t kText = UINT32_MAX;
+    static constexpr uint32_t kText = 1u << 31; // grid entries of the texts count from here
     static constexpr double kCell = 128;        // device units of a grid cell
     static constexpr int64_t kLargeCells = 64;  // a drawing over more grid cells is listed apart
     static constexpr size_t kMaxBatches = 32;
     static constexpr size_t kMaxLarge = 256;
+    static constexpr size_t kMaxTextGroups = 64;
     // cairo writes a layer out as one form, built whole in memory: texts are layered in runs of this many.
-    static constexpr size_t kMaxTexts = 256;
+    static constexpr size_t kMaxLayered = 256;
+    // Glyphs waiting are drawn when there are this many (24 bytes each, and cairo copies them once more).
+    static constexpr size_t kMaxGlyphs = 1 << 16;
 
     struct Batch {
         bool fill = true;
@@ -58,21 +87,27 @@ struct Graphics::Joined {
         cairo_matrix_t linear{}; // the user-to-device transform of strokes, without translation
         ContextPtr path;
     };
+    // Glyphs joined by font and colour, or (without a font) a layer of texts pango drew.
+    struct Text {
+        GlyphRun run;
+        SurfacePtr layerSurface;
+        ContextPtr layer;
+    };
     struct Entry {
         float x0, y0, x1, y1;
-        uint32_t batch;
+        uint32_t batch; // kText and up: a text
     };
     using Box = DeviceBox;
 
     std::vector<Batch> batches;
+    std::vector<Text> texts;
     std::unordered_map<uint64_t, std::vector<Entry>> grid;
     std::vector<Entry> large;
-    size_t texts = 0;
+    size_t layered = 0;
+    size_t glyphs = 0;
     SurfacePtr scratch;
-    SurfacePtr textSurface;
-    ContextPtr text;
 
-    bool empty() const { return batches.empty() && !text; }
+    bool empty() const { return batches.empty() && texts.empty(); }
 
     static int64_t cellOf(double v) { return int64_t(std::floor(v / kCell)); }
     static uint64_t key(int64_t x, int64_t y) { return (uint64_t(uint32_t(int32_t(x))) << 32) | uint32_t(int32_t(y)); }
@@ -81,10 +116,10 @@ struct Graphics::Joined {
     }
     static bool meets(const Entry& e, const Box& b) { return e.x0 <= b.x1 && b.x0 <= e.x1 && e.y0 <= b.y1 && b.y0 <= e.y1; }
 
-    // Whether the box overlaps a drawing of a batch from `first` on (text counting as after every batch).
+    // Whether the box overlaps a drawing of a batch or text from `first` on (texts counting as after every batch).
     bool overlaps(const Box& b, uint32_t first) const {
         if (isLarge(b))
-            return first < batches.size() || texts > 0;
+            return first < batches.size() || (!texts.empty() && first < kText + texts.size());
         auto hit = [&](const Entry& e) { return e.batch >= first && meets(e, b); };
         if (std::any_of(large.begin(), large.end(), hit))
             return true;
@@ -110,6 +145,16 @@ struct Graphics::Joined {
     }
 
     bool full() const { return batches.size() >= kMaxBatches || large.size() >= kMaxLarge; }
+
+    // The text a drawing of that box joins: the last one `fits`, unless a later text overlaps the box; else a new
+    // one, which the caller adds.
+    template <typename Fits>
+    size_t textFor(const Box& b, Fits fits) const {
+        for (size_t i = texts.size(); i-- > 0;)
+            if (fits(texts[i]))
+                return overlaps(b, uint32_t(kText + i + 1)) ? texts.size() : i;
+        return texts.size();
+    }
 };
 
 namespace {
@@ -747,7 +792,7 @@ bool Graphics::joinPath(const BezierPath& path, bool fill) {
             break;
         }
     if (index == j->batches.size()) {
-        // A new batch is drawn after the others but before the text layer.
+        // A new batch is drawn after the others but before the texts.
         if (j->full() || j->overlaps(box, Joined::kText)) {
             flushPendingStroke();
             m_joined = std::make_unique<Joined>();
@@ -775,27 +820,223 @@ bool Graphics::joinPath(const BezierPath& path, bool fill) {
     return true;
 }
 
-void Graphics::performText(const Rect& bounds, const std::function<void(cairo_t*)>& draw) {
-    // Text joins the layer above the waiting fills and strokes (a PDF only: SVG repeats a layer's glyphs).
-    if (m_finished || !joins(Color::blackColor()) || m_svg || bounds.isEmpty()) {
-        perform(draw);
-        return;
+namespace {
+// The glyph runs pango's cairo renderer would show for the layout, its glyphs placed in layout space (y down from
+// its top-left corner), with the foreground colour of each; empty when a line runs right to left, a run is shaped
+// or decorated beyond a colour, is raised, or shows a glyph as a box, which only pango draws as it does.
+std::vector<GlyphRun> layoutGlyphRuns(PangoLayout* layout) {
+    if (pango_layout_is_ellipsized(layout) || pango_context_get_matrix(pango_layout_get_context(layout)))
+        return {};
+    const char* text = pango_layout_get_text(layout);
+    std::vector<GlyphRun> runs;
+    bool plain = true;
+    PangoLayoutIter* iter = pango_layout_get_iter(layout);
+    do {
+        PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(iter, nullptr, &logical);
+        const int baseline = pango_layout_iter_get_baseline(iter);
+        int x = logical.x;
+        for (GSList* l = line->runs; l && plain; l = l->next) {
+            auto* glyphItem = static_cast<PangoGlyphItem*>(l->data);
+            const PangoItem* item = glyphItem->item;
+            if ((item->analysis.level & 1) || glyphItem->y_offset || glyphItem->start_x_offset ||
+                glyphItem->end_x_offset || !PANGO_IS_CAIRO_FONT(item->analysis.font)) {
+                plain = false;
+                break;
+            }
+            GlyphRun run;
+            for (GSList* a = item->analysis.extra_attrs; a; a = a->next) {
+                const auto* attribute = static_cast<const PangoAttribute*>(a->data);
+                if (attribute->klass->type != PANGO_ATTR_FOREGROUND) {
+                    plain = false;
+                    break;
+                }
+                const PangoColor& c = reinterpret_cast<const PangoAttrColor*>(attribute)->color;
+                run.color = {c.red, c.green, c.blue};
+            }
+            cairo_scaled_font_t* font = pango_cairo_font_get_scaled_font(PANGO_CAIRO_FONT(item->analysis.font));
+            if (!plain || !font || cairo_scaled_font_status(font) != CAIRO_STATUS_SUCCESS) {
+                plain = false;
+                break;
+            }
+            run.font.reset(cairo_scaled_font_reference(font));
+            // Positions as pango's renderer computes them.
+            const PangoGlyphString* glyphs = glyphItem->glyphs;
+            const double baseX = double(x) / PANGO_SCALE, baseY = double(baseline) / PANGO_SCALE;
+            int position = 0;
+            for (int i = 0; i < glyphs->num_glyphs; ++i) {
+                const PangoGlyphInfo& g = glyphs->glyphs[i];
+                if (g.glyph & PANGO_GLYPH_UNKNOWN_FLAG) {
+                    plain = false;
+                    break;
+                }
+                if (g.glyph != PANGO_GLYPH_EMPTY)
+                    run.glyphs.push_back({g.glyph, baseX + double(position + g.geometry.x_offset) / PANGO_SCALE,
+                                          g.geometry.y_offset == 0 ? baseY
+                                                                   : baseY + double(g.geometry.y_offset) / PANGO_SCALE});
+                position += g.geometry.width;
+            }
+            // Clusters count the glyphs shown.
+            PangoGlyphItemIter cluster;
+            int bytes = 0, shown = 0;
+            for (bool more = pango_glyph_item_iter_init_start(&cluster, glyphItem, text); more && plain;
+                 more = pango_glyph_item_iter_next_cluster(&cluster)) {
+                int count = 0;
+                for (int i = cluster.start_glyph; i < cluster.end_glyph; ++i)
+                    count += glyphs->glyphs[i].glyph != PANGO_GLYPH_EMPTY;
+                const int length = cluster.end_index - cluster.start_index;
+                if (length <= 0 || count < 0) {
+                    plain = false;
+                    break;
+                }
+                run.clusters.push_back({length, count});
+                bytes += length;
+                shown += count;
+            }
+            if (!plain || bytes != item->length || size_t(shown) != run.glyphs.size()) {
+                plain = false;
+                break;
+            }
+            run.utf8.assign(text + item->offset, size_t(item->length));
+            // The lowest character a glyph stands for is what the PDF's character map gives it: an ASCII character
+            // drawn with the font's own glyph for it needs no cluster.
+            bool nominal = run.clusters.size() == run.glyphs.size() && run.utf8.size() == run.glyphs.size();
+            hb_font_t* hb = nominal ? pango_font_get_hb_font(item->analysis.font) : nullptr;
+            for (size_t i = 0; nominal && i < run.glyphs.size(); ++i) {
+                const auto c = static_cast<unsigned char>(run.utf8[i]);
+                hb_codepoint_t glyph = 0;
+                nominal = hb && c >= 0x20 && c < 0x7f && run.clusters[i].num_glyphs == 1 &&
+                          hb_font_get_nominal_glyph(hb, c, &glyph) && glyph == run.glyphs[i].index;
+            }
+            if (nominal) {
+                run.clustered = false;
+                run.clusters = {};
+                run.utf8 = {};
+            }
+            x += position;
+            if (!run.glyphs.empty())
+                runs.push_back(std::move(run));
+        }
+    } while (plain && pango_layout_iter_next_line(iter));
+    pango_layout_iter_free(iter);
+    if (!plain)
+        return {};
+    return runs;
+}
+} // namespace
+
+bool Graphics::joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds) {
+    if (!clip.isEmpty()) {
+        // Only a layout inside its clip can do without it.
+        PangoRectangle ink;
+        pango_layout_get_extents(layout, &ink, nullptr);
+        const double left = origin.x + double(ink.x) / PANGO_SCALE;
+        const double top = double(ink.y) / PANGO_SCALE, bottom = double(ink.y + ink.height) / PANGO_SCALE;
+        const double minY = m_flipped ? origin.y + top : origin.y - bottom;
+        const double maxY = m_flipped ? origin.y + bottom : origin.y - top;
+        if (ink.width > 0 && ink.height > 0 &&
+            (left < clip.minX() || left + double(ink.width) / PANGO_SCALE > clip.maxX() || minY < clip.minY() ||
+             maxY > clip.maxY()))
+            return false;
     }
-    if (m_joined && m_joined->texts >= Joined::kMaxTexts)
+    // Layout space to device space; the glyphs wait in the space of its linear part, offset by its translation.
+    cairo_matrix_t placement, matrix, full;
+    cairo_matrix_init_translate(&placement, origin.x, origin.y);
+    if (!m_flipped)
+        cairo_matrix_scale(&placement, 1, -1);
+    cairo_get_matrix(m_cr, &matrix);
+    cairo_matrix_multiply(&full, &placement, &matrix);
+    cairo_matrix_t linear = full;
+    linear.x0 = linear.y0 = 0;
+    cairo_matrix_t inverse = linear;
+    if (cairo_matrix_invert(&inverse) != CAIRO_STATUS_SUCCESS)
+        return false;
+    std::vector<GlyphRun> runs = layoutGlyphRuns(layout);
+    if (runs.empty())
+        return false;
+    double dx = full.x0, dy = full.y0;
+    cairo_matrix_transform_distance(&inverse, &dx, &dy);
+    size_t count = 0;
+    for (GlyphRun& run : runs) {
+        run.linear = linear;
+        for (cairo_glyph_t& g : run.glyphs)
+            g.x += dx, g.y += dy;
+        count += run.glyphs.size();
+    }
+    if (m_joined && (m_joined->glyphs + count > Joined::kMaxGlyphs ||
+                     m_joined->texts.size() + runs.size() > Joined::kMaxTextGroups))
         flushPendingStroke();
     if (!m_joined)
         m_joined = std::make_unique<Joined>();
     auto& j = *m_joined;
-    if (!j.text) {
-        j.textSurface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
-        j.text.reset(cairo_create(j.textSurface.get()));
+    const DeviceBox box = deviceBox(m_cr, bounds, 1);
+    // Where each run joins is settled before any is added, so the layout's own runs stay apart.
+    std::vector<size_t> into;
+    for (const GlyphRun& run : runs)
+        into.push_back(j.textFor(box, [&](const Joined::Text& t) { return t.run.font && t.run.sameKey(run); }));
+    size_t added = j.texts.size();
+    for (size_t i = 0; i < runs.size(); ++i) {
+        size_t index = into[i];
+        if (index == added) {
+            index = j.texts.size();
+            j.texts.emplace_back();
+            j.texts.back().run.font = std::move(runs[i].font);
+            j.texts.back().run.color = runs[i].color;
+            j.texts.back().run.linear = linear;
+            j.texts.back().run.clustered = runs[i].clustered;
+        }
+        GlyphRun& to = j.texts[index].run;
+        to.glyphs.insert(to.glyphs.end(), runs[i].glyphs.begin(), runs[i].glyphs.end());
+        to.clusters.insert(to.clusters.end(), runs[i].clusters.begin(), runs[i].clusters.end());
+        to.utf8 += runs[i].utf8;
+        j.add(box, uint32_t(Joined::kText + index));
     }
+    j.glyphs += count;
+    return true;
+}
+
+void Graphics::drawLayout(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds) {
+    const bool flipped = m_flipped;
+    auto draw = [&](cairo_t* cr) {
+        cairo_save(cr);
+        if (!clip.isEmpty()) {
+            cairo_rectangle(cr, clip.minX(), clip.minY(), clip.width(), clip.height());
+            cairo_clip(cr);
+        }
+        cairo_translate(cr, origin.x, origin.y);
+        if (!flipped)
+            cairo_scale(cr, 1, -1);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        pango_cairo_show_layout(cr, layout);
+        cairo_restore(cr);
+    };
+    // Text waits above the fills and strokes (a PDF only: SVG repeats a layer's glyphs, and shows text as glyphs).
+    if (m_finished || !joins(Color::blackColor()) || m_svg || bounds.isEmpty()) {
+        perform(draw);
+        return;
+    }
+    if (joinGlyphs(layout, origin, clip, bounds))
+        return;
+    if (m_joined && (m_joined->layered >= Joined::kMaxLayered || m_joined->texts.size() >= Joined::kMaxTextGroups))
+        flushPendingStroke();
+    if (!m_joined)
+        m_joined = std::make_unique<Joined>();
+    auto& j = *m_joined;
+    const DeviceBox box = deviceBox(m_cr, bounds, 1);
+    size_t index = j.textFor(box, [](const Joined::Text& t) { return t.layer != nullptr; });
+    if (index == j.texts.size()) {
+        j.texts.emplace_back();
+        j.texts.back().layerSurface.reset(cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, nullptr));
+        j.texts.back().layer.reset(cairo_create(j.texts.back().layerSurface.get()));
+    }
+    cairo_t* layer = j.texts[index].layer.get();
     cairo_matrix_t matrix;
     cairo_get_matrix(m_cr, &matrix);
-    cairo_set_matrix(j.text.get(), &matrix);
-    j.add(deviceBox(m_cr, bounds, 1), Joined::kText);
-    ++j.texts;
-    draw(j.text.get());
+    cairo_set_matrix(layer, &matrix);
+    j.add(box, uint32_t(Joined::kText + index));
+    ++j.layered;
+    draw(layer);
 }
 
 void Graphics::flushPendingStroke() const {
@@ -828,12 +1069,26 @@ void Graphics::flushPendingStroke() const {
             cairo_stroke(m_cr);
         }
     }
-    if (joined->text) {
-        joined->text.reset();
-        cairo_identity_matrix(m_cr);
-        cairo_set_source_surface(m_cr, joined->textSurface.get(), 0, 0);
-        joined->textSurface.reset();
-        cairo_paint(m_cr);
+    for (auto& text : joined->texts) {
+        if (text.layer) {
+            text.layer.reset();
+            cairo_identity_matrix(m_cr);
+            cairo_set_source_surface(m_cr, text.layerSurface.get(), 0, 0);
+            text.layerSurface.reset();
+            cairo_paint(m_cr);
+            continue;
+        }
+        GlyphRun& run = text.run;
+        cairo_set_matrix(m_cr, &run.linear);
+        cairo_set_scaled_font(m_cr, run.font.get());
+        cairo_set_source_rgb(m_cr, run.color[0] / 65535.0, run.color[1] / 65535.0, run.color[2] / 65535.0);
+        if (run.clustered)
+            cairo_show_text_glyphs(m_cr, run.utf8.data(), int(run.utf8.size()), run.glyphs.data(),
+                                   int(run.glyphs.size()), run.clusters.data(), int(run.clusters.size()),
+                                   cairo_text_cluster_flags_t(0));
+        else
+            cairo_show_glyphs(m_cr, run.glyphs.data(), int(run.glyphs.size()));
+        run = {};
     }
     cairo_restore(m_cr);
 }

@@ -17,6 +17,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _PangoLayout PangoLayout;
 
 namespace platform {
 
@@ -175,8 +176,10 @@ public:
     cairo_t* cairo() const;
     // Runs a drawing operation with the state's alpha and shadow (the operation sets its source).
     void perform(const std::function<void(cairo_t*)>& draw);
-    // Runs a text drawing operation that marks nothing outside `bounds` (user space), as perform does.
-    void performText(const Rect& bounds, const std::function<void(cairo_t*)>& draw);
+    // Draws a laid-out text (for the platform's text code) in black where it sets no colour, its top-left corner at
+    // `origin` and its lines running down the page whatever the flipping, clipped to `clip` unless that is empty.
+    // It marks nothing outside `bounds` (user space).
+    void drawLayout(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds);
 
 private:
     struct State;
@@ -194,6 +197,8 @@ private:
     bool joins(const Color& paint) const;
     // Adds the path to the fills or strokes waiting; false when it must be drawn now.
     bool joinPath(const BezierPath& path, bool fill);
+    // Adds the layout's glyphs to the text waiting; false when it must be drawn by pango.
+    bool joinGlyphs(PangoLayout* layout, Point origin, const Rect& clip, const Rect& bounds);
     // Draws everything waiting to be joined, in order.
     void flushPendingStroke() const;
 
@@ -214,8 +219,8 @@ private:
     std::vector<State> m_states;
     uint64_t m_clipCount = 0;
     // Vector outputs keep each drawing command until the page ends, at about a kilobyte a command: fills and strokes
-    // of opaque plain paints wait, joined by paint, and text waits on a layer above them, as long as nothing moved
-    // ahead of another drawing overlaps it; everything waiting is drawn as a few commands.
+    // of opaque plain paints wait, joined by paint, and text waits above them, its glyphs joined by font and colour,
+    // as long as nothing moved ahead of another drawing overlaps it; everything waiting is drawn as a few commands.
     mutable std::unique_ptr<Joined> m_joined;
 };
 

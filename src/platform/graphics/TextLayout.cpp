@@ -176,20 +176,7 @@ void TextLayout::drawInRect(const Rect& r) const {
         return;
     Rect rect = r.standardized();
     auto* layout = static_cast<PangoLayout*>(createLayout(rect.width()));
-    g->performText(rect, [&](cairo_t* cr) {
-        cairo_save(cr);
-        cairo_rectangle(cr, rect.minX(), rect.minY(), rect.width(), rect.height());
-        cairo_clip(cr);
-        if (g->isFlipped()) {
-            cairo_translate(cr, rect.minX(), rect.minY());
-        } else {
-            cairo_translate(cr, rect.minX(), rect.maxY());
-            cairo_scale(cr, 1, -1);
-        }
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
-    });
+    g->drawLayout(layout, {rect.minX(), g->isFlipped() ? rect.minY() : rect.maxY()}, rect, rect);
     g_object_unref(layout);
 }
 
@@ -205,15 +192,7 @@ void TextLayout::drawAtPoint(Point point, double width) const {
     const double right = std::max(ink.x + ink.width, logical.x + logical.width);
     const double bottom = std::max(ink.y + ink.height, logical.y + logical.height);
     const Rect marked(point.x + left, g->isFlipped() ? point.y + top : point.y - bottom, right - left, bottom - top);
-    g->performText(marked.insetBy(-1, -1), [&](cairo_t* cr) {
-        cairo_save(cr);
-        cairo_translate(cr, point.x, point.y);
-        if (!g->isFlipped())
-            cairo_scale(cr, 1, -1);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        pango_cairo_show_layout(cr, layout);
-        cairo_restore(cr);
-    });
+    g->drawLayout(layout, point, {}, marked.insetBy(-1, -1));
     g_object_unref(layout);
 }
 
