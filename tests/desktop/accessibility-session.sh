@@ -22,6 +22,14 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 mkdir -p "$HOME"
 cp examples/welcome.zvd "$work/welcome.zvd"
 fail() { echo "FAIL: $*"; exit 1; }
+# Ctrl+S in the window, then waits up to 10 s for the file to change (its stamp moves a second on).
+save() {
+    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+    sleep 1.1
+    xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
+    i=0
+    while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+}
 export GTK_A11Y=atspi NO_AT_BRIDGE=0
 
 "$program" "$work/welcome.zvd" &
@@ -46,11 +54,7 @@ until /usr/bin/python3 "$here/atspi-map.py" focused plexmora Delete; do
 done
 xdotool key Return
 sleep 1
-stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-sleep 1.1
-xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
-i=0
-while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+save
 /usr/bin/python3 - "$work/welcome.zvd" "$gone" <<'EOF_PY' || fail "Edit > Delete left the branch $gone"
 import sys, zipfile
 import xml.etree.ElementTree as ET
@@ -72,11 +76,7 @@ branch=$(/usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | se
 [ -n "$branch" ] || fail "pressing a main branch again"
 /usr/bin/python3 "$here/atspi-map.py" activate plexmora QXIcons || fail "the icons button"
 /usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "pressing a marker button"
-stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-sleep 1.1
-xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
-i=0
-while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+save
 /usr/bin/python3 - "$work/welcome.zvd" "$branch" <<'EOF_PY' || fail "the marker is not on the branch $branch"
 import sys, zipfile
 import xml.etree.ElementTree as ET

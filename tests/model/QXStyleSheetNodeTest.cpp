@@ -27,6 +27,20 @@ struct QXStyleSheetNodeTest : ::testing::Test, StyleFixture {
         const QXStyleValue* value = style->_attribute(key);
         return value ? styleValueDescription(*value) : "none";
     }
+    // A "styles" element holding one style (a master's name, or "style" with its `ref`) with one value.
+    static platform::XMLElement stylesElement(const std::string& name, const std::string& key,
+                                              const std::string& value, const std::string& ref = {}) {
+        auto element = platform::XMLElement("styles");
+        auto style = platform::XMLElement(name);
+        if (!ref.empty())
+            style.setAttribute("ref", ref);
+        auto entry = platform::XMLElement("a");
+        entry.setAttribute("n", key);
+        entry.setAttribute("v", value);
+        style.addChild(entry);
+        element.addChild(style);
+        return element;
+    }
     Lines masterMessages() {
         Lines lines;
         for (const auto& line : recorder->take())
@@ -408,15 +422,7 @@ TEST_F(QXStyleSheetNodeTest, LookupsOfUnstyledBranchesKeepNothingUntilAChange) {
     EXPECT_EQ(outline->styleForNode(main.get()), held);
     EXPECT_FALSE(held->isDetached());
     auto detached = documentSheet->lookupStyleForNode(root.get());
-    auto element = platform::XMLElement("styles");
-    auto style = platform::XMLElement("style");
-    style.setAttribute("ref", "R");
-    auto value = platform::XMLElement("a");
-    value.setAttribute("n", key);
-    value.setAttribute("v", "read");
-    style.addChild(value);
-    element.addChild(style);
-    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), element, nullptr));
+    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), stylesElement("style", key, "read", "R"), nullptr));
     EXPECT_EQ(text(detached->attribute(key)), "read");
     detached->setValueForAttribute(std::string("changed"), key);
     EXPECT_EQ(own(documentSheet->existingStyleForRefId("R"), key), "changed");
@@ -445,14 +451,7 @@ TEST_F(QXStyleSheetNodeTest, MasterValuesFollowReplacedAndReadMasters) {
     undo->undo();
     EXPECT_EQ(text(style->attribute(key)), "none");
 
-    auto element = platform::XMLElement("styles");
-    auto master = platform::XMLElement("mainbranch");
-    auto value = platform::XMLElement("a");
-    value.setAttribute("n", key);
-    value.setAttribute("v", "read");
-    master.addChild(value);
-    element.addChild(master);
-    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), element, nullptr));
+    ASSERT_TRUE(documentSheet->readFromXMLElement(document.get(), stylesElement("mainbranch", key, "read"), nullptr));
     EXPECT_EQ(text(style->attribute(key)), "read");
     documentSheet->styleForMaster(QXStyleType_MainBranch)->setValueForAttribute(std::nullopt, key);
     EXPECT_EQ(text(style->attribute(key)), "none");
