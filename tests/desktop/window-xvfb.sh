@@ -1,10 +1,12 @@
 #!/bin/sh
 # The application's windows on a virtual X display with a session bus: plexmora PROGRAM XWINDOWSHOT, or the
 # session script named by PLEXMORA_SESSION (default window-session.sh) with the arguments given.
-# Exits 77 (skipped) when Xvfb, xdotool or dbus-run-session is missing.
+# PLEXMORA_WM=openbox runs it under a window manager. Exits 77 (skipped) when Xvfb, xdotool or dbus-run-session
+# is missing.
 for tool in xvfb-run xdotool dbus-run-session; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export GSETTINGS_BACKEND=memory
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh "$(dirname "$0")/${PLEXMORA_SESSION:-window-session.sh}" "$@"
+exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+    sh "$(dirname "$0")/../platform/with-wm.sh" sh "$(dirname "$0")/${PLEXMORA_SESSION:-window-session.sh}" "$@"

@@ -1,0 +1,31 @@
+#!/bin/sh
+# Runs a command on the current X display under openbox when PLEXMORA_WM=openbox, so focus, stacking and
+# transient windows behave as on a desktop; otherwise runs it as it is. Exits 77 (skipped) when openbox is
+# wanted and missing.
+[ "${PLEXMORA_WM:-}" = openbox ] || exec "$@"
+command -v openbox >/dev/null 2>&1 || { echo "openbox is not installed: skipped"; exit 77; }
+command -v xprop >/dev/null 2>&1 || { echo "xprop is not installed: skipped"; exit 77; }
+cfg=$(mktemp -d)
+# No menus, no desktop margins, new windows focused: the defaults a test can rely on.
+cat > "$cfg/rc.xml" <<'XML'
+<?xml version="1.0"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+  <placement><policy>Smart</policy></placement>
+  <desktops><number>1</number></desktops>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$cfg/rc.xml" >/dev/null 2>&1 &
+wm=$!
+i=0
+until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+    i=$((i + 1))
+    [ $i -gt 100 ] && { echo "openbox did not start"; kill $wm 2>/dev/null; rm -rf "$cfg"; exit 1; }
+    sleep 0.1
+done
+"$@"
+rc=$?
+kill $wm 2>/dev/null
+wait $wm 2>/dev/null
+rm -rf "$cfg"
+exit $rc
