@@ -32,3 +32,24 @@ function(plexmora_tests folder)
         PROPERTIES ENVIRONMENT "PLEXMORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;PLEXMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PLEXMORA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data"
         DISCOVERY_TIMEOUT 60)
 endfunction()
+
+# plexmora_path_definitions(<target> <NAME=value>...)
+#   Definitions that hold paths of this tree or its build go only to the target's sources that name them, so
+#   ccache serves every other object from any clone of the tree.
+function(plexmora_path_definitions target)
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(definition IN LISTS ARGN)
+        string(REGEX MATCH "^[A-Za-z_0-9]+" name "${definition}")
+        foreach(source IN LISTS sources)
+            if(NOT IS_ABSOLUTE "${source}")
+                set(source "${source_dir}/${source}")
+            endif()
+            file(STRINGS "${source}" uses REGEX "${name}" LIMIT_COUNT 1)
+            if(uses)
+                set_property(SOURCE "${source}" TARGET_DIRECTORY ${target} APPEND PROPERTY COMPILE_DEFINITIONS
+                    "${definition}")
+            endif()
+        endforeach()
+    endforeach()
+endfunction()
