@@ -11,6 +11,7 @@
 #include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
@@ -38,6 +39,41 @@ inline platform::Data squarePNG(const platform::Color& color) {
         auto* graphics = platform::Graphics::current();
         graphics->setFillColor(color);
         graphics->fillRect(rect);
+    });
+    return image.pngRepresentation();
+}
+
+// The root's picture: a small map drawn in code, a central topic joined by curved lines to four branches.
+inline platform::Data mapPNG() {
+    constexpr double side = 96;
+    auto image = platform::Image::withSize({side, side}, false, [](const platform::Rect&) {
+        auto* graphics = platform::Graphics::current();
+        const platform::Point centre{side / 2, side / 2};
+        const struct {
+            platform::Point at;
+            platform::Color color;
+        } branches[] = {
+            {{16, 18}, platform::Color::rgb(0.95, 0.55, 0.15)},
+            {{80, 18}, platform::Color::rgb(0.3, 0.7, 0.3)},
+            {{16, 78}, platform::Color::rgb(0.85, 0.25, 0.35)},
+            {{80, 78}, platform::Color::rgb(0.55, 0.35, 0.8)},
+        };
+        for (const auto& branch : branches) {
+            platform::BezierPath line;
+            line.setLineWidth(3);
+            line.setLineCapStyle(platform::BezierPath::LineCap::Round);
+            line.moveTo(centre);
+            line.curveTo(branch.at, {branch.at.x, centre.y}, {centre.x, branch.at.y});
+            graphics->setStrokeColor(branch.color);
+            graphics->strokePath(line);
+            graphics->setFillColor(branch.color);
+            graphics->fillPath(platform::BezierPath::withOval({branch.at.x - 9, branch.at.y - 9, 18, 18}));
+        }
+        graphics->saveState();
+        graphics->clipToPath(platform::BezierPath::withOval({centre.x - 20, centre.y - 14, 40, 28}));
+        graphics->drawRadialGradient({centre.x - 6, centre.y - 5}, 2, centre, 22, platform::Color::rgb(0.5, 0.75, 1),
+                                     platform::Color::rgb(0.15, 0.4, 0.85), true, true);
+        graphics->restoreState();
     });
     return image.pngRepresentation();
 }
@@ -70,8 +106,7 @@ inline std::shared_ptr<QXDocumentNode> makeDocument() {
     document->addRootBranch(root);
     root->setTitle("Welcome to Plexmora");
     root->setCommentText("Start here.");
-    root->addPicture()->addPictureDataWithPictureName(squarePNG(platform::Color::rgb(0.2, 0.5, 0.9)),
-                                                      "Resources/welcome.png");
+    root->addPicture()->addPictureDataWithPictureName(mapPNG(), "Resources/welcome.png");
 
     auto ideas = addBranch(*root, "Ideas");
     auto nested = addBranch(*ideas, "Branches hold subbranches");

@@ -3,9 +3,10 @@
 #include "canvas/QXLayoutContext.h"
 #include "ExportRunOptions.h"
 
+#include "exporting/QXExportRun.h"
+#include "importexport/ExportOptions.h"
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
-#include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
 #include "importexport/QXImporters.h"
 #include "importexport/QXOfficeExport.h"
@@ -17,7 +18,6 @@
 #include "utilities/QuennixErrors.h"
 #include "winimport/QXPSEExtension.h"
 #include "winimport/QXWINDocumentImporter.h"
-#include "window/QXExportRun.h"
 
 #include "platform/foundation/Exception.h"
 

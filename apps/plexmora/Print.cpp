@@ -1,11 +1,11 @@
 #include "Print.h"
 
+#include "exporting/QXGanttPrintChart.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/PrintInfo.h"
 #include "views/QXPrintJob.h"
-#include "window/QXGanttPrintChart.h"
 
 bool printDocument(const std::shared_ptr<QXDocumentNode>& document, const std::string& path,
                    const std::optional<std::string>& layoutName, const std::string& logoPath, platform::Error* error) {

@@ -7,8 +7,9 @@
 #include "Print.h"
 #include "Schedule.h"
 #include "document/QXDocument.h"
-#include "media/QXMCStorage.h"
+#include "exporting/QXMapPreview.h"
 #include "importexport/QXExportTypes.h"
+#include "media/QXMCStorage.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "model/QXWarning.h"
@@ -17,7 +18,6 @@
 #include "platform/foundation/RunLoop.h"
 #include "plexmora/Version.h"
 #include "project/QXProjectModelGlue.h"
-#include "window/QXMapPreview.h"
 
 #include <algorithm>
 #include <cstdio>

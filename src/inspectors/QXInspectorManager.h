@@ -1,7 +1,7 @@
 #pragma once
 
 #include "inspectors/QXInspectorController.h"
-#include "window/QXWindowSlots.h"
+#include "inspectors/QXWindowSlots.h"
 
 #include <functional>
 #include <map>

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "inspectors/QXInspectorController.h"
+#include "inspectors/QXWindowSlots.h"
 #include "platform/ui/TableView.h"
-#include "window/QXWindowSlots.h"
 
 #include <cstdint>
 #include <memory>

@@ -6,6 +6,7 @@
 #include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttView.h"
 #include "inspectors/QXInspectorView.h"
+#include "inspectors/QXWindowSlots.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -26,7 +27,6 @@
 #include "platform/ui/TextField.h"
 #include "project/QXProjectNode.h"
 #include "utilities/HSDateTimePicker.h"
-#include "window/QXWindowSlots.h"
 
 #include <chrono>
 

@@ -2,9 +2,9 @@
 
 #include "canvas/QXLayoutContextObserver.h"
 #include "inspectors/QXInspectorController.h"
+#include "inspectors/QXWindowSlots.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Window.h"
-#include "window/QXWindowSlots.h"
 
 #include <memory>
 #include <optional>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "inspectors/QXInspectorController.h"
+#include "inspectors/QXWindowSlots.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/TextView.h"
-#include "window/QXWindowSlots.h"
 
 #include <cstdint>
 #include <map>

@@ -1,14 +1,16 @@
 #include "shell/QXAppController.h"
 
 #include "document/QXDocument.h"
+#include "exporting/QXMapPreview.h"
 #include "inspectors/QXAdditionalFoldersController.h"
 #include "inspectors/QXDocumentSettingsManager.h"
 #include "inspectors/QXDocumentWarningsInspector.h"
 #include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXLegendInspector.h"
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
-#include "inspectors/QXLegendInspector.h"
 #include "media/QXMCStorage.h"
+#include "model/QXReferenceNode.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -18,7 +20,6 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
-#include "model/QXReferenceNode.h"
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAboutController.h"
 #include "shell/QXApplication.h"
@@ -28,7 +29,6 @@
 #include "shell/QXTemplateController.h"
 #include "shell/QXTemplateStorage.h"
 #include "shell/QXUpdateCheck.h"
-#include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 
 #include <cstdlib>

@@ -14,7 +14,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 
 using platform::Event;
 using platform::EventType;

@@ -3,8 +3,8 @@
 #include "canvas/QXLayoutContextObserver.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "platform/ui/View.h"
+#include "views/QXDocumentView.h"
 #include "views/QXScaling.h"
-#include "window/QXDocumentView.h"
 
 #include <memory>
 #include <optional>

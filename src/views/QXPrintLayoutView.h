@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/ui/View.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 
 #include "canvas/QXLayoutContextObserver.h"
 #include "platform/ui/View.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "exporting/QXExportRun.h"
 #include "importexport/ExportOptions.h"
-#include "window/QXExportRun.h"
 
 #include <array>
 #include <cstdint>

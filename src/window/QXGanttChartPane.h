@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gantt/QXGanttScrollView.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 
 #include <memory>
 

@@ -1,5 +1,6 @@
 #include "window/QXHTMLExportPane.h"
 
+#include "exporting/QXExportRun.h"
 #include "htmlexport/QXHTMLExportViewController.h"
 #include "importexport/QXExportTypes.h"
 #include "model/QXDocumentNode.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/Matrix.h"
 #include "platform/ui/View.h"
 #include "window/QXExportPanelController.h"
-#include "window/QXExportRun.h"
 #include "window/QXWindowController.h"
 
 #include <mutex>

@@ -2,6 +2,7 @@
 
 #include "canvas/QXShapeDrawer.h"
 #include "document/QXDocument.h"
+#include "exporting/QXMapPreview.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
@@ -9,7 +10,6 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "utilities/QXCustomXMLAttributes.h"
-#include "window/QXMapPreview.h"
 
 #include <cmath>
 

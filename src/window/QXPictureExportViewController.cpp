@@ -1,5 +1,6 @@
 #include "window/QXPictureExportViewController.h"
 
+#include "exporting/QXExportRun.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
-#include "window/QXExportRun.h"
 #include "window/QXPictureFormatTransformer.h"
 #include "window/QXWindowController.h"
 

@@ -1,6 +1,7 @@
 #include "window/QXShareManager.h"
 
 #include "document/QXDocument.h"
+#include "exporting/QXExportRun.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
 #include "importexport/QXPackAndGoConverter.h"
@@ -17,7 +18,6 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/View.h"
 #include "views/QXMapViewHost.h"
-#include "window/QXExportRun.h"
 #include "window/QXShareViewController.h"
 #include "window/QXWindowController.h"
 

@@ -7,7 +7,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 #include "window/QXFormatBarManager.h"
 #include "window/QXWindowController.h"
 

@@ -12,7 +12,7 @@
 #include "platform/ui/Matrix.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowController.h"
 

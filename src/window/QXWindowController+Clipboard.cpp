@@ -20,8 +20,8 @@
 #include "platform/ui/View.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "views/QXDocumentView.h"
 #include "window/QXClipboard.h"
-#include "window/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
 #include <cmath>

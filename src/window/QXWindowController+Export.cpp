@@ -1,4 +1,5 @@
 #include "document/QXDocument.h"
+#include "exporting/QXExportRun.h"
 #include "importexport/QXExportTypes.h"
 #include "importexport/QXPackAndGoConverter.h"
 #include "model/QXDocumentNode.h"
@@ -10,7 +11,6 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Workspace.h"
 #include "window/QXExportPanelController.h"
-#include "window/QXExportRun.h"
 #include "window/QXWindowController.h"
 
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
+#include "exporting/QXMapPreview.h"
 #include "inspectors/QXBackgroundInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "model/QXBranchNode.h"
@@ -16,7 +17,6 @@
 #include "utilities/HSMatrix.h"
 #include "utilities/QXPopoverController.h"
 #include "views/QXOutlineMapView.h"
-#include "window/QXMapPreview.h"
 #include "window/QXPickerPreview.h"
 #include "window/QXWindowController.h"
 

@@ -5,7 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FullScreen.h"
 #include "platform/ui/Window.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
+#include "exporting/QXMapPreview.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
-#include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 #include "window/QXWindowViews.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
 #include "views/QXBranchTitleTool.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 #include "window/QXSearchController.h"
 #include "window/QXShareManager.h"
 #include "window/QXSpeechSynthesizer.h"

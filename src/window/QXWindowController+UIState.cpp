@@ -1,10 +1,10 @@
 #include "canvas/QXLayoutContext.h"
+#include "exporting/QXMapPreview.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
-#include "window/QXDocumentView.h"
-#include "window/QXMapPreview.h"
+#include "views/QXDocumentView.h"
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowController.h"
 

@@ -5,6 +5,7 @@
 #include "document/QXDocumentSaveParticipant.h"
 #include "document/QXPrintingViewOwner.h"
 #include "inspectors/QXInspectedWindow.h"
+#include "inspectors/QXWindowSlots.h"
 #include "media/QXCaptureTarget.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -15,7 +16,6 @@
 #include "platform/ui/WindowDelegate.h"
 #include "utilities/HSBroadcaster.h"
 #include "views/QXMapViewHost.h"
-#include "window/QXWindowSlots.h"
 
 #include <array>
 #include <functional>

@@ -1,13 +1,13 @@
 #include "window/QXWindowViews.h"
 
 #include "document/QXDocument.h"
+#include "exporting/QXGanttPrintChart.h"
 #include "platform/ui/DocumentController.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXOutlineMapView.h"
 #include "views/QXOutlineScrollView.h"
 #include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
-#include "window/QXGanttPrintChart.h"
 #include "window/QXWindowController.h"
 
 #include <mutex>

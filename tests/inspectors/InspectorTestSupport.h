@@ -2,6 +2,7 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "inspectors/QXInspectedWindow.h"
+#include "inspectors/QXWindowSlots.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -11,7 +12,6 @@
 #include "platform/ui/PrintInfo.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
-#include "window/QXWindowSlots.h"
 
 #include <map>
 #include <memory>

@@ -18,7 +18,7 @@ using platform::Data;
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
+using testsupport::kNobody;
 
 std::string readText(const std::string& path) {
     return Data::contentsOfFile(path).string();
@@ -40,21 +40,6 @@ struct stat statOf(const std::string& path) {
     struct stat info {};
     ::lstat(path.c_str(), &info);
     return info;
-}
-
-// Runs the body in a child process (as the unprivileged user when the tests run as root) and gives its exit
-// status.
-template <typename Body> int inChild(Body body, bool unprivileged) {
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        if (unprivileged && ::getuid() == 0 && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-            ::_exit(99);
-        }
-        ::_exit(body());
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    return status;
 }
 
 } // namespace
@@ -138,7 +123,7 @@ TEST(AtomicFile, AFolderWithoutRoomForATemporaryFileLeavesTheFileUnchanged) {
     }
     ::chmod(file.c_str(), 0644);
     ::chmod(locked.c_str(), 0555);
-    const int status = inChild(
+    const int status = testsupport::statusInChild(
         [&] {
             platform::Error error;
             if (Data("new").writeToFile(file, true, &error))

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
+#include <vector>
 
 using namespace plugintests;
 using platform::Image;
@@ -151,20 +153,37 @@ TEST(Programs, ThumbnailerThroughItsExecLine) {
     }
 }
 
-// Every example saved by the application carries its preview, so file managers show a thumbnail of it.
-TEST(Programs, ThumbnailerDrawsEverySavedExample) {
+// Every shipped example carries the preview its making tool drew, as does its copy saved by the command line, so
+// file managers show a thumbnail of either: a drawing, not the bare background.
+TEST(Programs, ThumbnailerDrawsEveryShippedExample) {
     testsupport::TemporaryFolder folder;
-    for (const char* example : {"welcome.zvd", "project.zvd"}) {
-        SCOPED_TRACE(example);
-        const std::string saved = folder.file(std::string("saved ") + example), thumbnail = saved + ".png";
-        ASSERT_EQ(shell(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(std::string("examples/") + example) +
-                        " --save-as " + shellQuoted(saved) + " >/dev/null 2>&1")
+    std::vector<std::filesystem::path> examples;
+    for (const auto& entry : std::filesystem::directory_iterator("examples"))
+        if (entry.path().extension() == ".zvd" || entry.path().extension() == ".zvdx")
+            examples.push_back(entry.path());
+    EXPECT_GE(examples.size(), 2u);
+    for (const auto& example : examples) {
+        const std::string saved = folder.file("saved " + example.filename().string());
+        ASSERT_EQ(shell(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(example.string()) + " --save-as " +
+                        shellQuoted(saved) + " >/dev/null 2>&1")
                       .status,
                   0);
-        EXPECT_EQ(shell(thumbnailerCommand(128, saved, thumbnail) + " 2>/dev/null").status, 0);
-        auto image = Image::withContentsOfFile(thumbnail);
-        ASSERT_TRUE(image);
-        EXPECT_EQ(image->representations().front()->pixelsWide(), 128);
+        for (const std::string& document : {example.string(), saved}) {
+            SCOPED_TRACE(document);
+            const std::string thumbnail = document == saved ? saved + ".png" : folder.file("shipped.png");
+            EXPECT_EQ(shell(thumbnailerCommand(128, document, thumbnail) + " 2>/dev/null").status, 0);
+            auto image = Image::withContentsOfFile(thumbnail);
+            ASSERT_TRUE(image);
+            auto rep = image->representations().front();
+            EXPECT_EQ(rep->pixelsWide(), 128);
+            int drawn = 0; // pixels darker than the near-white page and background
+            for (int y = 0; y < 128; ++y)
+                for (int x = 0; x < 128; ++x) {
+                    const uint32_t argb = rep->pixelValue(x, y);
+                    drawn += std::min({(argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF}) < 0xE0;
+                }
+            EXPECT_GT(drawn, 100);
+        }
     }
 }
 

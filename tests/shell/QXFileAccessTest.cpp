@@ -6,6 +6,7 @@
 #include "shell/QXFileAccessController.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using Folders = std::map<std::string, std::vector<std::string>>;
@@ -45,11 +46,11 @@ TEST(QXFileAccessTest, NothingIsShownWhenEveryFolderCanBeRead) {
     platform::Application::shared().setModalResponder(nullptr);
 }
 
+namespace {
+
 // An unreadable folder shows the window, every folder listed with whether it can be read; "Check Again" reads
 // them again, Continue answers 1 and Cancel 0.
-TEST(QXFileAccessTest, UnreadableFoldersAreListedWithTheirReadability) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "every folder is readable to root";
+void listUnreadableFolders() {
     testsupport::TemporaryFolder folder;
     const std::string locked = folder.file("locked"), open = folder.file("open");
     std::filesystem::create_directories(locked);
@@ -90,4 +91,21 @@ TEST(QXFileAccessTest, UnreadableFoldersAreListedWithTheirReadability) {
     EXPECT_EQ(rows[0], (std::vector<std::string>{locked, "Not readable"}));
     ::chmod(locked.c_str(), 0755);
     platform::Application::shared().setModalResponder(nullptr);
+}
+
+} // namespace
+
+TEST(QXFileAccessTest, UnreadableFoldersAreListedWithTheirReadability) {
+    if (::geteuid() != 0) {
+        listUnreadableFolders();
+        return;
+    }
+    // Root reads every folder: the check runs as an unprivileged user in a child process.
+    const int status = testsupport::statusInChild(
+        [] {
+            listUnreadableFolders();
+            return ::testing::Test::HasFailure() ? 1 : 0;
+        },
+        true);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -34,6 +35,12 @@ private:
     std::string m_name;
     std::optional<std::string> m_saved;
 };
+
+// The unprivileged user that tests running as root hand their work to.
+constexpr unsigned kNobody = 65534;
+// Runs the body in a forked child, as kNobody when the tests run as root and `unprivileged` is set, and gives the
+// child's wait status: the child exits with the body's answer, or with 99 when it could not give up root.
+int statusInChild(const std::function<int()>& body, bool unprivileged);
 
 // tests/data/<name>
 std::string fixturePath(const std::string& name);

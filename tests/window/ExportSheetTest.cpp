@@ -1,6 +1,8 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "exporting/QXExportRun.h"
+#include "exporting/QXMapPreview.h"
 #include "htmlexport/QXHTMLExportViewController.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
@@ -18,9 +20,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/Workspace.h"
 #include "window/QXExportPanelController.h"
-#include "window/QXExportRun.h"
 #include "window/QXHTMLExportPane.h"
-#include "window/QXMapPreview.h"
 #include "window/QXPictureExportViewController.h"
 #include "window/QXPictureFormatTransformer.h"
 #include "window/QXSelectRootPanelController.h"

@@ -1,14 +1,14 @@
 #include "support/GeneratedMaps.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "exporting/QXExportRun.h"
+#include "exporting/QXMapPreview.h"
 #include "importexport/ExportOptions.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
-#include "window/QXExportRun.h"
-#include "window/QXMapPreview.h"
 
 #include <gtest/gtest.h>
 

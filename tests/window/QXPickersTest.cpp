@@ -1,6 +1,7 @@
 #include "window/WindowTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXBackgroundInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
 #include "model/QXBranchNode.h"
@@ -12,16 +13,15 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 #include "project/QXTaskNode.h"
 #include "utilities/ConvenientSaving.h"
 #include "utilities/HSZipArchive.h"
-#include "inspectors/QXBackgroundInspector.h"
-#include "platform/ui/TextView.h"
-#include "views/QXPrintingView.h"
 #include "utilities/QXPopoverController.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
+#include "views/QXPrintingView.h"
 
 using windowtest::OpenWindow;
 

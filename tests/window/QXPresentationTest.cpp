@@ -4,7 +4,7 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
-#include "window/QXDocumentView.h"
+#include "views/QXDocumentView.h"
 
 using windowtest::OpenWindow;
 

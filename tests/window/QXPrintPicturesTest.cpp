@@ -3,6 +3,9 @@
 #include "WindowTestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "exporting/QXExportRun.h"
+#include "exporting/QXGanttPrintChart.h"
+#include "exporting/QXMapPreview.h"
 #include "gantt/QXGanttPicture.h"
 #include "gantt/QXGanttTaskBarCell.h"
 #include "gantt/QXGanttView.h"
@@ -22,10 +25,7 @@
 #include "views/QXPrintJob.h"
 #include "views/QXPrintLayoutView.h"
 #include "views/QXPrintingView.h"
-#include "window/QXExportRun.h"
 #include "window/QXFormatBarManager.h"
-#include "window/QXGanttPrintChart.h"
-#include "window/QXMapPreview.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #include "window/WindowTestSupport.h"
 
-#include "support/TestSupport.h"
 #include "canvas/QXLayoutContext.h"
+#include "exporting/QXMapPreview.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/graphics/Image.h"
-#include "window/QXDocumentView.h"
-#include "window/QXMapPreview.h"
+#include "support/TestSupport.h"
+#include "views/QXDocumentView.h"
 #include "window/QXViewsLayoutManager.h"
 
 #include <cmath>

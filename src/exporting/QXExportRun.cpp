@@ -1,5 +1,6 @@
-#include "window/QXExportRun.h"
+#include "exporting/QXExportRun.h"
 
+#include "exporting/QXMapPreview.h"
 #include "htmlexport/QXHTMLExport.h"
 #include "htmlexport/QXPageDefinitionGenerator.h"
 #include "importexport/QXAdditionalFoldersCopier.h"
@@ -15,7 +16,6 @@
 #include "platform/graphics/Image.h"
 #include "utilities/QuennixErrors.h"
 #include "views/QXWindowControlling.h"
-#include "window/QXMapPreview.h"
 
 #include <algorithm>
 #include <filesystem>

@@ -1,7 +1,8 @@
-#include "window/QXMapPreview.h"
+#include "exporting/QXMapPreview.h"
 
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXMapPNGExport.h"
+#include "exporting/QXGanttPrintChart.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -10,7 +11,6 @@
 #include "platform/graphics/Graphics.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXPrintJob.h"
-#include "window/QXGanttPrintChart.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,20 +1,24 @@
-#include "WINSampleDocument.h"
+#include "winimport/WINSampleDocument.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
+#include <cstdio>
 #include <filesystem>
 
-// Writes the seeds of the fuzz targets of this subsystem into $PLEXMORA_WRITE_FUZZ_SEEDS/<target>/; skipped
-// otherwise. The seeds in tests/fuzz/corpus were made this way.
-TEST(FuzzSeeds, Write) {
-    const char* root = std::getenv("PLEXMORA_WRITE_FUZZ_SEEDS");
-    if (!root)
-        GTEST_SKIP() << "PLEXMORA_WRITE_FUZZ_SEEDS is not set";
+// Writes the seeds of the fuzz targets over the Windows-edition readers into FOLDER/<target>/ (scripts/write-fuzz-seeds
+// writes them into tests/fuzz/corpus).
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: write_fuzz_seeds FOLDER\n");
+        return 2;
+    }
+    const std::filesystem::path root = argv[1];
+    bool written = true;
     auto write = [&](const std::string& target, const std::string& name, const platform::Data& data) {
-        const auto folder = std::filesystem::path(root) / target;
-        std::filesystem::create_directories(folder);
-        ASSERT_TRUE(data.writeToFile((folder / name).string()));
+        std::filesystem::create_directories(root / target);
+        const auto file = root / target / name;
+        if (!data.writeToFile(file.string())) {
+            std::fprintf(stderr, "write_fuzz_seeds: cannot write '%s'\n", file.c_str());
+            written = false;
+        }
     };
     wintest::Sample sample;
     wintest::sampleDocument(sample);
@@ -48,4 +52,5 @@ TEST(FuzzSeeds, Write) {
               "  <CFileHandle OId=\"{B}\" Owner=\"{A}\" FilePath=\"$MMCDIR\\x.png\" List=\"{A};;{B};{C};\"/>\n"
               "  <CUrlLink OId=\"{C}\" List=\"{A}\"/>\n"
               "</Document>\n")));
+    return written ? 0 : 1;
 }

@@ -1,4 +1,4 @@
-#include "window/QXGanttPrintChart.h"
+#include "exporting/QXGanttPrintChart.h"
 
 #include "gantt/QXGanttPicture.h"
 #include "gantt/QXGanttView.h"
