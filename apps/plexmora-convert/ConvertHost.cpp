@@ -6,6 +6,7 @@
 #include "core/CLZipFileWrapper.h"
 #include "importexport/QXConversionHost.h"
 #include "platform/foundation/Data.h"
+#include "utilities/QXImportLimit.h"
 
 #include <cctype>
 #include <chrono>
@@ -75,6 +76,10 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
         return {}; // the converter names what is wrong with the path
     if (read < 4 || magic[0] != 'P' || magic[1] != 'K')
         return "'" + path + "' is not a " + claimed->description + " (it is no zip package)";
+    // Every package but the native document is imported: bounded like every file to import, before it is read.
+    if (claimed != &packageFamilies().front() &&
+        std::filesystem::file_size(path, error) > QXLargestImportedFile && !error)
+        return "cannot read '" + path + "': " + QXImportTooLargeReason();
     const PackageFamily* found = nullptr;
     {
         cvt::PoolScope pool;
@@ -84,7 +89,7 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
                 if (!found && package->lookupFileWrapperAtPath(family.entry))
                     found = &family;
         } catch (...) {
-            return {}; // a damaged package: the converter reports it
+            return "cannot read '" + path + "': " + QXConversionHost::damagedPackageReason();
         }
     }
     if (found == claimed)

@@ -1,6 +1,7 @@
 #include "ConvertHost.h"
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "importexport/QXConversionHost.h"
 #include "platform/foundation/Bundle.h"
 #include "plexmora/Version.h"
 
@@ -14,7 +15,7 @@
 namespace {
 
 void printUsage(FILE* out) {
-    std::fprintf(out, "Usage: plexmora-convert [options] INPUT OUTPUT\n"
+    std::fprintf(out, "Usage: plexmora-convert [options] [--] INPUT OUTPUT\n"
                       "\n"
                       "  INPUT, OUTPUT           the files to convert from and to\n"
                       "  --from FORMAT           format of INPUT (default: its extension in upper case)\n"
@@ -29,6 +30,7 @@ void printUsage(FILE* out) {
                       "  --quiet                 no progress on standard error\n"
                       "  --help                  show this help\n"
                       "  --version               show the version\n"
+                      "  --                      what follows are files, even if named with '-'\n"
                       "\n"
                       "Files attached to INPUT are written into the folder 'NAME files' beside OUTPUT.\n");
 }
@@ -74,8 +76,18 @@ int main(int argc, char** argv) {
     std::vector<std::string> files, searchFolders, options, translations;
     std::string resources = platform::Bundle::main().resourcePath() + "/converter";
     bool quiet = false;
+    bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string argument = argv[i];
+        // After "--" every argument is a file, also one whose name starts with '-'.
+        if (optionsEnded) {
+            files.push_back(argument);
+            continue;
+        }
+        if (argument == "--") {
+            optionsEnded = true;
+            continue;
+        }
         auto value = [&](const char* property) {
             if (++i == argc)
                 return false;
@@ -189,7 +201,8 @@ int main(int argc, char** argv) {
     }
     if (result != QXCVT_RESULT_SUCCESS) {
         const char* error = QXCvtGetPropertyStr(context, qxcvt::Error, "the conversion failed");
-        std::fprintf(stderr, "plexmora-convert: %s\n", error);
+        std::fprintf(stderr, "plexmora-convert: cannot convert '%s': %s\n", files[0].c_str(),
+                     QXConversionHost::readableJobError(error).c_str());
     }
     QXCvtContextRelease(context);
     return result == QXCVT_RESULT_SUCCESS ? 0 : 1;

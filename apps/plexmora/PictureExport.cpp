@@ -12,6 +12,7 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PNGWriter.h"
+#include "window/QXMapPreview.h"
 
 #include <algorithm>
 #include <cctype>
@@ -107,6 +108,14 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
             data = platform::PNGWriter::encode(*bitmap);
         }
     } else if (ext == "pdf" || ext == "svg") {
+        if (std::max(size.width, size.height) > QXMapPreview::MaximumVectorSide) {
+            if (context)
+                context->invalidate();
+            return fail("the picture would be " + std::to_string(int64_t(std::ceil(size.width))) + " by " +
+                        std::to_string(int64_t(std::ceil(size.height))) + " points, more than a page can have (" +
+                        std::to_string(int64_t(QXMapPreview::MaximumVectorSide)) +
+                        " points a side); give a smaller --scale");
+        }
         // Written to the file as it is made: the picture is never held whole.
         auto graphics = ext == "pdf" ? platform::Graphics::pdfWithFile(path, size, error)
                                      : platform::Graphics::svgWithFile(path, size, error);

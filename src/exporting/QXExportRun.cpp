@@ -324,12 +324,18 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
                 result.succeeded = QXMapPreview::writePDFPicture(
                     document, QXMapPreview::pictureLayoutName(shown), drawMaskForOptions(options),
                     pictureExportOption_RootBranch(options), request.path, &result.error);
-                if (!result.succeeded)
+                // A picture refused for its size says why; other failures are the destination's.
+                if (!result.succeeded && result.error.code != QXMapPreview::PictureTooLargeError)
                     fail(result, platform::localizedString("Destination file cannot be written."));
                 break;
             }
             std::string warning;
             auto data = pictureForExportOptions(document, request.layout, options, {-1, -1}, &warning, request.window);
+            // Without a picture the warning is the reason it was refused.
+            if (!data && !warning.empty()) {
+                fail(result, warning);
+                break;
+            }
             if (!warning.empty())
                 result.warnings.push_back(warning);
             result.succeeded = data && data->writeToFile(request.path, true, &result.error);

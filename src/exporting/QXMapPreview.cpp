@@ -9,6 +9,7 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "utilities/QuennixErrors.h"
 #include "views/QXDocumentPrintView.h"
 #include "views/QXPrintJob.h"
 
@@ -36,8 +37,9 @@ std::shared_ptr<QXLayoutContext> pictureContext(QXDocumentNode& node, const std:
     return context;
 }
 
-// The size scaled down, keeping its proportions, until a bitmap of it can be made; `warning` says when it was.
-platform::Size fitIntoBitmapLimits(platform::Size size, std::string* warning) {
+// The size scaled down, keeping its proportions, until a bitmap of it can be made; `warning` says when it was. None,
+// with the reason in `warning`, when a side would come out below a pixel: the picture is refused before it is drawn.
+std::optional<platform::Size> fitIntoBitmapLimits(platform::Size size, std::string* warning) {
     double scale = 1;
     scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.width, 1.0));
     scale = std::min(scale, double(platform::BitmapImageRep::MaximumSide) / std::max(size.height, 1.0));
@@ -47,10 +49,17 @@ platform::Size fitIntoBitmapLimits(platform::Size size, std::string* warning) {
     if (scale >= 1)
         return size;
     const platform::Size limited{std::floor(size.width * scale), std::floor(size.height * scale)};
+    const std::string points = std::to_string(int64_t(std::ceil(size.width))) + " by " +
+                               std::to_string(int64_t(std::ceil(size.height))) + " points";
+    if (limited.width < 1 || limited.height < 1) {
+        if (warning)
+            *warning = "The picture of " + points +
+                       " is too large to be made: scaled down to the largest picture there can be, it would be less "
+                       "than a pixel " + (limited.width < 1 ? "wide." : "high.");
+        return std::nullopt;
+    }
     if (warning)
-        *warning = "The picture of " + std::to_string(int64_t(std::ceil(size.width))) + " by " +
-                   std::to_string(int64_t(std::ceil(size.height))) +
-                   " points is larger than a picture can be; it was scaled down to " +
+        *warning = "The picture of " + points + " is larger than a picture can be; it was scaled down to " +
                    std::to_string(int64_t(std::ceil(limited.width))) + " by " +
                    std::to_string(int64_t(std::ceil(limited.height))) + " pixels.";
     return limited;
@@ -99,6 +108,8 @@ struct ExportPictureFrame {
     std::shared_ptr<QXLayoutContext> context;
     platform::Rect cells;
     bool empty = true;
+    // Too large to be made at any scale: nothing is drawn.
+    bool refused = false;
     platform::Size fitted;
     int width = 1;
     int height = 1;
@@ -111,8 +122,11 @@ ExportPictureFrame exportPictureFrame(QXDocumentNode& node, const std::string& l
     frame.context = pictureContext(node, layoutName, drawMask, rootBranchId);
     frame.cells = frame.context->cellsBounds();
     frame.empty = frame.cells.isEmpty() || frame.cells.width() <= 0 || frame.cells.height() <= 0;
-    frame.fitted = frame.empty ? EmptyPage
-                               : fitIntoBitmapLimits(QXMapPreview::fitSize(frame.cells.size, maximum), warning);
+    const auto fitted =
+        frame.empty ? std::optional(EmptyPage)
+                    : fitIntoBitmapLimits(QXMapPreview::fitSize(frame.cells.size, maximum), warning);
+    frame.refused = !fitted;
+    frame.fitted = fitted.value_or(EmptyPage);
     frame.width = std::max(1, int(std::ceil(frame.fitted.width)));
     frame.height = std::max(1, int(std::ceil(frame.fitted.height)));
     frame.fill = frame.context->documentPageColor().value_or(platform::Color::whiteColor());
@@ -126,6 +140,10 @@ std::optional<platform::Image> QXMapPreview::exportPicture(QXDocumentNode& node,
                                                            const std::string& rootBranchId,
                                                            std::string* warning) {
     const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    if (frame.refused) {
+        frame.context->invalidate();
+        return std::nullopt;
+    }
     auto bitmap = platform::BitmapImageRep::make(frame.width, frame.height);
     {
         auto graphics = platform::Graphics::withBitmap(bitmap);
@@ -156,6 +174,10 @@ platform::Data QXMapPreview::bandedPicture(QXDocumentNode& node, const std::stri
                                            double jpegQuality, const std::string& rootBranchId,
                                            std::string* warning) {
     const auto frame = exportPictureFrame(node, layoutName, drawMask, maximum, rootBranchId, warning);
+    if (frame.refused) {
+        frame.context->invalidate();
+        return {};
+    }
     if (frame.empty) {
         auto page = platform::BitmapImageRep::make(frame.width, frame.height);
         {
@@ -191,7 +213,12 @@ std::optional<platform::Image> QXMapPreview::printPicture(QXWindowControlling& w
     platform::Size fitted = EmptyPage;
     if (!empty) {
         fitted = fitSize(frame.size, maximum);
-        fitted = fitIntoBitmapLimits({std::ceil(fitted.width), std::ceil(fitted.height)}, warning);
+        const auto limited = fitIntoBitmapLimits({std::ceil(fitted.width), std::ceil(fitted.height)}, warning);
+        if (!limited) {
+            print->setNeededForPrinting(false);
+            return std::nullopt;
+        }
+        fitted = *limited;
     }
     const int width = std::max(1, int(std::ceil(fitted.width)));
     const int height = std::max(1, int(std::ceil(fitted.height)));
@@ -268,11 +295,23 @@ namespace {
 // output is completed; null when no output was made.
 std::unique_ptr<platform::Graphics>
 drawnPDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask, const std::string& rootBranchId,
-                const std::function<std::unique_ptr<platform::Graphics>(platform::Size)>& open) {
+                const std::function<std::unique_ptr<platform::Graphics>(platform::Size)>& open,
+                platform::Error* error) {
     auto context = pictureContext(node, layoutName, drawMask, rootBranchId);
     platform::Rect cells = context->cellsBounds();
     const bool empty = cells.isEmpty() || cells.width() <= 0 || cells.height() <= 0;
     const platform::Size page = empty ? EmptyPage : cells.size;
+    // Refused before anything is drawn or written.
+    if (std::max(page.width, page.height) > QXMapPreview::MaximumVectorSide) {
+        platform::Error refusal = errorWithFailureReason(
+            "The picture of " + std::to_string(int64_t(std::ceil(page.width))) + " by " +
+            std::to_string(int64_t(std::ceil(page.height))) + " points is too large for a PDF page (at most " +
+            std::to_string(int64_t(QXMapPreview::MaximumVectorSide)) + " points a side).");
+        refusal.code = QXMapPreview::PictureTooLargeError;
+        platform::setError(error, refusal);
+        context->invalidate();
+        return nullptr;
+    }
     auto graphics = open(page);
     if (graphics) {
         graphics->setDrawingToScreen(false);
@@ -293,15 +332,16 @@ drawnPDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t dra
 
 platform::Data QXMapPreview::pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                         const std::string& rootBranchId) {
-    auto graphics = drawnPDFPicture(node, layoutName, drawMask, rootBranchId,
-                                    [](platform::Size page) { return platform::Graphics::pdfWithData(page); });
-    return graphics->finish();
+    auto graphics = drawnPDFPicture(
+        node, layoutName, drawMask, rootBranchId,
+        [](platform::Size page) { return platform::Graphics::pdfWithData(page); }, nullptr);
+    return graphics ? graphics->finish() : platform::Data();
 }
 
 bool QXMapPreview::writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                    const std::string& rootBranchId, const std::string& path, platform::Error* error) {
-    auto graphics = drawnPDFPicture(node, layoutName, drawMask, rootBranchId, [&](platform::Size page) {
-        return platform::Graphics::pdfWithFile(path, page, error);
-    });
+    auto graphics = drawnPDFPicture(
+        node, layoutName, drawMask, rootBranchId,
+        [&](platform::Size page) { return platform::Graphics::pdfWithFile(path, page, error); }, error);
     return graphics && !graphics->finish(error).empty();
 }

@@ -25,7 +25,8 @@ public:
     // The map of that layout ("outline" and unknown names draw as the mind map) fitted into the maximum; only
     // the branch with that identifier when one is given. An empty map gives a small picture of the empty page.
     // A picture wider or taller than the drawing library's side limit (or of more pixels than a bitmap may hold) is
-    // scaled down to fit, and `warning` says so.
+    // scaled down to fit, and `warning` says so; one that would then be less than a pixel wide or high is refused
+    // before it is drawn (none, with the reason in `warning`).
     static std::optional<platform::Image> exportPicture(QXDocumentNode& node, const std::string& layoutName,
                                                         int32_t drawMask, platform::Size maximum,
                                                         const std::string& rootBranchId = {},
@@ -52,16 +53,21 @@ public:
                                                        std::string* warning = nullptr);
     // One PDF page of the picture's size holding it.
     static platform::Data pdfOfPicture(const platform::Image& picture);
-    // The map as vector PDF data at its natural size (one page).
+    // The map as vector PDF data at its natural size (one page); empty when it is too large.
     static platform::Data pdfPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                      const std::string& rootBranchId = {});
     // The same written to the file as it is made, never held whole; the file is replaced only once the picture is
-    // complete. False, with the error, when it could not be written.
+    // complete. False, with the error, when it could not be written or is too large (PictureTooLargeError).
     static bool writePDFPicture(QXDocumentNode& node, const std::string& layoutName, int32_t drawMask,
                                 const std::string& rootBranchId, const std::string& path,
                                 platform::Error* error = nullptr);
     // The most pixels a picture may hold (its sides are bounded by `BitmapImageRep::MaximumSide`).
     static constexpr double MaximumPixels = 120e6;
+    // The longest side of a vector (PDF) picture in points: beyond it the drawing library's fixed-point
+    // coordinates overflow. A larger map is refused before it is drawn.
+    static constexpr double MaximumVectorSide = 8e6;
+    // The error code of a picture refused for its size (in the application's error domain).
+    static constexpr int64_t PictureTooLargeError = 2;
     static platform::Data jpegPreview(QXDocumentNode& node, const std::string& layoutName,
                                       platform::Size maximum = {PreviewSide, PreviewSide});
     static platform::Data pngPreview(QXDocumentNode& node, const std::string& layoutName, platform::Size maximum);

@@ -107,7 +107,8 @@ std::shared_ptr<QXDocumentNode> QXCVTDocumentImporter::generateDocumentNode() {
     QXCvtSetPropertyStr(context, "DebugOutputFolderPath", work.path.c_str());
     setJobProperties(context);
     if (convert(context) != QXCVT_RESULT_SUCCESS)
-        return failGeneration(m_jobMessage.empty() ? "The document could not be converted." : m_jobMessage);
+        return failGeneration(m_jobMessage.empty() ? "The document could not be converted."
+                                                   : QXConversionHost::readableJobError(m_jobMessage));
 
     platform::Data package;
     if (!platform::Data::readFile(output, package, false, nullptr) || package.empty())

@@ -365,3 +365,17 @@ std::optional<std::string> QXConversionHost::makeWorkFolder(const std::string& p
         return std::nullopt;
     return pattern;
 }
+
+std::string QXConversionHost::readableJobError(const std::string& jobError) {
+    if (jobError.find("CLZipFileException") != std::string::npos)
+        return damagedPackageReason();
+    static const std::string prefix = "EXCEPTION: ";
+    if (!jobError.starts_with(prefix))
+        return jobError;
+    // "EXCEPTION: Name: reason": the reason alone.
+    std::string text = jobError.substr(prefix.size());
+    if (const size_t colon = text.find(": "); colon != std::string::npos &&
+                                              text.find_first_of(" \t") == colon + 1)
+        text = text.substr(colon + 2);
+    return text.empty() ? "the conversion failed" : text;
+}

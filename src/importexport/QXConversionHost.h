@@ -65,6 +65,13 @@ public:
     static void setResourceProperties(QXCvtContext* context);
     // Asks for one folder (which may be made) with the prompt, localised; none when cancelled.
     static std::optional<std::string> chooseFolder(const std::string& prompt);
+    // The job's error ("QXCvt_Error") in words for the user: a package the zip reader refused is named damaged or
+    // cut short, and an exception's text loses its "EXCEPTION: " and the exception's name.
+    static std::string readableJobError(const std::string& jobError);
+    // Why a zip package that cannot be read is refused.
+    static std::string damagedPackageReason() {
+        return "it is not a complete zip package: the file is damaged or was cut short";
+    }
     // A new private folder in the temporary folder; none when it cannot be made.
     static std::optional<std::string> makeWorkFolder(const std::string& prefix);
 

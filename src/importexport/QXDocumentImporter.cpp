@@ -2,6 +2,7 @@
 
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Exception.h"
+#include "utilities/QXImportLimit.h"
 #include "utilities/QuennixErrors.h"
 
 #include <map>
@@ -87,6 +88,10 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
     platform::Error local;
     platform::Error& slot = error ? *error : local;
     slot = {};
+    if (data.length() > QXLargestImportedFile) {
+        slot = errorWithFailureReason(QXImportTooLargeReason());
+        return nullptr;
+    }
     // The formats that refused the content as not theirs, named in the error when every candidate did.
     std::vector<std::string> refusedFormats;
     bool onlyWrongFormats = true;

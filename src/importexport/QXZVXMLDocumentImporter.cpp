@@ -97,6 +97,11 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
                                                               std::vector<std::string>* repairs) {
     platform::Error local;
     platform::Error& slot = error ? *error : local;
+    // Beyond the parser's bound: refused before anything is copied or parsed.
+    if (source.length() > MaximumXMLLength) {
+        slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
+        return {};
+    }
     if (declaresEntities(source)) {
         slot = errorWithFailureReason("The document declares XML entities, which are not read.");
         return {};
@@ -114,7 +119,7 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
     slot = {};
     auto document = platform::XMLDocument::withData(data, tidy ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
     if (!document || !document.rootElement()) {
-        // The platform parser refuses input beyond its lookup limit with an internal error; say what it means.
+        // Repairs may have grown the text past the bound, which the parser refuses with an internal error.
         if (data.length() > MaximumXMLLength)
             slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
         else if (slot.domain.empty())

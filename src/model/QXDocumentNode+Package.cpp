@@ -30,11 +30,14 @@
 #include "utilities/HSZipArchive.h"
 #include "utilities/XMLTextRepair.h"
 #include "utilities/QXCustomXMLAttributes.h"
+#include "utilities/QXImportLimit.h"
 #include "utilities/QuennixErrors.h"
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -81,6 +84,16 @@ std::optional<platform::Date> modificationDateFromText(const std::string& text, 
 
 // Parser errors that refuse a part instead of repairing it, with the reason to give: what a repair would read
 // is not what was written. None for the others.
+// Whether the file is a zip archive holding "contents.xml", as a native package does.
+bool isNativePackageFile(const std::string& path) {
+    char head[4] = {};
+    std::ifstream file(path, std::ios::binary);
+    if (!file.read(head, sizeof head) || std::memcmp(head, "PK\x03\x04", 4) != 0)
+        return false;
+    auto archive = HSZipArchive::withFilePath(path);
+    return archive && archive->hasItemByFilePath("contents.xml");
+}
+
 std::optional<std::string> hostileXMLReason(const platform::Error& error) {
     constexpr int64_t EntityLoop = 89; // libxml2's XML_ERR_ENTITY_LOOP, also given for runaway expansion
     const std::string& reason = error.failureReason;
@@ -185,6 +198,11 @@ bool QXDocumentNode::readDocumentFile(const std::string& path, platform::Data& d
         }
         if (static_cast<uint64_t>(info.st_size) > largestPackage) {
             platform::setError(error, errorWithFailureReason("it is larger than 4 GiB"));
+            return false;
+        }
+        // Only a native package may be larger than a file to import: told from the archive's directory, mapped.
+        if (static_cast<uint64_t>(info.st_size) > QXLargestImportedFile && !isNativePackageFile(path)) {
+            platform::setError(error, errorWithFailureReason(QXImportTooLargeReason()));
             return false;
         }
         // Read, not mapped: the archive keeps its bytes for the document's life, and a file that another
@@ -346,6 +364,11 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
         }
         platform::setError(error, parseError);
         return xml;
+    }
+    // No part of ours declares or uses entities, which are never expanded: such a part is not read.
+    if (xml.usesEntities()) {
+        platform::setError(error, errorWithFailureReason("it uses XML entities, which are not read"));
+        return {};
     }
     auto location = xml.rootElement().attributeValue(SchemaLocationAttribute);
     if (!location)

@@ -186,7 +186,7 @@ std::shared_ptr<QXCalendarNode> QXCalendarNode::withStandaloneCalendarXML(const 
 }
 
 std::string QXCalendarNode::userCalendarPath() {
-    const std::string folder = platform::FileManager::applicationSupportDirectory();
+    const std::string folder = platform::FileManager::applicationSupportPath();
     return folder.empty() ? std::string() : (std::filesystem::path(folder) / "userCalendar.xml").string();
 }
 

@@ -15,20 +15,6 @@
 
 namespace fuzz {
 
-// A private folder for the job's files, removed when the program ends.
-inline const std::string& workFolder() {
-    static const std::string folder = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "plexmora-fuzz-XXXXXX").string();
-        std::string made = mkdtemp(pattern.data()) ? pattern : std::string();
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(workFolder(), ignored);
-        });
-        return made;
-    }();
-    return folder;
-}
-
 inline void convertBytes(const uint8_t* data, size_t size, const char* inputFormat, const char* outputFormat) {
     silenceLog();
     const std::string& folder = workFolder();

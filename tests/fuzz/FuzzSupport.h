@@ -3,12 +3,33 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
 #include <malloc.h>
 #include <string>
 #include <zlib.h>
 
 namespace fuzz {
+
+// A private folder for the job's files, removed when the program ends. The clean-up at exit reads the path from
+// a plain array, which no static destructor has destroyed by then.
+inline const std::string& workFolder() {
+    static char made[4096] = "";
+    static const std::string folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "plexmora-fuzz-XXXXXX").string();
+        if (pattern.size() < sizeof made && mkdtemp(pattern.data())) {
+            std::copy(pattern.begin(), pattern.end(), made);
+            std::atexit([] {
+                std::error_code ignored;
+                std::filesystem::remove_all(made, ignored);
+            });
+        }
+        return std::string(made);
+    }();
+    return folder;
+}
 
 // Readers log what they refuse; under the fuzzer that is noise.
 inline void silenceLog() {

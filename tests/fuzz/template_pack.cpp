@@ -4,6 +4,7 @@
 #include "shell/QXTemplatePack.h"
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -11,15 +12,16 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::silenceLog();
+    if (fuzz::workFolder().empty())
+        return 0;
     static const std::string cache = [] {
-        char folder[] = "/tmp/plexmora-fuzz-cache-XXXXXX";
-        const char* made = ::mkdtemp(folder);
-        std::string path = made ? made : "/tmp";
+        const std::string path = fuzz::workFolder() + "/cache";
+        std::filesystem::create_directory(path);
         ::setenv("XDG_CACHE_HOME", path.c_str(), 1);
         return path;
     }();
-    char path[] = "/tmp/plexmora-fuzz-XXXXXX.pack";
-    const int fd = ::mkstemps(path, 5);
+    const std::string path = fuzz::workFolder() + "/input.pack";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (fd < 0)
         return 0;
     const bool written = ::write(fd, data, size) == static_cast<ssize_t>(size);
@@ -30,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             pack->propertyList();
             pack->resourceFolder();
         }
-    std::remove(path);
+    std::remove(path.c_str());
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(cache, error))
         std::filesystem::remove_all(entry.path(), error);

@@ -6,6 +6,7 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
+#include <zlib.h>
 
 #include <string>
 #include <vector>
@@ -273,6 +274,60 @@ TEST(Image, PicturesWiderThanABitmapAreRefused) {
         Error error;
         EXPECT_FALSE(Image::withData(c.data, &error)) << c.kind;
         EXPECT_EQ(error.code, 259) << c.kind;
+    }
+}
+
+namespace {
+// Headers that claim a size and carry no pixels: what a decoder must refuse before it allocates.
+std::string littleEndian(uint32_t value, int bytes) {
+    std::string text;
+    for (int i = 0; i < bytes; ++i)
+        text += char(value >> (8 * i) & 0xff);
+    return text;
+}
+
+std::string bigEndian(uint32_t value, int bytes) {
+    std::string text;
+    for (int i = bytes - 1; i >= 0; --i)
+        text += char(value >> (8 * i) & 0xff);
+    return text;
+}
+
+// A BMP of 26 bytes: the file header and the 12-byte core header, no pixels.
+Data coreBMPHeader(uint16_t width, uint16_t height) {
+    return Data(std::string("BM") + littleEndian(26, 4) + littleEndian(0, 4) + littleEndian(26, 4) +
+                littleEndian(12, 4) + littleEndian(width, 2) + littleEndian(height, 2) + littleEndian(1, 2) +
+                littleEndian(24, 2));
+}
+
+Data pngHeader(uint32_t width, uint32_t height) {
+    const std::string ihdr = "IHDR" + bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x06\0\0\0", 5);
+    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), uInt(ihdr.size())));
+    return Data(std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13, 4) + ihdr + bigEndian(crc, 4));
+}
+
+Data gifHeader(uint16_t width, uint16_t height) {
+    return Data(std::string("GIF89a") + littleEndian(width, 2) + littleEndian(height, 2) + std::string("\0\0\0", 3) +
+                "," + littleEndian(0, 4) + littleEndian(width, 2) + littleEndian(height, 2) + std::string("\0\x02\x02\x4c\x01\0;", 8));
+}
+} // namespace
+
+TEST(Image, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
+    const struct {
+        const char* kind;
+        Data data;
+        const char* claim;
+    } cases[] = {
+        {"26-byte BMP", coreBMPHeader(65535, 65535), "65535 by 65535"},
+        {"BMP within the side, past the pixels", coreBMPHeader(20000, 20000), "20000 by 20000"},
+        {"PNG", pngHeader(65535, 65535), "65535 by 65535"},
+        {"GIF", gifHeader(65535, 65535), "65535 by 65535"},
+    };
+    for (const auto& c : cases) {
+        Error error;
+        EXPECT_FALSE(Image::withData(c.data, &error)) << c.kind;
+        EXPECT_EQ(error.code, 259) << c.kind;
+        EXPECT_NE(error.failureReason.find(c.claim), std::string::npos) << c.kind << ": " << error.failureReason;
     }
 }
 

@@ -50,11 +50,15 @@ std::string homeDirectory() {
     return "/tmp";
 }
 
-std::string userFolder(const char* variable, const char* fallback) {
+std::string userFolderPath(const char* variable, const char* fallback) {
     const char* value = std::getenv(variable);
     // The XDG rules ignore relative values.
     fs::path base = value && value[0] == '/' ? fs::path(value) : fs::path(homeDirectory()) / fallback;
-    std::string path = (base / ApplicationFolder).string();
+    return (base / ApplicationFolder).string();
+}
+
+std::string userFolder(const char* variable, const char* fallback) {
+    std::string path = userFolderPath(variable, fallback);
     Error error;
     if (!FileManager::defaultManager().createDirectory(path, true, &error))
         log("Cannot create the folder " + path + ": " + error.localizedDescription());
@@ -169,6 +173,14 @@ std::string FileManager::cachesDirectory() {
 
 std::string FileManager::preferencesDirectory() {
     return userFolder("XDG_CONFIG_HOME", ".config");
+}
+
+std::string FileManager::applicationSupportPath() {
+    return userFolderPath("XDG_DATA_HOME", ".local/share");
+}
+
+std::string FileManager::preferencesPath() {
+    return userFolderPath("XDG_CONFIG_HOME", ".config");
 }
 
 } // namespace platform

@@ -45,6 +45,9 @@ public:
     static std::string applicationSupportDirectory();
     static std::string cachesDirectory();
     static std::string preferencesDirectory();
+    // The same folders' paths for readers, without creating them.
+    static std::string applicationSupportPath();
+    static std::string preferencesPath();
 
 private:
     FileManager() = default;

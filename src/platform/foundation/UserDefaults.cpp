@@ -33,8 +33,9 @@ bool parseNumber(const std::string& text, double& out) {
 } // namespace
 
 UserDefaults& UserDefaults::standardUserDefaults() {
+    // The folder is made by the first write, not by reading.
     static UserDefaults* defaults =
-        new UserDefaults((std::filesystem::path(FileManager::preferencesDirectory()) / "preferences.plist").string());
+        new UserDefaults((std::filesystem::path(FileManager::preferencesPath()) / "preferences.plist").string());
     return *defaults;
 }
 

@@ -24,11 +24,26 @@ uint32_t readU32(const uint8_t* p) {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// The most pixels a decoded picture may have (512 MiB of bitmap); its sides are bounded by
+// `BitmapImageRep::MaximumSide`. A header claiming more is refused before its pixels are decoded.
+constexpr int64_t MaximumDecodedPixels = int64_t(1) << 27;
+
+// Whether a picture of that size may be decoded: sides a bitmap can have, and pixels within the decoding bound.
+bool isDecodableSize(int64_t width, int64_t height) {
+    return width >= 1 && height >= 1 && width <= BitmapImageRep::MaximumSide &&
+           height <= BitmapImageRep::MaximumSide && width * height <= MaximumDecodedPixels;
+}
+
+std::string tooLargeMessage(int64_t width, int64_t height) {
+    return "The picture claims " + std::to_string(width) + " by " + std::to_string(height) +
+           " pixels, more than a picture may have.";
+}
+
 std::shared_ptr<BitmapImageRep> bitmapFromPixbuf(GdkPixbuf* pixbuf) {
     int w = gdk_pixbuf_get_width(pixbuf), h = gdk_pixbuf_get_height(pixbuf);
     int channels = gdk_pixbuf_get_n_channels(pixbuf), stride = gdk_pixbuf_get_rowstride(pixbuf);
     bool alpha = gdk_pixbuf_get_has_alpha(pixbuf);
-    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3 || w <= 0 || h <= 0)
+    if (gdk_pixbuf_get_bits_per_sample(pixbuf) != 8 || channels < 3 || !isDecodableSize(w, h))
         return nullptr;
     const guchar* src = gdk_pixbuf_read_pixels(pixbuf);
     auto rep = BitmapImageRep::make(w, h);
@@ -49,21 +64,44 @@ std::shared_ptr<BitmapImageRep> bitmapFromPixbuf(GdkPixbuf* pixbuf) {
     return rep;
 }
 
+// The size the loader announces before it allocates anything; a size beyond the bound is answered with 0 by 0,
+// which makes every loader stop with an error instead of decoding.
+struct PixbufSizeCheck {
+    int width = 0;
+    int height = 0;
+    bool refused = false;
+};
+
+void pixbufSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer user) {
+    auto* check = static_cast<PixbufSizeCheck*>(user);
+    check->width = width;
+    check->height = height;
+    if (!isDecodableSize(width, height)) {
+        check->refused = true;
+        gdk_pixbuf_loader_set_size(loader, 0, 0);
+    }
+}
+
 std::shared_ptr<BitmapImageRep> decodeWithPixbuf(const uint8_t* bytes, size_t length, std::string* message) {
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
+    PixbufSizeCheck check;
+    g_signal_connect(loader, "size-prepared", G_CALLBACK(pixbufSizePrepared), &check);
     GError* gerror = nullptr;
     bool ok = gdk_pixbuf_loader_write(loader, bytes, length, &gerror);
     ok = gdk_pixbuf_loader_close(loader, ok ? &gerror : nullptr) && ok;
     std::shared_ptr<BitmapImageRep> rep;
-    if (ok) {
+    if (ok && !check.refused) {
         if (GdkPixbuf* pixbuf = gdk_pixbuf_loader_get_pixbuf(loader))
             rep = bitmapFromPixbuf(pixbuf);
     }
-    if (gerror) {
-        if (message)
+    if (message) {
+        if (check.refused)
+            *message = tooLargeMessage(check.width, check.height);
+        else if (gerror)
             *message = gerror->message;
-        g_error_free(gerror);
     }
+    if (gerror)
+        g_error_free(gerror);
     g_object_unref(loader);
     return rep;
 }
@@ -88,8 +126,8 @@ std::shared_ptr<BitmapImageRep> decodeTIFF(const Data& data, std::string& messag
         return nullptr;
     }
     // Sizes a bitmap cannot hold are refused before anything is allocated for them.
-    if (width < 1 || height < 1 || width > BitmapImageRep::MaximumSide || height > BitmapImageRep::MaximumSide) {
-        message = "The picture is too large.";
+    if (!isDecodableSize(width, height)) {
+        message = tooLargeMessage(width, height);
         return nullptr;
     }
     auto rep = BitmapImageRep::make(int(width), int(height));

@@ -6,6 +6,7 @@
 #include "platform/xml/XMLStorage.h"
 
 #include <libxml/SAX2.h>
+#include <libxml/hash.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
@@ -203,8 +204,39 @@ bool XMLDocument::isSoleHandle() const {
     return m_ref && m_ref.use_count() == 1 && m_ref->storage.use_count() == 1;
 }
 
+bool XMLDocument::usesEntities() const {
+    PLATFORM_PARAMETER_ASSERT(m_ref);
+    auto* doc = reinterpret_cast<xmlDocPtr>(m_ref->node);
+    if (doc->intSubset && doc->intSubset->entities && xmlHashSize(static_cast<xmlHashTablePtr>(doc->intSubset->entities)) > 0)
+        return true;
+    // An iterative walk: trees may be nested far deeper than the stack allows recursion.
+    for (xmlNodePtr node = doc->children; node;) {
+        if (node->type == XML_ENTITY_REF_NODE)
+            return true;
+        if (node->type == XML_ELEMENT_NODE)
+            for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next)
+                for (xmlNodePtr value = attribute->children; value; value = value->next)
+                    if (value->type == XML_ENTITY_REF_NODE)
+                        return true;
+        if (node->type == XML_ELEMENT_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node && !node->next)
+            node = node->parent && node->parent != reinterpret_cast<xmlNodePtr>(doc) ? node->parent : nullptr;
+        if (node)
+            node = node->next;
+    }
+    return false;
+}
+
 bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
     PLATFORM_PARAMETER_ASSERT(m_ref);
+    if (usesEntities()) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The XML document is not valid.",
+                              "It uses XML entities, which are not read."));
+        return false;
+    }
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(schemaPath, ignored)) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read.", "No such file."));

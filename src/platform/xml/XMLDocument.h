@@ -44,10 +44,13 @@ public:
     // holder alone sees the tree, and a reader of its libxml2 nodes may free what it has read.
     bool isSoleHandle() const;
 
+    // Whether the document declares entities or its tree holds an entity reference (which parsing never expands).
+    bool usesEntities() const;
+
     // Validates against the W3C XML Schema in the file. The schema and what it includes or imports are read
     // from the schema's own folder only, never from the network; the document's own schema hints are not
     // followed. False with the error (the first problem as its reason) when the document is not valid or the
-    // schema cannot be read.
+    // schema cannot be read; a document that uses entities is refused unvalidated (the validator cannot read them).
     bool validate(const std::string& schemaPath, Error* error = nullptr) const;
 
     // For the platform's own use.
