@@ -23,16 +23,22 @@
     </xsl:if>
   </xsl:template>
 
+  <!-- The line colour and width in force at the parent come down as parameters: looking them up among the
+       ancestors' children instead would read every sibling once per node. -->
   <xsl:template match="node">
+    <xsl:param name="parentEdgeColor" select="/.."/>
+    <xsl:param name="parentEdgeWidth" select="/.."/>
     <hlzv:Branch>
       <xsl:if test="@ID"><xsl:attribute name="Id"><xsl:value-of select="@ID"/></xsl:attribute></xsl:if>
       <xsl:if test="@FOLDED = 'true'"><xsl:attribute name="Collapsed">1</xsl:attribute></xsl:if>
       <!-- The line from the parent, as the nearest edge element up the tree sets it: "rrggbb" and a width. -->
-      <xsl:variable name="edgeColor" select="(ancestor-or-self::node/edge[string-length(@COLOR) = 7])[last()]/@COLOR"/>
+      <xsl:variable name="ownEdgeColor" select="edge[string-length(@COLOR) = 7][last()]/@COLOR"/>
+      <xsl:variable name="edgeColor" select="$ownEdgeColor | $parentEdgeColor[not($ownEdgeColor)]"/>
       <xsl:if test="$edgeColor and parent::node">
         <xsl:attribute name="EdgeColor"><xsl:value-of select="substring($edgeColor, 2)"/></xsl:attribute>
       </xsl:if>
-      <xsl:variable name="edgeWidth" select="(ancestor-or-self::node/edge[@WIDTH])[last()]/@WIDTH"/>
+      <xsl:variable name="ownEdgeWidth" select="edge[@WIDTH][last()]/@WIDTH"/>
+      <xsl:variable name="edgeWidth" select="$ownEdgeWidth | $parentEdgeWidth[not($ownEdgeWidth)]"/>
       <xsl:if test="$edgeWidth and parent::node">
         <xsl:attribute name="EdgeWidth">
           <xsl:choose>
@@ -140,7 +146,10 @@
       </xsl:if>
       <xsl:if test="node">
         <hlzv:SubBranches>
-          <xsl:apply-templates select="node"/>
+          <xsl:apply-templates select="node">
+            <xsl:with-param name="parentEdgeColor" select="$edgeColor"/>
+            <xsl:with-param name="parentEdgeWidth" select="$edgeWidth"/>
+          </xsl:apply-templates>
         </hlzv:SubBranches>
       </xsl:if>
     </hlzv:Branch>
