@@ -14,13 +14,10 @@
     </hlzv:Plexmora>
   </xsl:template>
 
-  <!-- "#rrggbb" as the map colour "#bbggrr". -->
+  <!-- The context's colour "#rrggbb" as the map colour "#bbggrr". -->
   <xsl:template name="mapColor">
-    <xsl:param name="color"/>
-    <xsl:variable name="c" select="translate($color, 'ABCDEF', 'abcdef')"/>
-    <xsl:if test="string-length($c) = 7 and starts-with($c, '#')">
-      <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
-    </xsl:if>
+    <xsl:variable name="c" select="translate(., 'ABCDEF', 'abcdef')"/>
+    <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
   </xsl:template>
 
   <!-- The line colour and width in force at the parent come down as parameters: looking them up among the
@@ -60,18 +57,13 @@
         </xsl:attribute>
       </xsl:if>
       <hlzv:BranchText>
-        <xsl:variable name="color">
-          <xsl:call-template name="mapColor"><xsl:with-param name="color" select="@COLOR"/></xsl:call-template>
-        </xsl:variable>
-        <xsl:variable name="background">
-          <xsl:call-template name="mapColor">
-            <xsl:with-param name="color" select="@BACKGROUND_COLOR"/>
-          </xsl:call-template>
-        </xsl:variable>
-        <xsl:if test="string($color)"><xsl:attribute name="Color"><xsl:value-of select="$color"/></xsl:attribute></xsl:if>
-        <xsl:if test="string($background)">
-          <xsl:attribute name="BackgroundColor"><xsl:value-of select="$background"/></xsl:attribute>
-        </xsl:if>
+        <!-- Only a "#rrggbb" colour is taken. -->
+        <xsl:for-each select="@COLOR[string-length(.) = 7 and starts-with(., '#')]">
+          <xsl:attribute name="Color"><xsl:call-template name="mapColor"/></xsl:attribute>
+        </xsl:for-each>
+        <xsl:for-each select="@BACKGROUND_COLOR[string-length(.) = 7 and starts-with(., '#')]">
+          <xsl:attribute name="BackgroundColor"><xsl:call-template name="mapColor"/></xsl:attribute>
+        </xsl:for-each>
         <xsl:for-each select="font[@NAME][1]">
           <xsl:attribute name="Font">
             <xsl:value-of select="concat(@NAME, ',', @SIZE, ',', number(@BOLD = 'true') + 2 * number(@ITALIC = 'true'))"/>
