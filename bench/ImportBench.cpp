@@ -3,6 +3,13 @@
 // time and the ratio of the import's time to it, and that ratio from the thread's CPU time (cpu_ratio), which a
 // machine busy with other work disturbs less.
 //
+// Importing FreeMind maps of 30,001 nodes in three shapes: balanced (100 nodes below the root, 300 below each), wide
+// (30,000 nodes below one) and deep (30 chains of 1,000 nested nodes below the root); every hundredth node sets
+// its line's colour and width for the nodes below it. The wide or deep map and the balanced one are imported in
+// the same iteration, beside the bare baseline: libxml2 parsing the wide or deep map and libxslt applying the
+// importer's own style sheet to it. Counters: the time per node (target: wide and deep within 1.3 times the
+// balanced map's) and the ratio of the import to the bare transformation.
+//
 // Importing a generated Project XML file of 10,000 and of 100,000 tasks the same way. Counters: the native time,
 // the ratio of the import's time to it (target: within 3 at 10,000) and the import's time per task (target: at
 // 100,000 within 1.3 times that at 10,000).
@@ -13,7 +20,12 @@
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
+#include <libxslt/transform.h>
+#include <libxslt/xsltInternals.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -123,6 +135,97 @@ void BM_ImportFreeMind(benchmark::State& state) {
     state.counters["map_MB"] = static_cast<double>(data.map.length()) / 1e6;
 }
 
+enum class Shape { Balanced, Wide, Deep };
+
+constexpr size_t kShapeNodeCount = 30'000;
+
+std::string shapeNode(size_t index) {
+    std::string node = "<node ID=\"n" + std::to_string(index) + "\" TEXT=\"Topic " + std::to_string(index) + "\">";
+    if (index % 100 == 0)
+        node += "<edge COLOR=\"#" + std::to_string(100000 + index % 900000) + "\" WIDTH=\"" +
+                std::to_string(1 + index % 4) + "\"/>";
+    return node;
+}
+
+// A root and 30,000 nodes below it in the shape.
+std::string shapedMap(Shape shape) {
+    std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Shaped map\">";
+    size_t index = 0;
+    switch (shape) {
+    case Shape::Balanced:
+        for (size_t area = 0; area < 100; ++area) {
+            map += shapeNode(index++);
+            for (size_t i = 1; i < kShapeNodeCount / 100; ++i)
+                map += shapeNode(index++) + "</node>";
+            map += "</node>";
+        }
+        break;
+    case Shape::Wide:
+        map += shapeNode(index++);
+        while (index < kShapeNodeCount)
+            map += shapeNode(index++) + "</node>";
+        map += "</node>";
+        break;
+    case Shape::Deep:
+        for (size_t chain = 0; chain < 30; ++chain) {
+            for (size_t i = 0; i < kShapeNodeCount / 30; ++i)
+                map += shapeNode(index++);
+            for (size_t i = 0; i < kShapeNodeCount / 30; ++i)
+                map += "</node>";
+        }
+        break;
+    }
+    return map + "</node></map>";
+}
+
+// The bare baseline: libxml2's parse of the map and libxslt's transformation by the importer's sheet.
+void bareTransform(xsltStylesheetPtr sheet, const platform::Data& map) {
+    xmlDocPtr source = xmlReadMemory(reinterpret_cast<const char*>(map.bytes()), static_cast<int>(map.length()),
+                                     nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_HUGE);
+    xmlDocPtr result = source ? xsltApplyStylesheet(sheet, source, nullptr) : nullptr;
+    if (!result)
+        std::abort();
+    xmlFreeDoc(result);
+    xmlFreeDoc(source);
+}
+
+void BM_ImportFreeMindShape(benchmark::State& state) {
+    const auto shape = static_cast<Shape>(state.range(0));
+    static const platform::Data balanced(shapedMap(Shape::Balanced));
+    const platform::Data shaped(shapedMap(shape));
+    const auto path = platform::Bundle::main().pathForResource("freemind", "xsl", "importers");
+    xsltStylesheetPtr sheet = xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(path.c_str()));
+    if (!sheet) {
+        state.SkipWithError("the importer's style sheet did not read");
+        return;
+    }
+    double shapedSeconds = 0, balancedSeconds = 0, bareSeconds = 0;
+    for (auto _ : state) {
+        double start = threadSeconds();
+        bareTransform(sheet, shaped);
+        bareSeconds += threadSeconds() - start;
+
+        start = threadSeconds();
+        auto document = importMap(balanced);
+        balancedSeconds += threadSeconds() - start;
+        if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
+            state.SkipWithError("the balanced map did not import whole");
+
+        start = threadSeconds();
+        document = importMap(shaped);
+        const double elapsed = threadSeconds() - start;
+        if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
+            state.SkipWithError("the map did not import whole");
+        shapedSeconds += elapsed;
+        state.SetIterationTime(elapsed);
+    }
+    xsltFreeStylesheet(sheet);
+    const double iterations = static_cast<double>(state.iterations());
+    state.counters["us_per_node"] = shapedSeconds * 1e6 / iterations / static_cast<double>(kShapeNodeCount + 1);
+    state.counters["per_node_ratio"] = shapedSeconds / balancedSeconds;
+    state.counters["bare_ratio"] = shapedSeconds / bareSeconds;
+}
+
 // A project summary task, then chains of a summary task and 99 subtasks, finish-to-start links along each chain
 // and from each chain's fifth subtask to the next chain's sixth; a note on every tenth task, a resource
 // assignment on every third.
@@ -189,3 +292,5 @@ void BM_ImportProjectXML(benchmark::State& state) {
 BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(10'000);
 BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(100'000);
 BENCHMARK(BM_ImportFreeMind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
+BENCHMARK(BM_ImportFreeMindShape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgName("shape")
+    ->Arg(static_cast<int>(Shape::Wide))->Arg(static_cast<int>(Shape::Deep));

@@ -1,6 +1,9 @@
-// Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing or
-// serialising the same "contents.xml" in the same iteration. Counters: the bare time, the ratio of the model's
-// time to it, and the peak resident memory of the process.
+// Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing (its own
+// defaults, no options but no network) or serialising the same "contents.xml" in the same iteration. Counters:
+// the bare time, the ratio of the model's time to it (cpu_ratio from the thread's processor time, steadier on a
+// busy machine; target for opening: within 2), the time per branch and the peak resident memory of the process
+// (target for opening: under 250 MB). With PLEXMORA_BENCH_MILLION set in the environment a document of 1,000,000
+// branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2).
 //
 // Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
 // changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
@@ -20,6 +23,7 @@
 #include "utilities/HSZipArchive.h"
 
 #include <benchmark/benchmark.h>
+#include <libxml/parser.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -27,12 +31,14 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace {
 
 using bench::seconds;
+using bench::threadSeconds;
 using bench::titled;
 
 constexpr size_t kBranchCount = 100'000;
@@ -40,7 +46,7 @@ constexpr size_t kFirstLevel = 100;
 
 // One root branch, 100 branches below it and the rest spread evenly below those; every tenth branch has a
 // text note and a few branches have styles of their own.
-std::shared_ptr<QXDocumentNode> generatedDocument() {
+std::shared_ptr<QXDocumentNode> generatedDocument(size_t branchCount = kBranchCount) {
     auto document = std::make_shared<QXDocumentNode>();
     auto root = titled("Generated map");
     document->addRootBranch(root);
@@ -50,10 +56,10 @@ std::shared_ptr<QXDocumentNode> generatedDocument() {
         firstLevel.push_back(titled("Area " + std::to_string(i)));
     root->setBranches(firstLevel);
     made += kFirstLevel;
-    const size_t perArea = (kBranchCount - made) / kFirstLevel;
+    const size_t perArea = (branchCount - made) / kFirstLevel;
     for (size_t area = 0; area < kFirstLevel; ++area) {
         std::vector<std::shared_ptr<QXBranchNode>> children;
-        const size_t count = area + 1 == kFirstLevel ? kBranchCount - made : perArea;
+        const size_t count = area + 1 == kFirstLevel ? branchCount - made : perArea;
         for (size_t i = 0; i < count; ++i)
             children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) +
                                       " with a title of some ordinary length"));
@@ -83,23 +89,24 @@ platform::Data contentsOf(const platform::Data& package) {
 
 // The package is generated in a child process, so that the peak memory of this process is that of opening and
 // saving, not of building the generated document.
-const platform::Data& fixture() {
-    static const platform::Data fixture = [] {
+const platform::Data& fixture(size_t branchCount = kBranchCount) {
+    static std::map<size_t, platform::Data> fixtures;
+    auto& fixture = fixtures[branchCount];
+    if (fixture.empty()) {
         char path[] = "/tmp/plexmora-bench-XXXXXX";
         const int file = mkstemp(path);
         if (file < 0)
             std::abort();
         close(file);
         if (const pid_t child = fork(); child == 0) {
-            auto package = generatedDocument()->zipData(nullptr);
+            auto package = generatedDocument(branchCount)->zipData(nullptr);
             _exit(package && package->writeToFile(path) ? 0 : 1);
         } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
             std::abort();
         }
-        platform::Data package = platform::Data::contentsOfFile(path);
+        fixture = platform::Data::contentsOfFile(path);
         unlink(path);
-        return package;
-    }();
+    }
     return fixture;
 }
 
@@ -111,9 +118,13 @@ void reportCounters(benchmark::State& state, double bare, double model) {
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
+// The microseconds per branch of opening 100,000 branches, for the larger document's comparison.
+double openMicrosecondsPer100k = 0;
+
 void BM_OpenDocument(benchmark::State& state) {
-    const auto& package = fixture();
-    double bare = 0, model = 0;
+    const auto branchCount = static_cast<size_t>(state.range(0));
+    const auto& package = fixture(branchCount);
+    double bare = 0, model = 0, bareCPU = 0, modelCPU = 0;
     double retained = 0;
     size_t contentsLength = 0;
     for (auto _ : state) {
@@ -122,23 +133,37 @@ void BM_OpenDocument(benchmark::State& state) {
             const platform::Data contents = contentsOf(package);
             contentsLength = contents.length();
             start = std::chrono::steady_clock::now();
-            auto xml = platform::XMLDocument::withData(contents);
-            benchmark::DoNotOptimize(xml);
+            const double startCPU = threadSeconds();
+            xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents.bytes()),
+                                          static_cast<int>(contents.length()), nullptr, nullptr, XML_PARSE_NONET);
+            if (!xml)
+                state.SkipWithError("libxml2 did not parse contents.xml");
+            xmlFreeDoc(xml);
+            bareCPU += threadSeconds() - startCPU;
             bare += seconds(start);
         }
 
-        start = std::chrono::steady_clock::now();
         const size_t before = mallinfo2().uordblks;
+        start = std::chrono::steady_clock::now();
+        const double startCPU = threadSeconds();
         auto document = QXDocumentNode::withZipData(package, nullptr);
         const double elapsed = seconds(start);
+        modelCPU += threadSeconds() - startCPU;
         retained = static_cast<double>(mallinfo2().uordblks - before);
-        if (!document || document->countOfBranches() != static_cast<int64_t>(kBranchCount))
+        if (!document || document->countOfBranches() != static_cast<int64_t>(branchCount))
             state.SkipWithError("the generated document did not open whole");
         model += elapsed;
         state.SetIterationTime(elapsed);
     }
     reportCounters(state, bare, model);
-    state.counters["bytes_per_branch"] = retained / kBranchCount;
+    state.counters["cpu_ratio"] = modelCPU / bareCPU;
+    const double perBranch = model * 1e6 / static_cast<double>(state.iterations() * branchCount);
+    state.counters["us_per_branch"] = perBranch;
+    if (branchCount == kBranchCount)
+        openMicrosecondsPer100k = perBranch;
+    else if (openMicrosecondsPer100k > 0)
+        state.counters["per_branch_vs_100k"] = perBranch / openMicrosecondsPer100k;
+    state.counters["bytes_per_branch"] = retained / static_cast<double>(branchCount);
     state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
 }
 
@@ -248,7 +273,12 @@ void BM_ReadCustomStyles(benchmark::State& state) {
 } // namespace
 
 // Open and save first: the peak memory they report is the process's, and the later ones build larger models.
-BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10)->Arg(kBranchCount);
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
+// Run only when asked: the 1,000,000-branch document takes minutes to build and open and raises the peak memory;
+// it runs last.
+[[maybe_unused]] const bool millionRegistered = std::getenv("PLEXMORA_BENCH_MILLION") &&
+    benchmark::RegisterBenchmark("BM_OpenDocument", BM_OpenDocument)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(1'000'000);

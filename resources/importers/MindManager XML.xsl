@@ -8,6 +8,11 @@
     xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML" exclude-result-prefixes="ap cor">
   <xsl:output method="xml" encoding="UTF-8"/>
 
+  <!-- Relationships live beside the topics; each starts at the topic its first connection names. Looked up by a key,
+       as a search of every relationship for every topic grows with both. -->
+  <xsl:key name="relationsFrom" match="/ap:Map/ap:Relationships/ap:Relationship"
+      use="ap:ConnectionGroup[@Index = '0']/ap:Connection/ap:ObjectReference/@OIdRef"/>
+
   <xsl:template match="/">
     <hlzv:Plexmora Time="Standard">
       <hlzv:Roots>
@@ -26,10 +31,7 @@
   </xsl:template>
 
   <xsl:template match="ap:Topic">
-    <!-- Relationships live beside the topics; each starts at the topic its first connection names. -->
-    <xsl:variable name="id" select="@OId"/>
-    <xsl:variable name="relations"
-        select="/ap:Map/ap:Relationships/ap:Relationship[$id and ap:ConnectionGroup[@Index = '0']/ap:Connection/ap:ObjectReference/@OIdRef = $id]"/>
+    <xsl:variable name="relations" select="key('relationsFrom', @OId)"/>
     <hlzv:Branch>
       <xsl:if test="@OId"><xsl:attribute name="Id"><xsl:value-of select="@OId"/></xsl:attribute></xsl:if>
       <xsl:if test="ap:TopicViewGroup/ap:Collapsed/@Collapsed = 'true'">

@@ -14,25 +14,28 @@
     </hlzv:Plexmora>
   </xsl:template>
 
-  <!-- "#rrggbb" as the map colour "#bbggrr". -->
+  <!-- The context's colour "#rrggbb" as the map colour "#bbggrr". -->
   <xsl:template name="mapColor">
-    <xsl:param name="color"/>
-    <xsl:variable name="c" select="translate($color, 'ABCDEF', 'abcdef')"/>
-    <xsl:if test="string-length($c) = 7 and starts-with($c, '#')">
-      <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
-    </xsl:if>
+    <xsl:variable name="c" select="translate(., 'ABCDEF', 'abcdef')"/>
+    <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
   </xsl:template>
 
+  <!-- The line colour and width in force at the parent come down as parameters: looking them up among the
+       ancestors' children instead would read every sibling once per node. -->
   <xsl:template match="node">
+    <xsl:param name="parentEdgeColor" select="/.."/>
+    <xsl:param name="parentEdgeWidth" select="/.."/>
     <hlzv:Branch>
       <xsl:if test="@ID"><xsl:attribute name="Id"><xsl:value-of select="@ID"/></xsl:attribute></xsl:if>
       <xsl:if test="@FOLDED = 'true'"><xsl:attribute name="Collapsed">1</xsl:attribute></xsl:if>
       <!-- The line from the parent, as the nearest edge element up the tree sets it: "rrggbb" and a width. -->
-      <xsl:variable name="edgeColor" select="(ancestor-or-self::node/edge[string-length(@COLOR) = 7])[last()]/@COLOR"/>
+      <xsl:variable name="ownEdgeColor" select="edge[string-length(@COLOR) = 7][last()]/@COLOR"/>
+      <xsl:variable name="edgeColor" select="$ownEdgeColor | $parentEdgeColor[not($ownEdgeColor)]"/>
       <xsl:if test="$edgeColor and parent::node">
         <xsl:attribute name="EdgeColor"><xsl:value-of select="substring($edgeColor, 2)"/></xsl:attribute>
       </xsl:if>
-      <xsl:variable name="edgeWidth" select="(ancestor-or-self::node/edge[@WIDTH])[last()]/@WIDTH"/>
+      <xsl:variable name="ownEdgeWidth" select="edge[@WIDTH][last()]/@WIDTH"/>
+      <xsl:variable name="edgeWidth" select="$ownEdgeWidth | $parentEdgeWidth[not($ownEdgeWidth)]"/>
       <xsl:if test="$edgeWidth and parent::node">
         <xsl:attribute name="EdgeWidth">
           <xsl:choose>
@@ -54,18 +57,13 @@
         </xsl:attribute>
       </xsl:if>
       <hlzv:BranchText>
-        <xsl:variable name="color">
-          <xsl:call-template name="mapColor"><xsl:with-param name="color" select="@COLOR"/></xsl:call-template>
-        </xsl:variable>
-        <xsl:variable name="background">
-          <xsl:call-template name="mapColor">
-            <xsl:with-param name="color" select="@BACKGROUND_COLOR"/>
-          </xsl:call-template>
-        </xsl:variable>
-        <xsl:if test="string($color)"><xsl:attribute name="Color"><xsl:value-of select="$color"/></xsl:attribute></xsl:if>
-        <xsl:if test="string($background)">
-          <xsl:attribute name="BackgroundColor"><xsl:value-of select="$background"/></xsl:attribute>
-        </xsl:if>
+        <!-- Only a "#rrggbb" colour is taken. -->
+        <xsl:for-each select="@COLOR[string-length(.) = 7 and starts-with(., '#')]">
+          <xsl:attribute name="Color"><xsl:call-template name="mapColor"/></xsl:attribute>
+        </xsl:for-each>
+        <xsl:for-each select="@BACKGROUND_COLOR[string-length(.) = 7 and starts-with(., '#')]">
+          <xsl:attribute name="BackgroundColor"><xsl:call-template name="mapColor"/></xsl:attribute>
+        </xsl:for-each>
         <xsl:for-each select="font[@NAME][1]">
           <xsl:attribute name="Font">
             <xsl:value-of select="concat(@NAME, ',', @SIZE, ',', number(@BOLD = 'true') + 2 * number(@ITALIC = 'true'))"/>
@@ -140,7 +138,10 @@
       </xsl:if>
       <xsl:if test="node">
         <hlzv:SubBranches>
-          <xsl:apply-templates select="node"/>
+          <xsl:apply-templates select="node">
+            <xsl:with-param name="parentEdgeColor" select="$edgeColor"/>
+            <xsl:with-param name="parentEdgeWidth" select="$edgeWidth"/>
+          </xsl:apply-templates>
         </hlzv:SubBranches>
       </xsl:if>
     </hlzv:Branch>

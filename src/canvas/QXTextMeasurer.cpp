@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 using platform::Point;
 using platform::Rect;
@@ -89,10 +91,38 @@ public:
         return platform::TextLayout(text, run, paragraph);
     }
 
+    // Maps repeat titles and each cell lays its text out more than once: a text is measured once per font, width
+    // and the attributes the measuring reads, until the cache grows past its bound and starts again.
     Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
-        Layout result;
         if (text.empty())
-            return result;
+            return {};
+        std::string key = text;
+        key += '\0';
+        if (attributes.font)
+            key += attributes.font->fontName() + '/' + std::to_string(attributes.font->traits()) + '/' +
+                   std::to_string(attributes.font->pointSize());
+        key += '/' + std::to_string(attributes.paragraphStyle ? int(attributes.paragraphStyle->alignment) : -1) + '/' +
+               std::to_string(attributes.underlineStyle) + '/' + std::to_string(attributes.strikethroughStyle) + '/' +
+               std::to_string(width);
+        std::lock_guard lock(m_mutex);
+        if (auto found = m_layouts.find(key); found != m_layouts.end())
+            return found->second;
+        Layout result = measured(text, attributes, width);
+        if (m_layouts.size() >= MaximumCachedLayouts)
+            m_layouts.clear();
+        m_layouts.emplace(std::move(key), result);
+        return result;
+    }
+
+    void draw(const std::string& text, const QXTextAttributes& attributes, double width, Point topLeft) const override {
+        textLayout(text, attributes).drawAtPoint(topLeft, width);
+    }
+
+private:
+    static constexpr size_t MaximumCachedLayouts = 100'000;
+
+    Layout measured(const std::string& text, const QXTextAttributes& attributes, double width) const {
+        Layout result;
         const double lineHeight = lineHeightOf(attributes);
         // Each paragraph is measured alone; wrapped paragraphs become lines of equal height.
         size_t start = 0;
@@ -123,11 +153,8 @@ public:
         return result;
     }
 
-    void draw(const std::string& text, const QXTextAttributes& attributes, double width, Point topLeft) const override {
-        textLayout(text, attributes).drawAtPoint(topLeft, width);
-    }
-
-private:
+    mutable std::mutex m_mutex;
+    mutable std::unordered_map<std::string, Layout> m_layouts;
     mutable std::map<std::string, double> m_lineHeights;
 };
 

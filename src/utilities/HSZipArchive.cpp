@@ -453,7 +453,7 @@ void HSZipArchive::checkCentralDirectory() {
 std::vector<std::string> HSZipArchive::damagedItems() const {
     std::vector<std::string> problems;
     for (const auto& item : m_archiveItems) {
-        if (isFolderName(item->name()))
+        if (isFolderName(item->name()) || m_verified.contains(item.get()))
             continue;
         m_lastProblem.clear();
         if (!decompress(*item))
@@ -502,6 +502,7 @@ std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) cons
     Data data(std::move(output));
     if (!crcMatches(item, data))
         return std::nullopt;
+    m_verified.insert(&item);
     return data;
 }
 
@@ -682,6 +683,7 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
     if (!found)
         return false;
     std::erase_if(m_archiveItems, [found](const auto& item) { return item.get() == found; });
+    m_verified.erase(found);
     m_pathIndexValid = false;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // One zip archive in memory. Reading scans the buffer for local headers (the central directory only tells
@@ -96,4 +97,6 @@ private:
     std::vector<std::string> m_damage;
     // The reason the last entry gave no data.
     mutable std::string m_lastProblem;
+    // Entries that inflated whole with their checksum, which damagedItems need not inflate again.
+    mutable std::unordered_set<const HSZipArchiveItem*> m_verified;
 };

@@ -123,6 +123,25 @@ TEST(XMLNode, DetachedNodesLiveOnAndMoveBetweenDocuments) {
     EXPECT_EQ(target.XMLString(platform::XMLNodeOmitDeclaration), "<target><branch>replaced</branch></target>\n");
 }
 
+// Parsed names and short texts live in the document's dictionary; a tree moved out takes its own copies, so that
+// changing or freeing it after the document has gone frees nothing twice.
+TEST(XMLNode, TreesMovedOutOfAParsedDocumentOwnTheirStrings) {
+    XMLDocument source = XMLDocument::withXMLString("<r><e k=\"ab\">\n  <t>xy</t>\n</e><f/></r>");
+    XMLElement e = source.rootElement().firstElementForName("e");
+    XMLNode k = e.attributeForName("k");
+    e.detach();
+    source = XMLDocument();
+    EXPECT_EQ(e.XMLString(), "<e k=\"ab\">\n  <t>xy</t>\n</e>");
+    k.setStringValue("changed");
+    e.firstElementForName("t").setStringValue("z");
+    XMLDocument target = XMLDocument::withXMLString("<target/>");
+    target.rootElement().addChild(e);
+    EXPECT_EQ(target.rootElement().XMLString(), "<target><e k=\"changed\">\n  <t>z</t>\n</e></target>");
+    e.detach();
+    e.setName("renamed");
+    EXPECT_EQ(e.XMLString(), "<renamed k=\"changed\">\n  <t>z</t>\n</renamed>");
+}
+
 TEST(XMLNode, MovedTreesKeepTheirNamespaces) {
     XMLDocument source = XMLDocument::withXMLString(
         "<a xmlns:p=\"urn:p\" xml:lang=\"en\"><p:b xml:space=\"preserve\" p:k=\"v\"><p:c/></p:b></a>");

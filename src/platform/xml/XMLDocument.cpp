@@ -25,10 +25,11 @@ using detail::xmlText;
 
 namespace {
 
-// Outside input: no network, no DTD, no entity expansion, no dictionary (nodes move between documents). The
-// huge mode stays off, as it would lift the bounds on entity expansion; the depth is bounded by
-// checkedStartElement below libxml2's own limit, which initializeXML raises.
-constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_NODICT | XML_PARSE_BIG_LINES;
+// Outside input: no network, no DTD, no entity expansion. Names go into the document's dictionary (a tree that
+// moves to another document takes its strings out of it, see moveTree). The huge mode stays off, as it would
+// lift the bounds on entity expansion; the depth is bounded by checkedStartElement below libxml2's own limit,
+// which initializeXML raises.
+constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
 
 struct ParseState {
     detail::XMLErrorLog log;

@@ -6,7 +6,6 @@
 
 namespace platform {
 
-using detail::qualifiedName;
 using detail::refFor;
 using detail::splitName;
 using detail::toString;
@@ -17,7 +16,7 @@ namespace {
 
 xmlAttrPtr findAttribute(xmlNodePtr element, const std::string& name) {
     for (xmlAttrPtr attr = element->properties; attr; attr = attr->next) {
-        if (qualifiedName(reinterpret_cast<xmlNodePtr>(attr)) == name)
+        if (detail::hasQualifiedName(reinterpret_cast<xmlNodePtr>(attr), name))
             return attr;
     }
     return nullptr;
@@ -165,9 +164,12 @@ std::vector<XMLElement> XMLElement::childElements() const {
 
 std::vector<XMLElement> XMLElement::elementsForName(const std::string& name) const {
     std::vector<XMLElement> result;
-    for (auto& element : childElements()) {
-        if (qualifiedName(element.xmlNode()) == name)
-            result.push_back(element);
+    if (!m_ref)
+        return result;
+    // Handles are made only for the elements that match.
+    for (xmlNodePtr child = m_ref->node->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE && detail::hasQualifiedName(child, name))
+            result.emplace_back(refFor(child, m_ref->storage));
     }
     return result;
 }
@@ -186,7 +188,7 @@ XMLElement XMLElement::firstElementForName(const std::string& name) const {
     if (!m_ref)
         return {};
     for (xmlNodePtr child = m_ref->node->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE && qualifiedName(child) == name)
+        if (child->type == XML_ELEMENT_NODE && detail::hasQualifiedName(child, name))
             return XMLElement(refFor(child, m_ref->storage));
     }
     return {};

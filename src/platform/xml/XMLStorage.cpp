@@ -101,6 +101,7 @@ struct NamespaceUse {
 NamespaceUse moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
     xmlDocPtr from = tree->doc;
     xmlDocPtr doc = to->doc();
+    xmlDictPtr oldDict = from ? from->dict : nullptr;
     NamespaceUse uses;
     // The old storages (and the old document) must outlive the walk.
     std::vector<std::shared_ptr<XMLStorage>> previous;
@@ -126,6 +127,17 @@ NamespaceUse moveTree(xmlNodePtr tree, const std::shared_ptr<XMLStorage>& to) {
             node->children = node->last = nullptr; // pointed at the old document's declaration
         if (named && node->ns && from && isMember(node->ns, from->oldNs))
             node->ns = xmlSearchNs(doc, node, BAD_CAST "xml");
+        if (oldDict && oldDict != doc->dict) {
+            // Names and short texts may live in the old document's dictionary; the new document must own them.
+            auto owned = [&](const xmlChar* text) {
+                if (!text || !xmlDictOwns(oldDict, text))
+                    return const_cast<xmlChar*>(text);
+                return doc->dict ? const_cast<xmlChar*>(xmlDictLookup(doc->dict, text, -1)) : xmlStrdup(text);
+            };
+            node->name = owned(node->name);
+            if (node->type != XML_ELEMENT_NODE && node->type != XML_ATTRIBUTE_NODE)
+                node->content = owned(node->content);
+        }
         node->doc = doc;
     });
     return uses;
@@ -273,6 +285,15 @@ std::pair<std::string, std::string> splitName(const std::string& name) {
 std::string qualifiedName(xmlNodePtr node) {
     std::string local = toString(node->name);
     return node->ns && node->ns->prefix ? toString(node->ns->prefix) + ":" + local : local;
+}
+
+bool hasQualifiedName(xmlNodePtr node, std::string_view name) {
+    const std::string_view local = node->name ? reinterpret_cast<const char*>(node->name) : "";
+    if (!node->ns || !node->ns->prefix)
+        return name == local;
+    const std::string_view prefix = reinterpret_cast<const char*>(node->ns->prefix);
+    return name.size() == prefix.size() + 1 + local.size() && name.starts_with(prefix) && name[prefix.size()] == ':' &&
+           name.ends_with(local);
 }
 
 namespace {

@@ -82,6 +82,8 @@ std::pair<std::string, std::string> splitName(const std::string& name);
 std::pair<std::string_view, std::string_view> splitName(std::string_view name);
 // The name of an element or attribute with its namespace prefix.
 std::string qualifiedName(xmlNodePtr node);
+// Whether qualifiedName(node) is `name`, without making it.
+bool hasQualifiedName(xmlNodePtr node, std::string_view name);
 
 // libxml2 and libxslt set up once: parser, EXSLT, XSLT security preferences and a document loader that
 // reads local files only.
