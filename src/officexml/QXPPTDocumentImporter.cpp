@@ -139,15 +139,16 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
         }
         slideMap[slide->fileName()] = branch;
 
-        // Bullets.
-        auto bulletShapes = slide->powerPoint_bulletShapes();
-        for (const auto& shape : bulletShapes)
+        // Bullets: those of every bullet shape in reading order (the shape tree's order), so both columns
+        // of a two-column slide count.
+        std::deque<std::string> bullets;
+        for (const auto& shape : slide->powerPoint_bulletShapes()) {
             handle(shape);
-        if (!bulletShapes.empty()) {
-            auto bullets = powerPoint_bulletList(bulletShapes.back());
-            if (!bullets.empty())
-                pending.push_front({{bullets.begin(), bullets.end()}, branch});
+            for (auto& bullet : powerPoint_bulletList(shape))
+                bullets.push_back(std::move(bullet));
         }
+        if (!bullets.empty())
+            pending.push_front({std::move(bullets), branch});
 
         // Branch picture.
         if (XMLElement picture = slide->powerPoint_branchImage()) {

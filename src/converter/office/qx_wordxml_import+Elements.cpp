@@ -376,13 +376,14 @@ bool qx_wordxml_import::parseHyperlink(XMLElement* element) {
         for (XMLElement* child : office::children(run))
             parseRunElement(child);
         if (_runPicture) {
-            CLString* path = writeResource(_runPicture);
-            if (!path) {
+            // A linked picture becomes an attachment where it can be saved; otherwise it stays a picture of the
+            // map, and the link's other runs (the linked words beside it) are read all the same.
+            if (CLString* path = writeResource(_runPicture)) {
+                qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
+                _runPicture = nullptr;
+            } else {
                 _converter->addWarning("w: failed to save image with hyperlink");
-                return false;
             }
-            qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
-            _runPicture = nullptr;
         }
         applyParagraphRun();
     }
