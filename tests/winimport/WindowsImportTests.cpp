@@ -310,7 +310,7 @@ TEST(WindowsImport, DamagedRepositoriesAreRefusedWithTheirReason) {
         std::string reason;
     };
     std::vector<Case> cases = {
-        {"cut after the header", whole.subdata(0, 60), "zlib error"},
+        {"cut after the header", whole.subdata(0, 60), "compressed bytes can hold"},
         {"cut in half", whole.subdata(0, whole.length() / 2), "zlib error"},
         {"cut by one byte", whole.subdata(0, whole.length() - 1), "zlib error"},
         {"one byte more declared", withLength(declared + 1), "not the"},
