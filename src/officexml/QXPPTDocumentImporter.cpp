@@ -49,6 +49,26 @@ std::string fileNameOf(const std::string& path) {
     return officexml::lastComponent(path);
 }
 
+// A table's text: a line per row, its cells' texts separated by tabs; empty for anything else.
+std::string tableText(const XMLElement& frame) {
+    std::string text;
+    bool any = false;
+    const char* rowSeparator = "";
+    for (const XMLNode& row : nodes(frame, "a:graphic/a:graphicData/a:tbl/a:tr")) {
+        text += rowSeparator;
+        rowSeparator = "\n";
+        const char* cellSeparator = "";
+        for (const XMLNode& cell : nodes(row, "a:tc")) {
+            XMLElement body = lastElement(cell, "a:txBody");
+            std::string content = body ? _pptx_wordMLToString(body) : std::string();
+            any = any || !content.empty();
+            text += cellSeparator + content;
+            cellSeparator = "\t";
+        }
+    }
+    return any ? text : std::string();
+}
+
 void setAttachmentTarget(QXReferenceNode& attachment, int32_t location, const std::string& target) {
     if (auto reference = QXReferenceNode::targetRefWithLocationReference(location, textAfterScheme(target)))
         attachment.setTargetRef(*reference);
@@ -303,6 +323,10 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
                 auto text = powerPoint_wordMLToText(body);
                 note->setText(text);
                 note->setTitle(QXCommentNode::titleFromString(text.string()));
+            } else if (auto table = tableText(shape); !table.empty()) {
+                auto note = branch->addTextnote();
+                note->setTextString(table);
+                note->setTitle(QXCommentNode::titleFromString(table));
             } else {
                 document->warningInfo(warningText("PPImportShapeIgnored"));
             }

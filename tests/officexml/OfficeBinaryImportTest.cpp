@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace platform;
@@ -145,28 +146,36 @@ TEST_F(OfficeBinaryImport, PresentationsHoldEveryWordAndBothColumns) {
     }
 }
 
-// Other compound files are refused with what they hold; damaged ones with that; no bytes read past the data.
+// Other compound files are refused with what they hold, damaged ones as damaged; cut anywhere, the directory is
+// read whole or not at all.
 TEST_F(OfficeBinaryImport, OtherAndDamagedCompoundFilesAreRefusedWithWhatTheyAre) {
     testsupport::TemporaryFolder folder;
-    const std::string csv = folder.file("crops.csv");
-    ASSERT_TRUE(Data(std::string_view("crop,acres\nwheat,12\nbarley,7\n")).writeToFile(csv));
-    auto xls = libreOfficeConvert(csv, "xls:MS Excel 97", folder);
-    ASSERT_TRUE(xls);
-    const Data workbook = Data::contentsOfFile(*xls);
-    auto names = officexml::compoundFileEntryNames(workbook);
+    auto doc = libreOfficeConvert(testsupport::sharedDataPath("docx/pandoc/notes.docx"), "doc:MS Word 97", folder);
+    ASSERT_TRUE(doc);
+    const Data word = Data::contentsOfFile(*doc);
+    auto names = officexml::compoundFileEntryNames(word);
     ASSERT_TRUE(names);
+    EXPECT_NE(std::find(names->begin(), names->end(), "WordDocument"), names->end());
+    // The same file with its main stream renamed as a spreadsheet's, in the directory LibreOffice wrote.
+    auto bytes = word.toVector();
+    const std::u16string from = u"WordDocument", to = u"Workbook";
+    auto at = std::search(bytes.begin(), bytes.end(), reinterpret_cast<const uint8_t*>(from.data()),
+                          reinterpret_cast<const uint8_t*>(from.data() + from.size()));
+    ASSERT_NE(at, bytes.end());
+    std::fill(at, at + 64, 0);
+    std::copy(reinterpret_cast<const uint8_t*>(to.data()), reinterpret_cast<const uint8_t*>(to.data() + to.size()), at);
+    at[64] = uint8_t((to.size() + 1) * 2);
+    const Data workbook(bytes);
     Error error;
     EXPECT_FALSE(importByContent(workbook, &error));
     EXPECT_NE(error.failureReason.find("a spreadsheet workbook"), std::string::npos) << error.failureReason;
     EXPECT_NE(error.failureReason.find("not supported"), std::string::npos) << error.failureReason;
 
-    // Cut anywhere, the directory is read whole or not at all; a cut header is damage.
-    for (size_t length : {size_t(8), size_t(511), size_t(512), size_t(1024), workbook.length() / 2, workbook.length() - 1}) {
-        const Data cut = workbook.subdata(0, length);
-        auto cutNames = officexml::compoundFileEntryNames(cut);
-        EXPECT_TRUE(!cutNames || cutNames->size() <= names->size()) << length;
+    for (size_t length : {size_t(8), size_t(511), size_t(512), size_t(1024), word.length() / 2, word.length() - 1}) {
+        auto cutNames = officexml::compoundFileEntryNames(word.subdata(0, length));
+        EXPECT_TRUE(!cutNames || *cutNames == *names) << length;
     }
     error = {};
-    EXPECT_FALSE(importByContent(workbook.subdata(0, 511), &error));
+    EXPECT_FALSE(importByContent(word.subdata(0, 511), &error));
     EXPECT_NE(error.failureReason.find("damaged compound file"), std::string::npos) << error.failureReason;
 }

@@ -953,7 +953,11 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
     if (skippingFallback())
         return;
 
-    // Destinations.
+    // Destinations. A note is one whether or not its group is starred.
+    if (word == "footnote" && m_includeNotes && m_noteDepth == 0 && s.destination == Destination::Text) {
+        beginNote();
+        return;
+    }
     if (first && s.starred) {
         static const std::unordered_set<std::string_view> known{"fldinst", "shppict",   "levelmarker",
                                                                 "company", "listtable", "listoverridetable"};
@@ -962,10 +966,6 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
             s.destination = Destination::Skip;
             return;
         }
-    }
-    if (word == "footnote" && m_includeNotes && m_noteDepth == 0 && s.destination == Destination::Text) {
-        beginNote();
-        return;
     }
     if (isDestinationToSkip(word)) {
         s.destination = Destination::Skip;
