@@ -469,6 +469,17 @@ void qx_wordxml_import::parseTableRowElement(XMLElement* element) {
 }
 
 bool qx_wordxml_import::parseTableCellElement(XMLElement* element, bool first) {
+    if (office::named(element, "w:tbl")) {
+        // A table inside a cell: its paragraphs join the cell's, one after another.
+        bool read = false;
+        for (XMLElement* row : office::children(element))
+            if (office::named(row, "w:tr"))
+                for (XMLElement* cell : office::children(row))
+                    if (office::named(cell, "w:tc"))
+                        for (XMLElement* child : office::children(cell))
+                            read = parseTableCellElement(child, first && !read) || read;
+        return read;
+    }
     if (handledMarks(element) || !office::named(element, "w:p"))
         return false;
     // The paragraphs of one cell stay apart.
