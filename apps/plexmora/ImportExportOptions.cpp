@@ -14,6 +14,8 @@
 #include "importexport/QXZVDXDocumentImporter.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "officexml/CompoundFile.h"
+#include "officexml/QXOfficeBinaryDocumentImporter.h"
 #include "utilities/HSZipArchive.h"
 #include "utilities/QuennixErrors.h"
 #include "winimport/QXPSEExtension.h"
@@ -28,6 +30,8 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
     std::string type = data.view().starts_with("HLBLOWFISH") ? QXWindowsDocumentType : QXXMLDocument;
     if (QXWINDocumentImporter::isWindowsDocumentData(data))
         type = QXWINDocumentType;
+    else if (officexml::hasCompoundFileSignature(data))
+        type = QXOfficeBinaryDocumentType;
     auto archive = data.view().starts_with("PK\x03\x04") ? HSZipArchive::withData(data) : nullptr;
     if (archive) {
         const std::pair<const char*, const char*> foreign[] = {{"Document.xml", MindJetDocumentType},
@@ -42,6 +46,7 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
             return QXDocumentNode::withZipData(data, error);
     }
     registerWindowsDocumentImporter();
+    registerOfficeImporters();
     auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
     if (!importer)
         return nullptr;

@@ -8,6 +8,8 @@
 #include "importexport/QXPowerPointDocumentImporter.h"
 #include "importexport/QXProgressSession.h"
 #include "model/QXStyleNode.h"
+#include "officexml/CompoundFile.h"
+#include "officexml/QXOfficeBinaryDocumentImporter.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -134,6 +136,9 @@ std::string QXDocument::typeForContents(const platform::Data& data) {
     }
     if (QXWINDocumentImporter::isWindowsDocumentData(data))
         return QXWINDocumentType;
+    // The older binary Office formats: the Office library's importer tells what the compound file holds.
+    if (officexml::hasCompoundFileSignature(data))
+        return QXOfficeBinaryDocumentType;
     // A protected cross-platform document: its importer refuses it with the reason.
     return data.view().starts_with("HLBLOWFISH") ? QXPlexmoraWindowsDocumentType : QXXMLDocument;
 }
@@ -240,6 +245,7 @@ std::shared_ptr<QXDocumentNode> QXDocument::buildNode(const platform::Data& data
     if (type == QXPlexmoraStyleType)
         return styleMapNode(data, error);
     registerWindowsDocumentImporter();
+    registerOfficeImporters();
     auto types = QXDocumentImporter::supportedTypes();
     if (std::find(types.begin(), types.end(), type) != types.end()) {
         untitled = true;

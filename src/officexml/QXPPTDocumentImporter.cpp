@@ -49,6 +49,26 @@ std::string fileNameOf(const std::string& path) {
     return officexml::lastComponent(path);
 }
 
+// A table's text: a line per row, its cells' texts separated by tabs; empty for anything else.
+std::string tableText(const XMLElement& frame) {
+    std::string text;
+    bool any = false;
+    const char* rowSeparator = "";
+    for (const XMLNode& row : nodes(frame, "a:graphic/a:graphicData/a:tbl/a:tr")) {
+        text += rowSeparator;
+        rowSeparator = "\n";
+        const char* cellSeparator = "";
+        for (const XMLNode& cell : nodes(row, "a:tc")) {
+            XMLElement body = lastElement(cell, "a:txBody");
+            std::string content = body ? _pptx_wordMLToString(body) : std::string();
+            any = any || !content.empty();
+            text += cellSeparator + content;
+            cellSeparator = "\t";
+        }
+    }
+    return any ? text : std::string();
+}
+
 void setAttachmentTarget(QXReferenceNode& attachment, int32_t location, const std::string& target) {
     if (auto reference = QXReferenceNode::targetRefWithLocationReference(location, textAfterScheme(target)))
         attachment.setTargetRef(*reference);
@@ -139,15 +159,16 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
         }
         slideMap[slide->fileName()] = branch;
 
-        // Bullets.
-        auto bulletShapes = slide->powerPoint_bulletShapes();
-        for (const auto& shape : bulletShapes)
+        // Bullets: those of every bullet shape in reading order (the shape tree's order), so both columns
+        // of a two-column slide count.
+        std::deque<std::string> bullets;
+        for (const auto& shape : slide->powerPoint_bulletShapes()) {
             handle(shape);
-        if (!bulletShapes.empty()) {
-            auto bullets = powerPoint_bulletList(bulletShapes.back());
-            if (!bullets.empty())
-                pending.push_front({{bullets.begin(), bullets.end()}, branch});
+            for (auto& bullet : powerPoint_bulletList(shape))
+                bullets.push_back(std::move(bullet));
         }
+        if (!bullets.empty())
+            pending.push_front({std::move(bullets), branch});
 
         // Branch picture.
         if (XMLElement picture = slide->powerPoint_branchImage()) {
@@ -302,6 +323,10 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
                 auto text = powerPoint_wordMLToText(body);
                 note->setText(text);
                 note->setTitle(QXCommentNode::titleFromString(text.string()));
+            } else if (auto table = tableText(shape); !table.empty()) {
+                auto note = branch->addTextnote();
+                note->setTextString(table);
+                note->setTitle(QXCommentNode::titleFromString(table));
             } else {
                 document->warningInfo(warningText("PPImportShapeIgnored"));
             }

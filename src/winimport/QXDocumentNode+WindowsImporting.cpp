@@ -66,6 +66,12 @@ void setDocumentPropertiesFromWinDocumentNode(QXDocumentNode& document, QXWINDoc
         style->setDocumentPageColor(*node->bgColor());
     style->setDocumentGapHorizontal(static_cast<float>(node->horizontalGap()));
     style->setDocumentGapVertical(static_cast<float>(node->verticalGap()));
+    // The mind-map layout reads its own sheet's gaps before the document's: they must say the same.
+    if (auto sheet = mindMapStyleSheet(document))
+        if (auto layoutStyle = sheet->styleForNode(&document)) {
+            layoutStyle->setDocumentGapHorizontal(static_cast<float>(node->horizontalGap()));
+            layoutStyle->setDocumentGapVertical(static_cast<float>(node->verticalGap()));
+        }
     style->setDocumentWordWrap(node->doWordWrapText());
     style->setDocumentShowsBranchConnections(node->showRelations());
 }

@@ -51,6 +51,9 @@ bool QXWINDocumentImporter::isValidSourceData(const platform::Data& data, platfo
         stream = repository.loadSectionForName("QuennixData");
         if (!stream)
             failure = "the repository holds no section \"QuennixData\"";
+    } else if (QXWINRepository::hasRepositoryHeader(data)) {
+        // A repository that fails to unpack is damaged, not a bare object stream.
+        failure = repository.failureReason();
     } else {
         stream = data;
     }

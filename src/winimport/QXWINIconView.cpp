@@ -1,7 +1,5 @@
 #include "winimport/QXWINIconView.h"
 
-#include "platform/text/TextUtilities.h"
-
 bool QXWINIconView::loadFromStorage(QXBasePersistentStorage& storage) {
     if (auto text = storage.loadStringWithPropertyName("Icons")) {
         m_icons.clear();
@@ -15,7 +13,7 @@ bool QXWINIconView::loadFromStorage(QXBasePersistentStorage& storage) {
             if (dot != std::string::npos && part.find('/', dot) == std::string::npos)
                 part.erase(dot);
             if (!part.empty())
-                m_icons.push_back(platform::uppercaseString(part));
+                m_icons.push_back(part); // as stored: icon names match case-sensitively
             start = end + 1;
         }
     }

@@ -21,8 +21,15 @@ bool QXWINRepository::hasRepositoryHeader(const platform::Data& data) {
 
 int32_t QXWINRepository::load(const platform::Data& data) {
     m_data.reset();
-    if (!hasRepositoryHeader(data))
+    m_failureReason.clear();
+    auto fail = [this](std::string reason) {
+        m_failureReason = std::move(reason);
         return 1;
+    };
+    if (data.length() < HeaderLength)
+        return fail("the file is shorter than a repository header");
+    if (!hasRepositoryHeader(data))
+        return fail("the file does not begin with a repository header");
     m_compress = data[19] != 0;
     const uint32_t length = readUInt32LE(data.bytes() + 53);
     const platform::Data packed = data.subdata(HeaderLength, data.length() - HeaderLength);
@@ -32,15 +39,26 @@ int32_t QXWINRepository::load(const platform::Data& data) {
         return 0;
     }
     if (length > MaximumPayloadLength)
-        return 1;
+        return fail("the header declares a payload of " + std::to_string(length) + " bytes, more than " +
+                    std::to_string(MaximumPayloadLength) + " bytes are read");
+    if (length > packed.length() * MaximumInflationRatio + 64)
+        return fail("the header declares a payload of " + std::to_string(length) + " bytes, more than its " +
+                    std::to_string(packed.length()) + " compressed bytes can hold");
     std::vector<uint8_t> payload(length);
     uLongf produced = length;
     // uncompress wants a non-null destination even for an empty payload.
     uint8_t empty = 0;
     const int status = ::uncompress(length ? payload.data() : &empty, &produced,
                                     packed.bytes() ? packed.bytes() : &empty, static_cast<uLong>(packed.length()));
-    if (status != Z_OK || produced != length)
-        return 1;
+    if (status != Z_OK) {
+        const char* what = status == Z_DATA_ERROR ? "damaged"
+                           : status == Z_BUF_ERROR ? "longer than the header declares or cut short"
+                                                   : "unreadable";
+        return fail(std::string("the compressed payload is ") + what + " (zlib error " + std::to_string(status) + ")");
+    }
+    if (produced != length)
+        return fail("the payload inflates to " + std::to_string(produced) + " bytes, not the " +
+                    std::to_string(length) + " the header declares");
     m_data = platform::Data(std::move(payload));
     return 0;
 }

@@ -12,11 +12,16 @@
 class QXWINRepository {
 public:
     static constexpr size_t HeaderLength = 57;
-    // Payloads above this are refused before anything is allocated.
-    static constexpr uint32_t MaximumPayloadLength = 1u << 30;
+    // A compressed payload is inflated only when its declared length is within this budget and within what
+    // its compressed bytes can give (deflate gives at most 1032 bytes per byte); both are checked before
+    // anything is allocated.
+    static constexpr uint32_t MaximumPayloadLength = 256u << 20;
+    static constexpr uint64_t MaximumInflationRatio = 1032;
 
-    // 0 when the header is valid and the payload unpacked, 1 otherwise (nothing kept).
+    // 0 when the header is valid and the payload unpacked, 1 otherwise (nothing kept; failureReason says why).
     int32_t load(const platform::Data& data);
+    // Why the last load failed; empty after a successful one.
+    const std::string& failureReason() const { return m_failureReason; }
     // 4 when no file exists at the path, 1 when it cannot be read, else the status of load.
     int32_t loadFromFile(const std::string& path);
     // A copy of the first section of that name; none without payload or section.
@@ -37,4 +42,5 @@ private:
     std::string m_password;
     bool m_compress = false;
     std::optional<platform::Data> m_data;
+    std::string m_failureReason;
 };

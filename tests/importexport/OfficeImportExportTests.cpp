@@ -1,5 +1,7 @@
 #include "ImportHelpers.h"
 
+#include "support/MapText.h"
+
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXOfficeExport.h"
 #include "importexport/QXPowerPointDocumentImporter.h"
@@ -14,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <sstream>
 
 using namespace importtest;
 using testsupport::TemporaryFolder;
@@ -134,6 +138,48 @@ TEST(ConverterImport, SharedWordAndPowerPointSamples) {
         auto imported = importAs(data, c.type, stem);
         ASSERT_TRUE(imported.document) << c.file << ": " << imported.error.failureReason;
         EXPECT_EQ(trimmedOutline(*imported.document), c.outline) << c.file;
+    }
+}
+
+// The text without white space: line breaks, tabs and blanks differ between a paragraph and its note.
+std::string withoutSpace(const std::string& text) {
+    std::string out;
+    for (unsigned char c : text)
+        if (!std::isspace(c))
+            out += char(c);
+    return out;
+}
+
+// Every Word and PowerPoint sample of the shared files through the converter, the application's path for them:
+// the text of every paragraph (as Python's zipfile and ElementTree read it) is somewhere in the map.
+TEST(ConverterImport, EveryParagraphOfTheSharedSamplesArrives) {
+    if (testsupport::sharedDataPath("docx").empty())
+        GTEST_SKIP() << "shared samples not present";
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 reads the reference text";
+    const std::string script = std::string(PLEXMORA_SOURCE_DIR) + "/tests/officexml/office_text.py";
+    struct Case {
+        std::string folder;
+        const char* type;
+    };
+    for (const Case& c : {Case{"docx", QXWordDocumentType}, Case{"pptx", QXPowerPointDocumentType}}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(testsupport::sharedDataPath(c.folder)))
+            if (entry.path().extension() == "." + c.folder)
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            auto imported = importAs(platform::Data::contentsOfFile(file.string()), c.type, file.stem().string());
+            ASSERT_TRUE(imported.document) << file << ": " << imported.error.failureReason;
+            const std::string text = withoutSpace(testsupport::mapText(*imported.document));
+            bool ok = false;
+            std::istringstream paragraphs(testsupport::commandOutput(
+                "python3 " + testsupport::shellQuoted(script) + " paragraphs " + testsupport::shellQuoted(file.string()),
+                &ok));
+            ASSERT_TRUE(ok) << file;
+            for (std::string paragraph; std::getline(paragraphs, paragraph);)
+                EXPECT_NE(text.find(withoutSpace(paragraph)), std::string::npos) << file.filename() << ": " << paragraph;
+        }
     }
 }
 

@@ -302,3 +302,18 @@ TEST(RTFReader, StyleNumbersAtTheEndsOfTheirRange) {
     EXPECT_TRUE(strong.attributesAtIndex(0).font->bold);
     EXPECT_TRUE(strong.attributesAtIndex(2).font->italic);
 }
+
+// Footnote and endnote groups (starred as LibreOffice writes them, or not) are skipped unless notes are asked
+// for; then each note's text follows the body as a paragraph of its own, without the body's superscript.
+TEST(RTFReader, NotesFollowTheBodyWhenAskedFor) {
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Test footnote.{\\super \\chftn{\\*\\footnote "
+                            "\\chftn\\pard\\plain My note.}} Test endnote.{\\super \\chftn{\\footnote\\ftnalt \\pard\\plain "
+                            "This is an endnote.}}\\par Last line.\\par}";
+    auto skipped = RTFReader::read(Data(rtf));
+    ASSERT_TRUE(skipped);
+    EXPECT_EQ(skipped->string(), "Test footnote. Test endnote.\nLast line.\n");
+    auto withNotes = RTFReader::read(Data(rtf), nullptr, nullptr, nullptr, true);
+    ASSERT_TRUE(withNotes);
+    EXPECT_EQ(withNotes->string(), "Test footnote. Test endnote.\nLast line.\nMy note.\nThis is an endnote.");
+    EXPECT_LE(attributesOf(*withNotes, "My note").superscript.value_or(0), 0);
+}

@@ -126,6 +126,9 @@ TEST(PSEExport, WelcomeMapRoundTripsThroughTheWindowsFormat) {
     platform::Error error;
     auto original = QXDocumentNode::withFilePath("examples/welcome.zvd", &error);
     ASSERT_TRUE(original) << error.failureReason;
+    // Gaps other than the Windows template's (30 and 20).
+    styleOf(*original, original.get())->setDocumentGapHorizontal(24);
+    styleOf(*original, original.get())->setDocumentGapVertical(14);
     auto exported = exportWindows(original);
     ASSERT_TRUE(exported.storage);
     // The writer gives back the bytes the export wrote.
@@ -164,6 +167,19 @@ TEST(PSEExport, WelcomeMapRoundTripsThroughTheWindowsFormat) {
     ASSERT_EQ(resources->attachments().size(), 2u);
     EXPECT_EQ(resources->attachments()[0]->targetRef(), "https://example.org/plexmora");
     EXPECT_TRUE(resources->attachments()[1]->targetRef().ends_with("README.md"));
+    // Icon names keep their case, so they still name the document's icons; the layout's gaps stay what they were.
+    auto plan = root->branches().at(2);
+    EXPECT_EQ(plan->icons(), original->rootBranches().front()->branches().at(2)->icons());
+    EXPECT_FALSE(plan->icons().empty());
+    auto gaps = [](const std::shared_ptr<QXDocumentNode>& document) {
+        auto context = QXLayoutContext::create(document, document->layoutForName(QXLayoutMindMapName));
+        auto style = context->styleForNode(document.get());
+        std::pair<float, float> result{style->documentGapHorizontal(), style->documentGapVertical()};
+        context->invalidate();
+        return result;
+    };
+    EXPECT_EQ(gaps(original), std::make_pair(24.0f, 14.0f));
+    EXPECT_EQ(gaps(imported), gaps(original));
     ASSERT_EQ(imported->comments().size(), 1u);
     auto floating = imported->comments().front();
     EXPECT_EQ(floating->title(), "Drag me anywhere");

@@ -93,7 +93,7 @@ TEST(WindowsImport, SampleDocumentBuildsTheModel) {
     EXPECT_EQ(root->picture()->targetRef(), "file:C:/img/logo.png");
     EXPECT_EQ(root->picture()->title(), "Logo");
     EXPECT_FLOAT_EQ(root->picture()->style()->pictureOpacity(), 0.4f);
-    EXPECT_EQ(root->icons(), (std::vector<std::string>{"FLAG", "STAR"}));
+    EXPECT_EQ(root->icons(), (std::vector<std::string>{"flag", "Star"}));
     ASSERT_TRUE(root->beginDate());
     EXPECT_EQ(root->beginDate()->stringRepresentation(), "Y2012/5/3");
     ASSERT_TRUE(root->endDate());
@@ -288,6 +288,65 @@ TEST(WindowsImport, BareStreamsTimeScalesAndFailures) {
     auto nothing = import(empty.data());
     ASSERT_TRUE(nothing);
     EXPECT_TRUE(nothing->rootBranches().empty());
+}
+
+// A file with a repository header is a repository: when it does not unpack, it is refused with the reason,
+// never read again as a bare object stream (which opened as an empty map). Lying sizes are refused before
+// anything is allocated.
+TEST(WindowsImport, DamagedRepositoriesAreRefusedWithTheirReason) {
+    const platform::Data whole = sampleData();
+    auto withLength = [&](uint32_t length) {
+        auto bytes = whole.toVector();
+        bytes[53] = length & 0xFF;
+        bytes[54] = (length >> 8) & 0xFF;
+        bytes[55] = (length >> 16) & 0xFF;
+        bytes[56] = (length >> 24) & 0xFF;
+        return platform::Data(bytes);
+    };
+    const uint32_t declared = readUInt32LE(whole.bytes() + 53);
+    struct Case {
+        std::string name;
+        platform::Data data;
+        std::string reason;
+    };
+    std::vector<Case> cases = {
+        {"cut after the header", whole.subdata(0, 60), "compressed bytes can hold"},
+        {"cut in half", whole.subdata(0, whole.length() / 2), "zlib error"},
+        {"cut by one byte", whole.subdata(0, whole.length() - 1), "zlib error"},
+        {"one byte more declared", withLength(declared + 1), "not the"},
+        {"one byte less declared", withLength(declared - 1), "zlib error"},
+        {"1 GiB declared", withLength(1u << 30), "more than 268435456 bytes are read"},
+        {"more declared than the compressed bytes hold", withLength(100u << 20), "compressed bytes can hold"},
+    };
+    auto tiny = wintest::repository({}, true, 1 << 30).toVector();
+    tiny.resize(57);
+    tiny.insert(tiny.end(), 12, uint8_t('x'));
+    cases.push_back({"69 bytes declaring 1 GiB", platform::Data(tiny), "more than 268435456 bytes are read"});
+    tiny[56] = 1; // 16 MiB
+    cases.push_back({"69 bytes declaring 16 MiB", platform::Data(tiny), "compressed bytes can hold"});
+    // Single bits flipped across the compressed payload: zlib's checks catch each one.
+    for (size_t offset = 57; offset < whole.length(); offset += 7) {
+        auto bytes = whole.toVector();
+        bytes[offset] ^= uint8_t(1u << (offset % 8));
+        cases.push_back({"bit flipped at " + std::to_string(offset), platform::Data(bytes), "compressed payload"});
+    }
+    for (const auto& c : cases) {
+        ASSERT_TRUE(QXWINRepository::hasRepositoryHeader(c.data)) << c.name;
+        platform::Error error;
+        EXPECT_FALSE(import(c.data, &error)) << c.name;
+        EXPECT_TRUE(error.failureReason.starts_with("failed to parse Windows document file (")) << c.name;
+        EXPECT_NE(error.failureReason.find(c.reason), std::string::npos) << c.name << ": " << error.failureReason;
+    }
+    // The fuzz findings of other people: repositories claiming up to 1 GiB.
+    for (const char* name : {"win_repository-1.bin", "pse_storage-1.bin", "win_object_stream-1.bin"}) {
+        const std::string path = testsupport::sharedDataPath(std::string("fuzz-findings/") + name);
+        if (path.empty())
+            continue;
+        platform::Error error;
+        EXPECT_FALSE(import(platform::Data::contentsOfFile(path), &error)) << name;
+        EXPECT_TRUE(error.failureReason.starts_with("failed to parse Windows document file (")) << name << ": "
+                                                                                              << error.failureReason;
+    }
 }
 
 TEST(WindowsImport, CurrentImporterOnlyWhileBuilding) {

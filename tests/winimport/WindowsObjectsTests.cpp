@@ -129,7 +129,7 @@ TEST(WindowsObjects, TimesViewsAndIcons) {
     auto graph = loadGraph(stream);
     EXPECT_EQ(graph->get<QXWINTimeInfo>(int64Time)->startTime().getTime(), 45000.0);
     EXPECT_EQ(graph->get<QXWINTimeInfo>(relative)->endTime().getTime(), 102.5);
-    EXPECT_EQ(graph->get<QXWINIconView>(icons)->icons(), (std::vector<std::string>{"FLAG", "IDEA"}));
+    EXPECT_EQ(graph->get<QXWINIconView>(icons)->icons(), (std::vector<std::string>{"Flag", "idea"}));
     EXPECT_TRUE(graph->get<QXWINIconView>(noIcons)->icons().empty());
     EXPECT_EQ(rawRGB(graph->get<QXWINNoteTextView>(blueFrame)->frameColor()), 0x0000FFu);
     EXPECT_EQ(rawRGB(graph->get<QXWINNoteTextView>(blueFrame)->lineColor()), 0x0000FFu);

@@ -321,10 +321,11 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
         shapes = lists;
         for (size_t i = 0; i < shapes->count(); ++i)
             _handle(static_cast<XMLNode*>(shapes->objectAtIndex(i)));
-        if (shapes->count()) {
-            auto* body = static_cast<XMLElement*>(last(static_cast<XMLNode*>(shapes->lastObject()), "p:txBody"));
+        // Every list shape in reading order (the shape tree's), so both columns of a two-column slide count.
+        std::vector<std::string> lines;
+        for (size_t i = 0; i < shapes->count(); ++i) {
+            auto* body = static_cast<XMLElement*>(last(static_cast<XMLNode*>(shapes->objectAtIndex(i)), "p:txBody"));
             const std::string text = _pptx_wordMLToString(body);
-            std::vector<std::string> lines;
             size_t start = 0;
             while (!text.empty() && start <= text.size()) {
                 size_t end = text.find('\n', start);
@@ -333,9 +334,9 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
                 lines.push_back(text.substr(start, end - start));
                 start = end + 1;
             }
-            if (!lines.empty())
-                _bulletLists.emplace_back(lines, branchElement);
         }
+        if (!lines.empty())
+            _bulletLists.emplace_back(lines, branchElement);
     }
 
     if (auto* picture = static_cast<XMLElement*>(last(doc, "//p:pic[starts-with(p:nvPicPr/p:cNvPr/@name, '_QX_') and "

@@ -376,13 +376,14 @@ bool qx_wordxml_import::parseHyperlink(XMLElement* element) {
         for (XMLElement* child : office::children(run))
             parseRunElement(child);
         if (_runPicture) {
-            CLString* path = writeResource(_runPicture);
-            if (!path) {
+            // A linked picture becomes an attachment where it can be saved; otherwise it stays a picture of the
+            // map, and the link's other runs (the linked words beside it) are read all the same.
+            if (CLString* path = writeResource(_runPicture)) {
+                qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
+                _runPicture = nullptr;
+            } else {
                 _converter->addWarning("w: failed to save image with hyperlink");
-                return false;
             }
-            qx_branch(branch()).addAttachment(_runPicture->metadataString("title"), path, "picture");
-            _runPicture = nullptr;
         }
         applyParagraphRun();
     }
@@ -468,6 +469,17 @@ void qx_wordxml_import::parseTableRowElement(XMLElement* element) {
 }
 
 bool qx_wordxml_import::parseTableCellElement(XMLElement* element, bool first) {
+    if (office::named(element, "w:tbl")) {
+        // A table inside a cell: its paragraphs join the cell's, one after another.
+        bool read = false;
+        for (XMLElement* row : office::children(element))
+            if (office::named(row, "w:tr"))
+                for (XMLElement* cell : office::children(row))
+                    if (office::named(cell, "w:tc"))
+                        for (XMLElement* child : office::children(cell))
+                            read = parseTableCellElement(child, first && !read) || read;
+        return read;
+    }
     if (handledMarks(element) || !office::named(element, "w:p"))
         return false;
     // The paragraphs of one cell stay apart.

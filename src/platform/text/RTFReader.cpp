@@ -320,8 +320,8 @@ bool isFormattingWord(std::string_view word) {
 
 class Reader {
 public:
-    Reader(const Data& data, const RTFReader::AttachmentResolver& resolver)
-        : m_data(data.view()), m_resolver(resolver) {}
+    Reader(const Data& data, const RTFReader::AttachmentResolver& resolver, bool includeNotes)
+        : m_data(data.view()), m_resolver(resolver), m_includeNotes(includeNotes) {}
 
     bool run(Error* error);
     MutableAttributedString& result() { return m_out; }
@@ -347,11 +347,19 @@ private:
     void readBinary(int length);
     void applyStyle(int64_t index);
     std::string* infoTarget(InfoField field);
+    void beginNote();
+    void endNote();
 
     std::string_view m_data;
     size_t m_pos = 0;
     const RTFReader::AttachmentResolver& m_resolver;
     MutableAttributedString m_out;
+    // Footnote and endnote texts, read into m_out while their group is open (swapped with the body) and
+    // appended after the body at the end.
+    bool m_includeNotes = false;
+    MutableAttributedString m_notes;
+    size_t m_noteDepth = 0;
+    size_t m_bodyParagraphStart = 0;
     DocumentAttributes m_document;
     std::vector<GroupState> m_stack{GroupState{}};
     size_t m_overflow = 0;
@@ -481,6 +489,11 @@ bool Reader::run(Error* error) {
         popGroup();
     if (m_paragraphStart < m_out.length())
         applyParagraphStyle();
+    if (m_notes.length() > 0) {
+        if (m_out.length() > 0 && m_out.utf16().back() != u'\n')
+            m_out.appendString(std::u16string_view(u"\n"), currentAttributes());
+        m_out.appendAttributedString(m_notes);
+    }
     m_document.documentType = DocumentType::RTF;
     return true;
 }
@@ -518,8 +531,13 @@ void Reader::popGroup() {
     m_skip = 0;
     if (m_stack.size() == 2 && m_paragraphStart < m_out.length())
         applyParagraphStyle(); // the document's last paragraph, without \par
+    const bool closesNote = m_noteDepth != 0 && m_stack.size() == m_noteDepth;
+    if (closesNote && m_paragraphStart < m_out.length())
+        applyParagraphStyle(); // the note's last paragraph, without \par
     GroupState closing = std::move(m_stack.back());
     m_stack.pop_back();
+    if (closesNote)
+        endNote();
     if (closing.destination == Destination::FontTable && m_fontInTable >= 0 &&
         (!m_fontNameBytes.empty() || !m_fontNameText.empty()))
         finishFontEntry(); // an entry without its closing semicolon
@@ -533,6 +551,22 @@ void Reader::popGroup() {
         (m_red >= 0 || m_green >= 0 || m_blue >= 0))
         m_colors.push_back(
             Color::rgb(std::max(m_red, 0) / 255.0, std::max(m_green, 0) / 255.0, std::max(m_blue, 0) / 255.0));
+}
+
+// A note's text starts a paragraph of its own after the notes read so far.
+void Reader::beginNote() {
+    m_noteDepth = m_stack.size();
+    std::swap(m_out, m_notes);
+    m_bodyParagraphStart = m_paragraphStart;
+    if (m_out.length() > 0 && m_out.utf16().back() != u'\n')
+        m_out.appendString(std::u16string_view(u"\n"), currentAttributes());
+    m_paragraphStart = m_out.length();
+}
+
+void Reader::endNote() {
+    std::swap(m_out, m_notes);
+    m_paragraphStart = m_bodyParagraphStart;
+    m_noteDepth = 0;
 }
 
 void Reader::finishFontEntry() {
@@ -919,7 +953,11 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
     if (skippingFallback())
         return;
 
-    // Destinations.
+    // Destinations. A note is one whether or not its group is starred.
+    if (word == "footnote" && m_includeNotes && m_noteDepth == 0 && s.destination == Destination::Text) {
+        beginNote();
+        return;
+    }
     if (first && s.starred) {
         static const std::unordered_set<std::string_view> known{"fldinst", "shppict",   "levelmarker",
                                                                 "company", "listtable", "listoverridetable"};
@@ -1281,8 +1319,9 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
 } // namespace
 
 std::optional<MutableAttributedString> RTFReader::read(const Data& data, DocumentAttributes* documentAttributes,
-                                                       Error* error, const AttachmentResolver& resolver) {
-    Reader reader(data, resolver);
+                                                       Error* error, const AttachmentResolver& resolver,
+                                                       bool includeNotes) {
+    Reader reader(data, resolver, includeNotes);
     if (!reader.run(error))
         return std::nullopt;
     if (documentAttributes)

@@ -1,0 +1,69 @@
+#include "officexml/QXOfficeBinaryDocumentImporter.h"
+
+#include "importexport/QXImporters.h"
+#include "model/QXDocumentNode.h"
+#include "officexml/LibreOfficeConversion.h"
+#include "officexml/QXPPTDocumentImporter.h"
+#include "officexml/QXWORDBINARYDocumentImporter.h"
+#include "utilities/QuennixErrors.h"
+
+#include <mutex>
+
+using namespace platform;
+using namespace officexml;
+
+std::optional<std::string> QXOfficeBinaryDocumentImporter::iconName() const {
+    return m_kind == CompoundFileKind::PowerPointDocument ? "i_powerpoint" : "i_word";
+}
+
+bool QXOfficeBinaryDocumentImporter::isValidSourceData(const Data& data, Error* error) {
+    auto names = compoundFileEntryNames(data);
+    if (!names) {
+        setError(error, errorWithFailureReason("The file is a damaged compound file: its directory cannot be read."));
+        return false;
+    }
+    const CompoundFileContent content = compoundFileContent(*names);
+    if (content.kind == CompoundFileKind::Other) {
+        setError(error, errorWithFailureReason("The file is " + content.description +
+                                               " (a compound file), which is not supported: of the older binary "
+                                               "Office formats only Word and PowerPoint documents open."));
+        return false;
+    }
+    m_kind = content.kind;
+    return true;
+}
+
+std::shared_ptr<QXDocumentNode> QXOfficeBinaryDocumentImporter::generateDocumentNode() {
+    setProgress(0);
+    const auto& data = sourceData();
+    if (!data)
+        return failGeneration("Data is invalid");
+    std::shared_ptr<QXDocumentNode> node;
+    Error error;
+    if (m_kind == CompoundFileKind::WordDocument) {
+        if (auto importer = QXWORDBINARYDocumentImporter::importerWithWordBinaryDocumentData(*data, &error))
+            node = importer->generateDocumentNode();
+    } else {
+        std::string reason;
+        auto pptx = convertWithLibreOffice(*data, "ppt", "pptx", "pptx", reason);
+        if (!pptx)
+            return failGeneration("failed to open PowerPoint binary file. " + reason);
+        if (auto importer = QXPPTDocumentImporter::importerWithPPTXMLDocumentData(*pptx, &error))
+            node = importer->generateDocumentNode();
+    }
+    if (!node)
+        return failGeneration(error.failureReason.empty() ? "The document could not be read." : error.failureReason);
+    setProgress(1.0);
+    setDocumentNode(node);
+    return node;
+}
+
+void registerOfficeImporters() {
+    static std::once_flag once;
+    registerImporters();
+    std::call_once(once, [] {
+        QXDocumentImporter::registerClass("QXOfficeBinaryDocumentImporter", &QXOfficeBinaryDocumentImporter::make,
+                                          "i_word");
+        QXDocumentImporter::registerForType("QXOfficeBinaryDocumentImporter", QXOfficeBinaryDocumentType);
+    });
+}
