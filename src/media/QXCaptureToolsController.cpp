@@ -36,8 +36,11 @@ void QXCaptureToolsController::forwardAction(const std::string& action) {
     for (const auto& [known, sent] : commandTable())
         if (known == action)
             command = sent;
-    platform::Window* key = platform::Application::shared().keyWindow();
-    auto* controller = key ? key->windowController() : nullptr;
+    // The popover's own window is key: the command belongs to the window the popover hangs from.
+    platform::Window* owner = popover() && popover()->window() ? popover()->window()->parentWindow() : nullptr;
+    if (!owner)
+        owner = platform::Application::shared().keyWindow();
+    auto* controller = owner ? owner->windowController() : nullptr;
     if (!command.empty() && dynamic_cast<QXCaptureTarget*>(controller)) {
         std::weak_ptr<platform::WindowController> target = controller->shared_from_this();
         platform::RunLoop::main().performAfterDelay(

@@ -8,7 +8,9 @@
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
 #include "inspectors/QXLegendInspector.h"
+#include "inspectors/QXObjectListInspector.h"
 #include "media/QXMCStorage.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Window.h"
 #include "model/QXReferenceNode.h"
 #include "project/QXProjectModelGlue.h"
@@ -31,10 +34,14 @@
 #include "window/QXMapPreview.h"
 #include "window/QXWindowController.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <ctime>
 #include <filesystem>
+
+#include <spawn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -147,6 +154,12 @@ void QXAppController::initialize() {
         [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
     QXWindowController::setTextNoteEditorMaker(
         [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
+    QXWindowController::setMainMenuProvider([](bool style) {
+        auto& controller = sharedController();
+        auto menu = style ? controller.styleMainMenu() : controller.editorMainMenu();
+        showHotKeysInMenu(*menu);
+        return menu;
+    });
     QXWindowController::setOverviewMaker(
         [](QXWindowController& controller) { return QXOverviewInspector::overviewForWindow(controller); });
     QXWindowController::setLegendMaker([](QXWindowController& controller) -> std::shared_ptr<QXWindowPanel> {
@@ -192,8 +205,104 @@ void QXAppController::registerActions() {
     setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
     setActionHandler("showDocumentWarningsPanel:",
                      [](auto*) { QXDocumentWarningsInspector::sharedInspector()->showWindow(); });
+    setActionHandler("toggleObjectList:", [this](auto*) { toggleObjectList(); });
+    setActionHandler("resetInterface:", [](auto*) { QXPreferences::setupDefaultInterface(); });
+    setActionHandler("createCustomStyle:", [this](auto*) { createCustomStyle(); });
     registerPresentationActions();
     registerCaptureActions();
+}
+
+void QXAppController::toggleObjectList() {
+    if (!m_objectList) {
+        m_objectList = std::make_shared<QXObjectListInspector>();
+        m_objectList->setTracksActiveController(true);
+        m_objectListPanel = std::make_shared<platform::Panel>(
+            platform::Rect{0, 0, 300, 420}, platform::Window::Titled | platform::Window::Closable |
+                                                platform::Window::Resizable | platform::Window::UtilityWindow);
+        m_objectListPanel->setTitle(platform::localizedString("Objects"));
+        m_objectListPanel->setFloatingPanel(true);
+        m_objectListPanel->setBecomesKeyOnlyIfNeeded(true);
+        if (auto view = m_objectList->inspectorView())
+            m_objectListPanel->setContentView(view);
+        m_objectListPanel->setFrameAutosaveName("QXMainObjectListFrame");
+    }
+    if (m_objectListPanel->isVisible())
+        m_objectListPanel->orderOut();
+    else
+        m_objectListPanel->orderFront();
+}
+
+namespace {
+
+std::filesystem::path programPath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+bool spawn(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+} // namespace
+
+std::vector<std::string> QXAppController::relaunchArguments() {
+    const auto program = programPath();
+    if (program.empty())
+        return {};
+    // Installed beside the program; in the build tree in its own folder next to the program's.
+    for (const auto& helper : {program.parent_path() / "plexmora-relaunch",
+                               program.parent_path().parent_path() / "plexmora-relaunch" / "plexmora-relaunch"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(helper, error))
+            return {helper.string(), program.string(), std::to_string(getpid())};
+    }
+    return {};
+}
+
+std::vector<std::string> QXAppController::delayedRelaunchArguments(float seconds) {
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%f", double(seconds));
+    return {"/bin/sh", "-c", "sleep \"$1\"; exec \"$2\"", "sh", delay, programPath().string()};
+}
+
+bool QXAppController::relaunch() {
+    if (!spawn(relaunchArguments()))
+        return false;
+    platform::Application::shared().terminate();
+    return true;
+}
+
+bool QXAppController::relaunchAfterDelay(float seconds) {
+    if (programPath().empty() || !spawn(delayedRelaunchArguments(seconds)))
+        return false;
+    platform::Application::shared().terminate();
+    return true;
+}
+
+void QXAppController::createCustomStyle() {
+    std::string name = platform::UserDefaults::standardUserDefaults().stringForKey("QXDefaultMindMapStyle");
+    if (name.empty())
+        name = "Style21.qxstyle";
+    const std::string path = platform::Bundle::main().resourcePath() + "/Styles/" + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return;
+    platform::Data data;
+    if (!platform::Data::readFile(path, data, true))
+        return;
+    auto document = std::make_shared<QXDocument>();
+    if (!document->readFromData(data, QXPlexmoraStyleType))
+        return;
+    platform::DocumentController::sharedDocumentController().addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
 }
 
 void QXAppController::launch(const std::vector<std::string>& files) {
@@ -316,14 +425,20 @@ void QXAppController::documentDidClose() {
 }
 
 std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
-    if (!m_editorMenu)
+    if (!m_editorMenu) {
         m_editorMenu = QXMainMenu::makeEditorMenu();
+        if (auto* info = m_editorMenu->menuHoldingItemWithTag(777))
+            info->setDelegate(&QXApplication::shared());
+    }
     return m_editorMenu;
 }
 
 std::shared_ptr<platform::Menu> QXAppController::styleMainMenu() {
-    if (!m_styleMenu)
+    if (!m_styleMenu) {
         m_styleMenu = QXMainMenu::makeStyleMenu();
+        if (auto* info = m_styleMenu->menuHoldingItemWithTag(777))
+            info->setDelegate(&QXApplication::shared());
+    }
     return m_styleMenu;
 }
 

@@ -53,6 +53,8 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return !print && implemented;
     if (auto answer = validateServiceItem(item))
         return *answer;
+    if (auto answer = validateBibliographyItem(item))
+        return *answer;
 
     if (isAnyOf(action, {"undo:", "redo:", "copy:", "copyStyles:", "changeLevel:", "clearAllStyles:",
                          "loadCustomStyle:", "addBranch:", "addSubbranch:", "saveAsTemplate:", "archiveForWindows:",

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 namespace platform {
 
@@ -123,6 +126,7 @@ void Application::setKeyChildWindow(Window* window) {
         old->resignKeyChildWindow();
     if (window)
         window->becomeKeyChildWindow();
+    setNeedsItemValidation();
 }
 
 void Application::discardEventsMatchingMask(EventMask mask) {
@@ -147,16 +151,16 @@ Responder* Application::searchWindow(Window* window, const std::string& action) 
     return nullptr;
 }
 
-Responder* Application::targetForAction(const std::string& action) const {
-    if (action.empty())
-        return nullptr;
-    if (m_interceptor) {
-        if (Responder* r = m_interceptor->targetForAction(action))
-            return r;
-    }
+Responder* Application::standardTargetForAction(const std::string& action) const {
     // A window under a sheet takes no actions while the sheet is up: the sheet is modal for it.
     if (m_keyWindow && !m_keyWindow->attachedSheet()) {
         if (Responder* r = searchWindow(m_keyWindow, action))
+            return r;
+    }
+    // A popover's commands go to the window it belongs to.
+    if (Window* owner = m_keyWindow && m_keyWindow->isPopoverWindow() ? m_keyWindow->parentWindow() : nullptr;
+        owner && owner != m_mainWindow && !owner->attachedSheet()) {
+        if (Responder* r = searchWindow(owner, action))
             return r;
     }
     if (m_mainWindow && m_mainWindow != m_keyWindow && !m_mainWindow->attachedSheet()) {
@@ -173,13 +177,80 @@ Responder* Application::targetForAction(const std::string& action) const {
     return nullptr;
 }
 
+Responder* Application::targetForActionInWindow(const std::string& action, Window* window) const {
+    if (!window)
+        return nullptr;
+    // A panel glued to a window lets the window's responders answer first.
+    if (Responder* r = targetForActionInWindow(action, window->parentWindow()))
+        return r;
+    if (Window* sheet = window->attachedSheet())
+        return targetForActionInWindow(action, sheet);
+    return searchWindow(window, action);
+}
+
+Responder* Application::targetForAction(const std::string& action) const {
+    if (action.empty())
+        return nullptr;
+    Responder* candidate = m_interceptor ? m_interceptor->targetForAction(action) : nullptr;
+    if (!candidate)
+        candidate = targetForActionInWindow(action, m_keyWindow);
+    Window* child = keyChildWindow();
+    if (!candidate && child && child != m_keyWindow)
+        candidate = targetForActionInWindow(action, child);
+    if (!candidate && m_mainWindow && m_mainWindow != m_keyWindow)
+        candidate = targetForActionInWindow(action, m_mainWindow);
+    return candidate ? candidate : standardTargetForAction(action);
+}
+
 bool Application::sendAction(const std::string& action, Responder* target, UserInterfaceItem* sender) {
     if (action.empty())
         return false;
-    Responder* receiver = target ? target : targetForAction(action);
+    Responder* receiver = target;
+    if (!receiver) {
+        try {
+            const bool standard = m_keyWindow && (m_keyWindow->isSheet() || m_keyWindow->isPopoverWindow());
+            receiver = standard ? standardTargetForAction(action) : targetForAction(action);
+        } catch (const std::exception&) {
+            log("Fail");
+        }
+    }
     if (!receiver || !receiver->respondsToAction(action))
         return false;
-    return receiver->performAction(action, sender);
+    bool performed = true;
+    try {
+        performed = receiver->performAction(action, sender);
+    } catch (const std::exception&) {
+        log("Fail");
+    }
+    noteDispatchedAction(action, *receiver, performed);
+    setNeedsItemValidation();
+    return performed;
+}
+
+// Every dispatched action as a line "action<TAB>receiver type<TAB>0 or 1 (handled)" appended to the file named
+// by PLEXMORA_ACTION_LOG, for support and for the tests that drive the real window.
+void Application::noteDispatchedAction(const std::string& action, const Responder& receiver, bool performed) {
+    const char* path = std::getenv("PLEXMORA_ACTION_LOG");
+    if (!path || !*path)
+        return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\t%s\t%d\n", action.c_str(), typeid(receiver).name(), performed ? 1 : 0);
+        std::fclose(file);
+    }
+}
+
+void Application::setNeedsItemValidation() {
+    if (m_itemValidationPending)
+        return;
+    m_itemValidationPending = true;
+    RunLoop::main().performAfterDelay(
+        &m_itemValidationPending,
+        [this] {
+            m_itemValidationPending = false;
+            ++m_itemValidationCount;
+            m_backend->userInterfaceItemsDidChange();
+        },
+        0);
 }
 
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
@@ -213,7 +284,10 @@ bool Application::validateToolbarItem(ToolbarItem& item) const {
 }
 
 void Application::updateMenu(Menu& menu) const {
-    for (auto& item : menu.itemArray()) {
+    if (menu.delegate())
+        menu.delegate()->menuNeedsUpdate(menu);
+    auto items = menu.itemArray();
+    for (auto& item : items) {
         if (item->isSeparatorItem())
             continue;
         item->setEnabled(validateMenuItem(*item));
@@ -330,6 +404,7 @@ void Application::windowDidOrderOut(Window* window) {
         setKeyWindow(successor(true));
     if (m_mainWindow == window)
         setMainWindow(successor(false));
+    setNeedsItemValidation();
 }
 
 void Application::setKeyWindow(Window* window) {
@@ -341,6 +416,7 @@ void Application::setKeyWindow(Window* window) {
         old->resignKeyWindow();
     if (window)
         window->becomeKeyWindow();
+    setNeedsItemValidation();
 }
 
 void Application::setMainWindow(Window* window) {
@@ -352,6 +428,7 @@ void Application::setMainWindow(Window* window) {
         old->resignMainWindow();
     if (window)
         window->becomeMainWindow();
+    setNeedsItemValidation();
 }
 
 } // namespace platform

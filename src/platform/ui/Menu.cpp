@@ -100,6 +100,37 @@ std::shared_ptr<MenuItem> Menu::itemWithTag(int64_t tag) const {
     return index < 0 ? nullptr : m_items[static_cast<size_t>(index)];
 }
 
+std::shared_ptr<MenuItem> Menu::itemWithTagInSubmenus(int64_t tag) const {
+    for (const auto& item : m_items) {
+        if (item->tag() == tag)
+            return item;
+        if (item->hasSubmenu())
+            if (auto found = item->submenu()->itemWithTagInSubmenus(tag))
+                return found;
+    }
+    return nullptr;
+}
+
+Menu* Menu::menuHoldingItemWithTag(int64_t tag) {
+    if (indexOfItemWithTag(tag) >= 0)
+        return this;
+    for (const auto& item : m_items)
+        if (item->hasSubmenu())
+            if (Menu* found = item->submenu()->menuHoldingItemWithTag(tag))
+                return found;
+    return nullptr;
+}
+
+void Menu::updateFromDelegates() {
+    if (m_delegate)
+        m_delegate->menuNeedsUpdate(*this);
+    // A copy: the delegate may replace submenus.
+    auto items = m_items;
+    for (const auto& item : items)
+        if (auto submenu = item->submenu())
+            submenu->updateFromDelegates();
+}
+
 std::shared_ptr<Menu> Menu::copy() const {
     auto menu = std::make_shared<Menu>(m_title);
     for (const auto& item : m_items)

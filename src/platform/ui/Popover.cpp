@@ -12,6 +12,7 @@ class Popover::PopoverWindow : public Window {
 public:
     PopoverWindow(Rect frame, Popover& popover) : Window(frame, Borderless), m_popover(popover) {}
     bool canBecomeKeyWindow() const override { return true; }
+    bool isPopoverWindow() const override { return true; }
     void resignKeyWindow() override {
         Window::resignKeyWindow();
         if (m_popover.m_behavior == Behavior::ApplicationDefined || !m_popover.m_shown)
