@@ -79,7 +79,7 @@ public:
     // Inserts the picture of a file at the cursor: JPEG, PNG and TIFF files keep their bytes, others become PNG;
     // false (after an alert) when the file is no readable picture.
     bool insertPictureFromFile(const std::string& path);
-    void managedCitations() override;
+    void managedCitations();
     void manageCitation(const std::string& citation);
     void openCitation(const std::string& url);
 

@@ -17,6 +17,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
@@ -107,6 +108,25 @@ QXAppController::QXAppController() {
                        [this](const platform::Notification&) { documentDidClose(); });
     center.addObserver(this, "QXDocumentWasSavedAsTemplate", nullptr,
                        [](const platform::Notification&) { QXTemplateStorage::sharedStorage().updateDynamicItems(); });
+    center.addObserver(this, platform::WindowDidBecomeMainNotification, nullptr,
+                       [this](const platform::Notification& notification) {
+                           windowDidBecomeMain(static_cast<const platform::Window*>(notification.object));
+                       });
+}
+
+// A document window that becomes main installs the main menu its document needs: the style menu for a style
+// document, the editor menu for any other.
+void QXAppController::windowDidBecomeMain(const platform::Window* window) {
+    auto* controller = window ? dynamic_cast<QXWindowController*>(window->windowController()) : nullptr;
+    if (!controller || !controller->documentNode())
+        return;
+    auto menu = controller->isStyleTemplate() ? styleMainMenu() : editorMainMenu();
+    auto& application = platform::Application::shared();
+    if (menu == application.mainMenu())
+        return;
+    showHotKeysInMenu(*menu);
+    application.setMainMenu(menu);
+    controller->updateMainMenu();
 }
 
 namespace {
@@ -154,12 +174,6 @@ void QXAppController::initialize() {
         [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
     QXWindowController::setTextNoteEditorMaker(
         [](QXWindowController& controller) { return QXTextNoteInspector::editorForWindow(controller); });
-    QXWindowController::setMainMenuProvider([](bool style) {
-        auto& controller = sharedController();
-        auto menu = style ? controller.styleMainMenu() : controller.editorMainMenu();
-        showHotKeysInMenu(*menu);
-        return menu;
-    });
     QXWindowController::setOverviewMaker(
         [](QXWindowController& controller) { return QXOverviewInspector::overviewForWindow(controller); });
     QXWindowController::setLegendMaker([](QXWindowController& controller) -> std::shared_ptr<QXWindowPanel> {
@@ -427,8 +441,8 @@ void QXAppController::documentDidClose() {
 std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
     if (!m_editorMenu) {
         m_editorMenu = QXMainMenu::makeEditorMenu();
-        if (auto* info = m_editorMenu->menuHoldingItemWithTag(777))
-            info->setDelegate(&QXApplication::shared());
+        if (auto* info = platform::menuHoldingItemWithTag(*m_editorMenu, 777))
+            platform::setMenuDelegate(*info, &QXApplication::shared());
     }
     return m_editorMenu;
 }
@@ -436,8 +450,8 @@ std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
 std::shared_ptr<platform::Menu> QXAppController::styleMainMenu() {
     if (!m_styleMenu) {
         m_styleMenu = QXMainMenu::makeStyleMenu();
-        if (auto* info = m_styleMenu->menuHoldingItemWithTag(777))
-            info->setDelegate(&QXApplication::shared());
+        if (auto* info = platform::menuHoldingItemWithTag(*m_styleMenu, 777))
+            platform::setMenuDelegate(*info, &QXApplication::shared());
     }
     return m_styleMenu;
 }

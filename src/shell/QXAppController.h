@@ -19,6 +19,7 @@ class Popover;
 class ToolbarItem;
 class UserInterfaceItem;
 class View;
+class Window;
 } // namespace platform
 
 class QXAboutController;
@@ -153,6 +154,7 @@ public:
 private:
     QXAppController();
     void registerActions();
+    void windowDidBecomeMain(const platform::Window* window);
     void documentDidClose();
 
     int32_t m_layoutMode = 0;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 
 #include <string>
 

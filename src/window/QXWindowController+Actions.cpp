@@ -25,6 +25,27 @@ void beep() {
     platform::Application::shared().beep();
 }
 
+// The font panel shows the font of the selection's last node while the map has the keyboard: a branch's title
+// font or a floating comment's.
+void updateFontPanel(QXWindowController& controller) {
+    auto view = controller.documentView();
+    auto* context = controller.layoutContext();
+    if (!view || !context || !controller.isWindowLoaded() || controller.window()->firstResponder() != view.get() ||
+        !platform::FontPanel::sharedFontPanelExists() || !platform::FontPanel::sharedFontPanel().isVisible())
+        return;
+    auto nodes = controller.selection()->nodes();
+    if (nodes.empty())
+        return;
+    auto style = context->styleForNode(nodes.back().get());
+    std::optional<platform::Font> font;
+    if (style && nodes.back()->isBranch())
+        font = style->branchTextFont();
+    else if (style && nodes.back()->isComment())
+        font = style->floatingTextFont();
+    if (font)
+        platform::FontPanel::sharedFontPanel().setPanelFont(*font, false);
+}
+
 } // namespace
 
 int64_t QXWindowController::numberFromSender(platform::UserInterfaceItem* sender, int64_t fallback) const {
@@ -66,9 +87,17 @@ void QXWindowController::registerActions() {
     on("toggleOverview:", [this](auto*) { toggleOverview(); });
     on("toggleLegend:", [this](auto*) { toggleLegend(); });
     on("toggleCollapser:", [this](auto*) { toggleCollapser(); });
-    on("editTitle:", [this](auto*) { editTitle(); });
-    on("showFontPanel:", [this](auto*) { showFontPanel(); });
-    on("updateFontPanel:", [this](auto*) { updateFontPanel(); });
+    on("editTitle:", [this](auto*) {
+        auto* context = layoutContext();
+        auto* branch = selectedBranch();
+        if (auto* cell = context && branch ? context->branchCellForNode(branch) : nullptr)
+            cell->startTitleEditing();
+    });
+    on("showFontPanel:", [this](auto*) {
+        platform::FontPanel::sharedFontPanel().orderFrontFontPanel();
+        updateFontPanel(*this);
+    });
+    on("updateFontPanel:", [this](auto*) { updateFontPanel(*this); });
     on("changeLevel:", [this](auto* sender) { changeLevel(numberFromSender(sender, 0)); });
     on("toggleInspector:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
     on("toggleInspectorPanels:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
@@ -99,37 +128,6 @@ void QXWindowController::registerActions() {
         if (isWindowLoaded())
             window()->performClose();
     });
-}
-
-void QXWindowController::editTitle() {
-    auto* context = layoutContext();
-    auto* branch = selectedBranch();
-    if (auto* cell = context && branch ? context->branchCellForNode(branch) : nullptr)
-        cell->startTitleEditing();
-}
-
-void QXWindowController::showFontPanel() {
-    platform::FontPanel::sharedFontPanel().orderFrontFontPanel();
-    updateFontPanel();
-}
-
-void QXWindowController::updateFontPanel() {
-    auto view = documentView();
-    auto* context = layoutContext();
-    if (!view || !context || !isWindowLoaded() || window()->firstResponder() != view.get() ||
-        !platform::FontPanel::sharedFontPanelExists() || !platform::FontPanel::sharedFontPanel().isVisible())
-        return;
-    auto nodes = selection()->nodes();
-    if (nodes.empty())
-        return;
-    auto style = context->styleForNode(nodes.back().get());
-    std::optional<platform::Font> font;
-    if (style && nodes.back()->isBranch())
-        font = style->branchTextFont();
-    else if (style && nodes.back()->isComment())
-        font = style->floatingTextFont();
-    if (font)
-        platform::FontPanel::sharedFontPanel().setPanelFont(*font, false);
 }
 
 void QXWindowController::switchToView(int64_t layout) {

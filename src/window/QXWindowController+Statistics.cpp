@@ -1,8 +1,6 @@
 #include "bibliography/QXBibliographyManager.h"
 #include "document/QXDocument.h"
-#include "canvas/QXSelection.h"
-#include "platform/ui/MenuItem.h"
-#include "model/QXBranchNode.h"
+#include "inspectors/QXTextNoteInspector.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -48,8 +46,8 @@ void QXWindowController::registerStatisticActions() {
             sheet(m_citationsManager, &QXBibliographyManager::citationsManager, true);
         });
     setActionHandler("showCitationsTextNote:", [this](auto*) {
-        if (isTextNoteVisible())
-            textNoteEditor().managedCitations();
+        if (auto* editor = dynamic_cast<QXTextNoteInspector*>(&textNoteEditor()); editor && isTextNoteVisible())
+            editor->managedCitations();
     });
     // A new style document is the application's to open.
     setActionHandler("createCustomStyle:", [](platform::UserInterfaceItem* sender) {
@@ -57,30 +55,6 @@ void QXWindowController::registerStatisticActions() {
         if (auto* delegate = application.delegate(); delegate && delegate->respondsToAction("createCustomStyle:"))
             application.sendAction("createCustomStyle:", delegate, sender);
     });
-}
-
-std::optional<bool> QXWindowController::validateBibliographyItem(platform::MenuItem& item) {
-    const std::string& action = item.action();
-    if (action != "showCitations:" && action != "showBibliographyManager:" && action != "showBibliography:" &&
-        action != "showCitationsTextNote:")
-        return std::nullopt;
-    auto* node = documentNode();
-    const bool print = m_documentLayout == QXLayoutPrint;
-    auto* key = platform::Application::shared().keyWindow();
-    const bool sheetKey = key && key->isSheet();
-    const bool sources = node && !node->bibliographySources().empty();
-    if (action == "showBibliography:")
-        return !print && !sheetKey;
-    if (action == "showBibliographyManager:")
-        return !print && sources && !sheetKey;
-    auto current = selection();
-    if (action == "showCitationsTextNote:") {
-        auto* branch = selectedBranch();
-        return isTextNoteVisible() && sources && branch && (item.tag() == 1 || !branch->textnotes().empty());
-    }
-    const bool target = !current->allBranches().empty() || !current->allFloatingComments().empty() ||
-                        !current->allFloatingPictures().empty() || !current->allPictures().empty();
-    return !print && !sheetKey && sources && target;
 }
 
 QXStatisticPopoverController& QXWindowController::statisticController() {

@@ -13,9 +13,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/ItemValidation.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
@@ -39,7 +41,6 @@ struct Makers {
     QXWindowController::InspectorManagerMaker inspectorManager;
     QXWindowController::TextNoteEditorMaker textNoteEditor;
     QXWindowController::PanelMaker legend, overview;
-    QXWindowController::MainMenuProvider mainMenus;
 };
 
 Makers& makers() {
@@ -120,9 +121,6 @@ void QXWindowController::setLegendMaker(PanelMaker maker) {
 }
 void QXWindowController::setOverviewMaker(PanelMaker maker) {
     makers().overview = std::move(maker);
-}
-void QXWindowController::setMainMenuProvider(MainMenuProvider provider) {
-    makers().mainMenus = std::move(provider);
 }
 
 QXWindowController::QXWindowController() {
@@ -484,43 +482,10 @@ void QXWindowController::performLayoutDocumentViews() {
     platform::RunLoop::main().performAfterDelay(this, [this] { layoutDocumentViews(); }, 0);
 }
 
-void QXWindowController::updateMainMenu() {
-    auto& application = platform::Application::shared();
-    if (!isWindowLoaded() || application.mainWindow() != window().get())
-        return;
-    // Layouts and modes change what the menus and the toolbar offer.
-    application.setNeedsItemValidation();
-    auto menu = application.mainMenu();
-    if (!menu)
-        return;
-    if (m_documentLayout != QXLayoutGantt) {
-        if (auto index = menu->indexOfItemWithTag(88888); index >= 0)
-            menu->removeItemAtIndex(index);
-    } else if (menu->indexOfItemWithTitle(platform::localizedString("Gantt")) < 0 &&
-               menu->indexOfItemWithTag(88888) < 0) {
-        auto gantt = std::make_shared<platform::MenuItem>(platform::localizedString("Gantt"));
-        gantt->setTag(88888);
-        gantt->setSubmenu(ganttMenu());
-        int64_t tools = menu->indexOfItemWithTitle("Tools");
-        if (tools < 0)
-            tools = menu->indexOfItemWithTag(999);
-        menu->insertItemAtIndex(gantt, tools < 0 ? menu->numberOfItems() : tools + 1);
-    }
-    // The layout items sit in a submenu (View > Layout).
-    if (auto views = menu->itemWithTagInSubmenus(88); views && views->hasSubmenu()) {
-        bool found = false;
-        for (const auto& item : views->submenu()->itemArray())
-            found = found || (item->tag() == QXLayoutGantt && item->action() == "switchToView:");
-        if (!found) {
-            auto item = views->submenu()->addItemWithTitle(platform::localizedString("Gantt"), "switchToView:");
-            item->setTag(QXLayoutGantt);
-            item->setKeyEquivalent("8");
-            item->setKeyEquivalentModifierMask(platform::CommandKeyMask | platform::AlternateKeyMask);
-        }
-    }
-}
+namespace {
 
-std::shared_ptr<platform::Menu> QXWindowController::ganttMenu() {
+// The submenu of the main menu's "Gantt" item, shown in the Gantt layout.
+std::shared_ptr<platform::Menu> ganttMainMenu() {
     auto menu = std::make_shared<platform::Menu>(platform::localizedString("Gantt"));
     for (const auto& [title, action] : std::vector<std::pair<const char*, const char*>>{
              {"Go to Selected Task", "gotoSelectedTask:"},
@@ -534,6 +499,45 @@ std::shared_ptr<platform::Menu> QXWindowController::ganttMenu() {
         menu->addItemWithTitle(platform::localizedString(title), action);
     return menu;
 }
+
+} // namespace
+
+void QXWindowController::updateMainMenu() {
+    auto& application = platform::Application::shared();
+    if (!isWindowLoaded() || application.mainWindow() != window().get())
+        return;
+    // Layouts and modes change what the menus and the toolbar offer.
+    platform::setNeedsItemValidation();
+    auto menu = application.mainMenu();
+    if (!menu)
+        return;
+    if (m_documentLayout != QXLayoutGantt) {
+        if (auto index = menu->indexOfItemWithTag(88888); index >= 0)
+            menu->removeItemAtIndex(index);
+    } else if (menu->indexOfItemWithTitle(platform::localizedString("Gantt")) < 0 &&
+               menu->indexOfItemWithTag(88888) < 0) {
+        auto gantt = std::make_shared<platform::MenuItem>(platform::localizedString("Gantt"));
+        gantt->setTag(88888);
+        gantt->setSubmenu(ganttMainMenu());
+        int64_t tools = menu->indexOfItemWithTitle("Tools");
+        if (tools < 0)
+            tools = menu->indexOfItemWithTag(999);
+        menu->insertItemAtIndex(gantt, tools < 0 ? menu->numberOfItems() : tools + 1);
+    }
+    // The layout items sit in a submenu (View > Layout).
+    if (auto views = platform::itemWithTagInSubmenus(*menu, 88); views && views->hasSubmenu()) {
+        bool found = false;
+        for (const auto& item : views->submenu()->itemArray())
+            found = found || (item->tag() == QXLayoutGantt && item->action() == "switchToView:");
+        if (!found) {
+            auto item = views->submenu()->addItemWithTitle(platform::localizedString("Gantt"), "switchToView:");
+            item->setTag(QXLayoutGantt);
+            item->setKeyEquivalent("8");
+            item->setKeyEquivalentModifierMask(platform::CommandKeyMask | platform::AlternateKeyMask);
+        }
+    }
+}
+
 
 platform::Rect QXWindowController::workAreaScreenRect() {
     auto view = workAreaView();
@@ -770,9 +774,6 @@ void QXWindowController::windowWillClose(platform::Window&) {
 }
 
 void QXWindowController::windowDidBecomeMain(platform::Window&) {
-    if (auto& provide = makers().mainMenus)
-        if (auto menu = provide(isStyleTemplate()); menu && menu != platform::Application::shared().mainMenu())
-            platform::Application::shared().setMainMenu(menu);
     updateMainMenu();
     if (auto view = documentView())
         view->setNeedsDisplay(true);

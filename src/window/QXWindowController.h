@@ -126,10 +126,6 @@ public:
     using PanelMaker = std::function<std::shared_ptr<QXWindowPanel>(QXWindowController&)>;
     static void setLegendMaker(PanelMaker maker);
     static void setOverviewMaker(PanelMaker maker);
-    // The application's main menus: the editor menu (false) and the style menu of style documents (true);
-    // the window that becomes main installs the one its document needs. Without one the menu stays.
-    using MainMenuProvider = std::function<std::shared_ptr<platform::Menu>(bool styleMenu)>;
-    static void setMainMenuProvider(MainMenuProvider provider);
 
     QXWindowController();
     ~QXWindowController() override;
@@ -236,11 +232,7 @@ public:
     static void setDocumentPanelMaker(const std::string& action, PanelMaker maker);
 
     // ---- Menus ----
-    // A copy of the branch-information base menu with one item per information property of the document; none
-    // in the Gantt layout.
     std::shared_ptr<platform::Menu> branchInfoMenu();
-    // The submenu of the main menu's "Gantt" item, shown in the Gantt layout.
-    std::shared_ptr<platform::Menu> ganttMenu();
     static std::string keyForDocumentLayout(int layout);
 
     // ---- Toolbar (QXWindowController+Toolbar.cpp) ----
@@ -275,11 +267,6 @@ public:
     void toggleOverview();
     void toggleLegend();
     void toggleCollapser();
-    // In-place editing of the selected branch's title.
-    void editTitle();
-    // The shared font panel in front, showing the selection's font while the map has the keyboard.
-    void showFontPanel();
-    void updateFontPanel();
     void changeLevel(int64_t level);
     void toggleInspector(int64_t type);
     void fitToScreen();
@@ -544,7 +531,6 @@ public:
     QXShareManager& shareManager();
     // The validation of these commands; none for other actions.
     std::optional<bool> validateServiceItem(platform::MenuItem& item);
-    std::optional<bool> validateBibliographyItem(platform::MenuItem& item);
     // ---- Capture (QXWindowController+Capture.cpp) ----
     // The application's capture controller, with this window as its target.
     QXCaptureController& captureController();

@@ -39,8 +39,6 @@ public:
     // Stores pending edits before the document is written.
     virtual void documentWillSave() {}
     virtual void setController(QXWindowController*) {}
-    // Opens the citations of the note being edited.
-    virtual void managedCitations() {}
 };
 
 // A panel of the window shown or hidden by a command (the legend, the overview).

@@ -22,6 +22,9 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
+# Items that open a submenu, where the accessible states do not say so.
+SUBMENUS = {"Export", "Import", "Share", "Spelling", "Speech", "Layout", "Branch Information", "Attach", "Capture",
+            "Remove", "Detach", "Branch Data"}
 
 # Items not chosen, with the reason.
 SKIPPED = {
@@ -50,12 +53,18 @@ def application(name):
     return None
 
 
-def walk(node, depth=0):
+# Views whose many children (branches, rows, tasks) the menus never need: not walked into.
+VIEWS = {"Mind Map", "Gantt View", "Outline", "Timeline"}
+
+
+def walk(node, depth=0, prune=True):
     if node is None or depth > 40:
         return
     yield node
+    if prune and (node.get_name() in VIEWS or node.get_role_name() in ("tree", "table", "tree table")):
+        return
     for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
+        yield from walk(node.get_child_at_index(i), depth + 1, prune)
 
 
 class Walker:
@@ -208,9 +217,8 @@ class Walker:
         """The map as the walk needs it: the mind map shown and a main branch selected."""
         self.escape_all()
         self.focus_window()
-        if self.items_named("Hide Print View"):
-            pass
-        branches = [n for n in self.elements() if (n.get_description() or "") == "Main branch"]
+        maps = [n for n in self.elements() if n.get_name() == "Mind Map"]
+        branches = [n for m in maps[:1] for n in walk(m, prune=False) if (n.get_description() or "") == "Main branch"]
         if branches:
             try:
                 branches[0].do_action(0)
@@ -280,7 +288,8 @@ class Walker:
             group = sub
         group = self.current(group)
         items = [(n.get_name(), self.state(n, "SENSITIVE"),
-                  self.state(n, "HAS_POPUP") or self.state(n, "EXPANDABLE")) for n in group]
+                  self.state(n, "HAS_POPUP") or self.state(n, "EXPANDABLE") or n.get_name() in SUBMENUS)
+                 for n in group]
         self.escape_all()
         return items
 

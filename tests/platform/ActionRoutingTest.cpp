@@ -2,8 +2,10 @@
 
 #include "platform/graphics/Screen.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ItemValidation.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowDelegate.h"
 
@@ -59,10 +61,11 @@ struct ActionRoutingTest : ::testing::Test {
                 responder.setActionHandler(own, [this, name](UserInterfaceItem*) { log.push_back(name); });
         };
         answer(documentDelegate, "document", "mainOnly:");
-        answer(*glued->contentView(), "glued", "");
-        answer(*child->contentView(), "child", "childOnly:");
-        answer(*utility->contentView(), "utility", "");
-        answer(*popover->contentView(), "popover", "");
+        documentDelegate.setActionHandler("selectAll:", [this](UserInterfaceItem*) { log.push_back("document"); });
+        // The windows themselves end their responder chains.
+        answer(*glued, "glued", "");
+        answer(*child, "child", "childOnly:");
+        answer(*utility, "utility", "");
         documentDelegate.setActionHandler("ownerOnly:", [this](UserInterfaceItem*) { log.push_back("document"); });
         documentDelegate.setActionHandler("fails:", [](UserInterfaceItem*) { throw std::runtime_error("fails"); });
         tool.responder = &toolResponder;
@@ -75,7 +78,6 @@ struct ActionRoutingTest : ::testing::Test {
         uitest::closeAllWindows();
         Screen::setScreens({Screen::headless()});
     }
-    void firstResponderInContent(Window& window) { window.makeFirstResponder(window.contentView().get()); }
 
     NamedDelegate documentDelegate;
     Responder toolResponder;
@@ -100,26 +102,32 @@ TEST_F(ActionRoutingTest, ActionsWithoutTargetFollowTheSearchOrder) {
         // The interaction tool answers before every window.
         {"tool first", [&] { app.setEventInterceptor(&tool); }, "shared:", "tool"},
         // A panel glued to the document window: the parent window is searched before the panel itself.
-        {"parent first", [&] { glued->makeKeyWindow(); firstResponderInContent(*glued); }, "shared:", "document"},
+        {"parent first", [&] { glued->makeKeyWindow(); }, "shared:", "document"},
+        // Text being edited in the glued panel keeps its own commands.
+        {"text being edited",
+         [&] {
+             glued->makeKeyWindow();
+             auto text = std::make_shared<TextView>(Rect{0, 0, 80, 20});
+             glued->contentView()->addSubview(text);
+             glued->makeFirstResponder(text.get());
+             text->setActionHandler("selectAll:", [this](UserInterfaceItem*) { log.push_back("text"); });
+         },
+         "selectAll:", "text"},
         // The key child window answers for its parent, which stays key.
-        {"key child window", [&] { app.setKeyChildWindow(child.get()); firstResponderInContent(*child); },
+        {"key child window", [&] { app.setKeyChildWindow(child.get()); },
          "childOnly:", "child"},
         // A free panel is key: what it cannot answer goes to the main window.
-        {"main after key", [&] { utility->makeKeyWindow(); firstResponderInContent(*utility); }, "mainOnly:",
+        {"main after key", [&] { utility->makeKeyWindow(); }, "mainOnly:",
          "document"},
-        {"key before main", [&] { utility->makeKeyWindow(); firstResponderInContent(*utility); }, "shared:",
+        {"key before main", [&] { utility->makeKeyWindow(); }, "shared:",
          "utility"},
         // A popover's commands reach the window it belongs to.
         {"popover owner",
-         [&] {
-             popover->showRelativeToRect(anchor->bounds(), *anchor, RectEdge::MaxY);
-             firstResponderInContent(*popover->window());
-         },
-         "ownerOnly:", "document"},
+         [&] { popover->showRelativeToRect(anchor->bounds(), *anchor, RectEdge::MaxY); }, "ownerOnly:", "document"},
         {"popover itself",
          [&] {
              popover->showRelativeToRect(anchor->bounds(), *anchor, RectEdge::MaxY);
-             firstResponderInContent(*popover->window());
+             popover->window()->setActionHandler("shared:", [this](UserInterfaceItem*) { log.push_back("popover"); });
          },
          "shared:", "popover"},
     };
@@ -172,13 +180,13 @@ TEST_F(ActionRoutingTest, MenusAndToolbarsAreRevalidatedAfterEveryChange) {
          },
          1},
         {"panel ordered out", [&] { utility->orderOut(); }, 1},
-        {"mode change", [&] { app.setNeedsItemValidation(); }, 1},
+        {"mode change", [&] { setNeedsItemValidation(); }, 1},
         // Several changes in one pass make one revalidation.
         {"coalesced",
          [&] {
              app.sendAction("mainOnly:", nullptr, nullptr);
              utility->makeKeyWindow();
-             app.setNeedsItemValidation();
+             setNeedsItemValidation();
          },
          1},
     };
@@ -188,13 +196,13 @@ TEST_F(ActionRoutingTest, MenusAndToolbarsAreRevalidatedAfterEveryChange) {
         utility->orderFront();
         app.setKeyChildWindow(nullptr);
         RunLoop::main().runUntilIdle();
-        const int64_t before = app.itemValidationCount();
+        const int64_t before = itemValidationCount();
         c.change();
         // "popover closes" ran one pass for the show; only the close is counted from here.
-        const int64_t atOnce = app.itemValidationCount();
+        const int64_t atOnce = itemValidationCount();
         EXPECT_EQ(atOnce - before, c.passes && std::string(c.name) == "popover closes" ? 1 : 0);
         RunLoop::main().runUntilIdle();
-        EXPECT_EQ(app.itemValidationCount() - atOnce, c.passes);
+        EXPECT_EQ(itemValidationCount() - atOnce, c.passes);
     }
 }
 
@@ -202,13 +210,13 @@ TEST_F(ActionRoutingTest, MenusAndToolbarsAreRevalidatedAfterEveryChange) {
 TEST_F(ActionRoutingTest, ANewWindowIsKeyAndMainWhenItAppears) {
     auto& app = Application::shared();
     RunLoop::main().runUntilIdle();
-    const int64_t before = app.itemValidationCount();
+    const int64_t before = itemValidationCount();
     auto fresh = std::make_shared<Window>(Rect{200, 200, 300, 200}, Window::Titled);
     fresh->makeKeyAndOrderFront();
     EXPECT_EQ(app.keyWindow(), fresh.get());
     EXPECT_EQ(app.mainWindow(), fresh.get());
     RunLoop::main().runUntilIdle();
-    EXPECT_EQ(app.itemValidationCount() - before, 1);
+    EXPECT_EQ(itemValidationCount() - before, 1);
     fresh->close();
 }
 

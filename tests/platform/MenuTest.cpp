@@ -1,5 +1,7 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/MenuDelegate.h"
+
 #include "platform/foundation/Exception.h"
 #include "platform/text/MutableAttributedString.h"
 
@@ -169,12 +171,12 @@ TEST(Menu, TagsAreFoundInSubmenusDepthFirst) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.tag);
-        EXPECT_EQ(main.itemWithTagInSubmenus(c.tag), c.deep);
+        EXPECT_EQ(itemWithTagInSubmenus(main, c.tag), c.deep);
         EXPECT_EQ(main.itemWithTag(c.tag), c.topLevel);
-        EXPECT_EQ(main.menuHoldingItemWithTag(c.tag), c.holder);
+        EXPECT_EQ(menuHoldingItemWithTag(main, c.tag), c.holder);
     }
     // Searched from a submenu, only that submenu counts.
-    EXPECT_EQ(view->submenu()->itemWithTagInSubmenus(88), layout);
+    EXPECT_EQ(itemWithTagInSubmenus(*view->submenu(), 88), layout);
 }
 
 TEST(Menu, DelegatesUpdateTheirMenusBeforeTheSubmenus) {
@@ -194,12 +196,12 @@ TEST(Menu, DelegatesUpdateTheirMenusBeforeTheSubmenus) {
     Menu main("Main");
     auto view = main.addItemWithTitle("View");
     view->setSubmenu(std::make_shared<Menu>("View"));
-    view->submenu()->setDelegate(&filler);
+    setMenuDelegate(*view->submenu(), &filler);
     auto info = view->submenu()->addItemWithTitle("Branch Information");
     info->setTag(777);
     info->setSubmenu(std::make_shared<Menu>("Old"));
-    info->submenu()->setDelegate(&filler);
-    main.updateFromDelegates();
+    setMenuDelegate(*info->submenu(), &filler);
+    updateMenuFromDelegates(main);
     // The old submenu was replaced before it was visited, so its delegate was never asked.
     EXPECT_EQ(filler.log, std::vector<std::string>{"View"});
     ASSERT_TRUE(info->hasSubmenu());

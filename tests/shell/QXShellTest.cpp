@@ -6,6 +6,7 @@
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "shell/QXAppController.h"
@@ -275,15 +276,15 @@ TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
         auto menu = application.mainMenu();
         ASSERT_EQ(menu, controller.editorMainMenu());
 
-        auto gantt = menu->itemWithTagInSubmenus(88)->submenu()->itemWithTag(7);
+        auto gantt = platform::itemWithTagInSubmenus(*menu, 88)->submenu()->itemWithTag(7);
         ASSERT_TRUE(gantt);
         EXPECT_EQ(gantt->title(), "Gantt");
         EXPECT_EQ(gantt->action(), "switchToView:");
         EXPECT_EQ(gantt->keyEquivalent(), "8");
         EXPECT_EQ(gantt->keyEquivalentModifierMask(), platform::CommandKeyMask | platform::AlternateKeyMask);
 
-        menu->updateFromDelegates();
-        auto info = menu->itemWithTagInSubmenus(777);
+        platform::updateMenuFromDelegates(*menu);
+        auto info = platform::itemWithTagInSubmenus(*menu, 777);
         ASSERT_TRUE(info && info->hasSubmenu());
         std::vector<std::string> titles;
         for (const auto& item : info->submenu()->itemArray())
@@ -291,7 +292,7 @@ TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
         EXPECT_EQ(titles, c.information);
         // Asked again with nothing changed, the menu keeps its items.
         auto shown = info->submenu();
-        menu->updateFromDelegates();
+        platform::updateMenuFromDelegates(*menu);
         EXPECT_EQ(info->submenu(), shown);
 
         // The Gantt layout: confirmed in words for a map, at once for a project.
@@ -314,7 +315,7 @@ TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
         EXPECT_EQ(menu->itemAtIndex(tools + 1)->title(), "Gantt");
         EXPECT_EQ(menu->itemAtIndex(tools + 1)->tag(), 88888);
         // No branch information in the chart.
-        menu->updateFromDelegates();
+        platform::updateMenuFromDelegates(*menu);
         EXPECT_FALSE(info->hasSubmenu());
         windowController->setDocumentLayout(0);
         EXPECT_LT(menu->indexOfItemWithTag(88888), 0);

@@ -96,24 +96,10 @@ public:
     void discardEventsForWindow(const Window* window);
     const std::optional<Event>& currentEvent() const { return m_currentEvent; }
 
-    // Actions without a target go to the first of: the interaction tool (the interceptor), the key window,
-    // the key child window and the main window, each window searched parent first, then its responder chain,
-    // delegate and document, then its sheet; else the standard answer: the responder chains of the key window
-    // and the main window (not while a sheet covers them), the application, its delegate and the final
-    // responder.
+    // Actions: a null target means the responder chain of the key window, then the main window, then the
+    // application, its delegate and the final responder.
     Responder* targetForAction(const std::string& action) const;
-    // The receiver within one window and the windows it hangs from, in the order above; null for none.
-    Responder* targetForActionInWindow(const std::string& action, Window* window) const;
-    // While a sheet or a popover is the key window, the standard answer alone. A failure while searching or
-    // performing is logged as "Fail" and swallowed (the given target, if any, still gets the action). Whether
-    // a receiver took the action; every dispatch schedules a revalidation of menus and toolbars.
     bool sendAction(const std::string& action, Responder* target, UserInterfaceItem* sender);
-    // Schedules one revalidation of the shown menus and toolbars for the next pass of the run loop; calls
-    // before it runs are coalesced. Made after every dispatched action, key, main or key-child change,
-    // window ordered out (a popover or sheet that closes) and by modes that change.
-    void setNeedsItemValidation();
-    // How many revalidations have run.
-    int64_t itemValidationCount() const { return m_itemValidationCount; }
     // Whether a menu item is enabled: its target (or the chain's) must answer the action and validate it.
     bool validateMenuItem(MenuItem& item) const;
     bool validateItem(const UserInterfaceItem& item, Responder* target) const;
@@ -169,16 +155,12 @@ public:
 private:
     Application();
     Responder* searchWindow(Window* window, const std::string& action) const;
-    Responder* standardTargetForAction(const std::string& action) const;
-    static void noteDispatchedAction(const std::string& action, const Responder& receiver, bool performed);
 
     std::unique_ptr<Backend> m_backend;
     ApplicationDelegate* m_delegate = nullptr;
     Responder* m_finalResponder = nullptr;
     EventInterceptor* m_interceptor = nullptr;
     int64_t m_beepCount = 0;
-    int64_t m_itemValidationCount = 0;
-    bool m_itemValidationPending = false;
     std::vector<std::shared_ptr<Window>> m_windows;
     Window* m_keyWindow = nullptr;
     std::weak_ptr<Window> m_keyChildWindow;

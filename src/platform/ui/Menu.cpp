@@ -5,15 +5,70 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/MenuDelegate.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace platform {
+
+namespace {
+
+std::map<const Menu*, MenuDelegate*>& delegates() {
+    static std::map<const Menu*, MenuDelegate*> table;
+    return table;
+}
+
+} // namespace
 
 Menu::~Menu() {
     for (const auto& item : m_items)
         item->m_menu = nullptr;
+    delegates().erase(this);
+}
+
+void setMenuDelegate(Menu& menu, MenuDelegate* delegate) {
+    if (delegate)
+        delegates()[&menu] = delegate;
+    else
+        delegates().erase(&menu);
+}
+
+MenuDelegate* menuDelegate(const Menu& menu) {
+    auto found = delegates().find(&menu);
+    return found == delegates().end() ? nullptr : found->second;
+}
+
+void updateMenuFromDelegates(Menu& menu) {
+    if (MenuDelegate* delegate = menuDelegate(menu))
+        delegate->menuNeedsUpdate(menu);
+    // A copy: the delegate may replace submenus.
+    auto items = menu.itemArray();
+    for (const auto& item : items)
+        if (auto submenu = item->submenu())
+            updateMenuFromDelegates(*submenu);
+}
+
+std::shared_ptr<MenuItem> itemWithTagInSubmenus(const Menu& menu, int64_t tag) {
+    for (const auto& item : menu.itemArray()) {
+        if (item->tag() == tag)
+            return item;
+        if (item->hasSubmenu())
+            if (auto found = itemWithTagInSubmenus(*item->submenu(), tag))
+                return found;
+    }
+    return nullptr;
+}
+
+Menu* menuHoldingItemWithTag(Menu& menu, int64_t tag) {
+    if (menu.indexOfItemWithTag(tag) >= 0)
+        return &menu;
+    for (const auto& item : menu.itemArray())
+        if (item->hasSubmenu())
+            if (Menu* found = menuHoldingItemWithTag(*item->submenu(), tag))
+                return found;
+    return nullptr;
 }
 
 void Menu::checkIndex(int64_t index, int64_t limit) const {
@@ -98,37 +153,6 @@ std::shared_ptr<MenuItem> Menu::itemWithTitle(const std::string& title) const {
 std::shared_ptr<MenuItem> Menu::itemWithTag(int64_t tag) const {
     int64_t index = indexOfItemWithTag(tag);
     return index < 0 ? nullptr : m_items[static_cast<size_t>(index)];
-}
-
-std::shared_ptr<MenuItem> Menu::itemWithTagInSubmenus(int64_t tag) const {
-    for (const auto& item : m_items) {
-        if (item->tag() == tag)
-            return item;
-        if (item->hasSubmenu())
-            if (auto found = item->submenu()->itemWithTagInSubmenus(tag))
-                return found;
-    }
-    return nullptr;
-}
-
-Menu* Menu::menuHoldingItemWithTag(int64_t tag) {
-    if (indexOfItemWithTag(tag) >= 0)
-        return this;
-    for (const auto& item : m_items)
-        if (item->hasSubmenu())
-            if (Menu* found = item->submenu()->menuHoldingItemWithTag(tag))
-                return found;
-    return nullptr;
-}
-
-void Menu::updateFromDelegates() {
-    if (m_delegate)
-        m_delegate->menuNeedsUpdate(*this);
-    // A copy: the delegate may replace submenus.
-    auto items = m_items;
-    for (const auto& item : items)
-        if (auto submenu = item->submenu())
-            submenu->updateFromDelegates();
 }
 
 std::shared_ptr<Menu> Menu::copy() const {

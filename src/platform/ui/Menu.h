@@ -10,14 +10,6 @@
 namespace platform {
 
 class Event;
-class Menu;
-
-// Asked before a menu is shown or revalidated; it may change the menu's items.
-class MenuDelegate {
-public:
-    virtual ~MenuDelegate() = default;
-    virtual void menuNeedsUpdate(Menu&) {}
-};
 
 // A titled list of menu items. Indices run from 0; lookups that find nothing give -1 or null. Inserting an
 // item that is already in a menu raises InternalInconsistencyException, as does an index out of range.
@@ -49,16 +41,6 @@ public:
     int64_t indexOfItemWithRepresentedObject(const PropertyValue& object) const;
     std::shared_ptr<MenuItem> itemWithTitle(const std::string& title) const;
     std::shared_ptr<MenuItem> itemWithTag(int64_t tag) const;
-    // The first item with that tag here or in any submenu, depth first in menu order.
-    std::shared_ptr<MenuItem> itemWithTagInSubmenus(int64_t tag) const;
-    // The menu holding that item, this one or a submenu; null when none does.
-    Menu* menuHoldingItemWithTag(int64_t tag);
-
-    // Not owned.
-    MenuDelegate* delegate() const { return m_delegate; }
-    void setDelegate(MenuDelegate* delegate) { m_delegate = delegate; }
-    // Lets the delegates of this menu and of its submenus update them, this menu's first.
-    void updateFromDelegates();
 
     // The enabled item (submenus searched too) whose key equivalent the key event types, after validating
     // it; its action is sent. Whether one was found.
@@ -72,7 +54,6 @@ private:
 
     std::string m_title;
     std::vector<std::shared_ptr<MenuItem>> m_items;
-    MenuDelegate* m_delegate = nullptr;
 };
 
 class Window;

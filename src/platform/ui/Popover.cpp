@@ -12,7 +12,6 @@ class Popover::PopoverWindow : public Window {
 public:
     PopoverWindow(Rect frame, Popover& popover) : Window(frame, Borderless), m_popover(popover) {}
     bool canBecomeKeyWindow() const override { return true; }
-    bool isPopoverWindow() const override { return true; }
     void resignKeyWindow() override {
         Window::resignKeyWindow();
         if (m_popover.m_behavior == Behavior::ApplicationDefined || !m_popover.m_shown)
@@ -33,6 +32,10 @@ public:
 private:
     Popover& m_popover;
 };
+
+bool isPopoverWindow(const Window& window) {
+    return dynamic_cast<const Popover::PopoverWindow*>(&window) != nullptr;
+}
 
 Popover::Popover() = default;
 

@@ -106,8 +106,6 @@ public:
     // A key child window takes keys for its parent while the parent stays key; none can unless a window
     // class says so. Becoming and resigning tell the delegate.
     virtual bool canBecomeKeyChildWindow() const { return false; }
-    // The window of a popover: while key, actions take the standard route.
-    virtual bool isPopoverWindow() const { return false; }
     void becomeKeyChildWindow();
     void resignKeyChildWindow();
     void makeKeyWindow();

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/Toolbar.h"
@@ -229,7 +230,7 @@ void GtkChrome::sync() {
     auto& application = Application::shared();
     // Delegates fill their menus first (the branch information); a menu that changed its items is built again.
     if (auto main = application.mainMenu(); main && m_window.showsMainMenu()) {
-        main->updateFromDelegates();
+        updateMenuFromDelegates(*main);
         if (mainMenuSignature() != m_mainMenuSignature)
             m_titlesChanged = true;
     }
