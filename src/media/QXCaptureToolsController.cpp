@@ -30,14 +30,17 @@ std::vector<std::string> QXCaptureToolsController::titles() const {
     return {"Screen Region", "Screen", "Photo", "Pasteboard"};
 }
 
-// Only a document window takes the command; the popover closes in any case, before the command runs.
+// Only a document window takes the command: the one the popover belongs to (the popover's own window is key).
+// The popover closes in any case, before the command runs.
 void QXCaptureToolsController::forwardAction(const std::string& action) {
     std::string command;
     for (const auto& [known, sent] : commandTable())
         if (known == action)
             command = sent;
-    platform::Window* key = platform::Application::shared().keyWindow();
-    auto* controller = key ? key->windowController() : nullptr;
+    platform::Window* owner = popover() && popover()->window() ? popover()->window()->parentWindow() : nullptr;
+    if (!owner)
+        owner = platform::Application::shared().keyWindow();
+    auto* controller = owner ? owner->windowController() : nullptr;
     if (!command.empty() && dynamic_cast<QXCaptureTarget*>(controller)) {
         std::weak_ptr<platform::WindowController> target = controller->shared_from_this();
         platform::RunLoop::main().performAfterDelay(

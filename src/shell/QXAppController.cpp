@@ -9,16 +9,20 @@
 #include "inspectors/QXLegendInspector.h"
 #include "inspectors/QXOverviewInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
+#include "inspectors/QXObjectListInspector.h"
 #include "media/QXMCStorage.h"
 #include "model/QXReferenceNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAboutController.h"
@@ -31,10 +35,14 @@
 #include "shell/QXUpdateCheck.h"
 #include "window/QXWindowController.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <ctime>
 #include <filesystem>
+
+#include <spawn.h>
+#include <unistd.h>
 
 namespace {
 
@@ -100,6 +108,25 @@ QXAppController::QXAppController() {
                        [this](const platform::Notification&) { documentDidClose(); });
     center.addObserver(this, "QXDocumentWasSavedAsTemplate", nullptr,
                        [](const platform::Notification&) { QXTemplateStorage::sharedStorage().updateDynamicItems(); });
+    center.addObserver(this, platform::WindowDidBecomeMainNotification, nullptr,
+                       [this](const platform::Notification& notification) {
+                           windowDidBecomeMain(static_cast<const platform::Window*>(notification.object));
+                       });
+}
+
+// A document window that becomes main installs the main menu its document needs: the style menu for a style
+// document, the editor menu for any other.
+void QXAppController::windowDidBecomeMain(const platform::Window* window) {
+    auto* controller = window ? dynamic_cast<QXWindowController*>(window->windowController()) : nullptr;
+    if (!controller || !controller->documentNode())
+        return;
+    auto menu = controller->isStyleTemplate() ? styleMainMenu() : editorMainMenu();
+    auto& application = platform::Application::shared();
+    if (menu == application.mainMenu())
+        return;
+    showHotKeysInMenu(*menu);
+    application.setMainMenu(menu);
+    controller->updateMainMenu();
 }
 
 namespace {
@@ -192,8 +219,104 @@ void QXAppController::registerActions() {
     setActionHandler("toggleOverview:", [](auto*) { QXOverviewInspector::sharedPanel()->toggle(); });
     setActionHandler("showDocumentWarningsPanel:",
                      [](auto*) { QXDocumentWarningsInspector::sharedInspector()->showWindow(); });
+    setActionHandler("toggleObjectList:", [this](auto*) { toggleObjectList(); });
+    setActionHandler("resetInterface:", [](auto*) { QXPreferences::setupDefaultInterface(); });
+    setActionHandler("createCustomStyle:", [this](auto*) { createCustomStyle(); });
     registerPresentationActions();
     registerCaptureActions();
+}
+
+void QXAppController::toggleObjectList() {
+    if (!m_objectList) {
+        m_objectList = std::make_shared<QXObjectListInspector>();
+        m_objectList->setTracksActiveController(true);
+        m_objectListPanel = std::make_shared<platform::Panel>(
+            platform::Rect{0, 0, 300, 420}, platform::Window::Titled | platform::Window::Closable |
+                                                platform::Window::Resizable | platform::Window::UtilityWindow);
+        m_objectListPanel->setTitle(platform::localizedString("Objects"));
+        m_objectListPanel->setFloatingPanel(true);
+        m_objectListPanel->setBecomesKeyOnlyIfNeeded(true);
+        if (auto view = m_objectList->inspectorView())
+            m_objectListPanel->setContentView(view);
+        m_objectListPanel->setFrameAutosaveName("QXMainObjectListFrame");
+    }
+    if (m_objectListPanel->isVisible())
+        m_objectListPanel->orderOut();
+    else
+        m_objectListPanel->orderFront();
+}
+
+namespace {
+
+std::filesystem::path programPath() {
+    std::error_code error;
+    return std::filesystem::read_symlink("/proc/self/exe", error);
+}
+
+bool spawn(const std::vector<std::string>& arguments) {
+    if (arguments.empty())
+        return false;
+    std::vector<char*> argv;
+    for (const auto& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0;
+}
+
+} // namespace
+
+std::vector<std::string> QXAppController::relaunchArguments() {
+    const auto program = programPath();
+    if (program.empty())
+        return {};
+    // Installed beside the program; in the build tree in its own folder next to the program's.
+    for (const auto& helper : {program.parent_path() / "plexmora-relaunch",
+                               program.parent_path().parent_path() / "plexmora-relaunch" / "plexmora-relaunch"}) {
+        std::error_code error;
+        if (std::filesystem::is_regular_file(helper, error))
+            return {helper.string(), program.string(), std::to_string(getpid())};
+    }
+    return {};
+}
+
+std::vector<std::string> QXAppController::delayedRelaunchArguments(float seconds) {
+    char delay[32];
+    std::snprintf(delay, sizeof delay, "%f", double(seconds));
+    return {"/bin/sh", "-c", "sleep \"$1\"; exec \"$2\"", "sh", delay, programPath().string()};
+}
+
+bool QXAppController::relaunch() {
+    if (!spawn(relaunchArguments()))
+        return false;
+    platform::Application::shared().terminate();
+    return true;
+}
+
+bool QXAppController::relaunchAfterDelay(float seconds) {
+    if (programPath().empty() || !spawn(delayedRelaunchArguments(seconds)))
+        return false;
+    platform::Application::shared().terminate();
+    return true;
+}
+
+void QXAppController::createCustomStyle() {
+    std::string name = platform::UserDefaults::standardUserDefaults().stringForKey("QXDefaultMindMapStyle");
+    if (name.empty())
+        name = "Style21.qxstyle";
+    const std::string path = platform::Bundle::main().resourcePath() + "/Styles/" + name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error))
+        return;
+    platform::Data data;
+    if (!platform::Data::readFile(path, data, true))
+        return;
+    auto document = std::make_shared<QXDocument>();
+    if (!document->readFromData(data, QXPlexmoraStyleType))
+        return;
+    platform::DocumentController::sharedDocumentController().addDocument(document);
+    document->makeWindowControllers();
+    document->showWindows();
 }
 
 void QXAppController::launch(const std::vector<std::string>& files) {
@@ -316,14 +439,20 @@ void QXAppController::documentDidClose() {
 }
 
 std::shared_ptr<platform::Menu> QXAppController::editorMainMenu() {
-    if (!m_editorMenu)
+    if (!m_editorMenu) {
         m_editorMenu = QXMainMenu::makeEditorMenu();
+        if (auto* info = platform::menuHoldingItemWithTag(*m_editorMenu, 777))
+            platform::setMenuDelegate(*info, &QXApplication::shared());
+    }
     return m_editorMenu;
 }
 
 std::shared_ptr<platform::Menu> QXAppController::styleMainMenu() {
-    if (!m_styleMenu)
+    if (!m_styleMenu) {
         m_styleMenu = QXMainMenu::makeStyleMenu();
+        if (auto* info = platform::menuHoldingItemWithTag(*m_styleMenu, 777))
+            platform::setMenuDelegate(*info, &QXApplication::shared());
+    }
     return m_styleMenu;
 }
 

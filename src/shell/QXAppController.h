@@ -19,9 +19,11 @@ class Popover;
 class ToolbarItem;
 class UserInterfaceItem;
 class View;
+class Window;
 } // namespace platform
 
 class QXAboutController;
+class QXObjectListInspector;
 class QXDocument;
 class QXWindowController;
 
@@ -108,6 +110,24 @@ public:
     platform::Panel* presentationPanel() const { return m_presentationPanel.get(); }
     std::optional<bool> validatePresentationItem(platform::UserInterfaceItem& item);
 
+    // The floating object list of the active window, made on first use: shown when hidden, else hidden.
+    void toggleObjectList();
+    // Opens the default style ("QXDefaultMindMapStyle", else "Style21.qxstyle", of the bundle's "Styles") as a
+    // new untitled style document; nothing when the file is missing.
+    void createCustomStyle();
+
+    // Restarts the program: the relaunch helper beside it is started with the program's path and this
+    // process's identifier in decimal, then the application terminates; false (nothing started) without the
+    // helper.
+    bool relaunch();
+    // The same through the system shell after a delay in seconds.
+    bool relaunchAfterDelay(float seconds);
+    // The helper's command line for relaunch(): helper, program, process identifier; empty without the helper.
+    static std::vector<std::string> relaunchArguments();
+    // The shell's command line for relaunchAfterDelay(): the program's path goes as an argument, never as text
+    // of the command.
+    static std::vector<std::string> delayedRelaunchArguments(float seconds);
+
     // The About window's controller, made on first use.
     QXAboutController& aboutController();
 
@@ -134,6 +154,7 @@ public:
 private:
     QXAppController();
     void registerActions();
+    void windowDidBecomeMain(const platform::Window* window);
     void documentDidClose();
 
     int32_t m_layoutMode = 0;
@@ -141,6 +162,8 @@ private:
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
     std::shared_ptr<QXAboutController> m_about;
+    std::shared_ptr<QXObjectListInspector> m_objectList;
+    std::shared_ptr<platform::Panel> m_objectListPanel;
     void registerPresentationActions();
     void registerCaptureActions();
     std::set<uint32_t> m_registeredHotKeys;

@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "window/QXWindowController.h"
@@ -27,8 +28,25 @@ void QXApplication::menuNeedsUpdate(platform::Menu& menu) {
     auto item = menu.itemWithTag(777);
     auto* window = platform::Application::shared().mainWindow();
     auto* controller = window ? dynamic_cast<QXWindowController*>(window->windowController()) : nullptr;
-    if (item && controller)
-        item->setSubmenu(controller->branchInfoMenu());
+    if (!item || !controller)
+        return;
+    auto fresh = controller->branchInfoMenu();
+    auto same = [](const platform::Menu* a, const platform::Menu* b) {
+        if (!a || !b)
+            return a == b;
+        if (a->numberOfItems() != b->numberOfItems())
+            return false;
+        for (int64_t index = 0; index < a->numberOfItems(); ++index) {
+            auto x = a->itemAtIndex(index), y = b->itemAtIndex(index);
+            if (x->title() != y->title() || x->action() != y->action() ||
+                x->representedObject() != y->representedObject() || x->target() != y->target())
+                return false;
+        }
+        return true;
+    };
+    // The menu shown keeps its items while they stay the same, so that what shows them can keep hold of them.
+    if (!same(item->submenu().get(), fresh.get()))
+        item->setSubmenu(fresh);
 }
 
 void QXApplication::toggleSuggestions() {

@@ -40,6 +40,7 @@ void applicationMenu(Menu& main) {
     add(*menu, "Check for Updates...", "checkAvailaibleUpdate:");
     separator(*menu);
     add(*menu, "Preferences...", "showPreferences:", ",");
+    add(*menu, "Reset Interface", "resetInterface:");
     separator(*menu);
     add(*menu, "Quit ${PRODUCT_NAME}", "terminate:", "q");
 }
@@ -89,6 +90,8 @@ void fileMenu(Menu& main, bool style) {
     add(*menu, "Save As...", "saveDocumentAs:", "s", Command | Shift);
     if (!style)
         add(*menu, "Save as Template...", "saveAsTemplate:");
+    else
+        add(*menu, "Save as Style", "saveAsCustomStyle:");
     add(*menu, "Revert to Saved", "revertDocumentToSaved:");
     if (!style)
         exportItems(*menu);
@@ -117,7 +120,9 @@ void editMenu(Menu& main) {
     add(*menu, "Paste Styles", "pasteStyles:", "v", Command | Option);
     add(*menu, "Clear Styles", "clearStyles:");
     add(*menu, "Delete", "delete:");
+    add(*menu, "Select All", "selectAll:", "a");
     separator(*menu);
+    add(*menu, "Edit Title", "editTitle:");
     add(*menu, "Brainstorm Mode", "toggleBrainStorm:", "b", Command | Shift);
     separator(*menu);
     add(*menu, "Find...", "qxFindPanelAction:", "f", Command, 1);
@@ -148,8 +153,12 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Show Format Bar", "toggleFormatBar:");
     add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
     add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
-    if (!style)
+    add(*menu, "Overview", "toggleOverview:", "o", Command | Shift);
+    add(*menu, "Legend", "toggleLegend:", "l", Command | Shift);
+    if (!style) {
+        add(*menu, "Object List", "toggleObjectList:");
         add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
+    }
     separator(*menu);
     add(*menu, "Zoom In", "zoomIn:", "=");
     add(*menu, "Zoom Out", "zoomOut:", "-");
@@ -157,11 +166,11 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Fit to Window", "fitToScreen:", "9");
     separator(*menu);
     add(*menu, "Compact Map", "toggleCompactMap:");
+    add(*menu, "Automatic Layout", "autolayoutBranches:");
     add(*menu, "Focus Mode", "toggleFocusMode:", "", Command, 0);
     add(*menu, "Branch Focus", "toggleFilter:");
     add(*menu, "Collapse", "toggleCollapser:");
-    auto info = submenu(*menu, "Branch Information", 777);
-    (void)info;
+    submenu(*menu, "Branch Information", 777);
     separator(*menu);
     add(*menu, "Full Screen", "toggleFullScreenMode:", "f", Command | Shift);
     if (!style)
@@ -188,6 +197,13 @@ void insertMenu(Menu& main) {
     add(*attach, "Sound File...", "attachSoundFile:");
     add(*attach, "Video File...", "attachVideoFile:");
     add(*attach, "Animation File...", "attachFlashFile:");
+    // The two screen captures show the desktop-wide capture keys of the preferences (set at launch).
+    auto capture = submenu(*menu, "Capture");
+    add(*capture, "Screen Region", "captureScreenRegion:");
+    add(*capture, "Screen", "captureScreen:");
+    add(*capture, "Photo", "addPhoto:");
+    add(*capture, "Pasteboard", "capturePasteboard:");
+    add(*capture, "Sound Note", "addSoundNote:");
 }
 
 void formatMenu(Menu& main) {
@@ -216,8 +232,11 @@ void formatMenu(Menu& main) {
     for (const auto& [title, property] : properties)
         add(*data, title, "toggleBranchDataProperty:")->setRepresentedObject(platform::PropertyValue(property));
     separator(*menu);
+    add(*menu, "Show Fonts", "showFontPanel:", "t");
+    separator(*menu);
     add(*menu, "Clear All Styles", "clearAllStyles:");
     add(*menu, "Load Style...", "loadCustomStyle:");
+    add(*menu, "New Style", "createCustomStyle:");
 }
 
 void mapMenu(Menu& main) {
@@ -235,7 +254,9 @@ void mapMenu(Menu& main) {
     add(*menu, "Critical Path", "toggleCriticalPath:");
     separator(*menu);
     add(*menu, "Bibliography...", "showBibliography:");
+    add(*menu, "Bibliography Sources...", "showBibliographyManager:");
     add(*menu, "Citations...", "showCitations:");
+    add(*menu, "Text Note Citations...", "showCitationsTextNote:");
     add(*menu, "Statistics", "showStatistic:", "i", Command | Shift);
 }
 

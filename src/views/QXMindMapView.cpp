@@ -24,6 +24,8 @@
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/FontPanel.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/Window.h"
 #include "views/QXDropDestination.h"
@@ -83,7 +85,14 @@ constexpr char16_t StopFunctionKey = 0xF734, NextFunctionKey = 0xF72E + 0x11, Pr
 
 } // namespace
 
-QXMindMapView::QXMindMapView(QXMapViewHost* host) : View({0, 0, 100, 100}), m_host(host) {}
+QXMindMapView::QXMindMapView(QXMapViewHost* host) : View({0, 0, 100, 100}), m_host(host) {
+    setActionHandler("selectAll:", [this](auto*) { selectAll(); });
+    setActionHandler("autolayoutBranches:", [this](auto*) { autolayoutBranches(); });
+    setActionHandler(platform::FontPanel::ChangeFontAction, [this](platform::UserInterfaceItem* sender) {
+        if (auto* panel = dynamic_cast<platform::FontPanel*>(sender))
+            changeFont(*panel);
+    });
+}
 
 QXMindMapView::~QXMindMapView() {
     *m_alive = false;
@@ -914,6 +923,44 @@ void QXMindMapView::selectAll() {
     for (const auto& comment : document->comments())
         nodes.push_back(comment);
     m_context->setSelection(QXSelection::selectionWithArray(nodes));
+}
+
+void QXMindMapView::autolayoutBranches() {
+    auto* document = m_context ? m_context->documentNode() : nullptr;
+    auto style = document ? m_context->styleForNode(document) : nullptr;
+    if (style)
+        style->setDocumentLayoutCustom(!style->documentLayoutCustom());
+}
+
+void QXMindMapView::changeFont(const platform::FontPanel& panel) {
+    if (!m_context || !window() || !window()->isKeyWindow() || window()->firstResponder() != this)
+        return;
+    for (const auto& node : m_context->selection()->nodes()) {
+        auto style = m_context->styleForNode(node.get());
+        if (!style)
+            continue;
+        if (node->isBranch()) {
+            if (auto font = style->branchTextFont())
+                style->setBranchTextFont(panel.convertFont(*font));
+        } else if (node->isComment()) {
+            if (auto font = style->floatingTextFont())
+                style->setFloatingTextFont(panel.convertFont(*font));
+        }
+    }
+}
+
+bool QXMindMapView::validateMenuItem(platform::MenuItem& item) {
+    if (item.action() != "autolayoutBranches:")
+        return View::validateMenuItem(item);
+    if (m_layoutName == "timeline") {
+        item.setState(platform::ControlStateValue::On);
+        return false;
+    }
+    auto* document = m_context ? m_context->documentNode() : nullptr;
+    auto style = document ? m_context->styleForNode(document) : nullptr;
+    item.setState(style && !style->documentLayoutCustom() ? platform::ControlStateValue::On
+                                                           : platform::ControlStateValue::Off);
+    return true;
 }
 
 bool QXMindMapView::validateUserInterfaceItem(const platform::UserInterfaceItem& item) {

@@ -13,6 +13,9 @@
 #include <vector>
 
 class QXBranchNode;
+namespace platform {
+class FontPanel;
+}
 class QXLayoutCell;
 class QXLayoutContext;
 class QXMapViewHost;
@@ -93,7 +96,15 @@ public:
     void panCanvasWithEvent(const platform::Event& event);
     void keyDown(const platform::Event& event) override;
     void selectAll();
+    // Flips whether the branches of this layout are placed by the layout (not by hand).
+    void autolayoutBranches();
+    // The font panel's change applied to the title font of each selected branch and floating comment; only
+    // while the window is key and this view is first responder.
+    void changeFont(const platform::FontPanel& panel);
+    // Face, size and collection.
+    static constexpr uint64_t validModesForFontPanel() { return 7; }
     bool validateUserInterfaceItem(const platform::UserInterfaceItem& item) override;
+    bool validateMenuItem(platform::MenuItem& item) override;
     uint64_t draggingEntered(platform::DraggingInfo& info) override { return draggingUpdated(info); }
     uint64_t draggingUpdated(platform::DraggingInfo& info) override;
     bool performDragOperation(platform::DraggingInfo& info) override;

@@ -1,3 +1,4 @@
+#include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
 #include "media/QXMCMediaController.h"
@@ -5,10 +6,12 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/FontPanel.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -20,6 +23,27 @@ namespace {
 
 void beep() {
     platform::Application::shared().beep();
+}
+
+// The font panel shows the font of the selection's last node while the map has the keyboard: a branch's title
+// font or a floating comment's.
+void updateFontPanel(QXWindowController& controller) {
+    auto view = controller.documentView();
+    auto* context = controller.layoutContext();
+    if (!view || !context || !controller.isWindowLoaded() || controller.window()->firstResponder() != view.get() ||
+        !platform::FontPanel::sharedFontPanelExists() || !platform::FontPanel::sharedFontPanel().isVisible())
+        return;
+    auto nodes = controller.selection()->nodes();
+    if (nodes.empty())
+        return;
+    auto style = context->styleForNode(nodes.back().get());
+    std::optional<platform::Font> font;
+    if (style && nodes.back()->isBranch())
+        font = style->branchTextFont();
+    else if (style && nodes.back()->isComment())
+        font = style->floatingTextFont();
+    if (font)
+        platform::FontPanel::sharedFontPanel().setPanelFont(*font, false);
 }
 
 } // namespace
@@ -63,6 +87,17 @@ void QXWindowController::registerActions() {
     on("toggleOverview:", [this](auto*) { toggleOverview(); });
     on("toggleLegend:", [this](auto*) { toggleLegend(); });
     on("toggleCollapser:", [this](auto*) { toggleCollapser(); });
+    on("editTitle:", [this](auto*) {
+        auto* context = layoutContext();
+        auto* branch = selectedBranch();
+        if (auto* cell = context && branch ? context->branchCellForNode(branch) : nullptr)
+            cell->startTitleEditing();
+    });
+    on("showFontPanel:", [this](auto*) {
+        platform::FontPanel::sharedFontPanel().orderFrontFontPanel();
+        updateFontPanel(*this);
+    });
+    on("updateFontPanel:", [this](auto*) { updateFontPanel(*this); });
     on("changeLevel:", [this](auto* sender) { changeLevel(numberFromSender(sender, 0)); });
     on("toggleInspector:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
     on("toggleInspectorPanels:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
@@ -101,10 +136,10 @@ void QXWindowController::switchToView(int64_t layout) {
         return;
     if (layout == QXLayoutGantt && node->timeScaleType() != 6) {
         auto alert = std::make_shared<platform::Alert>();
-        alert->setMessageText("Switching to the Gantt view Message");
-        alert->setInformativeText("Switching to the Gantt view Description");
+        alert->setMessageText(platform::localizedString("Switching to the Gantt view Message"));
+        alert->setInformativeText(platform::localizedString("Switching to the Gantt view Description"));
         alert->addButtonWithTitle("OK");
-        alert->addButtonWithTitle("Cancel");
+        alert->addButtonWithTitle(platform::localizedString("Cancel"));
         if (alert->runModal() != platform::AlertFirstButtonReturn)
             return;
         node->setTimeScaleType(6);

@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/ItemValidation.h"
 #include "platform/ui/KeyCodes.h"
 #include "window/QXWindowController.h"
 
@@ -48,6 +49,7 @@ void QXWindowController::beginBrainStorm() {
         setSelection(QXSelection::selectionWithNode(document->rootBranches().front()));
     }
     m_brainStorm = true;
+    platform::setNeedsItemValidation();
     platform::NotificationCenter::defaultCenter().addObserver(
         &m_brainStormBranch, QXSelectionChangedNotification, this, [this](const auto&) {
             if (!m_brainStorm)
@@ -107,6 +109,7 @@ void QXWindowController::endBrainStormAndApplyLastChange(bool keep) {
     platform::NotificationCenter::defaultCenter().removeObserver(&m_brainStormBranch);
     QXToolManager::sharedManager().discardCurrentTool();
     m_brainStorm = false;
+    platform::setNeedsItemValidation();
 }
 
 void QXWindowController::activateBranchTitleEditing(const std::shared_ptr<QXBranchNode>& branch) {

@@ -115,8 +115,18 @@ std::optional<bool> QXWindowController::validateServiceItem(platform::MenuItem& 
     }
     if (action == "checkSpelling:" || action == "nextCheckSpelling:" || action == "showGuessPanel:")
         return documentNode() != nullptr;
-    if (action == "startSpeaking:" || action == "stopSpeaking:")
-        return true;
+    if (action == "stopSpeaking:")
+        return QXSpeechSynthesizer::shared().isSpeaking();
+    if (action == "startSpeaking:") {
+        if (m_documentLayout == QXLayoutPrint || QXSpeechSynthesizer::shared().isSpeaking())
+            return false;
+        if (isWindowLoaded() && dynamic_cast<platform::TextView*>(window()->firstResponder()))
+            return true;
+        for (const auto& node : selection()->nodes())
+            if (!narrationOf(*node).empty())
+                return true;
+        return false;
+    }
     if (action == "shareDocument:")
         return qxDocument() != nullptr && item.representedObject().isString();
     return std::nullopt;

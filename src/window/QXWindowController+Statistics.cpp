@@ -1,5 +1,6 @@
 #include "bibliography/QXBibliographyManager.h"
 #include "document/QXDocument.h"
+#include "inspectors/QXTextNoteInspector.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
@@ -44,6 +45,16 @@ void QXWindowController::registerStatisticActions() {
         setActionHandler(action, [this, sheet](auto*) {
             sheet(m_citationsManager, &QXBibliographyManager::citationsManager, true);
         });
+    setActionHandler("showCitationsTextNote:", [this](auto*) {
+        if (auto* editor = dynamic_cast<QXTextNoteInspector*>(&textNoteEditor()); editor && isTextNoteVisible())
+            editor->managedCitations();
+    });
+    // A new style document is the application's to open.
+    setActionHandler("createCustomStyle:", [](platform::UserInterfaceItem* sender) {
+        auto& application = platform::Application::shared();
+        if (auto* delegate = application.delegate(); delegate && delegate->respondsToAction("createCustomStyle:"))
+            application.sendAction("createCustomStyle:", delegate, sender);
+    });
 }
 
 QXStatisticPopoverController& QXWindowController::statisticController() {

@@ -54,6 +54,7 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
     if (auto answer = validateServiceItem(item))
         return *answer;
 
+
     if (isAnyOf(action, {"undo:", "redo:", "copy:", "copyStyles:", "changeLevel:", "clearAllStyles:",
                          "loadCustomStyle:", "addBranch:", "addSubbranch:", "saveAsTemplate:", "archiveForWindows:",
                          "revertDocumentToSaved:"})) {
@@ -232,6 +233,23 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
             item.setState(stateOf(shown != 0 && shown != -1));
         }
         return implemented;
+    }
+
+    // Bibliography.
+    if (isAnyOf(action, {"showCitations:", "showBibliographyManager:", "showBibliography:", "showCitationsTextNote:"})) {
+        auto* key = platform::Application::shared().keyWindow();
+        const bool sheetKey = key && key->isSheet();
+        const bool sources = node && !node->bibliographySources().empty();
+        if (action == "showBibliography:")
+            return !print && !sheetKey && implemented;
+        if (action == "showBibliographyManager:")
+            return !print && sources && !sheetKey && implemented;
+        if (action == "showCitationsTextNote:")
+            return isTextNoteVisible() && sources && branch && (item.tag() == 1 || !branch->textnotes().empty()) &&
+                   implemented;
+        return !print && !sheetKey && sources &&
+               (!current->allBranches().empty() || !current->allFloatingComments().empty() ||
+                !current->allFloatingPictures().empty() || !current->allPictures().empty());
     }
 
     // Inspectors and documents.

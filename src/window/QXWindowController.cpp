@@ -9,12 +9,15 @@
 #include "model/QXFilterNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/ItemValidation.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
@@ -479,43 +482,62 @@ void QXWindowController::performLayoutDocumentViews() {
     platform::RunLoop::main().performAfterDelay(this, [this] { layoutDocumentViews(); }, 0);
 }
 
+namespace {
+
+// The submenu of the main menu's "Gantt" item, shown in the Gantt layout.
+std::shared_ptr<platform::Menu> ganttMainMenu() {
+    auto menu = std::make_shared<platform::Menu>(platform::localizedString("Gantt"));
+    for (const auto& [title, action] : std::vector<std::pair<const char*, const char*>>{
+             {"Go to Selected Task", "gotoSelectedTask:"},
+             {"Go to Today", "gotoToday:"},
+             {"Show Critical Path", "toggleCriticalPath:"},
+             {"Show Today", "toggleToday:"},
+             {"Show Task Names", "toggleTaskName:"},
+             {"Show Resource Names", "toggleResourceName:"},
+             {"Horizontal Lines", "toggleGanttHorizontalLine:"},
+             {"Vertical Lines", "toggleGanttVerticalLine:"}})
+        menu->addItemWithTitle(platform::localizedString(title), action);
+    return menu;
+}
+
+} // namespace
+
 void QXWindowController::updateMainMenu() {
-    if (!isWindowLoaded() || platform::Application::shared().mainWindow() != window().get())
+    auto& application = platform::Application::shared();
+    if (!isWindowLoaded() || application.mainWindow() != window().get())
         return;
-    auto menu = platform::Application::shared().mainMenu();
+    // Layouts and modes change what the menus and the toolbar offer.
+    platform::setNeedsItemValidation();
+    auto menu = application.mainMenu();
     if (!menu)
         return;
     if (m_documentLayout != QXLayoutGantt) {
         if (auto index = menu->indexOfItemWithTag(88888); index >= 0)
             menu->removeItemAtIndex(index);
-    } else if (menu->indexOfItemWithTag(88888) < 0) {
-        auto gantt = std::make_shared<platform::MenuItem>("Gantt");
+    } else if (menu->indexOfItemWithTitle(platform::localizedString("Gantt")) < 0 &&
+               menu->indexOfItemWithTag(88888) < 0) {
+        auto gantt = std::make_shared<platform::MenuItem>(platform::localizedString("Gantt"));
         gantt->setTag(88888);
-        auto submenu = std::make_shared<platform::Menu>("Gantt");
-        for (const auto& [title, action] : std::vector<std::pair<std::string, std::string>>{
-                 {"Go to Selected Task", "gotoSelectedTask:"},
-                 {"Go to Today", "gotoToday:"},
-                 {"Show Critical Path", "toggleCriticalPath:"},
-                 {"Show Today", "toggleToday:"}})
-            submenu->addItemWithTitle(title, action);
-        gantt->setSubmenu(submenu);
+        gantt->setSubmenu(ganttMainMenu());
         int64_t tools = menu->indexOfItemWithTitle("Tools");
         if (tools < 0)
             tools = menu->indexOfItemWithTag(999);
         menu->insertItemAtIndex(gantt, tools < 0 ? menu->numberOfItems() : tools + 1);
     }
-    if (auto views = menu->itemWithTag(88); views && views->hasSubmenu()) {
+    // The layout items sit in a submenu (View > Layout).
+    if (auto views = platform::itemWithTagInSubmenus(*menu, 88); views && views->hasSubmenu()) {
         bool found = false;
         for (const auto& item : views->submenu()->itemArray())
             found = found || (item->tag() == QXLayoutGantt && item->action() == "switchToView:");
         if (!found) {
-            auto item = views->submenu()->addItemWithTitle("Gantt", "switchToView:");
+            auto item = views->submenu()->addItemWithTitle(platform::localizedString("Gantt"), "switchToView:");
             item->setTag(QXLayoutGantt);
             item->setKeyEquivalent("8");
             item->setKeyEquivalentModifierMask(platform::CommandKeyMask | platform::AlternateKeyMask);
         }
     }
 }
+
 
 platform::Rect QXWindowController::workAreaScreenRect() {
     auto view = workAreaView();
@@ -685,7 +707,25 @@ std::string QXWindowController::keyForDocumentLayout(int layout) {
 std::shared_ptr<platform::Menu> QXWindowController::branchInfoMenu() {
     if (m_documentLayout == QXLayoutGantt)
         return nullptr;
-    return m_branchInfoBaseMenu ? m_branchInfoBaseMenu->copy() : std::make_shared<platform::Menu>("Branch Info");
+    if (!m_branchInfoBaseMenu) {
+        m_branchInfoBaseMenu = std::make_shared<platform::Menu>(platform::localizedString("Branch Information"));
+        for (const auto& [title, action] : std::vector<std::pair<const char*, const char*>>{
+                 {"Show All", "showAllBranchData:"}, {"Hide All", "hideAllBranchData:"}, {"Reset", "resetBranchData:"}})
+            m_branchInfoBaseMenu->addItemWithTitle(platform::localizedString(title), action);
+        m_branchInfoBaseMenu->addItem(platform::MenuItem::separatorItem());
+    }
+    auto menu = m_branchInfoBaseMenu->copy();
+    auto* node = documentNode();
+    if (!node)
+        return menu;
+    auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
+    for (const auto& property : QXStyleNode::infoPropertiesForTimeScale(node->timeScaleType())) {
+        auto item = menu->addItemWithTitle(platform::localizedString(property, "branch_info"),
+                                           "toggleBranchDataProperty:");
+        item->setTarget(self);
+        item->setRepresentedObject(platform::PropertyValue(property));
+    }
+    return menu;
 }
 
 // ---- Window delegate ----

@@ -2,7 +2,8 @@
 // many distinct colours it shows: "coloured=N distinct=M". With "--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]]" it
 // prints instead the middle of the pixels of that colour (each channel within the tolerance, 0 unless given; only
 // inside the rectangle when one is given), in the window's coordinates: "X Y" (status 1 when there are
-// none). Used by window-xvfb.sh and mapview-session.sh.
+// none). With "--close" it asks the window manager to close the window instead. Used by window-xvfb.sh,
+// mapview-session.sh and menuwalk-session.sh.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -14,8 +15,10 @@
 
 int main(int argc, char** argv) {
     const bool find = (argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--find";
-    if (argc != 2 && !find) {
-        std::fprintf(stderr, "usage: xwindowshot WINDOW-ID [--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]]]\n");
+    const bool close = argc == 3 && std::string(argv[2]) == "--close";
+    if (argc != 2 && !find && !close) {
+        std::fprintf(stderr,
+                     "usage: xwindowshot WINDOW-ID [--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]] | --close]\n");
         return 2;
     }
     const unsigned long wanted = find ? std::strtoul(argv[3], nullptr, 16) : 0;
@@ -34,6 +37,21 @@ int main(int argc, char** argv) {
     if (!display)
         return 1;
     Window window = Window(std::strtoul(argv[1], nullptr, 0));
+    if (close) {
+        // The window manager's polite close, as its title bar's close button asks: the program may refuse.
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom(display, "_NET_CLOSE_WINDOW", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = CurrentTime;
+        event.xclient.data.l[1] = 2;
+        XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+        XFlush(display);
+        XCloseDisplay(display);
+        return 0;
+    }
     XWindowAttributes attributes;
     if (!XGetWindowAttributes(display, window, &attributes))
         return 1;

@@ -1,5 +1,7 @@
 #include "platform/ui/Menu.h"
 
+#include "platform/ui/MenuDelegate.h"
+
 #include "platform/foundation/Exception.h"
 #include "platform/text/MutableAttributedString.h"
 
@@ -133,4 +135,76 @@ TEST(Menu, AttributedTitles) {
     EXPECT_FALSE(item.attributedTitleFont());
     item.setTitle("Plain");
     EXPECT_FALSE(item.attributedTitle());
+}
+
+TEST(Menu, TagsAreFoundInSubmenusDepthFirst) {
+    // Main menu: File (no tag) > Export (tag 5) > Word (tag 88); View (tag 7) > Layout (tag 88) > Gantt (tag 9).
+    Menu main("Main");
+    auto file = main.addItemWithTitle("File");
+    file->setSubmenu(std::make_shared<Menu>("File"));
+    auto exportItem = file->submenu()->addItemWithTitle("Export");
+    exportItem->setTag(5);
+    exportItem->setSubmenu(std::make_shared<Menu>("Export"));
+    auto word = exportItem->submenu()->addItemWithTitle("Word");
+    word->setTag(88);
+    auto view = main.addItemWithTitle("View");
+    view->setTag(7);
+    view->setSubmenu(std::make_shared<Menu>("View"));
+    auto layout = view->submenu()->addItemWithTitle("Layout");
+    layout->setTag(88);
+    layout->setSubmenu(std::make_shared<Menu>("Layout"));
+    auto gantt = layout->submenu()->addItemWithTitle("Gantt");
+    gantt->setTag(9);
+
+    struct Case {
+        int64_t tag;
+        std::shared_ptr<MenuItem> deep;
+        std::shared_ptr<MenuItem> topLevel;
+        Menu* holder;
+    };
+    const Case cases[] = {
+        {7, view, view, &main},                             // top level first
+        {5, exportItem, nullptr, file->submenu().get()},    // one level down
+        {88, word, nullptr, exportItem->submenu().get()},   // the first in menu order wins, depth first
+        {9, gantt, nullptr, layout->submenu().get()},       // two levels down
+        {42, nullptr, nullptr, nullptr},                    // nowhere
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tag);
+        EXPECT_EQ(itemWithTagInSubmenus(main, c.tag), c.deep);
+        EXPECT_EQ(main.itemWithTag(c.tag), c.topLevel);
+        EXPECT_EQ(menuHoldingItemWithTag(main, c.tag), c.holder);
+    }
+    // Searched from a submenu, only that submenu counts.
+    EXPECT_EQ(itemWithTagInSubmenus(*view->submenu(), 88), layout);
+}
+
+TEST(Menu, DelegatesUpdateTheirMenusBeforeTheSubmenus) {
+    struct Filler : MenuDelegate {
+        std::vector<std::string> log;
+        void menuNeedsUpdate(Menu& menu) override {
+            log.push_back(menu.title());
+            // Replaces the submenu of its item, as the branch-information menu does.
+            if (auto item = menu.itemWithTag(777)) {
+                auto fresh = std::make_shared<Menu>("Fresh");
+                fresh->addItemWithTitle("Start and End", "toggleBranchDataProperty:");
+                item->setSubmenu(fresh);
+            }
+        }
+    };
+    Filler filler;
+    Menu main("Main");
+    auto view = main.addItemWithTitle("View");
+    view->setSubmenu(std::make_shared<Menu>("View"));
+    setMenuDelegate(*view->submenu(), &filler);
+    auto info = view->submenu()->addItemWithTitle("Branch Information");
+    info->setTag(777);
+    info->setSubmenu(std::make_shared<Menu>("Old"));
+    setMenuDelegate(*info->submenu(), &filler);
+    updateMenuFromDelegates(main);
+    // The old submenu was replaced before it was visited, so its delegate was never asked.
+    EXPECT_EQ(filler.log, std::vector<std::string>{"View"});
+    ASSERT_TRUE(info->hasSubmenu());
+    EXPECT_EQ(info->submenu()->title(), "Fresh");
+    EXPECT_EQ(info->submenu()->numberOfItems(), 1);
 }

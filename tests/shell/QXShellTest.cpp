@@ -1,9 +1,12 @@
 #include "document/QXDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
 #include "shell/QXAppController.h"
@@ -238,4 +241,96 @@ TEST(QXShellTest, EveryMenuItemReachesAHandler) {
 
     application.setDelegate(nullptr);
     closeAll();
+}
+
+// The main menu follows the main window: View > Layout gains its Gantt item with Ctrl+Alt+8, the Gantt layout
+// brings the "Gantt" menu after Tools, View > Branch Information offers the document's information items, the
+// Gantt confirmation speaks in words, and a style document installs the style menu.
+TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    auto& application = platform::Application::shared();
+    application.setDelegate(&controller);
+    application.setMainMenu(controller.editorMainMenu());
+    testsupport::TemporaryFolder folder;
+    struct Case {
+        const char* example;
+        std::vector<std::string> information;
+    };
+    const Case cases[] = {
+        {"welcome.zvd", {"Show All", "Hide All", "Reset", "", "Start and End"}},
+        {"project.zvd",
+         {"Show All", "Hide All", "Reset", "", "Start and End", "Duration", "Priority", "Completion", "Resources",
+          "Actual Cost", "Remaining Cost", "Resource Cost", "Actual Work", "Remaining Work", "Work"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.example);
+        const std::string path = folder.file(c.example);
+        std::filesystem::copy_file(std::string("examples/") + c.example, path);
+        auto document = controller.openDocumentFile(path, true);
+        ASSERT_TRUE(document);
+        auto windowController = std::dynamic_pointer_cast<QXWindowController>(document->windowControllers().front());
+        windowController->window()->makeKeyAndOrderFront();
+        platform::RunLoop::main().runUntilIdle();
+        auto menu = application.mainMenu();
+        ASSERT_EQ(menu, controller.editorMainMenu());
+
+        auto gantt = platform::itemWithTagInSubmenus(*menu, 88)->submenu()->itemWithTag(7);
+        ASSERT_TRUE(gantt);
+        EXPECT_EQ(gantt->title(), "Gantt");
+        EXPECT_EQ(gantt->action(), "switchToView:");
+        EXPECT_EQ(gantt->keyEquivalent(), "8");
+        EXPECT_EQ(gantt->keyEquivalentModifierMask(), platform::CommandKeyMask | platform::AlternateKeyMask);
+
+        platform::updateMenuFromDelegates(*menu);
+        auto info = platform::itemWithTagInSubmenus(*menu, 777);
+        ASSERT_TRUE(info && info->hasSubmenu());
+        std::vector<std::string> titles;
+        for (const auto& item : info->submenu()->itemArray())
+            titles.push_back(item->isSeparatorItem() ? "" : item->title());
+        EXPECT_EQ(titles, c.information);
+        // Asked again with nothing changed, the menu keeps its items.
+        auto shown = info->submenu();
+        platform::updateMenuFromDelegates(*menu);
+        EXPECT_EQ(info->submenu(), shown);
+
+        // The Gantt layout: confirmed in words for a map, at once for a project.
+        std::vector<std::string> asked;
+        application.setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+            if (auto* alert = platform::Alert::alertOfWindow(window))
+                asked.push_back(alert->messageText() + " | " + alert->informativeText());
+            return platform::AlertFirstButtonReturn;
+        });
+        ASSERT_TRUE(application.sendAction("switchToView:", nullptr, gantt.get()));
+        platform::RunLoop::main().runUntilIdle();
+        application.setModalResponder(nullptr);
+        EXPECT_EQ(windowController->documentLayout(), 7);
+        EXPECT_EQ(asked.size(), std::string(c.example) == "welcome.zvd" ? 1u : 0u);
+        for (const auto& text : asked)
+            EXPECT_EQ(text.find("Switching to the Gantt view"), std::string::npos) << text;
+        const int64_t tools = menu->indexOfItemWithTag(999);
+        ASSERT_GE(tools, 0);
+        ASSERT_LT(tools + 1, menu->numberOfItems());
+        EXPECT_EQ(menu->itemAtIndex(tools + 1)->title(), "Gantt");
+        EXPECT_EQ(menu->itemAtIndex(tools + 1)->tag(), 88888);
+        // No branch information in the chart.
+        platform::updateMenuFromDelegates(*menu);
+        EXPECT_FALSE(info->hasSubmenu());
+        windowController->setDocumentLayout(0);
+        EXPECT_LT(menu->indexOfItemWithTag(88888), 0);
+        closeAll();
+    }
+
+    // A style document installs the style menu while its window is main.
+    const std::string style = folder.file("Ocean.qxstyle");
+    std::filesystem::copy_file("examples/Ocean.qxstyle", style);
+    auto document = controller.openDocumentFile(style, true);
+    ASSERT_TRUE(document);
+    document->windowControllers().front()->window()->makeKeyAndOrderFront();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(application.mainMenu(), controller.styleMainMenu());
+    closeAll();
+    application.setMainMenu(controller.editorMainMenu());
+    application.setDelegate(nullptr);
 }

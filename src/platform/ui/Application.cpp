@@ -4,13 +4,20 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Document.h"
+#include "platform/ui/ItemValidation.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/WindowController.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
 
 namespace platform {
 
@@ -123,6 +130,7 @@ void Application::setKeyChildWindow(Window* window) {
         old->resignKeyChildWindow();
     if (window)
         window->becomeKeyChildWindow();
+    setNeedsItemValidation();
 }
 
 void Application::discardEventsMatchingMask(EventMask mask) {
@@ -133,7 +141,62 @@ void Application::discardEventsForWindow(const Window* window) {
     std::erase_if(m_queue, [&](const QueuedEvent& q) { return q.event.window() == window; });
 }
 
+namespace {
+
+// Set by sendAction while a sheet or a popover is the key window: only the standard answer counts then.
+bool s_standardOnly = false;
+bool s_itemValidationPending = false;
+int64_t s_itemValidationCount = 0;
+
+// Every dispatched action as a line "action<TAB>receiver type<TAB>0 or 1 (handled)" appended to the file named
+// by PLEXMORA_ACTION_LOG, for support and for the tests that drive the real window.
+void noteDispatchedAction(const std::string& action, const Responder& receiver, bool performed) {
+    const char* path = std::getenv("PLEXMORA_ACTION_LOG");
+    if (!path || !*path)
+        return;
+    if (FILE* file = std::fopen(path, "a")) {
+        std::fprintf(file, "%s\t%s\t%d\n", action.c_str(), typeid(receiver).name(), performed ? 1 : 0);
+        std::fclose(file);
+    }
+}
+
+} // namespace
+
+void setNeedsItemValidation() {
+    if (s_itemValidationPending)
+        return;
+    s_itemValidationPending = true;
+    RunLoop::main().performAfterDelay(
+        &s_itemValidationPending,
+        [] {
+            s_itemValidationPending = false;
+            ++s_itemValidationCount;
+            Application::shared().backend().userInterfaceItemsDidChange();
+        },
+        0);
+}
+
+int64_t itemValidationCount() {
+    return s_itemValidationCount;
+}
+
+// The search of one window W, and of the windows it hangs from: text being edited keeps its own commands; then
+// the window W hangs from (searched the same way, so a panel glued to a document window lets the document
+// window's responders answer first); then W's responder chain, delegate and document, or, while a sheet is
+// attached to W, the sheet in its place (a window under a sheet takes no actions).
 Responder* Application::searchWindow(Window* window, const std::string& action) const {
+    if (!window)
+        return nullptr;
+    if (!s_standardOnly) {
+        if (auto* text = dynamic_cast<TextView*>(window->firstResponder()); text && text->respondsToAction(action))
+            return text;
+        if (Responder* r = searchWindow(window->parentWindow(), action))
+            return r;
+        if (Window* sheet = window->attachedSheet())
+            return searchWindow(sheet, action);
+    } else if (window->attachedSheet()) {
+        return nullptr;
+    }
     for (Responder* r = window->firstResponder(); r; r = r->nextResponder()) {
         if (r->respondsToAction(action))
             return r;
@@ -150,36 +213,67 @@ Responder* Application::searchWindow(Window* window, const std::string& action) 
 Responder* Application::targetForAction(const std::string& action) const {
     if (action.empty())
         return nullptr;
-    if (m_interceptor) {
-        if (Responder* r = m_interceptor->targetForAction(action))
-            return r;
+    Responder* candidate = nullptr;
+    if (!s_standardOnly) {
+        // The interaction tool, the key window, the key child window, the main window.
+        candidate = m_interceptor ? m_interceptor->targetForAction(action) : nullptr;
+        if (!candidate)
+            candidate = searchWindow(m_keyWindow, action);
+        Window* child = keyChildWindow();
+        if (!candidate && child && child != m_keyWindow)
+            candidate = searchWindow(child, action);
+        if (!candidate && m_mainWindow && m_mainWindow != m_keyWindow)
+            candidate = searchWindow(m_mainWindow, action);
+        if (candidate)
+            return candidate;
     }
-    // A window under a sheet takes no actions while the sheet is up: the sheet is modal for it.
-    if (m_keyWindow && !m_keyWindow->attachedSheet()) {
-        if (Responder* r = searchWindow(m_keyWindow, action))
-            return r;
-    }
-    if (m_mainWindow && m_mainWindow != m_keyWindow && !m_mainWindow->attachedSheet()) {
-        if (Responder* r = searchWindow(m_mainWindow, action))
-            return r;
-    }
+    // The standard answer: the key window's chain, a key popover's own window, the main window's chain, then the
+    // application, its delegate and the final responder.
+    const bool standard = s_standardOnly;
+    s_standardOnly = true;
+    Window* owner = m_keyWindow && isPopoverWindow(*m_keyWindow) ? m_keyWindow->parentWindow() : nullptr;
+    for (Window* window : {m_keyWindow, owner, m_mainWindow != m_keyWindow ? m_mainWindow : nullptr})
+        if (!candidate && window)
+            candidate = searchWindow(window, action);
+    s_standardOnly = standard;
     auto* self = const_cast<Application*>(this);
-    if (self->respondsToAction(action))
-        return self;
-    if (m_delegate && m_delegate->respondsToAction(action))
-        return m_delegate;
-    if (m_finalResponder && m_finalResponder->respondsToAction(action))
-        return m_finalResponder;
-    return nullptr;
+    if (!candidate && self->respondsToAction(action))
+        candidate = self;
+    if (!candidate && m_delegate && m_delegate->respondsToAction(action))
+        candidate = m_delegate;
+    if (!candidate && m_finalResponder && m_finalResponder->respondsToAction(action))
+        candidate = m_finalResponder;
+    return candidate;
 }
 
+// While a sheet or a popover is key, only the standard answer counts. A failure while searching or performing
+// is logged as "Fail" and swallowed (a given target still gets the action). Every dispatch schedules a
+// revalidation of the menus and toolbars.
 bool Application::sendAction(const std::string& action, Responder* target, UserInterfaceItem* sender) {
     if (action.empty())
         return false;
-    Responder* receiver = target ? target : targetForAction(action);
+    Responder* receiver = target;
+    if (!receiver) {
+        const bool standard = s_standardOnly;
+        s_standardOnly = m_keyWindow && (m_keyWindow->isSheet() || isPopoverWindow(*m_keyWindow));
+        try {
+            receiver = targetForAction(action);
+        } catch (const std::exception&) {
+            log("Fail");
+        }
+        s_standardOnly = standard;
+    }
     if (!receiver || !receiver->respondsToAction(action))
         return false;
-    return receiver->performAction(action, sender);
+    bool performed = true;
+    try {
+        performed = receiver->performAction(action, sender);
+    } catch (const std::exception&) {
+        log("Fail");
+    }
+    noteDispatchedAction(action, *receiver, performed);
+    setNeedsItemValidation();
+    return performed;
 }
 
 void Application::setMainMenu(std::shared_ptr<Menu> menu) {
@@ -213,7 +307,10 @@ bool Application::validateToolbarItem(ToolbarItem& item) const {
 }
 
 void Application::updateMenu(Menu& menu) const {
-    for (auto& item : menu.itemArray()) {
+    if (MenuDelegate* delegate = menuDelegate(menu))
+        delegate->menuNeedsUpdate(menu);
+    auto items = menu.itemArray();
+    for (auto& item : items) {
         if (item->isSeparatorItem())
             continue;
         item->setEnabled(validateMenuItem(*item));
@@ -330,6 +427,7 @@ void Application::windowDidOrderOut(Window* window) {
         setKeyWindow(successor(true));
     if (m_mainWindow == window)
         setMainWindow(successor(false));
+    setNeedsItemValidation();
 }
 
 void Application::setKeyWindow(Window* window) {
@@ -341,6 +439,7 @@ void Application::setKeyWindow(Window* window) {
         old->resignKeyWindow();
     if (window)
         window->becomeKeyWindow();
+    setNeedsItemValidation();
 }
 
 void Application::setMainWindow(Window* window) {
@@ -352,6 +451,7 @@ void Application::setMainWindow(Window* window) {
         old->resignMainWindow();
     if (window)
         window->becomeMainWindow();
+    setNeedsItemValidation();
 }
 
 } // namespace platform

@@ -5,15 +5,70 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/MenuDelegate.h"
 
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 namespace platform {
+
+namespace {
+
+std::map<const Menu*, MenuDelegate*>& delegates() {
+    static std::map<const Menu*, MenuDelegate*> table;
+    return table;
+}
+
+} // namespace
 
 Menu::~Menu() {
     for (const auto& item : m_items)
         item->m_menu = nullptr;
+    delegates().erase(this);
+}
+
+void setMenuDelegate(Menu& menu, MenuDelegate* delegate) {
+    if (delegate)
+        delegates()[&menu] = delegate;
+    else
+        delegates().erase(&menu);
+}
+
+MenuDelegate* menuDelegate(const Menu& menu) {
+    auto found = delegates().find(&menu);
+    return found == delegates().end() ? nullptr : found->second;
+}
+
+void updateMenuFromDelegates(Menu& menu) {
+    if (MenuDelegate* delegate = menuDelegate(menu))
+        delegate->menuNeedsUpdate(menu);
+    // A copy: the delegate may replace submenus.
+    auto items = menu.itemArray();
+    for (const auto& item : items)
+        if (auto submenu = item->submenu())
+            updateMenuFromDelegates(*submenu);
+}
+
+std::shared_ptr<MenuItem> itemWithTagInSubmenus(const Menu& menu, int64_t tag) {
+    for (const auto& item : menu.itemArray()) {
+        if (item->tag() == tag)
+            return item;
+        if (item->hasSubmenu())
+            if (auto found = itemWithTagInSubmenus(*item->submenu(), tag))
+                return found;
+    }
+    return nullptr;
+}
+
+Menu* menuHoldingItemWithTag(Menu& menu, int64_t tag) {
+    if (menu.indexOfItemWithTag(tag) >= 0)
+        return &menu;
+    for (const auto& item : menu.itemArray())
+        if (item->hasSubmenu())
+            if (Menu* found = menuHoldingItemWithTag(*item->submenu(), tag))
+                return found;
+    return nullptr;
 }
 
 void Menu::checkIndex(int64_t index, int64_t limit) const {

@@ -33,6 +33,10 @@ private:
     Popover& m_popover;
 };
 
+bool isPopoverWindow(const Window& window) {
+    return dynamic_cast<const Popover::PopoverWindow*>(&window) != nullptr;
+}
+
 Popover::Popover() = default;
 
 Popover::~Popover() {

@@ -10,6 +10,9 @@ class Popover;
 class View;
 class Window;
 
+// Whether the window is a popover's: while it is key, actions take the standard route.
+bool isPopoverWindow(const Window& window);
+
 // The side of a rect a popover appears on (y up: MaxY is above).
 enum class RectEdge { MinX = 0, MinY = 1, MaxX = 2, MaxY = 3 };
 
@@ -56,6 +59,7 @@ public:
 
 private:
     class PopoverWindow;
+    friend bool isPopoverWindow(const Window& window);
 
     std::shared_ptr<View> m_contentView;
     Size m_contentSize{200, 120};

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/Toolbar.h"
@@ -152,12 +153,35 @@ GMenu* GtkChrome::menuModel(const Menu& menu) {
     return model;
 }
 
+namespace {
+
+void appendSignature(const Menu& menu, std::string& signature) {
+    signature += '[';
+    for (const auto& item : menu.itemArray()) {
+        signature += std::to_string(reinterpret_cast<uintptr_t>(item.get())) + ':' + item->title() + ';';
+        if (item->hasSubmenu())
+            appendSignature(*item->submenu(), signature);
+    }
+    signature += ']';
+}
+
+} // namespace
+
+std::string GtkChrome::mainMenuSignature() const {
+    std::string signature;
+    auto main = Application::shared().mainMenu();
+    if (m_window.showsMainMenu() && main)
+        appendSignature(*main, signature);
+    return signature;
+}
+
 void GtkChrome::rebuild() {
     clear();
     auto main = Application::shared().mainMenu();
     if (m_window.showsMainMenu() && main) {
         // The menu is validated first, so that titles that change with the state are shown right away.
         Application::shared().updateMenu(*main);
+        m_mainMenuSignature = mainMenuSignature();
         GMenu* model = menuModel(*main);
         m_menuBar = gtk_popover_menu_bar_new_from_model(G_MENU_MODEL(model));
         g_object_unref(model);
@@ -204,6 +228,12 @@ void GtkChrome::rebuild() {
 
 void GtkChrome::sync() {
     auto& application = Application::shared();
+    // Delegates fill their menus first (the branch information); a menu that changed its items is built again.
+    if (auto main = application.mainMenu(); main && m_window.showsMainMenu()) {
+        updateMenuFromDelegates(*main);
+        if (mainMenuSignature() != m_mainMenuSignature)
+            m_titlesChanged = true;
+    }
     for (auto& entry : m_menuEntries) {
         auto item = entry.item.lock();
         if (!item)
@@ -234,7 +264,8 @@ void GtkChrome::sync() {
     }
     if (m_titlesChanged) {
         m_titlesChanged = false;
-        // Titles that validation changed ("Show Print View"): the model is built again once nothing is shown.
+        // Titles that validation changed ("Show Print View") or items that came or went (the Gantt menu): the
+        // model is built again once nothing is shown.
         RunLoop::main().performAfterDelay(this, [this] { rebuild(); }, 0);
     }
 }

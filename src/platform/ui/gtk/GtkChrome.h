@@ -43,6 +43,8 @@ private:
         std::string label;
     };
     GMenu* menuModel(const Menu& menu);
+    // The titles and items of the shown main menu and its submenus: another one needs a rebuild.
+    std::string mainMenuSignature() const;
     std::string addMenuAction(const std::shared_ptr<MenuItem>& item);
     void clear();
     static void activated(GSimpleAction* action, GVariant* parameter, gpointer data);
@@ -57,6 +59,7 @@ private:
     std::vector<MenuEntry> m_menuEntries;
     std::vector<ToolEntry> m_toolEntries;
     bool m_titlesChanged = false;
+    std::string m_mainMenuSignature;
 };
 
 } // namespace platform
