@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspectors/QXInspectorController.h"
+#include "model/QXObservedNodes.h"
 #include "platform/ui/TableView.h"
 #include "window/QXWindowSlots.h"
 
@@ -132,5 +133,5 @@ private:
     int64_t m_stickyBorder = 0;
     bool m_dragging = false;
     bool m_loaded = false;
-    std::vector<QXNode*> m_observedItems;
+    QXObservedNodes m_observedItems;
 };
