@@ -4,6 +4,7 @@
 #include "media/QXCaptureController.h"
 #include "shell/QXAppController.h"
 #include "shell/QXPreferences.h"
+#include "shell/QXTemplateController.h"
 #include "shell/QXUserNotifications.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -68,8 +69,9 @@ std::optional<int> runDesktop(const std::vector<std::string>& files, const std::
         "org.plexmora.Plexmora", absolute,
         [](const auto& paths) {
             auto& controller = QXAppController::sharedController();
+            // A launch without files makes no document: the template chooser offers a new one.
             if (paths.empty())
-                controller.openUntitledDocument();
+                QXTemplateController::sharedController().showChoosePanel();
             else
                 controller.openFiles(paths);
         },

@@ -52,6 +52,11 @@ QXDocument::QXDocument() {
 }
 
 QXDocument::~QXDocument() {
+    // The windows let go of what they observe while the node is still whole.
+    auto controllers = windowControllers();
+    for (const auto& controller : controllers)
+        removeWindowController(controller.get());
+    controllers.clear();
     // The node may outlive the document (a caller holding it); it must not keep the document's undo manager.
     if (m_documentNode)
         m_documentNode->setUndoManager(nullptr);
@@ -157,7 +162,7 @@ std::optional<std::string> QXDocument::typeForExtension(const std::string& exten
 }
 
 std::string QXDocument::displayName() const {
-    if (fileURL().empty() && m_documentNode) {
+    if (fileURL().empty() && !hasDisplayName() && m_documentNode) {
         auto name = m_documentNode->documentName();
         if (!name.empty())
             return name;

@@ -133,21 +133,16 @@ std::shared_ptr<platform::Control> QXInspectorSections::controlForKey(const std:
 }
 
 void QXInspectorSections::observe(QXNode* node) {
-    if (!node || isObserving(node))
-        return;
-    node->addObserver(std::shared_ptr<HSObserver>(m_owner.shared_from_this(), static_cast<HSObserver*>(&m_owner)));
-    m_observed.emplace_back(node, node->weak_from_this());
+    m_observed.observe(node,
+                       std::shared_ptr<HSObserver>(m_owner.shared_from_this(), static_cast<HSObserver*>(&m_owner)));
 }
 
 void QXInspectorSections::stopObserving() {
-    for (const auto& [raw, weak] : m_observed)
-        if (auto node = weak.lock())
-            node->removeObserver(&m_owner);
-    m_observed.clear();
+    m_observed.stopObserving(&m_owner);
 }
 
 bool QXInspectorSections::isObserving(const QXNode* node) const {
-    return std::any_of(m_observed.begin(), m_observed.end(), [node](const auto& entry) { return entry.first == node; });
+    return m_observed.contains(node);
 }
 
 std::vector<std::string> QXInspectorSections::imageFileTypes() {

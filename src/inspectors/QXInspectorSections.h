@@ -2,6 +2,7 @@
 
 #include "inspectors/QXInspectorController.h"
 #include "inspectors/QXObjectController.h"
+#include "model/QXObservedNodes.h"
 
 #include <initializer_list>
 #include <map>
@@ -73,7 +74,7 @@ private:
     QXObjectController& m_binder;
     std::map<std::string, std::shared_ptr<platform::View>> m_sections;
     std::map<std::string, std::shared_ptr<platform::Control>> m_controls;
-    std::vector<std::pair<const QXNode*, std::weak_ptr<QXNode>>> m_observed;
+    QXObservedNodes m_observed;
 };
 
 // A key read over a list of objects with the mixed-value read and written to all of them with the uniform write.

@@ -147,9 +147,7 @@ QXLegendInspector::~QXLegendInspector() {
 void QXLegendInspector::invalidate() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    for (auto* item : m_observedItems)
-        item->removeObserver(this);
-    m_observedItems.clear();
+    m_observedItems.stopObserving(this);
     if (auto* document = controller() ? controller()->documentNode() : nullptr)
         document->removeObserver(this);
     if (m_table) {
@@ -260,18 +258,14 @@ void QXLegendInspector::observeDocumentWindow(bool observe) {
 }
 
 void QXLegendInspector::selectionWillChange() {
-    for (auto* item : m_observedItems)
-        item->removeObserver(this);
-    m_observedItems.clear();
+    m_observedItems.stopObserving(this);
 }
 
 void QXLegendInspector::selectionDidChange() {
     if (!selection())
         return;
-    for (const auto& item : selectedLegendItems()) {
-        item->addObserver(observerSelf());
-        m_observedItems.push_back(item.get());
-    }
+    for (const auto& item : selectedLegendItems())
+        m_observedItems.observe(item.get(), observerSelf());
     platform::RunLoop::main().performAfterDelay(this, [this] { resetLegend(); }, 0);
 }
 

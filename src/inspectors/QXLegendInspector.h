@@ -2,6 +2,7 @@
 
 #include "inspectors/QXInspectorController.h"
 #include "inspectors/QXWindowSlots.h"
+#include "model/QXObservedNodes.h"
 #include "platform/ui/TableView.h"
 
 #include <cstdint>
@@ -132,5 +133,5 @@ private:
     int64_t m_stickyBorder = 0;
     bool m_dragging = false;
     bool m_loaded = false;
-    std::vector<QXNode*> m_observedItems;
+    QXObservedNodes m_observedItems;
 };

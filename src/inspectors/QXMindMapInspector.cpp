@@ -792,9 +792,7 @@ std::vector<std::shared_ptr<platform::View>> QXMindMapInspector::barViews() {
 // ---- Selection and refreshing ----
 
 void QXMindMapInspector::stopObserving() {
-    for (auto* node : m_observed)
-        node->removeObserver(this);
-    m_observed.clear();
+    m_observed.stopObserving(this);
     m_style.reset();
     m_lstyles.clear();
 }
@@ -807,12 +805,7 @@ void QXMindMapInspector::selectionDidChange() {
     auto* window = controller();
     // Without a selection there is nothing to show (and a window being closed is not asked).
     if (window && selection() && !m_invalidated) {
-        auto observe = [this](QXNode* node) {
-            if (!node || std::find(m_observed.begin(), m_observed.end(), node) != m_observed.end())
-                return;
-            node->addObserver(observerSelf());
-            m_observed.push_back(node);
-        };
+        auto observe = [this](QXNode* node) { m_observed.observe(node, observerSelf()); };
         // The print layout shows the style of the layout it prints.
         auto layout = window->documentLayout() == 9 ? window->printedLayoutNode() : nullptr;
         if (!layout)

@@ -2,6 +2,7 @@
 
 #include "inspectors/QXInspectorController.h"
 #include "inspectors/QXObjectController.h"
+#include "model/QXObservedNodes.h"
 
 #include <map>
 #include <memory>
@@ -111,7 +112,7 @@ private:
 
     std::shared_ptr<QXStyleNode> m_style;
     std::vector<std::shared_ptr<QXStyleNode>> m_lstyles;
-    std::vector<QXNode*> m_observed;
+    QXObservedNodes m_observed;
     std::map<std::string, std::shared_ptr<QXInspectorView>> m_containers;
     QXObjectController m_uicontroller;
     bool m_loaded = false;

@@ -192,7 +192,9 @@ platform::Panel& QXAppController::makePresentationPanel() {
     if (m_presentationPanel)
         return *m_presentationPanel;
     using platform::Rect;
-    m_presentationPanel = std::make_shared<platform::Panel>(Rect{40, 40, 300, 44}, platform::Window::Titled);
+    // The panel never takes the keyboard from the presented map.
+    m_presentationPanel = std::make_shared<platform::Panel>(
+        Rect{40, 40, 300, 44}, platform::Window::Titled | platform::Window::NonactivatingPanel);
     m_presentationPanel->setTitle(localized("Presentation"));
     m_presentationPanel->setFloatingPanel(true);
     auto content = std::make_shared<platform::View>(Rect{0, 0, 300, 44});

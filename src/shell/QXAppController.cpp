@@ -352,7 +352,23 @@ void QXAppController::applicationDidFinishLaunching() {
     removeForbiddenMenu();
 }
 
+platform::ApplicationTerminateReply QXAppController::applicationShouldTerminate() {
+    // A presenting window would only end its presentation when asked to close.
+    if (m_presentationMode)
+        togglePresentationMode();
+    const auto documents = platform::DocumentController::sharedDocumentController().documents();
+    for (const auto& document : documents) {
+        auto qxDocument = std::dynamic_pointer_cast<QXDocument>(document);
+        if (qxDocument && !qxDocument->canCloseDocument())
+            return platform::ApplicationTerminateReply::Cancel;
+    }
+    return platform::ApplicationTerminateReply::Now;
+}
+
 void QXAppController::applicationWillTerminate() {
+    const auto documents = platform::DocumentController::sharedDocumentController().documents();
+    for (const auto& document : documents)
+        document->close();
     unregisterGlobalShortcuts();
     QXMCStorage::sharedInstance().applicationWillTerminate();
     QXReferenceOpener::removePrivateCopies();
@@ -539,6 +555,8 @@ bool QXAppController::importFile(const std::string& path, const std::string& typ
     platform::UserDefaults::standardUserDefaults().setObjectForKey(
         platform::PropertyValue(std::filesystem::path(path).parent_path().string()), "QXLastDocumentFolder");
     auto document = std::make_shared<QXDocument>();
+    // Untitled, named after the file it came from.
+    document->setDisplayName(std::filesystem::path(path).stem().string());
     if (!document->readFromData(data, typeName, &error)) {
         bool silent = error.failureReason.empty() && error.localizedDescription().empty();
         return fail(silent ? "The file is not in a format Plexmora recognises." : reasonOf(error));

@@ -50,6 +50,9 @@ public:
     void launch(const std::vector<std::string>& files);
     void applicationWillFinishLaunching();
     void applicationDidFinishLaunching();
+    // Quit asks about every unsaved document as Close does; a Cancel, or a save that fails, keeps them all.
+    platform::ApplicationTerminateReply applicationShouldTerminate() override;
+    // Closes the documents while the windows still exist, then the application-wide state.
     void applicationWillTerminate() override;
     // The opening step: with no main window, the template chooser when "QXShowTemplateChooserOnStart" is set,
     // else the Open dialog.

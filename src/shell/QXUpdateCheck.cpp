@@ -77,7 +77,8 @@ std::string QXUpdateCheck::requestURL(const std::string& feed, std::string* reas
                           startsWith(feed, "http://localhost:") || startsWith(feed, "http://localhost/");
     if (!secure && !loopback) {
         if (reason)
-            *reason = feed.empty() ? "No update address is set." : "The update address must begin with https://.";
+            *reason = feed.empty() ? "This copy of Plexmora has no update address, so it cannot look for new versions."
+                                   : "The update address must begin with https://.";
         return {};
     }
     const std::string query = "ProgName=" + platform::percentEscapedUnreserved(infoValue("QXUpdateIdentifier")) +
@@ -111,8 +112,16 @@ void QXUpdateCheck::checkAvailaibleUpdate(bool silent) {
     request.timeoutInterval = TimeLimit;
     request.maximumBodyLength = 4096;
     if (request.url.empty()) {
+        // Without an address nothing was asked of any server: the user is told why, not that it failed.
         platform::RunLoop::main().performAfterDelay(
-            this, [this] { finish(false, {}); }, 0);
+            this,
+            [this, reason] {
+                if (m_needsFeedback)
+                    alert("UpdateNoAddressTitle", reason);
+                m_needsFeedback = false;
+                m_checking = false;
+            },
+            0);
         return;
     }
     std::thread([this, request] {

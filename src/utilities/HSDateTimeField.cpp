@@ -23,7 +23,8 @@ void HSDateTimeField::setDateValue(HSFormatterValue value) {
 bool HSDateTimeField::becomeFirstResponder() {
     if (!isSelectable())
         return false;
-    setStringValue(m_dateCell.editingString());
+    m_editingStartText = m_dateCell.editingString();
+    setStringValue(m_editingStartText);
     if (!TextField::becomeFirstResponder())
         return false;
     bool click = window() && window()->currentEvent() && window()->currentEvent()->type() == EventType::LeftMouseDown;
@@ -40,9 +41,14 @@ void HSDateTimeField::commit() {
 }
 
 bool HSDateTimeField::resignFirstResponder() {
+    const bool wasEditing = currentEditor() != nullptr;
     commit();
     TextField::resignFirstResponder();
     showValue();
+    // Leaving the field ends the editing: a date typed or picked reaches the target as on Return. A field only
+    // passed through sends nothing, so its target's selection keeps what it had.
+    if (wasEditing && m_dateCell.editingString() != m_editingStartText)
+        sendAction();
     return true;
 }
 

@@ -8,7 +8,7 @@ class HSDateTimePickerDelegate;
 
 // A date field: a text field whose value is an HSDateTimeCell's. It shows the cell's display text, edits
 // its editing text with the date-time picker attached, and on Return or leaving the field stores what the
-// picker read back.
+// picker read back and sends its action (leaving only when the text changed).
 class HSDateTimeField : public platform::TextField {
 public:
     explicit HSDateTimeField(platform::Rect frame = {});
@@ -31,4 +31,6 @@ private:
 
     HSDateTimeCell m_dateCell;
     HSDateTimePickerDelegate* m_pickerDelegate = nullptr;
+    // The editing text when the field took the keyboard.
+    std::string m_editingStartText;
 };

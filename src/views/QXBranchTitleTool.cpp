@@ -174,8 +174,9 @@ bool QXBranchTitleTool::onSendEvent(const Event& event) {
             m_frameView->setNeedsDisplay(true);
             return false;
         }
-        // A click outside the map view (a toolbar, another pane, another window) throws the edit away; a click
-        // on the map reaches the map view, whose next tool makes this one resign, which commits.
+        // A click outside the map view (a toolbar, another pane, another window) keeps what was typed and ends
+        // the editing; a click on the map reaches the map view, whose next tool makes this one resign, which
+        // commits too.
         platform::View* mapView = mapViewOf(context());
         const bool sameWindow = mapView && event.window() == mapView->window();
         const bool onMap =
@@ -183,6 +184,8 @@ bool QXBranchTitleTool::onSendEvent(const Event& event) {
         if (!onMap) {
             auto keep = shared_from_this();
             m_keyCode = 53;
+            if (isEditing())
+                commitEditing();
             discardTool();
         }
     }

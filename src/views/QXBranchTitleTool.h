@@ -17,7 +17,7 @@ class QXNode;
 // Edits a branch's title in place: an editor laid over the title cell, started by a typing key on a selected
 // branch (the key replaces the selected title), a click on the title of a selected branch, or the window's
 // edit command. Return (or the end of editing) writes the text as one undo step, and only when it changed;
-// Escape, a click outside the map view, or a change of the title made elsewhere throws the edit away.
+// Escape or a change of the title made elsewhere throws the edit away; a click outside the map view keeps it.
 class QXBranchTitleTool : public QXTool, public platform::TextViewDelegate, public HSObserver {
 public:
     explicit QXBranchTitleTool(std::string name = "QXBranchTitleTool");

@@ -227,10 +227,13 @@ void QXSpellCheckingController::updateSpellingPanelWithMisspelledWord(const std:
     m_panelWord = word;
     if (!m_panel)
         return;
-    m_wordField->setStringValue(word);
     m_guesses->removeAllItems();
     for (const auto& guess : spellChecker().guessesForWord(word))
         m_guesses->addItemWithTitle(guess);
+    // The field holds the correction that Change writes: the chosen guess, the first one until another is
+    // chosen, or what the user typed; the misspelled word itself when there is no guess.
+    m_guesses->selectItemAtIndex(0);
+    m_wordField->setStringValue(m_guesses->numberOfItems() ? m_guesses->titleOfSelectedItem() : word);
 }
 
 platform::Panel& QXSpellCheckingController::spellingPanel() {

@@ -740,6 +740,11 @@ std::string QXWindowController::windowTitleForDocumentDisplayName(const std::str
 }
 
 bool QXWindowController::windowShouldClose(platform::Window& window) {
+    // Closing a presenting window only ends the presentation.
+    if (isPresentationMode() && !m_askingToClose) {
+        togglePresentationMode();
+        return false;
+    }
     if (dynamic_cast<platform::TextView*>(window.firstResponder()))
         window.makeFirstResponder(nullptr);
     QXToolManager::sharedManager().discardCurrentTool();

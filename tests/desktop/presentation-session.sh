@@ -2,7 +2,8 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=presentation-session.sh): the presentation in a real window. A map of
 # two root branches is opened, Ctrl+Alt+P starts the presentation (the window then covers the screen and the
 # first root is selected), Space moves the selection to the second root, and Escape ends it: the window
-# comes back to its size.
+# comes back to its size. The keys go where the keyboard is after Ctrl+Alt+P, without a click. A second
+# presentation ends with Ctrl+W, which leaves the window open.
 program=$1
 shot=$2
 work=$(mktemp -d)
@@ -30,10 +31,18 @@ sed -i "s|</styles>|<style ref=\"$uid\"><a n=\"branch.parentOffset\" v=\"{500, 0
     "$work/package/mindmap.styles.xml"
 (cd "$work/package" && zip -q -r ../two.zvd .) || fail "the test map could not be packed"
 
-# Keys go to the window with the keyboard focus.
+# Keys go to whatever has the keyboard focus: after Ctrl+Alt+P that must be the presented map, not the panel.
 press() {
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
     xdotool key "$@"
+}
+# Waits up to 10 s for the window to have the size given.
+sized() {
+    i=0
+    until [ "$(size_of "$win")" = "$1" ]; do
+        i=$((i + 1))
+        [ $i -ge 50 ] && return 1
+        sleep 0.2
+    done
 }
 size_of() { "$shot" "$1" | sed 's/.*size=\([0-9x]*\).*/\1/'; }
 # The middle of the selection outline's colour, or nothing.
@@ -48,12 +57,7 @@ before=$(size_of "$win")
 echo "window before: $before"
 
 press ctrl+alt+p
-i=0
-until [ "$(size_of "$win")" = "1280x1024" ]; do
-    i=$((i + 1))
-    [ $i -ge 50 ] && fail "the presentation does not fill the screen ($(size_of "$win"))"
-    sleep 0.2
-done
+sized 1280x1024 || fail "the presentation does not fill the screen ($(size_of "$win"))"
 echo "presenting: $(size_of "$win")"
 sleep 1
 first=$(knobs "$win") || fail "no branch is shown selected"
@@ -66,12 +70,18 @@ echo "after Space: $second"
 [ "$second" != "$first" ] || fail "Space did not move the presentation"
 
 press Escape
-i=0
-until [ "$(size_of "$win")" = "$before" ]; do
-    i=$((i + 1))
-    [ $i -ge 50 ] && fail "Escape did not end the presentation ($(size_of "$win"))"
-    sleep 0.2
-done
+sized "$before" || fail "Escape did not end the presentation ($(size_of "$win"))"
 echo "after Escape: $(size_of "$win")"
 kill -0 "$app" || fail "the application ended"
+
+# Ctrl+W while presenting only ends the presentation: the window stays.
+press ctrl+alt+p
+sized 1280x1024 || fail "the second presentation does not fill the screen ($(size_of "$win"))"
+sleep 1
+press ctrl+w
+sized "$before" || fail "Ctrl+W did not end the presentation ($(size_of "$win"))"
+sleep 1
+kill -0 "$app" || fail "Ctrl+W during the presentation ended the application"
+xdotool search --onlyvisible --name "two.zvd" >/dev/null || fail "Ctrl+W during the presentation closed the window"
+echo "after Ctrl+W: $(size_of "$win")"
 echo "PASS"

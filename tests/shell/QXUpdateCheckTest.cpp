@@ -87,6 +87,18 @@ TEST_F(UpdateCheckTest, ACheckOnRequestAlwaysAnswers) {
         EXPECT_EQ(alerts[0], platform::localizedString(c.alert));
         EXPECT_EQ(opened, c.opens ? std::vector<std::string>{c.opens} : std::vector<std::string>{});
     }
+    // Without an address that may be asked, no server is asked and the answer says so.
+    const size_t asked = server.paths().size();
+    for (const char* address : {"", "http://updates.example/check"}) {
+        SCOPED_TRACE(address);
+        alerts.clear();
+        defaults().setObjectForKey(platform::PropertyValue(address), "QXUpdateFeedURL");
+        QXUpdateCheck::shared().checkAvailaibleUpdate(false);
+        waitForTheCheck();
+        ASSERT_EQ(alerts.size(), 1u);
+        EXPECT_EQ(alerts[0], "Updates cannot be checked");
+    }
+    EXPECT_EQ(server.paths().size(), asked);
     // The request names the program, the build and the language.
     ASSERT_FALSE(server.paths().empty());
     EXPECT_NE(server.paths().back().find("ProgName=PlexmoraLinux&Build="), std::string::npos);

@@ -10,6 +10,7 @@
 #include "platform/graphics/Screen.h"
 
 #include <ctime>
+#include <functional>
 
 using namespace platform;
 using controltest::ControlWindowTest;
@@ -253,6 +254,58 @@ TEST_F(HSDateTimePickerTest, AFieldThatGoesAwayWhileEditedLetsThePickerGo) {
     // The picker is free for the next field.
     edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
     EXPECT_TRUE(picker().isAttached());
+}
+
+TEST_F(HSDateTimePickerTest, TheEndOfEditingSendsTheActionWhenTheDateChanged) {
+    auto target = std::make_shared<Responder>();
+    std::vector<std::string> sent;
+    target->setActionHandler("dateAction:", [&](UserInterfaceItem*) { sent.push_back(field->stringValue()); });
+    field->setAction("dateAction:");
+    field->setTarget(target);
+    const auto june = HSDateTime::withYearsMonthDay(2011, 6, 1);
+    const auto shown = [&](const HSDateTime& date) {
+        return field->dateCell().dateFormatter()->stringForObjectValue(date);
+    };
+    const struct {
+        const char* name;
+        std::function<void()> end;
+        HSDateTime expected;
+        size_t actions;
+    } cases[] = {
+        {"passed through", [&] { window->makeFirstResponder(nullptr); }, HSDateTime::withYearsMonthDay(2011, 1, 31),
+         0},
+        {"typed, then left",
+         [&] {
+             retype(editing(june));
+             window->makeFirstResponder(nullptr);
+         },
+         june, 1},
+        {"typed, then Return (and left afterwards)",
+         [&] {
+             retype(editing(june));
+             hitReturn();
+             window->makeFirstResponder(nullptr);
+         },
+         june, 1},
+        {"picked, then all pickers dismissed",
+         [&] {
+             view().yearStepper->setDoubleValue(2);
+             view().yearStepper->sendAction();
+             HSDateTimePicker::dismissAllPickers();
+         },
+         HSDateTime::withYearsMonthDay(2012, 1, 31), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        edit(0, HSDateTime::withYearsMonthDay(2011, 1, 31));
+        c.end();
+        EXPECT_EQ(field->currentEditor(), nullptr);
+        EXPECT_EQ(std::get<HSDateTime>(field->dateCell().objectValue()), c.expected);
+        ASSERT_EQ(sent.size(), c.actions);
+        if (c.actions)
+            EXPECT_EQ(sent.back(), shown(c.expected));
+    }
 }
 
 TEST_F(HSDateTimePickerTest, DismissingAllPickersEndsTheEdit) {

@@ -196,19 +196,29 @@ TEST_F(MapViewTest, ReturnCommitsTheTitleAsOneUndoStepAndEscapeKeepsTheOldOne) {
     EXPECT_EQ(alpha->title(), alpha->defaultTitle());
 }
 
-TEST_F(MapViewTest, AClickOutsideTheMapThrowsTheEditAwayAndACommitAfterDiscardWritesNothing) {
+TEST_F(MapViewTest, AClickOutsideTheMapKeepsTheTypedTitleAndACommitAfterwardsWritesNothingMore) {
     click(windowPointOf(beta));
     press(key("k", keycode::K));
     ASSERT_EQ(currentTool(), "QXBranchTitleTool");
     std::shared_ptr<QXTool> tool = QXToolManager::sharedManager().currentTool()->shared_from_this();
-    // A press in another window is outside the map view.
+    // A press in another window is outside the map view: the typed title is written, as one undo step.
     auto other = std::make_shared<platform::Window>(Rect{1000, 0, 100, 100}, platform::Window::Titled);
     platform::Application::shared().sendEvent(
         platform::Event::mouseEvent(EventType::LeftMouseDown, {10, 10}, 0, 0, other.get(), 1));
     settle();
-    EXPECT_EQ(beta->title(), "Beta");
+    EXPECT_EQ(beta->title(), "k");
     EXPECT_EQ(currentTool(), "none");
+    EXPECT_EQ(host.discardedKeys.back(), 53);
     EXPECT_TRUE(tool->commitTool());
+    EXPECT_EQ(beta->title(), "k");
+    ASSERT_TRUE(undo->canUndo());
+    undo->undo();
+    EXPECT_EQ(beta->title(), "Beta");
+
+    // Escape still throws the edit away.
+    click(windowPointOf(beta));
+    press(key("z", keycode::Z));
+    press(key("\x1b", keycode::Escape));
     EXPECT_EQ(beta->title(), "Beta");
 
     // A click on the map commits: the next tool makes the title tool resign.

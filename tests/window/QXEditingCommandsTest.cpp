@@ -21,6 +21,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
 
 using windowtest::OpenWindow;
@@ -432,6 +433,13 @@ TEST(QXEditingCommandsTest, StatisticsCountTheDocumentAndTheSelection) {
     select(controller, ideas);
     EXPECT_EQ(statistics.valueForItem("selection.words"), 1);
     EXPECT_EQ(statistics.valueForItem("selection.chars"), 5);
+    // Each row's name says what its number counts: "Hello, big world." has 13 letters and 17 characters.
+    ideas->setTitle("Hello, big world.");
+    std::map<std::string, int64_t> byName;
+    for (const auto& item : QXStatisticController::parametersForGroup("selection"))
+        byName[QXStatisticController::nameForItem(item)] = statistics.valueForItem(item);
+    EXPECT_EQ(byName, (std::map<std::string, int64_t>{{"Words", 3}, {"Characters (no spaces)", 13}, {"Characters", 17}}));
+    ideas->setTitle("Ideas");
 
     // Fresh counts after an edit; groups cannot be selected; the explanation follows the row.
     const int64_t branches = document.countOfBranches();

@@ -329,9 +329,13 @@ std::optional<int64_t> Application::askModalResponder(Window& window) {
 
 int64_t Application::runModalForWindow(Window& window) {
     auto keepAlive = window.shared_from_this();
+    // The window it is run over (a sheet, a document window) stays below it and gives it every input.
+    Window* over = m_keyWindow != &window ? m_keyWindow : m_mainWindow != &window ? m_mainWindow : nullptr;
     m_modalStack.push_back({&window, std::nullopt, false});
     ModalSession& session = m_modalStack.back();
     window.makeKeyAndOrderFront();
+    if (window.nativeWindow())
+        window.nativeWindow()->setModalFor(over);
     if (m_modalResponder) {
         session.asked = true;
         auto code = askModalResponder(window);
@@ -345,6 +349,8 @@ int64_t Application::runModalForWindow(Window& window) {
     }
     int64_t code = session.code.value_or(ModalResponseAbort);
     endModalSession(&session);
+    if (window.nativeWindow())
+        window.nativeWindow()->setModalFor(nullptr);
     window.orderOut();
     return code;
 }

@@ -37,7 +37,15 @@ void Document::setFileURL(std::string path) {
 std::string Document::displayName() const {
     if (!m_fileURL.empty())
         return std::filesystem::path(m_fileURL).filename().string();
+    if (!m_displayName.empty())
+        return m_displayName;
     return m_untitledNumber <= 1 ? "Untitled" : "Untitled " + std::to_string(m_untitledNumber);
+}
+
+void Document::setDisplayName(std::string name) {
+    m_displayName = std::move(name);
+    for (auto& controller : m_windowControllers)
+        controller->synchronizeWindowTitleWithDocumentName();
 }
 
 void Document::updateChangeCount(DocumentChangeType change) {

@@ -34,8 +34,12 @@ public:
     void setFileURL(std::string path);
     const std::string& fileType() const { return m_fileType; }
     void setFileType(std::string type) { m_fileType = std::move(type); }
-    // The file's name, or "Untitled" (numbered after the first) for a document never saved.
+    // The file's name; for a document never saved the name it was given (an imported file's), else "Untitled",
+    // numbered after the first.
     std::string displayName() const;
+    void setDisplayName(std::string name);
+    bool hasDisplayName() const { return !m_displayName.empty(); }
+    int untitledNumber() const { return m_untitledNumber; }
     void setUntitledNumber(int number) { m_untitledNumber = number; }
 
     bool isDocumentEdited() const { return m_changeCount != 0; }
@@ -80,7 +84,8 @@ public:
 private:
     std::string m_fileURL;
     std::string m_fileType;
-    int m_untitledNumber = 1;
+    std::string m_displayName;
+    int m_untitledNumber = 0;
     int64_t m_changeCount = 0;
     UndoManager m_undoManager;
     PrintInfo m_printInfo;

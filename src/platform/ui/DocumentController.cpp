@@ -65,8 +65,12 @@ std::string DocumentController::typeForContentsOfURL(const std::string& path, Er
 }
 
 void DocumentController::addDocument(const std::shared_ptr<Document>& document) {
-    if (document && std::find(m_documents.begin(), m_documents.end(), document) == m_documents.end())
-        m_documents.push_back(document);
+    if (!document || std::find(m_documents.begin(), m_documents.end(), document) != m_documents.end())
+        return;
+    // Untitled windows are told apart by their numbers.
+    if (document->fileURL().empty() && document->untitledNumber() == 0)
+        document->setUntitledNumber(++m_untitledCount);
+    m_documents.push_back(document);
 }
 
 void DocumentController::removeDocument(const Document* document) {

@@ -289,11 +289,24 @@ public:
     }
 
     void show(bool makeKey) override {
-        if (makeKey || !gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow))) {
+        const bool visible = gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow));
+        if (!makeKey && !visible && !takesFocusWhenShown()) {
+            // Mapped with a user time of 0, which tells the window manager not to give it the keyboard.
+            gtk_widget_realize(GTK_WIDGET(m_gtkWindow));
+            GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+            if (surface && GDK_IS_X11_SURFACE(surface))
+                gdk_x11_surface_set_user_time(surface, 0);
+            gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), TRUE);
+        } else if (makeKey || !visible) {
             gtk_window_present(m_gtkWindow);
             gtk_widget_grab_focus(m_area);
         }
         placeOnScreen(m_window.frame());
+    }
+    // Windows that never take the keyboard (a borderless legend or picker, a non-activating panel) leave it
+    // where it is when they appear.
+    bool takesFocusWhenShown() const {
+        return m_window.canBecomeKeyWindow() && !(m_window.styleMask() & Window::NonactivatingPanel);
     }
     void hide() override { gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), FALSE); }
     void setTitle(const std::string& title) override { gtk_window_set_title(m_gtkWindow, title.c_str()); }
@@ -314,6 +327,15 @@ public:
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
         if (m_window.isSheet())
             gtk_window_set_modal(m_gtkWindow, TRUE);
+    }
+
+    void setModalFor(Window* parent) override {
+        auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
+        if (native == this)
+            native = nullptr;
+        if (native || !m_window.isSheet())
+            gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
+        gtk_window_set_modal(m_gtkWindow, native || m_window.isSheet());
     }
 
     void chromeDidChange() override { m_chrome->rebuild(); }

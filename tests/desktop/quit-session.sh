@@ -1,0 +1,142 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=quit-session.sh, best under PLEXMORA_WM=openbox): quitting with
+# unsaved work in real windows. Two maps are open, one renamed and unsaved, one saved. Ctrl+Q asks about the
+# unsaved one: Escape (Cancel) and a click on Cancel keep both windows and the process; a click on Don't Save
+# quits without writing; Return (Save) writes the title that was still being typed and quits. Then a map is
+# edited, its window closed with Ctrl+W (Don't Save), the file opened again through a second launch, a launch
+# without files shows the template chooser (and no new map), and Ctrl+Q quits without a question. Every run must end with status 0 and nothing from the sanitizers on standard error.
+program=$1
+shot=$2
+here=$(dirname "$0")
+. "$here/session-support.sh"
+command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export GTK_A11Y=atspi NO_AT_BRIDGE=0
+mkdir -p "$HOME"
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/err" ] && tail -n 30 "$work/err"
+    exit 1
+}
+outline() { "$program" --outline "$1" 2>/dev/null; }
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# Starts the program on the maps given, waits for their windows: $win_a (a.zvd), $win_b (b.zvd, when given).
+start() {
+    "$program" "$@" 2>"$work/err" &
+    app=$!
+    win_a=$(window_named "a.zvd") || fail "no window for a.zvd"
+    win_b=
+    [ $# -gt 1 ] && { win_b=$(window_named "b.zvd") || fail "no window for b.zvd"; }
+    return 0
+}
+# Clicks the root branch of the window (the blue of its picture) and types a new title; Return when asked.
+rename() {
+    focus "$1"
+    i=0
+    until at=$("$shot" "$1" --find 3380e6); do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
+        sleep 0.5
+    done
+    set -- "$1" $at "$2" "$3"
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.5
+    xdotool type --delay 40 "$4"
+    [ "$5" = return ] && xdotool key Return
+    sleep 0.5
+}
+# Ctrl+Q in the window; waits for the question about a.zvd and prints its window.
+ask_quit() {
+    focus "$1"
+    xdotool key ctrl+q
+    window_named "Do you want to save" || fail "Ctrl+Q did not ask about the unsaved map"
+}
+# Clicks the button named $2 of the question window $1, found through the accessibility service.
+click_button() {
+    set -- "$1" "$2" $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$2") ||
+        fail "no button $2 in the question"
+    [ $# -eq 6 ] || fail "no button $2 in the question"
+    focus "$1"
+    xdotool mousemove --window "$1" $(($3 + $5 / 2)) $(($4 + $6 / 2)) click 1
+}
+# Waits up to 15 s for the program to end; fails unless it ended well and without a sanitizer's report.
+ended() {
+    i=0
+    while kill -0 "$app" 2>/dev/null; do
+        i=$((i + 1))
+        [ $i -ge 150 ] && fail "the program did not end after $1"
+        sleep 0.1
+    done
+    wait "$app"
+    rc=$?
+    [ $rc -eq 0 ] || fail "the program ended with status $rc after $1"
+    grep -q "Sanitizer\|runtime error" "$work/err" && fail "a sanitizer reported a fault after $1"
+    return 0
+}
+
+cp examples/welcome.zvd "$work/a.zvd"
+cp examples/welcome.zvd "$work/b.zvd"
+original=$(outline "$work/a.zvd" | head -n 1)
+[ -n "$original" ] || fail "the example map cannot be read"
+
+# 1. Cancel, by Escape and by a click, keeps both windows and the unsaved title.
+start "$work/a.zvd" "$work/b.zvd"
+rename "$win_a" "Unsaved title" return
+question=$(ask_quit "$win_a")
+xdotool key Escape
+gone "Do you want to save" || fail "Escape did not close the question"
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "Cancel (Escape) quit the program"
+xdotool search --onlyvisible --name "a.zvd" >/dev/null || fail "the unsaved window went on Cancel"
+xdotool search --onlyvisible --name "b.zvd" >/dev/null || fail "the saved window went on Cancel"
+question=$(ask_quit "$win_a")
+click_button "$question" "Cancel"
+gone "Do you want to save" || fail "a click on Cancel did not close the question"
+sleep 0.5
+kill -0 "$app" 2>/dev/null || fail "Cancel (click) quit the program"
+xdotool search --onlyvisible --name "b.zvd" >/dev/null || fail "the saved window went on Cancel"
+echo "Cancel keeps both windows"
+
+# 2. Don't Save quits and leaves the file as it was.
+question=$(ask_quit "$win_b")
+click_button "$question" "Don't Save"
+ended "Don't Save"
+[ "$(outline "$work/a.zvd" | head -n 1)" = "$original" ] || fail "Don't Save changed the file"
+echo "Don't Save quits without writing"
+
+# 3. Save writes the title still being typed, then quits.
+start "$work/a.zvd" "$work/b.zvd"
+rename "$win_a" "Saved title"
+question=$(ask_quit "$win_a")
+xdotool key Return
+ended "Save"
+outline "$work/a.zvd" | head -n 1 | grep -q "^Saved title" || fail "Save did not write the typed title"
+echo "Save writes the title being typed and quits"
+
+# 4. Edit, close the window without saving, open the file again through a second launch, quit.
+start "$work/a.zvd"
+rename "$win_a" "Closed unsaved" return
+focus "$win_a"
+xdotool key ctrl+w
+question=$(window_named "Do you want to save") || fail "Ctrl+W did not ask about the unsaved map"
+click_button "$question" "Don't Save"
+gone "a.zvd" || fail "the window did not close"
+"$program" "$work/a.zvd" 2>>"$work/err2" || fail "the second launch failed"
+win_a=$(window_named "a.zvd") || fail "the map did not open again"
+# A second launch without files shows the template chooser and adds no empty map.
+"$program" 2>>"$work/err2" || fail "the launch without files failed"
+window_named "New Document" >/dev/null || fail "a launch without files did not show the template chooser"
+xdotool search --onlyvisible --name "Untitled" >/dev/null 2>&1 && fail "a launch without files added an untitled map"
+focus "$win_a"
+sleep 0.5
+xdotool key ctrl+q
+ended "closing, opening again and quitting"
+outline "$work/a.zvd" | head -n 1 | grep -q "^Saved title" || fail "closing without saving changed the file"
+echo "PASS"
