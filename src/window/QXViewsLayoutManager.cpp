@@ -3,6 +3,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/TextView.h"
@@ -51,13 +52,21 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
     m_textNotePlaceholder->setHidden(true);
     m_formatBarPlaceholder->setHidden(true);
     m_docPlaceholder->setAutoresizesSubviews(false);
+    // The document area tiles its panes itself, also when the window grows (maximised) or shrinks.
+    m_docPlaceholder->setPostsFrameChangedNotifications(true);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ViewFrameDidChangeNotification, m_docPlaceholder.get(),
+        [this](const platform::Notification&) { tileDocumentArea(); });
     tileDocumentArea();
 }
 
-QXViewsLayoutManager::~QXViewsLayoutManager() = default;
+QXViewsLayoutManager::~QXViewsLayoutManager() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void QXViewsLayoutManager::invalidate() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_controller = nullptr;
     if (m_timelineSplit)
         m_timelineSplit->setDelegate(nullptr);
