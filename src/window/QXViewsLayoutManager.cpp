@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "window/QXDocumentView.h"
@@ -146,8 +147,14 @@ void QXViewsLayoutManager::runNext() {
     tileDocumentArea();
     if (!m_controller)
         return;
-    if (auto view = m_controller->documentView(); view && view->window())
-        view->window()->makeFirstResponder(view.get());
+    auto view = m_controller->documentView();
+    if (!view || !view->window())
+        return;
+    // A map sits in a scroll view: the map itself takes the keyboard.
+    platform::View* target = view.get();
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
+        target = scroll->documentView();
+    view->window()->makeFirstResponder(target);
 }
 
 std::shared_ptr<View> QXViewsLayoutManager::holderWithView(std::shared_ptr<View>& holder,
