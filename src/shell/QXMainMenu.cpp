@@ -148,6 +148,8 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Show Format Bar", "toggleFormatBar:");
     add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
     add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
+    // The branches' colours, frames and fonts in the sidebar (titled by the validation).
+    add(*menu, "Format Inspector", "toggleInspector:", "", 0, 2);
     if (!style)
         add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
     separator(*menu);
