@@ -414,7 +414,9 @@ platform::TextAttributes QXTextNoteInspector::defaultTypingAttributes() const {
         }
         attributes.font = descriptor;
     }
-    auto colour = NSColorFromString(defaults.stringForKey("QXTextNoteEditorFontColor"));
+    // An absent colour reads as white: new notes are black unless the default names a colour.
+    const std::string colourText = defaults.stringForKey("QXTextNoteEditorFontColor");
+    auto colour = colourText.empty() ? std::nullopt : NSColorFromString(colourText);
     attributes.foregroundColor = colour.value_or(platform::Color::blackColor());
     return attributes;
 }

@@ -155,7 +155,9 @@ bool QXConnectionTool::onSendEvent(const Event& event) {
         cursorNamed(m_branch1 ? "canvas_cursor_connection_target" : "canvas_cursor_connection_start",
                     platform::Cursor::pointingHandCursor())
             .set();
-        if (event.type() == EventType::LeftMouseDown) {
+        // A drag from the start branch that ends on another branch ends there, as a second click would.
+        const bool dragEnd = event.type() == EventType::LeftMouseUp && m_branch1 && m_branch1 != node;
+        if (event.type() == EventType::LeftMouseDown || dragEnd) {
             if (m_branch1) {
                 m_branch2 = node;
                 if (event.modifierFlags() & platform::AlternateKeyMask) {

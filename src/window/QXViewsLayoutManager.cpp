@@ -3,8 +3,10 @@
 #include "canvas/QXLayoutContext.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
@@ -51,13 +53,21 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
     m_textNotePlaceholder->setHidden(true);
     m_formatBarPlaceholder->setHidden(true);
     m_docPlaceholder->setAutoresizesSubviews(false);
+    // The document area tiles its panes itself, also when the window grows (maximised) or shrinks.
+    m_docPlaceholder->setPostsFrameChangedNotifications(true);
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::ViewFrameDidChangeNotification, m_docPlaceholder.get(),
+        [this](const platform::Notification&) { tileDocumentArea(); });
     tileDocumentArea();
 }
 
-QXViewsLayoutManager::~QXViewsLayoutManager() = default;
+QXViewsLayoutManager::~QXViewsLayoutManager() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+}
 
 void QXViewsLayoutManager::invalidate() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_controller = nullptr;
     if (m_timelineSplit)
         m_timelineSplit->setDelegate(nullptr);
@@ -137,8 +147,14 @@ void QXViewsLayoutManager::runNext() {
     tileDocumentArea();
     if (!m_controller)
         return;
-    if (auto view = m_controller->documentView(); view && view->window())
-        view->window()->makeFirstResponder(view.get());
+    auto view = m_controller->documentView();
+    if (!view || !view->window())
+        return;
+    // A map sits in a scroll view: the map itself takes the keyboard.
+    platform::View* target = view.get();
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
+        target = scroll->documentView();
+    view->window()->makeFirstResponder(target);
 }
 
 std::shared_ptr<View> QXViewsLayoutManager::holderWithView(std::shared_ptr<View>& holder,

@@ -16,6 +16,7 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
+#include "window/QXFormatBarManager.h"
 #include "window/QXViewsLayoutManager.h"
 #include "window/QXWindowController.h"
 
@@ -233,6 +234,9 @@ void QXWindowController::switchTextEditor() {
 void QXWindowController::toggleFormatBar() {
     m_showFormatBar = !m_showFormatBar;
     layoutDocumentViews();
+    // A bar shown for the first time fills with the controls of the present selection.
+    if (m_showFormatBar)
+        formatBarManager().selectionDidChange();
 }
 
 void QXWindowController::toggleFilter() {

@@ -100,6 +100,13 @@ std::shared_ptr<QXBranchNode> lastSelectedOrRootBranch(QXWindowController& contr
     return node && !node->rootBranches().empty() ? node->rootBranches().back() : nullptr;
 }
 
+// Lays the map out at once after an insertion: a new main branch takes its side of the centre while it is still
+// empty, whatever the keys typed before the next frame, so the same keys always build the same map.
+void settle(QXLayoutContext* context) {
+    if (context)
+        context->performLayoutIfNeeded();
+}
+
 void expand(QXLayoutContext* context, QXBranchNode* branch) {
     if (auto style = context ? context->styleForNode(branch) : branch->style(); style && style->branchCollapsed())
         style->setBranchCollapsed(false);
@@ -166,6 +173,7 @@ void QXWindowController::addBranch(int64_t tag) {
         expand(layoutContext(), selected.get());
         selected->insertBranchAtIndex(branch, -1);
     }
+    settle(layoutContext());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 
@@ -179,6 +187,7 @@ void QXWindowController::addSubbranch() {
     auto branch = std::make_shared<QXBranchNode>();
     selected->insertBranchAtIndex(branch, -1);
     expand(layoutContext(), selected.get());
+    settle(layoutContext());
     std::weak_ptr<QXBranchNode> weak = branch;
     platform::RunLoop::main().performAfterDelay(
         this,
@@ -204,6 +213,7 @@ void QXWindowController::addPrebranch() {
     parent->insertBranchAtIndex(branch, index);
     branch->insertBranchAtIndex(selected, -1);
     expand(layoutContext(), branch.get());
+    settle(layoutContext());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 

@@ -263,9 +263,14 @@ void QXWindowController::documentOpenDelayed() {
     auto* node = documentNode();
     if (!node)
         return;
-    if (!node->rootBranches().empty() && m_documentLayout != QXLayoutPrint)
-        if (auto* focused = node->focusedBranch())
+    if (!node->rootBranches().empty() && m_documentLayout != QXLayoutPrint) {
+        if (auto* focused = node->focusedBranch()) {
             setSelection(QXSelection::selectionWithNode(focused->shared_from_this()));
+        } else if (auto doc = document(); doc && doc->fileURL().empty()) {
+            // A new map starts with its central topic selected, so that the first typed text names it.
+            setSelection(QXSelection::selectionWithNode(node->rootBranches().front()));
+        }
+    }
     if (node->warnings().empty() || !isWindowLoaded())
         return;
     auto alert = std::make_shared<platform::Alert>();

@@ -2,8 +2,8 @@
 // many distinct colours it shows: "coloured=N distinct=M". With "--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]]" it
 // prints instead the middle of the pixels of that colour (each channel within the tolerance, 0 unless given; only
 // inside the rectangle when one is given), in the window's coordinates: "X Y" (status 1 when there are
-// none). With "--close" it asks the window manager to close the window instead. Used by window-xvfb.sh,
-// mapview-session.sh and menuwalk-session.sh.
+// none). "--bounds" in place of "--find" prints their bounding box instead: "LEFT TOP RIGHT BOTTOM". With "--close"
+// it asks the window manager to close the window instead. Used by window-xvfb.sh and the session scripts.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -14,11 +14,12 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    const bool find = (argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--find";
+    const bool bounds = (argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--bounds";
+    const bool find = bounds || ((argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--find");
     const bool close = argc == 3 && std::string(argv[2]) == "--close";
     if (argc != 2 && !find && !close) {
         std::fprintf(stderr,
-                     "usage: xwindowshot WINDOW-ID [--find RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]] | --close]\n");
+                     "usage: xwindowshot WINDOW-ID [--find|--bounds RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]] | --close]\n");
         return 2;
     }
     const unsigned long wanted = find ? std::strtoul(argv[3], nullptr, 16) : 0;
@@ -85,7 +86,10 @@ int main(int argc, char** argv) {
         XCloseDisplay(display);
         if (maxX < 0)
             return 1;
-        std::printf("%d %d\n", left - x0 + (minX + maxX) / 2, top - y0 + (minY + maxY) / 2);
+        if (bounds)
+            std::printf("%d %d %d %d\n", left - x0 + minX, top - y0 + minY, left - x0 + maxX, top - y0 + maxY);
+        else
+            std::printf("%d %d\n", left - x0 + (minX + maxX) / 2, top - y0 + (minY + maxY) / 2);
         return 0;
     }
     long coloured = 0;

@@ -1,0 +1,154 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=morning-edit-session.sh, under openbox): editing the welcome map as a
+# user goes, with the pointer and the menus.
+# 1. The connection tool: the toolbar toggle, then a drag from one branch to another, twice; both connections are
+#    saved.
+# 2. View > Format Inspector shows the branch's colour well; the Colors panel colours one branch, then, after
+#    another branch is clicked, that one: both fills are saved.
+# 3. The Outline layout (Ctrl+Alt+6) keeps the whole sidebar inside the window.
+program=$1
+shot=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+mkdir -p "$HOME"
+cp examples/welcome.zvd "$work/welcome.zvd"
+. "$here/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+contents() { unzip -p "$work/welcome.zvd" contents.xml; }
+# Prints "X Y" (window coordinates) of the middle of the first element of the window named or described as one of
+# the names given.
+centre_of() {
+    /usr/bin/python3 - "$@" <<'PY'
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.init()
+names = set(sys.argv[1:])
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+deadline = time.time() + 15
+while time.time() < deadline:
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "plexmora" not in (app.get_name() or "").lower():
+            continue
+        app.clear_cache()
+        for node in walk(app):
+            if names & {node.get_name(), node.get_description()}:
+                e = node.get_extents(Atspi.CoordType.WINDOW)
+                if e.width > 0 and e.height > 0:
+                    print(e.x + e.width // 2, e.y + e.height // 2)
+                    sys.exit(0)
+    time.sleep(0.25)
+sys.exit(1)
+PY
+}
+click_at() {
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.4
+}
+drag() {
+    xdotool mousemove --window "$win" "$1" "$2" mousedown 1
+    sleep 0.2
+    xdotool mousemove --window "$win" $((($1 + $3) / 2)) $((($2 + $4) / 2))
+    sleep 0.1
+    xdotool mousemove --window "$win" "$3" "$4"
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+save() {
+    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+    sleep 1.1
+    xdotool windowfocus --sync "$win" key ctrl+s
+    saved_after "$stamp" || fail "Ctrl+S did not save"
+    sleep 0.5
+}
+
+"$program" "$work/welcome.zvd" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null
+sleep 1
+plan=$(centre_of "Plan") || fail "no Plan branch"
+resources=$(centre_of "Resources") || fail "no Resources branch"
+ideas=$(centre_of "Ideas") || fail "no Ideas branch"
+notes=$(centre_of "Notes and comments") || fail "no Notes and comments branch"
+
+# 1. Two connections, each with the toolbar toggle and a drag.
+connections=$(contents | grep -o '<connection ' | wc -l)
+tool=$(centre_of "QXBranchCnct" "Connection" "Make Connection") || fail "no connection button in the toolbar"
+click_at $tool
+drag $plan $resources
+click_at $tool
+drag $ideas $notes
+save
+[ "$(contents | grep -o '<connection ' | wc -l)" -eq $((connections + 2)) ] ||
+    fail "the tool did not make two connections ($(contents | grep -o '<connection ' | wc -l) after $connections)"
+echo "made two connections with the tool"
+
+# 2. Two branches coloured one after the other from the Colors panel.
+click_at $ideas
+view=$(centre_of "View") || fail "no View menu"
+click_at $view
+i=0
+until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Format Inspector"; do
+    i=$((i + 1))
+    [ $i -ge 30 ] && fail "Format Inspector was not reached in the View menu"
+    xdotool key Down
+done
+xdotool key Return
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The fill well of the selected branch shows its yellow, in the sidebar.
+well=$("$shot" "$win" --find ffe599 8 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no fill colour well in the sidebar"
+click_at $well
+colors=$(window_named "Colors") || fail "the Colors panel did not open"
+sleep 0.5
+set -- $("$shot" "$colors" --find 00d900) || fail "no green in the Colors panel"
+xdotool mousemove --window "$colors" "$1" "$2" click 1
+sleep 0.5
+click_at $resources
+set -- $("$shot" "$colors" --find d90000) || fail "no red in the Colors panel"
+xdotool mousemove --window "$colors" "$1" "$2" click 1
+sleep 0.5
+save
+/usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the two fills are not saved"
+import sys, zipfile
+package = zipfile.ZipFile(sys.argv[1])
+text = "".join(package.read(name).decode("utf-8", "replace") for name in package.namelist() if name.endswith(".xml"))
+# Green (00D900) on Ideas, red (D90000) on Resources, as the style sheets write colours.
+fills = {"0,0.85,0": "{38FECEAA-1501-479D-A721-4F2E93FB090D}", "0.85,0,0": "{C7131332-F51E-4BC7-A8DB-CF97C72612A8}"}
+missing = [colour for colour, ref in fills.items()
+           if '<style ref="%s"><a n="branch.frame.fill.bgcolor1" t="c" v="%s"/>' % (ref, colour) not in text]
+sys.exit("missing fills: %s" % missing if missing else 0)
+PY
+echo "coloured two branches from the Colors panel"
+
+# 3. The Outline layout keeps the sidebar whole: its blue header lies inside the window, full width.
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key ctrl+alt+6
+sleep 1.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+set -- $("$shot" "$win" --bounds 073d82 4) || fail "no sidebar header in the Outline layout"
+[ "$3" -lt "$WIDTH" ] && [ $(($3 - $1)) -ge 260 ] || fail "the sidebar is cut in the Outline layout ($*, window $WIDTH)"
+echo "the Outline layout keeps the sidebar whole"
+echo "PASS"

@@ -1,0 +1,130 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=morning-session.sh, under openbox): a working morning as a user goes.
+# 1. The chooser's blank map opens with its central topic selected; keys alone build a central topic, four main
+#    branches and two sub-branches of each (typing names the selected branch, Ctrl+Return adds a sub-branch,
+#    Return a sibling, an arrow goes back to the parent); Ctrl+S saves it through the save dialog and the saved
+#    outline is the one typed.
+# 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
+# 3. A double click on the header maximises the window: the map canvas fills it up to the sidebar.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+. "$(dirname "$0")/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+# Types a title and commits it with Return.
+name() {
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    sleep 0.2
+}
+# The saved outline: one line per branch, indented by level.
+outline() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys, zipfile, xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+def walk(branch, depth):
+    print("  " * depth + (branch.findtext("title") or ""))
+    for child in branch.findall("branch"):
+        walk(child, depth + 1)
+for branch in root.findall("branch"):
+    walk(branch, 0)
+PY
+}
+
+"$program" &
+app=$!
+chooser=$(window_named "New Document") || fail "no template chooser"
+sleep 1
+xdotool windowactivate --sync "$chooser" 2>/dev/null
+xdotool key Return
+win=$(window_named "Untitled") || fail "no new map window"
+xdotool windowactivate --sync "$win" 2>/dev/null
+sleep 1
+
+# 1. The structure of a new map, by keys only.
+name "Plan"
+xdotool key ctrl+Return
+name "Alpha"
+xdotool key ctrl+Return
+name "Alpha one"
+xdotool key Return
+name "Alpha two"
+xdotool key Left Return
+name "Beta"
+xdotool key ctrl+Return
+name "Beta one"
+xdotool key Return
+name "Beta two"
+xdotool key Left Return
+name "Gamma"
+xdotool key ctrl+Return
+name "Gamma one"
+xdotool key Return
+name "Gamma two"
+xdotool key Right Return
+name "Delta"
+xdotool key ctrl+Return
+name "Delta one"
+xdotool key Return
+name "Delta two"
+xdotool key ctrl+s
+dialog=$(window_named "Save") || fail "Ctrl+S showed no save dialog"
+sleep 0.5
+xdotool key ctrl+a
+xdotool type --delay 20 "$work/plan.zvd"
+xdotool key Return
+win=$(window_named "plan.zvd") || fail "the map was not saved as plan.zvd"
+expected="Plan
+  Alpha
+    Alpha one
+    Alpha two
+  Beta
+    Beta one
+    Beta two
+  Gamma
+    Gamma one
+    Gamma two
+  Delta
+    Delta one
+    Delta two"
+[ "$(outline "$work/plan.zvd")" = "$expected" ] || fail "the saved outline differs:
+$(outline "$work/plan.zvd")"
+echo "built the map with keys"
+
+# 2. The note pane shows what is typed into it.
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key ctrl+alt+t
+sleep 1
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The note's text area: below the pane's caption, left of the sidebar.
+area="0 $((HEIGHT - 205)) $((WIDTH - 300)) 195"
+xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT - 80)) click 1
+sleep 0.5
+before=$("$shot" "$win" --bounds 000000 90 $area) && set -- $before && [ $(($3 - $1)) -gt 4 ] &&
+    fail "the empty note pane already shows text ($before)"
+xdotool type --delay 30 "Typed note text"
+sleep 0.5
+after=$("$shot" "$win" --bounds 000000 90 $area) || fail "the typed note does not show in the pane"
+set -- $after
+[ $(($3 - $1)) -gt 60 ] || fail "the typed note does not show in the pane (dark pixels $after)"
+echo "the note pane shows the typed text"
+
+# 3. Maximised, the canvas fills the window up to the sidebar.
+xdotool mousemove --window "$win" $((WIDTH - 260)) 20 click --repeat 2 --delay 80 1
+i=0
+while :; do
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ "$WIDTH" -ge 1270 ] && break
+    i=$((i + 1))
+    [ $i -ge 50 ] && fail "the double click on the header did not maximise the window"
+    sleep 0.1
+done
+sleep 1
+# Just below the menu bar and just left of the sidebar's scroller: the canvas's white, not the window's grey.
+"$shot" "$win" --find ffffff 0 $((WIDTH - 340)) 100 20 20 >/dev/null || fail "the canvas does not reach the top right"
+"$shot" "$win" --find ffffff 0 20 100 20 20 >/dev/null || fail "the canvas does not reach the top left"
+echo "the canvas fills the maximised window"
+echo "PASS"
