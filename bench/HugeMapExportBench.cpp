@@ -6,7 +6,7 @@
 #include "BenchSupport.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/QXExportTypes.h"
-#include "window/QXExportRun.h"
+#include "exporting/QXExportRun.h"
 
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>

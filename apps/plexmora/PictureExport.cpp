@@ -4,6 +4,7 @@
 #include "canvas/QXLayoutCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXMapPNGExport.h"
+#include "exporting/QXMapPreview.h"
 #include "gantt/QXGanttPicture.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
@@ -12,7 +13,6 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/PNGWriter.h"
-#include "window/QXMapPreview.h"
 
 #include <algorithm>
 #include <cctype>
