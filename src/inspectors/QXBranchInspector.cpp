@@ -111,11 +111,7 @@ QXBranchInspector::~QXBranchInspector() {
 }
 
 void QXBranchInspector::invalidate() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    m_sections.stopObserving();
-    setController(nullptr);
-    m_uicontroller.setContent(nullptr);
+    m_sections.invalidate();
     m_invalidatedController = true;
 }
 
@@ -936,11 +932,8 @@ void QXBranchInspector::updateControls() {
 }
 
 void QXBranchInspector::notifiedOfNodeDetach(QXNode* node) {
-    for (const auto& branch : m_branches)
-        if (branch.get() == node) {
-            setSelection(nullptr);
-            return;
-        }
+    if (QXInspectorSections::contains(m_branches, node))
+        setSelection(nullptr);
 }
 
 void QXBranchInspector::notifiedOfDocumentNodeDidChangeProperty(QXDocumentNode*, const std::string& property) {

@@ -8,7 +8,6 @@
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace {
 using Kind = QXObjectController::Kind;
@@ -107,11 +106,7 @@ QXCommentInspector::~QXCommentInspector() {
 }
 
 void QXCommentInspector::invalidate() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    m_sections.stopObserving();
-    m_uicontroller.setContent(nullptr);
-    setController(nullptr);
+    m_sections.invalidate();
     m_invalidatedController = true;
 }
 
@@ -242,11 +237,7 @@ std::vector<std::shared_ptr<platform::View>> QXCommentInspector::barViews() {
 }
 
 void QXCommentInspector::selectionWillChange() {
-    m_sections.stopObserving();
-    m_comments.clear();
-    m_lstyles.clear();
-    m_dstyles.clear();
-    m_uicontroller.setContent(nullptr);
+    m_sections.clear(m_comments, m_lstyles, m_dstyles);
 }
 
 void QXCommentInspector::selectionDidChange() {
@@ -256,8 +247,7 @@ void QXCommentInspector::selectionDidChange() {
     if (window && selection())
         m_comments = selection()->allFloatingComments();
     if (!m_comments.empty()) {
-        m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_comments), m_lstyles, m_dstyles);
-        m_uicontroller.setContent(this);
+        m_sections.show(*window, m_comments, m_lstyles, m_dstyles);
     }
     updateControls();
 }
@@ -298,11 +288,8 @@ void QXCommentInspector::swapCommentColors() {
 }
 
 void QXCommentInspector::notifiedOfNodeDetach(QXNode* node) {
-    for (const auto& comment : m_comments)
-        if (comment.get() == node) {
-            setSelection(nullptr);
-            return;
-        }
+    if (QXInspectorSections::contains(m_comments, node))
+        setSelection(nullptr);
 }
 
 void QXCommentInspector::notifiedOfCommentNodeDidChangeProperty(QXCommentNode*, const std::string& property) {

@@ -8,7 +8,6 @@
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/RunLoop.h"
 
 namespace {
 using Kind = QXObjectController::Kind;
@@ -59,11 +58,7 @@ QXConnectionInspector::~QXConnectionInspector() {
 }
 
 void QXConnectionInspector::invalidate() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    m_sections.stopObserving();
-    m_uicontroller.setContent(nullptr);
-    setController(nullptr);
+    m_sections.invalidate();
     m_invalidatedController = true;
 }
 
@@ -131,11 +126,7 @@ std::vector<std::shared_ptr<platform::View>> QXConnectionInspector::barViews() {
 }
 
 void QXConnectionInspector::selectionWillChange() {
-    m_sections.stopObserving();
-    m_connections.clear();
-    m_lstyles.clear();
-    m_dstyles.clear();
-    m_uicontroller.setContent(nullptr);
+    m_sections.clear(m_connections, m_lstyles, m_dstyles);
 }
 
 void QXConnectionInspector::selectionDidChange() {
@@ -147,19 +138,14 @@ void QXConnectionInspector::selectionDidChange() {
     m_connections = selection()->allBranchConnections();
     if (m_connections.empty())
         return;
-    m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_connections), m_lstyles, m_dstyles);
-    m_uicontroller.setContent(this);
+    m_sections.show(*window, m_connections, m_lstyles, m_dstyles);
 }
 
 void QXConnectionInspector::updateControls() {
-    m_uicontroller.setContent(nullptr);
-    m_uicontroller.setContent(this);
+    m_sections.reloadControls();
 }
 
 void QXConnectionInspector::notifiedOfNodeDetach(QXNode* node) {
-    for (const auto& connection : m_connections)
-        if (connection.get() == node) {
-            setSelection(nullptr);
-            return;
-        }
+    if (QXInspectorSections::contains(m_connections, node))
+        setSelection(nullptr);
 }

@@ -7,6 +7,8 @@
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/MenuItem.h"
@@ -99,12 +101,12 @@ void QXInspectorSections::addItems(platform::Control& control,
 }
 
 std::shared_ptr<platform::View> QXInspectorSections::colorBar(const std::string& name,
-                                                              std::initializer_list<const char*> keys) {
+                                                              const std::vector<std::string>& keys) {
     if (auto found = section(name))
         return found;
     auto view = std::make_shared<platform::View>(platform::Rect{0, 0, 10, 27});
     double x = 0;
-    for (const char* key : keys) {
+    for (const auto& key : keys) {
         auto well = std::make_shared<platform::ColorWell>(platform::Rect{x + 4, 3, 40, 20});
         m_binder.bind(well, key, Kind::Color);
         view->addSubview(well);
@@ -177,6 +179,19 @@ void QXInspectorSections::observeNodesAndStyles(QXInspectedWindow& window, const
         observe(style.get());
     for (const auto& style : documentStyles)
         observe(style.get());
+}
+
+void QXInspectorSections::reloadControls() {
+    m_binder.setContent(nullptr);
+    m_binder.setContent(&m_owner);
+}
+
+void QXInspectorSections::invalidate() {
+    platform::NotificationCenter::defaultCenter().removeObserver(&m_owner);
+    platform::RunLoop::main().cancelPreviousPerformRequests(&m_owner);
+    stopObserving();
+    m_binder.setContent(nullptr);
+    m_owner.setController(nullptr);
 }
 
 void QXRemoveSubviews(platform::View& view) {

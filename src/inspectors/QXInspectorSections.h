@@ -4,6 +4,7 @@
 #include "inspectors/QXObjectController.h"
 #include "model/QXObservedNodes.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -43,12 +44,16 @@ public:
     // Items of a pop-up button: localized titles with their tags.
     static void addItems(platform::Control& popUp, std::initializer_list<std::pair<const char*, int64_t>> items);
     // A bar view: one colour well per key, side by side.
-    std::shared_ptr<platform::View> colorBar(const std::string& name, std::initializer_list<const char*> keys);
+    std::shared_ptr<platform::View> colorBar(const std::string& name, const std::vector<std::string>& keys);
 
     std::shared_ptr<platform::View> section(const std::string& name) const;
     // The name of a section; empty for another view.
     std::string nameOf(const platform::View* view) const;
     std::shared_ptr<platform::Control> controlForKey(const std::string& key) const;
+    // Keeps a control that controlForKey finds under the key, without binding it.
+    void keepControl(const std::string& key, std::shared_ptr<platform::Control> control) {
+        m_controls[key] = std::move(control);
+    }
 
     // The extensions of the picture files the application takes (the "IMAGE" list of "RefFileTypes.plist").
     static std::vector<std::string> imageFileTypes();
@@ -62,6 +67,29 @@ public:
     void observeNodesAndStyles(QXInspectedWindow& window, const std::vector<QXNode*>& nodes,
                                std::vector<std::shared_ptr<QXStyleNode>>& layoutStyles,
                                std::vector<std::shared_ptr<QXStyleNode>>& documentStyles);
+    // The inspected nodes observed with their styles (as observeNodesAndStyles) and shown by the controls.
+    template <typename Node>
+    void show(QXInspectedWindow& window, const std::vector<std::shared_ptr<Node>>& nodes,
+              std::vector<std::shared_ptr<QXStyleNode>>& layoutStyles,
+              std::vector<std::shared_ptr<QXStyleNode>>& documentStyles) {
+        observeNodesAndStyles(window, rawNodes(nodes), layoutStyles, documentStyles);
+        m_binder.setContent(&m_owner);
+    }
+    // Nothing observed or shown; the lists of inspected nodes and styles emptied.
+    template <typename... Lists> void clear(Lists&... lists) {
+        stopObserving();
+        (lists.clear(), ...);
+        m_binder.setContent(nullptr);
+    }
+    // The controls read the inspector's values again.
+    void reloadControls();
+    // The inspector's end: no notification or pending update reaches it, nothing is observed or shown, and it
+    // leaves its window.
+    void invalidate();
+    // Whether the node is one of the list's (an inspector lets its selection go when one of its nodes is detached).
+    template <typename Node> static bool contains(const std::vector<std::shared_ptr<Node>>& nodes, const QXNode* node) {
+        return std::any_of(nodes.begin(), nodes.end(), [node](const auto& each) { return each.get() == node; });
+    }
     template <typename Node> static std::vector<QXNode*> rawNodes(const std::vector<std::shared_ptr<Node>>& nodes) {
         std::vector<QXNode*> raw;
         for (const auto& node : nodes)

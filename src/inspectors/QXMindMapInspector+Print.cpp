@@ -179,10 +179,10 @@ void QXMindMapInspector::addPrintKeys() {
 }
 
 void QXMindMapInspector::loadPrintSection() {
-    auto print = makeSection("_printOptionsViewNEW");
+    auto print = m_sections.make("_printOptionsViewNEW");
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
     auto area =
-        std::static_pointer_cast<platform::PopUpButton>(bindControl(*print, "Print", "printingArea", Kind::Tag));
+        std::static_pointer_cast<platform::PopUpButton>(m_sections.bind(*print, "Print", "printingArea", Kind::Tag));
     area->addItemWithTitle(localized("Whole map"));
     area->lastItem()->setTag(0);
     area->addItemWithTitle(localized("Focused branch or filter"));
@@ -199,16 +199,16 @@ void QXMindMapInspector::loadPrintSection() {
         m_uicontroller.bind(button("+", add, {216, y + 2, 20, 20}), {}, Kind::Title);
         auto plus = std::static_pointer_cast<platform::Control>(print->subviews().back());
         auto minus = button("-", remove, {238, y + 2, 20, 20});
-        m_controls[addEnabled] = plus;
-        m_controls[removeEnabled] = minus;
+        m_sections.keepControl(addEnabled, plus);
+        m_sections.keepControl(removeEnabled, minus);
     };
-    bindControl(*print, "Pages across", "printPageHorizontalCount", Kind::Title);
+    m_sections.bind(*print, "Pages across", "printPageHorizontalCount", Kind::Title);
     addButtons("addPrintPageHorizontal:", "delPrintPageHorizontal:", "shouldAddPrintPageHorizontal",
                "shouldDelPrintPageHorizontal");
-    bindControl(*print, "Pages down", "printPageVerticalCount", Kind::Title);
+    m_sections.bind(*print, "Pages down", "printPageVerticalCount", Kind::Title);
     addButtons("addPrintPageVertical:", "delPrintPageVertical:", "shouldAddPrintPageVertical",
                "shouldDelPrintPageVertical");
-    bindControl(*print, "Map scale", "printMapScale", Kind::Text);
+    m_sections.bind(*print, "Map scale", "printMapScale", Kind::Text);
     {
         const double y = print->frame().height();
         button("Actual Size", "printActualSizeAction:", {16, y + 2, 116, 20});
@@ -238,21 +238,21 @@ void QXMindMapInspector::loadPrintSection() {
         }
         print->setFrameSize({print->frame().width(), y + 24});
     };
-    bindControl(*print, "Print legend", "printLegendShow", Kind::Check);
+    m_sections.bind(*print, "Print legend", "printLegendShow", Kind::Check);
     alignRow("legend", "changePrintLegendAlign:");
-    bindControl(*print, "Legend scale", "printLegendScale", Kind::Text);
-    bindControl(*print, "Print logo", "printLogoShow", Kind::Check);
+    m_sections.bind(*print, "Legend scale", "printLegendScale", Kind::Text);
+    m_sections.bind(*print, "Print logo", "printLogoShow", Kind::Check);
     alignRow("logo", "changePrintLogoAlign:");
-    bindControl(*print, "Logo scale", "printLogoScale", Kind::Text);
+    m_sections.bind(*print, "Logo scale", "printLogoScale", Kind::Text);
     {
         const double y = print->frame().height();
         button("Choose Logo...", "choosePrintLogo:", {16, y + 2, 140, 20});
         print->setFrameSize({print->frame().width(), y + 24});
     }
-    bindControl(*print, "Print document info", "printShowDocumentInfo", Kind::Check);
+    m_sections.bind(*print, "Print document info", "printShowDocumentInfo", Kind::Check);
     alignRow("info", "changePrintInfoAlign:");
-    bindControl(*print, "Printer", "currentPrinterName", Kind::Title);
-    bindControl(*print, "Paper", "currentPaperName", Kind::Title);
+    m_sections.bind(*print, "Printer", "currentPrinterName", Kind::Title);
+    m_sections.bind(*print, "Paper", "currentPaperName", Kind::Title);
 }
 
 platform::SegmentedControl* QXMindMapInspector::alignControl(const std::string& name) const {

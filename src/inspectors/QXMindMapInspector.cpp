@@ -33,7 +33,6 @@
 namespace {
 
 using Kind = QXObjectController::Kind;
-constexpr double SectionWidth = 272, RowHeight = 24;
 
 bool isMapLayout(int layout) {
     return layout == 0 || layout == 1 || layout == 2 || layout == 5 || layout == 6;
@@ -380,82 +379,20 @@ void QXMindMapInspector::addKeys() {
 
 // ---- Interface ----
 
-std::shared_ptr<platform::View> QXMindMapInspector::makeSection(const std::string& name) {
-    auto section = std::make_shared<platform::View>(platform::Rect{0, 0, SectionWidth, 8});
-    section->setFlipped(true);
-    section->setAutoresizingMask(platform::View::WidthSizable);
-    m_sections[name] = section;
-    return section;
-}
-
-std::shared_ptr<platform::Control> QXMindMapInspector::bindControl(platform::View& section, const std::string& label,
-                                                                   const std::string& key, Kind kind) {
-    const double y = section.frame().height();
-    std::shared_ptr<platform::Control> control;
-    const platform::Rect field{124, y + 2, 132, 20};
-    switch (kind) {
-    case Kind::Check: {
-        auto check = platform::Button::checkboxWithTitle(label);
-        check->setFrame({16, y + 2, 240, 20});
-        control = check;
-        break;
-    }
-    case Kind::Color:
-        control = std::make_shared<platform::ColorWell>(platform::Rect{124, y + 2, 44, 20});
-        break;
-    case Kind::Tag:
-        control = std::make_shared<platform::PopUpButton>(field);
-        break;
-    case Kind::Segment:
-        control = std::make_shared<platform::SegmentedControl>(field);
-        break;
-    case Kind::Number:
-        control = std::make_shared<platform::Slider>(field);
-        break;
-    case Kind::Text:
-        control = platform::TextField::textFieldWithString({});
-        control->setFrame(field);
-        break;
-    case Kind::Title:
-        control = platform::TextField::labelWithString({});
-        control->setFrame(field);
-        break;
-    }
-    if (kind != Kind::Check && !label.empty()) {
-        auto title = platform::TextField::labelWithString(label);
-        title->setFrame({16, y + 4, 104, 18});
-        section.addSubview(title);
-    }
-    section.addSubview(control);
-    section.setFrameSize({SectionWidth, y + RowHeight});
-    if (!key.empty()) {
-        m_controls[key] = control;
-        m_uicontroller.bind(control, key, kind);
-    }
-    return control;
-}
-
 void QXMindMapInspector::loadInterface() {
     if (m_loaded)
         return;
     m_loaded = true;
     setLoading(true);
-    auto popUpItems = [](platform::Control& control, std::initializer_list<std::pair<const char*, int64_t>> items) {
-        auto& popUp = static_cast<platform::PopUpButton&>(control);
-        for (const auto& [title, tag] : items) {
-            popUp.addItemWithTitle(localized(title));
-            popUp.lastItem()->setTag(tag);
-        }
-    };
 
-    auto info = makeSection("_documentInfoViewNEW");
-    bindControl(*info, "Author", "documentAuthor", Kind::Text);
-    bindControl(*info, "Modified", "documentLastModified", Kind::Title);
+    auto info = m_sections.make("_documentInfoViewNEW");
+    m_sections.bind(*info, "Author", "documentAuthor", Kind::Text);
+    m_sections.bind(*info, "Modified", "documentLastModified", Kind::Title);
 
-    auto layouts = makeSection("_layoutsViewNEW");
-    auto mapLayouts = bindControl(*layouts, "Layout", {}, Kind::Tag);
+    auto layouts = m_sections.make("_layoutsViewNEW");
+    auto mapLayouts = m_sections.bind(*layouts, "Layout", {}, Kind::Tag);
     m_layoutMindMap = std::static_pointer_cast<platform::PopUpButton>(mapLayouts);
-    popUpItems(*mapLayouts,
+    QXInspectorSections::addItems(*mapLayouts,
                {{"Mind Map", 0}, {"Top Down", 1}, {"Left Right", 2}, {"Top Down Vertical", 5}, {"Right Left", 6}});
     mapLayouts->setAction("switchMapLayout:");
     mapLayouts->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
@@ -470,84 +407,84 @@ void QXMindMapInspector::loadInterface() {
         layouts->addSubview(button);
         (tag == 3 ? m_layoutOutline : tag == 4 ? m_layoutTimeLine : m_layoutGantt) = button;
     }
-    layouts->setFrameSize({SectionWidth, buttonsY + RowHeight + 4});
+    layouts->setFrameSize({QXInspectorSections::Width, buttonsY + QXInspectorSections::RowHeight + 4});
 
-    auto type = makeSection("_documentTypeViewNEW");
-    popUpItems(*bindControl(*type, "Document type", "documentType", Kind::Tag),
+    auto type = m_sections.make("_documentTypeViewNEW");
+    QXInspectorSections::addItems(*m_sections.bind(*type, "Document type", "documentType", Kind::Tag),
                {{"Mind Map", 0}, {"Task Management", 5}, {"Project Management", 6}});
-    auto scale = makeSection("_documentTimeScaleViewTLNEW");
-    popUpItems(*bindControl(*scale, "Time scale", "documentTimeScale", Kind::Tag),
+    auto scale = m_sections.make("_documentTimeScaleViewTLNEW");
+    QXInspectorSections::addItems(*m_sections.bind(*scale, "Time scale", "documentTimeScale", Kind::Tag),
                {{"Standard", 0}, {"Daily", 1}, {"Weekly", 2}, {"Historic", 3}, {"Geological", 4}});
-    auto scalePM = makeSection("_timeScalePMViewNEW");
-    bindControl(*scalePM, "Time scale", "allowDocumentScale", Kind::Title);
-    auto projectT = makeSection("_documentProjectViewTNEW");
-    bindControl(*projectT, "Show task names", "showTaskName", Kind::Check);
-    auto projectP = makeSection("_documentProjectViewPNEW");
-    bindControl(*projectP, "Show critical path", "showCriticalPath", Kind::Check);
-    bindControl(*projectP, "Show task resources", "showTaskResources", Kind::Check);
+    auto scalePM = m_sections.make("_timeScalePMViewNEW");
+    m_sections.bind(*scalePM, "Time scale", "allowDocumentScale", Kind::Title);
+    auto projectT = m_sections.make("_documentProjectViewTNEW");
+    m_sections.bind(*projectT, "Show task names", "showTaskName", Kind::Check);
+    auto projectP = m_sections.make("_documentProjectViewPNEW");
+    m_sections.bind(*projectP, "Show critical path", "showCriticalPath", Kind::Check);
+    m_sections.bind(*projectP, "Show task resources", "showTaskResources", Kind::Check);
 
-    auto outline = makeSection("_outlineViewNEW");
-    popUpItems(*bindControl(*outline, "Numbering", "branchNumbering", Kind::Tag),
+    auto outline = m_sections.make("_outlineViewNEW");
+    QXInspectorSections::addItems(*m_sections.bind(*outline, "Numbering", "branchNumbering", Kind::Tag),
                {{"None", 0}, {"1, 2, 3", 1}, {"I, II, III", 2}, {"A, B, C", 3}, {"a, b, c", 4}, {"Legal", 5}});
-    bindControl(*outline, "Number the main branch", "rootNumberingStartLevel", Kind::Check);
-    auto outlineSize = makeSection("_outlineSizeView");
+    m_sections.bind(*outline, "Number the main branch", "rootNumberingStartLevel", Kind::Check);
+    auto outlineSize = m_sections.make("_outlineSizeView");
     auto sizes = std::static_pointer_cast<platform::SegmentedControl>(
-        bindControl(*outlineSize, "Font size", "outlineFontSize", Kind::Segment));
+        m_sections.bind(*outlineSize, "Font size", "outlineFontSize", Kind::Segment));
     sizes->setSegmentCount(3);
     for (int64_t i = 0; i < 3; ++i) {
         sizes->setLabelForSegment(i == 0 ? "S" : i == 1 ? "M" : "L", i);
         sizes->setTagForSegment(i, i);
     }
 
-    auto timelineSection = makeSection("_timelineViewNEW");
-    bindControl(*timelineSection, "Show levels", "documentLevelDisplay", Kind::Check);
-    bindControl(*timelineSection, "Show title", "documentShowsTitle", Kind::Check);
-    bindControl(*timelineSection, "Show duration bars", "documentShowsDurationBars", Kind::Check);
-    bindControl(*timelineSection, "Show time breaks", "documentShowsTimeBreaks", Kind::Check);
-    bindControl(*timelineSection, "Length", "documentTimelineScale", Kind::Number);
-    auto timelineColors = makeSection("_timelineColorsViewNEW");
-    bindControl(*timelineColors, "Text", "documentTextColor", Kind::Color);
-    bindControl(*timelineColors, "Lines", "documentBranchFgColor", Kind::Color);
+    auto timelineSection = m_sections.make("_timelineViewNEW");
+    m_sections.bind(*timelineSection, "Show levels", "documentLevelDisplay", Kind::Check);
+    m_sections.bind(*timelineSection, "Show title", "documentShowsTitle", Kind::Check);
+    m_sections.bind(*timelineSection, "Show duration bars", "documentShowsDurationBars", Kind::Check);
+    m_sections.bind(*timelineSection, "Show time breaks", "documentShowsTimeBreaks", Kind::Check);
+    m_sections.bind(*timelineSection, "Length", "documentTimelineScale", Kind::Number);
+    auto timelineColors = m_sections.make("_timelineColorsViewNEW");
+    m_sections.bind(*timelineColors, "Text", "documentTextColor", Kind::Color);
+    m_sections.bind(*timelineColors, "Lines", "documentBranchFgColor", Kind::Color);
 
-    auto ganttItems = makeSection("_ganttItemsView");
-    bindControl(*ganttItems, "Show task names", "showTaskName", Kind::Check);
-    bindControl(*ganttItems, "Show resources", "showTaskResources", Kind::Check);
-    bindControl(*ganttItems, "Show today", "showToday", Kind::Check);
-    bindControl(*ganttItems, "Show critical path", "showCriticalPath", Kind::Check);
-    auto colorsPM = makeSection("_colorsPMViewNEW");
-    bindControl(*colorsPM, "Today", "todayColor", Kind::Color);
-    bindControl(*colorsPM, "Critical path", "criticalPathColor", Kind::Color);
-    auto grid = makeSection("_ganttGridView");
-    bindControl(*grid, "Horizontal lines", "showGanttHorizontalLine", Kind::Check);
-    bindControl(*grid, "Vertical lines", "showGanttVerticalLine", Kind::Check);
+    auto ganttItems = m_sections.make("_ganttItemsView");
+    m_sections.bind(*ganttItems, "Show task names", "showTaskName", Kind::Check);
+    m_sections.bind(*ganttItems, "Show resources", "showTaskResources", Kind::Check);
+    m_sections.bind(*ganttItems, "Show today", "showToday", Kind::Check);
+    m_sections.bind(*ganttItems, "Show critical path", "showCriticalPath", Kind::Check);
+    auto colorsPM = m_sections.make("_colorsPMViewNEW");
+    m_sections.bind(*colorsPM, "Today", "todayColor", Kind::Color);
+    m_sections.bind(*colorsPM, "Critical path", "criticalPathColor", Kind::Color);
+    auto grid = m_sections.make("_ganttGridView");
+    m_sections.bind(*grid, "Horizontal lines", "showGanttHorizontalLine", Kind::Check);
+    m_sections.bind(*grid, "Vertical lines", "showGanttVerticalLine", Kind::Check);
 
-    auto schemas = makeSection("_schemasViewNEW");
-    bindControl(*schemas, "Colour scheme", {}, Kind::Title);
-    auto display = makeSection("_displayViewNEW");
-    bindControl(*display, "Show connections", "documentShowsBranchConnections", Kind::Check);
-    bindControl(*display, "Wrap words", "documentWordWrap", Kind::Check);
-    bindControl(*display, "Compact layout", "documentLayoutCompact", Kind::Check);
-    bindControl(*display, "Show legend", "showLegend", Kind::Check);
-    auto spacing = makeSection("_spacingViewNEW");
-    bindControl(*spacing, "Vertical gap", "documentVerticalBranchGap", Kind::Text);
-    bindControl(*spacing, "Horizontal gap", "documentHorizontalBranchGap", Kind::Text);
-    bindControl(*spacing, "Minimum length", "documentMinimumBranchLength", Kind::Text);
-    auto colors = makeSection("_colorsViewNEW");
-    bindControl(*colors, "Background", "documentPageColor", Kind::Color);
-    bindControl(*colors, "Text", "documentTextColor", Kind::Color);
-    bindControl(*colors, "Lines", "documentBranchFgColor", Kind::Color);
-    bindControl(*colors, "Fill", "documentBranchBgColor", Kind::Color);
-    bindControl(*colors, "Second fill", "documentBranchBgColor2", Kind::Color);
+    auto schemas = m_sections.make("_schemasViewNEW");
+    m_sections.bind(*schemas, "Colour scheme", {}, Kind::Title);
+    auto display = m_sections.make("_displayViewNEW");
+    m_sections.bind(*display, "Show connections", "documentShowsBranchConnections", Kind::Check);
+    m_sections.bind(*display, "Wrap words", "documentWordWrap", Kind::Check);
+    m_sections.bind(*display, "Compact layout", "documentLayoutCompact", Kind::Check);
+    m_sections.bind(*display, "Show legend", "showLegend", Kind::Check);
+    auto spacing = m_sections.make("_spacingViewNEW");
+    m_sections.bind(*spacing, "Vertical gap", "documentVerticalBranchGap", Kind::Text);
+    m_sections.bind(*spacing, "Horizontal gap", "documentHorizontalBranchGap", Kind::Text);
+    m_sections.bind(*spacing, "Minimum length", "documentMinimumBranchLength", Kind::Text);
+    auto colors = m_sections.make("_colorsViewNEW");
+    m_sections.bind(*colors, "Background", "documentPageColor", Kind::Color);
+    m_sections.bind(*colors, "Text", "documentTextColor", Kind::Color);
+    m_sections.bind(*colors, "Lines", "documentBranchFgColor", Kind::Color);
+    m_sections.bind(*colors, "Fill", "documentBranchBgColor", Kind::Color);
+    m_sections.bind(*colors, "Second fill", "documentBranchBgColor2", Kind::Color);
 
-    auto dataTL = makeSection("_branchDataViewTL");
+    auto dataTL = m_sections.make("_branchDataViewTL");
     for (const char* key : {"startend", "duration"})
-        bindControl(*dataTL, localized(std::string("branchData.") + key), key, Kind::Check);
-    auto dataTM = makeSection("_branchDataViewTM");
+        m_sections.bind(*dataTL, localized(std::string("branchData.") + key), key, Kind::Check);
+    auto dataTM = m_sections.make("_branchDataViewTM");
     for (const char* key : {"startend", "duration", "priority", "completion", "resources"})
-        bindControl(*dataTM, localized(std::string("branchData.") + key), key, Kind::Check);
-    auto dataPM = makeSection("_branchDataViewPM");
+        m_sections.bind(*dataTM, localized(std::string("branchData.") + key), key, Kind::Check);
+    auto dataPM = m_sections.make("_branchDataViewPM");
     for (const auto& key : branchDataKeys()) {
-        auto check = bindControl(*dataPM, localized("branchData." + key), key, Kind::Check);
+        auto check = m_sections.bind(*dataPM, localized("branchData." + key), key, Kind::Check);
         if (key == "actualcost")
             check->setTag(555777555);
         else if (key == "actualwork")
@@ -603,13 +540,13 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorView() {
 }
 
 void QXMindMapInspector::appendDocumentSettings(QXInspectorView& container, int32_t timeScale) {
-    container.addSubview(m_sections["_layoutsViewNEW"]);
-    container.addSubview(m_sections["_documentTypeViewNEW"]);
+    container.addSubview(m_sections.section("_layoutsViewNEW"));
+    container.addSubview(m_sections.section("_documentTypeViewNEW"));
     if (timeScale == 5 || timeScale == 6) {
-        container.addSubview(m_sections["_timeScalePMViewNEW"]);
-        container.addSubview(m_sections[timeScale == 6 ? "_documentProjectViewPNEW" : "_documentProjectViewTNEW"]);
+        container.addSubview(m_sections.section("_timeScalePMViewNEW"));
+        container.addSubview(m_sections.section(timeScale == 6 ? "_documentProjectViewPNEW" : "_documentProjectViewTNEW"));
     } else {
-        container.addSubview(m_sections["_documentTimeScaleViewTLNEW"]);
+        container.addSubview(m_sections.section("_documentTimeScaleViewTLNEW"));
     }
 }
 
@@ -644,7 +581,7 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
     const int layout = window ? window->documentLayout() : 0;
     const int32_t timeScale = document ? document->timeScaleType() : 0;
     const bool styleTemplate = window && window->isStyleTemplate();
-    auto add = [&](const std::string& name) { container->addSubview(m_sections[name]); };
+    auto add = [&](const std::string& name) { container->addSubview(m_sections.section(name)); };
     auto addPicker = [&] {
         if (auto picker = window ? window->stylePickerView() : nullptr) {
             picker->removeFromSuperview();
@@ -706,7 +643,7 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
             add("_outlineViewNEW");
         if (!styleTemplate && type == 0) {
             if (timeScale == 6) {
-                auto& section = m_sections["_branchDataViewPM"];
+                auto section = m_sections.section("_branchDataViewPM");
                 for (int64_t tag : {555777555, 555777556})
                     if (auto* control = dynamic_cast<platform::Control*>(section->viewWithTag(tag))) {
                         control->setEnabled(true);
@@ -723,9 +660,8 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
 }
 
 std::string QXMindMapInspector::sectionName(const platform::View* view) const {
-    for (const auto& [name, section] : m_sections)
-        if (section.get() == view)
-            return name;
+    if (auto name = m_sections.nameOf(view); !name.empty())
+        return name;
     if (view && controller())
         if (auto picker = const_cast<QXMindMapInspector*>(this)->controller()->stylePickerView(); picker.get() == view)
             return "stylePicker";
@@ -734,13 +670,11 @@ std::string QXMindMapInspector::sectionName(const platform::View* view) const {
 
 std::shared_ptr<platform::View> QXMindMapInspector::sectionNamed(const std::string& name) {
     loadInterface();
-    auto found = m_sections.find(name);
-    return found == m_sections.end() ? nullptr : found->second;
+    return m_sections.section(name);
 }
 
 std::shared_ptr<platform::Control> QXMindMapInspector::controlForKey(const std::string& key) const {
-    auto found = m_controls.find(key);
-    return found == m_controls.end() ? nullptr : found->second;
+    return m_sections.controlForKey(key);
 }
 
 bool QXMindMapInspector::isApplicableForBar() {
@@ -750,23 +684,13 @@ bool QXMindMapInspector::isApplicableForBar() {
 
 std::vector<std::shared_ptr<platform::View>> QXMindMapInspector::barViews() {
     loadInterface();
-    auto bar = [this](const std::string& name, std::initializer_list<const char*> sections) {
-        auto& view = m_sections[name];
-        if (!view) {
-            view = std::make_shared<platform::View>(platform::Rect{0, 0, 10, 27});
-            double x = 0;
-            for (const char* section : sections) {
-                auto control = m_controls[section];
-                if (!control)
-                    continue;
-                auto copy = std::make_shared<platform::ColorWell>(platform::Rect{x + 4, 3, 40, 20});
-                m_uicontroller.bind(copy, section, Kind::Color);
-                view->addSubview(copy);
-                x += 44;
-            }
-            view->setFrameSize({x + 4, 27});
-        }
-        return view;
+    // A bar of colour wells for the keys the sections have controls for.
+    auto bar = [this](const std::string& name, std::initializer_list<const char*> keys) {
+        std::vector<std::string> shown;
+        for (const char* key : keys)
+            if (m_sections.controlForKey(key))
+                shown.push_back(key);
+        return m_sections.colorBar(name, shown);
     };
     setLoading(true);
     auto main = bar("_barView", {"documentPageColor"});
@@ -858,7 +782,7 @@ void QXMindMapInspector::updateControls() {
 void QXMindMapInspector::toggleDocumentView(platform::Button* sender) {
     if (!sender)
         return;
-    if (auto& layouts = m_sections["_layoutsViewNEW"])
+    if (auto layouts = m_sections.section("_layoutsViewNEW"))
         for (const auto& view : layouts->subviews())
             if (auto* button = dynamic_cast<platform::Button*>(view.get());
                 button && button != sender && typeid(*button) == typeid(platform::Button) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "inspectors/QXInspectorController.h"
+#include "inspectors/QXInspectorSections.h"
 #include "inspectors/QXObjectController.h"
 #include "model/QXObservedNodes.h"
 
@@ -99,7 +100,6 @@ private:
     // The papers of the print information's printer: (name, localized name), CUPS's when it knows the
     // printer, else the standard papers.
     std::vector<std::pair<std::string, std::string>> paperList() const;
-    std::shared_ptr<platform::View> makeSection(const std::string& name);
     void appendDocumentSettings(QXInspectorView& container, int32_t timeScale);
     void addGanttScaleSection(QXInspectorView& container, QXInspectedWindow* window);
     QXStyleNode* style() const { return m_style.get(); }
@@ -107,8 +107,6 @@ private:
     QXInspectorValue styleValue(const std::function<QXInspectorValue(QXStyleNode&)>& read) const;
     void writeStyle(const std::function<void(QXStyleNode&)>& write);
     void stopObserving();
-    std::shared_ptr<platform::Control> bindControl(platform::View& section, const std::string& label,
-                                                   const std::string& key, QXObjectController::Kind kind);
 
     std::shared_ptr<QXStyleNode> m_style;
     std::vector<std::shared_ptr<QXStyleNode>> m_lstyles;
@@ -116,10 +114,10 @@ private:
     std::map<std::string, std::shared_ptr<QXInspectorView>> m_containers;
     QXObjectController m_uicontroller;
     bool m_loaded = false;
-    std::map<std::string, std::shared_ptr<platform::View>> m_sections;
+    // The sections built in code and the controls bound to keys.
+    QXInspectorSections m_sections{*this, m_uicontroller};
     // The Gantt time-scale section: the chart's tier chooser, attached to the window's chart.
     std::shared_ptr<QXGanttScaleController> m_ganttScaleViewController;
-    std::map<std::string, std::shared_ptr<platform::Control>> m_controls;
     std::shared_ptr<platform::PopUpButton> m_layoutMindMap;
     std::shared_ptr<platform::Button> m_layoutOutline, m_layoutTimeLine, m_layoutGantt;
     std::map<std::string, std::shared_ptr<platform::SegmentedControl>> m_alignControls;

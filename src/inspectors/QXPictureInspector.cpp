@@ -8,7 +8,6 @@
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
@@ -64,11 +63,7 @@ QXPictureInspector::~QXPictureInspector() {
 }
 
 void QXPictureInspector::invalidate() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this);
-    platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    m_sections.stopObserving();
-    m_uicontroller.setContent(nullptr);
-    setController(nullptr);
+    m_sections.invalidate();
     m_invalidatedController = true;
 }
 
@@ -183,11 +178,7 @@ std::vector<std::shared_ptr<platform::View>> QXPictureInspector::barViews() {
 }
 
 void QXPictureInspector::selectionWillChange() {
-    m_sections.stopObserving();
-    m_pictures.clear();
-    m_lstyles.clear();
-    m_dstyles.clear();
-    m_uicontroller.setContent(nullptr);
+    m_sections.clear(m_pictures, m_lstyles, m_dstyles);
 }
 
 void QXPictureInspector::selectionDidChange() {
@@ -199,21 +190,16 @@ void QXPictureInspector::selectionDidChange() {
     m_pictures = selection()->allPictures();
     if (m_pictures.empty())
         return;
-    m_sections.observeNodesAndStyles(*window, QXInspectorSections::rawNodes(m_pictures), m_lstyles, m_dstyles);
-    m_uicontroller.setContent(this);
+    m_sections.show(*window, m_pictures, m_lstyles, m_dstyles);
 }
 
 void QXPictureInspector::updateControls() {
-    m_uicontroller.setContent(nullptr);
-    m_uicontroller.setContent(this);
+    m_sections.reloadControls();
 }
 
 void QXPictureInspector::notifiedOfNodeDetach(QXNode* node) {
-    for (const auto& picture : m_pictures)
-        if (picture.get() == node) {
-            setSelection(nullptr);
-            return;
-        }
+    if (QXInspectorSections::contains(m_pictures, node))
+        setSelection(nullptr);
 }
 
 void QXPictureInspector::notifiedOfPictureNodeDidChangeProperty(QXPictureNode*, const std::string& property) {
