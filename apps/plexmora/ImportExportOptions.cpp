@@ -5,6 +5,7 @@
 
 #include "exporting/QXExportRun.h"
 #include "importexport/ExportOptions.h"
+#include "importexport/QXConversionHost.h"
 #include "importexport/QXDOCXDocumentImporter.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXExportTypes.h"
@@ -42,6 +43,11 @@ std::shared_ptr<QXDocumentNode> openDocumentByContent(const platform::Data& data
         for (const auto& [entry, name] : foreign)
             if (type.empty() && archive->hasItemByFilePath(entry))
                 type = name;
+        // A package cut short may have lost the entry that tells its kind: it is named damaged, not unknown.
+        if (type.empty() && !archive->hasItemByFilePath("contents.xml") && !archive->damage().empty()) {
+            platform::setError(error, errorWithFailureReason(QXConversionHost::damagedPackageReason()));
+            return nullptr;
+        }
         if (type.empty() || archive->hasItemByFilePath("contents.xml"))
             return QXDocumentNode::withZipData(data, error);
     }

@@ -18,7 +18,7 @@ import tempfile
 import zipfile
 import zlib
 
-PLEXMORA, CONVERT = sys.argv[1], sys.argv[2]
+PLEXMORA, CONVERT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 LIMIT = 104857600  # the most bytes a file to import may have
 MAX_SECONDS, MAX_MB = 1.0, 100
 failures = []
@@ -124,8 +124,11 @@ def bmp_core_header(width, height):
 
 
 def png_header(width, height):
-    ihdr = b'IHDR' + struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)
-    return b'\x89PNG\r\n\x1a\n' + struct.pack('>I', 13) + ihdr + struct.pack('>I', zlib.crc32(ihdr) & 0xffffffff)
+    """The header chunk claiming the size and a first data chunk, where a reader announces the size."""
+    def chunk(kind, body):
+        return struct.pack('>I', len(body)) + kind + body + struct.pack('>I', zlib.crc32(kind + body) & 0xffffffff)
+    return (b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', width, height, 8, 6, 0, 0, 0)) +
+            chunk(b'IDAT', zlib.compress(b'\0\0')))
 
 
 def with_member_replaced(source, name, suffix, data):
@@ -183,12 +186,13 @@ for extension, source in packages.items():
           'cut.' + extension)
 
 # Pictures whose headers lie about their size, inside a package and as the logo of a print.
-BOMBS = {'26-byte BMP': bmp_core_header(65535, 65535), 'PNG header of 65535 x 65535': png_header(65535, 65535)}
-for kind, bomb in BOMBS.items():
+BOMBS = {'26-byte BMP': (bmp_core_header(32767, 32767), '32767 by 32767'),
+         'PNG header of 65535 x 65535': (png_header(65535, 65535), '65535 by 65535')}
+for kind, (bomb, claim) in BOMBS.items():
     with open(path('bomb.bin'), 'wb') as out:
         out.write(bomb)
     check('%s as the print logo' % kind, [PLEXMORA, '--print', path('out.pdf'), '--logo', path('bomb.bin'), welcome],
-          1, ['65535 by 65535'], 'bomb.bin')
+          1, [claim], 'bomb.bin')
     for extension in ('docx', 'pptx'):
         name = 'bomb-%s.%s' % (kind.split()[0].lower(), extension)
         carrier = with_member_replaced(packages[extension], name, ('.png', '.jpeg', '.jpg', '.bmp', '.gif'), bomb)

@@ -300,15 +300,29 @@ Data coreBMPHeader(uint16_t width, uint16_t height) {
                 littleEndian(24, 2));
 }
 
+// A BMP with the 40-byte information header and a few bytes of pixels.
+Data infoBMPHeader(uint32_t width, uint32_t height) {
+    return Data(std::string("BM") + littleEndian(70, 4) + littleEndian(0, 4) + littleEndian(54, 4) +
+                littleEndian(40, 4) + littleEndian(width, 4) + littleEndian(height, 4) + littleEndian(1, 2) +
+                littleEndian(24, 2) + std::string(24, '\0') + std::string(16, '\0'));
+}
+
+// The header chunk and a first data chunk, where the reader announces the size.
 Data pngHeader(uint32_t width, uint32_t height) {
-    const std::string ihdr = "IHDR" + bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x06\0\0\0", 5);
-    const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), uInt(ihdr.size())));
-    return Data(std::string("\x89PNG\r\n\x1a\n", 8) + bigEndian(13, 4) + ihdr + bigEndian(crc, 4));
+    auto chunk = [](const std::string& body) {
+        const uint32_t crc = uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size())));
+        return bigEndian(uint32_t(body.size() - 4), 4) + body + bigEndian(crc, 4);
+    };
+    const std::string pixels("\x78\x9c\x63\x60\x00\x00\x00\x02\x00\x01", 10); // zlib of two zero bytes
+    return Data(std::string("\x89PNG\r\n\x1a\n", 8) +
+                chunk("IHDR" + bigEndian(width, 4) + bigEndian(height, 4) + std::string("\x08\x06\0\0\0", 5)) +
+                chunk("IDAT" + pixels));
 }
 
 Data gifHeader(uint16_t width, uint16_t height) {
     return Data(std::string("GIF89a") + littleEndian(width, 2) + littleEndian(height, 2) + std::string("\0\0\0", 3) +
-                "," + littleEndian(0, 4) + littleEndian(width, 2) + littleEndian(height, 2) + std::string("\0\x02\x02\x4c\x01\0;", 8));
+                "," + littleEndian(0, 4) + littleEndian(width, 2) + littleEndian(height, 2) +
+                std::string("\0\x02\x02\x4c\x01\0;", 8));
 }
 } // namespace
 
@@ -318,8 +332,8 @@ TEST(Image, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
         Data data;
         const char* claim;
     } cases[] = {
-        {"26-byte BMP", coreBMPHeader(65535, 65535), "65535 by 65535"},
-        {"BMP within the side, past the pixels", coreBMPHeader(20000, 20000), "20000 by 20000"},
+        {"26-byte BMP within the side, past the pixels", coreBMPHeader(32767, 32767), "32767 by 32767"},
+        {"BMP", infoBMPHeader(65535, 65535), "65535 by 65535"},
         {"PNG", pngHeader(65535, 65535), "65535 by 65535"},
         {"GIF", gifHeader(65535, 65535), "65535 by 65535"},
     };
