@@ -51,7 +51,7 @@ bool QXWINDocumentImporter::isValidSourceData(const platform::Data& data, platfo
         stream = repository.loadSectionForName("QuennixData");
         if (!stream)
             failure = "the repository holds no section \"QuennixData\"";
-    } else if (QXWINRepository::hasRepositoryHeader(data)) {
+    } else if (QXWINRepository::hasRepositoryMagic(data)) {
         // A repository that fails to unpack is damaged, not a bare object stream.
         failure = repository.failureReason();
     } else {
@@ -104,7 +104,7 @@ int32_t QXWINDocumentImporter::timeScaleTypeFromWINTimeType(const QXWINTimeType*
 }
 
 bool QXWINDocumentImporter::isWindowsDocumentData(const platform::Data& data) {
-    if (QXWINRepository::hasRepositoryHeader(data))
+    if (QXWINRepository::hasRepositoryMagic(data))
         return true;
     // A bare stream: a plausible object count, then the storage label of a class the factory knows.
     if (data.length() < 8)

@@ -14,9 +14,13 @@ constexpr char HLrepositoryHeader[] = "HLRepository1.0";
 
 } // namespace
 
-bool QXWINRepository::hasRepositoryHeader(const platform::Data& data) {
-    return data.length() >= HeaderLength && readUInt32LE(data.bytes()) == 0 &&
+bool QXWINRepository::hasRepositoryMagic(const platform::Data& data) {
+    return data.length() >= 19 && readUInt32LE(data.bytes()) == 0 &&
            std::memcmp(data.bytes() + 4, HLrepositoryHeader, 15) == 0;
+}
+
+bool QXWINRepository::hasRepositoryHeader(const platform::Data& data) {
+    return data.length() >= HeaderLength && hasRepositoryMagic(data);
 }
 
 int32_t QXWINRepository::load(const platform::Data& data) {
@@ -26,10 +30,10 @@ int32_t QXWINRepository::load(const platform::Data& data) {
         m_failureReason = std::move(reason);
         return 1;
     };
+    if (!hasRepositoryMagic(data))
+        return fail("the file does not begin with a repository header");
     if (data.length() < HeaderLength)
         return fail("the file is shorter than a repository header");
-    if (!hasRepositoryHeader(data))
-        return fail("the file does not begin with a repository header");
     m_compress = data[19] != 0;
     const uint32_t length = readUInt32LE(data.bytes() + 53);
     const platform::Data packed = data.subdata(HeaderLength, data.length() - HeaderLength);

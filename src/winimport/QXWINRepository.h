@@ -37,6 +37,8 @@ public:
 
     // Whether the data starts with a repository header.
     static bool hasRepositoryHeader(const platform::Data& data);
+    // Whether the data starts with the header's zero value and magic, whole header or not (a cut repository).
+    static bool hasRepositoryMagic(const platform::Data& data);
 
 private:
     std::string m_password;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <sstream>
 
 using namespace platform;
@@ -75,6 +76,22 @@ std::string joined(const std::vector<std::string>& words) {
     return out;
 }
 
+// The file LibreOffice made of the source in the folder's "out", imported by content; checks that it holds every
+// word of the source.
+std::shared_ptr<QXDocumentNode> importConverted(const std::string& source, const testsupport::TemporaryFolder& folder,
+                                                const std::string& extension) {
+    const std::string base = std::filesystem::path(source).stem().string();
+    const Data data = Data::contentsOfFile(folder.file("out/" + base + "." + extension));
+    EXPECT_GT(data.length(), 0u) << base;
+    Error error;
+    auto document = importByContent(data, &error);
+    EXPECT_TRUE(document) << base << ": " << error.failureReason;
+    if (document) {
+        EXPECT_EQ(joined(missingWords(source, *document)), "") << base;
+    }
+    return document;
+}
+
 class OfficeBinaryImport : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -98,14 +115,9 @@ TEST_F(OfficeBinaryImport, WordDocumentsHoldEveryWordOfTheirSource) {
     testsupport::TemporaryFolder folder;
     ASSERT_TRUE(convertAll(sources, "doc:MS Word 97", folder));
     for (const auto& source : sources) {
-        std::string base = source.substr(source.rfind('/') + 1);
-        base = base.substr(0, base.rfind('.'));
-        const Data doc = Data::contentsOfFile(folder.file("out/" + base + ".doc"));
-        ASSERT_GT(doc.length(), 0u) << base;
-        Error error;
-        auto document = importByContent(doc, &error);
-        ASSERT_TRUE(document) << base << ": " << error.failureReason;
-        EXPECT_EQ(joined(missingWords(source, *document)), "") << base;
+        const std::string base = std::filesystem::path(source).stem().string();
+        auto document = importConverted(source, folder, "doc");
+        ASSERT_TRUE(document) << base;
         ASSERT_EQ(document->rootBranches().size(), 1u) << base;
         auto firstLine = scriptLines("first-line " + testsupport::shellQuoted(source));
         ASSERT_FALSE(firstLine.empty());
@@ -134,16 +146,8 @@ TEST_F(OfficeBinaryImport, PresentationsHoldEveryWordAndBothColumns) {
     }
     const std::vector<std::string> sources = {twoColumns, testsupport::sharedDataPath("pptx/python-pptx/shp-groupshape.pptx")};
     ASSERT_TRUE(convertAll(sources, "ppt:MS PowerPoint 97", folder));
-    for (const auto& source : sources) {
-        std::string base = source.substr(source.rfind('/') + 1);
-        base = base.substr(0, base.rfind('.'));
-        const Data ppt = Data::contentsOfFile(folder.file("out/" + base + ".ppt"));
-        ASSERT_GT(ppt.length(), 0u) << base;
-        Error error;
-        auto document = importByContent(ppt, &error);
-        ASSERT_TRUE(document) << base << ": " << error.failureReason;
-        EXPECT_EQ(joined(missingWords(source, *document)), "") << base;
-    }
+    for (const auto& source : sources)
+        EXPECT_TRUE(importConverted(source, folder, "ppt")) << source;
 }
 
 // Other compound files are refused with what they hold, damaged ones as damaged; cut anywhere, the directory is

@@ -310,6 +310,7 @@ TEST(WindowsImport, DamagedRepositoriesAreRefusedWithTheirReason) {
         std::string reason;
     };
     std::vector<Case> cases = {
+        {"cut in the header", whole.subdata(0, 40), "shorter than a repository header"},
         {"cut after the header", whole.subdata(0, 60), "compressed bytes can hold"},
         {"cut in half", whole.subdata(0, whole.length() / 2), "zlib error"},
         {"cut by one byte", whole.subdata(0, whole.length() - 1), "zlib error"},
@@ -331,7 +332,7 @@ TEST(WindowsImport, DamagedRepositoriesAreRefusedWithTheirReason) {
         cases.push_back({"bit flipped at " + std::to_string(offset), platform::Data(bytes), "compressed payload"});
     }
     for (const auto& c : cases) {
-        ASSERT_TRUE(QXWINRepository::hasRepositoryHeader(c.data)) << c.name;
+        ASSERT_TRUE(QXWINDocumentImporter::isWindowsDocumentData(c.data)) << c.name;
         platform::Error error;
         EXPECT_FALSE(import(c.data, &error)) << c.name;
         EXPECT_TRUE(error.failureReason.starts_with("failed to parse Windows document file (")) << c.name;
