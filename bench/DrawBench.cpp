@@ -6,7 +6,7 @@
 //
 // Exporting pictures as the command line does (`exportPicture`): the welcome map and a 1,000-branch map as PNG at
 // scale 1 beside the same map as PDF (target: the PNG within 2 times the PDF), and the 100,000-branch map as PDF
-// with the peak resident memory of the export (target: under 500 MB).
+// with the peak resident memory of the export (target: under 500 MB) and as PNG (target: the PDF no slower).
 
 #include "BenchSupport.h"
 #include "PictureExport.h"
@@ -246,6 +246,7 @@ BENCHMARK(BM_ExportPicture)
     ->Args({1'000, 0})
     ->Args({1'000, 1})
     ->Args({100'000, 0})
+    ->Args({100'000, 1})
     ->Iterations(3);
 
 // Writing the drawn 1,000-branch map (714 by 26,221 pixels) as PNG: by the writer the exports use, with its

@@ -155,15 +155,11 @@ XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Paramet
     ResultDoc result = apply(m_stylesheet.get(), document, parameters, error);
     if (!result)
         return {};
-    // A copy without libxslt's dictionary, so that its nodes can move to other documents.
-    xmlDocPtr copy = xmlCopyDoc(result.get(), 1);
-    if (!copy) {
-        setError(error, Error(detail::XMLErrorDomain, 1, "The result of the transformation cannot be kept."));
-        return {};
-    }
-    detail::clearPrivate(reinterpret_cast<xmlNodePtr>(copy));
-    auto storage = std::make_shared<XMLStorage>(copy);
-    return XMLDocument(detail::refFor(reinterpret_cast<xmlNodePtr>(copy), storage));
+    // Kept with libxslt's dictionary: a tree that moves to another document takes its strings out of it.
+    xmlDocPtr kept = result.release();
+    detail::clearPrivate(reinterpret_cast<xmlNodePtr>(kept));
+    auto storage = std::make_shared<XMLStorage>(kept);
+    return XMLDocument(detail::refFor(reinterpret_cast<xmlNodePtr>(kept), storage));
 }
 
 std::optional<std::string> XSLTStylesheet::transformToString(const XMLDocument& document, const Parameters& parameters,
