@@ -150,6 +150,7 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
     if (!style)
         add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
+    add(*menu, "Customize Toolbar…", "runToolbarCustomizationPalette:");
     separator(*menu);
     add(*menu, "Zoom In", "zoomIn:", "=");
     add(*menu, "Zoom Out", "zoomOut:", "-");
