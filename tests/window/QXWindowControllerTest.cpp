@@ -374,7 +374,8 @@ TEST(QXWindowControllerTest, ToolbarItemKindsFromTheStringsTable) {
         // Words, not the identifier.
         EXPECT_NE(item->toolTip(), c.identifier);
         EXPECT_NE(item->label(), c.identifier);
-        EXPECT_FALSE(item->iconName().empty());
+        // The levels' own items only name the pop-up's entries.
+        EXPECT_EQ(item->iconName().empty(), std::string(c.identifier) == "QXLevel3");
     }
     auto inspector = controller.toolbarItemForIdentifier("QXInspector", true);
     auto* segments = dynamic_cast<platform::SegmentedControl*>(inspector->view().get());
@@ -509,6 +510,8 @@ TEST(QXWindowControllerTest, ToolbarPopoversOpenUnderTheirItem) {
     OpenWindow open;
     auto& controller = *open.controller;
     auto window = controller.window();
+    // Off the screen's edge, where a popover would slide along it.
+    window->setFrame({300, 200, 1000, 700});
     auto root = controller.documentNode()->rootBranches().front();
     controller.setSelection(QXSelection::selectionWithNode(root));
     auto* toolbar = controller.toolbar();
