@@ -117,7 +117,7 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
         << "the shown inspector's segment did not hide it";
 }
 
-// The Format inspector reached from its segment: a click on "Wrap words" changes the map's style, Ctrl+S saves it and
+// The Format inspector reached from its segment: a click on one of the map's check boxes changes its style, Ctrl+S saves it and
 // Ctrl+Z takes it back.
 TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     testsupport::TemporaryFolder folder;
@@ -129,22 +129,33 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
     auto map = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXMindMapInspector>();
     ASSERT_TRUE(map);
+    // The first of the map's check boxes the inspector shows.
+    const std::pair<const char*, bool (QXStyleNode::*)() const> boxes[] = {
+        {"documentShowsBranchConnections", &QXStyleNode::documentShowsBranchConnections},
+        {"documentWordWrap", &QXStyleNode::documentWordWrap}};
     std::shared_ptr<Button> wrap;
+    bool (QXStyleNode::*flag)() const = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
-            wrap = std::dynamic_pointer_cast<Button>(map->controlForKey("documentWordWrap"));
-            return wrap && wrap->window() == window.get() && !wrap->isHiddenOrHasHiddenAncestor();
+            for (const auto& [key, getter] : boxes) {
+                wrap = std::dynamic_pointer_cast<Button>(map->controlForKey(key));
+                flag = getter;
+                if (wrap && wrap->window() == window.get() && !wrap->isHiddenOrHasHiddenAncestor())
+                    return true;
+            }
+            return false;
         },
         10))
         << "the Format inspector does not show the map's settings";
     gtk->runUntil([] { return false; }, 0.5);
     auto style = controller->layoutNode()->style();
-    const bool before = style->documentWordWrap();
+    auto value = [&](QXStyleNode& node) { return (node.*flag)(); };
+    const bool before = value(*style);
     auto at = gtk->screenPointOfWindowPoint(
         *window, wrap->convertPointToView({wrap->bounds().minX() + 8, wrap->bounds().midY()}, nullptr));
     ASSERT_TRUE(at);
     ASSERT_TRUE(clickOnScreen(*at));
-    ASSERT_TRUE(gtk->runUntil([&] { return style->documentWordWrap() != before; }, 5)) << "the click changed nothing";
+    ASSERT_TRUE(gtk->runUntil([&] { return value(*style) != before; }, 5)) << "the click changed nothing";
 
     const std::string path = controller->qxDocument()->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
@@ -156,10 +167,10 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     ASSERT_TRUE(saved) << error.failureReason;
     auto layout = saved->documentNode()->layoutForName(QXWindowController::layoutNameForLayout(controller->documentLayout()));
     ASSERT_TRUE(layout);
-    EXPECT_EQ(layout->style()->documentWordWrap(), !before) << "the saved file lacks the change";
+    EXPECT_EQ(value(*layout->style()), !before) << "the saved file lacks the change";
 
     ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return style->documentWordWrap() == before; }, 5)) << "Ctrl+Z did not undo it";
+    EXPECT_TRUE(gtk->runUntil([&] { return value(*style) == before; }, 5)) << "Ctrl+Z did not undo it";
     EXPECT_TRUE(gtk->runUntil([&] { return (wrap->state() == ControlStateValue::On) == before; }, 5))
         << "the inspector does not show the undone value";
 }
