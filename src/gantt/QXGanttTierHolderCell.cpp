@@ -42,8 +42,9 @@ void QXGanttTierHolderCell::setDefaults() {
 }
 
 QXGanttTimeHolder* QXGanttTierHolderCell::timeHolder() {
-    if (m_timeHolder)
+    if (m_timeHolder || m_loadingTimeHolder)
         return m_timeHolder.get();
+    m_loadingTimeHolder = true;
     auto holder = std::make_unique<QXGanttTimeHolder>();
     const std::string path = platform::Bundle::main().pathForResource("GanttTime", "plist");
     platform::Error error;
@@ -59,6 +60,7 @@ QXGanttTimeHolder* QXGanttTierHolderCell::timeHolder() {
             platform::format("The Gantt chart uses its built-in time scale: %s", error.failureReason.c_str()));
         holder = QXGanttTimeHolder::defaultTimeHolder();
     }
+    m_loadingTimeHolder = false;
     m_timeHolder = std::move(holder);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, QXGanttTimeHolderDidChangeNotification, m_timeHolder.get(),

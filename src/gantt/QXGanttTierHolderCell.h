@@ -96,6 +96,8 @@ private:
     std::optional<HSDateTime> m_minTime;
     std::optional<HSDateTime> m_maxTime;
     std::unique_ptr<QXGanttTimeHolder> m_timeHolder;
+    // Set while the time holder loads: its change notifications reach observers that ask for it again.
+    bool m_loadingTimeHolder = false;
     std::optional<platform::Error> m_loadError;
     std::unordered_map<int64_t, std::unordered_map<int64_t, bool>> m_cache;
 };

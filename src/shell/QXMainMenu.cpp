@@ -161,6 +161,7 @@ void viewMenu(Menu& main, bool style) {
         add(*menu, "Object List", "toggleObjectList:");
         add(*menu, "Media Library", "showMediaLibrary:", "m", Command | Option);
     }
+    add(*menu, "Customize Toolbar…", "runToolbarCustomizationPalette:");
     separator(*menu);
     add(*menu, "Zoom In", "zoomIn:", "=");
     add(*menu, "Zoom Out", "zoomOut:", "-");

@@ -67,6 +67,15 @@ std::optional<Image> HSToolbarItem::imageForName(const std::string& key) {
     return named(tableValue(key, ""));
 }
 
+void HSToolbarItem::setImageForName(platform::ToolbarItem& item, const std::string& key) {
+    std::string name = tableValue(key, "");
+    if (name.empty())
+        return;
+    item.setIconName(name);
+    if (auto image = named(name))
+        item.setImage(image);
+}
+
 std::shared_ptr<HSToolbarItem> HSToolbarItem::qxToolbarItemWithIdentifier(const std::string& identifier) {
     return qxToolbarItemWithIdentifier(identifier, {}, {});
 }
@@ -83,6 +92,7 @@ std::shared_ptr<HSToolbarItem> HSToolbarItem::qxToolbarItemWithIdentifier(const 
     item->setPaletteLabel(caption);
     item->setToolTip(toolTip);
     item->setImage(named(imageName));
+    item->setIconName(imageName);
     item->setAction(std::move(action));
     item->setTarget(std::move(target));
     if (view) {
@@ -109,10 +119,14 @@ std::shared_ptr<View> HSToolbarItem::viewForItem(HSToolbarItem& item) {
         control->setSegmentCount(std::max<int64_t>(count, 0));
         std::string caption = tableValue(identifier + "Caption", "");
         for (int64_t i = 0; i < control->segmentCount(); ++i) {
-            tableValue(identifier + format("Caption_%li", long(i)), ""); // read, not shown
+            std::string segmentCaption = tableValue(identifier + format("Caption_%li", long(i)), "");
             std::string toolTip = tableValue(identifier + format("ToolTip_%li", long(i)), identifier);
             std::string imageName = tableValue(identifier + format("Image_%li", long(i)), identifier);
-            control->setImageForSegment(named(imageName), i);
+            auto image = named(imageName);
+            control->setImageForSegment(image, i);
+            // A segment without a picture of its own shows its caption.
+            if (!image)
+                control->setLabelForSegment(segmentCaption, i);
             control->setSelectedForSegment(false, i);
             control->setToolTipForSegment(toolTip, i);
             control->setWidthForSegment(48, i);

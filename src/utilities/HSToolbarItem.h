@@ -35,6 +35,8 @@ public:
     static std::string classViewForIdentifier(const std::string& identifier);
     static std::optional<platform::Image> imageForIdentifier(const std::string& identifier);
     static std::optional<platform::Image> imageForName(const std::string& key);
+    // Gives the item the image (and desktop icon) the table names under the key; nothing when it names none.
+    static void setImageForName(platform::ToolbarItem& item, const std::string& key);
 
     platform::Size minSize() const { return m_minSize; }
     void setMinSize(platform::Size size) { m_minSize = size; }

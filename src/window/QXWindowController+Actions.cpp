@@ -13,6 +13,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/FontPanel.h"
 #include "platform/ui/Matrix.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "views/QXDocumentView.h"
@@ -100,7 +102,16 @@ void QXWindowController::registerActions() {
     });
     on("updateFontPanel:", [this](auto*) { updateFontPanel(*this); });
     on("changeLevel:", [this](auto* sender) { changeLevel(numberFromSender(sender, 0)); });
-    on("toggleInspector:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
+    on("toggleInspector:", [this](platform::UserInterfaceItem* sender) {
+        // The toolbar's segmented control asks for the type of its selected segment, a menu item for its tag's;
+        // anything else hides the inspector.
+        if (auto* segmented = dynamic_cast<platform::SegmentedControl*>(sender))
+            toggleInspector(typeForSegment(segmented->selectedSegment()));
+        else if (dynamic_cast<platform::MenuItem*>(sender))
+            toggleInspector(sender->tag());
+        else
+            activateInspector(-1);
+    });
     on("toggleInspectorPanels:", [this](auto* sender) { toggleInspector(numberFromSender(sender, 0)); });
     on("showMediaLibrary:", [this](auto*) { mediaController().showWindow(); });
     on("fitToScreen:", [this](auto*) { fitToScreen(); });

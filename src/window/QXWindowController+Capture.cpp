@@ -42,16 +42,15 @@ void QXWindowController::registerCaptureActions() {
     setActionHandler("addPhoto:", [this](auto*) { captureController().capturePhoto(); });
     setActionHandler("capturePasteboard:", [this](auto*) { captureController().captureText(); });
     setActionHandler("addSoundNote:", [this](auto*) { captureController().captureSound(); });
-    auto show = [this](QXCaptureToolsController& popover) {
-        auto content = isWindowLoaded() ? window()->contentView() : nullptr;
-        if (!content)
+    // Under the toolbar item that asked, or next to the view.
+    auto show = [this](QXCaptureToolsController& popover, platform::UserInterfaceItem* sender) {
+        auto anchor = pickerAnchor(sender);
+        if (!anchor)
             return;
         popover.toolsView();
         popover.setPreferedPosition(platform::RectEdge::MinY);
-        platform::Rect bounds = content->bounds();
-        // Under the toolbar's right part, where the capture and attach items sit.
-        popover.showWithPositioningView(*content, {bounds.maxX() - 120, bounds.maxY() - 4, 1, 1});
+        popover.showWithPositioningView(*anchor->first, anchor->second);
     };
-    setActionHandler("showCaptureTools:", [this, show](auto*) { show(capturePopoverController()); });
-    setActionHandler("showAttachTools:", [this, show](auto*) { show(attachPopoverController()); });
+    setActionHandler("showCaptureTools:", [this, show](auto* sender) { show(capturePopoverController(), sender); });
+    setActionHandler("showAttachTools:", [this, show](auto* sender) { show(attachPopoverController(), sender); });
 }

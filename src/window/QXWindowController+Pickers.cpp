@@ -326,17 +326,16 @@ QXWindowController::pickerAnchor(platform::UserInterfaceItem* sender) {
         return std::nullopt;
     platform::View* content = window()->contentView().get();
     const platform::Rect bounds = content->bounds();
-    // A toolbar item: a 20-point square at the top of the content, under the item.
+    // A toolbar item: a 20-point square on the middle of the item where the toolbar shows it, else at the top of
+    // the content.
     if (auto* item = dynamic_cast<platform::ToolbarItem*>(sender)) {
-        double x = bounds.midX();
-        if (auto* bar = item->toolbar(); bar && bar->frame().width() > 0) {
-            const platform::Rect at = bar->rectOfItem(*item);
-            if (at.width() > 0)
-                x = at.midX() * bounds.width() / bar->frame().width();
+        const platform::Rect shown = window()->rectOfToolbarItem(*item);
+        if (!shown.isEmpty()) {
+            const platform::Rect at = content->convertRectFromView(shown, nullptr);
+            return std::make_pair(content, platform::Rect{at.midX() - 10, at.midY() - 10, 20, 20});
         }
-        x = std::clamp(x, bounds.minX() + 10, std::max(bounds.minX() + 10, bounds.maxX() - 10));
         const double top = content->isFlipped() ? bounds.minY() : bounds.maxY();
-        return std::make_pair(content, platform::Rect{x - 10, top - 10, 20, 20});
+        return std::make_pair(content, platform::Rect{bounds.midX() - 10, top - 10, 20, 20});
     }
     // A menu item or a key: beside the last selected branch, else at the top of the map.
     auto view = documentView();

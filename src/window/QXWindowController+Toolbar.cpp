@@ -2,6 +2,7 @@
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Menu.h"
@@ -10,10 +11,14 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Window.h"
 #include "utilities/HSToolbarItem.h"
+#include "utilities/NSImageEx.h"
+#include "views/QXConnectionTool.h"
+#include "window/QXShareManager.h"
 #include "window/QXToolbar.h"
 #include "window/QXWindowController.h"
 
 #include <algorithm>
+#include <map>
 
 namespace {
 
@@ -78,9 +83,23 @@ const ItemRow* rowForIdentifier(const std::string& identifier) {
     return nullptr;
 }
 
-constexpr const char* Separator = "NSToolbarSeparatorItem";
-constexpr const char* FlexibleSpace = "NSToolbarFlexibleSpaceItem";
-constexpr const char* Space = "NSToolbarSpaceItem";
+constexpr const char* Separator = platform::Toolbar::SeparatorItemIdentifier;
+constexpr const char* FlexibleSpace = platform::Toolbar::FlexibleSpaceItemIdentifier;
+constexpr const char* Space = platform::Toolbar::SpaceItemIdentifier;
+
+bool isToolbarIdentifier(const std::string& identifier) {
+    return identifier == "QXToolbar" || identifier == "QXToolbarStyle";
+}
+
+// The eight numbering schemes of the numbering pop-up; the tag is the position.
+constexpr const char* NumberingTitles[] = {"No numbering scheme",
+                                           "1, 1.1, 1.1.1, ...",
+                                           "i, i.i, i.i.i, ...",
+                                           "I, I.I, I.I.I, ...",
+                                           "a, a.a, a.a.a, ...",
+                                           "A, A.A, A.A.A, ...",
+                                           "1, 1.a, 1.a.i, 1.a.i.1, ...",
+                                           "I, I.A, I.A.1, I.A.1.a, I.A.1.a.1, ..."};
 
 } // namespace
 
@@ -88,7 +107,7 @@ std::vector<std::string> QXWindowController::toolbarDefaultItemIdentifiers(bool 
     if (styleTemplate)
         return {"QXViews",     "QXRootShapes",  "QXBranchShape", "QXStyles",   "QXBackgrounds", "QXColorStyles",
                 Separator,     "QXFitToScreen", Separator,       FlexibleSpace, "QXInspector"};
-    return {"QXViews",       "QXAddBranch",    "QXAddSubBranch", FlexibleSpace,  "QXTextEditor",
+    return {"QXViews",       Separator,        "QXAddBranch",    "QXAddSubBranch", FlexibleSpace,  "QXTextEditor",
             "QXAddPicture",  "QXIcons",        "QXBranchCnct",   "QXSuggestions", "QXCaptureItem",
             FlexibleSpace,   "QXNarration",    "QXShareDocument", "QXFocusMode",  "QXFitToScreen",
             "QXFilter",      "QXNumbering",    "QXLevels",       FlexibleSpace,  "QXInspector"};
@@ -162,14 +181,21 @@ std::optional<platform::Image> QXWindowController::menuIconForTag(int64_t tag) {
     return std::nullopt;
 }
 
+std::string QXWindowController::viewNameForType(const std::string& type) {
+    static const std::string missing("\x1f");
+    std::string title = platform::Bundle::main().localizedString(type + "_title", missing);
+    return title == missing ? std::string() : title;
+}
+
 void QXWindowController::setupToolbar() {
     const bool style = isStyleTemplate();
     auto toolbar = std::make_shared<QXToolbar>(style ? "QXToolbarStyle" : "QXToolbar");
+    toolbar->setAllowsUserCustomization(true);
+    toolbar->setAutosavesConfiguration(true);
     toolbar->setDisplayMode(platform::Toolbar::DisplayMode::IconAndLabel);
-    for (const auto& identifier : toolbarDefaultItemIdentifiers(style))
-        if (auto item = toolbarItemForIdentifier(identifier, true))
-            toolbar->insertItem(item, int64_t(toolbar->items().size()));
+    toolbar->setDelegate(this);
     m_toolbar = toolbar;
+    toolbar->loadConfiguration();
     if (isWindowLoaded())
         window()->setToolbar(toolbar);
     toolbar->validateVisibleItems();
@@ -181,8 +207,32 @@ platform::Toolbar* QXWindowController::toolbar() {
     return m_toolbar.get();
 }
 
+std::shared_ptr<platform::ToolbarItem>
+QXWindowController::toolbarItemForItemIdentifier(platform::Toolbar& toolbar, const std::string& identifier,
+                                                 bool willBeInserted) {
+    if (!isToolbarIdentifier(toolbar.identifier()))
+        return nullptr;
+    return toolbarItemForIdentifier(identifier, willBeInserted);
+}
+
+std::vector<std::string> QXWindowController::toolbarDefaultItemIdentifiers(platform::Toolbar& toolbar) {
+    if (!isToolbarIdentifier(toolbar.identifier()))
+        return {};
+    return toolbarDefaultItemIdentifiers(toolbar.identifier() == "QXToolbarStyle");
+}
+
+std::vector<std::string> QXWindowController::toolbarAllowedItemIdentifiers(platform::Toolbar& toolbar) {
+    if (!isToolbarIdentifier(toolbar.identifier()))
+        return {};
+    return toolbarAllowedItemIdentifiers(toolbar.identifier() == "QXToolbarStyle");
+}
+
+std::vector<std::string> QXWindowController::toolbarSelectableItemIdentifiers(platform::Toolbar& toolbar) {
+    return toolbarSelectableItemIdentifiers(toolbar.identifier() == "QXToolbarStyle");
+}
+
 std::shared_ptr<platform::ToolbarItem> QXWindowController::toolbarItemForIdentifier(const std::string& identifier,
-                                                                                    bool) {
+                                                                                    bool willBeInserted) {
     const ItemRow* row = rowForIdentifier(identifier);
     if (!row)
         return nullptr;
@@ -194,7 +244,134 @@ std::shared_ptr<platform::ToolbarItem> QXWindowController::toolbarItemForIdentif
         item->setTag(*row->tag);
     if (item->label().empty() || item->label() == identifier + "Caption")
         item->setLabel(identifier.substr(2));
+    if (identifier == "QXInspector") {
+        // The text-only form: one entry per segment, tagged with its inspector type.
+        if (auto form = item->menuFormRepresentation(); form && form->submenu())
+            for (int64_t i = 0; i < form->submenu()->numberOfItems(); ++i)
+                form->submenu()->itemAtIndex(i)->setTag(typeForSegment(i));
+        return item;
+    }
+    static const std::map<std::string, ToolbarPopUp> popUps{{"QXViews", ToolbarPopUp::MapView},
+                                                            {"QXLevels", ToolbarPopUp::Levels},
+                                                            {"QXFocusMode", ToolbarPopUp::FocusMode},
+                                                            {"QXNumbering", ToolbarPopUp::Numbering},
+                                                            {"QXShareDocument", ToolbarPopUp::Share}};
+    auto popUp = popUps.find(identifier);
+    auto button = std::dynamic_pointer_cast<platform::PopUpButton>(item->view());
+    if (popUp == popUps.end() || !button)
+        return item;
+    if (willBeInserted) {
+        std::shared_ptr<platform::PopUpButton>* kept = nullptr;
+        switch (popUp->second) {
+        case ToolbarPopUp::MapView:
+            kept = &m_toolbarMapViewPopUpButton;
+            break;
+        case ToolbarPopUp::Levels:
+            kept = &m_toolbarLevelsPopUpButton;
+            break;
+        case ToolbarPopUp::FocusMode:
+            kept = &m_toolbarFocusModePopUpButton;
+            break;
+        case ToolbarPopUp::Numbering:
+            kept = &m_toolbarNumberingPopUpButton;
+            break;
+        case ToolbarPopUp::Share:
+            break;
+        }
+        if (kept)
+            *kept = button;
+        setupToolbarPopUp(popUp->second, *button, *item);
+        return item;
+    }
+    // Only for the customization sheet: the item's image alone.
+    button->removeAllItems();
+    button->addItemWithTitle("");
+    button->itemAtIndex(0)->setImage(HSToolbarItem::imageForIdentifier(identifier));
+    if (popUp->second == ToolbarPopUp::Share || popUp->second == ToolbarPopUp::Numbering) {
+        item->setAction({});
+        button->setAction({});
+    }
     return item;
+}
+
+void QXWindowController::setupToolbarPopUp(ToolbarPopUp kind, platform::PopUpButton& button,
+                                           platform::ToolbarItem& item) {
+    if (button.tag() == -1)
+        return;
+    const std::string& identifier = item.itemIdentifier();
+    std::optional<platform::Image> face = kind == ToolbarPopUp::Levels || kind == ToolbarPopUp::Share
+                                              ? HSToolbarItem::imageForIdentifier(identifier)
+                                              : item.image();
+    button.removeAllItems();
+    button.addItemWithTitle("");
+    button.itemAtIndex(0)->setImage(face);
+    struct Entry {
+        std::string title;
+        int64_t tag;
+        platform::PropertyValue represented;
+        std::optional<platform::Image> image;
+    };
+    std::vector<Entry> entries;
+    std::string action;
+    const platform::PropertyValue none;
+    switch (kind) {
+    case ToolbarPopUp::MapView:
+        action = "switchToView:";
+        for (const auto& [type, tag] : viewsTypes(isStyleTemplate()))
+            entries.push_back({viewNameForType(type), tag, none, {}});
+        break;
+    case ToolbarPopUp::Levels:
+        action = "changeLevel:";
+        for (int level = 0; level <= 4; ++level)
+            entries.push_back({HSToolbarItem::captionForIdentifier("QXLevel" + std::to_string(level)), level, none, {}});
+        entries.push_back({HSToolbarItem::captionForIdentifier("QXLevel0"), 0, none, {}});
+        break;
+    case ToolbarPopUp::Share: {
+        action = "shareDocument:";
+        int64_t position = 0;
+        for (const auto& service : shareManager().services())
+            entries.push_back({QXShareManager::titleForService(service), position++, platform::PropertyValue(service),
+                               {}});
+        break;
+    }
+    case ToolbarPopUp::Numbering:
+        action = "switchDocumentNumbering:";
+        for (size_t i = 0; i < std::size(NumberingTitles); ++i)
+            entries.push_back({platform::localizedString(NumberingTitles[i]), int64_t(i), none, {}});
+        break;
+    case ToolbarPopUp::FocusMode:
+        action = "toggleFocusMode:";
+        for (auto [title, tag] : std::initializer_list<std::pair<const char*, int64_t>>{
+                 {"Off", -1}, {"100%", 100}, {"200%", 200}, {"400%", 400}})
+            entries.push_back({platform::localizedString(title), tag, none, {}});
+        break;
+    }
+    auto target = std::static_pointer_cast<platform::Responder>(shared_from_this());
+    auto submenu = std::make_shared<platform::Menu>(item.label());
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const auto& entry = entries[i];
+        auto added = button.menu()->addItemWithTitle(entry.title, action);
+        added->setTag(entry.tag);
+        added->setTarget(target);
+        added->setRepresentedObject(entry.represented);
+        // The text-only form repeats the entries (the levels pop-up's last repeat aside).
+        if (kind == ToolbarPopUp::Levels && i == entries.size() - 1)
+            continue;
+        auto repeated = submenu->addItemWithTitle(entry.title, action);
+        repeated->setTag(entry.tag);
+        repeated->setTarget(target);
+    }
+    button.setTag(-1);
+    auto form = std::make_shared<platform::MenuItem>(item.label());
+    if (auto image = item.image())
+        form->setImage(imageWithSize(*image, {16, 16}));
+    form->setSubmenu(submenu);
+    if (auto* hsItem = dynamic_cast<HSToolbarItem*>(&item))
+        hsItem->setMenuFormRepresentation(form);
+    if (kind == ToolbarPopUp::Share || kind == ToolbarPopUp::Numbering)
+        item.setAction(action);
+    if (item.view().get() != &button)
+        item.setView(button.shared_from_this());
 }
 
 bool QXWindowController::validateToolbarItem(platform::ToolbarItem& item) {
@@ -220,10 +397,8 @@ bool QXWindowController::validateToolbarItem(platform::ToolbarItem& item) {
     if (action == "switchDocumentStyle:" || action == "fillBackgroundPattern:" || action == "showColorStyles:" ||
         action == "toggleCompactMap:") {
         if (action == "toggleCompactMap:")
-            if (auto image = HSToolbarItem::imageForName(context && context->isCompactLayout()
-                                                             ? "QXCompactMapImage_On"
-                                                             : "QXCompactMapImage_Off"))
-                item.setImage(image);
+            HSToolbarItem::setImageForName(item, context && context->isCompactLayout() ? "QXCompactMapImage_On"
+                                                                                        : "QXCompactMapImage_Off");
         return L != QXLayoutOutline && L != QXLayoutTimeline && L != QXLayoutGantt && !print;
     }
     if (action == "showDocumentStyles:")
@@ -251,16 +426,14 @@ bool QXWindowController::validateToolbarItem(platform::ToolbarItem& item) {
     if (action == "toggleFilter:") {
         const bool focused = context && context->focusedBranch();
         item.setToolTip(focused ? "Clear Branch Focus" : "Apply Branch Focus");
-        if (auto image = HSToolbarItem::imageForName(focused ? "QXFilterImage_Off" : "QXFilterImage_On"))
-            item.setImage(image);
+        HSToolbarItem::setImageForName(item, focused ? "QXFilterImage_Off" : "QXFilterImage_On");
         if (focused)
             return !print || selectedBranch();
         return !print;
     }
     if (action == "toggleFocusMode:") {
-        if (auto image = HSToolbarItem::imageForName(context && context->focusMode() ? "QXFocusModeImage_On"
-                                                                                      : "QXFocusModeImage_Off"))
-            item.setImage(image);
+        HSToolbarItem::setImageForName(item, context && context->focusMode() ? "QXFocusModeImage_On"
+                                                                             : "QXFocusModeImage_Off");
         return L != QXLayoutTimeline && L != QXLayoutGantt && !print;
     }
     if (action == "toggleInspector:") {
@@ -274,16 +447,28 @@ bool QXWindowController::validateToolbarItem(platform::ToolbarItem& item) {
         }
         return true;
     }
-    if (action == "togglePrintView:")
+    // The print view and the connection tool show their item pressed while they are on.
+    auto select = [&](bool on) {
+        if (auto* bar = item.toolbar()) {
+            if (on)
+                bar->setSelectedItemIdentifier(item.itemIdentifier());
+            else if (bar->selectedItemIdentifier() == item.itemIdentifier())
+                bar->setSelectedItemIdentifier({});
+        }
+    };
+    if (action == "togglePrintView:") {
+        select(print);
         return true;
+    }
     if (action == "toggleSuggestions:") {
         bool on = platform::UserDefaults::standardUserDefaults().boolForKey("QXActiveSuggestions");
-        if (auto image = HSToolbarItem::imageForName(on ? "QXSuggestionsImage_On" : "QXSuggestionsImage_Off"))
-            item.setImage(image);
+        HSToolbarItem::setImageForName(item, on ? "QXSuggestionsImage_On" : "QXSuggestionsImage_Off");
         return !print;
     }
-    if (action == "makeBranchConnection:")
+    if (action == "makeBranchConnection:") {
+        select(dynamic_cast<QXConnectionTool*>(QXToolManager::sharedManager().currentTool()) != nullptr);
         return L != QXLayoutOutline && L != QXLayoutTimeline && L != QXLayoutGantt && !print;
+    }
     if (action == "showIcons:" || action == "addPicture:")
         return selected;
     if (action == "moveItemUp:" || action == "moveItemDown:" || action == "outdentItem:" || action == "indentItem:")

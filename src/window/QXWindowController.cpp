@@ -135,6 +135,8 @@ QXWindowController::QXWindowController() {
 }
 
 QXWindowController::~QXWindowController() {
+    if (m_toolbar)
+        m_toolbar->setDelegate(nullptr);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     stopObservingDocument();
     cleanup();

@@ -12,6 +12,7 @@
 #include "platform/foundation/PropertyValue.h"
 #include "platform/graphics/GeometryTypes.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/Toolbar.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/WindowDelegate.h"
 #include "utilities/HSBroadcaster.h"
@@ -29,6 +30,7 @@ namespace platform {
 class Matrix;
 class Menu;
 class MenuItem;
+class PopUpButton;
 class UserInterfaceItem;
 class Toolbar;
 class ToolbarItem;
@@ -99,7 +101,8 @@ class QXWindowController : public platform::WindowController,
                            public QXPrintingViewOwner,
                            public QXInspectedWindow,
                            public QXMapViewHost,
-                           public QXCaptureTarget {
+                           public QXCaptureTarget,
+                           public platform::ToolbarDelegate {
 public:
     // The views of a window, in the order documentViews() answers them.
     enum class ViewKind {
@@ -238,7 +241,21 @@ public:
     // ---- Toolbar (QXWindowController+Toolbar.cpp) ----
     void setupToolbar();
     platform::Toolbar* toolbar();
+    // Makes the item of an identifier of the item table; for an item to be inserted into the window's toolbar a
+    // pop-up is filled and kept, for one shown only in the customization sheet it shows the item's image alone.
     std::shared_ptr<platform::ToolbarItem> toolbarItemForIdentifier(const std::string& identifier, bool willBeInserted);
+    std::shared_ptr<platform::ToolbarItem> toolbarItemForItemIdentifier(platform::Toolbar& toolbar,
+                                                                        const std::string& identifier,
+                                                                        bool willBeInserted) override;
+    std::vector<std::string> toolbarDefaultItemIdentifiers(platform::Toolbar& toolbar) override;
+    std::vector<std::string> toolbarAllowedItemIdentifiers(platform::Toolbar& toolbar) override;
+    std::vector<std::string> toolbarSelectableItemIdentifiers(platform::Toolbar& toolbar) override;
+    // The pop-up buttons of the inserted "QXViews", "QXLevels", "QXFocusMode" and "QXNumbering" items.
+    platform::PopUpButton* toolbarMapViewPopUpButton() const { return m_toolbarMapViewPopUpButton.get(); }
+    platform::PopUpButton* toolbarLevelsPopUpButton() const { return m_toolbarLevelsPopUpButton.get(); }
+    platform::PopUpButton* toolbarFocusModePopUpButton() const { return m_toolbarFocusModePopUpButton.get(); }
+    platform::PopUpButton* toolbarNumberingPopUpButton() const { return m_toolbarNumberingPopUpButton.get(); }
+    static std::string viewNameForType(const std::string& type);
     static std::vector<std::string> toolbarDefaultItemIdentifiers(bool styleTemplate);
     static std::vector<std::string> toolbarAllowedItemIdentifiers(bool styleTemplate);
     static std::vector<std::string> toolbarSelectableItemIdentifiers(bool styleTemplate);
@@ -579,6 +596,10 @@ private:
     std::shared_ptr<QXMCMediaController> m_mediaController;
     std::shared_ptr<QXFormatBarManager> m_formatBarManager;
     std::shared_ptr<platform::Toolbar> m_toolbar;
+    std::shared_ptr<platform::PopUpButton> m_toolbarMapViewPopUpButton, m_toolbarLevelsPopUpButton,
+        m_toolbarFocusModePopUpButton, m_toolbarNumberingPopUpButton;
+    enum class ToolbarPopUp { MapView, Levels, Share, Numbering, FocusMode };
+    void setupToolbarPopUp(ToolbarPopUp kind, platform::PopUpButton& button, platform::ToolbarItem& item);
     std::map<std::string, platform::Data> m_cachedPreview;
     std::shared_ptr<platform::Menu> m_branchInfoBaseMenu;
     std::shared_ptr<QXWindowControlling> m_viewsBridge;

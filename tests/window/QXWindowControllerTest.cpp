@@ -10,7 +10,16 @@
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Button.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ToolbarCustomizationSheet.h"
 #include "window/QXViewsLayoutManager.h"
+#include "utilities/HSToolbarItem.h"
+#include "media/QXAttachToolsController.h"
+#include "media/QXCaptureToolsController.h"
+#include "platform/ui/Popover.h"
 
 using windowtest::OpenWindow;
 
@@ -144,14 +153,28 @@ TEST(QXWindowControllerTest, RelayoutRunsViewNoteAndSidebarInOrder) {
 }
 
 TEST(QXWindowControllerTest, ToolbarListsPerDocumentKind) {
-    auto ordinary = QXWindowController::toolbarDefaultItemIdentifiers(false);
-    auto style = QXWindowController::toolbarDefaultItemIdentifiers(true);
-    EXPECT_EQ(ordinary.size(), 20u);
-    EXPECT_EQ(ordinary.front(), "QXViews");
-    EXPECT_EQ(ordinary.back(), "QXInspector");
-    EXPECT_EQ(style.size(), 11u);
-    EXPECT_EQ(QXWindowController::toolbarAllowedItemIdentifiers(false).size(), 37u);
-    EXPECT_EQ(QXWindowController::toolbarAllowedItemIdentifiers(true).size(), 11u);
+    const std::string sep = platform::Toolbar::SeparatorItemIdentifier,
+                      flex = platform::Toolbar::FlexibleSpaceItemIdentifier, space = platform::Toolbar::SpaceItemIdentifier;
+    using List = std::vector<std::string>;
+    EXPECT_EQ(QXWindowController::toolbarDefaultItemIdentifiers(false),
+              (List{"QXViews",     sep,           "QXAddBranch",   "QXAddSubBranch",  flex,          "QXTextEditor",
+                    "QXAddPicture", "QXIcons",     "QXBranchCnct",  "QXSuggestions",  "QXCaptureItem", flex,
+                    "QXNarration", "QXShareDocument", "QXFocusMode", "QXFitToScreen", "QXFilter",    "QXNumbering",
+                    "QXLevels",    flex,          "QXInspector"}));
+    EXPECT_EQ(QXWindowController::toolbarDefaultItemIdentifiers(true),
+              (List{"QXViews", "QXRootShapes", "QXBranchShape", "QXStyles", "QXBackgrounds", "QXColorStyles", sep,
+                    "QXFitToScreen", sep, flex, "QXInspector"}));
+    EXPECT_EQ(QXWindowController::toolbarAllowedItemIdentifiers(false),
+              (List{sep,           flex,           space,          "QXBranchCnct",   "QXRootShapes",   "QXBranchShape",
+                    "QXStyles",    "QXColorStyles", "QXAddPicture", "QXNumbering",    "QXIcons",        "QXSuggestions",
+                    "QXCaptureItem", "QXAttachItem", "QXNarration", "QXPrintPreview", "QXViews",        "QXOverview",
+                    "QXFitToScreen", "QXCompactMap", "QXInspector", "QXTextEditor",   "QXFocusMode",    "QXFilter",
+                    "QXShareDocument", "QXLegend",   "QXBibliography", "QXIndentItem", "QXOutdentItem", "QXMoveupItem",
+                    "QXMovedownItem", "QXLevels",    "QXAddBranch",  "QXAddRootBranch", "QXAddPreBranch", "QXAddSubBranch",
+                    "QXPresentationMode"}));
+    EXPECT_EQ(QXWindowController::toolbarAllowedItemIdentifiers(true),
+              (List{sep, flex, space, "QXRootShapes", "QXBranchShape", "QXStyles", "QXColorStyles", "QXViews",
+                    "QXOverview", "QXFitToScreen", "QXInspector"}));
     EXPECT_EQ(QXWindowController::toolbarSelectableItemIdentifiers(false),
               (std::vector<std::string>{"QXPrintPreview", "QXBranchCnct"}));
     EXPECT_TRUE(QXWindowController::toolbarSelectableItemIdentifiers(true).empty());
@@ -317,4 +340,208 @@ TEST(QXWindowControllerTest, TheMediaLibraryOpensForTheWindowsDocument) {
     auto library = media.window();
     open.controller->window()->close();
     EXPECT_FALSE(library->isVisible());
+}
+
+// The item kinds of the window's toolbar as the strings table makes them: the inspector a segmented control of four,
+// five pop-ups, plain buttons otherwise, each with its action, tag and a tool tip in words.
+TEST(QXWindowControllerTest, ToolbarItemKindsFromTheStringsTable) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    enum Kind { Plain, PopUp, Segmented };
+    struct Case {
+        const char* identifier;
+        Kind kind;
+        const char* action;
+        int64_t tag;
+    } cases[] = {
+        {"QXInspector", Segmented, "toggleInspector:", 0},     {"QXViews", PopUp, "switchToView:", 0},
+        {"QXLevels", PopUp, "changeLevel:", 0},                {"QXFocusMode", PopUp, "toggleFocusMode:", 0},
+        {"QXNumbering", PopUp, "switchDocumentNumbering:", 0}, {"QXShareDocument", PopUp, "shareDocument:", 0},
+        {"QXAddRootBranch", Plain, "addRootBranch:", 1},       {"QXPrintPreview", Plain, "togglePrintView:", 9},
+        {"QXStyles", Plain, "showDocumentStyles:", -1},        {"QXAttachItem", Plain, "showAttachTools:", 0},
+        {"QXOverview", Plain, "toggleOverview:", 0},           {"QXLegend", Plain, "toggleLegend:", 0},
+        {"QXLevel3", Plain, "changeLevel:", 3},                {"QXFullScreen", Plain, "toggleFullScreenMode:", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        auto item = controller.toolbarItemForIdentifier(c.identifier, true);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->action(), c.action);
+        EXPECT_EQ(item->tag(), c.tag);
+        auto* view = item->view().get();
+        EXPECT_EQ(dynamic_cast<platform::SegmentedControl*>(view) != nullptr, c.kind == Segmented);
+        EXPECT_EQ(dynamic_cast<platform::PopUpButton*>(view) != nullptr, c.kind == PopUp);
+        // Words, not the identifier.
+        EXPECT_NE(item->toolTip(), c.identifier);
+        EXPECT_NE(item->label(), c.identifier);
+        // The levels' own items only name the pop-up's entries.
+        EXPECT_EQ(item->iconName().empty(), std::string(c.identifier) == "QXLevel3");
+    }
+    auto inspector = controller.toolbarItemForIdentifier("QXInspector", true);
+    auto* segments = dynamic_cast<platform::SegmentedControl*>(inspector->view().get());
+    ASSERT_EQ(segments->segmentCount(), 4);
+    EXPECT_EQ(segments->toolTipForSegment(1), "Format Inspector");
+    EXPECT_EQ(segments->labelForSegment(2), "Document");
+}
+
+// The pop-ups' entries: every layout with its tag (Gantt last), six levels, four focus scales, eight numberings.
+TEST(QXWindowControllerTest, ToolbarPopUpsListTheirChoices) {
+    OpenWindow open("examples/project.zvd");
+    auto& controller = *open.controller;
+    auto entries = [](platform::PopUpButton* button) {
+        std::vector<std::pair<std::string, int64_t>> out;
+        for (int64_t i = 1; button && i < button->numberOfItems(); ++i)
+            out.emplace_back(button->itemAtIndex(i)->title(), button->itemAtIndex(i)->tag());
+        return out;
+    };
+    using Entries = std::vector<std::pair<std::string, int64_t>>;
+    ASSERT_TRUE(controller.toolbarMapViewPopUpButton());
+    EXPECT_EQ(entries(controller.toolbarMapViewPopUpButton()),
+              (Entries{{"Mind Map", 0}, {"Top-Down", 1}, {"Top-Down Right", 5}, {"Left-Right", 2},
+                       {"Right-Left", 6}, {"Outline", 3}, {"Timeline", 4}, {"Gantt", 7}}));
+    EXPECT_EQ(controller.toolbarMapViewPopUpButton()->tag(), -1); // filled
+    EXPECT_EQ(entries(controller.toolbarLevelsPopUpButton()),
+              (Entries{{"All Levels", 0}, {"Level 1", 1}, {"Level 2", 2}, {"Level 3", 3}, {"Level 4", 4},
+                       {"All Levels", 0}}));
+    EXPECT_EQ(entries(controller.toolbarFocusModePopUpButton()),
+              (Entries{{"Off", -1}, {"100%", 100}, {"200%", 200}, {"400%", 400}}));
+    auto numbering = entries(controller.toolbarNumberingPopUpButton());
+    ASSERT_EQ(numbering.size(), 8u);
+    EXPECT_EQ(numbering[0], (std::pair<std::string, int64_t>{"No numbering scheme", 0}));
+    EXPECT_EQ(numbering[7].second, 7);
+    // The text-only form of the levels lists five.
+    auto levels = controller.toolbar()->items();
+    for (const auto& item : levels)
+        if (item->itemIdentifier() == "QXLevels") {
+            auto form = dynamic_cast<HSToolbarItem&>(*item).menuFormRepresentation();
+            ASSERT_TRUE(form && form->submenu());
+            EXPECT_EQ(form->submenu()->numberOfItems(), 5);
+        }
+
+    // Choosing Gantt from the pop-up switches the layout; a numbering entry numbers the document.
+    auto gantt = controller.toolbarMapViewPopUpButton()->itemAtIndex(8);
+    ASSERT_TRUE(platform::Application::shared().validateMenuItem(*gantt));
+    platform::Application::shared().sendAction(gantt->action(), gantt->target().get(), gantt.get());
+    EXPECT_EQ(controller.documentLayout(), QXLayoutGantt);
+    auto scheme = controller.toolbarNumberingPopUpButton()->itemAtIndex(3);
+    platform::Application::shared().sendAction(scheme->action(), scheme->target().get(), scheme.get());
+    EXPECT_EQ(controller.documentNode()->documentNumbering(), 2);
+}
+
+// The inspector's segments: each asks for its type, the shown one again hides it; another sender hides it too.
+TEST(QXWindowControllerTest, InspectorSegmentsToggleTheirTypes) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    std::shared_ptr<platform::ToolbarItem> item;
+    for (const auto& candidate : controller.toolbar()->items())
+        if (candidate->itemIdentifier() == "QXInspector")
+            item = candidate;
+    ASSERT_TRUE(item);
+    auto* segments = dynamic_cast<platform::SegmentedControl*>(item->view().get());
+    ASSERT_TRUE(segments);
+    auto& manager = controller.inspectorManager();
+    for (int64_t segment : {1, 2, 0}) {
+        segments->setSelectedSegment(segment);
+        platform::Application::shared().sendAction("toggleInspector:", item->target().get(), segments);
+        EXPECT_EQ(manager.activeInspectorType(), QXWindowController::typeForSegment(segment));
+        controller.validateToolbarItem(*item);
+        EXPECT_EQ(segments->selectedSegment(), segment);
+    }
+    platform::Application::shared().sendAction("toggleInspector:", item->target().get(), segments);
+    EXPECT_EQ(manager.activeInspectorType(), -1);
+    segments->setSelectedSegment(1);
+    platform::Application::shared().sendAction("toggleInspector:", item->target().get(), segments);
+    EXPECT_EQ(manager.activeInspectorType(), 2);
+    platform::Application::shared().sendAction("toggleInspector:", item->target().get(), item.get());
+    EXPECT_EQ(manager.activeInspectorType(), -1);
+}
+
+// The customization sheet: a check box adds an item before the last flexible space, the choice is saved per user
+// and the next window's toolbar starts with it; Restore Defaults puts the defaults back.
+TEST(QXWindowControllerTest, CustomizedToolbarIsKeptForTheNextWindow) {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    const std::string key = "NSToolbar Configuration QXToolbar";
+    defaults.removeObjectForKey(key);
+    {
+        OpenWindow open;
+        auto window = open.controller->window();
+        auto* toolbar = open.controller->toolbar();
+        ASSERT_TRUE(platform::Application::shared().sendAction("runToolbarCustomizationPalette:", window.get(), nullptr));
+        auto* sheet = dynamic_cast<platform::ToolbarCustomizationSheet*>(window->attachedSheet());
+        ASSERT_TRUE(sheet);
+        // Every allowed item but the spaces, each once.
+        EXPECT_EQ(sheet->offeredIdentifiers().size(), 34u);
+        auto* legend = sheet->checkboxForIdentifier("QXLegend");
+        ASSERT_TRUE(legend);
+        EXPECT_EQ(legend->state(), platform::ControlStateValue::Off);
+        EXPECT_EQ(sheet->checkboxForIdentifier("QXViews")->state(), platform::ControlStateValue::On);
+        legend->performClick();
+        sheet->checkboxForIdentifier("QXNarration")->performClick();
+        auto ids = toolbar->itemIdentifiers();
+        ASSERT_GE(ids.size(), 3u);
+        EXPECT_EQ(ids[ids.size() - 3], "QXLegend");
+        EXPECT_EQ(ids[ids.size() - 2], platform::Toolbar::FlexibleSpaceItemIdentifier);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), "QXNarration"), 0);
+        sheet->doneButton().performClick();
+        EXPECT_EQ(window->attachedSheet(), nullptr);
+    }
+    {
+        OpenWindow next;
+        auto ids = next.controller->toolbar()->itemIdentifiers();
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), "QXLegend"), 1);
+        EXPECT_EQ(std::count(ids.begin(), ids.end(), "QXNarration"), 0);
+        // A style template keeps its own toolbar.
+        auto window = next.controller->window();
+        platform::Application::shared().sendAction("runToolbarCustomizationPalette:", window.get(), nullptr);
+        auto* sheet = dynamic_cast<platform::ToolbarCustomizationSheet*>(window->attachedSheet());
+        ASSERT_TRUE(sheet);
+        sheet->restoreDefaultsButton().performClick();
+        EXPECT_EQ(next.controller->toolbar()->itemIdentifiers(), QXWindowController::toolbarDefaultItemIdentifiers(false));
+        sheet->doneButton().performClick();
+    }
+    auto saved = defaults.dictionaryForKey(key);
+    ASSERT_TRUE(saved.count("TB Item Identifiers"));
+    EXPECT_EQ(saved["TB Item Identifiers"].arrayValue().size(), QXWindowController::toolbarDefaultItemIdentifiers(false).size());
+    defaults.removeObjectForKey(key);
+}
+
+// A popover opened from a toolbar item points at the item: the attach tools sit under it.
+TEST(QXWindowControllerTest, ToolbarPopoversOpenUnderTheirItem) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto window = controller.window();
+    // Off the screen's edge, where a popover would slide along it.
+    window->setFrame({300, 200, 1000, 700});
+    auto root = controller.documentNode()->rootBranches().front();
+    controller.setSelection(QXSelection::selectionWithNode(root));
+    auto* toolbar = controller.toolbar();
+    for (const char* identifier : {"QXCaptureItem", "QXAttachItem"}) {
+        SCOPED_TRACE(identifier);
+        std::shared_ptr<platform::ToolbarItem> item;
+        for (const auto& candidate : toolbar->items())
+            if (candidate->itemIdentifier() == identifier)
+                item = candidate;
+        if (!item) {
+            toolbar->setItemIdentifiers([&] {
+                auto ids = toolbar->itemIdentifiers();
+                ids.insert(ids.begin(), identifier);
+                return ids;
+            }());
+            item = toolbar->items().front();
+        }
+        const platform::Rect at = window->rectOfToolbarItem(*item);
+        ASSERT_FALSE(at.isEmpty());
+        EXPECT_GE(at.minY(), window->frame().height());
+        platform::Application::shared().sendAction(item->action(), item->target().get(), item.get());
+        platform::RunLoop::main().runUntilIdle();
+        QXPopoverController& popover = std::string(identifier) == "QXCaptureItem"
+                                           ? static_cast<QXPopoverController&>(controller.capturePopoverController())
+                                           : controller.attachPopoverController();
+        ASSERT_TRUE(popover.popover() && popover.popover()->isShown() && popover.popover()->window());
+        const platform::Rect shown = popover.popover()->window()->frame();
+        const platform::Point middle = window->convertPointToScreen({at.midX(), at.minY()});
+        EXPECT_NEAR(shown.midX(), middle.x, 2);
+        EXPECT_LE(shown.maxY(), middle.y);
+        popover.close();
+    }
 }

@@ -19,6 +19,7 @@ class OpenPanel;
 class Pasteboard;
 class PrintOperation;
 class SavePanel;
+class ToolbarItem;
 class Window;
 
 // A window as a windowing system shows it.
@@ -37,6 +38,8 @@ public:
     virtual void setModalFor(Window*) {}
     // The window's toolbar or its wish to show the main menu changed.
     virtual void chromeDidChange() {}
+    // Where the native toolbar shows an item, in window coordinates; none to let the window work it out.
+    virtual std::optional<Rect> rectOfToolbarItem(const ToolbarItem&) { return std::nullopt; }
 };
 
 // What the ui layer asks of a windowing system. The base class is the headless backend: windows exist

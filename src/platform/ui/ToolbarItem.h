@@ -28,6 +28,9 @@ public:
     void setToolTip(std::string toolTip) { m_toolTip = std::move(toolTip); }
     const std::optional<Image>& image() const { return m_image; }
     void setImage(std::optional<Image> image) { m_image = std::move(image); }
+    // The desktop icon a native toolbar shows for the item (an icon-theme name); empty: the image or the label.
+    const std::string& iconName() const { return m_iconName; }
+    void setIconName(std::string name) { m_iconName = std::move(name); }
 
     const std::string& action() const override { return m_action; }
     void setAction(std::string action) { m_action = std::move(action); }
@@ -50,7 +53,7 @@ public:
     void setToolbar(Toolbar* toolbar) { m_toolbar = toolbar; }
 
 private:
-    std::string m_identifier, m_label, m_paletteLabel, m_toolTip, m_action;
+    std::string m_identifier, m_label, m_paletteLabel, m_toolTip, m_action, m_iconName;
     std::optional<Image> m_image;
     std::shared_ptr<View> m_view;
     int64_t m_tag = 0;

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/ToolbarItem.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -28,10 +29,22 @@ Window::Window(Rect contentRect, uint64_t styleMask)
     : m_number(s_nextNumber++), m_styleMask(styleMask), m_frame(contentRect.standardized()) {
     setContentView(std::make_shared<View>(Rect{{0, 0}, m_frame.size}));
     layoutBacking();
+    setActionHandler("runToolbarCustomizationPalette:", [this](UserInterfaceItem*) {
+        if (m_toolbar)
+            m_toolbar->runCustomizationPalette();
+    });
+}
+
+bool Window::validateUserInterfaceItem(const UserInterfaceItem& item) {
+    if (item.action() == "runToolbarCustomizationPalette:")
+        return m_toolbar && m_toolbar->allowsUserCustomization() && !m_attachedSheet;
+    return Responder::validateUserInterfaceItem(item);
 }
 
 Window::~Window() {
     RunLoop::main().cancelPreviousPerformRequests(this);
+    if (m_toolbar && m_toolbar->hostWindow() == this)
+        m_toolbar->setHostWindow(nullptr);
     if (m_contentView) {
         m_contentView->setNextResponder(nullptr);
         m_contentView->setWindow(nullptr);
@@ -344,9 +357,33 @@ void Window::recalculateKeyViewLoop() {
 }
 
 void Window::setToolbar(std::shared_ptr<Toolbar> toolbar) {
+    if (m_toolbar && m_toolbar != toolbar && m_toolbar->hostWindow() == this)
+        m_toolbar->setHostWindow(nullptr);
     m_toolbar = std::move(toolbar);
+    if (m_toolbar)
+        m_toolbar->setHostWindow(this);
+    toolbarDidChange();
+}
+
+void Window::toolbarDidChange() {
     if (m_native)
         m_native->chromeDidChange();
+}
+
+Rect Window::rectOfToolbarItem(const ToolbarItem& item) {
+    if (!m_toolbar)
+        return {};
+    if (m_native)
+        if (auto rect = m_native->rectOfToolbarItem(item))
+            return *rect;
+    // Drawn by us: the toolbar as wide as the window, just above the content.
+    constexpr double height = 38;
+    if (m_toolbar->frame().width() != m_frame.width())
+        m_toolbar->setFrame({0, 0, m_frame.width(), height});
+    Rect rect = m_toolbar->rectOfItem(item);
+    if (rect.isEmpty())
+        return {};
+    return {rect.minX(), m_frame.height() + height - rect.maxY(), rect.width(), rect.height()};
 }
 
 void Window::setShowsMainMenu(bool shows) {

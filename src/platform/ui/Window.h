@@ -18,6 +18,7 @@ namespace platform {
 class NativeWindow;
 class TextView;
 class Toolbar;
+class ToolbarItem;
 class WindowController;
 
 inline constexpr const char* WindowDidBecomeKeyNotification = "WindowDidBecomeKeyNotification";
@@ -77,6 +78,11 @@ public:
     // default. Headless it is only kept.
     const std::shared_ptr<Toolbar>& toolbar() const { return m_toolbar; }
     void setToolbar(std::shared_ptr<Toolbar> toolbar);
+    // The toolbar's items changed: a native window shows them again.
+    void toolbarDidChange();
+    // Where the toolbar shows an item, in window coordinates (above the content: y from the content's height up);
+    // empty when it is not shown.
+    Rect rectOfToolbarItem(const ToolbarItem& item);
     // Whether the window shows the application's main menu (document windows do).
     bool showsMainMenu() const { return m_showsMainMenu; }
     void setShowsMainMenu(bool shows);
@@ -142,6 +148,8 @@ public:
     // keys to the first responder.
     virtual void sendEvent(const Event& event);
     void keyDown(const Event& event) override;
+    // "runToolbarCustomizationPalette:" opens the toolbar's customization sheet.
+    bool validateUserInterfaceItem(const UserInterfaceItem& item) override;
     // The next queued event of the mask, waiting for the backend up to `timeout` seconds; none when
     // nothing comes (headless never waits).
     std::optional<Event> nextEventMatchingMask(EventMask mask, double timeout = 1e9);

@@ -339,6 +339,14 @@ public:
     }
 
     void chromeDidChange() override { m_chrome->rebuild(); }
+    std::optional<Rect> rectOfToolbarItem(const ToolbarItem& item) override {
+        auto bounds = m_chrome->toolBounds(item, m_area);
+        if (!bounds)
+            return std::nullopt;
+        const double height = m_window.frame().height();
+        return Rect{bounds->origin.x, height - bounds->origin.y - bounds->size.height, bounds->size.width,
+                    bounds->size.height};
+    }
     GtkChrome& chrome() { return *m_chrome; }
     GtkAccessibilityMirror& accessibility() { return *m_accessibility; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
@@ -1437,6 +1445,48 @@ std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const 
     if (!gtk_widget_compute_point(button, native->area(), &middle, &inArea))
         return std::nullopt;
     return Point{origin->x + inArea.x, origin->y + inArea.y};
+}
+
+namespace {
+
+// A shown widget under `root` that is, or holds, a label reading `title` inside a mapped popover.
+GtkWidget* openMenuEntry(GtkWidget* root, const std::string& title, bool inPopover) {
+    if (!gtk_widget_get_mapped(root))
+        return nullptr;
+    inPopover = inPopover || GTK_IS_POPOVER(root);
+    if (inPopover && GTK_IS_LABEL(root) && gtk_label_get_text(GTK_LABEL(root)) == title)
+        return root;
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = openMenuEntry(child, title, inPopover))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, const std::string& title) {
+    auto* native = nativeOf(window);
+    GdkDisplay* display = gdk_display_get_default();
+    if (!native || !GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    GtkWidget* label = openMenuEntry(GTK_WIDGET(native->gtkWindow()), title, false);
+    GtkNative* popover = label ? gtk_widget_get_native(label) : nullptr;
+    GdkSurface* surface = popover ? gtk_native_get_surface(popover) : nullptr;
+    if (!surface)
+        return std::nullopt;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(popover, &sx, &sy);
+    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(label)) / 2,
+                                                  float(gtk_widget_get_height(label)) / 2),
+                     inNative;
+    if (!gtk_widget_compute_point(label, GTK_WIDGET(popover), &middle, &inNative))
+        return std::nullopt;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
+                          &child);
+    return Point{rootX + sx + inNative.x, rootY + sy + inNative.y};
 }
 
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {

@@ -1,5 +1,6 @@
 #include "platform/ui/gtk/GtkChrome.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/KeyCodes.h"
@@ -7,11 +8,12 @@
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopUpButton.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
 
-#include <map>
+#include <algorithm>
 
 namespace platform {
 
@@ -48,34 +50,17 @@ std::string acceleratorOf(const MenuItem& item) {
     return text;
 }
 
-// The desktop's icon for a toolbar item of ours; none shows the label.
-const char* iconNameFor(const std::string& identifier) {
-    static const std::map<std::string, const char*> icons{
-        {"QXViews", "view-grid-symbolic"},
-        {"QXAddBranch", "list-add-symbolic"},
-        {"QXAddSubBranch", "format-indent-more-symbolic"},
-        {"QXAddPreBranch", "format-indent-less-symbolic"},
-        {"QXAddRootBranch", "document-new-symbolic"},
-        {"QXTextEditor", "accessories-text-editor-symbolic"},
-        {"QXAddPicture", "insert-image-symbolic"},
-        {"QXIcons", "face-smile-symbolic"},
-        {"QXBranchCnct", "insert-link-symbolic"},
-        {"QXSuggestions", "tools-check-spelling-symbolic"},
-        {"QXCaptureItem", "camera-photo-symbolic"},
-        {"QXNarration", "audio-volume-high-symbolic"},
-        {"QXShareDocument", "send-to-symbolic"},
-        {"QXFocusMode", "zoom-in-symbolic"},
-        {"QXFitToScreen", "zoom-fit-best-symbolic"},
-        {"QXFilter", "edit-find-symbolic"},
-        {"QXNumbering", "view-list-ordered-symbolic"},
-        {"QXLevels", "view-list-symbolic"},
-        {"QXInspector", "document-properties-symbolic"},
-        {"QXPrintPreview", "document-print-preview-symbolic"},
-        {"QXOverview", "view-paged-symbolic"},
-        {"QXLegend", "dialog-information-symbolic"},
-    };
-    auto found = icons.find(identifier);
-    return found == icons.end() ? nullptr : found->second;
+// Whether the desktop's icon theme has the icon a toolbar item names; without it the item shows its label.
+bool hasIcon(const std::string& name) {
+    GdkDisplay* display = gdk_display_get_default();
+    return !name.empty() && display && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(display), name.c_str());
+}
+
+// What assistive applications read of a header-bar control: its label and its tool tip.
+void describe(GtkWidget* widget, const std::string& label, const std::string& toolTip) {
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(),
+                                   GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, toolTip.c_str(), -1);
+    gtk_widget_set_tooltip_text(widget, (toolTip.empty() ? label : toolTip).c_str());
 }
 
 void pump() {
@@ -87,10 +72,23 @@ void pump() {
 GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
     : m_window(window), m_gtkWindow(gtkWindow), m_box(box), m_actions(g_simple_action_group_new()) {
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", G_ACTION_GROUP(m_actions));
+    GSimpleAction* customize = g_simple_action_new("customize-toolbar", nullptr);
+    g_signal_connect(customize, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
+                         auto* self = static_cast<GtkChrome*>(data);
+                         auto keep = self->m_window.shared_from_this();
+                         if (auto toolbar = self->m_window.toolbar())
+                             toolbar->runCustomizationPalette();
+                         pump();
+                     }),
+                     this);
+    g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(customize));
+    g_object_unref(customize);
 }
 
 GtkChrome::~GtkChrome() {
     RunLoop::main().cancelPreviousPerformRequests(this);
+    if (m_headerMenu)
+        gtk_widget_unparent(m_headerMenu);
     clear();
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", nullptr);
     g_object_unref(m_actions);
@@ -123,10 +121,12 @@ std::string GtkChrome::addMenuAction(const std::shared_ptr<MenuItem>& item) {
     return "win." + name;
 }
 
-GMenu* GtkChrome::menuModel(const Menu& menu) {
+GMenu* GtkChrome::menuModel(const Menu& menu, size_t from) {
     GMenu* model = g_menu_new();
     GMenu* section = g_menu_new();
-    for (const auto& item : menu.itemArray()) {
+    const auto& items = menu.itemArray();
+    for (size_t i = from; i < items.size(); ++i) {
+        const auto& item = items[i];
         if (item->isSeparatorItem()) {
             if (g_menu_model_get_n_items(G_MENU_MODEL(section)) > 0) {
                 g_menu_append_section(model, nullptr, G_MENU_MODEL(section));
@@ -188,6 +188,10 @@ void GtkChrome::rebuild() {
         gtk_box_prepend(m_box, m_menuBar);
     }
     const auto& toolbar = m_window.toolbar();
+    if (m_headerMenu) {
+        gtk_widget_unparent(m_headerMenu);
+        m_headerMenu = nullptr;
+    }
     // A header bar is made afresh each time rather than emptied.
     if (toolbar) {
         m_headerBar = gtk_header_bar_new();
@@ -197,30 +201,36 @@ void GtkChrome::rebuild() {
         m_headerBar = nullptr;
     }
     if (toolbar && m_headerBar) {
-        for (const auto& item : toolbar->items()) {
-            GtkWidget* button = nullptr;
-            auto* popUp = dynamic_cast<PopUpButton*>(item->view().get());
-            if (popUp && popUp->menu()) {
-                GMenu* model = menuModel(*popUp->menu());
-                button = gtk_menu_button_new();
-                if (const char* icon = iconNameFor(item->itemIdentifier()))
-                    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), icon);
-                else
-                    gtk_menu_button_set_label(GTK_MENU_BUTTON(button), item->label().c_str());
-                gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(model));
-                g_object_unref(model);
-            } else {
-                const char* icon = iconNameFor(item->itemIdentifier());
-                button = icon ? gtk_button_new_from_icon_name(icon) : gtk_button_new_with_label(item->label().c_str());
-                g_signal_connect(button, "clicked", G_CALLBACK(&GtkChrome::toolClicked), this);
-            }
-            gtk_widget_set_tooltip_text(button, (item->toolTip().empty() ? item->label() : item->toolTip()).c_str());
-            gtk_widget_set_name(button, item->itemIdentifier().c_str());
-            if (item->itemIdentifier() == "QXInspector")
-                gtk_header_bar_pack_end(GTK_HEADER_BAR(m_headerBar), button);
+        // Items after the last flexible space sit at the end of the bar, the others at its start.
+        const auto& items = toolbar->items();
+        size_t endGroup = items.size();
+        for (size_t i = 0; i < items.size(); ++i)
+            if (items[i]->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
+                endGroup = i + 1;
+        std::vector<GtkWidget*> atEnd;
+        for (size_t i = 0; i < items.size(); ++i) {
+            const auto& item = items[i];
+            if (item->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
+                continue;
+            ToolEntry entry{item, nullptr, item->label(), item->iconName(), {}};
+            GtkWidget* widget = makeToolWidget(item, entry);
+            if (i >= endGroup)
+                atEnd.push_back(widget);
             else
-                gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), button);
-            m_toolEntries.push_back({item, button, item->label()});
+                gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), widget);
+            if (entry.button)
+                m_toolEntries.push_back(std::move(entry));
+        }
+        for (auto it = atEnd.rbegin(); it != atEnd.rend(); ++it)
+            gtk_header_bar_pack_end(GTK_HEADER_BAR(m_headerBar), *it);
+        if (toolbar->allowsUserCustomization()) {
+            // A right click on the bar offers its customization.
+            GtkGesture* click = gtk_gesture_click_new();
+            gtk_gesture_single_set_button(GTK_GESTURE_SINGLE(click), GDK_BUTTON_SECONDARY);
+            // Before the bar's own window handle, which offers the window manager's menu there.
+            gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
+            g_signal_connect(click, "pressed", G_CALLBACK(&GtkChrome::headerPressed), this);
+            gtk_widget_add_controller(m_headerBar, GTK_EVENT_CONTROLLER(click));
         }
     }
     sync();
@@ -245,16 +255,40 @@ void GtkChrome::sync() {
         if (item->title() != entry.title)
             m_titlesChanged = true;
     }
+    auto toolbar = m_window.toolbar();
     for (auto& entry : m_toolEntries) {
         auto item = entry.item.lock();
         if (!item)
             continue;
         item->validate();
         gtk_widget_set_sensitive(entry.button, item->isEnabled());
+        if (auto* segmented = dynamic_cast<SegmentedControl*>(item->view().get())) {
+            for (size_t i = 0; i < entry.segments.size(); ++i) {
+                GtkWidget* segment = entry.segments[i];
+                gtk_widget_set_sensitive(segment, segmented->isEnabledForSegment(int64_t(i)));
+                // Setting the state emits "toggled" only, not the "clicked" that sends the action.
+                gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(segment), segmented->isSelectedForSegment(int64_t(i)));
+            }
+            continue;
+        }
+        const bool selected = toolbar && !toolbar->selectedItemIdentifier().empty() &&
+                              toolbar->selectedItemIdentifier() == item->itemIdentifier();
+        if (selected)
+            gtk_widget_set_state_flags(entry.button, GTK_STATE_FLAG_CHECKED, FALSE);
+        else
+            gtk_widget_unset_state_flags(entry.button, GTK_STATE_FLAG_CHECKED);
+        const bool iconChanged = item->iconName() != entry.icon && hasIcon(item->iconName());
+        if (iconChanged) {
+            entry.icon = item->iconName();
+            if (GTK_IS_MENU_BUTTON(entry.button))
+                gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(entry.button), entry.icon.c_str());
+            else
+                gtk_button_set_icon_name(GTK_BUTTON(entry.button), entry.icon.c_str());
+        }
         if (item->label() != entry.label) {
             entry.label = item->label();
-            gtk_widget_set_tooltip_text(entry.button, entry.label.c_str());
-            if (iconNameFor(item->itemIdentifier()))
+            describe(entry.button, entry.label, item->toolTip().empty() ? entry.label : item->toolTip());
+            if (hasIcon(entry.icon))
                 continue;
             if (GTK_IS_MENU_BUTTON(entry.button))
                 gtk_menu_button_set_label(GTK_MENU_BUTTON(entry.button), entry.label.c_str());
@@ -270,11 +304,116 @@ void GtkChrome::sync() {
     }
 }
 
+GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry) {
+    const std::string& identifier = item->itemIdentifier();
+    if (identifier == Toolbar::SeparatorItemIdentifier)
+        return gtk_separator_new(GTK_ORIENTATION_VERTICAL);
+    if (identifier == Toolbar::SpaceItemIdentifier) {
+        GtkWidget* space = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_set_size_request(space, 24, -1);
+        return space;
+    }
+    const std::string toolTip = item->toolTip().empty() ? item->label() : item->toolTip();
+    GtkWidget* button = nullptr;
+    if (auto* segmented = dynamic_cast<SegmentedControl*>(item->view().get())) {
+        // A row of linked toggle buttons, one per segment.
+        button = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+        gtk_widget_add_css_class(button, "linked");
+        for (int64_t i = 0; i < segmented->segmentCount(); ++i) {
+            const std::string& label = segmented->labelForSegment(i);
+            GtkWidget* segment = gtk_toggle_button_new_with_label(label.c_str());
+            gtk_widget_set_name(segment, (identifier + "_" + std::to_string(i)).c_str());
+            describe(segment, label, segmented->toolTipForSegment(i));
+            g_signal_connect(segment, "clicked", G_CALLBACK(&GtkChrome::segmentClicked), this);
+            gtk_box_append(GTK_BOX(button), segment);
+            entry.segments.push_back(segment);
+        }
+        gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, item->label().c_str(),
+                                       -1);
+    } else if (auto* popUp = dynamic_cast<PopUpButton*>(item->view().get()); popUp && popUp->menu()) {
+        // A pull-down's first entry is its face, not a choice.
+        GMenu* model = menuModel(*popUp->menu(), popUp->pullsDown() ? 1 : 0);
+        button = gtk_menu_button_new();
+        if (hasIcon(item->iconName()))
+            gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), item->iconName().c_str());
+        else
+            gtk_menu_button_set_label(GTK_MENU_BUTTON(button), item->label().c_str());
+        gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(model));
+        g_object_unref(model);
+        describe(button, item->label(), toolTip);
+    } else {
+        button = hasIcon(item->iconName()) ? gtk_button_new_from_icon_name(item->iconName().c_str())
+                                           : gtk_button_new_with_label(item->label().c_str());
+        g_signal_connect(button, "clicked", G_CALLBACK(&GtkChrome::toolClicked), this);
+        describe(button, item->label(), toolTip);
+    }
+    gtk_widget_set_name(button, identifier.c_str());
+    entry.button = button;
+    return button;
+}
+
 GtkWidget* GtkChrome::toolButton(const std::string& identifier) const {
-    for (const auto& entry : m_toolEntries)
-        if (auto item = entry.item.lock(); item && item->itemIdentifier() == identifier)
+    for (const auto& entry : m_toolEntries) {
+        auto item = entry.item.lock();
+        if (!item)
+            continue;
+        if (item->itemIdentifier() == identifier)
             return entry.button;
+        for (size_t i = 0; i < entry.segments.size(); ++i)
+            if (item->itemIdentifier() + "_" + std::to_string(i) == identifier)
+                return entry.segments[i];
+    }
     return nullptr;
+}
+
+std::optional<graphene_rect_t> GtkChrome::toolBounds(const ToolbarItem& item, GtkWidget* area) const {
+    for (const auto& entry : m_toolEntries) {
+        graphene_rect_t bounds;
+        if (entry.item.lock().get() == &item && gtk_widget_get_mapped(entry.button) &&
+            gtk_widget_compute_bounds(entry.button, area, &bounds))
+            return bounds;
+    }
+    return std::nullopt;
+}
+
+void GtkChrome::segmentClicked(GtkButton* button, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    for (auto& entry : self->m_toolEntries) {
+        auto found = std::find(entry.segments.begin(), entry.segments.end(), GTK_WIDGET(button));
+        if (found == entry.segments.end())
+            continue;
+        auto item = entry.item.lock();
+        auto* segmented = item ? dynamic_cast<SegmentedControl*>(item->view().get()) : nullptr;
+        if (!segmented)
+            return;
+        auto keep = self->m_window.shared_from_this();
+        const int64_t segment = found - entry.segments.begin();
+        item->validate();
+        // The control is the sender, its clicked segment selected, as when it is clicked itself.
+        if (item->isEnabled() && segmented->isEnabledForSegment(segment)) {
+            segmented->setSelectedSegment(segment);
+            Application::shared().sendAction(item->action(), item->target().get(), segmented);
+        }
+        pump();
+        self->sync();
+        return;
+    }
+}
+
+void GtkChrome::headerPressed(GtkGestureClick* gesture, int, double x, double y, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    if (!self->m_headerMenu) {
+        GMenu* model = g_menu_new();
+        g_menu_append(model, localizedString("Customize Toolbar…").c_str(), "win.customize-toolbar");
+        self->m_headerMenu = gtk_popover_menu_new_from_model(G_MENU_MODEL(model));
+        g_object_unref(model);
+        gtk_widget_set_parent(self->m_headerMenu, self->m_headerBar);
+        gtk_popover_set_has_arrow(GTK_POPOVER(self->m_headerMenu), FALSE);
+    }
+    GdkRectangle at{int(x), int(y), 1, 1};
+    gtk_popover_set_pointing_to(GTK_POPOVER(self->m_headerMenu), &at);
+    gtk_popover_popup(GTK_POPOVER(self->m_headerMenu));
+    gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
 }
 
 void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,11 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
-    // The header-bar button of the toolbar item with that identifier; null when it shows none.
+    // The header-bar button of the toolbar item with that identifier (a segment's: the identifier, "_" and the
+    // segment's number); null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
+    // Where the header bar shows the item, in the drawing area's coordinates (y down, above it: negative).
+    std::optional<graphene_rect_t> toolBounds(const ToolbarItem& item, GtkWidget* area) const;
 
 private:
     struct MenuEntry {
@@ -41,14 +45,20 @@ private:
         std::weak_ptr<ToolbarItem> item;
         GtkWidget* button;
         std::string label;
+        std::string icon;
+        std::vector<GtkWidget*> segments; // the toggle buttons of a segmented control
     };
-    GMenu* menuModel(const Menu& menu);
+    // From the entry `from` on.
+    GMenu* menuModel(const Menu& menu, size_t from = 0);
     // The titles and items of the shown main menu and its submenus: another one needs a rebuild.
     std::string mainMenuSignature() const;
     std::string addMenuAction(const std::shared_ptr<MenuItem>& item);
     void clear();
     static void activated(GSimpleAction* action, GVariant* parameter, gpointer data);
     static void toolClicked(GtkButton* button, gpointer data);
+    static void segmentClicked(GtkButton* button, gpointer data);
+    static void headerPressed(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
+    GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
     Window& m_window;
     GtkWindow* m_gtkWindow;
@@ -56,6 +66,7 @@ private:
     GSimpleActionGroup* m_actions;
     GtkWidget* m_menuBar = nullptr;
     GtkWidget* m_headerBar = nullptr;
+    GtkWidget* m_headerMenu = nullptr;
     std::vector<MenuEntry> m_menuEntries;
     std::vector<ToolEntry> m_toolEntries;
     bool m_titlesChanged = false;

@@ -1,0 +1,251 @@
+// The document window's toolbar in a real GTK window on a virtual X display under a window manager (run by
+// run-under-xvfb.sh with PLEXMORA_WM=openbox): the inspector segments, the layouts pop-up, a format change made in
+// the Format inspector and a customized toolbar, each reached with real clicks and keys.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "WindowTestSupport.h"
+#include "support/TestSupport.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXMindMapInspector.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Toolbar.h"
+#include "platform/ui/ToolbarCustomizationSheet.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "shell/QXAppController.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using namespace platform;
+
+namespace {
+
+bool clickOnScreen(Point at, int button = 1) {
+    return windowtest::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                               " click " + std::to_string(button));
+}
+
+class ToolbarGtkTest : public windowtest::GtkWindowTest {
+protected:
+    void SetUp() override {
+        windowtest::GtkWindowTest::SetUp();
+        UserDefaults::standardUserDefaults().removeObjectForKey("NSToolbar Configuration QXToolbar");
+    }
+    void TearDown() override {
+        UserDefaults::standardUserDefaults().removeObjectForKey("NSToolbar Configuration QXToolbar");
+        windowtest::GtkWindowTest::TearDown();
+    }
+    // Opens a copy of an example as the application does; its window controller once the map is laid out and the
+    // window's header bar is on the screen.
+    QXWindowController* open(const testsupport::TemporaryFolder& folder, const std::string& example) {
+        const std::string path = folder.file(std::filesystem::path(example).filename().string());
+        std::filesystem::copy_file(example, path);
+        QXAppController::initialize();
+        auto& app = QXAppController::sharedController();
+        Application::shared().setMainMenu(app.editorMainMenu());
+        app.openFiles({path});
+        QXWindowController* controller = nullptr;
+        gtk->runUntil(
+            [&] {
+                for (auto& window : Application::shared().windows())
+                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController());
+                        found && found->qxDocument() &&
+                        std::filesystem::path(found->qxDocument()->fileURL()).filename() ==
+                            std::filesystem::path(path).filename())
+                        controller = found;
+                return controller && controller->layoutContext() &&
+                       gtk->screenPointOfToolbarItem(*controller->window(), "QXViews").has_value();
+            },
+            10);
+        if (controller)
+            gtk->runUntil([] { return false; }, 0.5);
+        return controller && controller->layoutContext() ? controller : nullptr;
+    }
+    // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
+    bool clickToolbarItem(Window& window, const std::string& identifier) {
+        auto at = gtk->screenPointOfToolbarItem(window, identifier);
+        return at && clickOnScreen(*at);
+    }
+    // Opens a pop-up of the header bar and chooses the entry.
+    bool chooseFromToolbarPopUp(Window& window, const std::string& identifier, const std::string& title) {
+        if (!clickToolbarItem(window, identifier))
+            return false;
+        std::optional<Point> entry;
+        if (!gtk->runUntil([&] { return (entry = gtk->screenPointOfOpenMenuEntry(window, title)).has_value(); }, 5))
+            return false;
+        gtk->runUntil([] { return false; }, 0.3);
+        entry = gtk->screenPointOfOpenMenuEntry(window, title);
+        return entry && clickOnScreen(*entry);
+    }
+};
+
+} // namespace
+
+// Each segment of the inspector control shows its inspector type in the sidebar; the shown one clicked again hides it.
+TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto& manager = controller->inspectorManager();
+    for (int64_t segment : {1, 2, 3, 0}) {
+        SCOPED_TRACE(segment);
+        const int64_t type = QXWindowController::typeForSegment(segment);
+        if (!manager.isValidInspector(type))
+            continue;
+        ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_" + std::to_string(segment)));
+        EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == type; }, 5))
+            << "the segment did not show its inspector";
+        auto& inspectors = dynamic_cast<QXInspectorManager&>(manager);
+        EXPECT_TRUE(gtk->runUntil(
+            [&] {
+                auto target = inspectors.targetView();
+                return target && target->window() == window.get() && !target->isHiddenOrHasHiddenAncestor();
+            },
+            5))
+            << "the sidebar is not shown";
+    }
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_0"));
+    EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == -1; }, 5))
+        << "the shown inspector's segment did not hide it";
+}
+
+// The Format inspector reached from its segment: a click on one of the map's check boxes changes its style, Ctrl+S saves it and
+// Ctrl+Z takes it back.
+TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    controller->setSelection(nullptr);
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
+    auto map = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXMindMapInspector>();
+    ASSERT_TRUE(map);
+    // The first of the map's check boxes the inspector shows.
+    const std::pair<const char*, bool (QXStyleNode::*)() const> boxes[] = {
+        {"documentShowsBranchConnections", &QXStyleNode::documentShowsBranchConnections},
+        {"documentWordWrap", &QXStyleNode::documentWordWrap}};
+    std::shared_ptr<Button> wrap;
+    bool (QXStyleNode::*flag)() const = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            for (const auto& [key, getter] : boxes) {
+                wrap = std::dynamic_pointer_cast<Button>(map->controlForKey(key));
+                flag = getter;
+                if (wrap && wrap->window() == window.get() && !wrap->isHiddenOrHasHiddenAncestor())
+                    return true;
+            }
+            return false;
+        },
+        10))
+        << "the Format inspector does not show the map's settings";
+    gtk->runUntil([] { return false; }, 0.5);
+    auto style = controller->layoutNode()->style();
+    auto value = [&](QXStyleNode& node) { return (node.*flag)(); };
+    const bool before = value(*style);
+    auto at = gtk->screenPointOfWindowPoint(
+        *window, wrap->convertPointToView({wrap->bounds().minX() + 8, wrap->bounds().midY()}, nullptr));
+    ASSERT_TRUE(at);
+    ASSERT_TRUE(clickOnScreen(*at));
+    ASSERT_TRUE(gtk->runUntil([&] { return value(*style) != before; }, 5)) << "the click changed nothing";
+
+    const std::string path = controller->qxDocument()->fileURL();
+    const auto stamp = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
+    gtk->runUntil([] { return false; }, 0.5);
+    Error error;
+    auto saved = QXDocument::withContentsOfFile(path, &error);
+    ASSERT_TRUE(saved) << error.failureReason;
+    auto layout = saved->documentNode()->layoutForName(QXWindowController::layoutNameForLayout(controller->documentLayout()));
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(value(*layout->style()), !before) << "the saved file lacks the change";
+
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    EXPECT_TRUE(gtk->runUntil([&] { return value(*style) == before; }, 5)) << "Ctrl+Z did not undo it";
+    EXPECT_TRUE(gtk->runUntil([&] { return (wrap->state() == ControlStateValue::On) == before; }, 5))
+        << "the inspector does not show the undone value";
+}
+
+// The layouts pop-up of the toolbar switches to each layout of a project, the Gantt chart included.
+TEST_F(ToolbarGtkTest, TheViewsPopUpSwitchesToEveryLayout) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/project.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    const std::pair<const char*, int> layouts[] = {{"Gantt", 7},          {"Outline", 3},    {"Top-Down", 1},
+                                                   {"Top-Down Right", 5}, {"Left-Right", 2}, {"Right-Left", 6},
+                                                   {"Timeline", 4},       {"Mind Map", 0}};
+    for (const auto& [title, layout] : layouts) {
+        SCOPED_TRACE(title);
+        ASSERT_TRUE(chooseFromToolbarPopUp(*window, "QXViews", title)) << "no entry in the pop-up";
+        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return controller->documentLayout() == layout; }, 10))
+            << "the layout did not change";
+        gtk->runUntil([] { return false; }, 0.3);
+    }
+}
+
+// Customize Toolbar… from the header bar's context menu: a check box adds the legend item, which the next window
+// shows too, and clicking it shows the legend.
+TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    ASSERT_FALSE(gtk->screenPointOfToolbarItem(*window, "QXLegend"));
+    // A right click on the header bar (on the layouts pop-up, which takes only the left button).
+    auto views = gtk->screenPointOfToolbarItem(*window, "QXViews");
+    ASSERT_TRUE(views);
+    ASSERT_TRUE(clickOnScreen(*views, 3));
+    std::optional<Point> entry;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return (entry = gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")).has_value(); }, 5))
+        << "no context menu on the header bar";
+    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")));
+    ToolbarCustomizationSheet* sheet = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            sheet = dynamic_cast<ToolbarCustomizationSheet*>(window->attachedSheet());
+            return sheet && gtk->screenPointOfWindowPoint(*sheet, {0, 0}).has_value();
+        },
+        10))
+        << "the customization sheet did not open";
+    gtk->runUntil([] { return false; }, 0.5);
+    auto clickIn = [&](Window& in, View& view) {
+        auto point = gtk->screenPointOfWindowPoint(
+            in, view.convertPointToView({view.bounds().minX() + 8, view.bounds().midY()}, nullptr));
+        return point && clickOnScreen(*point);
+    };
+    auto* legend = sheet->checkboxForIdentifier("QXLegend");
+    ASSERT_TRUE(legend);
+    ASSERT_TRUE(clickIn(*sheet, *legend));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXLegend").has_value(); }, 5))
+        << "the legend item is not in the header bar";
+    ASSERT_TRUE(clickIn(*sheet, sheet->doneButton()));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5));
+
+    // The item works: the legend shows.
+    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(clickToolbarItem(*window, "QXLegend"));
+    EXPECT_TRUE(gtk->runUntil(
+        [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); }, 5))
+        << "the legend item did not show the legend";
+
+    // The next window starts with it.
+    auto* next = open(folder, "examples/project.zvd");
+    ASSERT_TRUE(next);
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*next->window(), "QXLegend").has_value(); },
+                              5))
+        << "the next window lost the customized toolbar";
+}
+
+#endif
