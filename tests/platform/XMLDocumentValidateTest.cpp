@@ -56,6 +56,34 @@ TEST_F(ValidateTest, AcceptsValidAndReportsTheFirstProblem) {
     EXPECT_NE(error.failureReason.find("packed"), std::string::npos) << error.failureReason;
 }
 
+TEST_F(ValidateTest, DocumentsThatUseEntitiesAreRefusedUnvalidated) {
+    const struct {
+        const char* kind;
+        const char* xml;
+        bool usesEntities;
+    } cases[] = {
+        {"plain", "<doc packed=\"1\"><item/></doc>", false},
+        {"character references only", "<doc packed=\"&#49;\"><item>&amp;&lt;</item></doc>", false},
+        {"external entity", "<!DOCTYPE doc [<!ENTITY e SYSTEM \"file:///etc/passwd\">]><doc><item>&e;</item></doc>", true},
+        {"internal entity declared, unused", "<!DOCTYPE doc [<!ENTITY e \"x\">]><doc/>", true},
+        {"reference in an attribute", "<!DOCTYPE doc [<!ENTITY e \"1\">]><doc packed=\"&e;\"/>", true},
+        {"undeclared, with an external subset", "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc><item>&e;</item></doc>", true},
+    };
+    for (const auto& c : cases) {
+        XMLDocument document = XMLDocument::withXMLString(c.xml);
+        ASSERT_TRUE(document) << c.kind;
+        EXPECT_EQ(document.usesEntities(), c.usesEntities) << c.kind;
+        testing::internal::CaptureStderr();
+        Error error;
+        const bool valid = document.validate((schemas / "doc.xsd").string(), &error);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << c.kind;
+        if (c.usesEntities) {
+            EXPECT_FALSE(valid) << c.kind;
+            EXPECT_NE(error.failureReason.find("entities"), std::string::npos) << c.kind << ": " << error.failureReason;
+        }
+    }
+}
+
 TEST_F(ValidateTest, NeverFollowsTheDocumentsOwnSchemaHints) {
     write(folder.path() / "loose.xsd", std::string(SchemaHead) + "<xs:element name=\"doc\"/></xs:schema>");
     Error error;
