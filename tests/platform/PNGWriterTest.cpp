@@ -241,6 +241,26 @@ TEST_F(PNGWriterTest, ParallelSegmentsMakeOneZlibStreamOfTheSamePixels) {
     }
 }
 
+// pngcheck, written by others, finds every chunk valid in both colour types, on one thread or several, and a
+// white background colour in both.
+TEST_F(PNGWriterTest, FilesOfEachColourTypePassPngcheck) {
+    if (!testsupport::hasTool("pngcheck"))
+        GTEST_SKIP() << "pngcheck missing";
+    for (bool transparent : {false, true})
+        for (int threads : {0, 3}) {
+            const std::string path = folder.file("check.png");
+            PNGWriter::encode(*sample(7, 12, transparent), threads).writeToFile(path, true);
+            bool ok = false;
+            const std::string output = testsupport::commandOutput("pngcheck -v " + testsupport::shellQuoted(path), &ok);
+            const std::string context = output + (transparent ? " RGBA" : " RGB");
+            EXPECT_TRUE(ok) << context;
+            EXPECT_NE(output.find(transparent ? "RGB+alpha" : "RGB,"), std::string::npos) << context;
+            EXPECT_NE(output.find("chunk bKGD at offset 0x00025, length 6\n"), std::string::npos) << context;
+            EXPECT_NE(output.find("red = 0x00ff, green = 0x00ff, blue = 0x00ff"), std::string::npos) << context;
+            EXPECT_NE(output.find("No errors detected"), std::string::npos) << context;
+        }
+}
+
 TEST_F(PNGWriterTest, RefusesWhatItCannotWrite) {
     auto transparent = sample(7, 12, true);
     // An opaque writer meets a pixel that is not: the caller writes RGBA instead.

@@ -420,8 +420,9 @@ PNGWriter::PNGWriter(int pixelsWide, int pixelsHigh, bool opaque, int threads)
     const uint8_t header[] = {8, uint8_t(opaque ? 2 : 6), 0, 0, 0};
     m_out.insert(m_out.end(), header, header + 5);
     closeChunk(m_out, start, "IHDR");
+    // White as the background: one 16-bit sample for each of red, green and blue, with or without alpha.
     start = openChunk(m_out);
-    for (int i = 0; i < (opaque ? 3 : 4) - 1; ++i)
+    for (int i = 0; i < 3; ++i)
         m_out.insert(m_out.end(), {0, 0xff});
     closeChunk(m_out, start, "bKGD");
     m_dataStart = openChunk(m_out);
