@@ -152,6 +152,7 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
         *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
     ASSERT_TRUE(at);
     ASSERT_TRUE(clickOnScreen(*at));
+    ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5)) << "the click did not activate the well";
     auto& panel = ColorPanel::sharedColorPanel();
     ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
     gtk->runUntil([] { return false; }, 0.3);
@@ -162,7 +163,9 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
     ASSERT_TRUE(swatchOnScreen);
     ASSERT_TRUE(clickOnScreen(*swatchOnScreen));
-    ASSERT_TRUE(gtk->runUntil([&] { return changed() > 0.2; }, 10)) << "the chosen colour did not reach the map";
+    ASSERT_TRUE(gtk->runUntil([&] { return changed() > 0.2; }, 10))
+        << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
+        << panel.color().greenComponent() << " " << panel.color().blueComponent();
     panel.orderOut();
 
     window->makeKeyAndOrderFront();
