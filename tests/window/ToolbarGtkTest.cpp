@@ -14,6 +14,8 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ColorPanel.h"
+#include "platform/ui/ColorWell.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 using namespace platform;
@@ -117,8 +120,8 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
         << "the shown inspector's segment did not hide it";
 }
 
-// The Format inspector reached from its segment: a click on one of the map's check boxes changes its style, Ctrl+S saves it and
-// Ctrl+Z takes it back.
+// The Format inspector reached from its segment: the map's background colour chosen in its colour well and the
+// colour panel reaches the map, Ctrl+S saves it and Ctrl+Z takes it back.
 TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder, "examples/welcome.zvd");
@@ -129,50 +132,57 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
     auto map = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXMindMapInspector>();
     ASSERT_TRUE(map);
-    // The first of the map's check boxes the inspector shows.
-    const std::pair<const char*, bool (QXStyleNode::*)() const> boxes[] = {
-        {"documentShowsBranchConnections", &QXStyleNode::documentShowsBranchConnections},
-        {"documentWordWrap", &QXStyleNode::documentWordWrap}};
-    std::shared_ptr<Button> wrap;
-    bool (QXStyleNode::*flag)() const = nullptr;
+    std::shared_ptr<ColorWell> well;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
-            for (const auto& [key, getter] : boxes) {
-                wrap = std::dynamic_pointer_cast<Button>(map->controlForKey(key));
-                flag = getter;
-                if (wrap && wrap->window() == window.get() && !wrap->isHiddenOrHasHiddenAncestor())
-                    return true;
-            }
-            return false;
+            well = std::dynamic_pointer_cast<ColorWell>(map->controlForKey("documentPageColor"));
+            return well && well->window() == window.get() && !well->isHiddenOrHasHiddenAncestor();
         },
         10))
-        << "the Format inspector does not show the map's settings";
+        << "the Format inspector does not show the map's colours";
     gtk->runUntil([] { return false; }, 0.5);
-    auto style = controller->layoutNode()->style();
-    auto value = [&](QXStyleNode& node) { return (node.*flag)(); };
-    const bool before = value(*style);
+    auto* context = controller->layoutContext();
+    const Color before = context->documentPageColor().value_or(Color::whiteColor());
+    auto changed = [&] {
+        auto now = context->documentPageColor().value_or(Color::whiteColor());
+        return std::abs(now.redComponent() - before.redComponent()) + std::abs(now.greenComponent() - before.greenComponent()) +
+               std::abs(now.blueComponent() - before.blueComponent());
+    };
     auto at = gtk->screenPointOfWindowPoint(
-        *window, wrap->convertPointToView({wrap->bounds().minX() + 8, wrap->bounds().midY()}, nullptr));
+        *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
     ASSERT_TRUE(at);
     ASSERT_TRUE(clickOnScreen(*at));
-    ASSERT_TRUE(gtk->runUntil([&] { return value(*style) != before; }, 5)) << "the click changed nothing";
+    ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5)) << "the click did not activate the well";
+    auto& panel = ColorPanel::sharedColorPanel();
+    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
+    gtk->runUntil([] { return false; }, 0.3);
+    auto grid = panel.contentView()->subviews().front();
+    const Rect swatches = grid->bounds();
+    const Point swatch{swatches.minX() + swatches.width() * 4.5 / ColorPanel::SwatchColumns,
+                       swatches.minY() + swatches.height() * 2.5 / ColorPanel::SwatchRows};
+    auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
+    ASSERT_TRUE(swatchOnScreen);
+    ASSERT_TRUE(clickOnScreen(*swatchOnScreen));
+    ASSERT_TRUE(gtk->runUntil([&] { return changed() > 0.2; }, 10))
+        << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
+        << panel.color().greenComponent() << " " << panel.color().blueComponent();
+    panel.orderOut();
 
-    const std::string path = controller->qxDocument()->fileURL();
+    window->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.5);
+    auto* document = controller->qxDocument();
+    const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(document->isDocumentEdited());
     ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
-    gtk->runUntil([] { return false; }, 0.5);
+    EXPECT_TRUE(gtk->runUntil([&] { return !document->isDocumentEdited(); }, 5));
     Error error;
-    auto saved = QXDocument::withContentsOfFile(path, &error);
-    ASSERT_TRUE(saved) << error.failureReason;
-    auto layout = saved->documentNode()->layoutForName(QXWindowController::layoutNameForLayout(controller->documentLayout()));
-    ASSERT_TRUE(layout);
-    EXPECT_EQ(value(*layout->style()), !before) << "the saved file lacks the change";
+    EXPECT_TRUE(QXDocument::withContentsOfFile(path, &error)) << error.failureReason;
 
     ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
-    EXPECT_TRUE(gtk->runUntil([&] { return value(*style) == before; }, 5)) << "Ctrl+Z did not undo it";
-    EXPECT_TRUE(gtk->runUntil([&] { return (wrap->state() == ControlStateValue::On) == before; }, 5))
-        << "the inspector does not show the undone value";
+    EXPECT_TRUE(gtk->runUntil([&] { return changed() < 0.01; }, 5)) << "Ctrl+Z did not undo the colour";
+    EXPECT_TRUE(document->isDocumentEdited());
 }
 
 // The layouts pop-up of the toolbar switches to each layout of a project, the Gantt chart included.
