@@ -330,8 +330,8 @@ public:
     }
 
     void setModalFor(Window* parent) override {
-        // Only stacked above its parent: the application keeps other windows from input while it runs. A GTK
-        // modal flag would not help here: a window made modal while shown takes no pointer input.
+        // Only stacked above its parent: the application keeps other windows from input while it runs. With
+        // GTK's modal flag set here, the alert took no clicks under a window manager.
         auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
         if (native == this || m_window.isSheet())
             return;
