@@ -5,6 +5,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/text/TextUtilities.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DraggingInfo.h"
@@ -384,6 +385,11 @@ bool QXBibliographyManager::validateMenuItem(platform::MenuItem& item) {
 }
 
 void QXBibliographyManager::addSource() {
+    // Return typed in the search field searches; it does not add the (empty) source and close.
+    if (m_searchField && m_searchField->currentEditor()) {
+        startSearch();
+        return;
+    }
     if (m_propertiesOutline && m_propertiesOutline->editingField())
         m_propertiesOutline->endEditing();
     if (auto panel = window())
@@ -406,15 +412,36 @@ void QXBibliographyManager::cancel() {
 
 void QXBibliographyManager::bibliographyEngineResultError(QXBibliographyEngine& /*engine*/,
                                                           const QXBibliographyResult& result,
-                                                          const platform::Error* /*error*/) {
-    std::weak_ptr<QXBibliographyManager> weak = self();
+                                                          const platform::Error* error) {
+    // Called on the search thread, possibly while the destructor waits for the search to end: a manager
+    // already being destroyed takes nothing (shared_from_this would throw there).
+    auto weak = weak_from_this();
+    if (weak.expired())
+        return;
+    std::optional<platform::Error> failure;
+    if (error)
+        failure = *error;
     platform::RunLoop::main().performAfterDelay(
         this,
-        [weak, result] {
-            if (auto manager = weak.lock())
-                manager->applySearchResult(result);
+        [weak, result, failure] {
+            auto manager = std::static_pointer_cast<QXBibliographyManager>(weak.lock());
+            if (!manager)
+                return;
+            manager->applySearchResult(result);
+            if (failure)
+                manager->showSearchFailure(*failure);
         },
         0);
+}
+
+void QXBibliographyManager::showSearchFailure(const platform::Error& error) {
+    // A search that could not reach the catalogue, or got an answer it cannot read, says so.
+    auto alert = std::make_shared<platform::Alert>();
+    alert->setMessageText(localizedString("The search failed"));
+    std::string reason = error.failureReason.empty() ? error.description : error.failureReason;
+    alert->setInformativeText(reason.empty() ? localizedString("The catalogue could not be reached.") : reason);
+    alert->addButtonWithTitle(localizedString("OK"));
+    alert->runModal();
 }
 
 void QXBibliographyManager::applySearchResult(const QXBibliographyResult& result) {

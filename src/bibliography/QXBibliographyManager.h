@@ -102,6 +102,7 @@ public:
     // Called on the search thread: the result is applied on the main thread.
     void bibliographyEngineResultError(QXBibliographyEngine& engine, const QXBibliographyResult& result,
                                        const platform::Error* error) override;
+    void showSearchFailure(const platform::Error& error);
     void applySearchResult(const QXBibliographyResult& result);
     void setEngine(std::shared_ptr<QXBibliographyEngine> engine) { m_engine = std::move(engine); }
     const std::shared_ptr<QXBibliographyEngine>& engine() const { return m_engine; }

@@ -14,6 +14,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -29,11 +30,15 @@ std::string documentsFolder() {
 } // namespace
 
 bool QXDocument::canCloseDocument() {
-    for (auto& controller : windowControllers()) {
+    m_reviewingClose = true;
+    for (auto& controller : std::vector(windowControllers())) {
         auto* delegate = dynamic_cast<platform::WindowDelegate*>(controller.get());
-        if (delegate && controller->isWindowLoaded() && !delegate->windowShouldClose(*controller->window()))
+        if (delegate && controller->isWindowLoaded() && !delegate->windowShouldClose(*controller->window())) {
+            m_reviewingClose = false;
             return false;
+        }
     }
+    m_reviewingClose = false;
     if (!isDocumentEdited())
         return true;
     auto alert = std::make_shared<platform::Alert>();

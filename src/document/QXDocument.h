@@ -86,6 +86,8 @@ public:
     // with unsaved changes, the user answers "Save" (a save that fails or is cancelled keeps the document
     // open), "Don't Save" or "Cancel".
     bool canCloseDocument();
+    // While canCloseDocument asks the windows: a window asked then does not start a review of its own.
+    bool isReviewingClose() const { return m_reviewingClose; }
     // Closes the document when canCloseDocument agrees; whether it closed.
     bool closeDocumentAfterAsking();
     // Folder creation allowed, the native extension, and the first folder: the templates folder during a
@@ -185,5 +187,6 @@ private:
 
     std::shared_ptr<QXDocumentNode> m_documentNode;
     bool m_template = false;
+    bool m_reviewingClose = false;
     bool m_usesDefaultTemplate = false;
 };

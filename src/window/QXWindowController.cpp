@@ -756,7 +756,7 @@ bool QXWindowController::windowShouldClose(platform::Window& window) {
         window.makeFirstResponder(nullptr);
     QXToolManager::sharedManager().discardCurrentTool();
     auto document = m_qxDocument.lock();
-    if (m_askingToClose || !document || !shouldCloseDocument())
+    if (m_askingToClose || !document || !shouldCloseDocument() || document->isReviewingClose())
         return true;
     // The window closes its document: unsaved changes are asked about first.
     m_askingToClose = true;

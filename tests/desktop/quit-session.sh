@@ -9,15 +9,9 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
-import gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
 work=$(mktemp -d)
 trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export GTK_A11Y=atspi NO_AT_BRIDGE=0
 mkdir -p "$HOME"
 fail() {
     echo "FAIL: $*"
@@ -58,13 +52,18 @@ ask_quit() {
     xdotool key ctrl+q
     window_named "Do you want to save" || fail "Ctrl+Q did not ask about the unsaved map"
 }
-# Clicks the button named $2 of the question window $1, found through the accessibility service.
+# Clicks a button of the question window $1 by its place: the buttons sit right-aligned in the bottom row, 20
+# points from the edges, 10 apart, each at least 80 wide: Save, Cancel, then Don't Save ($2: save, cancel, dont).
 click_button() {
-    set -- "$1" "$2" $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$2") ||
-        fail "no button $2 in the question"
-    [ $# -eq 6 ] || fail "no button $2 in the question"
+    height=$(xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
+    [ -n "$height" ] || fail "the question has no size"
+    case $2 in
+    save) x=360 ;;
+    cancel) x=270 ;;
+    dont) x=200 ;;
+    esac
     focus "$1"
-    xdotool mousemove --window "$1" $(($3 + $5 / 2)) $(($4 + $6 / 2)) click 1
+    xdotool mousemove --window "$1" $x $((height - 32)) click 1
 }
 # Waits up to 15 s for the program to end; fails unless it ended well and without a sanitizer's report.
 ended() {
@@ -97,7 +96,7 @@ kill -0 "$app" 2>/dev/null || fail "Cancel (Escape) quit the program"
 xdotool search --onlyvisible --name "a.zvd" >/dev/null || fail "the unsaved window went on Cancel"
 xdotool search --onlyvisible --name "b.zvd" >/dev/null || fail "the saved window went on Cancel"
 question=$(ask_quit "$win_a")
-click_button "$question" "Cancel"
+click_button "$question" cancel
 gone "Do you want to save" || fail "a click on Cancel did not close the question"
 sleep 0.5
 kill -0 "$app" 2>/dev/null || fail "Cancel (click) quit the program"
@@ -106,7 +105,7 @@ echo "Cancel keeps both windows"
 
 # 2. Don't Save quits and leaves the file as it was.
 question=$(ask_quit "$win_b")
-click_button "$question" "Don't Save"
+click_button "$question" dont
 ended "Don't Save"
 [ "$(outline "$work/a.zvd" | head -n 1)" = "$original" ] || fail "Don't Save changed the file"
 echo "Don't Save quits without writing"
@@ -126,7 +125,7 @@ rename "$win_a" "Closed unsaved" return
 focus "$win_a"
 xdotool key ctrl+w
 question=$(window_named "Do you want to save") || fail "Ctrl+W did not ask about the unsaved map"
-click_button "$question" "Don't Save"
+click_button "$question" dont
 gone "a.zvd" || fail "the window did not close"
 "$program" "$work/a.zvd" 2>>"$work/err2" || fail "the second launch failed"
 win_a=$(window_named "a.zvd") || fail "the map did not open again"

@@ -270,3 +270,19 @@ TEST_F(QXMindMapInspectorTest, PapersComeFromThePrintingSystemOrTheStandardList)
         EXPECT_EQ(inspector->valueForKey("currentPaperName"), QXInspectorValue("US Letter"));
     }
 }
+
+TEST_F(QXMindMapInspectorTest, ObservingEndsSafelyWhenTheDocumentGoesFirst) {
+    // The inspector observes the document, its style and the branch's styles; then the document goes while
+    // the inspector lives on (a window closed while its document is destroyed). Stopping touches none of them.
+    show(0, 2, branchSelection());
+    std::weak_ptr<QXDocumentNode> gone = window.document;
+    for (auto& [layout, context] : window.contexts)
+        context->invalidate();
+    window.contexts.clear();
+    window.currentSelection.reset();
+    root.reset();
+    window.document.reset();
+    ASSERT_TRUE(gone.expired());
+    inspector->setSelection(nullptr);
+    inspector->invalidate();
+}

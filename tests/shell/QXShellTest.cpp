@@ -334,3 +334,85 @@ TEST(QXShellTest, TheMainMenuFollowsTheMainWindow) {
     application.setMainMenu(controller.editorMainMenu());
     application.setDelegate(nullptr);
 }
+
+TEST(QXShellTest, QuitAsksAboutEveryUnsavedDocumentAndTheAnswerDecides) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    auto& application = platform::Application::shared();
+    application.setDelegate(&controller);
+    testsupport::TemporaryFolder folder;
+    const std::string edited = folder.file("edited.zvd"), saved = folder.file("saved.zvd");
+    const struct {
+        const char* name;
+        int64_t answer;
+        bool quits;
+        const char* titleOnDisk;
+    } cases[] = {
+        {"Cancel", platform::AlertSecondButtonReturn, false, "Welcome"},
+        {"Don't Save", platform::AlertThirdButtonReturn, true, "Welcome"},
+        {"Save", platform::AlertFirstButtonReturn, true, "Quit title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        application.run(); // headless: only clears the ended state of the previous case
+        for (const auto& path : {edited, saved}) {
+            std::filesystem::remove(path);
+            std::filesystem::copy_file("examples/welcome.zvd", path);
+        }
+        auto unsaved = controller.openDocumentFile(edited, false);
+        auto clean = controller.openDocumentFile(saved, false);
+        ASSERT_TRUE(unsaved && clean);
+        unsaved->documentNode()->rootBranches().front()->setTitle("Quit title");
+        platform::RunLoop::main().runUntilIdle();
+        ASSERT_TRUE(unsaved->isDocumentEdited());
+        std::vector<std::string> asked;
+        application.setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+            asked.push_back(window.title());
+            return c.answer;
+        });
+        application.sendAction("terminate:", nullptr, nullptr);
+        platform::RunLoop::main().runUntilIdle();
+        application.setModalResponder(nullptr);
+        // Only the unsaved document is asked about, once.
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_NE(asked[0].find("edited.zvd"), std::string::npos) << asked[0];
+        EXPECT_EQ(application.isTerminated(), c.quits);
+        const auto& open = platform::DocumentController::sharedDocumentController().documents();
+        EXPECT_EQ(open.size(), c.quits ? 0u : 2u);
+        EXPECT_TRUE(unsaved->windowControllers().empty() == c.quits);
+        auto reread = QXDocument::withContentsOfFile(edited, nullptr);
+        ASSERT_TRUE(reread);
+        EXPECT_EQ(reread->documentNode()->rootBranches().front()->title().rfind(c.titleOnDisk, 0), 0u)
+            << reread->documentNode()->rootBranches().front()->title();
+        closeAll();
+    }
+    application.setDelegate(nullptr);
+}
+
+TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("Project plan.opml");
+    std::ofstream(path) << "<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>t</title></head><body>"
+                           "<outline text=\"Plan\"/></body></opml>";
+    ASSERT_TRUE(controller.importFile(path, "OPML Document"));
+    const auto& documents = platform::DocumentController::sharedDocumentController().documents();
+    ASSERT_EQ(documents.size(), 1u);
+    auto imported = documents.front();
+    EXPECT_TRUE(imported->fileURL().empty()); // saving asks for a place; the OPML file is never written
+    EXPECT_EQ(imported->displayName(), "Project plan");
+    EXPECT_EQ(imported->windowControllers().front()->window()->title(), "Project plan");
+
+    // Two new maps: their windows are told apart.
+    auto first = controller.openUntitledDocument(), second = controller.openUntitledDocument();
+    ASSERT_TRUE(first && second);
+    const std::string one = first->windowControllers().front()->window()->title();
+    const std::string two = second->windowControllers().front()->window()->title();
+    EXPECT_EQ(one.rfind("Untitled", 0), 0u) << one;
+    EXPECT_EQ(two.rfind("Untitled ", 0), 0u) << two;
+    EXPECT_NE(one, two);
+    closeAll();
+}

@@ -33,8 +33,7 @@ public:
     // Parts of the backing bitmap (window coordinates, y-up) that changed and need showing.
     virtual void flush(const std::vector<Rect>& rects) = 0;
     virtual void setTransientFor(Window*) {}
-    // Held above the parent and taking all input of the application while it is shown (a modal alert);
-    // null ends that.
+    // Held above the parent (a sheet, a document window) while it runs modally; null ends that.
     virtual void setModalFor(Window*) {}
     // The window's toolbar or its wish to show the main menu changed.
     virtual void chromeDidChange() {}

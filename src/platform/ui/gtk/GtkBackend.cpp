@@ -330,12 +330,12 @@ public:
     }
 
     void setModalFor(Window* parent) override {
+        // Only stacked above its parent: the application keeps other windows from input while it runs. With
+        // GTK's modal flag set here, the alert took no clicks under a window manager.
         auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
-        if (native == this)
-            native = nullptr;
-        if (native || !m_window.isSheet())
-            gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
-        gtk_window_set_modal(m_gtkWindow, native || m_window.isSheet());
+        if (native == this || m_window.isSheet())
+            return;
+        gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
     }
 
     void chromeDidChange() override { m_chrome->rebuild(); }
