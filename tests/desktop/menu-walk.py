@@ -70,6 +70,7 @@ def walk(node, depth=0, prune=True):
 class Walker:
     def __init__(self, app_name, window, log, shot):
         self.shot = shot
+        self.bar_path = None
         self.app_name = app_name
         self.window = window
         self.log = log
@@ -87,8 +88,15 @@ class Walker:
         return node.get_state_set().contains(getattr(Atspi.StateType, name))
 
     def menu_bar(self):
-        bars = [n for n in self.elements() if n.get_role_name() == "menu bar"]
-        return bars[0] if bars else None
+        """The parent of the menu bar's titles: the shallowest menu items."""
+        best, depth = None, 1000
+        for n in self.elements():
+            if n.get_role_name() != "menu item":
+                continue
+            d = len(self.path(n))
+            if d < depth:
+                best, depth = n.get_parent(), d
+        return best
 
     def titles(self):
         bar = self.menu_bar()
@@ -101,10 +109,10 @@ class Walker:
         groups = {}
         order = []
         for n in self.elements():
-            if n.get_role_name() not in ITEM_ROLES or not self.state(n, "SHOWING"):
+            if n.get_role_name() not in ITEM_ROLES or not self.state(n, "VISIBLE"):
                 continue
             parent = n.get_parent()
-            if parent is not None and parent.get_role_name() == "menu bar":
+            if parent is not None and self.bar_path is not None and self.path(parent) == self.bar_path:
                 continue
             key = self.path(parent)
             if key not in groups:
@@ -400,7 +408,7 @@ def main():
     Atspi.init()
     if sys.argv[1] == "choose":
         walker = Walker(sys.argv[2], sys.argv[3], "", "")
-        walker.wait(walker.menu_bar, 20)
+        walker.bar_path = walker.path(walker.wait(walker.menu_bar, 20))
         sys.exit(0 if walker.choose(sys.argv[4:]) else 1)
     if sys.argv[1] == "shows":
         walker = Walker(sys.argv[2], "", "", "")
@@ -411,9 +419,15 @@ def main():
                  else 1)
     app, window, log, table, shot = sys.argv[1:6]
     walker = Walker(app, window, log, shot)
-    if not walker.wait(walker.menu_bar, 20):
+    bar = walker.wait(walker.menu_bar, 20)
+    if not bar:
         sys.exit("FAIL: no menu bar in the accessible tree")
-    for title in walker.titles():
+    walker.bar_path = walker.path(bar)
+    if len(sys.argv) > 6:
+        titles = sys.argv[6:]
+    else:
+        titles = walker.titles()
+    for title in titles:
         walker.visit([title])
     failed = [r for r in walker.rows if r[1] == "not reached"]
     with open(table, "w") as out:
