@@ -67,8 +67,15 @@ protected:
                        gtk->screenPointOfToolbarItem(*controller->window(), "QXViews").has_value();
             },
             10);
+        // Clicks go to the window once it is key and its sidebar has its inspectors.
         if (controller)
-            gtk->runUntil([] { return false; }, 0.5);
+            gtk->runUntil(
+                [&] {
+                    return controller->window()->isKeyWindow() &&
+                           dynamic_cast<QXInspectorManager*>(&controller->inspectorManager()) != nullptr;
+                },
+                5);
+        gtk->runUntil([] { return false; }, 0.5);
         return controller && controller->layoutContext() ? controller : nullptr;
     }
     // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
@@ -106,10 +113,11 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
         ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_" + std::to_string(segment)));
         EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == type; }, 5))
             << "the segment did not show its inspector";
-        auto& inspectors = dynamic_cast<QXInspectorManager&>(manager);
+        auto* inspectors = dynamic_cast<QXInspectorManager*>(&manager);
+        ASSERT_TRUE(inspectors);
         EXPECT_TRUE(gtk->runUntil(
             [&] {
-                auto target = inspectors.targetView();
+                auto target = inspectors->targetView();
                 return target && target->window() == window.get() && !target->isHiddenOrHasHiddenAncestor();
             },
             5))
