@@ -5,6 +5,7 @@
 #include "gantt/QXGanttScaleController.h"
 #include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttView.h"
+#include "inspectors/QXInspectorSections.h"
 #include "inspectors/QXInspectorView.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
@@ -391,17 +392,21 @@ std::shared_ptr<platform::View> QXMindMapInspector::makeSection(const std::strin
 std::shared_ptr<platform::Control> QXMindMapInspector::bindControl(platform::View& section, const std::string& label,
                                                                    const std::string& key, Kind kind) {
     const double y = section.frame().height();
+    std::shared_ptr<platform::TextField> title;
+    if (kind != Kind::Check && !label.empty())
+        title = platform::TextField::labelWithString(label);
+    const auto row = QXInspectorSections::rowAt(y, title.get());
+    const platform::Rect field = row.control;
     std::shared_ptr<platform::Control> control;
-    const platform::Rect field{124, y + 2, 132, 20};
     switch (kind) {
     case Kind::Check: {
         auto check = platform::Button::checkboxWithTitle(label);
-        check->setFrame({16, y + 2, 240, 20});
+        check->setFrame(row.check);
         control = check;
         break;
     }
     case Kind::Color:
-        control = std::make_shared<platform::ColorWell>(platform::Rect{124, y + 2, 44, 20});
+        control = std::make_shared<platform::ColorWell>(platform::Rect{field.minX(), field.minY(), 44, field.height()});
         break;
     case Kind::Tag:
         control = std::make_shared<platform::PopUpButton>(field);
@@ -421,13 +426,12 @@ std::shared_ptr<platform::Control> QXMindMapInspector::bindControl(platform::Vie
         control->setFrame(field);
         break;
     }
-    if (kind != Kind::Check && !label.empty()) {
-        auto title = platform::TextField::labelWithString(label);
-        title->setFrame({16, y + 4, 104, 18});
+    if (title) {
+        title->setFrame(row.label);
         section.addSubview(title);
     }
     section.addSubview(control);
-    section.setFrameSize({SectionWidth, y + RowHeight});
+    section.setFrameSize({SectionWidth, y + row.height});
     if (!key.empty()) {
         m_controls[key] = control;
         m_uicontroller.bind(control, key, kind);
