@@ -9,6 +9,7 @@
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/ClipView.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
 #include "utilities/HSAdditions.h"
@@ -274,7 +275,7 @@ void QXInspectorManager::reloadViews() {
     scroll->setDocumentView(view);
     scroll->setHasVerticalScroller(true);
     scroll->setAutohidesScrollers(true);
-    scroll->contentView().setBackgroundColor(platform::Color::gray(0.93));
+    scroll->contentView().setBackgroundColor(platform::controlLook::windowBackground());
     scroll->setAutoresizingMask(platform::View::HeightSizable | platform::View::WidthSizable);
     m_targetView->addSubview(scroll);
 

@@ -11,6 +11,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 QXInspectorSections::~QXInspectorSections() {
     stopObserving();
@@ -32,21 +34,40 @@ std::shared_ptr<platform::View> QXInspectorSections::make(const std::string& nam
     return section;
 }
 
+QXInspectorSections::Row QXInspectorSections::rowAt(double y, const platform::TextField* label) {
+    Row row;
+    row.height = platform::controlLook::scaled(RowHeight);
+    const double controlHeight = row.height - 4;
+    double labelWidth = 104;
+    if (label)
+        labelWidth = std::max(labelWidth, std::ceil(platform::controlLook::labelWidth(label->stringValue(),
+                                                                                      label->font())) + 6);
+    const double x = 16 + labelWidth + 4;
+    row.label = {16, y + 4, labelWidth, controlHeight - 2};
+    row.control = {x, y + 2, std::max(40.0, Width - 16 - x), controlHeight};
+    row.check = {16, y + 2, Width - 32, controlHeight};
+    return row;
+}
+
 std::shared_ptr<platform::Control> QXInspectorSections::bind(platform::View& section, const std::string& label,
                                                              const std::string& key, Kind kind) {
     const double y = section.frame().height();
-    const platform::Rect field{124, y + 2, 132, 20};
-    std::shared_ptr<platform::Control> control;
     const std::string title = platform::localizedString(label);
+    std::shared_ptr<platform::TextField> text;
+    if (kind != Kind::Check && !title.empty())
+        text = platform::TextField::labelWithString(title);
+    const Row row = rowAt(y, text.get());
+    const platform::Rect field = row.control;
+    std::shared_ptr<platform::Control> control;
     switch (kind) {
     case Kind::Check: {
         auto check = platform::Button::checkboxWithTitle(title);
-        check->setFrame({16, y + 2, 240, 20});
+        check->setFrame(row.check);
         control = check;
         break;
     }
     case Kind::Color:
-        control = std::make_shared<platform::ColorWell>(platform::Rect{124, y + 2, 44, 20});
+        control = std::make_shared<platform::ColorWell>(platform::Rect{field.minX(), field.minY(), 44, field.height()});
         break;
     case Kind::Tag:
         control = std::make_shared<platform::PopUpButton>(field);
@@ -66,13 +87,12 @@ std::shared_ptr<platform::Control> QXInspectorSections::bind(platform::View& sec
         control->setFrame(field);
         break;
     }
-    if (kind != Kind::Check && !title.empty()) {
-        auto text = platform::TextField::labelWithString(title);
-        text->setFrame({16, y + 4, 104, 18});
+    if (text) {
+        text->setFrame(row.label);
         section.addSubview(text);
     }
     section.addSubview(control);
-    section.setFrameSize({Width, y + RowHeight});
+    section.setFrameSize({Width, y + row.height});
     if (!key.empty()) {
         m_controls[key] = control;
         m_binder.bind(control, key, kind);

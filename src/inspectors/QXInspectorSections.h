@@ -3,6 +3,7 @@
 #include "inspectors/QXInspectorController.h"
 #include "inspectors/QXObjectController.h"
 #include "model/QXObservedNodes.h"
+#include "platform/graphics/GeometryTypes.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -29,6 +30,13 @@ class QXInspectorSections {
 public:
     using Kind = QXObjectController::Kind;
     static constexpr double Width = 272, RowHeight = 24;
+    // One row of a section at y: its label's and its control's frames and its height. The label column widens and
+    // the row grows with the interface font, so that no label is cut.
+    struct Row {
+        platform::Rect label, control, check;
+        double height = RowHeight;
+    };
+    static Row rowAt(double y, const platform::TextField* label);
 
     QXInspectorSections(QXInspectorController& owner, QXObjectController& binder) : m_owner(owner), m_binder(binder) {}
     ~QXInspectorSections();

@@ -6,12 +6,6 @@
 
 #include <cmath>
 
-namespace {
-
-const platform::Color WindowBackground = platform::Color::gray(0.93);
-
-} // namespace
-
 void QXInspectorSegmented::drawRect(const platform::Rect&) {
     auto* graphics = platform::Graphics::current();
     if (!graphics)
@@ -39,10 +33,9 @@ void QXInspectorSegmented::drawSegmentInFrame(int64_t segment, const platform::R
     const bool selected = isSelectedForSegment(segment);
     platform::Rect fill = frame.insetBy(0.5, 0.5);
     fill.origin.y -= 0.5;
-    graphics->setFillColor(selected ? selectedColor() : WindowBackground);
+    graphics->setFillColor(selected ? selectedColor() : platform::controlLook::windowBackground());
     graphics->fillRect(fill);
-    platform::controlLook::drawLabel(labelForSegment(segment), frame,
-                                     platform::controlLook::labelFont(platform::Font::systemFont(11)),
+    platform::controlLook::drawLabel(labelForSegment(segment), frame, platform::Font::systemFont(11),
                                      selected ? platform::Color::whiteColor() : platform::Color::gray(0.5));
 }
 

@@ -5,6 +5,7 @@
 #include "gantt/QXGanttScaleController.h"
 #include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttView.h"
+#include "inspectors/QXInspectorSections.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXWindowSlots.h"
 #include "model/QXBranchNode.h"

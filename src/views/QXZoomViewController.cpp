@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ public:
     using View::View;
     bool isFlipped() const override { return true; }
     void drawRect(const platform::Rect& dirty) override {
-        platform::Color::gray(0.93).setFill();
+        platform::controlLook::windowBackground().setFill();
         platform::BezierPath::fillRect(dirty);
         platform::Color::gray(0.8).setFill();
         platform::BezierPath::fillRect({bounds().minX(), bounds().minY(), bounds().width(), 1});
@@ -57,26 +58,39 @@ public:
 QXZoomViewController::QXZoomViewController() {
     m_target = std::make_shared<ZoomTarget>(*this);
     m_zoomView = std::make_shared<ZoomStripView>(platform::Rect{0, 0, 200, height()});
-    auto button = [&](const std::string& title, const std::string& action, double x, double width) {
+    // Each control as wide as its text needs in the interface font, never narrower than its usual width.
+    double x = 4;
+    auto button = [&](const std::string& title, const std::string& action, double width) {
         auto b = platform::Button::buttonWithTitle(title, action);
+        width = std::max(width, std::ceil(platform::controlLook::labelWidth(title, b->font())) + 12);
         b->setFrame({x, 2, width, height() - 4});
+        x += width + 2;
         b->buttonCell().setBezelStyle(platform::BezelStyle::SmallSquare);
         b->setTarget(m_target);
         m_zoomView->addSubview(b);
         return b;
     };
-    m_zoomOutButton = button("\u2212", "zoomOut:", 4, 24);
+    m_zoomOutButton = button("\u2212", "zoomOut:", 24);
     m_zoomField = platform::TextField::textFieldWithString("100%");
-    m_zoomField->setFrame({30, 2, 52, height() - 4});
+    const double fieldWidth =
+        std::max(52.0, std::ceil(platform::controlLook::labelWidth("1000%", m_zoomField->font())) + 12);
+    m_zoomField->setFrame({x, 2, fieldWidth, height() - 4});
+    x += fieldWidth + 2;
     m_zoomField->setAction("zoomField:");
     m_zoomField->setTarget(m_target);
     m_zoomView->addSubview(m_zoomField);
-    m_zoomInButton = button("+", "zoomIn:", 84, 24);
-    m_zoomFit = button("Fit", "fitAction:", 112, 36);
+    m_zoomInButton = button("+", "zoomIn:", 24);
+    x += 2;
+    m_zoomFit = button("Fit", "fitAction:", 36);
+    m_zoomView->setFrameSize({std::max(200.0, x + 2), height()});
     update();
 }
 
 QXZoomViewController::~QXZoomViewController() = default;
+
+double QXZoomViewController::height() {
+    return platform::controlLook::scaled(22);
+}
 
 void QXZoomViewController::setZoomValue(double value) {
     if (value == m_zoomValue) {

@@ -29,7 +29,8 @@ public:
     ~QXZoomViewController();
 
     const std::shared_ptr<platform::View>& view() const { return m_zoomView; }
-    static constexpr double height() { return 22; }
+    // 22 points, grown with the interface font.
+    static double height();
 
     QXZoomViewControllerDelegate* delegate() const { return m_delegate; }
     void setDelegate(QXZoomViewControllerDelegate* delegate) { m_delegate = delegate; }

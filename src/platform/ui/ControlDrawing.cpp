@@ -5,6 +5,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TextLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::controlLook {
@@ -42,6 +43,15 @@ Font labelFont(const Font& font) {
 
 Color accent() {
     return current().accent.value_or(Color::rgb(0.18, 0.45, 0.85));
+}
+Color windowBackground() {
+    return current().dark ? Color::gray(0.19) : Color::gray(0.93);
+}
+Color textBackground() {
+    return current().dark ? Color::gray(0.12) : Color::whiteColor();
+}
+double scaled(double length) {
+    return std::ceil(length * std::max(1.0, current().fontScale));
 }
 Color face(bool pressed, bool enabled) {
     if (current().dark) {

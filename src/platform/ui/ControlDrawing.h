@@ -32,6 +32,11 @@ void setAppearance(const Appearance& appearance);
 Font labelFont(const Font& font);
 
 Color accent();
+// The background of panes and strips (the sidebar, the zoom strip, bars) and that of text to edit.
+Color windowBackground();
+Color textBackground();
+// A length of the controls' own layout grown with the interface font, so that labels keep fitting.
+double scaled(double length);
 Color face(bool pressed, bool enabled);
 Color border(bool enabled);
 Color text(bool enabled);

@@ -58,6 +58,14 @@ void TextField::setBackgroundColor(const Color& color) {
     setNeedsDisplay(true);
 }
 
+Color TextField::backgroundColor() const {
+    return m_backgroundColor.value_or(controlLook::textBackground());
+}
+
+Color TextField::textColor() const {
+    return m_textColor.value_or(controlLook::text(true));
+}
+
 void TextField::setTextColor(const Color& color) {
     m_textColor = color;
     setNeedsDisplay(true);
@@ -243,10 +251,10 @@ Rect TextField::textRect() const {
 void TextField::drawRect(const Rect&) {
     bool enabled = isEnabled();
     if (m_bezeled) {
-        controlLook::drawBezel(bounds(), m_drawsBackground ? m_backgroundColor : Color::clearColor(),
+        controlLook::drawBezel(bounds(), m_drawsBackground ? backgroundColor() : Color::clearColor(),
                                m_editor && isEditable() ? controlLook::accent() : controlLook::border(enabled), 2);
     } else if (m_drawsBackground) {
-        m_backgroundColor.setFill();
+        backgroundColor().setFill();
         BezierPath::fillRect(bounds());
     }
     Rect text = textRect();
@@ -266,11 +274,11 @@ void TextField::drawRect(const Rect&) {
         if (selection.length > 0)
             Color::rgb(0.7, 0.82, 1).setFill();
         else
-            Color::blackColor().setFill();
+            controlLook::text(true).setFill();
         if (selection.length > 0 || isEditable())
             BezierPath::fillRect(band);
     }
-    controlLook::drawLabel(shown, text, font(), enabled ? m_textColor : controlLook::text(false),
+    controlLook::drawLabel(shown, text, font(), enabled ? textColor() : controlLook::text(false),
                            alignment() == TextAlignment::Natural ? TextAlignment::Left : alignment());
 }
 

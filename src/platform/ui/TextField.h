@@ -4,6 +4,7 @@
 #include "platform/ui/TextView.h"
 
 #include <memory>
+#include <optional>
 
 namespace platform {
 
@@ -28,9 +29,10 @@ public:
     void setBezeled(bool bezeled);
     bool drawsBackground() const { return m_drawsBackground; }
     void setDrawsBackground(bool draws);
-    const Color& backgroundColor() const { return m_backgroundColor; }
+    // Unless set, the look's text background and text colour.
+    Color backgroundColor() const;
     void setBackgroundColor(const Color& color);
-    const Color& textColor() const { return m_textColor; }
+    Color textColor() const;
     void setTextColor(const Color& color);
     const std::string& placeholderString() const { return m_placeholder; }
     void setPlaceholderString(std::string text);
@@ -65,8 +67,8 @@ private:
     bool m_selectable = false;
     bool m_bezeled = true;
     bool m_drawsBackground = true;
-    Color m_backgroundColor = Color::whiteColor();
-    Color m_textColor = Color::blackColor();
+    std::optional<Color> m_backgroundColor;
+    std::optional<Color> m_textColor;
     std::string m_placeholder;
     TextView* m_editor = nullptr;
     // The editor of a field outside any window.

@@ -1,5 +1,6 @@
 #include "platform/ui/Window.h"
 
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -63,6 +64,10 @@ void Window::setTitle(std::string title) {
     m_title = std::move(title);
     if (m_native)
         m_native->setTitle(m_title);
+}
+
+Color Window::backgroundColor() const {
+    return m_backgroundColor.value_or(controlLook::windowBackground());
 }
 
 void Window::setBackgroundColor(const Color& color) {
@@ -930,7 +935,7 @@ void Window::displayIfNeeded() {
             Rect integral = rect.integral();
             graphics->clipToRect(integral);
             graphics->setCompositingOperation(CompositingOperation::Copy);
-            graphics->setFillColor(m_backgroundColor);
+            graphics->setFillColor(backgroundColor());
             graphics->fillRect(integral);
             graphics->setCompositingOperation(CompositingOperation::SourceOver);
             if (m_contentView)

@@ -55,7 +55,8 @@ public:
     void setTitle(std::string title);
     uint64_t styleMask() const { return m_styleMask; }
     void setStyleMask(uint64_t mask) { m_styleMask = mask; }
-    const Color& backgroundColor() const { return m_backgroundColor; }
+    // Unless set, the look's window background.
+    Color backgroundColor() const;
     void setBackgroundColor(const Color& color);
 
     // Geometry (screen coordinates).
@@ -244,7 +245,7 @@ private:
     Rect m_frame;
     Size m_minSize{1, 1};
     Size m_maxSize{1e6, 1e6};
-    Color m_backgroundColor = Color::gray(0.93);
+    std::optional<Color> m_backgroundColor;
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<Toolbar> m_toolbar;
     bool m_showsMainMenu = false;

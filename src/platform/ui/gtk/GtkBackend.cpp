@@ -1689,7 +1689,9 @@ void readAppearance(gpointer data) {
     g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name", &theme,
                  "gtk-font-name", &font, "gtk-xft-dpi", &dpi, nullptr);
     controlLook::Appearance look;
-    std::string themeName = theme ? theme : "";
+    // GTK_THEME (as "Adwaita:dark") overrides the theme setting without changing it.
+    const char* forced = std::getenv("GTK_THEME");
+    std::string themeName = forced && *forced ? forced : theme ? theme : "";
     look.dark = preferDark || themeName.find("-dark") != std::string::npos ||
                 themeName.find(":dark") != std::string::npos;
     if (font) {
