@@ -53,6 +53,14 @@ bool moveInto(const fs::path& from, const fs::path& to, QXExportRun::Result& res
     return true;
 }
 
+// A "… %@ not found." message for the path.
+std::string notFoundMessage(const char* format, const std::string& path) {
+    std::string text = platform::localizedString(format);
+    if (auto at = text.find("%@"); at != std::string::npos)
+        text.replace(at, 2, path);
+    return text;
+}
+
 // Answers the additional-folder copy of an HTML run without asking: a missing folder is named and skipped.
 class SiteFoldersDelegate : public QXAdditionalFoldersCopier::Delegate {
 public:
@@ -72,10 +80,7 @@ public:
             m_cancelled = answer == QXAdditionalFoldersCopier::Answer::Cancel;
             return answer;
         }
-        std::string text = platform::localizedString("Folder %@ not found.");
-        if (auto at = text.find("%@"); at != std::string::npos)
-            text.replace(at, 2, path);
-        m_result.warnings.push_back(text);
+        m_result.warnings.push_back(notFoundMessage("Folder %@ not found.", path));
         return QXAdditionalFoldersCopier::Answer::Continue;
     }
     QXAdditionalFoldersCopier::Answer fileNotFound(const std::string&, bool) override {
@@ -242,6 +247,8 @@ bool QXExportRun::writeSite(QXDocumentNode& document, const Request& request, Re
     auto wrapper = platform::FileWrapper::directory();
     auto shared = std::static_pointer_cast<QXDocumentNode>(document.shared_from_this());
     site.exportToHTMLForDocument(shared, branch.get(), *wrapper, false);
+    for (const auto& missing : site.missingFiles())
+        result.warnings.push_back(notFoundMessage("File %@ not found.", missing));
     if (request.checkpoint && !request.checkpoint(platform::localizedString("Exporting to HTML"))) {
         result.cancelled = true;
         return fail(result, platform::localizedString("Cancelled by user"));
@@ -320,6 +327,11 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
         case QXExportTypes::Picture: {
             // A map's PDF goes to the file as it is made.
             const int64_t shown = request.layout < 0 ? document.documentLayout() : request.layout;
+            // Without tasks a Gantt chart is only its time scale.
+            if (shown == 7 && document.allTasks().empty()) {
+                fail(result, platform::localizedString("The project has no tasks: there is no Gantt chart to export."));
+                break;
+            }
             if (pictureExportOption_Format(options) == 3 && !QXMapPreview::isPrintPictureLayout(shown)) {
                 result.succeeded = QXMapPreview::writePDFPicture(
                     document, QXMapPreview::pictureLayoutName(shown), drawMaskForOptions(options),

@@ -186,10 +186,17 @@ void QXGanttTaskBarCell::constructCell(bool force) {
         const HSDateTime& deadline = *taskNode->deadline();
         auto day = project->day(deadline, false);
         const int64_t endOfWork = day && day->endWorkingTime() ? secondsOfDay(*day->endWorkingTime()) : 0;
-        HSDateTime t = deadline.timeByIncreasingOnSeconds(endOfWork).value_or(deadline);
+        // A deadline falls due at the end of its day's work whatever its time of day (on a day without working
+        // hours, at its time), as the outline's attention mark takes it: a task is late when its bar ends right of
+        // the mark.
+        HSDateTime t = deadline;
+        if (endOfWork != 0) {
+            const HSDateTime date = QXTaskHelper::floorSpan(deadline, "1D");
+            t = date.timeByIncreasingOnSeconds(endOfWork).value_or(date);
+        }
         if (span >= SecondsPerDay) {
-            const bool midnightDate = secondsOfDay(deadline) == 0;
-            if (!(day && day->isWorkingDay()) || midnightDate)
+            // As a bar's finish: the end of a day's work, and a day off, end at the start of the next day.
+            if (!(day && day->isWorkingDay()) || secondsOfDay(t) == endOfWork)
                 if (auto next = QXTaskHelper::addTimeSpan(QXTaskHelper::floorSpan(t, "1D"), "1D"))
                     t = *next;
         }

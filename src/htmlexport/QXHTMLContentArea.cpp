@@ -163,10 +163,9 @@ platform::XMLElement QXHTMLContentArea::elementForNode(const std::shared_ptr<QXN
         const auto target = reference->targetValue();
         if (reference->targetLocation() == QXTargetFile) {
             const std::string* file = std::get_if<std::string>(&target);
-            const std::string site =
-                file && !file->empty() ? exporter.addResourceToResourceFolder(1, *file).value_or("") : std::string();
-            const std::string e = escapedHTMLString(percentEncodedPath(site));
-            markup = href(percentEncodedPath(site));
+            const std::string site = file ? exporter.linkToFile(reference->locateFileWithPath(*file)) : std::string();
+            const std::string e = escapedHTMLString(site);
+            markup = href(site);
             std::optional<platform::Image> image;
             if (type == QXReferencePicture || (type == QXReferenceAttachment && subtype == QXAttachmentPicture))
                 if (auto data = reference->targetData())

@@ -168,6 +168,13 @@ std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderT
                                                                      const std::string& currentFilePath) {
     if (auto found = m_resourceDictionary.find(currentFilePath); found != m_resourceDictionary.end())
         return found->second;
+    std::error_code code;
+    if (!std::filesystem::is_regular_file(currentFilePath, code)) {
+        if (!std::filesystem::exists(currentFilePath, code) &&
+            std::find(m_missingFiles.begin(), m_missingFiles.end(), currentFilePath) == m_missingFiles.end())
+            m_missingFiles.push_back(currentFilePath);
+        return std::nullopt;
+    }
     platform::Data data = platform::Data::contentsOfFile(currentFilePath);
     std::string extension = std::filesystem::path(currentFilePath).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -187,6 +194,14 @@ std::optional<std::string> QXHTMLExport::addResourceToResourceFolder(int folderT
     const std::string path = folderName->empty() ? fileName : *folderName + "/" + fileName;
     m_resourceDictionary[currentFilePath] = path;
     return path;
+}
+
+std::string QXHTMLExport::linkToFile(const std::string& path) {
+    if (path.empty())
+        return std::string();
+    if (auto copied = addResourceToResourceFolder(1, path))
+        return percentEncodedPath(*copied);
+    return (path.starts_with('/') ? "file://" : "") + percentEncodedPath(path);
 }
 
 void QXHTMLExport::createMap(QXBranchNode* branch, bool preview, bool first) {
@@ -226,6 +241,7 @@ void QXHTMLExport::exportToHTMLForDocument(const std::shared_ptr<QXDocumentNode>
     m_htmlCookieName = CookieName;
     m_preview = isPreview;
     m_resourceDictionary.clear();
+    m_missingFiles.clear();
     m_fileNameDictionary.clear();
     m_pageOrder.clear();
     m_fileNamesInUse.clear();

@@ -57,8 +57,14 @@ public:
     // unknown folder type.
     std::optional<std::string> addImage(const platform::Image& image, const std::optional<std::string>& name,
                                         const std::optional<std::string>& key, int folderType);
-    // Copies a file into the site once and answers its path there (BMP files are turned into PNG data).
+    // Copies a file into the site once and answers its path there (BMP files are turned into PNG data); none for
+    // a path that is not a file, which is then left where it is (and named in missingFiles when it does not exist).
     std::optional<std::string> addResourceToResourceFolder(int folderType, const std::string& currentFilePath);
+    // The href of a linked file, percent-encoded: its copy in the top folder, or the file where it is ("file:" URL
+    // for an absolute path) when it cannot be copied.
+    std::string linkToFile(const std::string& path);
+    // The files the run was given that do not exist, in the order met.
+    const std::vector<std::string>& missingFiles() const { return m_missingFiles; }
     bool isResourceAdded(const std::string& key) const { return m_resourceDictionary.count(key) != 0; }
     // 1 the top folder (""), 2 "zvfiles", 3 "img"; none for any other type.
     static std::optional<std::string> getResourceFolder(int type);
@@ -95,6 +101,7 @@ private:
     int m_sitemapImageHeight = 0;
     bool m_preview = false;
     std::map<std::string, std::string> m_resourceDictionary;
+    std::vector<std::string> m_missingFiles;
     std::map<std::string, std::string> m_fileNameDictionary;
     std::set<std::string> m_fileNamesInUse;
     // The ids of the branch pages in document order: pages are written (and numbered) in this order.

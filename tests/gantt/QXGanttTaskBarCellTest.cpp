@@ -174,26 +174,47 @@ TEST_F(QXGanttTaskBarCellTest, FramesFollowTheAppearance) {
     EXPECT_EQ(cell.criticalFrame(), bar.insetBy(-2, -2));
 }
 
-TEST_F(QXGanttTaskBarCellTest, ADeadlineOnADayOffSitsAtTheNextMidnightInAWeekScale) {
+// A deadline falls due at the end of its day's work, with or without a time of day (on a day off, at its time); at a
+// day scale that, and any time of a day off, sits at the next midnight, where the bar of a task finishing then ends.
+TEST_F(QXGanttTaskBarCellTest, DeadlinesSitWhereTasksPlannedToFinishThenEnd) {
     auto branch = f.addTask("Task", at(2, 8), 8);
     auto task = f.taskOf(*branch);
-    task->setDeadline(at(7, 12)); // Saturday noon
-    f.addTask("Other", at(3, 8), 8);
+    f.addTask("Tuesday", at(3, 8), 8); // finishes Tuesday 17:00
     f.attach();
-    // Weeks over days: the deadline moves to the start of Sunday.
-    EXPECT_EQ(f.cell(0).deadlineFrame(), (Rect{x(at(8)) - 7, 2, 14, 14}));
-    // A deadline on a working day with a time of day sits at that day's end of work moved by its time: Tuesday 12:00
-    // plus 17 hours of end of work.
-    task->setDeadline(at(3, 12));
-    f.view->refreshData();
-    EXPECT_EQ(f.cell(0).deadlineFrame().minX(), x(at(4, 5)) - 7);
-    // A midnight date means the day's end of work, which at a day scale is the next midnight.
-    task->setDeadline(at(3));
-    f.view->refreshData();
-    EXPECT_EQ(f.cell(0).deadlineFrame().minX(), x(at(4)) - 7);
-    task->setDeadline(std::nullopt);
-    f.view->refreshData();
-    EXPECT_TRUE(f.cell(0).deadlineFrame().isEmpty());
+    auto deadlineAt = [&](const std::optional<HSDateTime>& deadline) {
+        task->setDeadline(deadline);
+        f.view->refreshData();
+        return f.cell(0).deadlineFrame();
+    };
+    struct Case {
+        HSDateTime deadline;
+        HSDateTime days;  // where the mark sits with weeks over days
+        HSDateTime hours; // and with days over hours
+    };
+    const Case cases[] = {
+        {at(3), at(4), at(3, 17)},         // Tuesday, no time of day
+        {at(3, 17), at(4), at(3, 17)},     // Tuesday at the end of work
+        {at(3, 12), at(4), at(3, 17)},     // Tuesday noon
+        {at(3, 9), at(4), at(3, 17)},      // Tuesday morning
+        {at(3, 23, 30), at(4), at(3, 17)}, // Tuesday late evening
+        {at(7, 12), at(8), at(7, 12)},     // Saturday noon: a day off, without working hours
+        {at(7), at(8), at(7)},             // Saturday
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(deadlineAt(c.deadline), (Rect{x(c.days) - 7, 2, 14, 14})) << c.deadline.description();
+    // The Tuesday task's bar ends where its day's deadline sits.
+    EXPECT_EQ(deadlineAt(at(3)).midX(), f.cell(1).taskFrame().maxX() - 1);
+    EXPECT_EQ(deadlineAt(at(3, 17)).midX(), f.cell(1).taskFrame().maxX() - 1);
+
+    auto* holder = f.view->timeHolder();
+    ASSERT_TRUE(holder->setTopUnitTopLabel("Days", ""));
+    f.settleChart();
+    ASSERT_EQ(holder->bottomUnit()->uid(), "Hours");
+    for (const auto& c : cases)
+        EXPECT_EQ(deadlineAt(c.deadline).minX(), x(c.hours) - 7) << c.deadline.description();
+    EXPECT_EQ(deadlineAt(at(3, 17)).midX(), f.cell(1).taskFrame().maxX() - 1);
+
+    EXPECT_TRUE(deadlineAt(std::nullopt).isEmpty());
 }
 
 TEST_F(QXGanttTaskBarCellTest, ATaskWithoutDatesHasAnEmptyBar) {

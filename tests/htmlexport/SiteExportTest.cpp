@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -273,6 +274,56 @@ TEST(SiteCommandLine, WelcomeSiteParsesAndEveryLinkResolves) {
         &failed);
     EXPECT_FALSE(failed);
     EXPECT_NE(message.find("NoSuchTemplate"), std::string::npos) << message;
+}
+
+// Every regular file under the folder with its size.
+std::map<std::string, uintmax_t> fileSizes(const fs::path& folder) {
+    std::map<std::string, uintmax_t> sizes;
+    for (const auto& entry : fs::recursive_directory_iterator(folder))
+        if (entry.is_regular_file())
+            sizes[fs::relative(entry.path(), folder).string()] = entry.file_size();
+    return sizes;
+}
+
+// A map of another program links to "tmp/pp.mm" beside it. While that file is missing, the site keeps the link as the
+// map gives it, writes nothing for it and the run names it; once it exists, it is copied and linked in the site.
+TEST(SiteCommandLine, LinksToMissingFilesStayLinksToTheirTargets) {
+    const std::string map = testsupport::sharedDataPath("freemind/freemind-mmx/presentationmap.mm");
+    if (map.empty())
+        GTEST_SKIP() << "shared samples missing";
+    testsupport::TemporaryFolder folder;
+    fs::copy_file(map, folder.path() / "map.mm");
+    const fs::path target = folder.path() / "tmp" / "pp.mm";
+    auto exportSite = [&](const std::string& name, std::string& errors) {
+        const fs::path site = folder.path() / name;
+        bool succeeded = false;
+        errors = testsupport::commandOutput(
+            std::string(PLEXMORA_PROGRAM) + " " + testsupport::shellQuoted((folder.path() / "map.mm").string()) +
+                " --export " + testsupport::shellQuoted(site.string()) + " --type html 2>&1 >/dev/null",
+            &succeeded);
+        EXPECT_TRUE(succeeded) << errors;
+        std::string pages;
+        for (const auto& entry : fs::directory_iterator(site))
+            if (entry.path().extension() == ".htm")
+                pages += readFile(entry.path());
+        return std::make_pair(site, pages);
+    };
+
+    std::string errors;
+    const auto [missingSite, missingPages] = exportSite("missing", errors);
+    EXPECT_NE(errors.find("File tmp/pp.mm not found."), std::string::npos) << errors;
+    for (const auto& [name, size] : fileSizes(missingSite))
+        EXPECT_GT(size, 0u) << name;
+    EXPECT_FALSE(fs::exists(missingSite / "pp.mm"));
+    EXPECT_NE(missingPages.find("href=\"tmp/pp.mm\""), std::string::npos);
+
+    fs::create_directories(target.parent_path());
+    { std::ofstream(target) << "<map/>"; }
+    const auto [presentSite, presentPages] = exportSite("present", errors);
+    EXPECT_EQ(errors.find("not found"), std::string::npos) << errors;
+    EXPECT_EQ(readFile(presentSite / "pp.mm"), "<map/>");
+    EXPECT_NE(presentPages.find("href=\"pp.mm\""), std::string::npos);
+    EXPECT_EQ(presentPages.find("file://"), std::string::npos);
 }
 
 TEST_F(SiteTest, LevelListAndTreeListNavigation) {

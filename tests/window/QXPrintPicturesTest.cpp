@@ -30,6 +30,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -230,6 +231,24 @@ TEST_F(PrintPictures, GanttExportsShowTheTableAndTheBars) {
         ++bars;
     }
     EXPECT_GT(bars, 2);
+}
+
+// A document without tasks has no Gantt chart to export: the run says so and writes nothing, in every format.
+TEST_F(PrintPictures, AGanttPictureOfNoTasksIsRefused) {
+    auto document = openExample("welcome.zvd");
+    ASSERT_TRUE(document);
+    ASSERT_TRUE(document->allTasks().empty());
+    for (int64_t format : {0, 1, 2, 3}) {
+        auto request = pictureRequest(file("gantt" + std::to_string(format)), QXLayoutGantt);
+        request.options[kPictureExport_PictureFormat] = format;
+        const auto result = QXExportRun::perform(*document, request);
+        EXPECT_FALSE(result.succeeded) << format;
+        EXPECT_EQ(result.error.failureReason, "The project has no tasks: there is no Gantt chart to export.") << format;
+        EXPECT_FALSE(std::filesystem::exists(request.path)) << format;
+    }
+    // Its outline still exports.
+    auto request = pictureRequest(file("outline.png"), QXLayoutOutline);
+    EXPECT_TRUE(QXExportRun::perform(*document, request).succeeded);
 }
 
 // Printing the Gantt layout prints the table and the chart, from the command line too.
