@@ -367,15 +367,21 @@ std::optional<std::string> QXConversionHost::makeWorkFolder(const std::string& p
 }
 
 std::string QXConversionHost::readableJobError(const std::string& jobError) {
-    if (jobError.find("CLZipFileException") != std::string::npos)
+    // The zip reader's bare "invalid zip file" names a temporary copy: said in words. Its other reasons stand.
+    if (jobError.find("CLZipFileException") != std::string::npos &&
+        jobError.find("invalid zip file") != std::string::npos)
         return damagedPackageReason();
     static const std::string prefix = "EXCEPTION: ";
     if (!jobError.starts_with(prefix))
         return jobError;
     // "EXCEPTION: Name: reason": the reason alone.
-    std::string text = jobError.substr(prefix.size());
+    const std::string whole = jobError.substr(prefix.size());
+    std::string text = whole;
     if (const size_t colon = text.find(": "); colon != std::string::npos &&
                                               text.find_first_of(" \t") == colon + 1)
         text = text.substr(colon + 2);
+    // An exception without a reason is told by its name.
+    if (text.empty())
+        text = whole.substr(0, whole.find(':'));
     return text.empty() ? "the conversion failed" : text;
 }

@@ -18,8 +18,9 @@ inline std::string converterResources() {
     return std::string(resources ? resources : "resources") + "/converter";
 }
 
+// A welcome map whose identifiers and parts the converter tests name.
 inline std::string welcomeDocument() {
-    return "examples/welcome.zvd";
+    return "tests/data/model/welcome-without-preview.zvd";
 }
 
 // A host that answers each request code with its script and records the codes it saw; a code

@@ -121,7 +121,8 @@ TEST(QXDocumentOpening, RefusesDamagedFilesAndFilesThatAreNoDocument) {
         const char* name;
         platform::Data data;
     } cases[] = {
-        {"cut.zvd", platform::Data(whole.bytes(), whole.size() / 2)},
+        // cut halfway between the start of contents.xml and the end: the map is read, later parts are lost
+        {"cut.zvd", platform::Data(whole.bytes(), (whole.string().find("contents.xml") + whole.size()) / 2)},
         {"empty.zvd", platform::Data()},
         {"noise.zvd", platform::Data::fromString(std::string(300, '\x7f'))},
         {"foreign.zip", zipWith({"hello.txt"})},

@@ -279,7 +279,7 @@ TEST_F(QXTextNoteInspectorTest, PicturesKeepTheirBytesOrBecomePNGAndBrokenOnesAr
         return platform::AlertFirstButtonReturn;
     });
     EXPECT_FALSE(editor->insertPictureFromFile(broken));
-    EXPECT_EQ(alerted, "Picture cannot be insert.");
+    EXPECT_EQ(alerted, "The picture cannot be inserted.");
     EXPECT_EQ(attachments(editor->textView()->textStorage()).size(), 2u);
 
     // The pictures reach the note at the next save point.

@@ -148,8 +148,8 @@ TEST_F(UpdateCheckTest, OnlySecureOrLoopbackAddressesAreAskedAndLanguagesHaveThe
     EXPECT_EQ(QXUpdateCheck::languageNumber("da"), 45);
     EXPECT_EQ(QXUpdateCheck::languageNumber("ja"), 0);
     EXPECT_EQ(QXUpdateCheck::languageNumber("en"), 44);
-    // With no address set, a check on request reports that the server cannot be reached.
+    // With no address set, a check on request says that updates cannot be checked, and asks no server.
     QXUpdateCheck::shared().checkAvailaibleUpdate(false);
     waitForTheCheck();
-    EXPECT_EQ(alerts, std::vector<std::string>{platform::localizedString("UpdateErrorConnectionTitle")});
+    EXPECT_EQ(alerts, std::vector<std::string>{"Updates cannot be checked"});
 }
