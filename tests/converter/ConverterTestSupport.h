@@ -20,7 +20,7 @@ inline std::string converterResources() {
 
 // A welcome map whose identifiers and parts the converter tests name.
 inline std::string welcomeDocument() {
-    return "tests/data/model/welcome-without-preview.zvd";
+    return "tests/data/model/welcome.zvd";
 }
 
 // A host that answers each request code with its script and records the codes it saw; a code

@@ -21,7 +21,7 @@ sleep 1
 xdotool key --window "$chooser" Return
 document=$(window_named "Untitled") || fail "the template did not open a document"
 echo "document window: $(xdotool getwindowname "$document")"
-xdotool search --onlyvisible --name "New Document" >/dev/null 2>&1 && fail "the chooser stayed on screen"
+gone "New Document" || fail "the chooser stayed on screen"
 
 # Ctrl+, shows the preferences; their first check box turns the chooser at start off.
 xdotool windowactivate --sync "$document" 2>/dev/null || xdotool windowfocus --sync "$document"

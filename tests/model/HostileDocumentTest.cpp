@@ -20,7 +20,7 @@ using platform::Data;
 
 // The cuts below fall where they do in this file: a welcome map saved without preview entries.
 std::string welcomeBytes() {
-    return Data::contentsOfFile("tests/data/model/welcome-without-preview.zvd").string();
+    return Data::contentsOfFile("tests/data/model/welcome.zvd").string();
 }
 
 // The welcome document with contents.xml changed by `edit` (and other entries as they are).
