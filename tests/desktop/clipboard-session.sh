@@ -12,8 +12,8 @@ trap 'kill $first $second $clip 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME"
 . "$(dirname "$0")/session-support.sh"
-cp examples/welcome.zvd "$work/source.zvd"
-cp examples/welcome.zvd "$work/target.zvd"
+cp tests/data/model/welcome.zvd "$work/source.zvd"
+cp tests/data/model/welcome.zvd "$work/target.zvd"
 fail() { echo "FAIL: $*"; exit 1; }
 outline() { "$program" "$work/target.zvd" --outline; }
 

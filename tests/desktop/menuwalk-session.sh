@@ -18,7 +18,7 @@ work=$(mktemp -d)
 trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME"
-cp examples/welcome.zvd examples/project.zvd "$work/"
+cp tests/data/model/welcome.zvd examples/project.zvd "$work/"
 fail() { echo "FAIL: $*"; exit 1; }
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_ACTION_LOG="$work/actions.log"
 status=0

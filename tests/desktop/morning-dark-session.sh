@@ -9,7 +9,7 @@ trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/gtk-4.0"
 printf '[Settings]\ngtk-application-prefer-dark-theme=1\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
-cp examples/welcome.zvd "$work/welcome.zvd"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$(dirname "$0")/session-support.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 

@@ -14,7 +14,7 @@ trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 mkdir -p "$HOME"
-cp examples/welcome.zvd "$work/welcome.zvd"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$here/session-support.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 contents() { unzip -p "$work/welcome.zvd" contents.xml; }

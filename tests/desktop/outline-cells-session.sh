@@ -12,7 +12,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 # A task-management copy of the welcome map whose outline shows the title (200 points) and priority columns only.
 python3 - "$work/tasks.zvd" <<'PY' || fail "the document could not be prepared"
 import plistlib, sys, zipfile
-source = zipfile.ZipFile("examples/welcome.zvd")
+source = zipfile.ZipFile("tests/data/model/welcome.zvd")
 with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
     for info in source.infolist():
         data = source.read(info.filename)

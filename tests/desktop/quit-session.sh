@@ -80,8 +80,8 @@ ended() {
     return 0
 }
 
-cp examples/welcome.zvd "$work/a.zvd"
-cp examples/welcome.zvd "$work/b.zvd"
+cp tests/data/model/welcome.zvd "$work/a.zvd"
+cp tests/data/model/welcome.zvd "$work/b.zvd"
 original=$(outline "$work/a.zvd" | head -n 1)
 [ -n "$original" ] || fail "the example map cannot be read"
 

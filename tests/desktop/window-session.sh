@@ -6,9 +6,9 @@ work=$(mktemp -d)
 trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 mkdir -p "$HOME"
-cp examples/welcome.zvd "$work/welcome.zvd"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 cp examples/project.zvd "$work/project.zvd"
-cp examples/welcome.zvd "$work/welcome.orig"
+cp tests/data/model/welcome.zvd "$work/welcome.orig"
 cp examples/project.zvd "$work/project.orig"
 fail() { echo "FAIL: $*"; exit 1; }
 
