@@ -74,7 +74,7 @@ window_named "Media Library" >/dev/null || fail "Ctrl+Alt+M did not open the med
 # Marker buttons: a main branch selected, the icons button of the toolbar opens them; one pressed sets its marker.
 branch=$(/usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p")
 [ -n "$branch" ] || fail "pressing a main branch again"
-/usr/bin/python3 "$here/atspi-map.py" activate plexmora QXIcons || fail "the icons button"
+/usr/bin/python3 "$here/atspi-map.py" activate plexmora Icons || fail "the icons button"
 /usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "pressing a marker button"
 save
 /usr/bin/python3 - "$work/welcome.zvd" "$branch" <<'EOF_PY' || fail "the marker is not on the branch $branch"

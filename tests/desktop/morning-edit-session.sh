@@ -95,7 +95,7 @@ notes=$(centre_of "Notes and comments") || fail "no Notes and comments branch"
 
 # 1. Two connections, each with the toolbar toggle and a drag.
 connections=$(contents | grep -o '<connection ' | wc -l)
-tool=$(centre_of "QXBranchCnct" "Connection" "Make Connection") || fail "no connection button in the toolbar"
+tool=$(centre_of "QXBranchCnct" "Connect" "Connection" "Make Connection") || fail "no connection button in the toolbar"
 click_at $tool
 drag $plan $resources
 click_at $tool
