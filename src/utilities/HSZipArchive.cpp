@@ -472,25 +472,26 @@ std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) cons
                        static_cast<unsigned long long>(sizes.CompressedSize));
         return std::nullopt;
     }
-    std::vector<uint8_t> output(sizes.UncompressedSize);
+    const size_t size = sizes.UncompressedSize;
+    auto output = std::make_unique_for_overwrite<uint8_t[]>(size);
     uint8_t placeholder = 0;
     InflateStream inflater;
     z_stream& stream = inflater.stream;
     stream.next_in = const_cast<Bytef*>(item.data().bytes());
     stream.avail_in = static_cast<uInt>(item.data().length());
-    stream.next_out = output.empty() ? &placeholder : output.data();
-    stream.avail_out = static_cast<uInt>(output.size());
+    stream.next_out = size == 0 ? &placeholder : output.get();
+    stream.avail_out = static_cast<uInt>(size);
     int result = inflate(&stream, Z_FINISH);
     switch (result) {
     case Z_STREAM_END:
-        if (stream.total_out != output.size()) {
+        if (stream.total_out != size) {
             logDamaged(item, "data ends early");
             return std::nullopt;
         }
         break;
     case Z_OK:
     case Z_BUF_ERROR:
-        logDamaged(item, stream.avail_out == 0 && !output.empty() ? "more data than declared" : "data ends early");
+        logDamaged(item, stream.avail_out == 0 && size != 0 ? "more data than declared" : "data ends early");
         return std::nullopt;
     case Z_DATA_ERROR:
     case Z_NEED_DICT:
@@ -499,7 +500,7 @@ std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) cons
     default:
         zlibFailure(result);
     }
-    Data data(std::move(output));
+    Data data = Data::adopt(std::move(output), size);
     if (!crcMatches(item, data))
         return std::nullopt;
     m_verified.insert(&item);

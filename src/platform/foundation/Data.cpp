@@ -23,6 +23,17 @@ private:
     std::vector<uint8_t> m_bytes;
 };
 
+class BufferStorage final : public Data::Storage {
+public:
+    BufferStorage(std::unique_ptr<uint8_t[]> bytes, size_t length) : m_bytes(std::move(bytes)), m_length(length) {}
+    const uint8_t* bytes() const override { return m_bytes.get(); }
+    size_t length() const override { return m_length; }
+
+private:
+    std::unique_ptr<uint8_t[]> m_bytes;
+    size_t m_length;
+};
+
 class MappedStorage final : public Data::Storage {
 public:
     MappedStorage(void* address, size_t length) : m_address(address), m_length(length) {}
@@ -54,6 +65,10 @@ Data::Data(std::vector<uint8_t> bytes) {
 }
 
 Data::Data(std::string_view text) : Data(text.data(), text.size()) {}
+
+Data Data::adopt(std::unique_ptr<uint8_t[]> bytes, size_t length) {
+    return Data(std::make_shared<BufferStorage>(std::move(bytes), length), 0, length);
+}
 
 Data Data::subdata(size_t offset, size_t length) const {
     if (offset > m_length)

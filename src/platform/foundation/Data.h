@@ -29,6 +29,9 @@ public:
     explicit Data(std::vector<uint8_t> bytes);
     explicit Data(std::string_view text);
     static Data fromString(std::string_view text) { return Data(text); }
+    // Takes over bytes written in place, e.g. into std::make_unique_for_overwrite<uint8_t[]>(length), so that a
+    // large buffer is never cleared before it is filled.
+    static Data adopt(std::unique_ptr<uint8_t[]> bytes, size_t length);
 
     const uint8_t* bytes() const { return m_storage ? m_storage->bytes() + m_offset : nullptr; }
     size_t length() const { return m_length; }
