@@ -5,7 +5,8 @@
 #    Return a sibling, an arrow goes back to the parent); Ctrl+S saves it through the save dialog and the saved
 #    outline is the one typed.
 # 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
-# 3. A double click on the header maximises the window: the map canvas fills it up to the sidebar.
+# 3. The title in the header bar drags the window; a double click on it maximises the window: the map canvas
+#    fills it up to the sidebar.
 program=$1
 shot=$2
 work=$(mktemp -d)
@@ -112,8 +113,27 @@ set -- $after
 [ $(($3 - $1)) -gt 60 ] || fail "the typed note does not show in the pane (dark pixels $after)"
 echo "the note pane shows the typed text"
 
-# 3. Maximised, the canvas fills the window up to the sidebar.
-xdotool mousemove --window "$win" $((WIDTH - 260)) 20 click --repeat 2 --delay 80 1
+# 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
+# in the bar; the canvas then fills the window up to the sidebar.
+here=$(dirname "$0")
+title=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora plan.zvd label) || fail "no title in the header bar"
+set -- $title
+titleX=$(($1 + $3 / 2)) titleY=$(($2 + $4 / 2))
+eval "$(xdotool getwindowgeometry --shell "$win")"
+startX=$X startY=$Y
+xdotool mousemove --window "$win" $titleX $titleY mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove_relative -- 10 8
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ $((X - startX)) -ge 40 ] && [ $((Y - startY)) -ge 30 ] ||
+    fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"
+echo "the header bar drags the window"
+xdotool mousemove --window "$win" $titleX $titleY click --repeat 2 --delay 80 1
 i=0
 while :; do
     eval "$(xdotool getwindowgeometry --shell "$win")"

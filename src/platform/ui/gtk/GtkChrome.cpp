@@ -83,6 +83,10 @@ GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
                      this);
     g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(customize));
     g_object_unref(customize);
+    GSimpleAction* overflow = g_simple_action_new("overflow", G_VARIANT_TYPE_STRING);
+    g_signal_connect(overflow, "activate", G_CALLBACK(&GtkChrome::overflowActivated), this);
+    g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(overflow));
+    g_object_unref(overflow);
 }
 
 GtkChrome::~GtkChrome() {
@@ -199,6 +203,7 @@ void GtkChrome::rebuild() {
     } else if (m_headerBar) {
         gtk_window_set_titlebar(m_gtkWindow, nullptr);
         m_headerBar = nullptr;
+        m_overflow = nullptr;
     }
     if (toolbar && m_headerBar) {
         // Items after the last flexible space sit at the end of the bar, the others at its start.
@@ -208,6 +213,8 @@ void GtkChrome::rebuild() {
             if (items[i]->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
                 endGroup = i + 1;
         std::vector<GtkWidget*> atEnd;
+        GtkWidget* startGroup = makeStartGroup();
+        gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), startGroup);
         for (size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
             if (item->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
@@ -217,7 +224,7 @@ void GtkChrome::rebuild() {
             if (i >= endGroup)
                 atEnd.push_back(widget);
             else
-                gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), widget);
+                gtk_widget_insert_before(widget, startGroup, m_overflow);
             if (entry.button)
                 m_toolEntries.push_back(std::move(entry));
         }
@@ -233,6 +240,7 @@ void GtkChrome::rebuild() {
             gtk_widget_add_controller(m_headerBar, GTK_EVENT_CONTROLLER(click));
         }
     }
+    m_overflowEntriesFrom = m_menuEntries.size();
     sync();
 }
 
@@ -414,6 +422,148 @@ void GtkChrome::headerPressed(GtkGestureClick* gesture, int, double x, double y,
     gtk_popover_set_pointing_to(GTK_POPOVER(self->m_headerMenu), &at);
     gtk_popover_popup(GTK_POPOVER(self->m_headerMenu));
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+}
+
+namespace {
+
+constexpr int StartGroupSpacing = 6;
+
+// The start group's children before its overflow button, its last child.
+std::vector<GtkWidget*> startGroupItems(GtkWidget* group) {
+    std::vector<GtkWidget*> items;
+    for (GtkWidget* child = gtk_widget_get_first_child(group); child; child = gtk_widget_get_next_sibling(child))
+        if (gtk_widget_get_next_sibling(child))
+            items.push_back(child);
+    return items;
+}
+
+} // namespace
+
+GtkWidget* GtkChrome::makeStartGroup() {
+    GtkWidget* group = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_layout_manager(group, gtk_custom_layout_new(nullptr, &GtkChrome::measureStartGroup,
+                                                               &GtkChrome::allocateStartGroup));
+    m_overflow = gtk_menu_button_new();
+    if (hasIcon("view-more-symbolic"))
+        gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(m_overflow), "view-more-symbolic");
+    else
+        gtk_menu_button_set_label(GTK_MENU_BUTTON(m_overflow), "»");
+    describe(m_overflow, localizedString("More Tools"), {});
+    gtk_menu_button_set_create_popup_func(GTK_MENU_BUTTON(m_overflow), &GtkChrome::fillOverflow, this, nullptr);
+    gtk_box_append(GTK_BOX(group), m_overflow);
+    return group;
+}
+
+void GtkChrome::measureStartGroup(GtkWidget* group, GtkOrientation orientation, int forSize, int* minimum,
+                                  int* natural, int*, int*) {
+    GtkWidget* overflow = gtk_widget_get_last_child(group);
+    if (orientation == GTK_ORIENTATION_VERTICAL) {
+        *minimum = *natural = 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(group); child; child = gtk_widget_get_next_sibling(child)) {
+            int childMinimum = 0, childNatural = 0;
+            gtk_widget_measure(child, orientation, -1, &childMinimum, &childNatural, nullptr, nullptr);
+            *minimum = std::max(*minimum, childMinimum);
+            *natural = std::max(*natural, childNatural);
+        }
+        return;
+    }
+    (void)forSize;
+    // At least the overflow button; at best every item side by side.
+    gtk_widget_measure(overflow, orientation, -1, minimum, nullptr, nullptr, nullptr);
+    *natural = 0;
+    for (GtkWidget* child : startGroupItems(group)) {
+        int childNatural = 0;
+        gtk_widget_measure(child, orientation, -1, nullptr, &childNatural, nullptr, nullptr);
+        *natural += (*natural ? StartGroupSpacing : 0) + childNatural;
+    }
+    *natural = std::max(*natural, *minimum);
+}
+
+void GtkChrome::allocateStartGroup(GtkWidget* group, int width, int height, int baseline) {
+    GtkWidget* overflow = gtk_widget_get_last_child(group);
+    auto items = startGroupItems(group);
+    std::vector<int> widths;
+    int total = 0;
+    for (GtkWidget* child : items) {
+        int childNatural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &childNatural, nullptr, nullptr);
+        widths.push_back(childNatural);
+        total += (total ? StartGroupSpacing : 0) + childNatural;
+    }
+    int overflowWidth = 0;
+    gtk_widget_measure(overflow, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &overflowWidth, nullptr, nullptr);
+    const bool allFit = total <= width;
+    const int room = allFit ? width : width - overflowWidth - StartGroupSpacing;
+    int x = 0;
+    bool hiding = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        // Items keep their order: once one does not fit, the rest go to the overflow menu too.
+        hiding = hiding || x + widths[i] > room;
+        gtk_widget_set_child_visible(items[i], !hiding);
+        if (hiding)
+            continue;
+        GtkAllocation allocation{x, 0, widths[i], height};
+        gtk_widget_size_allocate(items[i], &allocation, baseline);
+        x += widths[i] + StartGroupSpacing;
+    }
+    gtk_widget_set_child_visible(overflow, !allFit);
+    if (!allFit) {
+        GtkAllocation allocation{std::min(x, width - overflowWidth), 0, overflowWidth, height};
+        gtk_widget_size_allocate(overflow, &allocation, baseline);
+    }
+}
+
+void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    // The entries the last overflow menu added go first.
+    for (size_t i = self->m_overflowEntriesFrom; i < self->m_menuEntries.size(); ++i) {
+        auto& entry = self->m_menuEntries[i];
+        g_signal_handlers_disconnect_by_data(entry.action, self);
+        g_action_map_remove_action(G_ACTION_MAP(self->m_actions), g_action_get_name(G_ACTION(entry.action)));
+    }
+    self->m_menuEntries.resize(std::min(self->m_overflowEntriesFrom, self->m_menuEntries.size()));
+    GMenu* model = g_menu_new();
+    for (GtkWidget* child : startGroupItems(gtk_widget_get_parent(GTK_WIDGET(button)))) {
+        if (gtk_widget_get_child_visible(child))
+            continue;
+        for (const auto& entry : self->m_toolEntries) {
+            auto item = entry.button == child ? entry.item.lock() : nullptr;
+            if (!item)
+                continue;
+            const std::string& identifier = item->itemIdentifier();
+            if (auto* segmented = dynamic_cast<SegmentedControl*>(item->view().get())) {
+                GMenu* section = g_menu_new();
+                for (int64_t i = 0; i < segmented->segmentCount(); ++i) {
+                    GMenuItem* line = g_menu_item_new(segmented->labelForSegment(i).c_str(), nullptr);
+                    g_menu_item_set_action_and_target(line, "win.overflow", "s",
+                                                      (identifier + "_" + std::to_string(i)).c_str());
+                    g_menu_append_item(section, line);
+                    g_object_unref(line);
+                }
+                g_menu_append_section(model, nullptr, G_MENU_MODEL(section));
+                g_object_unref(section);
+            } else if (auto* popUp = dynamic_cast<PopUpButton*>(item->view().get()); popUp && popUp->menu()) {
+                GMenu* sub = self->menuModel(*popUp->menu(), popUp->pullsDown() ? 1 : 0);
+                g_menu_append_submenu(model, item->label().c_str(), G_MENU_MODEL(sub));
+                g_object_unref(sub);
+            } else {
+                GMenuItem* line = g_menu_item_new(item->label().c_str(), nullptr);
+                g_menu_item_set_action_and_target(line, "win.overflow", "s", identifier.c_str());
+                g_menu_append_item(model, line);
+                g_object_unref(line);
+            }
+        }
+    }
+    gtk_menu_button_set_menu_model(button, G_MENU_MODEL(model));
+    g_object_unref(model);
+    self->sync();
+}
+
+void GtkChrome::overflowActivated(GSimpleAction*, GVariant* parameter, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    // As a click on the hidden button would.
+    if (GtkWidget* button = self->toolButton(g_variant_get_string(parameter, nullptr)); button && GTK_IS_BUTTON(button))
+        g_signal_emit_by_name(button, "clicked");
 }
 
 void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {

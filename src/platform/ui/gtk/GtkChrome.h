@@ -58,6 +58,13 @@ private:
     static void toolClicked(GtkButton* button, gpointer data);
     static void segmentClicked(GtkButton* button, gpointer data);
     static void headerPressed(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
+    // The start of the bar shows the items that fit; the others are offered by its overflow button.
+    GtkWidget* makeStartGroup();
+    static void measureStartGroup(GtkWidget* group, GtkOrientation orientation, int forSize, int* minimum,
+                                  int* natural, int* minimumBaseline, int* naturalBaseline);
+    static void allocateStartGroup(GtkWidget* group, int width, int height, int baseline);
+    static void fillOverflow(GtkMenuButton* button, gpointer data);
+    static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
     Window& m_window;
@@ -69,6 +76,9 @@ private:
     GtkWidget* m_headerMenu = nullptr;
     std::vector<MenuEntry> m_menuEntries;
     std::vector<ToolEntry> m_toolEntries;
+    // The start group's overflow button and the menu entries its last menu added (from that index on).
+    GtkWidget* m_overflow = nullptr;
+    size_t m_overflowEntriesFrom = 0;
     bool m_titlesChanged = false;
     std::string m_mainMenuSignature;
 };
