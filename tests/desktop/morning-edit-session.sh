@@ -105,7 +105,10 @@ save
     fail "the tool did not make two connections ($(contents | grep -o '<connection ' | wc -l) after $connections)"
 echo "made two connections with the tool"
 
-# 2. Two branches coloured one after the other from the Colors panel.
+# 2. Two branches coloured one after the other from the Colors panel. The connections' curves widened the map,
+# which stays centred in the window, so its branches are found again where they are now shown.
+ideas=$(centre_of "Ideas") || fail "no Ideas branch"
+resources=$(centre_of "Resources") || fail "no Resources branch"
 click_at $ideas
 view=$(centre_of "View") || fail "no View menu"
 click_at $view
