@@ -1436,6 +1436,9 @@ std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point 
 std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const std::string& identifier) {
     auto* native = nativeOf(window);
     GtkWidget* button = native ? native->chrome().toolButton(identifier) : nullptr;
+    // An item the bar has no room for is reached through its overflow button.
+    if (button && !gtk_widget_get_mapped(button))
+        button = native->chrome().overflowButton();
     auto origin = native ? screenPointOfWindowPoint(window, {0, window.frame().height()}) : std::nullopt;
     if (!button || !origin)
         return std::nullopt;

@@ -32,6 +32,8 @@ public:
     // The header-bar button of the toolbar item with that identifier (a segment's: the identifier, "_" and the
     // segment's number); null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
+    // The button that offers the items the header bar has no room for; null without a toolbar.
+    GtkWidget* overflowButton() const { return m_overflow; }
     // Where the header bar shows the item, in the drawing area's coordinates (y down, above it: negative).
     std::optional<graphene_rect_t> toolBounds(const ToolbarItem& item, GtkWidget* area) const;
 
