@@ -1,9 +1,9 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=morning-session.sh, under openbox): a working morning as a user goes.
-# 1. The chooser's blank map opens with its central topic selected; keys alone build a central topic, four main
-#    branches and two sub-branches of each (typing names the selected branch, Ctrl+Return adds a sub-branch,
-#    Return a sibling, an arrow goes back to the parent); Ctrl+S saves it through the save dialog and the saved
-#    outline is the one typed.
+# 1. The chooser shows the Welcome template's preview; its blank map opens with its central topic selected; keys
+#    alone build a central topic, four main branches and two sub-branches of each (typing names the selected
+#    branch, Ctrl+Return adds a sub-branch, Return a sibling, an arrow goes back to the parent); Ctrl+S saves it
+#    through the save dialog and the saved outline is the one typed.
 # 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
 # 3. The title in the header bar drags the window; a double click on it maximises the window: the map canvas
 #    fills it up to the sidebar.
@@ -39,6 +39,8 @@ PY
 app=$!
 chooser=$(window_named "New Document") || fail "no template chooser"
 sleep 1
+# The Welcome template shows its preview: the yellow of its Ideas branch, not a placeholder.
+"$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
 xdotool windowactivate --sync "$chooser" 2>/dev/null
 xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
