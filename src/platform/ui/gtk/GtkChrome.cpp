@@ -27,7 +27,7 @@ bool showsState(const MenuItem& item) {
 // The GTK accelerator text of a key equivalent ("<Control><Shift>s"); Command is the Control key.
 std::string acceleratorOf(const MenuItem& item) {
     const std::string& key = item.keyEquivalent();
-    if (key.empty() || key == "\r" || key == "\t")
+    if (key.empty())
         return {};
     std::string text;
     uint64_t mask = item.keyEquivalentModifierMask();
@@ -37,7 +37,11 @@ std::string acceleratorOf(const MenuItem& item) {
         text += "<Shift>";
     if (mask & AlternateKeyMask)
         text += "<Alt>";
-    if (key == "=")
+    if (key == "\r")
+        text += "Return";
+    else if (key == "\t")
+        text += "Tab";
+    else if (key == "=")
         text += "equal";
     else if (key == "-")
         text += "minus";
