@@ -3,7 +3,7 @@
 # 1. The chooser shows the Welcome template's preview; its blank map opens with its central topic selected; keys
 #    alone build a central topic, four main branches and two sub-branches of each (typing names the selected
 #    branch, Ctrl+Return adds a sub-branch, Return a sibling, an arrow goes back to the parent); Ctrl+S saves it
-#    through the save dialog and the saved outline is the one typed.
+#    through the save dialog and the saved outline is the one typed. The Insert menu shows those keys.
 # 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
 # 3. The title in the header bar drags the window; a double click on it maximises the window: the map canvas
 #    fills it up to the sidebar.
@@ -97,6 +97,47 @@ expected="Plan
 $(outline "$work/plan.zvd")"
 echo "built the map with keys"
 
+# The Insert menu shows the keys that built it, Return and Tab, which the map (and the title fields above)
+# still took.
+here=$(dirname "$0")
+xdotool windowactivate --sync "$win" 2>/dev/null
+insert=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Insert) || fail "no Insert menu"
+set -- $insert
+xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+/usr/bin/python3 - <<'PY' || fail "the Insert menu shows no keys for Branch and Sub-Branch"
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+def keys():
+    desktop = Atspi.get_desktop(0)
+    found = {}
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "plexmora" not in (app.get_name() or "").lower():
+            continue
+        for node in walk(app):
+            if node.get_role_name() == "menu item" and node.get_name() in ("Branch", "Sub-Branch"):
+                found[node.get_name()] = [node.get_child_at_index(k).get_name() for k in range(node.get_child_count())]
+    return found
+deadline = time.time() + 10
+while time.time() < deadline:
+    found = keys()
+    if "Return" in found.get("Branch", []) and "Tab" in found.get("Sub-Branch", []):
+        sys.exit(0)
+    time.sleep(0.25)
+sys.exit("menu items: %r" % keys())
+PY
+xdotool key Escape
+sleep 0.3
+echo "the Insert menu shows Return and Tab"
+
 # 2. The note pane shows what is typed into it.
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key ctrl+alt+t
@@ -117,7 +158,6 @@ echo "the note pane shows the typed text"
 
 # 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
 # in the bar; the canvas then fills the window up to the sidebar.
-here=$(dirname "$0")
 title=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora plan.zvd label) || fail "no title in the header bar"
 set -- $title
 titleX=$(($1 + $3 / 2)) titleY=$(($2 + $4 / 2))
