@@ -3,7 +3,8 @@
 # 1. The chooser shows the Welcome template's preview; its blank map opens with its central topic selected; keys
 #    alone build a central topic, four main branches and two sub-branches of each (typing names the selected
 #    branch, Ctrl+Return adds a sub-branch, Return a sibling, an arrow goes back to the parent); Ctrl+S saves it
-#    through the save dialog and the saved outline is the one typed. The Insert menu shows those keys.
+#    through the save dialog and the saved outline is the one typed. The Insert menu shows those keys. A new
+#    window under a still pointer shows no tool tip until the pointer moves.
 # 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
 # 3. The title in the header bar drags the window; a double click on it maximises the window: the map canvas
 #    fills it up to the sidebar.
@@ -42,8 +43,23 @@ sleep 1
 # The Welcome template shows its preview: the yellow of its Ideas branch, not a placeholder.
 "$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
 xdotool windowactivate --sync "$chooser" 2>/dev/null
+# The pointer rests where the new window's first toolbar button appears: no tool tip covers the menus until the
+# pointer moves (a tool tip is black, unlike anything else in the bar and the menu bar).
+xdotool mousemove 28 27
+sleep 0.3
 xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
+sleep 2
+tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ] &&
+    fail "a tool tip shows at launch ($tip)"
+xdotool mousemove 30 28
+i=0
+until tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ]; do
+    i=$((i + 1))
+    [ $i -ge 30 ] && fail "no tool tip once the pointer moved over the button"
+    sleep 0.2
+done
+echo "the tool tip waits for the pointer to move"
 xdotool windowactivate --sync "$win" 2>/dev/null
 sleep 1
 

@@ -60,11 +60,19 @@ bool hasIcon(const std::string& name) {
     return !name.empty() && display && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(display), name.c_str());
 }
 
-// What assistive applications read of a header-bar control: its label and its tool tip.
-void describe(GtkWidget* widget, const std::string& label, const std::string& toolTip) {
+constexpr const char* ToolTipKey = "plexmora-tool-tip";
+
+// What assistive applications read of a header-bar control, its label and its tool tip; the tool tip shows once
+// the pointer has moved in the window (`chrome`'s query), not for a window that appears under a still pointer.
+void describe(GtkWidget* widget, const std::string& label, const std::string& toolTip, GtkChrome* chrome) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, toolTip.c_str(), -1);
-    gtk_widget_set_tooltip_text(widget, (toolTip.empty() ? label : toolTip).c_str());
+    const bool connected = g_object_get_data(G_OBJECT(widget), ToolTipKey) != nullptr;
+    g_object_set_data_full(G_OBJECT(widget), ToolTipKey, g_strdup((toolTip.empty() ? label : toolTip).c_str()),
+                           g_free);
+    gtk_widget_set_has_tooltip(widget, TRUE);
+    if (!connected)
+        g_signal_connect(widget, "query-tooltip", G_CALLBACK(&GtkChrome::queryToolTip), chrome);
 }
 
 void pump() {
@@ -76,6 +84,13 @@ void pump() {
 GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
     : m_window(window), m_gtkWindow(gtkWindow), m_box(box), m_actions(g_simple_action_group_new()) {
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", G_ACTION_GROUP(m_actions));
+    m_motion = gtk_event_controller_motion_new();
+    gtk_event_controller_set_propagation_phase(m_motion, GTK_PHASE_CAPTURE);
+    g_signal_connect(m_motion, "motion", G_CALLBACK(+[](GtkEventControllerMotion*, double, double, gpointer data) {
+                         static_cast<GtkChrome*>(data)->m_pointerMoved = true;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), m_motion);
     GSimpleAction* customize = g_simple_action_new("customize-toolbar", nullptr);
     g_signal_connect(customize, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                          auto* self = static_cast<GtkChrome*>(data);
@@ -98,6 +113,9 @@ GtkChrome::~GtkChrome() {
     if (m_headerMenu)
         gtk_widget_unparent(m_headerMenu);
     clear();
+    gtk_widget_remove_controller(GTK_WIDGET(m_gtkWindow), m_motion);
+    if (m_overflow)
+        g_signal_handlers_disconnect_by_data(m_overflow, this);
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", nullptr);
     g_object_unref(m_actions);
 }
@@ -108,8 +126,11 @@ void GtkChrome::clear() {
         g_action_map_remove_action(G_ACTION_MAP(m_actions), g_action_get_name(G_ACTION(entry.action)));
     }
     m_menuEntries.clear();
-    for (auto& entry : m_toolEntries)
+    for (auto& entry : m_toolEntries) {
         g_signal_handlers_disconnect_by_data(entry.button, this);
+        for (GtkWidget* segment : entry.segments)
+            g_signal_handlers_disconnect_by_data(segment, this);
+    }
     m_toolEntries.clear();
     if (m_menuBar) {
         gtk_box_remove(m_box, m_menuBar);
@@ -299,7 +320,7 @@ void GtkChrome::sync() {
         }
         if (item->label() != entry.label) {
             entry.label = item->label();
-            describe(entry.button, entry.label, item->toolTip().empty() ? entry.label : item->toolTip());
+            describe(entry.button, entry.label, item->toolTip().empty() ? entry.label : item->toolTip(), this);
             if (hasIcon(entry.icon))
                 continue;
             if (GTK_IS_MENU_BUTTON(entry.button))
@@ -335,7 +356,7 @@ GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, T
             const std::string& label = segmented->labelForSegment(i);
             GtkWidget* segment = gtk_toggle_button_new_with_label(label.c_str());
             gtk_widget_set_name(segment, (identifier + "_" + std::to_string(i)).c_str());
-            describe(segment, label, segmented->toolTipForSegment(i));
+            describe(segment, label, segmented->toolTipForSegment(i), this);
             g_signal_connect(segment, "clicked", G_CALLBACK(&GtkChrome::segmentClicked), this);
             gtk_box_append(GTK_BOX(button), segment);
             entry.segments.push_back(segment);
@@ -352,12 +373,12 @@ GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, T
             gtk_menu_button_set_label(GTK_MENU_BUTTON(button), item->label().c_str());
         gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(model));
         g_object_unref(model);
-        describe(button, item->label(), toolTip);
+        describe(button, item->label(), toolTip, this);
     } else {
         button = hasIcon(item->iconName()) ? gtk_button_new_from_icon_name(item->iconName().c_str())
                                            : gtk_button_new_with_label(item->label().c_str());
         g_signal_connect(button, "clicked", G_CALLBACK(&GtkChrome::toolClicked), this);
-        describe(button, item->label(), toolTip);
+        describe(button, item->label(), toolTip, this);
     }
     gtk_widget_set_name(button, identifier.c_str());
     entry.button = button;
@@ -452,7 +473,7 @@ GtkWidget* GtkChrome::makeStartGroup() {
         gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(m_overflow), "view-more-symbolic");
     else
         gtk_menu_button_set_label(GTK_MENU_BUTTON(m_overflow), "»");
-    describe(m_overflow, localizedString("More Tools"), {});
+    describe(m_overflow, localizedString("More Tools"), {}, this);
     gtk_menu_button_set_create_popup_func(GTK_MENU_BUTTON(m_overflow), &GtkChrome::fillOverflow, this, nullptr);
     gtk_box_append(GTK_BOX(group), m_overflow);
     return group;
@@ -568,6 +589,14 @@ void GtkChrome::overflowActivated(GSimpleAction*, GVariant* parameter, gpointer 
     // As a click on the hidden button would.
     if (GtkWidget* button = self->toolButton(g_variant_get_string(parameter, nullptr)); button && GTK_IS_BUTTON(button))
         g_signal_emit_by_name(button, "clicked");
+}
+
+gboolean GtkChrome::queryToolTip(GtkWidget* widget, int, int, gboolean keyboard, GtkTooltip* tip, gpointer data) {
+    const auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), ToolTipKey));
+    if (!text || (!keyboard && !static_cast<GtkChrome*>(data)->m_pointerMoved))
+        return FALSE;
+    gtk_tooltip_set_text(tip, text);
+    return TRUE;
 }
 
 void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {

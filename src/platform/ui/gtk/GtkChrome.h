@@ -36,6 +36,8 @@ public:
     GtkWidget* overflowButton() const { return m_overflow; }
     // Where the header bar shows the item, in the drawing area's coordinates (y down, above it: negative).
     std::optional<graphene_rect_t> toolBounds(const ToolbarItem& item, GtkWidget* area) const;
+    // A header-bar control's tool tip, once the pointer has moved in the window.
+    static gboolean queryToolTip(GtkWidget* widget, int x, int y, gboolean keyboard, GtkTooltip* tip, gpointer data);
 
 private:
     struct MenuEntry {
@@ -66,6 +68,7 @@ private:
                                   int* natural, int* minimumBaseline, int* naturalBaseline);
     static void allocateStartGroup(GtkWidget* group, int width, int height, int baseline);
     static void fillOverflow(GtkMenuButton* button, gpointer data);
+
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
@@ -80,6 +83,8 @@ private:
     std::vector<ToolEntry> m_toolEntries;
     // The start group's overflow button and the menu entries its last menu added (from that index on).
     GtkWidget* m_overflow = nullptr;
+    GtkEventController* m_motion = nullptr;
+    bool m_pointerMoved = false;
     size_t m_overflowEntriesFrom = 0;
     bool m_titlesChanged = false;
     std::string m_mainMenuSignature;
