@@ -104,6 +104,8 @@ std::shared_ptr<platform::Menu> QXMapViewHost::defaultContextMenuNamed(const std
         icons->setTag(1000);
         auto iconsMenu = std::make_shared<Menu>("Icons");
         icons->setSubmenu(iconsMenu);
+        // The icons picker beside the branch, so that the submenu also adds icons.
+        iconsMenu->addItemWithTitle(platform::localizedString("Add Icon…"), "showIcons:");
         auto remove = iconsMenu->addItemWithTitle(platform::localizedString("Remove Icon"));
         remove->setTag(2000);
         remove->setSubmenu(std::make_shared<Menu>("Remove Icon"));

@@ -7,7 +7,8 @@
 #                                   presses the second item and waits until it alone is selected
 #   atspi-map.py category APP NAME  waits for the row NAME in an outline of categories (a tree), presses it and waits
 #                                   until it alone is selected
-#   atspi-map.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the first element named NAME, in its window
+#   atspi-map.py extents APP NAME [ROLE]  prints "X Y WIDTH HEIGHT" of the first element named NAME (and of that
+#                                   role: "label"), in its window
 #   atspi-map.py activate APP NAME  performs the action of the first element named or described as NAME (a
 #                                   toolbar button) once it is enabled
 #   atspi-map.py focused APP NAME   exits 0 when a menu item named NAME has the keyboard focus, 1 when none has
@@ -176,7 +177,10 @@ def main():
         choose_category(app, sys.argv[3])
         return
     if command == "extents":
-        extents = named(app, sys.argv[3]).get_extents(Atspi.CoordType.WINDOW)
+        role = sys.argv[4] if len(sys.argv) > 4 else None
+        found = wait_for(lambda: [n for n in elements(app) if n.get_name() == sys.argv[3] and
+                                  (role is None or n.get_role_name() == role)], "nothing named %r" % sys.argv[3])[0]
+        extents = found.get_extents(Atspi.CoordType.WINDOW)
         print(extents.x, extents.y, extents.width, extents.height)
         return
     if command == "activate":

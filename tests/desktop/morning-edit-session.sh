@@ -5,7 +5,9 @@
 #    saved.
 # 2. View > Format Inspector shows the branch's colour well; the Colors panel colours one branch, then, after
 #    another branch is clicked, that one: both fills are saved.
-# 3. The Outline layout (Ctrl+Alt+6) keeps the whole sidebar inside the window.
+# 3. The branch's context menu: Icons opens its submenu, whose Add Icon… opens the icons picker; a marker pressed
+#    there is saved on the branch.
+# 4. The Outline layout (Ctrl+Alt+6) keeps the whole sidebar inside the window.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -105,7 +107,10 @@ save
     fail "the tool did not make two connections ($(contents | grep -o '<connection ' | wc -l) after $connections)"
 echo "made two connections with the tool"
 
-# 2. Two branches coloured one after the other from the Colors panel.
+# 2. Two branches coloured one after the other from the Colors panel. The connections' curves widened the map,
+# which stays centred in the window, so its branches are found again where they are now shown.
+ideas=$(centre_of "Ideas") || fail "no Ideas branch"
+resources=$(centre_of "Resources") || fail "no Resources branch"
 click_at $ideas
 view=$(centre_of "View") || fail "no View menu"
 click_at $view
@@ -143,7 +148,27 @@ sys.exit("missing fills: %s" % missing if missing else 0)
 PY
 echo "coloured two branches from the Colors panel"
 
-# 3. The Outline layout keeps the sidebar whole: its blue header lies inside the window, full width.
+# 3. Icons > Add Icon… in the branch's context menu, by the keys of the pop-up menus: Icons is the fourth entry (the
+# separator is skipped) and Add Icon… the first of its submenu.
+xdotool windowactivate --sync "$win" 2>/dev/null
+ideas=$(centre_of "Ideas") || fail "no Ideas branch"
+xdotool mousemove --window "$win" $ideas click 3
+sleep 1
+xdotool key Down Down Down Down Return
+sleep 1
+xdotool key Home Return
+/usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "the context menu's Add Icon… showed no markers"
+save
+/usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the marker is not on Ideas"
+import sys, zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+branch = [b for b in root.iter("branch") if b.findtext("title") == "Ideas"]
+sys.exit(0 if branch and branch[0].findall("icon") else 1)
+PY
+echo "added an icon from the context menu"
+
+# 4. The Outline layout keeps the sidebar whole: its blue header lies inside the window, full width.
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key ctrl+alt+6
 sleep 1.5

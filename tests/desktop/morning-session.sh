@@ -1,11 +1,13 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=morning-session.sh, under openbox): a working morning as a user goes.
-# 1. The chooser's blank map opens with its central topic selected; keys alone build a central topic, four main
-#    branches and two sub-branches of each (typing names the selected branch, Ctrl+Return adds a sub-branch,
-#    Return a sibling, an arrow goes back to the parent); Ctrl+S saves it through the save dialog and the saved
-#    outline is the one typed.
+# 1. The chooser shows the Welcome template's preview; its blank map opens with its central topic selected; keys
+#    alone build a central topic, four main branches and two sub-branches of each (typing names the selected
+#    branch, Ctrl+Return adds a sub-branch, Return a sibling, an arrow goes back to the parent); Ctrl+S saves it
+#    through the save dialog and the saved outline is the one typed. The Insert menu shows those keys. A new
+#    window under a still pointer shows no tool tip until the pointer moves.
 # 2. Ctrl+Alt+T shows the note pane: the text typed there shows in it (dark pixels where there were none).
-# 3. A double click on the header maximises the window: the map canvas fills it up to the sidebar.
+# 3. The title in the header bar drags the window; a double click on it maximises the window: the map canvas
+#    fills it up to the sidebar.
 program=$1
 shot=$2
 work=$(mktemp -d)
@@ -38,9 +40,26 @@ PY
 app=$!
 chooser=$(window_named "New Document") || fail "no template chooser"
 sleep 1
+# The Welcome template shows its preview: the yellow of its Ideas branch, not a placeholder.
+"$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
 xdotool windowactivate --sync "$chooser" 2>/dev/null
+# The pointer rests where the new window's first toolbar button appears: no tool tip covers the menus until the
+# pointer moves (a tool tip is black, unlike anything else in the bar and the menu bar).
+xdotool mousemove 28 27
+sleep 0.3
 xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
+sleep 2
+tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ] &&
+    fail "a tool tip shows at launch ($tip)"
+xdotool mousemove 30 28
+i=0
+until tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ]; do
+    i=$((i + 1))
+    [ $i -ge 30 ] && fail "no tool tip once the pointer moved over the button"
+    sleep 0.2
+done
+echo "the tool tip waits for the pointer to move"
 xdotool windowactivate --sync "$win" 2>/dev/null
 sleep 1
 
@@ -94,6 +113,47 @@ expected="Plan
 $(outline "$work/plan.zvd")"
 echo "built the map with keys"
 
+# The Insert menu shows the keys that built it, Return and Tab, which the map (and the title fields above)
+# still took.
+here=$(dirname "$0")
+xdotool windowactivate --sync "$win" 2>/dev/null
+insert=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Insert) || fail "no Insert menu"
+set -- $insert
+xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+/usr/bin/python3 - <<'PY' || fail "the Insert menu shows no keys for Branch and Sub-Branch"
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+def keys():
+    desktop = Atspi.get_desktop(0)
+    found = {}
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "plexmora" not in (app.get_name() or "").lower():
+            continue
+        for node in walk(app):
+            if node.get_role_name() == "menu item" and node.get_name() in ("Branch", "Sub-Branch"):
+                found[node.get_name()] = [node.get_child_at_index(k).get_name() for k in range(node.get_child_count())]
+    return found
+deadline = time.time() + 10
+while time.time() < deadline:
+    found = keys()
+    if "Return" in found.get("Branch", []) and "Tab" in found.get("Sub-Branch", []):
+        sys.exit(0)
+    time.sleep(0.25)
+sys.exit("menu items: %r" % keys())
+PY
+xdotool key Escape
+sleep 0.3
+echo "the Insert menu shows Return and Tab"
+
 # 2. The note pane shows what is typed into it.
 xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key ctrl+alt+t
@@ -112,8 +172,26 @@ set -- $after
 [ $(($3 - $1)) -gt 60 ] || fail "the typed note does not show in the pane (dark pixels $after)"
 echo "the note pane shows the typed text"
 
-# 3. Maximised, the canvas fills the window up to the sidebar.
-xdotool mousemove --window "$win" $((WIDTH - 260)) 20 click --repeat 2 --delay 80 1
+# 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
+# in the bar; the canvas then fills the window up to the sidebar.
+title=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora plan.zvd label) || fail "no title in the header bar"
+set -- $title
+titleX=$(($1 + $3 / 2)) titleY=$(($2 + $4 / 2))
+eval "$(xdotool getwindowgeometry --shell "$win")"
+startX=$X startY=$Y
+xdotool mousemove --window "$win" $titleX $titleY mousedown 1
+sleep 0.2
+for step in 1 2 3 4 5 6 7 8; do
+    xdotool mousemove_relative -- 10 8
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$win")"
+[ $((X - startX)) -ge 40 ] && [ $((Y - startY)) -ge 30 ] ||
+    fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"
+echo "the header bar drags the window"
+xdotool mousemove --window "$win" $titleX $titleY click --repeat 2 --delay 80 1
 i=0
 while :; do
     eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -346,6 +346,24 @@ TEST_F(ControlsTest, PopUpButtonChoosesThroughTheScriptedMenu) {
     EXPECT_EQ(popup->selectedItem(), nullptr);
 }
 
+TEST_F(ControlsTest, ContextMenuOpensTheChosenSubmenuInItsPlace) {
+    Menu menu("Context");
+    menu.addItemWithTitle("Plain", "act:");
+    auto icons = menu.addItemWithTitle("Icons");
+    auto submenu = std::make_shared<Menu>("Icons");
+    icons->setSubmenu(submenu);
+    submenu->addItemWithTitle("Add Icon…", "act:")->setTag(7);
+    std::vector<std::string> shown;
+    Application::shared().setMenuResponder([&](const Menu& open) {
+        shown.push_back(open.title());
+        return open.indexOfItemWithTitle(&open == &menu ? "Icons" : "Add Icon…");
+    });
+    popUpContextMenu(menu, *window, {20, 20});
+    EXPECT_EQ(shown, (std::vector<std::string>{"Context", "Icons"}));
+    ASSERT_EQ(senders.size(), 1u);
+    EXPECT_EQ(senders[0]->tag(), 7);
+}
+
 TEST_F(ControlsTest, SegmentedControlTracksByMode) {
     auto segmented = add(std::make_shared<SegmentedControl>(), {10, 10, 300, 24});
     segmented->setSegmentCount(3);

@@ -254,6 +254,13 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     // The item works: the legend shows.
     gtk->runUntil([] { return false; }, 0.3);
     ASSERT_TRUE(clickToolbarItem(*window, "QXLegend"));
+    // Without room in the bar, the click opened the overflow menu, which offers the item.
+    std::optional<Point> overflowEntry;
+    if (gtk->runUntil([&] { return (overflowEntry = gtk->screenPointOfOpenMenuEntry(*window, "Legend")).has_value(); },
+                      1)) {
+        gtk->runUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Legend")));
+    }
     EXPECT_TRUE(gtk->runUntil(
         [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); }, 5))
         << "the legend item did not show the legend";

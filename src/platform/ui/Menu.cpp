@@ -195,6 +195,13 @@ void popUpContextMenu(const Menu& menu, Window& window, Point location) {
     auto& app = Application::shared();
     const int64_t chosen = app.popUpMenu(menu, window, location);
     auto item = chosen >= 0 ? menu.itemAtIndex(chosen) : nullptr;
+    if (item && item->hasSubmenu()) {
+        // A submenu opens where its menu was.
+        auto submenu = item->submenu();
+        app.updateMenu(*submenu);
+        popUpContextMenu(*submenu, window, location);
+        return;
+    }
     if (!item || item->action().empty())
         return;
     if (auto target = item->target(); target && !target->validateMenuItem(*item))

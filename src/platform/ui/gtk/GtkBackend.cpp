@@ -1357,9 +1357,19 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
                                                  : gtk_label_new(item->title().c_str());
         if (!item->isSeparatorItem())
             gtk_label_set_xalign(GTK_LABEL(row), 0);
+        const bool submenu = item->hasSubmenu();
+        if (submenu) {
+            // A submenu's row shows its arrow; choosing it opens the submenu in its place.
+            GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+            gtk_widget_set_hexpand(row, TRUE);
+            gtk_box_append(GTK_BOX(box), row);
+            gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name("pan-end-symbolic"));
+            row = box;
+        }
         gtk_list_box_append(GTK_LIST_BOX(list), row);
         GtkListBoxRow* boxRow = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), int(menu.indexOfItem(item)));
-        gtk_widget_set_sensitive(GTK_WIDGET(boxRow), item->isEnabled() && !item->isSeparatorItem());
+        gtk_widget_set_sensitive(GTK_WIDGET(boxRow), item->isEnabled() && !item->isSeparatorItem() &&
+                                                         (!submenu || item->submenu()->numberOfItems() > 0));
     }
     gtk_popover_set_child(GTK_POPOVER(popover), list);
     struct Choice {
@@ -1436,6 +1446,9 @@ std::optional<Point> GtkBackend::screenPointOfWindowPoint(Window& window, Point 
 std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const std::string& identifier) {
     auto* native = nativeOf(window);
     GtkWidget* button = native ? native->chrome().toolButton(identifier) : nullptr;
+    // An item the bar has no room for is reached through its overflow button.
+    if (button && !gtk_widget_get_mapped(button))
+        button = native->chrome().overflowButton();
     auto origin = native ? screenPointOfWindowPoint(window, {0, window.frame().height()}) : std::nullopt;
     if (!button || !origin)
         return std::nullopt;

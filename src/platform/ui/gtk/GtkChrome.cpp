@@ -27,7 +27,7 @@ bool showsState(const MenuItem& item) {
 // The GTK accelerator text of a key equivalent ("<Control><Shift>s"); Command is the Control key.
 std::string acceleratorOf(const MenuItem& item) {
     const std::string& key = item.keyEquivalent();
-    if (key.empty() || key == "\r" || key == "\t")
+    if (key.empty())
         return {};
     std::string text;
     uint64_t mask = item.keyEquivalentModifierMask();
@@ -37,7 +37,11 @@ std::string acceleratorOf(const MenuItem& item) {
         text += "<Shift>";
     if (mask & AlternateKeyMask)
         text += "<Alt>";
-    if (key == "=")
+    if (key == "\r")
+        text += "Return";
+    else if (key == "\t")
+        text += "Tab";
+    else if (key == "=")
         text += "equal";
     else if (key == "-")
         text += "minus";
@@ -56,11 +60,19 @@ bool hasIcon(const std::string& name) {
     return !name.empty() && display && gtk_icon_theme_has_icon(gtk_icon_theme_get_for_display(display), name.c_str());
 }
 
-// What assistive applications read of a header-bar control: its label and its tool tip.
-void describe(GtkWidget* widget, const std::string& label, const std::string& toolTip) {
+constexpr const char* ToolTipKey = "plexmora-tool-tip";
+
+// What assistive applications read of a header-bar control, its label and its tool tip; the tool tip shows once
+// the pointer has moved in the window (`chrome`'s query), not for a window that appears under a still pointer.
+void describe(GtkWidget* widget, const std::string& label, const std::string& toolTip, GtkChrome* chrome) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, label.c_str(),
                                    GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, toolTip.c_str(), -1);
-    gtk_widget_set_tooltip_text(widget, (toolTip.empty() ? label : toolTip).c_str());
+    const bool connected = g_object_get_data(G_OBJECT(widget), ToolTipKey) != nullptr;
+    g_object_set_data_full(G_OBJECT(widget), ToolTipKey, g_strdup((toolTip.empty() ? label : toolTip).c_str()),
+                           g_free);
+    gtk_widget_set_has_tooltip(widget, TRUE);
+    if (!connected)
+        g_signal_connect(widget, "query-tooltip", G_CALLBACK(&GtkChrome::queryToolTip), chrome);
 }
 
 void pump() {
@@ -72,6 +84,13 @@ void pump() {
 GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
     : m_window(window), m_gtkWindow(gtkWindow), m_box(box), m_actions(g_simple_action_group_new()) {
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", G_ACTION_GROUP(m_actions));
+    m_motion = gtk_event_controller_motion_new();
+    gtk_event_controller_set_propagation_phase(m_motion, GTK_PHASE_CAPTURE);
+    g_signal_connect(m_motion, "motion", G_CALLBACK(+[](GtkEventControllerMotion*, double, double, gpointer data) {
+                         static_cast<GtkChrome*>(data)->m_pointerMoved = true;
+                     }),
+                     this);
+    gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), m_motion);
     GSimpleAction* customize = g_simple_action_new("customize-toolbar", nullptr);
     g_signal_connect(customize, "activate", G_CALLBACK(+[](GSimpleAction*, GVariant*, gpointer data) {
                          auto* self = static_cast<GtkChrome*>(data);
@@ -83,6 +102,10 @@ GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
                      this);
     g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(customize));
     g_object_unref(customize);
+    GSimpleAction* overflow = g_simple_action_new("overflow", G_VARIANT_TYPE_STRING);
+    g_signal_connect(overflow, "activate", G_CALLBACK(&GtkChrome::overflowActivated), this);
+    g_action_map_add_action(G_ACTION_MAP(m_actions), G_ACTION(overflow));
+    g_object_unref(overflow);
 }
 
 GtkChrome::~GtkChrome() {
@@ -90,6 +113,9 @@ GtkChrome::~GtkChrome() {
     if (m_headerMenu)
         gtk_widget_unparent(m_headerMenu);
     clear();
+    gtk_widget_remove_controller(GTK_WIDGET(m_gtkWindow), m_motion);
+    if (m_overflow)
+        g_signal_handlers_disconnect_by_data(m_overflow, this);
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", nullptr);
     g_object_unref(m_actions);
 }
@@ -100,8 +126,11 @@ void GtkChrome::clear() {
         g_action_map_remove_action(G_ACTION_MAP(m_actions), g_action_get_name(G_ACTION(entry.action)));
     }
     m_menuEntries.clear();
-    for (auto& entry : m_toolEntries)
+    for (auto& entry : m_toolEntries) {
         g_signal_handlers_disconnect_by_data(entry.button, this);
+        for (GtkWidget* segment : entry.segments)
+            g_signal_handlers_disconnect_by_data(segment, this);
+    }
     m_toolEntries.clear();
     if (m_menuBar) {
         gtk_box_remove(m_box, m_menuBar);
@@ -199,6 +228,7 @@ void GtkChrome::rebuild() {
     } else if (m_headerBar) {
         gtk_window_set_titlebar(m_gtkWindow, nullptr);
         m_headerBar = nullptr;
+        m_overflow = nullptr;
     }
     if (toolbar && m_headerBar) {
         // Items after the last flexible space sit at the end of the bar, the others at its start.
@@ -208,6 +238,8 @@ void GtkChrome::rebuild() {
             if (items[i]->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
                 endGroup = i + 1;
         std::vector<GtkWidget*> atEnd;
+        GtkWidget* startGroup = makeStartGroup();
+        gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), startGroup);
         for (size_t i = 0; i < items.size(); ++i) {
             const auto& item = items[i];
             if (item->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
@@ -217,7 +249,7 @@ void GtkChrome::rebuild() {
             if (i >= endGroup)
                 atEnd.push_back(widget);
             else
-                gtk_header_bar_pack_start(GTK_HEADER_BAR(m_headerBar), widget);
+                gtk_widget_insert_before(widget, startGroup, m_overflow);
             if (entry.button)
                 m_toolEntries.push_back(std::move(entry));
         }
@@ -233,6 +265,7 @@ void GtkChrome::rebuild() {
             gtk_widget_add_controller(m_headerBar, GTK_EVENT_CONTROLLER(click));
         }
     }
+    m_overflowEntriesFrom = m_menuEntries.size();
     sync();
 }
 
@@ -287,7 +320,7 @@ void GtkChrome::sync() {
         }
         if (item->label() != entry.label) {
             entry.label = item->label();
-            describe(entry.button, entry.label, item->toolTip().empty() ? entry.label : item->toolTip());
+            describe(entry.button, entry.label, item->toolTip().empty() ? entry.label : item->toolTip(), this);
             if (hasIcon(entry.icon))
                 continue;
             if (GTK_IS_MENU_BUTTON(entry.button))
@@ -323,7 +356,7 @@ GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, T
             const std::string& label = segmented->labelForSegment(i);
             GtkWidget* segment = gtk_toggle_button_new_with_label(label.c_str());
             gtk_widget_set_name(segment, (identifier + "_" + std::to_string(i)).c_str());
-            describe(segment, label, segmented->toolTipForSegment(i));
+            describe(segment, label, segmented->toolTipForSegment(i), this);
             g_signal_connect(segment, "clicked", G_CALLBACK(&GtkChrome::segmentClicked), this);
             gtk_box_append(GTK_BOX(button), segment);
             entry.segments.push_back(segment);
@@ -340,12 +373,12 @@ GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, T
             gtk_menu_button_set_label(GTK_MENU_BUTTON(button), item->label().c_str());
         gtk_menu_button_set_menu_model(GTK_MENU_BUTTON(button), G_MENU_MODEL(model));
         g_object_unref(model);
-        describe(button, item->label(), toolTip);
+        describe(button, item->label(), toolTip, this);
     } else {
         button = hasIcon(item->iconName()) ? gtk_button_new_from_icon_name(item->iconName().c_str())
                                            : gtk_button_new_with_label(item->label().c_str());
         g_signal_connect(button, "clicked", G_CALLBACK(&GtkChrome::toolClicked), this);
-        describe(button, item->label(), toolTip);
+        describe(button, item->label(), toolTip, this);
     }
     gtk_widget_set_name(button, identifier.c_str());
     entry.button = button;
@@ -414,6 +447,156 @@ void GtkChrome::headerPressed(GtkGestureClick* gesture, int, double x, double y,
     gtk_popover_set_pointing_to(GTK_POPOVER(self->m_headerMenu), &at);
     gtk_popover_popup(GTK_POPOVER(self->m_headerMenu));
     gtk_gesture_set_state(GTK_GESTURE(gesture), GTK_EVENT_SEQUENCE_CLAIMED);
+}
+
+namespace {
+
+constexpr int StartGroupSpacing = 6;
+
+// The start group's children before its overflow button, its last child.
+std::vector<GtkWidget*> startGroupItems(GtkWidget* group) {
+    std::vector<GtkWidget*> items;
+    for (GtkWidget* child = gtk_widget_get_first_child(group); child; child = gtk_widget_get_next_sibling(child))
+        if (gtk_widget_get_next_sibling(child))
+            items.push_back(child);
+    return items;
+}
+
+} // namespace
+
+GtkWidget* GtkChrome::makeStartGroup() {
+    GtkWidget* group = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
+    gtk_widget_set_layout_manager(group, gtk_custom_layout_new(nullptr, &GtkChrome::measureStartGroup,
+                                                               &GtkChrome::allocateStartGroup));
+    m_overflow = gtk_menu_button_new();
+    if (hasIcon("view-more-symbolic"))
+        gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(m_overflow), "view-more-symbolic");
+    else
+        gtk_menu_button_set_label(GTK_MENU_BUTTON(m_overflow), "»");
+    describe(m_overflow, localizedString("More Tools"), {}, this);
+    gtk_menu_button_set_create_popup_func(GTK_MENU_BUTTON(m_overflow), &GtkChrome::fillOverflow, this, nullptr);
+    gtk_box_append(GTK_BOX(group), m_overflow);
+    return group;
+}
+
+void GtkChrome::measureStartGroup(GtkWidget* group, GtkOrientation orientation, int forSize, int* minimum,
+                                  int* natural, int*, int*) {
+    GtkWidget* overflow = gtk_widget_get_last_child(group);
+    if (orientation == GTK_ORIENTATION_VERTICAL) {
+        *minimum = *natural = 0;
+        for (GtkWidget* child = gtk_widget_get_first_child(group); child; child = gtk_widget_get_next_sibling(child)) {
+            int childMinimum = 0, childNatural = 0;
+            gtk_widget_measure(child, orientation, -1, &childMinimum, &childNatural, nullptr, nullptr);
+            *minimum = std::max(*minimum, childMinimum);
+            *natural = std::max(*natural, childNatural);
+        }
+        return;
+    }
+    (void)forSize;
+    // At least the overflow button; at best every item side by side.
+    gtk_widget_measure(overflow, orientation, -1, minimum, nullptr, nullptr, nullptr);
+    *natural = 0;
+    for (GtkWidget* child : startGroupItems(group)) {
+        int childNatural = 0;
+        gtk_widget_measure(child, orientation, -1, nullptr, &childNatural, nullptr, nullptr);
+        *natural += (*natural ? StartGroupSpacing : 0) + childNatural;
+    }
+    *natural = std::max(*natural, *minimum);
+}
+
+void GtkChrome::allocateStartGroup(GtkWidget* group, int width, int height, int baseline) {
+    GtkWidget* overflow = gtk_widget_get_last_child(group);
+    auto items = startGroupItems(group);
+    std::vector<int> widths;
+    int total = 0;
+    for (GtkWidget* child : items) {
+        int childNatural = 0;
+        gtk_widget_measure(child, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &childNatural, nullptr, nullptr);
+        widths.push_back(childNatural);
+        total += (total ? StartGroupSpacing : 0) + childNatural;
+    }
+    int overflowWidth = 0;
+    gtk_widget_measure(overflow, GTK_ORIENTATION_HORIZONTAL, -1, nullptr, &overflowWidth, nullptr, nullptr);
+    const bool allFit = total <= width;
+    const int room = allFit ? width : width - overflowWidth - StartGroupSpacing;
+    int x = 0;
+    bool hiding = false;
+    for (size_t i = 0; i < items.size(); ++i) {
+        // Items keep their order: once one does not fit, the rest go to the overflow menu too.
+        hiding = hiding || x + widths[i] > room;
+        gtk_widget_set_child_visible(items[i], !hiding);
+        if (hiding)
+            continue;
+        GtkAllocation allocation{x, 0, widths[i], height};
+        gtk_widget_size_allocate(items[i], &allocation, baseline);
+        x += widths[i] + StartGroupSpacing;
+    }
+    gtk_widget_set_child_visible(overflow, !allFit);
+    if (!allFit) {
+        GtkAllocation allocation{std::min(x, width - overflowWidth), 0, overflowWidth, height};
+        gtk_widget_size_allocate(overflow, &allocation, baseline);
+    }
+}
+
+void GtkChrome::fillOverflow(GtkMenuButton* button, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    // The entries the last overflow menu added go first.
+    for (size_t i = self->m_overflowEntriesFrom; i < self->m_menuEntries.size(); ++i) {
+        auto& entry = self->m_menuEntries[i];
+        g_signal_handlers_disconnect_by_data(entry.action, self);
+        g_action_map_remove_action(G_ACTION_MAP(self->m_actions), g_action_get_name(G_ACTION(entry.action)));
+    }
+    self->m_menuEntries.resize(std::min(self->m_overflowEntriesFrom, self->m_menuEntries.size()));
+    GMenu* model = g_menu_new();
+    for (GtkWidget* child : startGroupItems(gtk_widget_get_parent(GTK_WIDGET(button)))) {
+        if (gtk_widget_get_child_visible(child))
+            continue;
+        for (const auto& entry : self->m_toolEntries) {
+            auto item = entry.button == child ? entry.item.lock() : nullptr;
+            if (!item)
+                continue;
+            const std::string& identifier = item->itemIdentifier();
+            if (auto* segmented = dynamic_cast<SegmentedControl*>(item->view().get())) {
+                GMenu* section = g_menu_new();
+                for (int64_t i = 0; i < segmented->segmentCount(); ++i) {
+                    GMenuItem* line = g_menu_item_new(segmented->labelForSegment(i).c_str(), nullptr);
+                    g_menu_item_set_action_and_target(line, "win.overflow", "s",
+                                                      (identifier + "_" + std::to_string(i)).c_str());
+                    g_menu_append_item(section, line);
+                    g_object_unref(line);
+                }
+                g_menu_append_section(model, nullptr, G_MENU_MODEL(section));
+                g_object_unref(section);
+            } else if (auto* popUp = dynamic_cast<PopUpButton*>(item->view().get()); popUp && popUp->menu()) {
+                GMenu* sub = self->menuModel(*popUp->menu(), popUp->pullsDown() ? 1 : 0);
+                g_menu_append_submenu(model, item->label().c_str(), G_MENU_MODEL(sub));
+                g_object_unref(sub);
+            } else {
+                GMenuItem* line = g_menu_item_new(item->label().c_str(), nullptr);
+                g_menu_item_set_action_and_target(line, "win.overflow", "s", identifier.c_str());
+                g_menu_append_item(model, line);
+                g_object_unref(line);
+            }
+        }
+    }
+    gtk_menu_button_set_menu_model(button, G_MENU_MODEL(model));
+    g_object_unref(model);
+    self->sync();
+}
+
+void GtkChrome::overflowActivated(GSimpleAction*, GVariant* parameter, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    // As a click on the hidden button would.
+    if (GtkWidget* button = self->toolButton(g_variant_get_string(parameter, nullptr)); button && GTK_IS_BUTTON(button))
+        g_signal_emit_by_name(button, "clicked");
+}
+
+gboolean GtkChrome::queryToolTip(GtkWidget* widget, int, int, gboolean keyboard, GtkTooltip* tip, gpointer data) {
+    const auto* text = static_cast<const char*>(g_object_get_data(G_OBJECT(widget), ToolTipKey));
+    if (!text || (!keyboard && !static_cast<GtkChrome*>(data)->m_pointerMoved))
+        return FALSE;
+    gtk_tooltip_set_text(tip, text);
+    return TRUE;
 }
 
 void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {

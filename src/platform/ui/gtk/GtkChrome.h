@@ -32,8 +32,12 @@ public:
     // The header-bar button of the toolbar item with that identifier (a segment's: the identifier, "_" and the
     // segment's number); null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
+    // The button that offers the items the header bar has no room for; null without a toolbar.
+    GtkWidget* overflowButton() const { return m_overflow; }
     // Where the header bar shows the item, in the drawing area's coordinates (y down, above it: negative).
     std::optional<graphene_rect_t> toolBounds(const ToolbarItem& item, GtkWidget* area) const;
+    // A header-bar control's tool tip, once the pointer has moved in the window.
+    static gboolean queryToolTip(GtkWidget* widget, int x, int y, gboolean keyboard, GtkTooltip* tip, gpointer data);
 
 private:
     struct MenuEntry {
@@ -58,6 +62,14 @@ private:
     static void toolClicked(GtkButton* button, gpointer data);
     static void segmentClicked(GtkButton* button, gpointer data);
     static void headerPressed(GtkGestureClick* gesture, int presses, double x, double y, gpointer data);
+    // The start of the bar shows the items that fit; the others are offered by its overflow button.
+    GtkWidget* makeStartGroup();
+    static void measureStartGroup(GtkWidget* group, GtkOrientation orientation, int forSize, int* minimum,
+                                  int* natural, int* minimumBaseline, int* naturalBaseline);
+    static void allocateStartGroup(GtkWidget* group, int width, int height, int baseline);
+    static void fillOverflow(GtkMenuButton* button, gpointer data);
+
+    static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
     Window& m_window;
@@ -69,6 +81,11 @@ private:
     GtkWidget* m_headerMenu = nullptr;
     std::vector<MenuEntry> m_menuEntries;
     std::vector<ToolEntry> m_toolEntries;
+    // The start group's overflow button and the menu entries its last menu added (from that index on).
+    GtkWidget* m_overflow = nullptr;
+    GtkEventController* m_motion = nullptr;
+    bool m_pointerMoved = false;
+    size_t m_overflowEntriesFrom = 0;
     bool m_titlesChanged = false;
     std::string m_mainMenuSignature;
 };
