@@ -4,8 +4,9 @@
 # 1. View > Format Inspector with the Plan branch selected shows the branch shapes: "Cloud" is clicked; Resources
 #    gets "Capsule"; the root branch shows the root shapes and gets "Bubble". The saved styles hold the shapes.
 # 2. The connection clicked on the map shows its styles and pop-ups: Dash "Dotted", Start "None", End "Dot" are
-#    picked from the pop-up menus and saved. The window's drawing of the connection matches the headless drawing
-#    of the saved map better than the drawing of the map as it was.
+#    picked from the pop-up menus and saved. The window's drawing of the connection is closer to the headless
+#    drawing of the saved map than to that of the map with the connection's dash and arrows taken out, by more than
+#    a fifth (the two drawings differ only there).
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -15,7 +16,6 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 mkdir -p "$HOME"
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-cp tests/data/model/welcome.zvd "$work/before.zvd"
 . "$here/session-support.sh"
 fail() { echo "FAIL: $*"; exit 1; }
 # Prints "X Y" of the middle of the first element named NAME, relative to the element described as WITHIN (its
@@ -157,12 +157,12 @@ saved_style "{C7131332-F51E-4BC7-A8DB-CF97C72612A8}" branch.frame.type=13 || fai
 saved_style "*" branch.frame.type=5 || fail "the root's bubble is not saved"
 echo "chose and saved branch and root shapes in the Format inspector"
 
-# 2. The connection from Plan to Ideas: clicked where its arc crosses above the root branch.
+# 2. The connection from Plan to Ideas: clicked where its arc comes down to Ideas, just before it.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 set -- $("$shot" "$win" --bounds ffe599 12 0 60 $((WIDTH - 300)) $((HEIGHT - 60))) || fail "no Ideas branch on the map"
 ideas_top=$2
 ideas_left=$1
-line=$("$shot" "$win" --find a6bce9 30 $((ideas_left - 120)) $((ideas_top - 60)) 4 24) || fail "no connection above the root"
+line=$("$shot" "$win" --find a6bce9 40 $((ideas_left - 8)) $((ideas_top - 45)) 3 40) || fail "no connection by Ideas"
 click_at $line
 # The connection's pop-ups lie below its hover colour well (blue), one row each: Dash, Show label, Start, End.
 set -- $("$shot" "$win" --find 0000ff 0 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no connection inspector"
@@ -227,10 +227,18 @@ def difference(img):
                     total += sum(abs(p - q) for p, q in zip(a, b))
             best = total if best is None else min(best, total)
     return best
+# The saved map with the connection's own dash and arrow heads taken out: the master's solid line and arrow.
+import re, zipfile
+with zipfile.ZipFile(work + "/welcome.zvd") as saved, zipfile.ZipFile(work + "/before.zvd", "w") as before:
+    for item in saved.infolist():
+        data = saved.read(item.filename)
+        if item.filename == "document.styles.xml":
+            data = re.sub(rb'<a n="connection\.(line\.dash|arrow\.type\.start|arrow\.type\.end)"[^>]*/>', b"", data)
+        before.writestr(item, data)
 now = difference(drawing(work + "/welcome.zvd", "now.png"))
 before = difference(drawing(work + "/before.zvd", "before.png"))
 print("difference from the saved map's drawing %d, from the drawing before %d (scale %.3f)" % (now, before, scale))
-sys.exit(0 if now < before * 0.6 else 1)
+sys.exit(0 if now < before * 0.8 else 1)
 PY
 echo "the window draws the connection as the headless drawing of the saved map"
 echo "PASS"
