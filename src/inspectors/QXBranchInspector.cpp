@@ -1,6 +1,7 @@
 #include "inspectors/QXBranchInspector.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXPictureInspector.h"
 #include "model/QXBranchNode.h"
@@ -756,6 +757,9 @@ std::shared_ptr<platform::View> QXBranchInspector::inspectorView() {
         if (type == 2) {
             auto branches = selection() ? selection()->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>{};
             std::shared_ptr<QXNode> task = branches.empty() ? nullptr : branches.front()->task();
+            if (task && (kindOf(*task) == TaskKind::Summary || kindOf(*task) == TaskKind::Standard))
+                if (auto* shapes = window->taskShapesControllerForSum(kindOf(*task) == TaskKind::Summary, "Shapes"))
+                    m_containerView->addSubview(shapes->view());
             add("_taskBarViewNEW");
             add("_taskFillView");
             if (auto* style = task ? taskLayoutStyle(task) : nullptr) {
@@ -780,10 +784,8 @@ std::shared_ptr<platform::View> QXBranchInspector::inspectorView() {
         }
     } else {
         if (type == 2) {
-            if (auto picker = window ? window->stylePickerView() : nullptr) {
-                picker->removeFromSuperview();
-                m_containerView->addSubview(picker);
-            }
+            if (auto* shapes = window ? window->branchStylesControllerForRoot(m_hasRootBranches, "Shapes") : nullptr)
+                m_containerView->addSubview(shapes->view());
             add("_stylesViewNEW");
             add("_fontViewNEW");
             if (branchHasFrame()) {

@@ -22,10 +22,18 @@ QXCollectionInspector::QXCollectionInspector() {
     m_rightButton = platform::Button::buttonWithTitle(">", "navigateAction:");
     m_rightButton->setFrame({252, 50, 20, 30});
     m_rightButton->setTag(1);
-    for (const auto& button : {m_leftButton, m_rightButton})
+    // The page buttons reach this chooser through a responder of its own: the chooser is not in any window's
+    // responder chain.
+    m_pager = std::make_shared<platform::Responder>();
+    for (auto* responder : {static_cast<platform::Responder*>(this), m_pager.get()}) {
+        responder->setActionHandler("navigateAction:",
+                                    [this](platform::UserInterfaceItem* sender) { navigateAction(sender); });
+        responder->setActionHandler("pageAction:", [](platform::UserInterfaceItem*) {});
+    }
+    for (const auto& button : {m_leftButton, m_rightButton}) {
+        button->setTarget(m_pager);
         m_view->addSubview(button);
-    setActionHandler("navigateAction:", [this](platform::UserInterfaceItem* sender) { navigateAction(sender); });
-    setActionHandler("pageAction:", [](platform::UserInterfaceItem*) {});
+    }
 }
 
 std::string QXCollectionInspector::titleInspector() const {
@@ -41,7 +49,15 @@ platform::View* QXCollectionInspector::contentView() const {
 }
 
 void QXCollectionInspector::setContentView(const std::shared_ptr<platform::View>& view) {
-    m_scrollView->setDocumentView(constructPages(view));
+    auto holder = constructPages(view);
+    // The chooser is as tall as its content: one page row, the buttons beside its middle.
+    const double height = holder->frame().height();
+    platform::Rect scroll = m_scrollView->frame();
+    m_scrollView->setFrame({scroll.minX(), scroll.minY(), scroll.width(), height});
+    for (const auto& button : {m_leftButton, m_rightButton})
+        button->setFrameOrigin({button->frame().minX(), scroll.minY() + (height - button->frame().height()) / 2});
+    m_view->setFrameSize({m_view->frame().width(), scroll.minY() + height + 4});
+    m_scrollView->setDocumentView(holder);
 }
 
 double QXCollectionInspector::pagedWidth(double contentWidth, double pageWidth) {

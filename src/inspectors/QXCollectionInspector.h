@@ -44,4 +44,5 @@ private:
     std::shared_ptr<platform::ScrollView> m_scrollView;
     std::shared_ptr<platform::Button> m_leftButton, m_rightButton;
     std::shared_ptr<platform::View> m_document;
+    std::shared_ptr<platform::Responder> m_pager;
 };

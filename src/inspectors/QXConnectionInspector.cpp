@@ -1,6 +1,7 @@
 #include "inspectors/QXConnectionInspector.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXInspectorView.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
@@ -78,11 +79,18 @@ void QXConnectionInspector::loadInterface() {
         return;
     m_loaded = true;
     setLoading(true);
+    // Every arrow head and dash the connection drawing knows, named after what it draws.
     auto arrows = [](platform::Control& popUp) {
-        QXInspectorSections::addItems(popUp, {{"None", 0}, {"Arrow", 1}, {"Open Arrow", 2}, {"Dot", 3}, {"Square", 4}});
+        QXInspectorSections::addItems(popUp, {{"None", 0},
+                                              {"Arrow", 1},
+                                              {"Open Arrow", 2},
+                                              {"Wide Arrow", 3},
+                                              {"Dot", 4},
+                                              {"Narrow Open Arrow", 5}});
     };
     auto dashes = [](platform::Control& popUp) {
-        QXInspectorSections::addItems(popUp, {{"Solid", 0}, {"Dashed", 1}, {"Dotted", 2}, {"Dash Dot", 3}});
+        QXInspectorSections::addItems(
+            popUp, {{"Solid", 0}, {"Dashed", 1}, {"Dotted", 2}, {"Dash Dot", 3}, {"Dash Dot Dot", 4}});
     };
     for (const char* name : {"_connectionView", "_connectionMapView"}) {
         auto section = m_sections.make(name);
@@ -114,8 +122,11 @@ std::shared_ptr<platform::View> QXConnectionInspector::inspectorView() {
         m_containerView->addSubview(m_sections.section("_connectionView"));
     else if (type == 0)
         m_containerView->addSubview(m_sections.section("_connectionMapView"));
-    else if (type == 2)
+    else if (type == 2) {
+        if (auto* styles = controller()->connectionStylesController())
+            m_containerView->addSubview(styles->view());
         m_containerView->addSubview(m_sections.section("_connectionFmtView"));
+    }
     m_containerView->tile();
     return m_containerView;
 }

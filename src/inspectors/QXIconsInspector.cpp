@@ -269,15 +269,18 @@ std::shared_ptr<platform::Matrix> QXIconsInspector::constructGroupView(const std
         cell.setTitle(toolTip.empty() ? names[size_t(k)] : toolTip);
     }
     matrix->setAccessibilityLabel(titleForGroup(group));
-    if (container)
-        container->addSubview(matrix);
-    const double titleY = point.y + matrix->frame().height() + 4;
+    // The title goes above its grid: after the grid where y grows upwards, before it in a flipped section.
+    const bool flipped = container && container->isFlipped();
+    const double titleY = flipped ? point.y : point.y + matrix->frame().height() + 4;
+    if (flipped)
+        matrix->setFrameOrigin({point.x, point.y + 18 + 4});
     if (container) {
+        container->addSubview(matrix);
         container->addSubview(titleField(titleForGroup(group), {point.x, titleY}, width));
         if (icons && icons->isCustomGroup(group))
-            container->addSubview(editButton(group, {width - 28, titleY + 4}));
+            container->addSubview(editButton(group, {width - 28, flipped ? titleY - 2 : titleY + 4}));
     }
-    point.y = titleY + 18 + 4;
+    point.y += matrix->frame().height() + 4 + 18 + 4;
     return matrix;
 }
 
@@ -285,7 +288,7 @@ void QXIconsInspector::constructCustomView(const std::string& title, platform::V
                                            platform::Point& point) {
     const double width = std::max(container->frame().width(), MinimumGroupWidth);
     container->addSubview(titleField(titleForGroup(title), point, width));
-    container->addSubview(editButton(title, {width - 28, point.y + 4}));
+    container->addSubview(editButton(title, {width - 28, container->isFlipped() ? point.y - 2 : point.y + 4}));
     point.y += 22;
 }
 

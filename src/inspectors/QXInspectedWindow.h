@@ -16,6 +16,7 @@ class View;
 class Window;
 } // namespace platform
 
+class QXCollectionInspector;
 class QXDocumentNode;
 class QXLayoutContext;
 class QXLayoutNode;
@@ -52,8 +53,17 @@ public:
     virtual platform::Rect workAreaScreenRect() { return {}; }
     virtual bool isTextNoteVisible() const { return false; }
     virtual void toggleTextEditor() {}
-    // The view of the window's style picker; none until the pickers exist.
-    virtual std::shared_ptr<platform::View> stylePickerView() { return nullptr; }
+    // The window's paged choosers, made once each: document styles of the current layout, root or branch shapes,
+    // summary- or standard-task shapes, connection styles. The title counts only when the chooser is made; an
+    // empty one is "Styles" ("Shapes" for the task shapes). None when the window offers no such chooser.
+    virtual QXCollectionInspector* stylesController() { return nullptr; }
+    virtual QXCollectionInspector* branchStylesControllerForRoot(bool /*root*/, const std::string& /*title*/) {
+        return nullptr;
+    }
+    virtual QXCollectionInspector* taskShapesControllerForSum(bool /*sum*/, const std::string& /*title*/) {
+        return nullptr;
+    }
+    virtual QXCollectionInspector* connectionStylesController() { return nullptr; }
     // Which task fields the branches show: the first selected branch's setting, else the document's.
     virtual bool branchDataProperty(const std::string& /*key*/) { return false; }
     virtual void setBranchDataProperty(bool /*show*/, const std::string& /*key*/) {}

@@ -5,6 +5,7 @@
 #include "gantt/QXGanttScaleController.h"
 #include "gantt/QXGanttScrollView.h"
 #include "gantt/QXGanttView.h"
+#include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXInspectorSections.h"
 #include "inspectors/QXInspectorView.h"
 #include "inspectors/QXWindowSlots.h"
@@ -584,10 +585,8 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
     const bool styleTemplate = window && window->isStyleTemplate();
     auto add = [&](const std::string& name) { container->addSubview(m_sections.section(name)); };
     auto addPicker = [&] {
-        if (auto picker = window ? window->stylePickerView() : nullptr) {
-            picker->removeFromSuperview();
-            container->addSubview(picker);
-        }
+        if (auto* styles = window ? window->stylesController() : nullptr)
+            container->addSubview(styles->view());
     };
 
     if (!styleTemplate && type == 3 && layout != 9)
@@ -664,7 +663,8 @@ std::string QXMindMapInspector::sectionName(const platform::View* view) const {
     if (auto name = m_sections.nameOf(view); !name.empty())
         return name;
     if (view && controller())
-        if (auto picker = const_cast<QXMindMapInspector*>(this)->controller()->stylePickerView(); picker.get() == view)
+        if (auto* styles = const_cast<QXMindMapInspector*>(this)->controller()->stylesController();
+            styles && styles->view().get() == view)
             return "stylePicker";
     return {};
 }

@@ -2,9 +2,11 @@
 
 #include "document/QXDocument.h"
 #include "exporting/QXMapPreview.h"
+#include "document/QXIconsStorageManager.h"
 #include "inspectors/QXAdditionalFoldersController.h"
 #include "inspectors/QXDocumentSettingsManager.h"
 #include "inspectors/QXDocumentWarningsInspector.h"
+#include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXLegendInspector.h"
 #include "inspectors/QXOverviewInspector.h"
@@ -180,6 +182,11 @@ void QXAppController::initialize() {
         auto legend = QXLegendInspector::legendInspector();
         legend->setController(&controller);
         return legend;
+    });
+    // The icons inspector's edit buttons open the custom icon groups, the one clicked shown.
+    QXIconsInspector::setGroupEditor([](const std::string& group) {
+        auto manager = std::make_shared<QXIconsStorageManager>();
+        manager->beginModalWithGroup(group);
     });
     QXWindowController::setDocumentPanelMaker("showDocummentSettings:", [](QXWindowController& controller) {
         auto settings = QXDocumentSettingsManager::manager();

@@ -3,11 +3,13 @@
 #include "document/QXDocument.h"
 #include "exporting/QXMapPreview.h"
 #include "inspectors/QXBackgroundInspector.h"
+#include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleDocument.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/Popover.h"
@@ -26,12 +28,39 @@ namespace {
 
 using platform::PropertyValue;
 
-// One cell of a picker grid: its picture and what it carries.
+// One cell of a picker grid: its picture, what it carries and the name assistive applications read.
 struct Choice {
     std::optional<platform::Image> image;
     int64_t tag = 0;
     PropertyValue represented;
+    std::string name;
 };
+
+// An image cell of a picker grid, named for assistive applications.
+class PickerCell : public platform::ButtonCell, public platform::AccessibilityButtonCell {
+public:
+    using ButtonCell::ButtonCell;
+    std::shared_ptr<platform::Cell> copy() const override { return std::make_shared<PickerCell>(*this); }
+    void setAccessibilityName(std::string name) { m_name = std::move(name); }
+    platform::AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override {
+        if (attribute == platform::AccessibilityTitleAttribute)
+            return m_name;
+        return AccessibilityButtonCell::accessibilityAttributeValue(attribute);
+    }
+
+protected:
+    platform::ButtonCell& accessibilityButtonCell() override { return *this; }
+
+private:
+    std::string m_name;
+};
+
+// The localized name of a shipped picture, "Choice N" when the list gives none.
+std::string choiceName(const std::string& picture, size_t index) {
+    if (!picture.empty())
+        return platform::localizedString(picture);
+    return platform::localizedString("Choice") + " " + std::to_string(index + 1);
+}
 
 // A file name from a shipped list, used only as a plain name inside its folder.
 bool isPlainName(const std::string& name) {
@@ -105,7 +134,7 @@ std::shared_ptr<platform::Matrix> makeGrid(const std::vector<Choice>& choices, i
         rows = std::max<int64_t>(1, std::min(std::max<int64_t>(rows, 1), n));
         columns = std::max<int64_t>(1, ceilDiv(n, rows));
     }
-    auto prototype = std::make_shared<platform::ButtonCell>();
+    auto prototype = std::make_shared<PickerCell>();
     prototype->setButtonType(platform::ButtonType::Toggle);
     prototype->setAllowsMixedState(true);
     prototype->setBordered(false);
@@ -128,6 +157,8 @@ std::shared_ptr<platform::Matrix> makeGrid(const std::vector<Choice>& choices, i
         cell->setImage(choices[i].image);
         cell->setTag(choices[i].tag);
         cell->setRepresentedObject(choices[i].represented);
+        if (auto* named = dynamic_cast<PickerCell*>(cell.get()))
+            named->setAccessibilityName(choices[i].name);
     }
     return grid;
 }
@@ -175,6 +206,8 @@ std::shared_ptr<platform::Matrix> QXWindowController::documentStylesViewColRowSp
         choice.tag = int64_t(choices.size());
         const std::string file = entry.isDictionary() ? stringOf(entry.dictionaryValue(), "File") : std::string();
         const std::string stem = file.substr(0, file.rfind('.'));
+        choice.name = choiceName(entry.isDictionary() ? stringOf(entry.dictionaryValue(), "Title") : std::string(),
+                                 choices.size());
         if (isPlainName(stem))
             choice.image = platform::Image::named("Styles/" + stem);
         if (!choice.image)
@@ -196,6 +229,7 @@ std::shared_ptr<platform::Matrix> QXWindowController::branchShapesViewForRoot(bo
         auto type = entry.find("FrameType");
         Choice choice;
         choice.tag = type != entry.end() && type->second.isNumber() ? type->second.integerValue() : 0;
+        choice.name = choiceName(stringOf(entry, "ToolbarImage"), choices.size());
         choice.image = namedOr(stringOf(entry, "ToolbarImage"), [&] {
             return QXPickerPreview::shapePreview(int32_t(choice.tag), root, cellSizeOr(size));
         });
@@ -217,6 +251,7 @@ std::shared_ptr<platform::Matrix> QXWindowController::taskShapesViewForSum(bool 
         choice.tag = int64_t(choices.size());
         if (values && values->isDictionary())
             choice.represented = *values;
+        choice.name = choiceName(stringOf(entry, "ToolbarImage"), choices.size());
         choice.image = namedOr(stringOf(entry, "ToolbarImage"), [&] {
             return QXPickerPreview::taskShapePreview(choice.represented.isDictionary()
                                                          ? choice.represented.dictionaryValue()
@@ -243,6 +278,7 @@ std::shared_ptr<platform::Matrix> QXWindowController::connectionStylesViewColRow
         choice.tag = int64_t(choices.size());
         if (values && values->isDictionary())
             choice.represented = *values;
+        choice.name = choiceName(stringOf(entry, "ToolbarImage"), choices.size());
         choice.image = namedOr(stringOf(entry, "ToolbarImage"), [&] {
             return QXPickerPreview::connectionPreview(choice.represented.isDictionary()
                                                           ? choice.represented.dictionaryValue()
@@ -303,6 +339,7 @@ std::shared_ptr<platform::Matrix> QXWindowController::colorStylesView() {
         Choice choice;
         choice.tag = int64_t(choices.size());
         const std::string name = entry.isString() ? entry.stringValue() : std::string();
+        choice.name = choiceName(name, choices.size());
         if (isPlainName(name)) {
             choice.image = platform::Image::named("ColorStyles/" + name);
             const std::string path = platform::Bundle::main().pathForResource(name, "qxstyle", "ColorStyles");
@@ -517,6 +554,47 @@ QXPopoverController* QXWindowController::colorStylesController() const {
     return m_colorStylesController.get();
 }
 
+// ---- Choosers of the inspectors ----
+
+QXCollectionInspector* QXWindowController::collectionFor(const std::string& key, const std::string& title,
+                                                         const std::function<std::shared_ptr<platform::Matrix>()>& grid) {
+    auto& collection = m_styleCollections[key];
+    if (!collection) {
+        auto content = grid();
+        if (!content) {
+            m_styleCollections.erase(key);
+            return nullptr;
+        }
+        collection = std::make_shared<QXCollectionInspector>();
+        collection->setTitleInspector(platform::localizedString(title.empty() ? "Styles" : title));
+        collection->setContentView(content);
+    }
+    return collection.get();
+}
+
+QXCollectionInspector* QXWindowController::stylesControllerForKeyWithTitle(const std::string& key,
+                                                                        const std::string& title) {
+    return collectionFor(key.empty() ? keyForDocumentLayout(m_documentLayout) : key, title,
+                         [this] { return documentStylesInspectorView(); });
+}
+
+QXCollectionInspector* QXWindowController::stylesController() {
+    return stylesControllerForKeyWithTitle({}, {});
+}
+
+QXCollectionInspector* QXWindowController::branchStylesControllerForRoot(bool root, const std::string& title) {
+    return collectionFor(root ? "root" : "branch", title, [this, root] { return branchShapesInspectorView(root); });
+}
+
+QXCollectionInspector* QXWindowController::taskShapesControllerForSum(bool sum, const std::string& title) {
+    return collectionFor(sum ? "summary" : "standard", title.empty() ? "Shapes" : title,
+                         [this, sum] { return taskShapesInspectorView(sum); });
+}
+
+QXCollectionInspector* QXWindowController::connectionStylesController() {
+    return collectionFor("connection", {}, [this] { return connectionStylesInspectorView(); });
+}
+
 void QXWindowController::dropPickers() {
     for (auto& [layout, controller] : m_stylesControllers)
         controller->close();
@@ -528,6 +606,7 @@ void QXWindowController::dropPickers() {
             slot->reset();
         }
     m_colorStylesMatrix.reset();
+    m_styleCollections.clear();
     if (m_iconsController)
         m_iconsController->close();
     m_iconsController.reset();

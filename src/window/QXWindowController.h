@@ -482,6 +482,13 @@ public:
     QXPopoverController* summaryTaskShapeController() const;
     QXPopoverController* colorStylesController() const;
     QXIconsPopoverController* iconsController() const { return m_iconsController.get(); }
+    // The paged choosers of the inspectors, made once per key with their grid and the localized title: an empty
+    // key is the current layout's ("0" for every map layout), an empty title "Styles".
+    QXCollectionInspector* stylesControllerForKeyWithTitle(const std::string& key, const std::string& title);
+    QXCollectionInspector* stylesController() override;
+    QXCollectionInspector* branchStylesControllerForRoot(bool root, const std::string& title) override;
+    QXCollectionInspector* taskShapesControllerForSum(bool sum, const std::string& title) override;
+    QXCollectionInspector* connectionStylesController() override;
     QXBackgroundInspector* backgroundInspector() const { return m_backgroundInspector.get(); }
 
 private:
@@ -492,7 +499,10 @@ private:
     bool showPickerPopover(QXPopoverController& popover, platform::UserInterfaceItem* sender);
     // Where a picker opened by a toolbar item or a menu points.
     std::optional<std::pair<platform::View*, platform::Rect>> pickerAnchor(platform::UserInterfaceItem* sender);
+    QXCollectionInspector* collectionFor(const std::string& key, const std::string& title,
+                                         const std::function<std::shared_ptr<platform::Matrix>()>& grid);
     std::map<int, std::shared_ptr<QXPopoverController>> m_stylesControllers;
+    std::map<std::string, std::shared_ptr<QXCollectionInspector>> m_styleCollections;
     std::shared_ptr<QXPopoverController> m_branchShapeController, m_rootShapeController, m_stdTaskShapeController,
         m_sumTaskShapeController, m_colorStylesController;
     std::shared_ptr<platform::Matrix> m_colorStylesMatrix;

@@ -3,11 +3,13 @@
 // prints instead the middle of the pixels of that colour (each channel within the tolerance, 0 unless given; only
 // inside the rectangle when one is given), in the window's coordinates: "X Y" (status 1 when there are
 // none). "--bounds" in place of "--find" prints their bounding box instead: "LEFT TOP RIGHT BOTTOM". With "--close"
-// it asks the window manager to close the window instead. Used by window-xvfb.sh and the session scripts.
+// it asks the window manager to close the window instead; with "--save FILE" it writes what the screen shows of the
+// window to FILE as a binary PPM picture. Used by window-xvfb.sh and the session scripts.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -17,9 +19,11 @@ int main(int argc, char** argv) {
     const bool bounds = (argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--bounds";
     const bool find = bounds || ((argc == 4 || argc == 5 || argc == 9) && std::string(argv[2]) == "--find");
     const bool close = argc == 3 && std::string(argv[2]) == "--close";
-    if (argc != 2 && !find && !close) {
+    const bool save = argc == 4 && std::string(argv[2]) == "--save";
+    if (argc != 2 && !find && !close && !save) {
         std::fprintf(stderr,
-                     "usage: xwindowshot WINDOW-ID [--find|--bounds RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]] | --close]\n");
+                     "usage: xwindowshot WINDOW-ID [--find|--bounds RRGGBB [TOLERANCE [X Y WIDTH HEIGHT]] | --close | "
+                     "--save FILE]\n");
         return 2;
     }
     const unsigned long wanted = find ? std::strtoul(argv[3], nullptr, 16) : 0;
@@ -71,6 +75,21 @@ int main(int argc, char** argv) {
                               AllPlanes, ZPixmap);
     if (!image)
         return 1;
+    if (save) {
+        FILE* file = std::fopen(argv[3], "wb");
+        if (file) {
+            std::fprintf(file, "P6\n%d %d\n255\n", attributes.width, attributes.height);
+            for (int y = 0; y < attributes.height; ++y)
+                for (int x = 0; x < attributes.width; ++x) {
+                    const unsigned long pixel = XGetPixel(image, x, y);
+                    const unsigned char rgb[3] = {uint8_t(pixel >> 16), uint8_t(pixel >> 8), uint8_t(pixel)};
+                    std::fwrite(rgb, 1, 3, file);
+                }
+        }
+        XDestroyImage(image);
+        XCloseDisplay(display);
+        return file && std::fclose(file) == 0 ? 0 : 1;
+    }
     if (find) {
         int minX = attributes.width, minY = attributes.height, maxX = -1, maxY = -1;
         for (int y = 0; y < attributes.height; ++y)

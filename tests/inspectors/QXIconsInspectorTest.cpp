@@ -13,6 +13,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/TextField.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,15 @@ TEST_F(QXIconsInspectorTest, GroupSectionsAreSizedToTheirCells) {
     auto* section = marks.superview();
     ASSERT_TRUE(section);
     EXPECT_EQ(section->frame().height(), 94);
+    // The group's title lies above its grid in the flipped sidebar section.
+    const platform::TextField* title = nullptr;
+    for (const auto& view : section->subviews())
+        if (auto* field = dynamic_cast<const platform::TextField*>(view.get()))
+            title = field;
+    ASSERT_TRUE(title);
+    ASSERT_TRUE(section->isFlipped());
+    EXPECT_EQ(title->frame().minY(), 12);
+    EXPECT_EQ(marks.frame().minY(), title->frame().maxY() + 4);
     // Custom groups bring their edit buttons; with custom groups there is no separate custom-icons row.
     EXPECT_EQ(inspector->editButtons().size(), 3u);
     EXPECT_EQ(inspector->groupControls().size(), inspector->groups().size());

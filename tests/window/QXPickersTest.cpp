@@ -2,17 +2,21 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "inspectors/QXBackgroundInspector.h"
+#include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXIconsInspector.h"
 #include "inspectors/QXTextNoteInspector.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
@@ -381,4 +385,48 @@ TEST(QXPickersTest, ABranchAddedInTheGanttLayoutGetsOneTask) {
     ASSERT_TRUE(task);
     EXPECT_EQ(added->task(), task);
     EXPECT_EQ(task->parentNode(), added.get());
+}
+
+// The Format inspector's choosers: made once per key with their first title, one style chooser for every map
+// layout; a shape taken from the branch chooser frames the selected branch, and the page button shows the next page.
+TEST(QXPickersTest, FormatInspectorChoosersAreMadeOncePerKeyAndApplyTheShape) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto* branch = controller.branchStylesControllerForRoot(false, "Shapes");
+    ASSERT_TRUE(branch);
+    EXPECT_EQ(branch->titleInspector(), "Shapes");
+    EXPECT_EQ(controller.branchStylesControllerForRoot(false, "Other"), branch);
+    EXPECT_NE(controller.branchStylesControllerForRoot(true, "Shapes"), branch);
+    ASSERT_TRUE(controller.connectionStylesController());
+    EXPECT_EQ(controller.connectionStylesController()->titleInspector(), "Styles");
+    ASSERT_TRUE(controller.taskShapesControllerForSum(true, {}));
+    EXPECT_EQ(controller.taskShapesControllerForSum(true, {})->titleInspector(), "Shapes");
+    auto* mapStyles = controller.stylesController();
+    ASSERT_TRUE(mapStyles);
+    controller.switchToView(QXLayoutTopDown);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(controller.stylesController(), mapStyles);
+    controller.switchToView(QXLayoutOutline);
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_NE(controller.stylesController(), mapStyles);
+    controller.switchToView(QXLayoutMindMap);
+    platform::RunLoop::main().runUntilIdle();
+
+    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
+    ASSERT_TRUE(ideas);
+    select(controller, {ideas});
+    auto* grid = dynamic_cast<platform::Matrix*>(branch->document().get());
+    ASSERT_TRUE(grid);
+    // The second row's second cell: the cloud of the shipped list.
+    const int64_t frameType = grid->cellAtRowColumn(1, 1)->tag();
+    EXPECT_NE(controller.layoutContext()->styleForNode(ideas.get())->branchFrameType(), frameType);
+    grid->selectCellAtRowColumn(1, 1);
+    platform::Application::shared().sendAction(grid->action(), grid->target().get(), grid);
+    EXPECT_EQ(controller.layoutContext()->styleForNode(ideas.get())->branchFrameType(), frameType);
+
+    auto& clip = branch->scrollView().contentView();
+    const double page = clip.documentVisibleRect().width();
+    platform::Application::shared().sendAction(branch->rightButton().action(), branch->rightButton().target().get(),
+                                               &branch->rightButton());
+    EXPECT_EQ(clip.documentVisibleRect().origin.x, page);
 }

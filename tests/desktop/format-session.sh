@@ -1,0 +1,244 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=format-session.sh, under openbox): the Format inspector's choosers
+# and the connection's pop-ups, as a user goes with the pointer and the menus.
+# 1. View > Format Inspector with the Plan branch selected shows the branch shapes: "Cloud" is clicked; Resources
+#    gets "Capsule"; the root branch shows the root shapes and gets "Bubble". The saved styles hold the shapes.
+# 2. The connection clicked on the map shows its styles and pop-ups: Dash "Dotted", Start "None", End "Dot" are
+#    picked from the pop-up menus and saved. The window's drawing of the connection is closer to the headless
+#    drawing of the saved map than to that of the map with the connection's dash and arrows taken out, by more than
+#    a fifth (the two drawings differ only there).
+program=$1
+shot=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+mkdir -p "$HOME"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+. "$here/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+# Prints "X Y" of the middle of the first element named NAME, relative to the element described as WITHIN (its
+# window's coordinates when WITHIN is empty); waits up to 15 s.
+centre_of() {
+    /usr/bin/python3 - "$@" <<'PY'
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.init()
+name = sys.argv[1]
+within = sys.argv[2] if len(sys.argv) > 2 else ""
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+def extents(node):
+    try:
+        return node.get_extents(Atspi.CoordType.WINDOW)
+    except Exception:
+        return None
+deadline = time.time() + 15
+while time.time() < deadline:
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "plexmora" not in (app.get_name() or "").lower():
+            continue
+        app.clear_cache()
+        origin = (0, 0)
+        for node in walk(app):
+            e = extents(node)
+            if e is None:
+                continue
+            if within and within in (node.get_name(), node.get_description()):
+                origin = (e.x, e.y)
+            if name in (node.get_name(), node.get_description()) and e.width > 0 and e.height > 0:
+                if within and origin == (0, 0):
+                    continue
+                print(e.x - origin[0] + e.width // 2, e.y - origin[1] + e.height // 2)
+                sys.exit(0)
+    time.sleep(0.25)
+sys.exit(1)
+PY
+}
+click_at() {
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.5
+}
+windows() { xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort; }
+# Opens the pop-up at X Y of the window and picks the item named NAME from its menu.
+pick() {
+    windows > "$work/before-menu"
+    click_at "$1" "$2"
+    sleep 0.5
+    menu=$(windows | comm -13 "$work/before-menu" - | head -n 1)
+    [ -n "$menu" ] || fail "no menu opened for $3"
+    at=$(centre_of "$3" GtkPopover) || fail "no item $3 in the menu"
+    set -- $at
+    xdotool mousemove --window "$menu" "$1" "$2" click 1
+    sleep 0.7
+}
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+save() {
+    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+    sleep 1.1
+    xdotool windowfocus --sync "$win" key ctrl+s
+    saved_after "$stamp" || fail "Ctrl+S did not save"
+    sleep 0.5
+}
+# Exits 1 unless every "KEY=VALUE" is a style attribute saved in the package for the style of the uid (any style
+# when the uid is "*").
+saved_style() {
+    /usr/bin/python3 - "$work/welcome.zvd" "$@" <<'PY'
+import re, sys, zipfile
+package = zipfile.ZipFile(sys.argv[1])
+text = "".join(package.read(n).decode("utf-8", "replace") for n in package.namelist() if n.endswith(".xml"))
+ref, wanted = sys.argv[2], sys.argv[3:]
+pattern = r'<style ref="%s">(.*?)</style>' % (r'[^"]*' if ref == "*" else re.escape(ref))
+styles = re.findall(pattern, text)
+for pair in wanted:
+    key, value = pair.split("=")
+    attribute = re.compile(r'<a n="%s"(?: t="i")? v="%s"/>' % (re.escape(key), re.escape(value)))
+    if not any(attribute.search(style) for style in styles):
+        sys.exit("%s is not %s in the styles of %s: %s" % (key, value, ref, styles))
+PY
+}
+
+"$program" "$work/welcome.zvd" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null
+sleep 1
+plan=$(centre_of "Plan") || fail "no Plan branch"
+resources=$(centre_of "Resources") || fail "no Resources branch"
+root=$(centre_of "Welcome to Plexmora") || fail "no root branch"
+
+# 1. Shapes from the Format inspector.
+click_at $plan
+view=$(centre_of "View") || fail "no View menu"
+click_at $view
+i=0
+until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Format Inspector"; do
+    i=$((i + 1))
+    [ $i -ge 30 ] && fail "Format Inspector was not reached in the View menu"
+    xdotool key Down
+done
+xdotool key Return
+sleep 1
+cloud=$(centre_of "Cloud") || fail "the Format inspector shows no branch shapes"
+click_at $cloud
+click_at $resources
+capsule=$(centre_of "Capsule") || fail "no Capsule shape for Resources"
+click_at $capsule
+# The root's title, below its picture.
+set -- $root
+click_at $1 $(($2 + 45))
+# Bubble is on the chooser's second page: its right button sits at the sidebar's edge, between the two rows.
+set -- $(centre_of "Rectangle") $(centre_of "Cut Corners") || fail "the root branch shows no root shapes"
+eval "$(xdotool getwindowgeometry --shell "$win")"
+click_at $((WIDTH - 11)) $((($2 + $4) / 2))
+sleep 0.5
+bubble=$(centre_of "Bubble") || fail "the root branch shows no root shapes"
+click_at $bubble
+save
+saved_style "{75676D8C-FDBA-4FDE-A322-24C782AD3D9C}" branch.frame.type=12 || fail "Plan's cloud is not saved"
+saved_style "{C7131332-F51E-4BC7-A8DB-CF97C72612A8}" branch.frame.type=13 || fail "Resources' capsule is not saved"
+saved_style "*" branch.frame.type=5 || fail "the root's bubble is not saved"
+echo "chose and saved branch and root shapes in the Format inspector"
+
+# 2. The connection from Plan to Ideas: clicked where its arc comes down to Ideas, just before it.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+set -- $("$shot" "$win" --bounds ffe599 12 0 60 $((WIDTH - 300)) $((HEIGHT - 60))) || fail "no Ideas branch on the map"
+ideas_top=$2
+ideas_left=$1
+line=$("$shot" "$win" --find a6bce9 40 $((ideas_left - 8)) $((ideas_top - 45)) 3 40) || fail "no connection by Ideas"
+click_at $line
+# The connection's pop-ups lie below its hover colour well (blue), one row each: Dash, Show label, Start, End.
+set -- $("$shot" "$win" --find 0000ff 0 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no connection inspector"
+wx=$(($1 + 70))
+wy=$2
+pick $wx $((wy + 24)) "Dotted"
+pick $wx $((wy + 72)) "None"
+pick $wx $((wy + 96)) "Dot"
+save
+saved_style "{AB94DB42-BDA9-4DEF-83CE-F8E89F6C72B1}" connection.line.dash=2 connection.arrow.type.start=0 connection.arrow.type.end=4 ||
+    fail "the connection's dash and arrows are not saved"
+echo "chose and saved the connection's dash and arrow heads"
+
+# The window against the headless drawing: both aligned on the Ideas branch, at the window's scale.
+click_at 30 $((HEIGHT - 120))
+sleep 0.5
+"$shot" "$win" --save "$work/window.ppm" || fail "cannot read the window's pixels"
+"$program" --export "$work/scale1.png" "$work/welcome.zvd" >/dev/null || fail "no headless drawing"
+/usr/bin/python3 - "$work" "$program" <<'PY' || fail "the window does not draw the connection as labelled"
+import subprocess, sys
+import gi
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf
+work, program = sys.argv[1], sys.argv[2]
+def load(path):
+    p = GdkPixbuf.Pixbuf.new_from_file(path)
+    return p.get_width(), p.get_height(), p.get_rowstride(), p.get_n_channels(), p.get_pixels()
+def pixel(img, x, y):
+    w, h, stride, n, data = img
+    if not (0 <= x < w and 0 <= y < h):
+        return (255, 255, 255)
+    o = y * stride + x * n
+    return data[o], data[o + 1], data[o + 2]
+def yellow(img, right=None):
+    w, h = img[0], img[1]
+    xs, ys = [], []
+    for y in range(h):
+        for x in range(right or w):
+            r, g, b = pixel(img, x, y)
+            if abs(r - 0xff) <= 12 and abs(g - 0xe5) <= 12 and abs(b - 0x99) <= 12:
+                xs.append(x)
+                ys.append(y)
+    return min(xs), min(ys), max(xs), max(ys)
+window = load(work + "/window.ppm")
+wbox = yellow(window, window[0] - 300)
+scale = (wbox[2] - wbox[0]) / (yellow(load(work + "/scale1.png"))[2] - yellow(load(work + "/scale1.png"))[0])
+def drawing(document, name):
+    subprocess.run([program, "--export", work + "/" + name, "--scale", "%.4f" % scale, document], check=True,
+                   stdout=subprocess.DEVNULL)
+    return load(work + "/" + name)
+# The stretch of the connection above and beside Ideas, with its end.
+def difference(img):
+    box = yellow(img)
+    best = None
+    for dx in range(-2, 3):
+        for dy in range(-2, 3):
+            total = 0
+            for y in range(-45, 6):
+                for x in range(-60, int(wbox[2] - wbox[0]) + 10):
+                    a = pixel(window, wbox[0] + x, wbox[1] + y)
+                    b = pixel(img, box[0] + x + dx, box[1] + y + dy)
+                    total += sum(abs(p - q) for p, q in zip(a, b))
+            best = total if best is None else min(best, total)
+    return best
+# The saved map with the connection's own dash and arrow heads taken out: the master's solid line and arrow.
+import re, zipfile
+with zipfile.ZipFile(work + "/welcome.zvd") as saved, zipfile.ZipFile(work + "/before.zvd", "w") as before:
+    for item in saved.infolist():
+        data = saved.read(item.filename)
+        if item.filename == "document.styles.xml":
+            data = re.sub(rb'<a n="connection\.(line\.dash|arrow\.type\.start|arrow\.type\.end)"[^>]*/>', b"", data)
+        before.writestr(item, data)
+now = difference(drawing(work + "/welcome.zvd", "now.png"))
+before = difference(drawing(work + "/before.zvd", "before.png"))
+print("difference from the saved map's drawing %d, from the drawing before %d (scale %.3f)" % (now, before, scale))
+sys.exit(0 if now < before * 0.8 else 1)
+PY
+echo "the window draws the connection as the headless drawing of the saved map"
+echo "PASS"

@@ -1,0 +1,89 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=icons-session.sh, under openbox): a custom icon group made from the
+# sidebar, as a user goes. With the Plan branch selected the sidebar's Icons tab shows the groups, titled above their
+# icons, and the "Custom icons" row; its edit button opens the Custom Icons window, where "+" adds a group and Done
+# keeps it: the user's icon library holds the group, and the edit button now in the sidebar (the new group's) opens
+# the window again.
+program=$1
+shot=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+mkdir -p "$HOME"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+. "$here/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+centre_of() {
+    /usr/bin/python3 - "$1" <<'PY'
+import sys, time
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+Atspi.init()
+def walk(node, depth=0):
+    if node is None or depth > 40:
+        return
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i), depth + 1)
+deadline = time.time() + 15
+while time.time() < deadline:
+    desktop = Atspi.get_desktop(0)
+    for i in range(desktop.get_child_count()):
+        app = desktop.get_child_at_index(i)
+        if app is None or "plexmora" not in (app.get_name() or "").lower():
+            continue
+        app.clear_cache()
+        for node in walk(app):
+            if sys.argv[1] in (node.get_name(), node.get_description()):
+                try:
+                    e = node.get_extents(Atspi.CoordType.WINDOW)
+                except Exception:
+                    continue
+                if e.width > 0 and e.height > 0:
+                    print(e.x + e.width // 2, e.y + e.height // 2)
+                    sys.exit(0)
+    time.sleep(0.25)
+sys.exit(1)
+PY
+}
+click_in() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.7
+}
+# The edit buttons: the dark marks in the sidebar's column of edit buttons, below its tab bar; prints "X Y" of the
+# lowest.
+lowest_edit_button() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    set -- $("$shot" "$win" --bounds 000000 110 $((WIDTH - 40)) 110 24 $((HEIGHT - 160))) || return 1
+    echo $((($1 + $3) / 2)) "$4"
+}
+
+"$program" "$work/welcome.zvd" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null
+sleep 2
+plan=$(centre_of "Plan") || fail "no Plan branch"
+click_in "$win" $plan
+eval "$(xdotool getwindowgeometry --shell "$win")"
+# The sidebar's tabs: Branch, Objects, Icons; Icons is the last, at the sidebar's right.
+click_in "$win" $((WIDTH - 50)) 88
+set -- $(lowest_edit_button) || fail "no Custom icons edit button in the Icons tab"
+click_in "$win" "$1" "$2"
+panel=$(window_named "Custom Icons") || fail "the edit button did not open the Custom Icons window"
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$panel")"
+# "+" at the bottom left, Done at the bottom right.
+click_in "$panel" 26 $((HEIGHT - 24))
+click_in "$panel" $((WIDTH - 48)) $((HEIGHT - 24))
+gone "Custom Icons" || fail "Done did not close the Custom Icons window"
+grep -rqs "New Icon Group" "$work/data" "$work/config" || fail "the user's icon library does not hold the new group"
+echo "made a custom icon group from the Icons tab"
+sleep 1
+set -- $(lowest_edit_button) || fail "no edit button after the new group"
+click_in "$win" "$1" "$2"
+window_named "Custom Icons" >/dev/null || fail "the new group's edit button does not open it"
+echo "PASS"
