@@ -158,19 +158,19 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     auto& sheet = *opened;
     auto panel = sheet.exportPanel();
 
-    // The HTML button shows the site pane with its row of templates.
+    // The HTML button shows the site pane with the thumbnails of its templates.
     ASSERT_TRUE(clickType(sheet, QXExportTypes::HTML));
     ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, 5));
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
-    ASSERT_TRUE(pane && pane->templateMatrix());
+    ASSERT_TRUE(pane && pane->templateGrid());
     gtk->runUntil([] { return false; }, 0.3);
 
     // A click on a template other than the chosen one chooses it.
-    auto* templates = pane->templateMatrix();
+    auto* templates = pane->templateGrid();
     const auto& shown = pane->sitePane().currentTemplates();
     ASSERT_GT(shown.size(), 1u);
     const int64_t wanted = pane->sitePane().selectedTemplateIndex() == 0 ? 1 : 0;
-    ASSERT_TRUE(click(*panel, *templates, templates->cellFrameAtRowColumn(0, wanted)));
+    ASSERT_TRUE(click(*panel, *templates, templates->rectAtItemIndex(size_t(wanted))));
     ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == wanted; }, 5))
         << "the template was not chosen";
     const std::string chosen = shown[size_t(wanted)].templateName;

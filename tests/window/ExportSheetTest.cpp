@@ -400,7 +400,7 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     auto* pane = dynamic_cast<QXHTMLExportPane*>(controller.exportPanelController().htmlViewController());
     ASSERT_TRUE(pane);
     ASSERT_TRUE(pane->exportView());
-    EXPECT_EQ(pane->sitePane().view()->superview(), pane->exportView().get());
+    EXPECT_TRUE(pane->sitePane().view()->isDescendantOf(pane->exportView().get()));
     ASSERT_TRUE(pane->sitePane().selectTemplateWithName("Tree"));
     script.fileName = "tree.html";
     controller.exportPanelController().nextButtonClick();
@@ -473,7 +473,7 @@ TEST(ExportSheet, OneSheetAtATimeAndNoRunAfterTheWindowWent) {
     }
 }
 
-// The HTML pane's row of templates: choosing one makes it the template of the site written.
+// The HTML pane's thumbnails of templates: choosing one makes it the template of the site written.
 TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
@@ -482,19 +482,19 @@ TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
     controller.exportWithType(QXExportTypes::HTML);
     auto& sheet = controller.exportPanelController();
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
-    ASSERT_TRUE(pane && pane->templateMatrix());
-    auto* row = pane->templateMatrix();
+    ASSERT_TRUE(pane && pane->templateGrid());
+    auto* grid = pane->templateGrid();
     const auto& shown = pane->sitePane().currentTemplates();
-    ASSERT_EQ(row->numberOfColumns(), int64_t(shown.size()));
+    ASSERT_EQ(grid->numberOfItems(), shown.size());
     int64_t tree = -1;
     for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(row->cellAtRowColumn(0, int64_t(i))->title(), shown[i].readableTemplateName);
+        EXPECT_EQ(grid->titleForIndex(i), shown[i].readableTemplateName);
         if (shown[i].templateName == "Tree")
             tree = int64_t(i);
     }
     ASSERT_GE(tree, 0);
-    row->selectCellAtRowColumn(0, tree);
-    row->sendAction();
+    grid->selectItemAtIndex(size_t(tree));
+    grid->sendActionTo(grid->action(), grid->target());
     EXPECT_EQ(pane->sitePane().selectedTemplateIndex(), tree);
     script.fileName = "tree.html";
     sheet.nextButtonClick();
