@@ -268,10 +268,9 @@ void QXHTMLExportViewController::templateWasChanged(int index) {
     }
     m_selectedTemplate = index;
     const Template& chosen = m_currentTemplates[index];
-    // The document keeps the customisations of the template it names: the pane's first choice of that template
-    // takes them up rather than replacing them with the template's saved ones.
-    const bool keepDocumentCustomization = !m_templateOptions.customizedOptions() &&
-                                           stringOf(exportOptions(), TemplateFilePathKey) == chosen.templateName &&
+    // The document keeps the customisations of the template it names: choosing that template again (opening the
+    // pane, showing the preview tab) takes them up rather than replacing them with the template's saved ones.
+    const bool keepDocumentCustomization = stringOf(exportOptions(), TemplateFilePathKey) == chosen.templateName &&
                                            !m_document->optionsForName("export.html.customize").empty();
     exportOptions()[TemplateFilePathKey] = chosen.templateName;
     m_templateOptions.setPageDefGenerator(

@@ -15,6 +15,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/text/FontDescriptor.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -59,18 +60,18 @@ const std::vector<std::pair<int64_t, const char*>>& groupTitles() {
         {0, "General"},           {1, "Top Bar: Title"},         {2, "Top Bar: Background"},
         {3, "Top Bar: Links"},    {4, "Side Bar: Background"},   {5, "Side Bar: Links"},
         {6, "Side Bar: Levels"},  {7, "Side Bar: Tree"},         {8, "Content Area: Background"},
-        {9, "Content Area: Links"}, {10, "Content Area: Buttons"}};
+        {9, "Content Area: Links"}, {10, "Content Area: Buttons"}, {11, "Additional Folders"}};
     return titles;
 }
 
 // The groups each template type offers: buttons, level list in the side bar alone or with a top bar, tree list
 // in the side bar alone or with a top bar.
 const std::vector<int64_t>& groupsOfType(int type) {
-    static const std::vector<std::vector<int64_t>> groups = {{0, 1, 2, 3, 4, 5, 8, 9, 10},
-                                                             {0, 4, 5, 6, 8, 9, 10},
-                                                             {0, 1, 2, 3, 4, 5, 6, 8, 9, 10},
-                                                             {0, 4, 7, 8, 9, 10},
-                                                             {0, 1, 2, 3, 4, 7, 8, 9, 10}};
+    static const std::vector<std::vector<int64_t>> groups = {{0, 1, 2, 3, 4, 5, 8, 9, 10, 11},
+                                                             {0, 4, 5, 6, 8, 9, 10, 11},
+                                                             {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11},
+                                                             {0, 4, 7, 8, 9, 10, 11},
+                                                             {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}};
     return groups[size_t(std::clamp(type, 0, 4))];
 }
 
@@ -189,6 +190,7 @@ QXHTMLExportPane::QXHTMLExportPane(const ExportOptions& options, QXWindowControl
 }
 
 QXHTMLExportPane::~QXHTMLExportPane() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_sitePane->setTemplateChangedHandler(nullptr);
     m_sitePane->setPreviewHandler(nullptr);
     if (m_outline) {
@@ -257,9 +259,9 @@ void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     bindAction(page, *m_saveButton, "saveTemplate:", [this](auto*) { saveTemplate(); });
     page.addSubview(m_saveButton);
 
-    auto scroll = std::make_shared<platform::ScrollView>(Rect{0, 30, width, 150});
+    auto scroll = std::make_shared<platform::ScrollView>(Rect{0, 30, width, 146});
     scroll->setHasVerticalScroller(true);
-    m_templateGrid = std::make_shared<QXGridImageView>(Rect{0, 0, width - 16, 150});
+    m_templateGrid = std::make_shared<QXGridImageView>(Rect{0, 0, width - 16, 146});
     auto cell = std::make_shared<platform::ButtonCell>("");
     cell->setImagePosition(platform::CellImagePosition::ImageOnly);
     m_templateGrid->setDataCell(cell);
@@ -277,9 +279,9 @@ void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     scroll->setDocumentView(m_templateGrid);
     page.addSubview(scroll);
 
-    label(page, {0, 190, 100, 20}, "Preview page:");
+    label(page, {0, 184, 100, 20}, "Preview page:");
     m_previewLabel = platform::TextField::labelWithString("");
-    m_previewLabel->setFrame({100, 190, width - 100, 20});
+    m_previewLabel->setFrame({100, 184, width - 100, 40});
     m_previewLabel->setSelectable(true);
     page.addSubview(m_previewLabel);
 }
@@ -439,7 +441,7 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
     bindAction(page, *m_groupPopUp, "previewOptionsGroupChanged:", [this](auto*) { showOptionGroup(); });
     page.addSubview(m_groupPopUp);
 
-    const Rect groupFrame{0, 32, width, page.bounds().height() - 32};
+    const Rect groupFrame{0, 30, width, page.bounds().height() - 30};
     for (const auto& [tag, title] : groupTitles()) {
         auto group = flippedView(groupFrame);
         group->setHidden(true);
@@ -484,10 +486,17 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
                 }
                 entry.control = std::make_shared<platform::TextField>(frame);
                 static_cast<platform::TextField&>(*entry.control).setEditable(true);
+                // Text typed counts once the field is left, also without Return.
+                platform::NotificationCenter::defaultCenter().addObserver(
+                    this, platform::ControlTextDidEndEditingNotification, entry.control.get(),
+                    [this, position = m_optionControls.size()](const platform::Notification&) {
+                        if (!m_reading)
+                            writeOptionControl(m_optionControls[position]);
+                    });
             }
             entry.control->setAccessibilityLabel(localized(row.title));
         }
-        top += row.kind == Kind::Check ? 22 : RowHeight + 2;
+        top += row.kind == Kind::Check ? 21 : RowHeight + 2;
         m_optionControls.push_back(entry);
         const size_t position = m_optionControls.size() - 1;
         bindAction(group, *entry.control, action, [this, position](auto*) {
@@ -499,7 +508,7 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
 
     // What the pages include, under the general options.
     auto& general = *m_groupPages[0];
-    double top = y[0] + 8;
+    double top = y[0] + 4;
     label(general, {0, top, width, 20}, "The pages include:");
     top += 22;
     const double column = width / 3;
@@ -514,18 +523,16 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
         m_optionControls.push_back({key, Kind::Check, box});
         ++index;
     }
-    top += 21 * double((index + 2) / 3) + 8;
-    // The folders whose files the site copies.
+    // The folders whose linked files the site copies.
+    auto& additional = *m_groupPages[11];
     if (auto* controller = windowController()) {
         m_additionalFolders = std::make_shared<QXAdditionalFoldersController>(*controller);
         if (auto window = m_additionalFolders->window()) {
             auto folders = window->contentView();
-            label(general, {0, top, width, 20}, "Additional folders of linked files:");
-            const double height = std::max(60.0, general.bounds().height() - top - 22);
             folders->removeFromSuperview();
-            folders->setFrame({0, top + 22, width, height});
+            folders->setFrame(additional.bounds());
             m_additionalFolders->doneButton().setHidden(true);
-            general.addSubview(folders);
+            additional.addSubview(folders);
         }
     }
 }
@@ -622,7 +629,7 @@ void QXHTMLExportPane::writeOptionControl(const OptionControl& entry) {
 
 void QXHTMLExportPane::buildPlacementTab(platform::View& page) {
     const Rect bounds = page.bounds();
-    constexpr double OutlineWidth = 190;
+    constexpr double OutlineWidth = 170;
     auto scroll = std::make_shared<platform::ScrollView>(Rect{0, 0, OutlineWidth, bounds.height()});
     scroll->setHasVerticalScroller(true);
     m_outline = std::make_shared<platform::OutlineView>(Rect{0, 0, OutlineWidth, bounds.height()});

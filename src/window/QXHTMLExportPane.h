@@ -83,7 +83,7 @@ public:
 
 protected:
     void viewDidLoad() override;
-    platform::Size viewSize() const override { return {600, 400}; }
+    platform::Size viewSize() const override { return {520, 330}; }
 
 private:
     struct OptionControl;

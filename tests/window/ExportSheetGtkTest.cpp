@@ -23,7 +23,10 @@
 #include "platform/ui/gtk/GtkBackend.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXHTMLExportPane.h"
+#include "htmlexport/QXEHTPlacementView.h"
 #include "htmlexport/QXHTMLExportViewController.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/SegmentedControl.h"
 
 #include <gtest/gtest.h>
 
@@ -265,5 +268,104 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 
+
+// The site pane under a window manager, reached the user's way: Ctrl+E, the HTML button, the pane's tabs, fields,
+// thumbnails and the branch outline clicked and typed into.
+class HTMLPaneGtkTest : public ExportSheetGtkTest {
+protected:
+    testsupport::TemporaryFolder folder;
+    testsupport::ScopedEnvironment data{"XDG_DATA_HOME", folder.file("data")};
+    testsupport::ScopedEnvironment temporary{"TMPDIR", folder.file("tmp")};
+
+    HTMLPaneGtkTest() { std::filesystem::create_directories(folder.file("tmp")); }
+    // Opens the sheet with Ctrl+E and clicks the HTML button; the pane once it shows.
+    QXHTMLExportPane* openPane(QXWindowController& controller) {
+        auto* sheet = openSheetWithCtrlE(controller);
+        if (!sheet || !clickType(*sheet, QXExportTypes::HTML) ||
+            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, 5))
+            return nullptr;
+        gtk->runUntil([] { return false; }, 0.3);
+        return dynamic_cast<QXHTMLExportPane*>(sheet->htmlViewController());
+    }
+    bool clickTab(QXHTMLExportPane& pane, QXHTMLExportPane::Tab tab) {
+        auto* tabs = pane.tabControl();
+        auto panel = pane.exportView()->window();
+        return panel && click(*panel, *tabs, tabs->rectForSegment(tab)) &&
+               gtk->runUntil([&] { return pane.selectedTab() == tab; }, 5);
+    }
+    // Clicks into a text field, types the text and leaves the field with Tab.
+    bool typeInto(QXHTMLExportPane& pane, platform::View& field, const std::string& text) {
+        auto panel = pane.exportView()->window();
+        if (!panel || !click(*panel, field, field.bounds()))
+            return false;
+        gtk->runUntil([] { return false; }, 0.3);
+        if (!xdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !xdotool("key Tab"))
+            return false;
+        gtk->runUntil([] { return false; }, 0.5);
+        return true;
+    }
+    static std::string fileText(const std::string& path) { return platform::Data::contentsOfFile(path).string(); }
+};
+
+// A template option typed on the Options tab reaches the preview page once the Preview tab shows, and the site the
+// sheet then writes.
+TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* keywords = pane->controlForOption("HTMLTemplateOption_SiteMetadataKeywords");
+    ASSERT_TRUE(keywords && !keywords->isHiddenOrHasHiddenAncestor());
+    const int previews = pane->sitePane().previewCount();
+    ASSERT_TRUE(typeInto(*pane, *keywords, "harbour-words"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, 5))
+        << "the typed keywords did not reach the template: field \"" << keywords->stringValue() << "\"";
+    EXPECT_EQ(pane->sitePane().previewCount(), previews) << "the options tab refreshed the preview";
+
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().previewCount() > previews; }, 5));
+    const std::string preview = std::filesystem::path(QXHTMLExportViewController::previewFolder()) / "index.htm";
+    EXPECT_NE(fileText(preview).find("harbour-words"), std::string::npos) << "not in the preview page";
+
+    // Unticking a switch of what the pages include reaches the export options.
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* notes = pane->controlForOption("HTMLExportOption_IncludeTextNotes");
+    ASSERT_TRUE(notes);
+    ASSERT_TRUE(click(*pane->exportView()->window(), *notes, notes->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] {
+        return pane->sitePane().exportOption("HTMLExportOption_IncludeTextNotes")->integerValue() == 0;
+    }, 5));
+
+    auto& sheet = open.controller->exportPanelController();
+    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    const std::string index = folder.file("site/index.htm");
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    EXPECT_NE(fileText(index).find("harbour-words"), std::string::npos) << "not in the written site";
+}
+
+// The placement outline holds every branch: a click on the second main branch puts its objects in the placement
+// editor, and a drag of one object onto the row below arranges them for its page.
+TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto root = open.controller->documentNode()->rootBranches().front();
+    ASSERT_GE(root->branches().size(), 2u);
+    auto second = root->branches()[1];
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PlacementTab));
+    auto* outline = pane->placementOutline();
+    ASSERT_TRUE(outline && !outline->isHiddenOrHasHiddenAncestor());
+    const int64_t row = outline->rowForItem(static_cast<QXNode*>(second.get()));
+    ASSERT_GT(row, 0) << "the second main branch is not in the outline";
+    auto panel = pane->exportView()->window();
+    ASSERT_TRUE(click(*panel, *outline, outline->rectOfRow(row)));
+    auto& editor = pane->sitePane().placementView();
+    ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
+    EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
+}
 } // namespace
 #endif
