@@ -226,6 +226,41 @@ TEST(ExportSheet, QuickExportStartsOnTheLastAllowedTypeAndFollowsTheExtension) {
     EXPECT_TRUE(QXExportPanelController::isAllowedExportType(7, &controller));
 }
 
+// The quick export's save panel carries the type pop-up: every allowed type, the current one chosen; a type picked
+// there writes that type with its extension, whatever extension the name had.
+TEST(ExportSheet, QuickExportTypePopUp) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
+    std::vector<std::string> titles;
+    int64_t shown = -1;
+    Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+        auto* save = dynamic_cast<platform::SavePanel*>(&window);
+        if (!save)
+            return platform::AlertSecondButtonReturn;
+        titles = save->choiceTitles();
+        shown = save->selectedChoice();
+        for (size_t i = 0; i < titles.size(); ++i)
+            if (titles[i] == QXExportTypes::title(QXExportTypes::OPML))
+                save->setSelectedChoice(int64_t(i));
+        save->setURL(script.folder.file("plan"));
+        return platform::ModalResponseOK;
+    });
+    controller.quickExport();
+    platform::RunLoop::main().runUntilIdle();
+    std::vector<std::string> allowed;
+    for (int32_t type = 0; type < QXExportTypes::Count; ++type)
+        if (QXExportPanelController::isAllowedExportType(type, &controller))
+            allowed.push_back(QXExportTypes::title(type));
+    EXPECT_EQ(titles, allowed);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(titles[size_t(shown)], QXExportTypes::title(QXExportTypes::RTF));
+    EXPECT_EQ(controller.exportPanelController().exportType(), QXExportTypes::OPML);
+    EXPECT_TRUE(fs::is_regular_file(script.folder.file("plan.opml")));
+}
+
 TEST(ExportSheet, WordTemplateAndMissingCustomTemplate) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
