@@ -421,6 +421,7 @@ bool QXHTMLExportPane::saveTemplate() {
     content->addSubview(cancel);
     content->addSubview(save);
     panel->setInitialFirstResponder(name);
+    panel->makeFirstResponder(name.get());
     const int64_t answer = platform::Application::shared().runModalForWindow(*panel);
     panel->orderOut();
     if (answer != 1)

@@ -10,6 +10,7 @@
 #include "importexport/QXExportTypes.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyCodes.h"
@@ -26,6 +27,7 @@
 #include "htmlexport/QXEHTPlacementView.h"
 #include "htmlexport/QXHTMLExportViewController.h"
 #include "platform/ui/OutlineView.h"
+#include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +368,86 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     auto& editor = pane->sitePane().placementView();
     ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
     EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
+}
+
+// A user template saved from the pane is there when the sheet opens again: its category is picked from the pop-up,
+// its thumbnail clicked, and its thumbnail's menu deletes it.
+TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
+    answerPanels(folder.file("site.html"));
+    // The save-template panel is answered by the keyboard.
+    Application::shared().setModalResponder(nullptr);
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    const auto user = std::filesystem::path(QXHTMLExportViewController::templatesFolder());
+
+    // "Save Template..." asks for the name; typing it and Return saves.
+    bool typed = false;
+    auto typing = platform::Timer::scheduledTimer(1.2, false, [&typed](platform::Timer&) {
+        typed = xdotool("type --delay 40 Harbour") && xdotool("key Return");
+    });
+    // A panel the keys did not reach is cancelled, so the test fails rather than waits.
+    auto giveUp = platform::Timer::scheduledTimer(
+        8, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
+    auto panel = pane->exportView()->window();
+    ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, 15))
+        << "no user template saved (typed " << typed << ")";
+    typing->invalidate();
+    giveUp->invalidate();
+    EXPECT_TRUE(std::filesystem::exists(user / "Harbour.opt"));
+
+    // Escape closes the sheet; the pane made anew lists the template under its category.
+    ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(gtk->runUntil([&] { return open.controller->window()->attachedSheet() == nullptr; }, 10));
+    pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane the second time";
+    panel = pane->exportView()->window();
+    auto* categories = pane->categoryPopUp();
+    const int64_t last = categories->numberOfItems() - 1;
+    ASSERT_GT(last, 0);
+    std::string keys = "key --delay 80";
+    for (int64_t i = 0; i < last; ++i)
+        keys += " Down";
+    bool pressed = false;
+    auto choosing = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
+        xdotool(keys + " Return");
+        pressed = true;
+    });
+    ASSERT_TRUE(click(*panel, *categories, categories->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed && categories->indexOfSelectedItem() == last; }, 8));
+    choosing->invalidate();
+    gtk->runUntil([] { return false; }, 0.3);
+    const auto& shown = pane->sitePane().currentTemplates();
+    size_t mine = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].templateName == "Harbour")
+            mine = i;
+    ASSERT_LT(mine, shown.size()) << "the user template is not shown";
+    auto* grid = pane->templateGrid();
+    ASSERT_TRUE(click(*panel, *grid, grid->rectAtItemIndex(mine)));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == int(mine); }, 5));
+    EXPECT_EQ(pane->sitePane().exportOption("HTMLExportOption_TemplateFilePath")->stringValue(), "Harbour");
+
+    // A right click on its thumbnail offers "Delete".
+    const platform::Rect inWindow = grid->convertRectToView(grid->rectAtItemIndex(mine), nullptr);
+    auto at = gtk->screenPointOfWindowPoint(*panel, {inWindow.midX(), inWindow.midY()});
+    ASSERT_TRUE(at);
+    pressed = false;
+    auto deleting = platform::Timer::scheduledTimer(0.8, false, [&pressed](platform::Timer&) {
+        xdotool("key Return");
+        pressed = true;
+    });
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
+    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed && !std::filesystem::exists(user / "Harbour.tdf"); }, 8))
+        << "the template was not deleted";
+    deleting->invalidate();
+    EXPECT_FALSE(std::filesystem::exists(user / "Harbour.opt"));
+    for (const auto& each : pane->sitePane().currentTemplates())
+        EXPECT_NE(each.templateName, "Harbour");
 }
 } // namespace
 #endif
