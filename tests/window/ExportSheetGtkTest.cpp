@@ -348,7 +348,7 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
 }
 
 // The placement outline holds every branch: a click on the second main branch puts its objects in the placement
-// editor, and a drag of one object onto the row below arranges them for its page.
+// editor, and a right click on one of them hides it on that branch's page.
 TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     answerPanels(folder.file("site.html"));
     windowtest::OpenWindow open;
@@ -368,6 +368,48 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     auto& editor = pane->sitePane().placementView();
     ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
     EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
+
+    // A right click on one of its objects offers "Hide"; chosen, the object is hidden on that branch's page.
+    int entry = -1;
+    for (size_t i = 0; i < editor.layoutEntries().size() && entry < 0; ++i)
+        if (editor.layoutEntries()[i].item)
+            entry = int(i);
+    ASSERT_GE(entry, 0) << "the second main branch shows no objects";
+    auto menu = editor.menuForEntry(entry);
+    ASSERT_TRUE(menu);
+    const int64_t hide = menu->indexOfItemWithTitle("Hide");
+    ASSERT_GE(hide, 0);
+    const int position = editor.layoutEntries()[size_t(entry)].index;
+    std::string keys = "key --delay 80";
+    for (int64_t i = 0; i < hide; ++i)
+        keys += " Down";
+    bool pressed = false;
+    auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
+        xdotool(keys + " Return");
+        pressed = true;
+    });
+    const platform::Rect cell = editor.convertRectToView(editor.layoutEntries()[size_t(entry)].frame, nullptr);
+    auto at = gtk->screenPointOfWindowPoint(*panel, {cell.midX(), cell.midY()});
+    ASSERT_TRUE(at);
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
+    ASSERT_TRUE(xdotool(arguments));
+    auto hidden = [&] {
+        auto& placement = editor.placement();
+        auto index = placement.find("index");
+        if (index == placement.end() || !index->second.isArray() || size_t(position) >= index->second.arrayValue().size())
+            return false;
+        auto found = placement.find(index->second.arrayValue()[size_t(position)].stringValue());
+        if (found == placement.end() || !found->second.isDictionary())
+            return false;
+        auto* flag = found->second.find("hidden");
+        return flag && flag->isNumber() && flag->integerValue() != 0;
+    };
+    EXPECT_TRUE(gtk->runUntil([&] { return pressed && hidden(); }, 8)) << "the object was not hidden";
+    timer->invalidate();
+    // The arrangement belongs to the second main branch alone.
+    auto& placements = open.controller->documentNode()->optionsForName("export.html.placement");
+    EXPECT_NE(placements.find(second->uniqueId()), placements.end());
 }
 
 // A user template saved from the pane is there when the sheet opens again: its category is picked from the pop-up,
