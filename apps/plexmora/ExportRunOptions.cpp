@@ -1,8 +1,11 @@
 #include "ExportRunOptions.h"
 
+#include "htmlexport/QXHTMLTemplateOptions.h"
 #include "importexport/QXExportTypes.h"
+#include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -69,6 +72,19 @@ const Names& namesForType(int32_t type) {
                                   {"format", kPictureExport_PictureFormat},
                                   {"quality", kPictureExport_PictureQuality},
                                   {"root", kPictureExport_RootBranch}};
+    static const Names html = {{"notes", "HTMLExportOption_IncludeTextNotes"},
+                               {"branch-pictures", "HTMLExportOption_IncludeBranchPictures"},
+                               {"floating-pictures", "HTMLExportOption_IncludeFloatingPictures"},
+                               {"floating-comments", "HTMLExportOption_IncludeFloatingComments"},
+                               {"comments", "HTMLExportOption_IncludeComments"},
+                               {"connections", "HTMLExportOption_IncludeBranchConnetcions"},
+                               {"pictures", "HTMLExportOption_IncludePictures"},
+                               {"videos", "HTMLExportOption_IncludeVideos"},
+                               {"sounds", "HTMLExportOption_IncludeSounds"},
+                               {"flash-files", "HTMLExportOption_IncludeFlashFiles"},
+                               {"buttons", "HTMLExportOption_IncludeButtons"},
+                               {"hyperlinks", "HTMLExportOption_IncludeHyperlinks"},
+                               {"text-documents", "HTMLExportOption_IncludeTextDocuments"}};
     static const Names none;
     switch (type) {
     case QXExportTypes::Word:
@@ -79,6 +95,8 @@ const Names& namesForType(int32_t type) {
         return rtf;
     case QXExportTypes::Picture:
         return picture;
+    case QXExportTypes::HTML:
+        return html;
     default:
         return none;
     }
@@ -94,6 +112,8 @@ const char* keyPrefix(int32_t type) {
         return "RTFExport_";
     case QXExportTypes::Picture:
         return "PictureExport_";
+    case QXExportTypes::HTML:
+        return "HTMLExportOption_";
     default:
         return nullptr;
     }
@@ -133,6 +153,8 @@ bool applyExportOptionSettings(int32_t type, const std::vector<std::string>& set
             return false;
         }
         const std::string name = setting.substr(0, equals);
+        if (type == QXExportTypes::HTML && name.starts_with(TemplateOptionPrefix))
+            continue;
         std::string key;
         for (const auto& [shortName, fullKey] : namesForType(type))
             if (name == shortName)
@@ -150,10 +172,44 @@ bool applyExportOptionSettings(int32_t type, const std::vector<std::string>& set
             return false;
         }
         options[key] = parsedValue(setting.substr(equals + 1));
+        // The site's switches are 0 or 1 like the document's own.
+        if (type == QXExportTypes::HTML && options[key].isBool())
+            options[key] = int64_t(options[key].boolValue());
         if (key == kWordExport_CustomTemplateFile)
             options[kWordExport_UseCustomTemplate] = true;
         if (key == kPowerPointExport_CustomTemplateFile)
             options[kPowerPointExport_UseCustomTemplate] = true;
+    }
+    return true;
+}
+
+bool templateOptionSettings(const std::vector<std::string>& settings, platform::PropertyValue::Dictionary& customization,
+                            platform::Error* error) {
+    for (const std::string& setting : settings) {
+        const size_t equals = setting.find('=');
+        if (!setting.starts_with(TemplateOptionPrefix) || equals == std::string::npos)
+            continue;
+        std::string key = setting.substr(std::string_view(TemplateOptionPrefix).size(),
+                                         equals - std::string_view(TemplateOptionPrefix).size());
+        if (!key.starts_with("HTMLTemplateOption_"))
+            key = "HTMLTemplateOption_" + key;
+        const std::string text = setting.substr(equals + 1);
+        auto value = QXHTMLTemplateOptions::valueFromText(key, text);
+        if (!value) {
+            const auto keys = QXHTMLTemplateOptions::keys();
+            const bool known = std::find(keys.begin(), keys.end(), key) != keys.end();
+            if (error)
+                *error = errorWithFailureReason(
+                    "'" + setting.substr(0, equals) +
+                    (known ? "' cannot be set to '" + text + "' (flags yes or no, colours #rrggbb, fonts \"NAME SIZE\")"
+                           : "' is no option of the site template (html. and a name such as TopBarBackgroundColor)"));
+            return false;
+        }
+        // Kept in the form of the document's customisation set.
+        if (auto* color = std::get_if<platform::Color>(&*value))
+            customization[key] = "NSColor::" + NSStringFromColor(*color);
+        else
+            customization[key] = std::get<platform::PropertyValue>(*value);
     }
     return true;
 }

@@ -13,5 +13,12 @@
 // False with the error for a setting that is malformed or names no option of the type.
 bool applyExportOptionSettings(int32_t type, const std::vector<std::string>& settings, ExportOptions& options,
                                platform::Error* error);
+// The prefix of a site template's option in `--option html.NAME=VALUE` (NAME: a "HTMLTemplateOption_" key with or
+// without that prefix); applyExportOptionSettings leaves these settings to templateOptionSettings.
+inline constexpr const char* TemplateOptionPrefix = "html.";
+// Adds the template options among the settings to a customisation set (as the document keeps one); false with the
+// error for a name outside the template options or a value that does not read as its type.
+bool templateOptionSettings(const std::vector<std::string>& settings, platform::PropertyValue::Dictionary& customization,
+                            platform::Error* error);
 // The short names of the type's options, for messages and the help.
 std::string exportOptionNames(int32_t type);

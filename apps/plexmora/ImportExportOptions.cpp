@@ -4,6 +4,7 @@
 #include "ExportRunOptions.h"
 
 #include "exporting/QXExportRun.h"
+#include "htmlexport/QXHTMLTemplateOptions.h"
 #include "importexport/ExportOptions.h"
 #include "importexport/QXConversionHost.h"
 #include "importexport/QXDOCXDocumentImporter.h"
@@ -132,18 +133,38 @@ bool exportDocument(QXDocumentNode& document, const std::string& path, const std
         if (auto format = QXExportTypes::pictureFormatForExtension(extension))
             request.options[kPictureExport_PictureFormat] = int64_t(*format);
         break;
+    case QXExportTypes::HTML:
+        request.options = QXExportRun::htmlExportOptionsOfDocument(document);
+        break;
     default:
         if (!settings.empty())
             return fail("the " + QXExportTypes::title(request.type) + " export has no options");
     }
     if (!applyExportOptionSettings(request.type, settings, request.options, error))
         return false;
+    // The site: the document's template with its customisations, or the template named, then the template options
+    // given. The site generator reads the document's set, which holds the settings for this run only.
+    std::optional<ExportOptions> keptSiteOptions;
     if (request.type == QXExportTypes::HTML) {
-        request.pageGenerator = QXExportRun::loadSiteTemplate(templateName, error);
+        platform::PropertyValue::Dictionary customization;
+        const auto chosen = request.options.find("HTMLExportOption_TemplateFilePath");
+        const std::string documentTemplate =
+            chosen != request.options.end() && chosen->second.isString() ? chosen->second.stringValue() : "";
+        if (templateName.empty() && !documentTemplate.empty())
+            request.pageGenerator = QXExportRun::loadSiteTemplate(documentTemplate);
+        if (request.pageGenerator || (!templateName.empty() && templateName == documentTemplate))
+            customization = document.optionsForName("export.html.customize");
         if (!request.pageGenerator)
+            request.pageGenerator = QXExportRun::loadSiteTemplate(templateName, error);
+        if (!request.pageGenerator || !templateOptionSettings(settings, customization, error))
             return false;
+        QXHTMLTemplateOptions(request.pageGenerator).setCustomizedOptions(&customization);
+        keptSiteOptions = document.optionsForName("export.html");
+        document.optionsForName("export.html") = request.options;
     }
     auto result = QXExportRun::perform(document, request);
+    if (keptSiteOptions)
+        document.optionsForName("export.html") = *keptSiteOptions;
     warnings.insert(warnings.end(), result.warnings.begin(), result.warnings.end());
     if (!result.succeeded && error)
         *error = result.error;

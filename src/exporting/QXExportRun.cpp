@@ -2,6 +2,7 @@
 
 #include "exporting/QXMapPreview.h"
 #include "htmlexport/QXHTMLExport.h"
+#include "htmlexport/QXHTMLExportViewController.h"
 #include "htmlexport/QXPageDefinitionGenerator.h"
 #include "importexport/QXAdditionalFoldersCopier.h"
 #include "importexport/QXExportRuns.h"
@@ -204,7 +205,12 @@ std::shared_ptr<QXPageDefinitionGenerator> QXExportRun::loadSiteTemplate(const s
                                                                          platform::Error* error) {
     std::string path = name;
     std::error_code code;
-    if (name.empty() || !fs::is_regular_file(name, code)) {
+    // A user template of the export pane by its name.
+    if (const fs::path user = fs::path(QXHTMLExportViewController::templatesFolder()) / (name + ".tdf");
+        !name.empty() && name.find('/') == std::string::npos && !fs::is_regular_file(name, code) &&
+        fs::is_regular_file(user, code))
+        path = user.string();
+    else if (name.empty() || !fs::is_regular_file(name, code)) {
         const std::string bundled =
             platform::Bundle::main().pathForResource(name.empty() ? "Standard" : name, "tdf", "Html/Templates");
         if (bundled.empty()) {

@@ -67,7 +67,8 @@ public:
                                                                  QXWindowControlling* window = nullptr);
     // The folder of an HTML site chosen as `path`: the path without its extension.
     static std::string siteFolderForPath(const std::string& path);
-    // The site template of that name ("Standard" when empty) or .tdf file; none with the error.
+    // The site template of that name ("Standard" when empty): a .tdf file, a user template of the export pane or a
+    // bundled one; none with the error.
     static std::shared_ptr<QXPageDefinitionGenerator> loadSiteTemplate(const std::string& name,
                                                                        platform::Error* error = nullptr);
     // The names of the bundled site templates.

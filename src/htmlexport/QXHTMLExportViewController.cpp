@@ -75,6 +75,8 @@ QXHTMLExportViewController::QXHTMLExportViewController(std::shared_ptr<QXDocumen
     m_view->setFrame({0, 0, 480, 320});
     m_scrollView = std::make_shared<platform::ScrollView>();
     m_scrollView->setFrame(m_view->bounds());
+    m_scrollView->setAutoresizingMask(platform::View::WidthSizable | platform::View::HeightSizable);
+    m_scrollView->setHasVerticalScroller(true);
     m_placementView = std::make_shared<QXEHTPlacementView>();
     m_scrollView->setDocumentView(m_placementView);
     m_view->addSubview(m_scrollView);
@@ -266,14 +268,21 @@ void QXHTMLExportViewController::templateWasChanged(int index) {
     }
     m_selectedTemplate = index;
     const Template& chosen = m_currentTemplates[index];
+    // The document keeps the customisations of the template it names: choosing that template again (opening the
+    // pane, showing the preview tab) takes them up rather than replacing them with the template's saved ones.
+    const bool keepDocumentCustomization = stringOf(exportOptions(), TemplateFilePathKey) == chosen.templateName &&
+                                           !m_document->optionsForName("export.html.customize").empty();
     exportOptions()[TemplateFilePathKey] = chosen.templateName;
     m_templateOptions.setPageDefGenerator(
         chosen.pageDefinition ? std::dynamic_pointer_cast<QXPageDefinitionGenerator>(chosen.pageDefinition->copy())
                               : nullptr);
     auto& customization = m_document->optionsForName("export.html.customize");
-    customization = chosen.customization.value_or(PropertyValue::Dictionary());
+    if (!keepDocumentCustomization)
+        customization = chosen.customization.value_or(PropertyValue::Dictionary());
     m_templateOptions.setCustomizedOptions(&customization);
     updateWebPreview(nullptr);
+    if (m_templateChanged)
+        m_templateChanged();
 }
 
 bool QXHTMLExportViewController::selectTemplateWithName(const std::string& name) {
@@ -330,6 +339,8 @@ void QXHTMLExportViewController::updateWebPreview(const std::shared_ptr<QXBranch
         return;
     m_previewURL = "file://" + (fs::path(previewFolder()) / "index.htm").string();
     ++m_previewCount;
+    if (m_previewWritten)
+        m_previewWritten();
 }
 
 std::vector<std::shared_ptr<QXNode>>

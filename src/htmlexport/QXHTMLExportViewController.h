@@ -6,6 +6,7 @@
 #include "platform/foundation/PropertyValue.h"
 #include "platform/graphics/Image.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -49,7 +50,7 @@ public:
     QXHTMLExportViewController(const QXHTMLExportViewController&) = delete;
     QXHTMLExportViewController& operator=(const QXHTMLExportViewController&) = delete;
 
-    // The pane's view: the placement editor in a scroll view.
+    // The pane's view: the placement editor in a scroll view that follows the view's size.
     const std::shared_ptr<platform::View>& view() const { return m_view; }
     QXEHTPlacementView& placementView() const { return *m_placementView; }
 
@@ -74,6 +75,10 @@ public:
     void selectCategory(const std::vector<size_t>& path);
     const std::vector<Template>& currentTemplates() const { return m_currentTemplates; }
     int selectedTemplateIndex() const { return m_selectedTemplate; }
+    const std::vector<size_t>& selectedCategory() const { return m_selectedCategory; }
+    // Runs after every template choice and after every preview written.
+    void setTemplateChangedHandler(std::function<void()> handler) { m_templateChanged = std::move(handler); }
+    void setPreviewHandler(std::function<void()> handler) { m_previewWritten = std::move(handler); }
     // Chooses a shown template (out of range: the one the options name, else the first).
     void templateWasChanged(int index);
     // Finds a template in the categories by name, shows its category and chooses it; false when none has it.
@@ -129,4 +134,5 @@ private:
     int m_previewCount = 0;
     std::shared_ptr<QXBranchNode> m_placementBranch;
     platform::NotificationCenter::Token m_placementObserver = 0;
+    std::function<void()> m_templateChanged, m_previewWritten;
 };

@@ -16,6 +16,7 @@
 #include "platform/text/FontDescriptor.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -402,6 +403,69 @@ QXHTMLTemplateOptions::Value QXHTMLTemplateOptions::valueForKey(const std::strin
     if (!row || !m_pageDef)
         return {};
     return row->read(*this);
+}
+
+std::optional<QXHTMLTemplateOptions::Value> QXHTMLTemplateOptions::valueFromText(const std::string& key,
+                                                                                const std::string& text) {
+    const Row* row = rowForKey(key);
+    if (!row || (!row->write && key != std::string(Prefix) + "ContentAreaButtonStylesIndex"))
+        return std::nullopt;
+    auto number = [&](bool integer) -> std::optional<platform::PropertyValue> {
+        char* end = nullptr;
+        if (integer) {
+            const long long value = std::strtoll(text.c_str(), &end, 10);
+            return !text.empty() && !*end ? std::optional(platform::PropertyValue(int64_t(value))) : std::nullopt;
+        }
+        const double value = std::strtod(text.c_str(), &end);
+        return !text.empty() && !*end ? std::optional(platform::PropertyValue(value)) : std::nullopt;
+    };
+    switch (row->kind) {
+    case Kind::Flag:
+    case Kind::IntFlag:
+        if (text == "yes" || text == "true" || text == "on")
+            return Value(platform::PropertyValue(int64_t(1)));
+        if (text == "no" || text == "false" || text == "off")
+            return Value(platform::PropertyValue(int64_t(0)));
+        if (auto value = number(true))
+            return Value(*value);
+        return std::nullopt;
+    case Kind::Integer:
+        if (auto value = number(true))
+            return Value(*value);
+        return std::nullopt;
+    case Kind::Text:
+    case Kind::Path:
+        return Value(platform::PropertyValue(text));
+    case Kind::Color: {
+        if (text.size() == 7 && text[0] == '#' && text.find_first_not_of("0123456789abcdefABCDEF", 1) == std::string::npos) {
+            const unsigned long rgb = std::strtoul(text.c_str() + 1, nullptr, 16);
+            return Value(platform::Color::rgb(double((rgb >> 16) & 0xff) / 255, double((rgb >> 8) & 0xff) / 255,
+                                                       double(rgb & 0xff) / 255));
+        }
+        // The text form: components, after "g:" or "cmyk:" for those spaces.
+        const size_t start = text.starts_with("g:") ? 2 : text.starts_with("cmyk:") ? 5 : 0;
+        if (start < text.size() && text.find_first_not_of("0123456789., ", start) == std::string::npos)
+            if (auto color = NSColorFromString(text))
+                return Value(*color);
+        return std::nullopt;
+    }
+    case Kind::Font: {
+        const size_t space = text.find_last_of(' ');
+        if (space == std::string::npos || space == 0)
+            return std::nullopt;
+        const std::string sizeText = text.substr(space + 1);
+        char* end = nullptr;
+        const double size = std::strtod(sizeText.c_str(), &end);
+        if (sizeText.empty() || *end || size <= 0)
+            return std::nullopt;
+        platform::PropertyValue::Dictionary attributes{{platform::FontNameAttribute, text.substr(0, space)},
+                                                       {platform::FontSizeAttribute, size}};
+        return Value(platform::PropertyValue(std::move(attributes)));
+    }
+    case Kind::Picture:
+        break;
+    }
+    return std::nullopt;
 }
 
 bool QXHTMLTemplateOptions::_IncludeHomeButton() const { return page() && page()->showHomeButton(); }

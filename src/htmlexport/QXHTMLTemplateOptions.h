@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -58,6 +59,10 @@ public:
     Value valueForKey(const std::string& key) const;
     // The keys of the table, in its order.
     static std::vector<std::string> keys();
+    // A value of the key's type read from text: yes/no or a number for flags, a number for integers, "#rrggbb" or
+    // the colour text form for colours, "FAMILY SIZE" for fonts, the text itself for texts and paths. Nothing for a
+    // key outside the table, a read-only key or text that does not read as the key's type.
+    static std::optional<Value> valueFromText(const std::string& key, const std::string& text);
 
     // The two values the site generator reads.
     bool _IncludeHomeButton() const;

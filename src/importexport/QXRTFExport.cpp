@@ -12,6 +12,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/text/TextAttributes.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 
@@ -170,6 +171,15 @@ void QXRTFExport::addImage(MutableAttributedString& text, const platform::Image&
         return;
     auto attachment = std::make_shared<platform::TextAttachment>(
         platform::TextAttachment::withContents("image" + std::to_string(imageCounter++) + ".png", png));
+    const auto page = pageAttributes();
+    const double printableWidth = *page.paperWidth - *page.leftMargin - *page.rightMargin;
+    const double printableHeight = *page.paperHeight - *page.topMargin - *page.bottomMargin;
+    const platform::Size size = image.size();
+    if (size.width > 0 && size.height > 0) {
+        const double scale = std::min({1.0, printableWidth / size.width, printableHeight / size.height});
+        attachment->width = size.width * scale;
+        attachment->height = size.height * scale;
+    }
     TextAttributes attributes;
     attributes.attachment = attachment;
     text.appendString(u"\uFFFC", attributes);
@@ -294,10 +304,19 @@ MutableAttributedString QXRTFExport::attributedStringForBranch(QXBranchNode& bra
     return text;
 }
 
+platform::DocumentAttributes QXRTFExport::pageAttributes() {
+    platform::DocumentAttributes page;
+    page.paperWidth = 612;
+    page.paperHeight = 792;
+    page.leftMargin = page.rightMargin = 90;
+    page.topMargin = page.bottomMargin = 72;
+    return page;
+}
+
 bool QXRTFExport::writeToPath(const platform::AttributedString& text, int32_t outputFormat, const std::string& path,
                               platform::Error* error) {
     if (outputFormat != 0) {
-        auto rtf = wordRTFWithDocumentAttributes(text);
+        auto rtf = wordRTFWithDocumentAttributes(text, pageAttributes());
         if (!rtf) {
             if (error)
                 error->failureReason = "The text could not be written as RTF.";
@@ -305,5 +324,5 @@ bool QXRTFExport::writeToPath(const platform::AttributedString& text, int32_t ou
         }
         return rtf->writeToFile(path, true, error);
     }
-    return text.writeRTFDFolder(path, {0, text.length()}, {}, error);
+    return text.writeRTFDFolder(path, {0, text.length()}, pageAttributes(), error);
 }

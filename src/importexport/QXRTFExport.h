@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/text/DocumentAttributes.h"
+
 #include "importexport/ExportOptions.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
@@ -47,7 +49,10 @@ public:
                               const ExportOptions& options, Numbering& numbering, Sections* sections,
                               const std::string& externalResourcesFolder);
     // The picture as a PNG attachment "image<n>.png"; n grows for every picture of the process.
+    // A picture wider or taller than the page's printable area is shown scaled down to fit it.
     static void addImage(platform::MutableAttributedString& text, const platform::Image& image);
+    // The page the RTF files are written for: US Letter with the margins RTF readers assume.
+    static platform::DocumentAttributes pageAttributes();
     // RTFD data as an attachment "textNote<n>.rtfd".
     static void addRTFD(platform::MutableAttributedString& text, const platform::Data& rtfd);
 };

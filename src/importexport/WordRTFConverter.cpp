@@ -205,17 +205,19 @@ std::string hexStringWithData(const Data& data) {
     return text;
 }
 
-std::optional<std::string> WordRTFTagForImage(const platform::Image& image) {
+std::optional<std::string> WordRTFTagForImage(const platform::Image& image, std::optional<platform::Size> shown) {
     Data png = image.pngRepresentation();
     if (png.empty())
         return std::nullopt;
     const int width = static_cast<int>(image.size().width);
     const int height = static_cast<int>(image.size().height);
+    const int goalWidth = shown ? static_cast<int>(std::lround(shown->width * 20)) : width * 20;
+    const int goalHeight = shown ? static_cast<int>(std::lround(shown->height * 20)) : height * 20;
     char header[256];
     std::snprintf(header, sizeof(header),
                   "{\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0\\picw%d\\pich%d"
                   "\\picwgoal%d\\pichgoal%d\\pngblip\n",
-                  width, height, width * 20, height * 20);
+                  width, height, goalWidth, goalHeight);
     return header + hexStringWithData(png) + "}";
 }
 
@@ -303,7 +305,10 @@ std::optional<Data> wordRTFWithDocumentAttributes(const AttributedString& text,
         if (group.location == Range::NotFound)
             continue;
         auto image = attachment ? platform::Image::withData(attachment->contents) : std::nullopt;
-        auto picture = image ? WordRTFTagForImage(*image) : std::nullopt;
+        std::optional<platform::Size> shown;
+        if (attachment && attachment->width > 0 && attachment->height > 0)
+            shown = platform::Size{attachment->width, attachment->height};
+        auto picture = image ? WordRTFTagForImage(*image, shown) : std::nullopt;
         rtf.replace(group.location, group.length, picture.value_or(""));
     }
     return toCP1252(rtf);

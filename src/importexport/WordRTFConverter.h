@@ -31,7 +31,9 @@ void patchCitationsAsURLs(platform::MutableAttributedString& text);
 std::optional<platform::Data> dataWithHexString(std::string_view text);
 std::string hexStringWithData(const platform::Data& data);
 // The picture group of an image: its PNG form in hexadecimal with its size in points and twips.
-std::optional<std::string> WordRTFTagForImage(const platform::Image& image);
+// `shown`: the size in points the picture is shown at; its own size when none.
+std::optional<std::string> WordRTFTagForImage(const platform::Image& image,
+                                              std::optional<platform::Size> shown = std::nullopt);
 // The attachment group "{{\NeXTGraphic <name> ...}¬}" that the platform's RTFD writer makes for a file.
 platform::Range rangeOfRTFImageTag(const std::string& rtf, const std::string& fileName);
 // The first picture group ("{\*\shppict{\pict" else "{\pict") up to its closing brace; the opening tag

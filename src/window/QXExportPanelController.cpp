@@ -663,16 +663,46 @@ void QXExportPanelController::runSavePanel(bool quick) {
     const std::string folder = platform::UserDefaults::standardUserDefaults().stringForKey(LastExportFolderKey);
     if (!folder.empty())
         panel->setDirectoryURL(folder);
+    // The quick export's type pop-up: every allowed type, the current one chosen.
+    std::vector<int32_t> choiceTypes;
+    if (quick) {
+        std::vector<std::string> titles;
+        int64_t selected = 0;
+        for (int32_t type = 0; type < QXExportTypes::Count; ++type)
+            if (isAllowedExportType(type)) {
+                if (type == m_exportType)
+                    selected = int64_t(choiceTypes.size());
+                choiceTypes.push_back(type);
+                titles.push_back(localized(QXExportTypes::title(type)));
+            }
+        panel->setChoices(localized("Export to:"), titles, selected);
+    }
+    m_quickExportPanel = panel;
     for (;;) {
+        const int64_t initialChoice = panel->selectedChoice();
         const int64_t code = panel->runModal();
         if (code != platform::ModalResponseOK) {
+            m_quickExportPanel.reset();
             m_exporting = false;
             if (!quick)
                 m_exportType = -1;
             return;
         }
-        if (quick) {
-            // The extension given chooses the type; the current type keeps an extension it shares.
+        if (quick && panel->selectedChoice() != initialChoice && panel->selectedChoice() >= 0 &&
+            size_t(panel->selectedChoice()) < choiceTypes.size()) {
+            // A type chosen in the pop-up is the type; the name takes its extension.
+            quickExportTypeChange(choiceTypes[size_t(panel->selectedChoice())]);
+            const std::string extension = fileExtensionForExportType(m_exportType);
+            const std::string given = QXExportTypes::lowercaseExtension(panel->URL());
+            if (!extension.empty() && given != extension) {
+                // Another type's extension is replaced, any other kept as part of the name.
+                const bool ofAType = std::find(types.begin(), types.end(), given) != types.end();
+                fs::path path = panel->URL();
+                panel->setAllowedFileTypes({extension});
+                panel->setURL(ofAType ? path.replace_extension(extension).string() : path.string() + "." + extension);
+            }
+        } else if (quick) {
+            // Otherwise the extension given chooses the type; the current type keeps an extension it shares.
             const std::string chosen = QXExportTypes::lowercaseExtension(panel->URL());
             if (chosen != fileExtensionForExportType(m_exportType))
                 for (int32_t type = 0; type < QXExportTypes::Count; ++type)
@@ -684,6 +714,7 @@ void QXExportPanelController::runSavePanel(bool quick) {
         if (m_exportType != QXExportTypes::HTML || confirmSiteReplacement(panel->URL()))
             break;
     }
+    m_quickExportPanel.reset();
     dispatch(panel->URL());
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 namespace platform {
+class SavePanel;
 class Button;
 class Matrix;
 class Panel;
@@ -60,6 +61,8 @@ public:
     void nextButtonClick();
     void cancelButtonClick();
     void quickExportTypeChange(int32_t type);
+    // The quick export's save panel while it is open (its choices are the type pop-up).
+    platform::SavePanel* quickExportPanel() const { return m_quickExportPanel.get(); }
     void useCustomWordTemplateClick();
     void useCustomPowerPointTemplateClick();
     void customWordTemplateOpen();
@@ -103,6 +106,7 @@ private:
 
     std::shared_ptr<platform::Panel> m_exportPanel;
     std::shared_ptr<platform::View> m_emptyBox;
+    std::shared_ptr<platform::SavePanel> m_quickExportPanel;
     std::shared_ptr<platform::Matrix> m_toolMatrix;
     std::shared_ptr<platform::PopUpButton> m_rootBranchPopUp;
     std::shared_ptr<platform::Button> m_nextButton;

@@ -1,16 +1,186 @@
 #include "window/QXHTMLExportPane.h"
 
 #include "exporting/QXExportRun.h"
+#include "htmlexport/QXEHTPlacementView.h"
 #include "htmlexport/QXHTMLExportViewController.h"
+#include "htmlexport/QXPageDefinitionGenerator.h"
 #include "importexport/QXExportTypes.h"
+#include "inspectors/QXAdditionalFoldersController.h"
+#include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
-#include "platform/ui/ButtonCell.h"
-#include "platform/ui/Matrix.h"
-#include "platform/ui/View.h"
+#include "model/QXReferenceNode.h"
+#include "utilities/QXCustomXMLAttributes.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXWindowController.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/text/FontDescriptor.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ButtonCell.h"
+#include "platform/ui/ColorWell.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TableColumn.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
 #include <mutex>
+
+using platform::PropertyValue;
+using platform::Rect;
+
+namespace {
+
+constexpr const char* TemplatePrefix = "HTMLTemplateOption_";
+constexpr double TabHeight = 24, Gap = 6, RowHeight = 26, LabelWidth = 170;
+
+std::string localized(const std::string& text) { return platform::localizedString(text); }
+
+enum class Kind { Check, Color, Text, Integer, Font, Path, Placement, ButtonStyle };
+
+struct OptionRow {
+    int64_t group;
+    Kind kind;
+    const char* name; // the key without "HTMLTemplateOption_"
+    const char* title;
+};
+
+// The groups of options, by the tags of the option-group pop-up.
+const std::vector<std::pair<int64_t, const char*>>& groupTitles() {
+    static const std::vector<std::pair<int64_t, const char*>> titles = {
+        {0, "General"},           {1, "Top Bar: Title"},         {2, "Top Bar: Background"},
+        {3, "Top Bar: Links"},    {4, "Side Bar: Background"},   {5, "Side Bar: Links"},
+        {6, "Side Bar: Levels"},  {7, "Side Bar: Tree"},         {8, "Content Area: Background"},
+        {9, "Content Area: Links"}, {10, "Content Area: Buttons"}, {11, "Additional Folders"}};
+    return titles;
+}
+
+// The groups each template type offers: buttons, level list in the side bar alone or with a top bar, tree list
+// in the side bar alone or with a top bar.
+const std::vector<int64_t>& groupsOfType(int type) {
+    static const std::vector<std::vector<int64_t>> groups = {{0, 1, 2, 3, 4, 5, 8, 9, 10, 11},
+                                                             {0, 4, 5, 6, 8, 9, 10, 11},
+                                                             {0, 1, 2, 3, 4, 5, 6, 8, 9, 10, 11},
+                                                             {0, 4, 7, 8, 9, 10, 11},
+                                                             {0, 1, 2, 3, 4, 7, 8, 9, 10, 11}};
+    return groups[size_t(std::clamp(type, 0, 4))];
+}
+
+const std::vector<OptionRow>& optionRows() {
+    static const std::vector<OptionRow> rows = {
+        {0, Kind::Check, "IncludeHomeButton", "Include a Home button"},
+        {0, Kind::Check, "IncludeSiteMapButton", "Include a Site Map button"},
+        {0, Kind::Check, "IncludeYouAreHereButton", "Show where the page is (\"You are here\")"},
+        {0, Kind::Text, "SiteMetadataDescription", "Site description:"},
+        {0, Kind::Text, "SiteMetadataKeywords", "Site keywords:"},
+        {1, Kind::Font, "TopBarTitleFont", "Title font:"},
+        {1, Kind::Color, "TopBarTitleColor", "Title color:"},
+        {1, Kind::Check, "TopBarSameTitleOnAllPages", "The same title on every page"},
+        {1, Kind::Text, "TopBarContentOfTheSameTitleOnAllPages", "Title of every page:"},
+        {2, Kind::Color, "TopBarBackgroundColor", "Background color:"},
+        {2, Kind::Check, "TopBarUseBackgroundImage", "Use a background picture"},
+        {2, Kind::Path, "TopBarBackgroundImagePath", "Background picture:"},
+        {3, Kind::Color, "TopBarLinksTextColorNormal", "Link color:"},
+        {3, Kind::Color, "TopBarLinksTextColorPressed", "Pressed link color:"},
+        {3, Kind::Color, "TopBarLinksTextColorHovered", "Link color under the pointer:"},
+        {3, Kind::Check, "TopBarLinksMakeAllLinksSameWidth", "Make all links the same width"},
+        {4, Kind::Color, "SideBarBackgroundColor", "Background color:"},
+        {4, Kind::Check, "SideBarUseBackgroundImage", "Use a background picture"},
+        {4, Kind::Path, "SideBarBackgroundImagePath", "Background picture:"},
+        {5, Kind::Color, "SideBarLinksColorNormal", "Link color:"},
+        {5, Kind::Color, "SideBarLinksColorPressed", "Pressed link color:"},
+        {5, Kind::Color, "SideBarLinksColorHovered", "Link color under the pointer:"},
+        {6, Kind::Integer, "SideBarLevelListNumberOfLevels", "Levels shown:"},
+        {6, Kind::Font, "SideBarLevelListFont", "Font:"},
+        {6, Kind::Color, "SideBarLevelListColorNormal", "Link color:"},
+        {6, Kind::Color, "SideBarLevelListColorPressed", "Pressed link color:"},
+        {6, Kind::Color, "SideBarLevelListColorHovered", "Link color under the pointer:"},
+        {7, Kind::Font, "SideBarTreeListFont", "Font:"},
+        {7, Kind::Check, "SideBarTreeListFontUnderline", "Underline links"},
+        {7, Kind::Color, "SideBarTreeListColor", "Link color:"},
+        {8, Kind::Color, "ContentAreaBackgroundColor", "Background color:"},
+        {8, Kind::Check, "ContentAreaUseBackgroundImage", "Use a background picture"},
+        {8, Kind::Path, "ContentAreaBackgroundImagePath", "Background picture:"},
+        {8, Kind::Placement, "ContentAreaImagePlacement", "Picture placement:"},
+        {9, Kind::Check, "ContentAreaLinkTypePlaceBranchConnectionsOnHypertext", "Branch connections as text links"},
+        {9, Kind::Check, "ContentAreaLinkTypePlaceSoundsOnHypertext", "Sounds as text links"},
+        {9, Kind::Check, "ContentAreaLinkTypePlaceTextDocumentsOnHypertext", "Text documents as text links"},
+        {9, Kind::Font, "ContentAreaLinkStyleHypertextFont", "Link font:"},
+        {9, Kind::Check, "ContentAreaLinkStyleHypertextUnderline", "Underline links"},
+        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorNormal", "Link color:"},
+        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorPressed", "Pressed link color:"},
+        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorHovered", "Link color under the pointer:"},
+        {10, Kind::ButtonStyle, "ContentAreaButtonStylesIndex", "Button style:"}};
+    return rows;
+}
+
+// The switches of what the pages include (the export options, not the template's).
+const std::vector<std::pair<const char*, const char*>>& includeSwitches() {
+    static const std::vector<std::pair<const char*, const char*>> switches = {
+        {"HTMLExportOption_IncludeTextNotes", "Text notes"},
+        {"HTMLExportOption_IncludeBranchPictures", "Branch pictures"},
+        {"HTMLExportOption_IncludeFloatingPictures", "Floating pictures"},
+        {"HTMLExportOption_IncludeFloatingComments", "Floating comments"},
+        {"HTMLExportOption_IncludeComments", "Comments"},
+        {"HTMLExportOption_IncludeBranchConnetcions", "Branch connections"},
+        {"HTMLExportOption_IncludePictures", "Attached pictures"},
+        {"HTMLExportOption_IncludeVideos", "Videos"},
+        {"HTMLExportOption_IncludeSounds", "Sounds"},
+        {"HTMLExportOption_IncludeFlashFiles", "Flash files"},
+        {"HTMLExportOption_IncludeButtons", "Buttons"},
+        {"HTMLExportOption_IncludeHyperlinks", "Hyperlinks"},
+        {"HTMLExportOption_IncludeTextDocuments", "Text documents"}};
+    return switches;
+}
+
+std::shared_ptr<platform::View> flippedView(Rect frame) {
+    auto view = std::make_shared<platform::View>(frame);
+    view->setFlipped(true);
+    return view;
+}
+
+std::shared_ptr<platform::TextField> label(platform::View& parent, Rect frame, const std::string& text) {
+    auto field = platform::TextField::labelWithString(localized(text));
+    field->setFrame(frame);
+    parent.addSubview(field);
+    return field;
+}
+
+// Sends the control's action to a handler registered on its parent.
+void bindAction(platform::View& parent, platform::Control& control, const std::string& action,
+                platform::Responder::ActionHandler handler) {
+    control.setAction(action);
+    control.setTarget(std::static_pointer_cast<platform::Responder>(parent.shared_from_this()));
+    parent.setActionHandler(action, std::move(handler));
+}
+
+std::string fontText(const PropertyValue& attributes) {
+    if (!attributes.isDictionary())
+        return {};
+    auto* name = attributes.find(platform::FontNameAttribute);
+    auto* size = attributes.find(platform::FontSizeAttribute);
+    if (!name || !name->isString())
+        return {};
+    const double points = size && size->isNumber() ? size->realValue() : 0;
+    return name->stringValue() + " " + platform::format("%g", std::round(points * 10) / 10);
+}
+
+} // namespace
+
+struct QXHTMLExportPane::OptionControl {
+    std::string key;
+    Kind kind;
+    std::shared_ptr<platform::Control> control;
+};
 
 QXHTMLExportPane::QXHTMLExportPane(const ExportOptions& options, QXWindowController& windowController)
     : QXExportViewController(options, "HTMLExportIB", QXExportTypes::HTML, &windowController) {
@@ -19,53 +189,524 @@ QXHTMLExportPane::QXHTMLExportPane(const ExportOptions& options, QXWindowControl
         std::static_pointer_cast<QXDocumentNode>(document->shared_from_this()));
 }
 
-QXHTMLExportPane::~QXHTMLExportPane() = default;
+QXHTMLExportPane::~QXHTMLExportPane() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    m_sitePane->setTemplateChangedHandler(nullptr);
+    m_sitePane->setPreviewHandler(nullptr);
+    if (m_outline) {
+        m_outline->setOutlineDataSource(nullptr);
+        m_outline->setOutlineDelegate(nullptr);
+    }
+    if (m_templateGrid)
+        m_templateGrid->setDataSource(nullptr);
+}
 
 void QXHTMLExportPane::viewDidLoad() {
-    const platform::Rect bounds = m_exportView->bounds();
-    m_sitePane->templateCategories();
-    const auto& templates = m_sitePane->currentTemplates();
-    if (!templates.empty()) {
-        auto prototype = std::make_shared<platform::ButtonCell>("");
-        prototype->setButtonType(platform::ButtonType::PushOnPushOff);
-        const auto count = int64_t(templates.size());
-        // The row sits at the top of the pane, whichever way the pane's view is flipped.
-        const double y = m_exportView->isFlipped() ? bounds.minY() : bounds.maxY() - TemplateRowHeight;
-        m_templateMatrix = std::make_shared<platform::Matrix>(
-            platform::Rect{bounds.minX(), y, bounds.width(), TemplateRowHeight - 4}, platform::MatrixMode::Radio,
-            prototype, 1, count);
-        m_templateMatrix->setIntercellSpacing({4, 0});
-        m_templateMatrix->setCellSize({(bounds.width() - 4 * double(count - 1)) / double(count), TemplateRowHeight - 4});
-        for (int64_t i = 0; i < count; ++i) {
-            auto cell = m_templateMatrix->cellAtRowColumn(0, i);
-            if (auto* button = dynamic_cast<platform::ButtonCell*>(cell.get()))
-                button->setTitle(templates[size_t(i)].readableTemplateName);
-            cell->setTag(i);
-        }
-        if (m_sitePane->selectedTemplateIndex() >= 0)
-            m_templateMatrix->selectCellAtRowColumn(0, m_sitePane->selectedTemplateIndex());
-        m_templateMatrix->setAction("chooseTemplate:");
-        m_templateMatrix->setTarget(m_exportView);
-        m_exportView->setActionHandler("chooseTemplate:", [this](auto*) { chooseTemplate(); });
-        m_exportView->addSubview(m_templateMatrix);
+    m_exportView->setFlipped(true);
+    const Rect bounds = m_exportView->bounds();
+    m_tabs = std::make_shared<platform::SegmentedControl>(Rect{bounds.midX() - 150, 0, 300, TabHeight});
+    m_tabs->setSegmentCount(3);
+    const char* titles[] = {"Preview", "Options", "Placement"};
+    for (int64_t i = 0; i < 3; ++i) {
+        m_tabs->setLabelForSegment(localized(titles[i]), i);
+        m_tabs->setWidthForSegment(100, i);
     }
-    const auto& view = m_sitePane->view();
-    const double below = m_templateMatrix ? TemplateRowHeight : 0;
-    view->setFrame({bounds.minX(), m_exportView->isFlipped() ? bounds.minY() + below : bounds.minY(), bounds.width(),
-                    bounds.height() - below});
-    m_exportView->addSubview(view);
+    m_tabs->setSelectedSegment(0);
+    m_tabs->setAccessibilityLabel(localized("Web Site Export"));
+    bindAction(*m_exportView, *m_tabs, "selectMainTab:", [this](auto*) { selectTab(Tab(m_tabs->selectedSegment())); });
+    m_exportView->addSubview(m_tabs);
+    const Rect pageFrame{0, TabHeight + Gap, bounds.width(), bounds.height() - TabHeight - Gap};
+    for (int i = 0; i < 3; ++i) {
+        auto page = flippedView(pageFrame);
+        page->setHidden(i != 0);
+        m_exportView->addSubview(page);
+        m_pages.push_back(page);
+    }
+    buildPreviewTab(*m_pages[PreviewTab]);
+    buildOptionsTab(*m_pages[OptionsTab]);
+    buildPlacementTab(*m_pages[PlacementTab]);
+    m_sitePane->setTemplateChangedHandler([this] { templateDidChange(); });
+    m_sitePane->setPreviewHandler([this] {
+        if (m_previewLabel)
+            m_previewLabel->setStringValue(m_sitePane->previewURL());
+    });
+    showCategories();
+    m_sitePane->selectMainTab("preview");
+}
+
+void QXHTMLExportPane::selectTab(Tab tab) {
+    m_selectedTab = tab;
+    if (m_tabs->selectedSegment() != tab)
+        m_tabs->setSelectedSegment(tab);
+    for (size_t i = 0; i < m_pages.size(); ++i)
+        m_pages[i]->setHidden(i != size_t(tab));
+    const char* identifiers[] = {"preview", "options", "placement"};
+    m_sitePane->selectMainTab(identifiers[tab]);
+    m_exportView->setNeedsDisplay(true);
+}
+
+// The preview tab.
+
+void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
+    const double width = page.bounds().width();
+    label(page, {0, 3, 70, 20}, "Category:");
+    m_categoryPopUp = std::make_shared<platform::PopUpButton>(Rect{72, 0, 220, 24});
+    m_categoryPopUp->setAccessibilityLabel(localized("Template Category"));
+    bindAction(page, *m_categoryPopUp, "chooseCategory:", [this](auto*) { chooseCategory(); });
+    page.addSubview(m_categoryPopUp);
+    m_saveButton = platform::Button::buttonWithTitle(localized("Save Template..."));
+    m_saveButton->setFrame({width - 150, 0, 150, 24});
+    bindAction(page, *m_saveButton, "saveTemplate:", [this](auto*) { saveTemplate(); });
+    page.addSubview(m_saveButton);
+
+    auto scroll = std::make_shared<platform::ScrollView>(Rect{0, 30, width, 146});
+    scroll->setHasVerticalScroller(true);
+    m_templateGrid = std::make_shared<QXGridImageView>(Rect{0, 0, width - 16, 146});
+    auto cell = std::make_shared<platform::ButtonCell>("");
+    cell->setImagePosition(platform::CellImagePosition::ImageOnly);
+    m_templateGrid->setDataCell(cell);
+    m_templateGrid->setThumbSize({118, 89});
+    m_templateGrid->setTitleHeight(18);
+    m_templateGrid->setBackgroundColor(platform::Color::gray(232.0 / 255));
+    m_templateGrid->setDataSource(this);
+    m_templateGrid->setTarget(std::static_pointer_cast<platform::Responder>(page.shared_from_this()));
+    m_templateGrid->setAction("chooseTemplate:");
+    page.setActionHandler("chooseTemplate:", [this](auto*) { chooseTemplate(); });
+    page.setActionHandler("deleteUserTemplate:", [this](platform::UserInterfaceItem* sender) {
+        if (sender)
+            deleteUserTemplateAtIndex(size_t(sender->tag()));
+    });
+    scroll->setDocumentView(m_templateGrid);
+    page.addSubview(scroll);
+
+    label(page, {0, 184, 100, 20}, "Preview page:");
+    m_previewLabel = platform::TextField::labelWithString("");
+    m_previewLabel->setFrame({100, 184, width - 100, 40});
+    m_previewLabel->setSelectable(true);
+    page.addSubview(m_previewLabel);
+}
+
+void QXHTMLExportPane::showCategories() {
+    m_categoryPopUp->removeAllItems();
+    m_categoryPaths.clear();
+    auto add = [&](const std::vector<QXHTMLExportViewController::Category>& categories, std::vector<size_t> path,
+                   const std::string& prefix, auto& self) -> void {
+        for (size_t i = 0; i < categories.size(); ++i) {
+            path.push_back(i);
+            if (categories[i].templates) {
+                m_categoryPopUp->addItemWithTitle(prefix + localized(categories[i].name));
+                m_categoryPaths.push_back(path);
+            }
+            self(categories[i].children, path, prefix + localized(categories[i].name) + " / ", self);
+            path.pop_back();
+        }
+    };
+    add(m_sitePane->templateCategories(), {}, "", add);
+    templateDidChange();
+}
+
+void QXHTMLExportPane::chooseCategory() {
+    const int64_t index = m_categoryPopUp->indexOfSelectedItem();
+    if (index < 0 || size_t(index) >= m_categoryPaths.size())
+        return;
+    m_sitePane->selectCategory(m_categoryPaths[size_t(index)]);
+    m_templateGrid->reloadData();
+    templateDidChange();
 }
 
 void QXHTMLExportPane::chooseTemplate() {
-    if (auto cell = m_templateMatrix ? m_templateMatrix->selectedCell() : nullptr)
-        m_sitePane->templateWasChanged(int(cell->tag()));
+    const size_t index = m_templateGrid->selectedItem();
+    if (index == QXGridImageView::NoIndex || int(index) == m_sitePane->selectedTemplateIndex())
+        return;
+    m_sitePane->templateWasChanged(int(index));
+}
+
+void QXHTMLExportPane::templateDidChange() {
+    if (!m_templateGrid)
+        return;
+    for (size_t i = 0; i < m_categoryPaths.size(); ++i)
+        if (m_categoryPaths[i] == m_sitePane->selectedCategory() && m_categoryPopUp->indexOfSelectedItem() != int64_t(i))
+            m_categoryPopUp->selectItemAtIndex(int64_t(i));
+    m_templateGrid->reloadData();
+    if (const int selected = m_sitePane->selectedTemplateIndex(); selected >= 0)
+        m_templateGrid->selectItemAtIndex(size_t(selected));
+    if (m_groupPopUp) {
+        const auto generator = m_sitePane->htmlTemplateOptions().pageDefGenerator();
+        const int64_t shown = optionGroup();
+        m_groupPopUp->removeAllItems();
+        for (int64_t tag : groupsOfType(generator ? generator->determineTemplateType() : 0))
+            for (const auto& [groupTag, title] : groupTitles())
+                if (groupTag == tag) {
+                    m_groupPopUp->addItemWithTitle(localized(title));
+                    m_groupPopUp->lastItem()->setTag(tag);
+                }
+        if (!m_groupPopUp->selectItemWithTag(shown))
+            m_groupPopUp->selectItemAtIndex(0);
+        showOptionGroup();
+    }
+    m_exportView->setNeedsDisplay(true);
+}
+
+size_t QXHTMLExportPane::numberOfItemsGridImageView(QXGridImageView&) {
+    return m_sitePane->currentTemplates().size();
+}
+
+std::any QXHTMLExportPane::gridImageViewObjectValueForIndex(QXGridImageView&, size_t index) {
+    const auto& templates = m_sitePane->currentTemplates();
+    if (index >= templates.size() || !templates[index].previewImage)
+        return {};
+    return *templates[index].previewImage;
+}
+
+std::optional<std::string> QXHTMLExportPane::gridImageViewTitleForIndex(QXGridImageView&, size_t index) {
+    const auto& templates = m_sitePane->currentTemplates();
+    if (index >= templates.size())
+        return std::nullopt;
+    return platform::Bundle::main().localizedString(templates[index].readableTemplateName,
+                                                    templates[index].readableTemplateName, "export_templates");
+}
+
+std::shared_ptr<platform::Menu> QXHTMLExportPane::gridImageViewMenuForIndex(QXGridImageView&, size_t index) {
+    const auto& templates = m_sitePane->currentTemplates();
+    if (index >= templates.size() || !templates[index].userTemplate)
+        return nullptr;
+    auto menu = std::make_shared<platform::Menu>(localized("HTML User Template"));
+    auto item = menu->addItemWithTitle(localized("Delete"), "deleteUserTemplate:");
+    item->setTag(int64_t(index));
+    item->setTarget(std::static_pointer_cast<platform::Responder>(m_pages[PreviewTab]));
+    item->setRepresentedObject(PropertyValue(templates[index].templateName));
+    return menu;
+}
+
+void QXHTMLExportPane::deleteUserTemplateAtIndex(size_t index) {
+    const auto& templates = m_sitePane->currentTemplates();
+    if (index >= templates.size() || !templates[index].userTemplate)
+        return;
+    m_sitePane->deleteUserTemplate(templates[index].templateName);
+    templateDidChange();
+}
+
+// The save panel: a name field over the list of user templates (a click on one takes its name), Save and Cancel.
+bool QXHTMLExportPane::saveTemplate() {
+    auto panel = std::make_shared<platform::Panel>(Rect{0, 0, 360, 260},
+                                                   platform::Window::Titled);
+    panel->setTitle(localized("Save Template"));
+    auto content = panel->contentView();
+    content->setFlipped(true);
+    label(*content, {12, 12, 336, 20}, "Save the template with its options as:");
+    auto name = platform::TextField::textFieldWithString("");
+    name->setFrame({12, 36, 336, 24});
+    name->setAccessibilityLabel(localized("Template Name"));
+    content->addSubview(name);
+    label(*content, {12, 68, 336, 20}, "User templates:");
+    auto names = m_sitePane->userTemplateNames();
+    auto list = std::make_shared<platform::TextField>(Rect{12, 90, 336, 120});
+    std::string shown;
+    for (const auto& each : names)
+        shown += (shown.empty() ? "" : "\n") + each;
+    list->setStringValue(shown.empty() ? localized("(none)") : shown);
+    list->setEditable(false);
+    list->setBezeled(true);
+    content->addSubview(list);
+    auto save = platform::Button::buttonWithTitle(localized("Save"));
+    save->setFrame({256, 222, 92, 26});
+    save->setKeyEquivalent("\r");
+    auto cancel = platform::Button::buttonWithTitle(localized("Cancel"));
+    cancel->setFrame({156, 222, 92, 26});
+    cancel->setKeyEquivalent("\x1b");
+    bindAction(*content, *save, "userTemplatesSaveAction:",
+               [](auto*) { platform::Application::shared().stopModalWithCode(1); });
+    bindAction(*content, *cancel, "userTemplatesCancelAction:",
+               [](auto*) { platform::Application::shared().stopModalWithCode(0); });
+    content->addSubview(cancel);
+    content->addSubview(save);
+    panel->setInitialFirstResponder(name);
+    panel->makeFirstResponder(name.get());
+    const int64_t answer = platform::Application::shared().runModalForWindow(*panel);
+    panel->orderOut();
+    if (answer != 1)
+        return false;
+    name->endEditing();
+    m_sitePane->saveTemplate(name->stringValue());
+    templateDidChange();
+    return true;
+}
+
+// The options tab.
+
+void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
+    const double width = page.bounds().width();
+    label(page, {0, 3, 100, 20}, "Options of:");
+    m_groupPopUp = std::make_shared<platform::PopUpButton>(Rect{100, 0, 240, 24});
+    m_groupPopUp->setAccessibilityLabel(localized("Option Group"));
+    bindAction(page, *m_groupPopUp, "previewOptionsGroupChanged:", [this](auto*) { showOptionGroup(); });
+    page.addSubview(m_groupPopUp);
+
+    const Rect groupFrame{0, 30, width, page.bounds().height() - 30};
+    for (const auto& [tag, title] : groupTitles()) {
+        auto group = flippedView(groupFrame);
+        group->setHidden(true);
+        page.addSubview(group);
+        m_groupPages[tag] = group;
+    }
+    std::map<int64_t, double> y;
+    for (const auto& row : optionRows()) {
+        auto& group = *m_groupPages[row.group];
+        double& top = y[row.group];
+        const std::string key = std::string(TemplatePrefix) + row.name;
+        const std::string action = "templateOption:" + key;
+        OptionControl entry{key, row.kind, nullptr};
+        if (row.kind == Kind::Check) {
+            auto box = platform::Button::checkboxWithTitle(localized(row.title));
+            box->setFrame({0, top, width, 20});
+            entry.control = box;
+        } else {
+            label(group, {0, top + 3, LabelWidth, 20}, row.title);
+            const Rect field{LabelWidth + 4, top, width - LabelWidth - 4, 24};
+            if (row.kind == Kind::Color) {
+                entry.control = std::make_shared<platform::ColorWell>(Rect{field.minX(), top, 60, 24});
+            } else if (row.kind == Kind::Placement || row.kind == Kind::ButtonStyle) {
+                auto popUp = std::make_shared<platform::PopUpButton>(Rect{field.minX(), top, 220, 24});
+                if (row.kind == Kind::Placement)
+                    popUp->addItemsWithTitles({localized("Centered at the top"), localized("Tiled"),
+                                               localized("At the top left")});
+                else
+                    popUp->addItemsWithTitles(QXHTMLTemplateOptions::buttonNames());
+                entry.control = popUp;
+            } else {
+                Rect frame = field;
+                if (row.kind == Kind::Path) {
+                    frame.size.width -= 90;
+                    auto browse = platform::Button::buttonWithTitle(localized("Browse..."));
+                    browse->setFrame({frame.maxX() + 6, top, 84, 24});
+                    bindAction(group, *browse, std::string("browse_") + key + ":", [this, key](auto*) {
+                        if (m_sitePane->browseForImagePath(key))
+                            readOptionControls();
+                    });
+                    group.addSubview(browse);
+                }
+                entry.control = std::make_shared<platform::TextField>(frame);
+                static_cast<platform::TextField&>(*entry.control).setEditable(true);
+                // Text typed counts once the field is left, also without Return.
+                platform::NotificationCenter::defaultCenter().addObserver(
+                    this, platform::ControlTextDidEndEditingNotification, entry.control.get(),
+                    [this, position = m_optionControls.size()](const platform::Notification&) {
+                        if (!m_reading)
+                            writeOptionControl(m_optionControls[position]);
+                    });
+            }
+            entry.control->setAccessibilityLabel(localized(row.title));
+        }
+        top += row.kind == Kind::Check ? 21 : RowHeight + 2;
+        m_optionControls.push_back(entry);
+        const size_t position = m_optionControls.size() - 1;
+        bindAction(group, *entry.control, action, [this, position](auto*) {
+            if (!m_reading)
+                writeOptionControl(m_optionControls[position]);
+        });
+        group.addSubview(entry.control);
+    }
+
+    // What the pages include, under the general options.
+    auto& general = *m_groupPages[0];
+    double top = y[0] + 4;
+    label(general, {0, top, width, 20}, "The pages include:");
+    top += 22;
+    const double column = width / 3;
+    size_t index = 0;
+    for (const auto& [key, title] : includeSwitches()) {
+        const Rect frame{column * double(index % 3), top + 21 * double(index / 3), column - 4, 20};
+        auto box = optionCheckBox(general, frame, title, m_sitePane->exportOptions(), key, [this] {
+            m_sitePane->placementView().setExportOptions(m_sitePane->exportOptions());
+            m_sitePane->placementView().performLayout();
+            m_sitePane->updateWebPreview(nullptr);
+        });
+        m_optionControls.push_back({key, Kind::Check, box});
+        ++index;
+    }
+    // The folders whose linked files the site copies.
+    auto& additional = *m_groupPages[11];
+    if (auto* controller = windowController()) {
+        m_additionalFolders = std::make_shared<QXAdditionalFoldersController>(*controller);
+        if (auto window = m_additionalFolders->window()) {
+            auto folders = window->contentView();
+            folders->removeFromSuperview();
+            folders->setFrame(additional.bounds());
+            m_additionalFolders->doneButton().setHidden(true);
+            additional.addSubview(folders);
+        }
+    }
+}
+
+int64_t QXHTMLExportPane::optionGroup() const {
+    auto item = m_groupPopUp ? m_groupPopUp->selectedItem() : nullptr;
+    return item ? item->tag() : 0;
+}
+
+platform::Control* QXHTMLExportPane::controlForOption(const std::string& key) const {
+    for (const auto& entry : m_optionControls)
+        if (entry.key == key)
+            return entry.control.get();
+    return nullptr;
+}
+
+void QXHTMLExportPane::showOptionGroup() {
+    const int64_t shown = optionGroup();
+    for (const auto& [tag, page] : m_groupPages)
+        page->setHidden(tag != shown);
+    readOptionControls();
+    m_sitePane->updateWebPreview(nullptr);
+    m_exportView->setNeedsDisplay(true);
+}
+
+void QXHTMLExportPane::readOptionControls() {
+    auto& options = m_sitePane->htmlTemplateOptions();
+    m_reading = true;
+    for (auto& entry : m_optionControls) {
+        if (!entry.key.starts_with(TemplatePrefix))
+            continue;
+        const auto value = options.valueForKey(entry.key);
+        const auto* property = std::get_if<PropertyValue>(&value);
+        switch (entry.kind) {
+        case Kind::Check:
+            static_cast<platform::Button&>(*entry.control)
+                .setState(property && property->boolValue() ? platform::ControlStateValue::On
+                                                            : platform::ControlStateValue::Off);
+            break;
+        case Kind::Color:
+            if (auto* color = std::get_if<platform::Color>(&value))
+                static_cast<platform::ColorWell&>(*entry.control).setColor(*color);
+            break;
+        case Kind::Placement:
+        case Kind::ButtonStyle:
+            static_cast<platform::PopUpButton&>(*entry.control)
+                .selectItemAtIndex(property && property->isNumber() ? property->integerValue() : 0);
+            break;
+        case Kind::Font:
+            entry.control->setStringValue(property ? fontText(*property) : "");
+            break;
+        case Kind::Integer:
+            entry.control->setStringValue(property && property->isNumber() ? std::to_string(property->integerValue())
+                                                                           : "");
+            break;
+        case Kind::Text:
+        case Kind::Path:
+            entry.control->setStringValue(property && property->isString() ? property->stringValue() : "");
+            break;
+        }
+        if (entry.key == std::string(TemplatePrefix) + "IncludeHomeButton") {
+            const auto enabled = options.valueForKey(std::string(TemplatePrefix) + "EnableHomeButton");
+            const auto* flag = std::get_if<PropertyValue>(&enabled);
+            entry.control->setEnabled(flag && flag->boolValue());
+        }
+    }
+    m_reading = false;
+}
+
+void QXHTMLExportPane::writeOptionControl(const OptionControl& entry) {
+    auto& options = m_sitePane->htmlTemplateOptions();
+    std::optional<QXHTMLTemplateOptions::Value> value;
+    switch (entry.kind) {
+    case Kind::Check:
+        value = PropertyValue(int64_t(static_cast<platform::Button&>(*entry.control).state() ==
+                                      platform::ControlStateValue::On));
+        break;
+    case Kind::Color:
+        value = static_cast<platform::ColorWell&>(*entry.control).color();
+        break;
+    case Kind::Placement:
+    case Kind::ButtonStyle:
+        value = PropertyValue(static_cast<platform::PopUpButton&>(*entry.control).indexOfSelectedItem());
+        break;
+    default:
+        value = QXHTMLTemplateOptions::valueFromText(entry.key, entry.control->stringValue());
+    }
+    if (value)
+        options.setValueForKey(*value, entry.key);
+    readOptionControls();
+}
+
+// The placement tab.
+
+void QXHTMLExportPane::buildPlacementTab(platform::View& page) {
+    const Rect bounds = page.bounds();
+    constexpr double OutlineWidth = 170;
+    auto scroll = std::make_shared<platform::ScrollView>(Rect{0, 0, OutlineWidth, bounds.height()});
+    scroll->setHasVerticalScroller(true);
+    m_outline = std::make_shared<platform::OutlineView>(Rect{0, 0, OutlineWidth, bounds.height()});
+    auto column = std::make_shared<platform::TableColumn>("title", OutlineWidth - 20);
+    column->setEditable(false);
+    m_outline->addTableColumn(column);
+    m_outline->setOutlineTableColumn(column.get());
+    m_outline->setHeaderView(nullptr);
+    m_outline->setAccessibilityLabel(localized("Branches"));
+    m_outline->setOutlineDataSource(this);
+    m_outline->setOutlineDelegate(this);
+    scroll->setDocumentView(m_outline);
+    page.addSubview(scroll);
+    m_outline->reloadData();
+    if (auto first = m_outline->itemAtRow(0)) {
+        m_outline->expandItem(first, true);
+        m_outline->selectItems({first});
+    }
+    const auto& editor = m_sitePane->view();
+    editor->removeFromSuperview();
+    editor->setFrame({OutlineWidth + Gap, 0, bounds.width() - OutlineWidth - Gap, bounds.height()});
+    page.addSubview(editor);
+}
+
+std::vector<std::shared_ptr<QXNode>> QXHTMLExportPane::placementChildren(platform::OutlineItem item) const {
+    std::shared_ptr<QXNode> node;
+    if (item)
+        node = static_cast<QXNode*>(item)->shared_from_this();
+    return m_sitePane->placementChildren(std::dynamic_pointer_cast<QXNode>(node));
+}
+
+int64_t QXHTMLExportPane::numberOfChildrenOfItem(platform::OutlineView&, platform::OutlineItem item) {
+    return int64_t(placementChildren(item).size());
+}
+
+platform::OutlineItem QXHTMLExportPane::child(platform::OutlineView&, int64_t index, platform::OutlineItem item) {
+    const auto children = placementChildren(item);
+    return index >= 0 && size_t(index) < children.size() ? children[size_t(index)].get() : nullptr;
+}
+
+bool QXHTMLExportPane::isItemExpandable(platform::OutlineView&, platform::OutlineItem item) {
+    return item && m_sitePane->placementItemIsExpandable(
+                       std::dynamic_pointer_cast<QXNode>(static_cast<QXNode*>(item)->shared_from_this()));
+}
+
+PropertyValue QXHTMLExportPane::objectValueForTableColumnByItem(platform::OutlineView&, platform::TableColumn& column,
+                                                                platform::OutlineItem item) {
+    if (!item || column.identifier() != "title")
+        return {};
+    return m_sitePane->placementTitle(
+        std::dynamic_pointer_cast<QXNode>(static_cast<QXNode*>(item)->shared_from_this()));
+}
+
+void QXHTMLExportPane::willDisplayCell(platform::OutlineView&, platform::Cell& cell, platform::TableColumn&,
+                                       platform::OutlineItem item) {
+    if (!item)
+        return;
+    const double size = cell.font().pointSize();
+    const bool bold = m_sitePane->placementRowIsBold(
+        std::dynamic_pointer_cast<QXNode>(static_cast<QXNode*>(item)->shared_from_this()));
+    cell.setFont(bold ? platform::Font::boldSystemFont(size) : platform::Font::systemFont(size));
+}
+
+void QXHTMLExportPane::outlineViewSelectionDidChange(platform::OutlineView& outline) {
+    const auto items = outline.selectedItems();
+    std::shared_ptr<QXNode> node;
+    if (!items.empty() && items.front())
+        node = std::dynamic_pointer_cast<QXNode>(static_cast<QXNode*>(items.front())->shared_from_this());
+    m_sitePane->placementSelectionDidChange(node);
+    m_sitePane->placementView().performLayout();
+    m_exportView->setNeedsDisplay(true);
 }
 
 std::shared_ptr<QXPageDefinitionGenerator> QXHTMLExportPane::pageDefGenerator() {
-    const auto& templates = m_sitePane->currentTemplates();
-    const int index = m_sitePane->selectedTemplateIndex();
-    if (index >= 0 && size_t(index) < templates.size() && templates[size_t(index)].pageDefinition)
-        return templates[size_t(index)].pageDefinition;
+    if (auto generator = m_sitePane->htmlTemplateOptions().pageDefGenerator())
+        return generator;
     return QXExportRun::loadSiteTemplate("");
 }
 

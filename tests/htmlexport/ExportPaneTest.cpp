@@ -188,3 +188,22 @@ TEST_F(PaneTest, BrowsingForAPicture) {
     ASSERT_TRUE(std::holds_alternative<PropertyValue>(value));
     EXPECT_EQ(std::get<PropertyValue>(value).stringValue(), chosen);
 }
+
+// The document keeps the customisations of its template: a pane opened again, and the preview tab shown again, take
+// them up instead of the template's saved ones, and the options object's template carries them.
+TEST_F(PaneTest, CustomisationsSurviveReopeningThePane) {
+    const std::string key = "HTMLTemplateOption_SiteMetadataKeywords";
+    {
+        QXHTMLExportViewController pane(document);
+        pane.htmlTemplateOptions().setValueForKey(PropertyValue(std::string("harbour-words")), key);
+        pane.selectMainTab("options");
+        pane.selectMainTab("preview");
+        EXPECT_EQ(document->optionsForName("export.html.customize")[key].stringValue(), "harbour-words");
+    }
+    QXHTMLExportViewController again(document);
+    const auto value = again.htmlTemplateOptions().valueForKey(key);
+    ASSERT_TRUE(std::holds_alternative<PropertyValue>(value));
+    EXPECT_EQ(std::get<PropertyValue>(value).stringValue(), "harbour-words");
+    again.selectMainTab("preview");
+    EXPECT_NE(preview().find("harbour-words"), std::string::npos);
+}

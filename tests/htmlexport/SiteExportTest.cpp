@@ -276,6 +276,46 @@ TEST(SiteCommandLine, WelcomeSiteParsesAndEveryLinkResolves) {
     EXPECT_NE(message.find("NoSuchTemplate"), std::string::npos) << message;
 }
 
+// Template options and include switches on the command line reach the written site; a name outside the template's
+// options or a value of the wrong kind is refused with its reason and writes nothing.
+TEST(SiteCommandLine, OptionsOfTheTemplateAndThePages) {
+    testsupport::TemporaryFolder folder;
+    testsupport::ScopedEnvironment data("XDG_DATA_HOME", folder.file("data"));
+    const std::string program = std::string(PLEXMORA_PROGRAM) + " examples/welcome.zvd --type html --export ";
+    auto run = [&](const std::string& name, const std::string& options, bool* succeeded) {
+        return testsupport::commandOutput(program + testsupport::shellQuoted(folder.file(name)) + " " + options +
+                                              " 2>&1 >/dev/null",
+                                          succeeded);
+    };
+    bool succeeded = false;
+    run("plain", "", &succeeded);
+    ASSERT_TRUE(succeeded);
+    run("custom", "--option html.TopBarBackgroundColor=#336699 --option html.SiteMetadataKeywords=harbour-words "
+                  "--option notes=no", &succeeded);
+    ASSERT_TRUE(succeeded);
+    const std::string plain = readFile(fs::path(folder.file("plain")) / "Ideas.htm");
+    const std::string custom = readFile(fs::path(folder.file("custom")) / "Ideas.htm");
+    EXPECT_EQ(plain.find("#336699"), std::string::npos);
+    EXPECT_NE(custom.find("#336699"), std::string::npos);
+    EXPECT_NE(custom.find("harbour-words"), std::string::npos);
+    // The welcome map's notes are on the pages unless the switch is off.
+    const std::string note = readFile(fs::path(folder.file("plain")) / "Notes_and_comments.htm");
+    const std::string without = readFile(fs::path(folder.file("custom")) / "Notes_and_comments.htm");
+    EXPECT_GT(note.size(), without.size());
+
+    const std::pair<const char*, const char*> refused[] = {
+        {"--option html.NoSuchOption=1", "is no option of the site template"},
+        {"--option html.TopBarBackgroundColor=green", "cannot be set to 'green'"},
+        {"--option html.IncludeHomeButton=maybe", "cannot be set to 'maybe'"},
+        {"--option depth=2", "is no option of the HTML export"}};
+    for (const auto& [options, reason] : refused) {
+        const std::string message = run("refused", options, &succeeded);
+        EXPECT_FALSE(succeeded) << options;
+        EXPECT_NE(message.find(reason), std::string::npos) << options << ": " << message;
+        EXPECT_FALSE(fs::exists(folder.file("refused"))) << options;
+    }
+}
+
 // Every regular file under the folder with its size.
 std::map<std::string, uintmax_t> fileSizes(const fs::path& folder) {
     std::map<std::string, uintmax_t> sizes;

@@ -6,12 +6,14 @@
 #include "importexport/WordRTFConverter.h"
 #include "model/QXConnectionNode.h"
 #include "model/QXReferenceNode.h"
+#include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
 #include "platform/text/AttributedString.h"
 #include "platform/text/TextUtilities.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 
 namespace {
@@ -273,4 +275,50 @@ TEST(RTFExport, PicturesNumberOnAcrossExportsAndFilesAreWritten) {
     EXPECT_NE(data.view().find("\\pngblip"), std::string::npos);
     platform::Error error;
     EXPECT_FALSE(QXRTFExport::writeToPath(text, 1, folder.file("none/out.rtf"), &error));
+}
+
+// A map picture wider than the page is shown at the printable width: LibreOffice lays the RTF out on its page and
+// the picture's box in the PDF it makes lies within the margins.
+TEST(RTFExport, TheMapPictureFitsThePrintableWidth) {
+    if (!testsupport::hasTool("soffice") || !testsupport::hasTool("pdftocairo"))
+        GTEST_SKIP() << "LibreOffice or pdftocairo is not installed";
+    Tree tree;
+    tree.add(tree.root, "Child");
+    const auto map = platform::Image::withSize({1200, 300}, false, [](const platform::Rect& rect) {
+        auto* graphics = platform::Graphics::current();
+        graphics->setFillColor(platform::Color::rgb(0.2, 0.4, 0.8));
+        graphics->fillRect(rect);
+    });
+    ExportOptions options = rtfExportOptions();
+    options[kRTFExport_ExportMapView] = true;
+    const auto text = QXRTFExport::attributedStringForBranch(*tree.root, options, "", map.pngRepresentation());
+    testsupport::TemporaryFolder folder;
+    ASSERT_TRUE(QXRTFExport::writeToPath(text, 1, folder.file("map.rtf")));
+    bool done = false;
+    testsupport::commandOutput("cd " + testsupport::shellQuoted(folder.path().string()) +
+                                   " && timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
+                                   folder.file("profile") + " --convert-to pdf map.rtf >/dev/null 2>&1",
+                               &done);
+    ASSERT_TRUE(done);
+    testsupport::commandOutput("pdftocairo -svg -f 1 -l 1 " + testsupport::shellQuoted(folder.file("map.pdf")) + " " +
+                                   testsupport::shellQuoted(folder.file("page.svg")),
+                               &done);
+    ASSERT_TRUE(done);
+    // The picture 1200 pixels wide and where it is drawn: <use xlink:href="#imageN" transform="matrix(a,b,c,d,x,y)"/>.
+    const std::string svg = platform::Data::contentsOfFile(folder.file("page.svg")).string();
+    const size_t image = svg.find("<image id=\"");
+    ASSERT_NE(image, std::string::npos) << "no picture on the page";
+    const size_t idEnd = svg.find('"', image + 11);
+    const std::string id = svg.substr(image + 11, idEnd - image - 11);
+    ASSERT_NE(svg.find("width=\"1200\"", image), std::string::npos);
+    const size_t use = svg.find("xlink:href=\"#" + id + "\" transform=\"matrix(");
+    ASSERT_NE(use, std::string::npos);
+    double a = 0, b = 0, c = 0, d = 0, x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(svg.c_str() + svg.find("matrix(", use) + 7, "%lf,%lf,%lf,%lf,%lf,%lf", &a, &b, &c, &d, &x, &y),
+              6);
+    const auto page = QXRTFExport::pageAttributes();
+    EXPECT_GE(x, *page.leftMargin - 1);
+    EXPECT_LE(x + 1200 * a, *page.paperWidth - *page.rightMargin + 1);
+    EXPECT_NEAR(1200 * a, *page.paperWidth - *page.leftMargin - *page.rightMargin, 2);
+    EXPECT_NEAR(300 * d, 300 * a, 1) << "the picture keeps its proportions";
 }

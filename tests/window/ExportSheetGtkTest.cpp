@@ -10,6 +10,7 @@
 #include "importexport/QXExportTypes.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyCodes.h"
@@ -23,7 +24,11 @@
 #include "platform/ui/gtk/GtkBackend.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXHTMLExportPane.h"
+#include "htmlexport/QXEHTPlacementView.h"
 #include "htmlexport/QXHTMLExportViewController.h"
+#include "platform/ui/OutlineView.h"
+#include "platform/ui/PopUpButton.h"
+#include "platform/ui/SegmentedControl.h"
 
 #include <gtest/gtest.h>
 
@@ -158,19 +163,19 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     auto& sheet = *opened;
     auto panel = sheet.exportPanel();
 
-    // The HTML button shows the site pane with its row of templates.
+    // The HTML button shows the site pane with the thumbnails of its templates.
     ASSERT_TRUE(clickType(sheet, QXExportTypes::HTML));
     ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, 5));
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
-    ASSERT_TRUE(pane && pane->templateMatrix());
+    ASSERT_TRUE(pane && pane->templateGrid());
     gtk->runUntil([] { return false; }, 0.3);
 
     // A click on a template other than the chosen one chooses it.
-    auto* templates = pane->templateMatrix();
+    auto* templates = pane->templateGrid();
     const auto& shown = pane->sitePane().currentTemplates();
     ASSERT_GT(shown.size(), 1u);
     const int64_t wanted = pane->sitePane().selectedTemplateIndex() == 0 ? 1 : 0;
-    ASSERT_TRUE(click(*panel, *templates, templates->cellFrameAtRowColumn(0, wanted)));
+    ASSERT_TRUE(click(*panel, *templates, templates->rectAtItemIndex(size_t(wanted))));
     ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == wanted; }, 5))
         << "the template was not chosen";
     const std::string chosen = shown[size_t(wanted)].templateName;
@@ -265,5 +270,226 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 
+
+// The site pane under a window manager, reached the user's way: Ctrl+E, the HTML button, the pane's tabs, fields,
+// thumbnails and the branch outline clicked and typed into.
+class HTMLPaneGtkTest : public ExportSheetGtkTest {
+protected:
+    testsupport::TemporaryFolder folder;
+    testsupport::ScopedEnvironment data{"XDG_DATA_HOME", folder.file("data")};
+    testsupport::ScopedEnvironment temporary{"TMPDIR", folder.file("tmp")};
+
+    HTMLPaneGtkTest() { std::filesystem::create_directories(folder.file("tmp")); }
+    // Opens the sheet with Ctrl+E and clicks the HTML button; the pane once it shows.
+    QXHTMLExportPane* openPane(QXWindowController& controller) {
+        auto* sheet = openSheetWithCtrlE(controller);
+        if (!sheet || !clickType(*sheet, QXExportTypes::HTML) ||
+            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, 5))
+            return nullptr;
+        gtk->runUntil([] { return false; }, 0.3);
+        return dynamic_cast<QXHTMLExportPane*>(sheet->htmlViewController());
+    }
+    bool clickTab(QXHTMLExportPane& pane, QXHTMLExportPane::Tab tab) {
+        auto* tabs = pane.tabControl();
+        auto panel = pane.exportView()->window();
+        return panel && click(*panel, *tabs, tabs->rectForSegment(tab)) &&
+               gtk->runUntil([&] { return pane.selectedTab() == tab; }, 5);
+    }
+    // Clicks into a text field, types the text and leaves the field with Tab.
+    bool typeInto(QXHTMLExportPane& pane, platform::View& field, const std::string& text) {
+        auto panel = pane.exportView()->window();
+        if (!panel || !click(*panel, field, field.bounds()))
+            return false;
+        gtk->runUntil([] { return false; }, 0.3);
+        if (!xdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !xdotool("key Tab"))
+            return false;
+        gtk->runUntil([] { return false; }, 0.5);
+        return true;
+    }
+    static std::string fileText(const std::string& path) { return platform::Data::contentsOfFile(path).string(); }
+};
+
+// A template option typed on the Options tab reaches the preview page once the Preview tab shows, and the site the
+// sheet then writes.
+TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* keywords = pane->controlForOption("HTMLTemplateOption_SiteMetadataKeywords");
+    ASSERT_TRUE(keywords && !keywords->isHiddenOrHasHiddenAncestor());
+    const int previews = pane->sitePane().previewCount();
+    ASSERT_TRUE(typeInto(*pane, *keywords, "harbour-words"));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, 5))
+        << "the typed keywords did not reach the template: field \"" << keywords->stringValue() << "\"";
+    EXPECT_EQ(pane->sitePane().previewCount(), previews) << "the options tab refreshed the preview";
+
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().previewCount() > previews; }, 5));
+    const std::string preview = std::filesystem::path(QXHTMLExportViewController::previewFolder()) / "index.htm";
+    EXPECT_NE(fileText(preview).find("harbour-words"), std::string::npos) << "not in the preview page";
+
+    // Unticking a switch of what the pages include reaches the export options.
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* notes = pane->controlForOption("HTMLExportOption_IncludeTextNotes");
+    ASSERT_TRUE(notes);
+    ASSERT_TRUE(click(*pane->exportView()->window(), *notes, notes->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] {
+        return pane->sitePane().exportOption("HTMLExportOption_IncludeTextNotes")->integerValue() == 0;
+    }, 5));
+
+    auto& sheet = open.controller->exportPanelController();
+    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    const std::string index = folder.file("site/index.htm");
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    EXPECT_NE(fileText(index).find("harbour-words"), std::string::npos) << "not in the written site";
+}
+
+// The placement outline holds every branch: a click on the second main branch puts its objects in the placement
+// editor, and a right click on one of them hides it on that branch's page.
+TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto root = open.controller->documentNode()->rootBranches().front();
+    ASSERT_GE(root->branches().size(), 2u);
+    auto second = root->branches()[1];
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PlacementTab));
+    auto* outline = pane->placementOutline();
+    ASSERT_TRUE(outline && !outline->isHiddenOrHasHiddenAncestor());
+    const int64_t row = outline->rowForItem(static_cast<QXNode*>(second.get()));
+    ASSERT_GT(row, 0) << "the second main branch is not in the outline";
+    auto panel = pane->exportView()->window();
+    ASSERT_TRUE(click(*panel, *outline, outline->rectOfRow(row)));
+    auto& editor = pane->sitePane().placementView();
+    ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
+    EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
+
+    // A right click on one of its objects offers "Hide"; chosen, the object is hidden on that branch's page.
+    int entry = -1;
+    for (size_t i = 0; i < editor.layoutEntries().size() && entry < 0; ++i)
+        if (editor.layoutEntries()[i].item)
+            entry = int(i);
+    ASSERT_GE(entry, 0) << "the second main branch shows no objects";
+    auto menu = editor.menuForEntry(entry);
+    ASSERT_TRUE(menu);
+    const int64_t hide = menu->indexOfItemWithTitle("Hide");
+    ASSERT_GE(hide, 0);
+    const int position = editor.layoutEntries()[size_t(entry)].index;
+    std::string keys = "key --delay 80";
+    for (int64_t i = 0; i < hide; ++i)
+        keys += " Down";
+    bool pressed = false;
+    auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
+        xdotool(keys + " Return");
+        pressed = true;
+    });
+    const platform::Rect cell = editor.convertRectToView(editor.layoutEntries()[size_t(entry)].frame, nullptr);
+    auto at = gtk->screenPointOfWindowPoint(*panel, {cell.midX(), cell.midY()});
+    ASSERT_TRUE(at);
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
+    ASSERT_TRUE(xdotool(arguments));
+    auto hidden = [&] {
+        auto& placement = editor.placement();
+        auto index = placement.find("index");
+        if (index == placement.end() || !index->second.isArray() || size_t(position) >= index->second.arrayValue().size())
+            return false;
+        auto found = placement.find(index->second.arrayValue()[size_t(position)].stringValue());
+        if (found == placement.end() || !found->second.isDictionary())
+            return false;
+        auto* flag = found->second.find("hidden");
+        return flag && flag->isNumber() && flag->integerValue() != 0;
+    };
+    EXPECT_TRUE(gtk->runUntil([&] { return pressed && hidden(); }, 8)) << "the object was not hidden";
+    timer->invalidate();
+    // The arrangement belongs to the second main branch alone.
+    auto& placements = open.controller->documentNode()->optionsForName("export.html.placement");
+    EXPECT_NE(placements.find(second->uniqueId()), placements.end());
+}
+
+// A user template saved from the pane is there when the sheet opens again: its category is picked from the pop-up,
+// its thumbnail clicked, and its thumbnail's menu deletes it.
+TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
+    answerPanels(folder.file("site.html"));
+    // The save-template panel is answered by the keyboard.
+    Application::shared().setModalResponder(nullptr);
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    const auto user = std::filesystem::path(QXHTMLExportViewController::templatesFolder());
+
+    // "Save Template..." asks for the name; typing it and Return saves.
+    bool typed = false;
+    auto typing = platform::Timer::scheduledTimer(1.2, false, [&typed](platform::Timer&) {
+        typed = xdotool("type --delay 40 Harbour") && xdotool("key Return");
+    });
+    // A panel the keys did not reach is cancelled, so the test fails rather than waits.
+    auto giveUp = platform::Timer::scheduledTimer(
+        8, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
+    auto panel = pane->exportView()->window();
+    ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, 15))
+        << "no user template saved (typed " << typed << ")";
+    typing->invalidate();
+    giveUp->invalidate();
+    EXPECT_TRUE(std::filesystem::exists(user / "Harbour.opt"));
+
+    // Escape closes the sheet; the pane made anew lists the template under its category.
+    ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(gtk->runUntil([&] { return open.controller->window()->attachedSheet() == nullptr; }, 10));
+    pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane the second time";
+    panel = pane->exportView()->window();
+    auto* categories = pane->categoryPopUp();
+    const int64_t last = categories->numberOfItems() - 1;
+    ASSERT_GT(last, 0);
+    std::string keys = "key --delay 80";
+    for (int64_t i = 0; i < last; ++i)
+        keys += " Down";
+    bool pressed = false;
+    auto choosing = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
+        xdotool(keys + " Return");
+        pressed = true;
+    });
+    ASSERT_TRUE(click(*panel, *categories, categories->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed && categories->indexOfSelectedItem() == last; }, 8));
+    choosing->invalidate();
+    gtk->runUntil([] { return false; }, 0.3);
+    const auto& shown = pane->sitePane().currentTemplates();
+    size_t mine = shown.size();
+    for (size_t i = 0; i < shown.size(); ++i)
+        if (shown[i].templateName == "Harbour")
+            mine = i;
+    ASSERT_LT(mine, shown.size()) << "the user template is not shown";
+    auto* grid = pane->templateGrid();
+    ASSERT_TRUE(click(*panel, *grid, grid->rectAtItemIndex(mine)));
+    ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == int(mine); }, 5));
+    EXPECT_EQ(pane->sitePane().exportOption("HTMLExportOption_TemplateFilePath")->stringValue(), "Harbour");
+
+    // A right click on its thumbnail offers "Delete".
+    const platform::Rect inWindow = grid->convertRectToView(grid->rectAtItemIndex(mine), nullptr);
+    auto at = gtk->screenPointOfWindowPoint(*panel, {inWindow.midX(), inWindow.midY()});
+    ASSERT_TRUE(at);
+    pressed = false;
+    auto deleting = platform::Timer::scheduledTimer(0.8, false, [&pressed](platform::Timer&) {
+        xdotool("key Return");
+        pressed = true;
+    });
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
+    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed && !std::filesystem::exists(user / "Harbour.tdf"); }, 8))
+        << "the template was not deleted";
+    deleting->invalidate();
+    EXPECT_FALSE(std::filesystem::exists(user / "Harbour.opt"));
+    for (const auto& each : pane->sitePane().currentTemplates())
+        EXPECT_NE(each.templateName, "Harbour");
+}
 } // namespace
 #endif

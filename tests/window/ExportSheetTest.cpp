@@ -226,6 +226,41 @@ TEST(ExportSheet, QuickExportStartsOnTheLastAllowedTypeAndFollowsTheExtension) {
     EXPECT_TRUE(QXExportPanelController::isAllowedExportType(7, &controller));
 }
 
+// The quick export's save panel carries the type pop-up: every allowed type, the current one chosen; a type picked
+// there writes that type with its extension, whatever extension the name had.
+TEST(ExportSheet, QuickExportTypePopUp) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    ScriptedExport script;
+    auto& controller = *open.controller;
+    controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
+    std::vector<std::string> titles;
+    int64_t shown = -1;
+    Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+        auto* save = dynamic_cast<platform::SavePanel*>(&window);
+        if (!save)
+            return platform::AlertSecondButtonReturn;
+        titles = save->choiceTitles();
+        shown = save->selectedChoice();
+        for (size_t i = 0; i < titles.size(); ++i)
+            if (titles[i] == QXExportTypes::title(QXExportTypes::OPML))
+                save->setSelectedChoice(int64_t(i));
+        save->setURL(script.folder.file("plan"));
+        return platform::ModalResponseOK;
+    });
+    controller.quickExport();
+    platform::RunLoop::main().runUntilIdle();
+    std::vector<std::string> allowed;
+    for (int32_t type = 0; type < QXExportTypes::Count; ++type)
+        if (QXExportPanelController::isAllowedExportType(type, &controller))
+            allowed.push_back(QXExportTypes::title(type));
+    EXPECT_EQ(titles, allowed);
+    ASSERT_GE(shown, 0);
+    EXPECT_EQ(titles[size_t(shown)], QXExportTypes::title(QXExportTypes::RTF));
+    EXPECT_EQ(controller.exportPanelController().exportType(), QXExportTypes::OPML);
+    EXPECT_TRUE(fs::is_regular_file(script.folder.file("plan.opml")));
+}
+
 TEST(ExportSheet, WordTemplateAndMissingCustomTemplate) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
@@ -400,7 +435,7 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     auto* pane = dynamic_cast<QXHTMLExportPane*>(controller.exportPanelController().htmlViewController());
     ASSERT_TRUE(pane);
     ASSERT_TRUE(pane->exportView());
-    EXPECT_EQ(pane->sitePane().view()->superview(), pane->exportView().get());
+    EXPECT_TRUE(pane->sitePane().view()->isDescendantOf(pane->exportView().get()));
     ASSERT_TRUE(pane->sitePane().selectTemplateWithName("Tree"));
     script.fileName = "tree.html";
     controller.exportPanelController().nextButtonClick();
@@ -473,7 +508,7 @@ TEST(ExportSheet, OneSheetAtATimeAndNoRunAfterTheWindowWent) {
     }
 }
 
-// The HTML pane's row of templates: choosing one makes it the template of the site written.
+// The HTML pane's thumbnails of templates: choosing one makes it the template of the site written.
 TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
@@ -482,19 +517,19 @@ TEST(ExportSheet, TheTemplateRowChoosesTheSiteTemplate) {
     controller.exportWithType(QXExportTypes::HTML);
     auto& sheet = controller.exportPanelController();
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
-    ASSERT_TRUE(pane && pane->templateMatrix());
-    auto* row = pane->templateMatrix();
+    ASSERT_TRUE(pane && pane->templateGrid());
+    auto* grid = pane->templateGrid();
     const auto& shown = pane->sitePane().currentTemplates();
-    ASSERT_EQ(row->numberOfColumns(), int64_t(shown.size()));
+    ASSERT_EQ(grid->numberOfItems(), shown.size());
     int64_t tree = -1;
     for (size_t i = 0; i < shown.size(); ++i) {
-        EXPECT_EQ(row->cellAtRowColumn(0, int64_t(i))->title(), shown[i].readableTemplateName);
+        EXPECT_EQ(grid->titleForIndex(i), shown[i].readableTemplateName);
         if (shown[i].templateName == "Tree")
             tree = int64_t(i);
     }
     ASSERT_GE(tree, 0);
-    row->selectCellAtRowColumn(0, tree);
-    row->sendAction();
+    grid->selectItemAtIndex(size_t(tree));
+    grid->sendActionTo(grid->action(), grid->target());
     EXPECT_EQ(pane->sitePane().selectedTemplateIndex(), tree);
     script.fileName = "tree.html";
     sheet.nextButtonClick();

@@ -6,7 +6,9 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/PopUpButton.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/gtk/GtkBackend.h"
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 using namespace platform;
 namespace fs = std::filesystem;
@@ -99,5 +102,127 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     EXPECT_GT(fs::file_size(document), 1000u);
 }
 
+
+// Every document form and every picture form chosen in the sheet with the pointer and keys: each round picks the
+// forms from the sheet's pop-ups, a click on Share hands both files over, and outside tools read them. The next
+// opening shows the choices made last.
+TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
+    if (!testsupport::hasTool("xmllint") || !testsupport::hasTool("pdfinfo") || !testsupport::hasTool("pngcheck") ||
+        !testsupport::hasTool("unzip"))
+        GTEST_SKIP() << "xmllint, pdfinfo, pngcheck or unzip missing";
+    testsupport::TemporaryFolder folder;
+    testsupport::ScopedEnvironment config("XDG_CONFIG_HOME", folder.file("config"));
+    fs::create_directories(folder.file("bin"));
+    const std::string stub = folder.file("bin/xdg-email");
+    const std::string arguments = testsupport::shellQuoted(folder.file("arguments"));
+    std::ofstream(stub) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > " << arguments << ".part\nmv "
+                        << arguments << ".part " << arguments << "\n";
+    fs::permissions(stub, fs::perms::owner_all);
+    testsupport::ScopedEnvironment path("PATH", folder.file("bin") + ":" + std::getenv("PATH"));
+
+    auto menu = QXMainMenu::makeEditorMenu();
+    Application::shared().setMainMenu(menu);
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto window = open.controller->window();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    gtk->runUntil([] { return false; }, 0.5);
+    auto& share = open.controller->shareManager();
+    auto click = [&](Window& sheet, View& view) {
+        const Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
+        auto at = gtk->screenPointOfWindowPoint(sheet, {inWindow.midX(), inWindow.midY()});
+        if (!at)
+            return false;
+        char move[96];
+        std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
+        return xdotool(move);
+    };
+    // Opens the pop-up with a click; once its list is up, the keys pick the item.
+    auto choose = [&](Window& sheet, PopUpButton& popUp, int64_t index) {
+        std::string keys = "key --delay 80";
+        // The list opens on its first row.
+        for (int64_t i = 0; i < index; ++i)
+            keys += " Down";
+        bool pressed = false;
+        auto timer = Timer::scheduledTimer(0.8, false, [keys, &pressed](Timer&) {
+            xdotool(keys + " Return");
+            pressed = true;
+        });
+        const bool clicked = click(sheet, popUp);
+        const bool chosen = gtk->runUntil([&] { return pressed && popUp.indexOfSelectedItem() == index; }, 5);
+        timer->invalidate();
+        gtk->runUntil([] { return false; }, 0.3);
+        return clicked && chosen;
+    };
+    const char* documentExtensions[] = {"zvd", "zvdx", "zip", "xml"};
+    const char* pictureExtensions[] = {"tiff", "jpg", "png", "pdf"};
+    for (int64_t round = 0; round < 4; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        fs::remove(folder.file("arguments"));
+        auto item = shareItem(*menu, QXShareManager::MailService);
+        ASSERT_TRUE(item && Application::shared().validateMenuItem(*item));
+        Application::shared().sendAction(item->action(), item->target().get(), item.get());
+        ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 5));
+        auto* sheet = share.settingsSheet();
+        auto* settings = share.settingsController();
+        ASSERT_TRUE(sheet && settings);
+        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*sheet, {0, 0}).has_value(); }, 10));
+        gtk->runUntil([] { return false; }, 0.5);
+        const int64_t picture = (round + 1) % 4;
+        if (round == 0) {
+            ASSERT_EQ(settings->pictureCheckbox().state(), ControlStateValue::Off);
+            ASSERT_TRUE(click(*sheet, settings->pictureCheckbox()));
+            ASSERT_TRUE(gtk->runUntil([&] { return settings->fileImageActive(); }, 5));
+        } else {
+            // The choices of the round before are remembered.
+            EXPECT_EQ(settings->documentPopUp().indexOfSelectedItem(), round - 1);
+            EXPECT_EQ(settings->picturePopUp().indexOfSelectedItem(), round % 4);
+            EXPECT_EQ(settings->pictureCheckbox().state(), ControlStateValue::On);
+        }
+        ASSERT_TRUE(choose(*sheet, settings->documentPopUp(), round)) << "document form not chosen";
+        ASSERT_TRUE(choose(*sheet, settings->picturePopUp(), picture)) << "picture form not chosen";
+        EXPECT_EQ(settings->fileZVSelectedType(), round);
+        EXPECT_EQ(settings->fileImgSelectedType(), picture);
+
+        ASSERT_TRUE(click(*sheet, settings->shareButton()));
+        if (!gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, 30)) {
+            std::string shown;
+            for (auto& each : Application::shared().windows())
+                if (each->isVisible())
+                    shown += "[" + each->title() + "]";
+            FAIL() << "xdg-email never ran; windows " << shown;
+        }
+        const auto& items = share.lastItems();
+        EXPECT_EQ(fs::path(items.documentFile).extension(), std::string(".") + documentExtensions[round]);
+        EXPECT_EQ(fs::path(items.pictureFile).extension(), std::string(".") + pictureExtensions[picture]);
+        bool read = false;
+        const std::string document = testsupport::shellQuoted(items.documentFile);
+        const std::string output = testsupport::commandOutput(
+            round == 3 ? "xmllint --noout " + document + " 2>&1" : "unzip -tq " + document + " 2>&1", &read);
+        EXPECT_TRUE(read) << output;
+        const std::string pictureFile = testsupport::shellQuoted(items.pictureFile);
+        const std::string magic = platform::Data::contentsOfFile(items.pictureFile).string().substr(0, 4);
+        switch (picture) {
+        case 0:
+            EXPECT_TRUE(magic == std::string("II*\0", 4) || magic == std::string("MM\0*", 4));
+            break;
+        case 1:
+            EXPECT_EQ(magic.substr(0, 3), "\xFF\xD8\xFF");
+            break;
+        case 2:
+            testsupport::commandOutput("pngcheck -q " + pictureFile, &read);
+            EXPECT_TRUE(read);
+            break;
+        default:
+            testsupport::commandOutput("pdfinfo " + pictureFile, &read);
+            EXPECT_TRUE(read);
+        }
+        std::ifstream in(folder.file("arguments"));
+        std::string handed((std::istreambuf_iterator<char>(in)), {});
+        EXPECT_NE(handed.find(items.documentFile), std::string::npos);
+        EXPECT_NE(handed.find(items.pictureFile), std::string::npos);
+        ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5));
+    }
+}
 } // namespace
 #endif

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Panel.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -29,6 +30,18 @@ public:
     bool canCreateDirectories() const { return m_canCreateDirectories; }
     void setCanCreateDirectories(bool can) { m_canCreateDirectories = can; }
 
+    // A pop-up of choices shown with the panel (the native chooser's choice), such as the type to save as; the
+    // person's choice is read back after the panel ends. No pop-up when there are no titles.
+    const std::string& choiceLabel() const { return m_choiceLabel; }
+    const std::vector<std::string>& choiceTitles() const { return m_choiceTitles; }
+    void setChoices(std::string label, std::vector<std::string> titles, int64_t selected) {
+        m_choiceLabel = std::move(label);
+        m_choiceTitles = std::move(titles);
+        m_selectedChoice = selected;
+    }
+    int64_t selectedChoice() const { return m_selectedChoice; }
+    void setSelectedChoice(int64_t index) { m_selectedChoice = index; }
+
     // The chosen path; the first allowed extension is added when the name has none of them.
     const std::string& URL() const { return m_url; }
     void setURL(const std::string& path);
@@ -42,7 +55,9 @@ protected:
     void setChosenURL(std::string path) { m_url = std::move(path); }
 
 private:
-    std::string m_message, m_prompt, m_directory, m_name, m_url;
+    std::string m_message, m_prompt, m_directory, m_name, m_url, m_choiceLabel;
+    std::vector<std::string> m_choiceTitles;
+    int64_t m_selectedChoice = -1;
     std::vector<std::string> m_types;
     bool m_canCreateDirectories = true;
 };

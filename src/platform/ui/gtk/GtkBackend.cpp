@@ -1097,6 +1097,22 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         gtk_file_chooser_add_filter(chooser, filter);
         g_object_unref(filter);
     }
+    if (!panel.choiceTitles().empty() && action == GTK_FILE_CHOOSER_ACTION_SAVE) {
+        std::vector<std::string> ids;
+        for (size_t i = 0; i < panel.choiceTitles().size(); ++i)
+            ids.push_back(std::to_string(i));
+        std::vector<const char*> idPointers, titlePointers;
+        for (size_t i = 0; i < ids.size(); ++i) {
+            idPointers.push_back(ids[i].c_str());
+            titlePointers.push_back(panel.choiceTitles()[i].c_str());
+        }
+        idPointers.push_back(nullptr);
+        titlePointers.push_back(nullptr);
+        gtk_file_chooser_add_choice(chooser, "choice", panel.choiceLabel().c_str(), idPointers.data(),
+                                    titlePointers.data());
+        if (panel.selectedChoice() >= 0 && size_t(panel.selectedChoice()) < ids.size())
+            gtk_file_chooser_set_choice(chooser, "choice", ids[size_t(panel.selectedChoice())].c_str());
+    }
     struct Answer {
         int response = GTK_RESPONSE_NONE;
         bool done = false;
@@ -1111,6 +1127,9 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
+        if (!panel.choiceTitles().empty() && action == GTK_FILE_CHOOSER_ACTION_SAVE)
+            if (const char* choice = gtk_file_chooser_get_choice(chooser, "choice"))
+                panel.setSelectedChoice(std::strtoll(choice, nullptr, 10));
         GListModel* files = gtk_file_chooser_get_files(chooser);
         for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
             auto* file = G_FILE(g_list_model_get_item(files, i));
