@@ -5,6 +5,8 @@
 # 2. Spelling: the root is renamed to a misspelled word, Edit > Spelling > Show Spelling (pointer and keys in the
 #    menu) shows the Spelling panel on it, a click on Change writes the first guess, and the saved map holds the guess.
 # 3. A FreeMind map opened from the command line is titled after its file, not "Untitled".
+# 4. Export (Ctrl+E), Word, a custom template left empty, Export...: the alert about the missing template closes on a
+#    click on Close and, raised again by Return, on Escape; the sheet stays until Escape cancels it; Ctrl+Q quits.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -114,4 +116,44 @@ win=$(window_named "Holiday plans") || fail "the opened FreeMind map is not titl
 xdotool search --onlyvisible --name "Untitled" >/dev/null 2>&1 && fail "a window is titled Untitled"
 echo "an opened FreeMind map is titled after its file"
 close_window
+# 4. The Word template alert over the export sheet answers a click and Escape; the sheet stays until cancelled.
+# Places in the sheet (560 by 480): the Word button is the first of the type buttons along the top, the "Custom:"
+# template box sits in the Word options, the Export... button at the bottom right.
+open_and_select_root
+focus "$win"
+xdotool key ctrl+e
+sheet=$(window_named "Export") || fail "Ctrl+E did not show the export sheet"
+sleep 0.5
+focus "$sheet"
+xdotool mousemove --window "$sheet" 70 40 click 1
+sleep 0.5
+xdotool mousemove --window "$sheet" 262 374 click 1
+sleep 0.5
+xdotool mousemove --window "$sheet" 492 455 click 1
+alert=$(window_named "Word Export") || fail "no alert about the missing Word template"
+eval "$(xdotool getwindowgeometry --shell "$alert")"
+focus "$alert"
+xdotool mousemove --window "$alert" $((WIDTH - 60)) $((HEIGHT - 32)) click 1
+gone "Word Export" || fail "a click on Close did not close the template alert"
+xdotool search --onlyvisible --name "^Export$" >/dev/null || fail "the export sheet went with the alert"
+focus "$sheet"
+xdotool key Return
+window_named "Word Export" >/dev/null || fail "Return in the sheet did not raise the template alert again"
+sleep 0.5
+xdotool key Escape
+gone "Word Export" || fail "Escape did not close the template alert"
+sleep 0.5
+focus "$sheet"
+xdotool key Escape
+gone "^Export$" || fail "Escape did not cancel the export sheet"
+focus "$win"
+xdotool key ctrl+q
+i=0
+while kill -0 "$app" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -ge 100 ] && fail "the program did not quit after the alerts"
+    sleep 0.1
+done
+wait "$app" || fail "the program ended badly after the alerts"
+echo "the Word template alert answers a click and Escape"
 echo "PASS"
