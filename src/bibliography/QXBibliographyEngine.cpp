@@ -129,7 +129,8 @@ void QXBibliographyEngine::runSearch(const QXBibliographySearch& search, uint64_
     }
     QXBibliographyResult result;
     if (body)
-        result = resultFromReply(*body, response, m_service->styleSheetName(), &error);
+        result = resultFromReply(*body, response, m_service->styleSheetName(), &error,
+                                 m_service->styleSheetParameters(search));
 
     std::lock_guard lock(m_lock);
     if (m_handler && m_generation == generation) {
@@ -142,7 +143,8 @@ void QXBibliographyEngine::runSearch(const QXBibliographySearch& search, uint64_
 QXBibliographyResult QXBibliographyEngine::resultFromReply(const platform::Data& body,
                                                            const platform::URLResponse& response,
                                                            const std::string& styleSheetName,
-                                                           platform::Error* error) {
+                                                           platform::Error* error,
+                                                           const platform::XSLTStylesheet::Parameters& parameters) {
     QXBibliographyResult result;
     if (response.textEncodingName.empty())
         return result;
@@ -162,7 +164,7 @@ QXBibliographyResult QXBibliographyEngine::resultFromReply(const platform::Data&
     platform::XSLTStylesheet stylesheet = platform::XSLTStylesheet::withContentsOfFile(path, error);
     if (!stylesheet)
         return result;
-    platform::XMLDocument transformed = stylesheet.transform(reply, {}, error);
+    platform::XMLDocument transformed = stylesheet.transform(reply, parameters, error);
     if (!transformed)
         return result;
     auto properties = transformed.nodesForXPath("/HLDocument3/searchresult/properties.list/p", error);

@@ -81,9 +81,11 @@ public:
     double timeoutInterval() const { return m_timeoutInterval; }
 
     // Reads a reply: decoded in the response's character set (none: an empty result and no error), parsed,
-    // transformed by the style sheet, and read. What was read before a failure stays in the result.
+    // transformed by the style sheet with the parameters given, and read. What was read before a failure stays
+    // in the result.
     static QXBibliographyResult resultFromReply(const platform::Data& body, const platform::URLResponse& response,
-                                                const std::string& styleSheetName, platform::Error* error);
+                                                const std::string& styleSheetName, platform::Error* error,
+                                                const platform::XSLTStylesheet::Parameters& parameters = {});
 
     explicit QXBibliographyEngine(std::shared_ptr<QXBibliographyService> service);
 

@@ -21,6 +21,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/xml/XMLDocument.h"
 #include "utilities/QXTableView.h"
+#include "views/QXImageTextCell.h"
 
 #include <algorithm>
 
@@ -33,6 +34,7 @@ const std::string kAttributes = "QXBBAttributes";
 const std::string kAdvancedAttributes = "QXBBAdvancedAttributes";
 constexpr const char* StringTable = "BBST_Localizable";
 constexpr const char* PagesPlaceholder = "Example: 1, 3,  4-7, 12";
+constexpr double IconColumnWidth = 30;
 
 platform::OutlineItem itemOf(const std::string& text) {
     return const_cast<std::string*>(&text);
@@ -101,6 +103,13 @@ std::string QXBibliographyManager::keyForType(const std::string& type) {
 
 std::string QXBibliographyManager::keyForLang(const std::string& language) {
     return "BBSL_" + language;
+}
+
+const std::optional<platform::Image>& QXBibliographyManager::iconForType(const std::string& type) {
+    auto found = m_typeIcons.find(type);
+    if (found == m_typeIcons.end())
+        found = m_typeIcons.emplace(type, platform::Image::named(keyForType(type))).first;
+    return found->second;
 }
 
 // ---- Attaching and presenting ----
@@ -207,6 +216,20 @@ QXBibliographySourceNode* QXBibliographyManager::currentSource() {
 void QXBibliographyManager::selectSourceItemAtIndex(int64_t index) {
     m_currentSourceIndex = index;
     reloadOutline();
+}
+
+std::optional<platform::Image> QXBibliographyManager::iconForRow(platform::TableView& table, int64_t row) {
+    if (&table == m_citationTable.get()) {
+        auto citation = citationAtRow(row);
+        auto source = citation && m_document ? m_document->bibliographySourceForCitation(citation.get()) : nullptr;
+        return source ? iconForType(source->type()) : std::nullopt;
+    }
+    auto list = sources();
+    if (row == static_cast<int64_t>(list.size()) && hasLoadMoreRow())
+        return platform::Image::named("BBST_Load");
+    if (row < 0 || row >= static_cast<int64_t>(list.size()))
+        return std::nullopt;
+    return iconForType(list[static_cast<size_t>(row)]->type());
 }
 
 std::shared_ptr<QXCitationNode> QXBibliographyManager::citationAtRow(int64_t row) const {
@@ -608,14 +631,20 @@ std::shared_ptr<platform::Window> QXBibliographyManager::makeWindow() {
     m_splitView->setVertical(true);
     m_sourcesTable = std::make_shared<QXTableView>(Rect{0, 0, 300, 360});
     m_sourcesTable->setRowHeight(RowHeight);
-    m_sourcesTable->addTableColumn(std::make_shared<platform::TableColumn>("icon", 0));
-    m_sourcesTable->addTableColumn(std::make_shared<platform::TableColumn>("description", 290));
+    auto iconColumn = [](const char* identifier) {
+        auto column = std::make_shared<platform::TableColumn>(identifier, IconColumnWidth);
+        column->setDataCell(std::make_shared<QXImageTextCell>());
+        return column;
+    };
+    m_sourcesTable->addTableColumn(iconColumn("icon"));
+    m_sourcesTable->addTableColumn(std::make_shared<platform::TableColumn>("description", 290 - IconColumnWidth));
     m_sourcesTable->setDataSource(this);
     m_sourcesTable->setDelegate(this);
     m_citationTable = std::make_shared<QXTableView>(Rect{0, 0, 340, 360});
     m_citationTable->setRowHeight(RowHeight);
-    m_citationTable->addTableColumn(std::make_shared<platform::TableColumn>("icon_citation", 0));
-    m_citationTable->addTableColumn(std::make_shared<platform::TableColumn>("description_citation", 200));
+    m_citationTable->addTableColumn(iconColumn("icon_citation"));
+    m_citationTable->addTableColumn(
+        std::make_shared<platform::TableColumn>("description_citation", 200 - IconColumnWidth));
     auto pagesColumn = std::make_shared<platform::TableColumn>("attribute_citation", 130);
     pagesColumn->setEditable(true);
     m_citationTable->addTableColumn(pagesColumn);
@@ -758,6 +787,10 @@ void QXBibliographyManager::tableViewSelectionDidChange(platform::TableView& tab
 
 void QXBibliographyManager::willDisplayCell(platform::TableView& table, platform::Cell& cell,
                                             platform::TableColumn& column, int64_t row) {
+    if (auto* iconCell = dynamic_cast<QXImageTextCell*>(&cell)) {
+        iconCell->setImage(iconForRow(table, row));
+        return;
+    }
     if (&table == m_sourcesTable.get() && column.identifier() == "description")
         cell.setAlignment(row == static_cast<int64_t>(sources().size()) && hasLoadMoreRow()
                               ? platform::TextAlignment::Center

@@ -116,6 +116,8 @@ public:
 
     static std::string keyForType(const std::string& type);
     static std::string keyForLang(const std::string& language);
+    // The application image named by the type's key, read once per window; none when there is no such image.
+    const std::optional<platform::Image>& iconForType(const std::string& type);
 
     // The window's controls (the window is made on first use).
     QXTableView& sourcesTable();
@@ -174,6 +176,8 @@ private:
     void endWithCode(int64_t code);
     platform::PropertyValue::Dictionary* uiState() const;
     std::shared_ptr<QXCitationNode> citationAtRow(int64_t row) const;
+    // The icon of a list row: the type icon of its source, "BBST_Load" on the load-more row.
+    std::optional<platform::Image> iconForRow(platform::TableView& table, int64_t row);
     std::shared_ptr<platform::Menu> filterMenu(const std::vector<std::string>& entries, const std::string& first,
                                                const std::string& action);
     std::shared_ptr<QXBibliographyManager> self();
@@ -189,6 +193,7 @@ private:
     std::shared_ptr<platform::SplitView> m_splitView;
     std::shared_ptr<platform::PopUpButton> m_languageChooser;
     std::shared_ptr<platform::PopUpButton> m_typeChooser;
+    std::map<std::string, std::optional<platform::Image>> m_typeIcons;
     std::shared_ptr<platform::Responder> m_actions; // target of the tables' keys and menus
     std::shared_ptr<QXBibliographyEngine> m_engine;
     std::vector<std::shared_ptr<QXBibliographySourceNode>> m_results;

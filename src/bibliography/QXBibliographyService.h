@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/text/Range.h"
+#include "platform/xml/XSLTStylesheet.h"
 
 #include <memory>
 #include <optional>
@@ -34,6 +35,10 @@ public:
     // change the host, the path or another parameter.
     virtual std::string requestURL(const std::string& base, const QXBibliographySearch& search) const;
     virtual std::string styleSheetName() const { return "bibsearch2zvbib"; }
+    // The style sheet's parameters for the reply to a search.
+    virtual platform::XSLTStylesheet::Parameters styleSheetParameters(const QXBibliographySearch&) const {
+        return {};
+    }
 
     // The service the user defaults choose: "BibliographyServiceProtocol" "Search" is the application's own
     // protocol at "BibliographyServiceAddress"; anything else is the public SRU catalogue at that address, or

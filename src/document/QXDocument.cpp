@@ -205,6 +205,9 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
         return false;
     }
     if (untitled) {
+        // An imported map is untitled, named after the file it came from.
+        if (!fileURL().empty() && !hasDisplayName())
+            setDisplayName(std::filesystem::path(fileURL()).stem().string());
         setFileType(QXPlexmoraDocumentType);
         setFileURL({});
     } else {

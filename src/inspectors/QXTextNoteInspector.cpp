@@ -41,6 +41,16 @@ std::string localized(const std::string& key) {
 
 constexpr const char* RulerVisibleKey = "QXTextEditorRulerVisible";
 
+// Runs a change of the document that records no undo step.
+template <class Change> void withoutUndo(QXDocumentNode& document, Change change) {
+    auto* undo = document.undoManager();
+    if (undo)
+        undo->disableUndoRegistration();
+    change();
+    if (undo)
+        undo->enableUndoRegistration();
+}
+
 struct ToolTag {
     int64_t tag;
     const char* tooltip;
@@ -556,13 +566,21 @@ void QXTextNoteInspector::save() {
     platform::AttributedString text = m_textView->textStorage();
     // A note that left its branch (removed elsewhere) takes nothing more.
     if (note && note->parentNode() && note->documentNode() == document) {
-        if (m_textViewDirty) {
-            auto* parent = dynamic_cast<QXBranchNode*>(note->parentNode());
+        auto* parent = dynamic_cast<QXBranchNode*>(note->parentNode());
+        const bool unrecorded = m_unrecordedNote.lock() == note;
+        if (unrecorded && parent && text.empty()) {
+            // Typed into and emptied again before any save: the note never was.
+            withoutUndo(*document, [&] { parent->removeReference(note); });
+            m_shownNote.reset();
+        } else if (m_textViewDirty || unrecorded) {
             if (text.empty() && !note->text().empty() && parent) {
                 // The user emptied the note: it goes, as one "Text Note" step.
                 parent->removeReference(note);
                 m_shownNote.reset();
             } else {
+                if (unrecorded && parent)
+                    parent->registerUndo("Text Note", parent,
+                                         [note](QXBranchNode& branch) { branch.removeReference(note); });
                 note->setText(attributedStringMergeCitationsToReference(text, *note));
                 written = note;
             }
@@ -584,6 +602,7 @@ void QXTextNoteInspector::save() {
     if (written)
         (*m_textSelections)[written->uniqueId()] = m_textView->selectedRange();
     m_textViewDirty = false;
+    m_unrecordedNote.reset();
     updateSelection();
 }
 
@@ -596,8 +615,15 @@ void QXTextNoteInspector::remove() {
     auto* note = currentNote();
     // Unsaved edits go with the note, so nothing of them reaches the note that takes its place.
     m_textViewDirty = false;
-    if (branch && note)
-        branch->removeReference(std::static_pointer_cast<QXCommentNode>(note->shared_from_this()));
+    if (branch && note) {
+        auto removed = std::static_pointer_cast<QXCommentNode>(note->shared_from_this());
+        // A note no step has recorded yet goes without one.
+        if (document && m_unrecordedNote.lock() == removed)
+            withoutUndo(*document, [&] { branch->removeReference(removed); });
+        else
+            branch->removeReference(removed);
+    }
+    m_unrecordedNote.reset();
     m_shownNote.reset();
     updateSelection();
 }
@@ -876,7 +902,13 @@ bool QXTextNoteInspector::shouldChangeTextInRange(platform::TextView& view, Rang
         return true;
     if (auto* branch = currentBranch(); branch && !currentNote() && !m_shownNote.lock()) {
         // The first keystroke on an empty page makes the note; the notification shows it before the key lands.
-        if (branch->addTextnote()) {
+        // Its undo step waits for the save that writes its text.
+        auto* document = controller() ? controller()->documentNode() : nullptr;
+        std::shared_ptr<QXCommentNode> made;
+        if (document)
+            withoutUndo(*document, [&] { made = branch->addTextnote(); });
+        m_unrecordedNote = made;
+        if (made) {
             m_referenceIndex = 0;
             if (m_references.empty())
                 updateSelection();

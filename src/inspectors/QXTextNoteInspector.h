@@ -149,6 +149,9 @@ private:
     // The note and branch whose text the view holds: edits are written there, whatever the indexes say now.
     std::weak_ptr<QXCommentNode> m_shownNote;
     std::weak_ptr<QXBranchNode> m_shownBranch;
+    // The note the first keystroke on an empty page made without an undo step: the save that writes its text
+    // records both as one "Text Note" step.
+    std::weak_ptr<QXCommentNode> m_unrecordedNote;
     bool m_textViewDirty = false;
     bool m_citationEditing = false;
     bool m_loaded = false;

@@ -91,6 +91,18 @@ TEST(QXBibliographyEngineTest, RequestAddresses) {
     EXPECT_EQ(QXBibliographySRUService::query(search), "woe=\"Moby \\\"Dick\\\"\" and spr=ger");
     search.language = "all) or (x";
     EXPECT_EQ(QXBibliographySRUService::query(search), "woe=\"Moby \\\"Dick\\\"\"");
+    // The type filter reaches the catalogue as its material code; "All" and types it cannot filter add nothing.
+    const std::pair<const char*, const char*> types[] = {
+        {"Book", " and mat=books"}, {"JournalArticle", " and mat=articles"}, {"InternetSite", " and mat=online"},
+        {"Film", " and mat=film"},  {"All", ""},                           {"Report", ""},
+        {"Book) or (x", ""},
+    };
+    for (const auto& [type, clause] : types) {
+        QXBibliographySearch typed{"x", "ger", std::string(type), {0, 10}};
+        EXPECT_EQ(QXBibliographySRUService::query(typed), std::string("woe=\"x\" and spr=ger") + clause) << type;
+        const auto parameters = sru.styleSheetParameters(typed);
+        EXPECT_EQ(parameters.empty(), *clause == 0) << type;
+    }
     EXPECT_EQ(sru.requestURL(sru.hostAddress(0), {"x", "all", std::nullopt, {20, 10}}),
               "https://services.dnb.de/sru/dnb?version=1.1&operation=searchRetrieve&query=woe%3D%22x%22"
               "&recordSchema=oai_dc&startRecord=21&maximumRecords=10");
@@ -307,4 +319,45 @@ TEST(QXBibliographyEngineTest, TheCatalogueAdapterMapsSRURecords) {
     EXPECT_EQ(book.sourceDescription(), "Moby Dick; Herman Melville, Friedhelm Rathjen; 2016; Hamburg; Jung und Jung; "
                                          "978-3-99027-079-6");
     EXPECT_EQ(result.resultList[1]->sourceDescription(), "Wale;  Anonymous");
+}
+
+TEST(QXBibliographyEngineTest, TheCatalogueAdapterTypesItsRecords) {
+    const std::string sru = R"(<?xml version="1.0" encoding="UTF-8"?>
+<searchRetrieveResponse xmlns="http://www.loc.gov/zing/srw/"><numberOfRecords>4</numberOfRecords><records>
+  <record><recordData><dc xmlns:dc="http://purl.org/dc/elements/1.1/">
+    <dc:title>Walfang heute</dc:title><dc:creator>Ahab, Kapitän</dc:creator><dc:date>2019</dc:date>
+    <dc:source>In: Meereskunde 12 (2019)</dc:source></dc></recordData></record>
+  <record><recordData><dc xmlns:dc="http://purl.org/dc/elements/1.1/">
+    <dc:title>Wale im Netz</dc:title><dc:type>Online-Ressource</dc:type>
+    <dc:identifier>https://wale.example/atlas</dc:identifier></dc></recordData></record>
+  <record><recordData><dc xmlns:dc="http://purl.org/dc/elements/1.1/">
+    <dc:title>Moby Dick</dc:title><dc:creator>Huston, John</dc:creator><dc:type>MovingImage</dc:type>
+    <dc:date>1956</dc:date></dc></recordData></record>
+  <record><recordData><dc xmlns:dc="http://purl.org/dc/elements/1.1/">
+    <dc:title>Wale</dc:title><dc:publisher>Berlin : Meer</dc:publisher></dc></recordData></record>
+</records></searchRetrieveResponse>)";
+    platform::URLResponse response;
+    response.textEncodingName = "UTF-8";
+    auto typesOf = [&](const platform::XSLTStylesheet::Parameters& parameters) {
+        platform::Error error;
+        auto result = QXBibliographyEngine::resultFromReply(platform::Data(sru), response, "sru2zvbib", &error,
+                                                            parameters);
+        EXPECT_TRUE(error.domain.empty()) << error.localizedDescription();
+        std::vector<std::string> types;
+        for (const auto& source : result.resultList)
+            types.push_back(source->type());
+        return std::make_pair(types, result.resultList);
+    };
+    // Without a filter each record shows its type.
+    auto [types, sources] = typesOf({});
+    EXPECT_EQ(types, (std::vector<std::string>{"JournalArticle", "InternetSite", "Film", "Book"}));
+    ASSERT_EQ(sources.size(), 4u);
+    EXPECT_EQ(sources[0]->stringValueForAttributeDefaults("journalname", ""), "Meereskunde 12 (2019)");
+    EXPECT_EQ(sources[0]->stringValueForAttributeDefaults("Author", ""), "Kapitän Ahab");
+    EXPECT_EQ(sources[1]->stringValueForAttributeDefaults("url", ""), "https://wale.example/atlas");
+    EXPECT_EQ(sources[2]->stringValueForAttributeDefaults("Director", ""), "John Huston");
+    EXPECT_EQ(sources[2]->stringValueForAttributeDefaults("year", ""), "1956");
+    EXPECT_EQ(sources[3]->stringValueForAttributeDefaults("city", ""), "Berlin");
+    // A filtered search makes every record of the type asked for.
+    EXPECT_EQ(typesOf({{"type", "Film"}}).first, std::vector<std::string>(4, "Film"));
 }

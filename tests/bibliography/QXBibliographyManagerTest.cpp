@@ -11,6 +11,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/UITestSupport.h"
 #include "utilities/QXTableView.h"
+#include "views/QXImageTextCell.h"
 
 #include <thread>
 
@@ -30,6 +31,15 @@ struct ManagerTest : DocumentFixture {
         PropertyValue value = manager.objectValueForTableColumn(table, *table.tableColumnWithIdentifier(column), row);
         return value.isString() ? value.stringValue() : "<none>";
     }
+    // The PNG of the icon a list row shows, empty for none.
+    std::string icon(QXBibliographyManager& manager, platform::TableView& table, const char* column, int64_t row) {
+        auto& tableColumn = *table.tableColumnWithIdentifier(column);
+        auto cell = tableColumn.dataCell()->copy();
+        manager.willDisplayCell(table, *cell, tableColumn, row);
+        auto* iconCell = dynamic_cast<QXImageTextCell*>(cell.get());
+        return iconCell && iconCell->image() ? iconCell->image()->pngRepresentation().string() : std::string();
+    }
+    static std::string named(const char* name) { return platform::Image::named(name)->pngRepresentation().string(); }
     std::string outlineCell(QXBibliographyManager& manager, const char* column, int64_t row) {
         auto& outline = manager.propertiesOutline();
         PropertyValue value = manager.objectValueForTableColumnByItem(
@@ -217,6 +227,12 @@ TEST_F(ManagerTest, TheSourceCreatorOffersBlankPresetsAndAddsTheSelectedOne) {
         types.push_back(source->type());
     EXPECT_EQ(types, (std::vector<std::string>{"Book", "JournalArticle", "InternetSite", "Film"}));
     EXPECT_EQ(cell(*creator, table, "description", 3), "Film");
+    // Each row shows its type's icon; a type without an image has none.
+    const char* icons[] = {"BBST_Book", "BBST_JournalArticle", "BBST_InternetSite", "BBST_Film"};
+    for (int64_t row = 0; row < 4; ++row)
+        EXPECT_EQ(icon(*creator, table, "icon", row), named(icons[row])) << row;
+    EXPECT_NE(named("BBST_Book"), named("BBST_Film"));
+    EXPECT_FALSE(creator->iconForType("Report"));
     EXPECT_TRUE(document->userInterfaceOptions().at("BBSL_all").boolValue());
     EXPECT_TRUE(document->userInterfaceOptions().at("BBST_All").boolValue());
 
@@ -260,6 +276,8 @@ TEST_F(ManagerTest, SearchResultsArePagedWithALoadMoreRow) {
     EXPECT_EQ(creator->loadedRange(), platform::Range(0, 10));
     EXPECT_EQ(cell(*creator, table, "description", 10), "10 item(s)\nLoad next 10 items from 57");
     EXPECT_EQ(cell(*creator, table, "description", 0), "Result 0");
+    EXPECT_EQ(icon(*creator, table, "icon", 0), named("BBST_Book"));
+    EXPECT_EQ(icon(*creator, table, "icon", 10), named("BBST_Load"));
 
     // Selecting the load-more row asks for the next page and deselects it.
     table.selectRowIndexes({10}, false);

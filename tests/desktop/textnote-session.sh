@@ -2,7 +2,8 @@
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=textnote-session.sh): writing a text note in a real window. The root
 # branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it and saved
 # with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
-# its text rather than starting another note), and the second save holds both texts in one note.
+# its text rather than starting another note), and the second save holds both texts in one note. First, a note typed
+# and left by a click on the map is one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
 program=$1
 shot=$2
 work=$(mktemp -d)
@@ -54,7 +55,38 @@ save() {
     sleep 0.5
 }
 
+# Clicks an empty place of the map, left of the branches.
+click_map() {
+    xdotool mousemove --window "$win" 60 300 click 1
+    sleep 0.5
+}
+close_window() {
+    kill $app 2>/dev/null
+    wait $app 2>/dev/null
+    gone "welcome.zvd" || fail "the window did not close"
+}
+
 [ "$(notes)" -eq 2 ] || fail "the welcome map should start with two notes"
+open_and_select_root
+xdotool key ctrl+alt+t
+sleep 1
+click_note_text
+xdotool type --delay 40 "One step"
+sleep 0.3
+click_map
+xdotool key ctrl+z
+sleep 0.5
+save
+[ "$(notes)" -eq 2 ] || fail "one Ctrl+Z did not take the new note away ($(notes) notes)"
+xdotool key ctrl+shift+z
+sleep 0.5
+save
+[ "$(notes)" -eq 3 ] || fail "Ctrl+Shift+Z did not bring the note back ($(notes) notes)"
+unzip -p "$work/welcome.zvd" | grep -aq "One step" || fail "the note came back without its text"
+echo "a new note is one undo step"
+close_window
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+
 open_and_select_root
 xdotool key ctrl+alt+t
 sleep 1
@@ -67,9 +99,7 @@ contents | grep -q '<title xml:space="preserve">Typed note text</title></note>' 
 unzip -p "$work/welcome.zvd" | grep -aq "Typed note text" || fail "the note's text is not in the package"
 echo "saved the note"
 
-kill $app 2>/dev/null
-wait $app 2>/dev/null
-gone "welcome.zvd" || fail "the first window did not close"
+close_window
 
 open_and_select_root
 click_note_text

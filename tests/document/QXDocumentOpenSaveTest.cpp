@@ -98,6 +98,16 @@ TEST(QXDocumentOpening, OpensEachTypeByItsContentsWhateverItsName) {
         EXPECT_EQ(rootTitle(*document), "Welcome to Plexmora") << c.name;
         EXPECT_EQ(document->documentNode()->undoManager(), &document->undoManager()) << c.name;
     }
+    // A map of another format opens untitled, named after its file.
+    if (auto mm = testsupport::sharedDataPath("freemind/freemind-mmx/testmap.mm"); !mm.empty()) {
+        const auto freemind = folder.file("Holiday plans.mm");
+        std::filesystem::copy_file(mm, freemind);
+        platform::Error error;
+        auto imported = QXDocument::withContentsOfFile(freemind, &error);
+        ASSERT_TRUE(imported) << error.localizedDescription();
+        EXPECT_TRUE(imported->fileURL().empty());
+        EXPECT_EQ(imported->displayName(), "Holiday plans");
+    }
     if (opml.empty())
         GTEST_SKIP() << "no shared OPML sample";
     for (auto name : {"outline.zvd", "outline.txt", "outline"}) {

@@ -180,6 +180,43 @@ TEST_F(QXTextNoteInspectorTest, EditsAreWrittenAtTheSavePointsAsTextNoteSteps) {
     EXPECT_FALSE(window.undo->canUndo());
 }
 
+TEST_F(QXTextNoteInspectorTest, ANewNoteIsOneTextNoteStep) {
+    auto branch = window.root("Branch");
+    platform::RunLoop::main().runUntilIdle();
+    window.undo->removeAllActions();
+    // The first keystroke makes the note at once; the keys and the save come in later passes of the run loop.
+    select({branch});
+    type("S");
+    ASSERT_EQ(branch->textnotes().size(), 1u);
+    platform::RunLoop::main().runUntilIdle();
+    type("hopping list");
+    platform::RunLoop::main().runUntilIdle();
+    select({});
+    ASSERT_EQ(branch->textnotes().size(), 1u);
+    EXPECT_EQ(window.undo->undoActionName(), "Text Note");
+    undo();
+    EXPECT_TRUE(branch->textnotes().empty());
+    EXPECT_FALSE(window.undo->canUndo());
+    window.undo->redo();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(branch->textnotes().size(), 1u);
+    EXPECT_EQ(branch->textnotes()[0]->text().string(), "Shopping list");
+
+    // Typed into and emptied again before a save: no note and no step.
+    window.undo->removeAllActions();
+    auto other = window.root("Other");
+    platform::RunLoop::main().runUntilIdle();
+    window.undo->removeAllActions();
+    select({other});
+    type("x");
+    platform::RunLoop::main().runUntilIdle();
+    editor->textView()->deleteBackward();
+    platform::RunLoop::main().runUntilIdle();
+    select({});
+    EXPECT_TRUE(other->textnotes().empty());
+    EXPECT_FALSE(window.undo->canUndo());
+}
+
 TEST_F(QXTextNoteInspectorTest, RemovingTheNoteBeingEditedDiscardsItsEditsAndUndoBringsItBack) {
     auto branch = window.root("Branch");
     auto one = note(branch, "one"), two = note(branch, "two"), three = note(branch, "three");

@@ -183,6 +183,23 @@ TEST_F(WindowTest, AlertButtonsAnswerInOrderAndAsSheet) {
     RunLoop::main().runUntilIdle();
     EXPECT_EQ(answer, AlertFirstButtonReturn);
     EXPECT_EQ(window->attachedSheet(), nullptr);
+
+    // Escape answers an alert of one button with it; of two buttons without a Cancel, it does nothing.
+    for (const std::vector<std::string>& buttons : {std::vector<std::string>{"Close"}, {"Replace", "Keep"}}) {
+        auto message = std::make_shared<Alert>();
+        message->setMessageText("Word Export");
+        for (const auto& title : buttons)
+            message->addButtonWithTitle(title);
+        bool answered = false;
+        Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+            uitest::key(w, keycode::Escape, "\x1b");
+            if (answered)
+                return std::nullopt;
+            answered = true;
+            return buttons.size() == 1 ? std::nullopt : std::optional<int64_t>(-1);
+        });
+        EXPECT_EQ(message->runModal(), buttons.size() == 1 ? int64_t(AlertFirstButtonReturn) : int64_t(-1)) << buttons.size();
+    }
 }
 
 TEST_F(WindowTest, SaveAndOpenPanelsTakeScriptedPaths) {
