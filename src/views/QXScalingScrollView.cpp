@@ -42,10 +42,13 @@ platform::Point QXCenteredClipView::constrainScrollPoint(platform::Point propose
         return ClipView::constrainScrollPoint(proposed);
     const platform::Rect d = document->frame();
     const platform::Size c = bounds().size;
-    auto axis = [](double origin, double gap, double wanted) {
-        return std::floor(origin + (gap < 0 ? gap / 2 : std::clamp(wanted - origin, 0.0, gap)));
+    const platform::Point constrained = ClipView::constrainScrollPoint(proposed);
+    // A narrower (or lower) document sits in the middle, on whole points; a larger one scrolls within its edges as
+    // the scroll view's wheel handling expects (it keeps the fractions itself).
+    auto axis = [](double origin, double gap, double scrolled) {
+        return gap < 0 ? std::floor(origin + gap / 2) : scrolled;
     };
-    return {axis(d.minX(), d.width() - c.width, proposed.x), axis(d.minY(), d.height() - c.height, proposed.y)};
+    return {axis(d.minX(), d.width() - c.width, constrained.x), axis(d.minY(), d.height() - c.height, constrained.y)};
 }
 
 void QXCenteredClipView::centerDocumentView() {
