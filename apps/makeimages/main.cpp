@@ -13,7 +13,8 @@
 #include <tuple>
 
 // Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards), the map's
-// attachment marker and the object list's link images (32 by 32) and the overview's moving pointer (16 by 16),
+// attachment marker, the object list's link images and the outline's column images (32 by 32) and the overview's
+// moving pointer (16 by 16),
 // and writes them as PNG files into a folder. Given a second folder, it also draws the page backgrounds the
 // map offers (64 by 64 points, at one and two pixels per point) and the "no background" preview of their
 // chooser.
@@ -218,6 +219,71 @@ void drawMoveCursor() {
     }
 }
 
+// The outline's column images, drawn on 32 by 32 and shown at 16 by 16 in the headers and the picture, comment
+// and attachment cells: a framed landscape, a note balloon, a paper clip, a row of two icons and a flag.
+void drawColumnPicture() {
+    auto frame = BezierPath::withRect({{4, 7}, {24, 19}});
+    fill(frame, Color::rgb(0.78, 0.88, 0.98));
+    BezierPath hill;
+    hill.moveTo({4, 26});
+    hill.lineTo({12, 15});
+    hill.lineTo({18, 21});
+    hill.lineTo({22, 17});
+    hill.lineTo({28, 26});
+    hill.closePath();
+    fill(hill, Color::rgb(0.25, 0.6, 0.3));
+    fill(BezierPath::withOval({{20, 9}, {5, 5}}), Color::rgb(0.95, 0.75, 0.15));
+    stroke(frame, Color::gray(0.3), 2);
+}
+
+void drawColumnComment() {
+    BezierPath balloon;
+    balloon.moveTo({4, 6});
+    balloon.lineTo({28, 6});
+    balloon.lineTo({28, 21});
+    balloon.lineTo({15, 21});
+    balloon.lineTo({9, 27});
+    balloon.lineTo({10, 21});
+    balloon.lineTo({4, 21});
+    balloon.closePath();
+    fill(balloon, Color::rgb(1, 0.93, 0.45));
+    stroke(balloon, Color::rgb(0.55, 0.45, 0.1), 2);
+    for (double y : {11.0, 16.0})
+        line({8, y}, {24, y}, Color::rgb(0.55, 0.45, 0.1), 1.5);
+}
+
+void drawColumnAttachment() {
+    BezierPath clip;
+    clip.moveTo({12, 22});
+    clip.lineTo({12, 8});
+    clip.curveTo({12, 4}, {19, 4}, {19, 8});
+    clip.lineTo({19, 25});
+    clip.curveTo({19, 30}, {9, 30}, {9, 25});
+    clip.lineTo({9, 11});
+    clip.moveTo({22, 11});
+    clip.lineTo({22, 22});
+    clip.setLineCapStyle(BezierPath::LineCap::Round);
+    stroke(clip, LinkBlue, 2.5);
+}
+
+void drawColumnIcons() {
+    fill(BezierPath::withOval({{3, 9}, {13, 13}}), Color::rgb(0.95, 0.7, 0.1));
+    stroke(BezierPath::withOval({{3, 9}, {13, 13}}), Color::rgb(0.6, 0.4, 0.05), 1.5);
+    auto square = BezierPath::withRoundedRect({{17, 9}, {12, 13}}, 3, 3);
+    fill(square, Color::rgb(0.85, 0.25, 0.25));
+    stroke(square, Color::rgb(0.5, 0.1, 0.1), 1.5);
+}
+
+void drawColumnIndicators() {
+    line({9, 4}, {9, 28}, Color::gray(0.3), 2.5);
+    BezierPath flag;
+    flag.moveTo({10, 5});
+    flag.lineTo({26, 9});
+    flag.lineTo({10, 16});
+    flag.closePath();
+    fill(flag, Color::rgb(0.85, 0.2, 0.15));
+}
+
 bool write(const std::filesystem::path& folder, const std::string& name, const std::function<void()>& draw,
            platform::Size size = {48, 48}) {
     auto image = platform::Image::withSize(size, true, [&](const Rect&) { draw(); });
@@ -326,7 +392,12 @@ int main(int argc, char** argv) {
                    write(folder, "object_link_mail", drawLinkMail, {32, 32}) &&
                    write(folder, "object_nolink", drawNoLink, {32, 32}) &&
                    write(folder, "object_browse", drawBrowse, {32, 32}) &&
-                   write(folder, "canvas_move_cursor", drawMoveCursor, {16, 16});
+                   write(folder, "canvas_move_cursor", drawMoveCursor, {16, 16}) &&
+                   write(folder, "outline_column_picture", drawColumnPicture, {32, 32}) &&
+                   write(folder, "outline_column_comment", drawColumnComment, {32, 32}) &&
+                   write(folder, "outline_column_attachment", drawColumnAttachment, {32, 32}) &&
+                   write(folder, "outline_column_icons", drawColumnIcons, {32, 32}) &&
+                   write(folder, "outline_column_indicators", drawColumnIndicators, {32, 32});
     if (written && argc == 3)
         written = writeBackgrounds(argv[2]);
     return written ? 0 : 1;

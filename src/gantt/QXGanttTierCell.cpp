@@ -4,6 +4,7 @@
 #include "gantt/QXGanttText.h"
 #include "gantt/QXGanttView.h"
 #include "platform/foundation/Exception.h"
+#include "platform/graphics/AffineTransform.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "project/QXTaskHelper.h"
@@ -114,7 +115,11 @@ void QXGanttTierCell::drawWithFrameInView(const Rect& frame, platform::View* vie
     if (!m_minTime || !m_maxTime || !m_startTime || !HSDateTime::isValidTaskDate(*m_minTime) ||
         !HSDateTime::isValidTaskDate(*m_maxTime) || !HSDateTime::isValidTaskDate(*m_startTime) || range.isEmpty())
         return;
-    auto left = m_dataSource->timeForX(range.minX());
+    drawUnits(frame, range.minX(), range.maxX(), printing);
+}
+
+void QXGanttTierCell::drawUnits(const Rect& frame, double from, double to, bool printing) {
+    auto left = m_dataSource->timeForX(from);
     if (!left)
         return;
     HSDateTime t = QXTaskHelper::floorSpan(*left, m_unitTimeSpan);
@@ -124,9 +129,9 @@ void QXGanttTierCell::drawWithFrameInView(const Rect& frame, platform::View* vie
         if (!next)
             return;
         const double x2 = std::nearbyint(m_dataSource->positionForTime(*next));
-        if (printing ? frame.maxX() <= x1 : range.maxX() <= x1)
+        if (printing ? frame.maxX() <= x1 : to <= x1)
             return;
-        if (printing || x2 > range.minX()) {
+        if (printing || x2 > from) {
             auto label = cachedValueFormat(m_formatString, t);
             if (!label) {
                 label = QXTaskHelper::formatTimeTimeMinTimeMaxFormat(t, *m_minTime, *m_maxTime, m_formatString);
@@ -137,5 +142,61 @@ void QXGanttTierCell::drawWithFrameInView(const Rect& frame, platform::View* vie
             drawTierCellWithFrame({x1, frame.origin.y, x2 - x1 + 1, frame.size.height}, *label, working);
         }
         t = *next;
+    }
+}
+
+void QXGanttTierCell::makeCacheForWidth(double width) {
+    if (!m_cachedImages)
+        m_cachedImages.emplace(size_t(std::max(0.0, std::ceil(width / StripWidth))));
+}
+
+std::pair<int64_t, int64_t> QXGanttTierCell::cachedIndexesForRange(double start, double length) const {
+    PLATFORM_PARAMETER_ASSERT(m_cachedImages);
+    return {int64_t(std::floor(start / StripWidth)), int64_t(std::floor((start + length) / StripWidth))};
+}
+
+std::optional<platform::Image> QXGanttTierCell::cacheObjectAtIndex(int64_t index) const {
+    PLATFORM_PARAMETER_ASSERT(m_cachedImages);
+    if (index < 0 || size_t(index) >= m_cachedImages->size())
+        return std::nullopt;
+    return (*m_cachedImages)[size_t(index)];
+}
+
+void QXGanttTierCell::setCacheObjectForIndex(const platform::Image& image, int64_t index) {
+    PLATFORM_PARAMETER_ASSERT(m_cachedImages);
+    if (index >= 0 && size_t(index) < m_cachedImages->size())
+        (*m_cachedImages)[size_t(index)] = image;
+}
+
+void QXGanttTierCell::drawWithFrame2InView(const Rect& frame, platform::View* view) {
+    auto* graphics = platform::Graphics::current();
+    if (!graphics || !m_dataSource || !view || !m_minTime || !m_maxTime || !m_startTime ||
+        !HSDateTime::isValidTaskDate(*m_minTime) || !HSDateTime::isValidTaskDate(*m_maxTime) ||
+        !HSDateTime::isValidTaskDate(*m_startTime))
+        return;
+    makeCacheForWidth(frame.width());
+    const Rect range = frame.intersection(view->visibleRect().insetBy(-StripWidth / 2, 0));
+    if (range.isEmpty())
+        return;
+    const auto [first, last] = cachedIndexesForRange(range.minX(), range.width());
+    for (int64_t i = std::max<int64_t>(first, 0); i <= last; ++i) {
+        const Rect strip{double(i) * StripWidth, frame.minY(), StripWidth, frame.height()};
+        auto image = cacheObjectAtIndex(i);
+        if (!image) {
+            // Rendered with the orientation it is drawn in, so that labels sit where the direct path puts them.
+            image = platform::Image::withSize({StripWidth, frame.height()}, graphics->isFlipped(), [&](const Rect&) {
+                platform::Graphics::StateGuard guard;
+                platform::AffineTransform shift;
+                shift.translate(-strip.minX(), -frame.minY());
+                platform::Graphics::current()->concat(shift);
+                drawUnits(frame, strip.minX(), strip.maxX(), false);
+            });
+            setCacheObjectForIndex(*image, i);
+        }
+        const Rect shown = strip.intersection(range);
+        if (shown.isEmpty())
+            continue;
+        const Rect from{shown.minX() - strip.minX(), shown.minY() - strip.minY(), shown.width(), shown.height()};
+        image->drawInRect(shown, from, platform::CompositingOperation::SourceOver, 1, true);
     }
 }

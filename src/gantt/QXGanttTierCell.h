@@ -2,12 +2,14 @@
 
 #include "canvas/QXLayoutCell.h"
 #include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 #include "platform/text/TextAttributes.h"
 #include "utilities/HSDateTime.h"
 
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <vector>
 #include <string>
 #include <unordered_map>
 
@@ -71,7 +73,22 @@ public:
     void setCachedValue(const std::string& value, const std::string& format, const HSDateTime& time);
     void clearCache() { m_cache.clear(); }
 
+    // The strip-image path: the tier cut into strips 256 points wide, each rendered once into an image and drawn
+    // from it afterwards. The chart draws directly; this path is kept for views that redraw unchanged tiers often.
+    static constexpr double StripWidth = 256;
+    void drawWithFrame2InView(const platform::Rect& frame, platform::View* view);
+    // Prepares, once, ceil(width / 256) empty slots.
+    void makeCacheForWidth(double width);
+    // The first and last strip of the range that starts at `start` and is `length` long.
+    std::pair<int64_t, int64_t> cachedIndexesForRange(double start, double length) const;
+    // None beyond the slots; setting beyond them is ignored.
+    std::optional<platform::Image> cacheObjectAtIndex(int64_t index) const;
+    void setCacheObjectForIndex(const platform::Image& image, int64_t index);
+
 private:
+    // The unit cells of the frame from x = `from` to x = `to` (the whole frame when printing).
+    void drawUnits(const platform::Rect& frame, double from, double to, bool printing);
+
     platform::Color m_textColorWork = platform::Color::blackColor();
     platform::Color m_textColorNoWork = platform::Color::blackColor();
     platform::Color m_bgColorWork1 = platform::Color::whiteColor();
@@ -91,4 +108,5 @@ private:
     std::optional<platform::TextAttributes> m_noWorkTextAttributes;
     double m_baseFontSize = 11;
     std::map<std::string, std::unordered_map<int64_t, std::string>> m_cache;
+    std::optional<std::vector<std::optional<platform::Image>>> m_cachedImages;
 };

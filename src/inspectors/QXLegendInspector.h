@@ -50,6 +50,8 @@ public:
     bool isVisible() const override;
     void show() override;
     void hide() override;
+    std::optional<platform::Point> panelOrigin() const override { return origin(); }
+    void setLastPanelOrigin(platform::Point origin) override { setLastPosition(origin); }
     bool isApplicable() override;
     std::shared_ptr<platform::View> inspectorView() override;
     void setController(QXInspectedWindow* controller) override;

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "platform/foundation/Geometry.h"
+
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -48,4 +51,8 @@ public:
     virtual bool isVisible() const = 0;
     virtual void show() = 0;
     virtual void hide() = 0;
+    // The panel's origin relative to its document window, for panels that keep one (the legend), and where it
+    // shows next.
+    virtual std::optional<platform::Point> panelOrigin() const { return std::nullopt; }
+    virtual void setLastPanelOrigin(platform::Point) {}
 };

@@ -63,6 +63,13 @@ public:
     double scalingMaxFactor() const override { return 4.0; }
     platform::Rect scalingContentsRect() override;
     void reflectScalingFactor() override;
+    // Canvas coordinates.
+    std::optional<platform::Point> unscaledPointForPoint(platform::Point point) const override {
+        return documentTransform().inverted().transformPoint(point);
+    }
+    platform::Point pointForUnscaledPoint(platform::Point point) const override {
+        return documentTransform().transformPoint(point);
+    }
 
     platform::Rect pageBounds() const { return m_pageBounds; }
     double pageScale() const { return m_pageScale; }

@@ -269,7 +269,8 @@ void QXOutlineMapView::collapsAllTextNotes() {
 
 std::optional<double> QXOutlineMapView::heightOfRowByItem(platform::OutlineView&, OutlineItem item) {
     auto* branch = static_cast<QXBranchNode*>(item);
-    if (isGanttMode() || !branch || branch->textnotes().empty() || !isTextNotesShown() || !m_titleCell)
+    // Rows grow to fit their wrapped titles (and shown notes); the Gantt task table keeps the chart's row pitch.
+    if (isGanttMode() || !branch || !m_titleCell)
         return rowHeight();
     auto* column = tableColumnWithIdentifier(QXOutlineColumnTitle);
     if (!column)

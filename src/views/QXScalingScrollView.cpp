@@ -1,6 +1,7 @@
 #include "views/QXScalingScrollView.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "views/QXScaling.h"
@@ -35,7 +36,34 @@ int64_t percent(double scale) {
 
 } // namespace
 
+platform::Point QXCenteredClipView::constrainScrollPoint(platform::Point proposed) const {
+    const View* document = documentView();
+    if (!document)
+        return ClipView::constrainScrollPoint(proposed);
+    const platform::Rect d = document->frame();
+    const platform::Size c = bounds().size;
+    const platform::Point constrained = ClipView::constrainScrollPoint(proposed);
+    // A narrower (or lower) document sits in the middle, on whole points; a larger one scrolls within its edges as
+    // the scroll view's wheel handling expects (it keeps the fractions itself).
+    auto axis = [](double origin, double gap, double scrolled) {
+        return gap < 0 ? std::floor(origin + gap / 2) : scrolled;
+    };
+    return {axis(d.minX(), d.width() - c.width, constrained.x), axis(d.minY(), d.height() - c.height, constrained.y)};
+}
+
+void QXCenteredClipView::centerDocumentView() {
+    const View* document = documentView();
+    if (!document)
+        return;
+    const platform::Rect d = document->frame();
+    const platform::Size c = bounds().size;
+    scrollToPoint({d.minX() + std::round((d.width() - c.width) / 2), d.minY() + std::round((d.height() - c.height) / 2)});
+    if (auto* scroll = dynamic_cast<platform::ScrollView*>(superview()))
+        scroll->tile();
+}
+
 QXScalingScrollView::QXScalingScrollView(platform::Rect frame) : ScrollView(frame) {
+    setContentView(std::make_shared<QXCenteredClipView>(contentView().frame()));
     setHasHorizontalScroller(true);
     setHasVerticalScroller(true);
     m_zoomViewController = std::make_shared<QXZoomViewController>();
@@ -51,6 +79,7 @@ QXScalingScrollView::QXScalingScrollView(platform::Rect frame) : ScrollView(fram
     on("scaleToFit:", [this] { scaleToFit(); });
     on("fitToScreen:", [this] { scaleToFit(); });
     on("actualSize:", [this] { actualSize(); });
+    on("center:", [this] { center(); });
     tile();
 }
 
@@ -98,6 +127,44 @@ void QXScalingScrollView::setScaleFactor(double scale, bool /*animated*/) {
     updateZoomControl();
 }
 
+void QXScalingScrollView::setScaleFactorCenteredAtPoint(double scale, platform::Point point, bool animated) {
+    const platform::Rect before = documentVisibleRect();
+    const auto unscaled = m_scalingView ? m_scalingView->unscaledPointForPoint(point) : std::nullopt;
+    const double old = m_scale;
+    setScaleFactor(scale, animated);
+    if (m_scale == old || before.isEmpty())
+        return;
+    // The point keeps its place in the visible area: where what it showed lies now, less that place. Without the
+    // view's own terms: the view keeps the middle of the visible area, and what showed at the point moved away from
+    // the middle in proportion to the zoom.
+    const platform::Point origin = contentView().bounds().origin;
+    platform::Point target;
+    if (unscaled) {
+        const platform::Point moved = m_scalingView->pointForUnscaledPoint(*unscaled);
+        target = {moved.x - (point.x - before.minX()), moved.y - (point.y - before.minY())};
+    } else {
+        const double k = m_scale / old - 1;
+        target = {origin.x + (point.x - before.midX()) * k, origin.y + (point.y - before.midY()) * k};
+    }
+    // During a pinch, what whole-pixel scrolling left over goes into the next step, so the map does not drift.
+    const platform::Point rest = m_animating ? m_zoomRest : platform::Point{};
+    const platform::Point wanted{target.x + rest.x, target.y + rest.y};
+    contentView().scrollToPoint(wanted);
+    const platform::Point now = contentView().bounds().origin;
+    m_zoomRest = {wanted.x - now.x, wanted.y - now.y};
+}
+
+void QXScalingScrollView::center() {
+    auto* clip = dynamic_cast<QXCenteredClipView*>(&contentView());
+    if (!clip)
+        return;
+    std::weak_ptr<platform::View> alive = std::static_pointer_cast<platform::View>(clip->shared_from_this());
+    platform::RunLoop::main().performAfterDelay(this, [alive, clip] {
+        if (alive.lock())
+            clip->centerDocumentView();
+    }, 0);
+}
+
 void QXScalingScrollView::scaleToRect(const platform::Rect& rect, bool animated) {
     if (!m_scalingView || rect.width() <= 0 || rect.height() <= 0)
         return;
@@ -127,13 +194,13 @@ void QXScalingScrollView::zoomOut() {
 
 // Ten percent up or down from the truncated percentage, stopping at the first point of the 10 % grid (from the
 // smallest scale) passed on the way; nothing beyond the limits.
-void QXScalingScrollView::stepZoom(int64_t step) {
+std::optional<int64_t> QXScalingScrollView::steppedPercent(int64_t step) const {
     const int64_t c = percent(m_scale);
     int64_t n = c + step;
     const auto M = int64_t(std::llround(m_maxMagnification * 100));
     const auto m = int64_t(std::llround(m_minMagnification * 100));
     if (n > M || n < m)
-        return;
+        return std::nullopt;
     const int64_t low = std::min(c, n), high = std::max(c, n);
     for (int64_t g = m; g < M; g += 10) {
         if (low < g && g < high) {
@@ -141,7 +208,12 @@ void QXScalingScrollView::stepZoom(int64_t step) {
             break;
         }
     }
-    setScaleFactor(double(n) / 100, true);
+    return n;
+}
+
+void QXScalingScrollView::stepZoom(int64_t step) {
+    if (auto n = steppedPercent(step))
+        setScaleFactor(double(*n) / 100, true);
 }
 
 void QXScalingScrollView::scaleToFit() {
@@ -198,7 +270,7 @@ void QXScalingScrollView::setHiddenZoomControl(bool hidden) {
 }
 
 void QXScalingScrollView::updateZoomControl() {
-    if (m_zoomViewController)
+    if (m_zoomViewController && !m_animating)
         m_zoomViewController->setZoomValue(double(percent(m_scale)));
 }
 
@@ -236,14 +308,54 @@ void QXScalingScrollView::reflectScrolledClipView(platform::ClipView& clip) {
 }
 
 void QXScalingScrollView::scrollWheel(const platform::Event& event) {
-    if (event.modifierFlags() & platform::AlternateKeyMask) {
+    const uint64_t flags = event.modifierFlags();
+    if (flags & platform::AlternateKeyMask) {
         if (event.deltaY() > 0)
             zoomIn();
         else if (event.deltaY() < 0)
             zoomOut();
         return;
     }
+    if ((flags & platform::CommandKeyMask) && m_scalingView) {
+        auto* document = documentView();
+        const platform::Point at = document->convertPointFromView(event.locationInWindow(), nullptr);
+        if (event.hasPreciseScrollingDeltas()) {
+            // Whole percent, at least one in the delta's direction: the zoom strip keeps whole percent.
+            const double wanted = m_scale * std::exp(event.deltaY() / 200) * 100;
+            const int64_t c = percent(m_scale);
+            if (event.deltaY() > 0)
+                setScaleFactorCenteredAtPoint(double(std::max<int64_t>(c + 1, int64_t(std::ceil(wanted)))) / 100, at, false);
+            else if (event.deltaY() < 0)
+                setScaleFactorCenteredAtPoint(double(std::min<int64_t>(c - 1, int64_t(std::floor(wanted)))) / 100, at, false);
+        } else if (auto n = steppedPercent(event.deltaY() > 0 ? 10 : -10); n && event.deltaY() != 0) {
+            setScaleFactorCenteredAtPoint(double(*n) / 100, at, true);
+        }
+        return;
+    }
     ScrollView::scrollWheel(event);
+}
+
+void QXScalingScrollView::magnifyWithEvent(const platform::Event& event) {
+    if (!m_scalingView)
+        return;
+    switch (event.phase()) {
+    case platform::EventPhase::Began:
+        m_animating = true;
+        m_zoomRest = {};
+        break;
+    case platform::EventPhase::Ended:
+    case platform::EventPhase::Cancelled:
+        m_animating = false;
+        updateZoomControl();
+        return;
+    default:
+        break;
+    }
+    if (event.magnification() == 0)
+        return;
+    auto* document = documentView();
+    setScaleFactorCenteredAtPoint(m_scale * (1 + event.magnification()),
+                                  document->convertPointFromView(event.locationInWindow(), nullptr), false);
 }
 
 bool QXScalingScrollView::validateUserInterfaceItem(const platform::UserInterfaceItem& item) {

@@ -4,6 +4,7 @@
 #include "views/QXDocumentView.h"
 
 #include <memory>
+#include <optional>
 
 class QXScaling;
 class QXZoomViewController;
@@ -16,6 +17,15 @@ inline constexpr const char QXScalingScrollViewReflectScrolledClipViewNotificati
 // adopts QXScaling, which draws at that scale itself, so text stays sharp at every zoom. Zooming steps on a
 // 10 % grid, fits the map to the window, follows Option with the scroll wheel, and shows a zoom strip under
 // the horizontal scroller. It is also the window's document view of its layout (QXDocumentView).
+// A clip view that keeps a document view smaller than itself centred.
+class QXCenteredClipView : public platform::ClipView {
+public:
+    using ClipView::ClipView;
+    platform::Point constrainScrollPoint(platform::Point proposed) const override;
+    // Scrolls the middle of the document view to the middle of the clip view.
+    void centerDocumentView();
+};
+
 class QXScalingScrollView : public platform::ScrollView, public QXDocumentView {
 public:
     explicit QXScalingScrollView(platform::Rect frame = {});
@@ -31,6 +41,11 @@ public:
     double scaleFactor() const override { return m_scale; }
     void setScaleFactor(double scale) override { setScaleFactor(scale, true); }
     void setScaleFactor(double scale, bool animated);
+    // Zooms keeping the document-view point where it shows in the visible area (a pinch or Ctrl+wheel under
+    // the pointer).
+    void setScaleFactorCenteredAtPoint(double scale, platform::Point point, bool animated = true);
+    // Centres the document view after a zero delay when the clip view is a QXCenteredClipView.
+    void center();
     double maxMagnification() const { return m_maxMagnification; }
     double minMagnification() const { return m_minMagnification; }
     void setMagnificationLimits(double minimum, double maximum);
@@ -57,16 +72,25 @@ public:
 
     void tile() override;
     void reflectScrolledClipView(platform::ClipView& clip) override;
+    // With Option, a step of the 10 % grid up or down; with Ctrl (the command key), a step about the pointer (a
+    // touchpad's fine deltas zoom in proportion).
     void scrollWheel(const platform::Event& event) override;
+    // A pinch: the scale follows the gesture about its centre; the zoom control follows at its end.
+    void magnifyWithEvent(const platform::Event& event) override;
+    bool isAnimating() const { return m_animating; }
     bool validateUserInterfaceItem(const platform::UserInterfaceItem& item) override;
 
 private:
     class StripDelegate;
     void stepZoom(int64_t step);
+    // The next percentage of the 10 % grid in the step's direction; none beyond the limits.
+    std::optional<int64_t> steppedPercent(int64_t step) const;
     QXScaling* m_scalingView = nullptr;
     double m_scale = 1.0;
     double m_maxMagnification = 4.0, m_minMagnification = 0.1;
     bool m_hiddenZoomControl = false;
+    bool m_animating = false;
+    platform::Point m_zoomRest;
     std::shared_ptr<QXZoomViewController> m_zoomViewController;
     std::unique_ptr<StripDelegate> m_stripDelegate;
 };

@@ -3,8 +3,13 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ButtonCell.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/TextField.h"
+#include "utilities/HSZoomSlider.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,35 +30,23 @@ public:
     }
 };
 
-// Sends the strip's actions to the delegate.
+// Sends the strip's and the pop-over's actions to the controller.
 class ZoomTarget : public platform::Responder {
 public:
     explicit ZoomTarget(QXZoomViewController& controller) {
-        setActionHandler("zoomIn:", [&controller](auto*) {
-            if (auto* delegate = controller.delegate())
-                delegate->zoomIn();
+        setActionHandler("zoomAction:", [&controller](platform::UserInterfaceItem* sender) {
+            controller.zoomAction(dynamic_cast<const platform::View*>(sender));
         });
-        setActionHandler("zoomOut:", [&controller](auto*) {
-            if (auto* delegate = controller.delegate())
-                delegate->zoomOut();
-        });
-        setActionHandler("fitAction:", [&controller](auto*) {
-            if (auto* delegate = controller.delegate())
-                delegate->scaleToFit();
-        });
-        setActionHandler("zoomField:", [&controller](auto*) {
-            const std::string text = controller.zoomField().stringValue();
-            char* end = nullptr;
-            const double value = std::strtod(text.c_str(), &end);
-            if (end != text.c_str())
-                controller.setZoomValue(std::ceil(value));
-            else
-                controller.update();
-        });
+        setActionHandler("fitAction:", [&controller](auto*) { controller.fitAction(); });
     }
 };
 
 } // namespace
+
+const std::vector<int>& QXZoomViewController::presets() {
+    static const std::vector<int> values = {25, 50, 75, 100, 125, 150, 200, 400};
+    return values;
+}
 
 QXZoomViewController::QXZoomViewController() {
     m_target = std::make_shared<ZoomTarget>(*this);
@@ -70,23 +63,93 @@ QXZoomViewController::QXZoomViewController() {
         m_zoomView->addSubview(b);
         return b;
     };
-    m_zoomOutButton = button("\u2212", "zoomOut:", 24);
-    m_zoomField = platform::TextField::textFieldWithString("100%");
-    const double fieldWidth =
-        std::max(52.0, std::ceil(platform::controlLook::labelWidth("1000%", m_zoomField->font())) + 12);
-    m_zoomField->setFrame({x, 2, fieldWidth, height() - 4});
-    x += fieldWidth + 2;
-    m_zoomField->setAction("zoomField:");
-    m_zoomField->setTarget(m_target);
-    m_zoomView->addSubview(m_zoomField);
-    m_zoomInButton = button("+", "zoomIn:", 24);
+    m_zoomOutButton = button("\u2212", "zoomAction:", 24);
+    m_zoomButton = button("1000%", "zoomAction:", 52);
+    m_zoomButton->setFont(platform::Font::systemFont(11));
+    m_zoomInButton = button("+", "zoomAction:", 24);
     x += 2;
     m_zoomFit = button("Fit", "fitAction:", 36);
     m_zoomView->setFrameSize({std::max(200.0, x + 2), height()});
+
+    // The pop-over: the slider on top, the presets in two rows of four, the field at the bottom.
+    const double unit = platform::controlLook::scaled(22);
+    const double width = 4 * 52 + 3 * 4 + 16;
+    m_zoomPanel = std::make_shared<ZoomStripView>(platform::Rect{0, 0, width, 8 + unit + 8 + 2 * unit + 4 + 8 + unit + 8});
+    double y = 8;
+    m_zoomSlider = std::make_shared<HSZoomSlider>(platform::Rect{8, y, width - 16, unit});
+    m_zoomSlider->setMinValue(m_minZoomValue);
+    m_zoomSlider->setMaxValue(m_maxZoomValue);
+    m_zoomSlider->setCentered(true);
+    m_zoomSlider->setAction("zoomAction:");
+    m_zoomSlider->setTarget(m_target);
+    m_zoomPanel->addSubview(m_zoomSlider);
+    y += unit + 8;
+    auto prototype = std::make_shared<platform::ButtonCell>();
+    prototype->setButtonType(platform::ButtonType::PushOnPushOff);
+    prototype->setBezelStyle(platform::BezelStyle::SmallSquare);
+    m_zoomMatrix = std::make_shared<platform::Matrix>(platform::Rect{8, y, width - 16, 2 * unit + 4},
+                                                      platform::MatrixMode::Radio, prototype, 2, 4);
+    m_zoomMatrix->setAllowsEmptySelection(true);
+    m_zoomMatrix->setIntercellSpacing({4, 4});
+    m_zoomMatrix->setCellSize({52, unit});
+    for (size_t i = 0; i < presets().size(); ++i) {
+        auto cell = m_zoomMatrix->cellAtRowColumn(int64_t(i / 4), int64_t(i % 4));
+        cell->setTitle(std::to_string(presets()[i]) + "%");
+        cell->setTag(presets()[i]);
+        cell->setEnabled(true);
+    }
+    m_zoomMatrix->setAction("zoomAction:");
+    m_zoomMatrix->setTarget(m_target);
+    m_zoomPanel->addSubview(m_zoomMatrix);
+    y += 2 * unit + 4 + 8;
+    m_zoomField = platform::TextField::textFieldWithString("100");
+    m_zoomField->setFrame({8, y, width - 16, unit});
+    m_zoomField->setAction("zoomAction:");
+    m_zoomField->setTarget(m_target);
+    m_zoomPanel->addSubview(m_zoomField);
+    m_zoomPopover = std::make_shared<platform::Popover>();
+    m_zoomPopover->setContentView(m_zoomPanel);
+    m_zoomPopover->setContentSize(m_zoomPanel->frame().size);
+    m_zoomPopover->setBehavior(platform::Popover::Behavior::Transient);
     update();
 }
 
-QXZoomViewController::~QXZoomViewController() = default;
+QXZoomViewController::~QXZoomViewController() {
+    if (m_zoomPopover && m_zoomPopover->isShown())
+        m_zoomPopover->close();
+}
+
+void QXZoomViewController::zoomAction(const platform::View* sender) {
+    if (sender == m_zoomButton.get()) {
+        m_zoomPopover->showRelativeToRect(m_zoomButton->bounds(), *m_zoomButton, platform::RectEdge::MinY);
+    } else if (sender == m_zoomSlider.get()) {
+        setZoomValue(std::round(m_zoomSlider->doubleValue()));
+    } else if (sender == m_zoomInButton.get()) {
+        if (m_delegate)
+            m_delegate->zoomIn();
+    } else if (sender == m_zoomOutButton.get()) {
+        if (m_delegate)
+            m_delegate->zoomOut();
+    } else if (sender == m_zoomMatrix.get()) {
+        if (auto cell = m_zoomMatrix->selectedCell())
+            setZoomValue(double(cell->tag()));
+    } else if (sender == m_zoomField.get()) {
+        const std::string text = m_zoomField->stringValue();
+        char* end = nullptr;
+        const double value = std::strtod(text.c_str(), &end);
+        if (end != text.c_str())
+            setZoomValue(std::trunc(value));
+        else
+            update();
+        if (m_zoomPopover->isShown())
+            m_zoomPopover->close();
+    }
+}
+
+void QXZoomViewController::fitAction() {
+    if (m_delegate)
+        m_delegate->scaleToFit();
+}
 
 double QXZoomViewController::height() {
     return platform::controlLook::scaled(22);
@@ -105,7 +168,13 @@ void QXZoomViewController::setZoomValue(double value) {
 
 void QXZoomViewController::update() {
     const auto value = int64_t(m_zoomValue);
-    m_zoomField->setStringValue(std::to_string(value) + "%");
+    m_zoomSlider->setMaxValue(m_maxZoomValue);
+    m_zoomSlider->setMinValue(m_minZoomValue);
+    m_zoomSlider->setDoubleValue(m_zoomValue);
+    m_zoomMatrix->deselectAllCells();
+    m_zoomMatrix->selectCellWithTag(value);
+    m_zoomField->setStringValue(std::to_string(value));
+    m_zoomButton->setTitle(std::to_string(value) + "%");
     m_zoomInButton->setEnabled(m_maxZoomValue > std::round(m_zoomValue));
     m_zoomOutButton->setEnabled(std::round(m_zoomValue) > m_minZoomValue);
 }

@@ -3,11 +3,16 @@
 #include "platform/ui/View.h"
 
 #include <memory>
+#include <vector>
 
 namespace platform {
 class Button;
+class Matrix;
+class Popover;
 class TextField;
 } // namespace platform
+
+class HSZoomSlider;
 
 class QXZoomViewController;
 
@@ -20,9 +25,10 @@ public:
     virtual void zoomOut() {}
 };
 
-// The zoom strip under a scaling scroll view's horizontal scroller: the zoom value in percent (a field that
-// takes a typed value), zoom-out, zoom-in and fit buttons. The value is clamped to the limits; a change tells
-// the delegate.
+// The zoom strip under a scaling scroll view's horizontal scroller: zoom-out, the zoom button titled with the
+// value in percent, zoom-in and fit. The zoom button opens a pop-over below it with a centred slider, a matrix of
+// preset percentages (their tags) and a field that takes a typed value and closes the pop-over. The value is
+// clamped to the limits; a change tells the delegate.
 class QXZoomViewController {
 public:
     QXZoomViewController();
@@ -42,17 +48,32 @@ public:
     void setMinZoomValue(double value) { m_minZoomValue = value; }
     void update();
 
+    // The zoom button, the slider, the presets, the field and the fit button send it (the button opens the
+    // pop-over).
+    void zoomAction(const platform::View* sender);
+    void fitAction();
+
+    platform::Button& zoomButton() const { return *m_zoomButton; }
     platform::Button& zoomInButton() const { return *m_zoomInButton; }
     platform::Button& zoomOutButton() const { return *m_zoomOutButton; }
     platform::Button& fitButton() const { return *m_zoomFit; }
     platform::TextField& zoomField() const { return *m_zoomField; }
+    HSZoomSlider& zoomSlider() const { return *m_zoomSlider; }
+    platform::Matrix& zoomMatrix() const { return *m_zoomMatrix; }
+    const std::shared_ptr<platform::Popover>& zoomPopover() const { return m_zoomPopover; }
+    // The preset percentages, in the matrix's order.
+    static const std::vector<int>& presets();
 
 private:
     double m_zoomValue = 100;
     double m_maxZoomValue = 400, m_minZoomValue = 10;
     QXZoomViewControllerDelegate* m_delegate = nullptr;
     std::shared_ptr<platform::View> m_zoomView;
-    std::shared_ptr<platform::Button> m_zoomInButton, m_zoomOutButton, m_zoomFit;
+    std::shared_ptr<platform::Button> m_zoomButton, m_zoomInButton, m_zoomOutButton, m_zoomFit;
+    std::shared_ptr<platform::Popover> m_zoomPopover;
+    std::shared_ptr<platform::View> m_zoomPanel;
+    std::shared_ptr<HSZoomSlider> m_zoomSlider;
+    std::shared_ptr<platform::Matrix> m_zoomMatrix;
     std::shared_ptr<platform::TextField> m_zoomField;
     std::shared_ptr<platform::Responder> m_target;
 };

@@ -114,6 +114,14 @@ void expand(QXLayoutContext* context, QXBranchNode* branch) {
 
 } // namespace
 
+platform::Point QXWindowController::nearestCorner(const platform::Rect& rect, platform::Point point) {
+    auto nearer = [](double value, double low, double high) {
+        const auto v = float(value), l = float(low), h = float(high);
+        return v - l < h - v ? low : high;
+    };
+    return {nearer(point.x, rect.minX(), rect.maxX()), nearer(point.y, rect.minY(), rect.maxY())};
+}
+
 void QXWindowController::addRootBranch(std::optional<platform::Point> canvasPoint) {
     QXToolManager::sharedManager().finalizeCurrentTool();
     auto* node = documentNode();
@@ -126,26 +134,16 @@ void QXWindowController::addRootBranch(std::optional<platform::Point> canvasPoin
     } else if (auto* map = context ? dynamic_cast<QXMindMapView*>(context->view()) : nullptr) {
         const platform::Rect visible = map->visibleRect();
         point = context->convertPointToCell({visible.midX(), visible.midY()}, nullptr);
-        // Out of the root branches, onto the nearer edge of their bounds.
+        // Out of the root branches, onto the nearest corner of their bounds (edges compared in single precision,
+        // a tie going to the larger coordinate).
         platform::Rect roots;
         for (const auto& root : node->rootBranches())
             if (auto* cell = context->branchCellForNode(root.get()))
                 roots = roots.united(context->convertRectToCell(
                     context->convertRectFromCell(cell->bounds(), cell), nullptr));
         roots = roots.insetBy(-20, -20);
-        if (!roots.isEmpty() && roots.contains(point)) {
-            const double left = point.x - roots.minX(), right = roots.maxX() - point.x;
-            const double bottom = point.y - roots.minY(), top = roots.maxY() - point.y;
-            const double nearest = std::min({left, right, bottom, top});
-            if (nearest == left)
-                point.x = roots.minX();
-            else if (nearest == right)
-                point.x = roots.maxX();
-            else if (nearest == bottom)
-                point.y = roots.minY();
-            else
-                point.y = roots.maxY();
-        }
+        if (!roots.isEmpty() && roots.contains(point))
+            point = nearestCorner(roots, point);
     }
     auto branch = std::make_shared<QXBranchNode>();
     node->addRootBranch(branch);

@@ -31,6 +31,8 @@ void QXWindowController::saveUIState() {
     options["QXLegendShow"] = PropertyValue(legendShown);
     if (!legendShown)
         options.erase("QXLegendOrigin");
+    else if (auto origin = legend->panelOrigin())
+        options["QXLegendOrigin"] = PropertyValue(platform::stringFromPoint(*origin));
     options["QXFormatBarShow"] = PropertyValue(m_showFormatBar);
     if (auto* view = documentViewInterface())
         options["QXCurrentDocumentScale"] = PropertyValue(double(float(view->scaleFactor())));
@@ -65,7 +67,10 @@ void QXWindowController::restoreUIState() {
         setTextNoteVisible(defaults.boolForKey("QXTextNoteVisible"));
     if (auto show = storedValue(options, "QXFormatBarShow"); show && show->isNumber())
         m_showFormatBar = show->boolValue();
-    if (auto legend = storedValue(options, "QXLegendShow"); legend && legend->isNumber() && legend->boolValue())
+    if (auto legend = storedValue(options, "QXLegendShow"); legend && legend->isNumber() && legend->boolValue()) {
+        if (auto origin = storedValue(options, "QXLegendOrigin"); origin && origin->isString())
+            if (auto* panel = legendInspector())
+                panel->setLastPanelOrigin(platform::pointFromString(origin->stringValue()));
         platform::RunLoop::main().performAfterDelay(
             this,
             [this] {
@@ -73,6 +78,7 @@ void QXWindowController::restoreUIState() {
                     panel->show();
             },
             0);
+    }
     layoutDocumentViews();
 }
 

@@ -338,6 +338,9 @@ public:
     void addSubbranch() override;
     void addPrebranch() override;
     void addRootBranch(std::optional<platform::Point> canvasPoint) override;
+    // The corner of the rectangle nearest to a point inside it: the nearer edge on each axis, compared in single
+    // precision, a tie going to the larger coordinate.
+    static platform::Point nearestCorner(const platform::Rect& rect, platform::Point point);
     void removeSelectedNodes() override;
     QXWindowControlling* windowControlling() override { return &viewsBridge(); }
     void currentToolDiscardedWithKeyCode(int keyCode) override;

@@ -4,6 +4,8 @@
 #include "gantt/QXGanttTimeHolder.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Exception.h"
+#include "platform/ui/View.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 
@@ -156,4 +158,53 @@ TEST(QXGanttTierHolderCellTest, AMissingDefinitionGivesAClearErrorAndTheBuiltInS
     EXPECT_EQ(f.view->timeHolder()->bottomUnit()->uid(), "Days");
     EXPECT_EQ(f.view->timeHolder()->topUnit()->uid(), "Weeks");
     EXPECT_DOUBLE_EQ(tiers->pixelsPerSecond(), 20.0 / 86400);
+}
+
+// The strip-image path draws what the direct path draws, rendering each 256-point strip once: a later change of
+// colour does not reach strips already cached.
+TEST(QXGanttTierHolderCellTest, TheStripImagePathDrawsWhatTheDirectPathDrawsFromItsCache) {
+    GanttFixture f;
+    f.addTask("A", at(2, 8), 8);
+    f.attach();
+    auto* tier = f.view->tierHolder()->tierAtIndex(1);
+    ASSERT_TRUE(tier);
+    {
+        QXGanttTierCell fresh(nullptr, nullptr);
+        EXPECT_THROW(fresh.cachedIndexesForRange(0, 10), platform::InternalInconsistencyException);
+        EXPECT_THROW(fresh.cacheObjectAtIndex(0), platform::InternalInconsistencyException);
+    }
+    const int width = 700, height = 14;
+    auto visible = std::make_shared<platform::View>(Rect{0, 0, double(width), double(height)});
+    auto draw = [&](bool strips) {
+        auto bitmap = platform::BitmapImageRep::make(width, height);
+        auto graphics = platform::Graphics::withBitmap(bitmap, true);
+        platform::Graphics::CurrentScope scope(*graphics);
+        const Rect frame{0, 0, double(width), double(height)};
+        strips ? tier->drawWithFrame2InView(frame, visible.get()) : tier->drawWithFrameInView(frame, nullptr);
+        return bitmap;
+    };
+    const auto direct = draw(false), strips = draw(true);
+    int differing = 0;
+    for (int x = 0; x < width; ++x)
+        for (int y = 0; y < height; ++y) {
+            const auto a = direct->colorAtPixel(x, y), b = strips->colorAtPixel(x, y);
+            differing += std::abs(a.redComponent() - b.redComponent()) + std::abs(a.greenComponent() - b.greenComponent()) +
+                             std::abs(a.blueComponent() - b.blueComponent()) >
+                         0.15;
+        }
+    EXPECT_LT(differing, width * height / 100) << "the strips differ from the direct drawing";
+    // Three strips cover 700 points; each was rendered and kept.
+    EXPECT_EQ(tier->cachedIndexesForRange(0, 700), (std::pair<int64_t, int64_t>{0, 2}));
+    for (int64_t i = 0; i < 3; ++i)
+        EXPECT_TRUE(tier->cacheObjectAtIndex(i)) << i;
+    EXPECT_FALSE(tier->cacheObjectAtIndex(3));
+    tier->setCacheObjectForIndex(*tier->cacheObjectAtIndex(0), 9);
+    EXPECT_FALSE(tier->cacheObjectAtIndex(9));
+    // Drawn again after a change of colour: the cached strips, not the new colour.
+    const auto before = draw(true)->colorAtPixel(width / 2, height / 2);
+    tier->setBackgroundColorWork1(platform::Color::rgb(1, 0, 0));
+    tier->setBackgroundColorNoWork1(platform::Color::rgb(1, 0, 0));
+    const auto after = draw(true)->colorAtPixel(width / 2, height / 2);
+    EXPECT_EQ(before, after);
+    EXPECT_GT(draw(false)->colorAtPixel(width / 2, height / 2).redComponent(), 0.9);
 }

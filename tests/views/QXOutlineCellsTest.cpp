@@ -12,6 +12,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TableHeaderView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TrackingArea.h"
 #include "platform/ui/Window.h"
@@ -334,4 +335,57 @@ TEST(QXOutlineCellsTest, StoredWidthsApplyOnTheFirstLoad) {
     EXPECT_EQ(f.outline->tableColumnWithIdentifier("title")->width(), 222);
     ASSERT_TRUE(f.outline->tableColumnWithIdentifier("priority"));
     EXPECT_EQ(f.outline->tableColumnWithIdentifier("priority")->width(), 111);
+}
+
+// The comment and attachment cells and the icon headers show the column images from the bundle at 16 by 16 points:
+// the note balloon's yellow in a commented row, the clip's blue in a row with an attachment, nothing in a bare one.
+TEST(QXOutlineCellsTest, ColumnImagesAreDrawnInCellsAndHeaders) {
+    for (const char* name : {"outline_column_picture", "outline_column_comment", "outline_column_attachment",
+                             "outline_column_icons", "outline_column_indicators"}) {
+        auto image = platform::Image::named(name);
+        ASSERT_TRUE(image) << name;
+        EXPECT_GE(image->size().width, 16) << name;
+    }
+    ShownOutline f(0);
+    auto commented = f.addBranch("Commented");
+    commented->addComment();
+    auto bare = f.addBranch("Bare");
+    f.show();
+    auto* comment = f.outline->tableColumnWithIdentifier("comment");
+    ASSERT_TRUE(comment) << "a document with a comment shows the comment column";
+    auto header = std::dynamic_pointer_cast<HSTableHeaderCell>(comment->headerCell());
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->iconName(), "outline_column_comment");
+
+    f.shown->display();
+    const auto& bitmap = *f.shown->backingBitmap();
+    auto yellowIn = [&](const Rect& windowRect) {
+        int count = 0;
+        for (int x = int(windowRect.minX()); x < int(windowRect.maxX()); ++x)
+            for (int y = int(windowRect.minY()); y < int(windowRect.maxY()); ++y) {
+                const auto c = bitmap.colorAtPixel(x, int(f.shown->frame().height()) - 1 - y);
+                count += c.redComponent() > 0.85 && c.greenComponent() > 0.8 && c.blueComponent() < 0.6;
+            }
+        return count;
+    };
+    auto cellRect = [&](QXBranchNode* branch) {
+        const Rect frame = f.outline->frameOfCellAtColumnRow(f.outline->columnWithIdentifier("comment"),
+                                                              f.outline->rowForBranch(branch));
+        return f.outline->convertRectToView(frame, nullptr);
+    };
+    EXPECT_GT(yellowIn(cellRect(commented.get())), 20) << "the balloon is drawn in the commented row";
+    EXPECT_EQ(yellowIn(cellRect(bare.get())), 0);
+    // The header cell draws the same image.
+    auto drawn = platform::Image::withSize({24, 24}, true, [&](const Rect&) {
+        header->drawWithFrame({0, 0, 24, 24}, *f.outline);
+    });
+    auto rep = drawn.bestRepresentationForScale(1);
+    ASSERT_TRUE(rep);
+    int yellow = 0;
+    for (int x = 0; x < rep->pixelsWide(); ++x)
+        for (int y = 0; y < rep->pixelsHigh(); ++y) {
+            const auto c = rep->colorAtPixel(x, y);
+            yellow += c.redComponent() > 0.85 && c.greenComponent() > 0.8 && c.blueComponent() < 0.6;
+        }
+    EXPECT_GT(yellow, 20) << "the comment column's header shows the balloon";
 }

@@ -436,3 +436,27 @@ TEST(QXOutlineMapViewTest, TextNotesMakeTallerRowsOutsideTheGanttTable) {
     EXPECT_FALSE(gantt.outline->isTextNotesShown());
     EXPECT_FALSE(gantt.outline->validateMenuItem(item));
 }
+
+// A title wider than its column wraps, and its row grows to hold every line; a short one keeps the row pitch, and a
+// wider column lets the long one shrink back.
+TEST(QXOutlineMapViewTest, RowsGrowToFitWrappedTitles) {
+    OutlineFixture f;
+    f.addBranch("Short");
+    auto long_ = f.addBranch("A branch whose title is far too long to fit on one line of a narrow title column, so it "
+                             "wraps onto several lines");
+    f.attach();
+    auto* column = f.outline->tableColumnWithIdentifier(QXOutlineColumnTitle);
+    ASSERT_TRUE(column);
+    column->setWidth(160);
+    f.outline->noteHeightOfRowsWithIndexesChanged();
+    const double pitch = f.outline->rowHeight();
+    ASSERT_EQ(f.outline->numberOfRows(), 2);
+    EXPECT_EQ(f.outline->rectOfRow(0).height(), pitch + f.outline->intercellSpacing().height);
+    const double tall = f.outline->rectOfRow(1).height();
+    EXPECT_GE(tall, 3 * pitch) << "three lines or more at 160 points";
+    // Wider, fewer lines.
+    column->setWidth(900);
+    f.outline->noteHeightOfRowsWithIndexesChanged();
+    EXPECT_LT(f.outline->rectOfRow(1).height(), tall);
+    (void)long_;
+}

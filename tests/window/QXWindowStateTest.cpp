@@ -2,6 +2,7 @@
 
 #include "canvas/QXLayoutContext.h"
 #include "exporting/QXMapPreview.h"
+#include "inspectors/QXLegendInspector.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "platform/graphics/Image.h"
@@ -118,4 +119,46 @@ TEST(QXWindowStateTest, CommandLineSaveWritesPictures) {
     ASSERT_TRUE(node);
     EXPECT_TRUE(node->preview());
     EXPECT_TRUE(node->thumbnail());
+}
+
+// The legend's place beside its window is saved while it shows and brings it back there on opening.
+TEST(QXWindowStateTest, TheLegendOriginIsKeptAcrossASave) {
+    QXWindowController::setLegendMaker([](QXWindowController& controller) -> std::shared_ptr<QXWindowPanel> {
+        auto legend = QXLegendInspector::legendInspector();
+        legend->setController(&controller);
+        return legend;
+    });
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("legend.zvd");
+    const platform::Point placed{36, 48};
+    {
+        OpenWindow open;
+        auto* legend = dynamic_cast<QXLegendInspector*>(open.controller->legendInspector());
+        ASSERT_TRUE(legend);
+        legend->show();
+        legend->setOrigin(placed);
+        platform::Error error;
+        ASSERT_TRUE(open.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
+            << error.failureReason;
+        const auto& options = open.controller->documentNode()->userInterfaceOptions();
+        ASSERT_TRUE(options.contains("QXLegendOrigin"));
+        EXPECT_EQ(platform::pointFromString(options.at("QXLegendOrigin").stringValue()), placed);
+        legend->hide();
+        legend->setLastPosition({0, 0});
+    }
+    {
+        OpenWindow reopened(path);
+        platform::RunLoop::main().runUntilIdle();
+        auto* legend = dynamic_cast<QXLegendInspector*>(reopened.controller->legendInspector());
+        ASSERT_TRUE(legend);
+        EXPECT_TRUE(legend->isVisible());
+        EXPECT_EQ(legend->origin(), placed);
+        // Hidden, the next save drops the origin.
+        legend->hide();
+        platform::Error error;
+        ASSERT_TRUE(reopened.document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs,
+                                                 &error));
+        EXPECT_FALSE(reopened.controller->documentNode()->userInterfaceOptions().contains("QXLegendOrigin"));
+    }
+    QXWindowController::setLegendMaker(nullptr);
 }

@@ -19,7 +19,7 @@ public:
     Rect documentRect() const;
     Rect documentVisibleRect() const;
     // The nearest allowed origin to `proposed`.
-    Point constrainScrollPoint(Point proposed) const;
+    virtual Point constrainScrollPoint(Point proposed) const;
     void scrollToPoint(Point point);
     // Scrolls the least needed to show `rect` (own coordinates); true when it scrolled.
     bool scrollRectToVisibleInDocument(const Rect& rect);

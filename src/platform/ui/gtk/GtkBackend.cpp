@@ -225,6 +225,8 @@ public:
         GtkGesture* zoom = gtk_gesture_zoom_new();
         g_signal_connect(zoom, "scale-changed", G_CALLBACK(&GtkNativeWindow::zoomed), this);
         g_signal_connect(zoom, "begin", G_CALLBACK(&GtkNativeWindow::zoomBegan), this);
+        g_signal_connect(zoom, "end", G_CALLBACK(&GtkNativeWindow::zoomEnded), this);
+        m_zoom = zoom;
         gtk_widget_add_controller(m_area, GTK_EVENT_CONTROLLER(zoom));
 
         GtkEventController* keys = gtk_event_controller_key_new();
@@ -353,6 +355,7 @@ public:
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
     GtkIMContext* inputMethod() const { return m_inputMethod; }
+    GtkGesture* zoomGesture() const { return m_zoom; }
     Window& window() const { return m_window; }
 
     // A non-activating panel (such as one that follows the pointer) and a borderless child window (a popover
@@ -514,16 +517,31 @@ private:
         return TRUE;
     }
 
-    static void zoomBegan(GtkGesture*, GdkEventSequence*, gpointer data) {
-        static_cast<GtkNativeWindow*>(data)->m_lastScale = 1;
+    // Where a pinch is: the middle of its touch points, else (a touchpad's pinch) the pointer.
+    Point zoomLocation(GtkGesture* gesture) {
+        double x = 0, y = 0;
+        if (gtk_gesture_get_bounding_box_center(gesture, &x, &y))
+            return pointerToWindow(x, y);
+        return m_window.mouseLocationOutsideOfEventStream();
     }
 
-    static void zoomed(GtkGestureZoom*, double scale, gpointer data) {
+    static void zoomBegan(GtkGesture* gesture, GdkEventSequence*, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
-        double delta = scale - self->m_lastScale;
+        self->m_lastScale = 1;
+        self->deliver(Event::magnifyEvent(self->zoomLocation(gesture), 0, 0, &self->m_window, EventPhase::Began));
+    }
+
+    static void zoomed(GtkGestureZoom* gesture, double scale, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        // A relative change, as the platform's magnification: 1.2 after 1.0 is 0.2, 1.44 after 1.2 is 0.2 too.
+        double delta = self->m_lastScale > 0 ? scale / self->m_lastScale - 1 : 0;
         self->m_lastScale = scale;
-        Point at = self->m_window.mouseLocationOutsideOfEventStream();
-        self->deliver(Event::magnifyEvent(at, delta, 0, &self->m_window));
+        self->deliver(Event::magnifyEvent(self->zoomLocation(GTK_GESTURE(gesture)), delta, 0, &self->m_window));
+    }
+
+    static void zoomEnded(GtkGesture* gesture, GdkEventSequence*, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        self->deliver(Event::magnifyEvent(self->zoomLocation(gesture), 0, 0, &self->m_window, EventPhase::Ended));
     }
 
     static gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
@@ -715,6 +733,7 @@ private:
     std::unique_ptr<GtkAccessibilityMirror> m_accessibility;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
+    GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
 };
 
@@ -1419,6 +1438,18 @@ bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) 
     if (!native)
         return false;
     g_signal_emit_by_name(native->inputMethod(), "commit", text.c_str());
+    return true;
+}
+
+bool GtkBackend::pinchWindow(Window& window, double scale, int steps) {
+    GtkNativeWindow* native = nativeOf(window);
+    if (!native || steps < 1)
+        return false;
+    GtkGesture* zoom = native->zoomGesture();
+    g_signal_emit_by_name(zoom, "begin", nullptr);
+    for (int i = 1; i <= steps; ++i)
+        g_signal_emit_by_name(zoom, "scale-changed", std::pow(scale, double(i) / steps));
+    g_signal_emit_by_name(zoom, "end", nullptr);
     return true;
 }
 

@@ -98,6 +98,9 @@ public:
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);
+    // Emits a pinch on the window's zoom gesture, as GTK does for touch points or a touchpad: its begin, the
+    // scale growing in steps to `scale`, its end; located at the pointer. False when the window is not shown.
+    bool pinchWindow(Window& window, double scale, int steps = 5);
     // Sends the window the delete request a window manager sends for a click on its title bar's close button;
     // false when the window is not shown on an X display.
     bool sendCloseRequest(Window& window);

@@ -1,0 +1,113 @@
+// Zooming a map in a real GTK window on a virtual X display under a window manager (run by run-under-xvfb.sh):
+// the zoom button's pop-over with its presets and slider, Ctrl with the wheel about the pointer, and a pinch sent
+// through GTK's zoom gesture.
+#ifdef PLEXMORA_HAS_GTK
+
+#include "WindowTestSupport.h"
+
+#include "canvas/QXLayoutContext.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/Popover.h"
+#include "utilities/HSZoomSlider.h"
+#include "views/QXMindMapView.h"
+#include "views/QXScalingScrollView.h"
+#include "views/QXZoomViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace platform;
+
+namespace {
+
+using windowtest::xdotool;
+
+std::string at(Point p) {
+    return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
+}
+
+class ZoomGtkTest : public windowtest::GtkWindowTest {
+protected:
+    bool clickView(Window& window, View& view, Point local) {
+        auto point = gtk->screenPointOfWindowPoint(window, view.convertPointToView(local, nullptr));
+        return point && xdotool("mousemove --sync " + at(*point) + " click 1");
+    }
+    void pause(double seconds) {
+        gtk->runUntil([] { return false; }, seconds);
+    }
+};
+
+TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto window = open.controller->window();
+    QXLayoutContext* context = open.controller->layoutContext();
+    ASSERT_TRUE(context);
+    auto* map = dynamic_cast<QXMindMapView*>(context->view());
+    ASSERT_TRUE(map);
+    QXScalingScrollView* scroll = map->scalingScrollView();
+    ASSERT_TRUE(scroll);
+    QXZoomViewController& zoom = *scroll->zoomViewController();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    pause(0.5);
+
+    // The zoom button opens the pop-over; its 200 % preset and then the left of its slider zoom the map.
+    Button& button = zoom.zoomButton();
+    ASSERT_TRUE(clickView(*window, button, {button.bounds().midX(), button.bounds().midY()}));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto* popover = zoom.zoomPopover()->window();
+            return zoom.zoomPopover()->isShown() && popover && gtk->screenPointOfWindowPoint(*popover, {0, 0});
+        },
+        10))
+        << "the zoom button did not open its pop-over";
+    pause(0.3);
+    Window& popover = *zoom.zoomPopover()->window();
+    int64_t row = -1, column = -1;
+    ASSERT_TRUE(zoom.zoomMatrix().getRowColumnOfCell(*zoom.zoomMatrix().cellWithTag(200), row, column));
+    const Rect preset = zoom.zoomMatrix().cellFrameAtRowColumn(row, column);
+    ASSERT_TRUE(clickView(popover, zoom.zoomMatrix(), {preset.midX(), preset.midY()}));
+    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - 2.0) < 1e-9; }, 10))
+        << "the 200 % preset did not zoom: " << scroll->scaleFactor();
+    EXPECT_EQ(button.title(), "200%");
+    HSZoomSlider& slider = zoom.zoomSlider();
+    ASSERT_TRUE(clickView(popover, slider, {slider.bounds().minX() + slider.bounds().width() * 0.2,
+                                            slider.bounds().midY()}));
+    EXPECT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() < 1.0; }, 10))
+        << "the slider's left half did not zoom out: " << scroll->scaleFactor();
+    xdotool("key Escape");
+    EXPECT_TRUE(gtk->runUntil([&] { return !zoom.zoomPopover()->isShown(); }, 10)) << "Escape left the pop-over open";
+    pause(0.3);
+
+    // Ctrl with the wheel up over a point off the middle of the map: one step of the grid, the point stays.
+    const Rect shown = map->visibleRect();
+    const Point local{shown.midX() - shown.width() / 5, shown.midY() + shown.height() / 6};
+    const Point canvas = context->convertPointToCell(local, nullptr);
+    auto screen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView(local, nullptr));
+    ASSERT_TRUE(screen);
+    const double before = scroll->scaleFactor();
+    ASSERT_TRUE(xdotool("mousemove --sync " + at(*screen) + " keydown ctrl click 4 keyup ctrl"));
+    ASSERT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() > before + 0.05; }, 10))
+        << "Ctrl+wheel did not zoom in: " << scroll->scaleFactor();
+    pause(0.3);
+    const Point moved = context->convertPointFromCell(canvas, nullptr);
+    auto movedOnScreen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView(moved, nullptr));
+    ASSERT_TRUE(movedOnScreen);
+    EXPECT_NEAR(movedOnScreen->x, screen->x, 2.5);
+    EXPECT_NEAR(movedOnScreen->y, screen->y, 2.5);
+
+    // A pinch to 150 % through the window's zoom gesture, at the pointer.
+    const double unpinched = scroll->scaleFactor();
+    ASSERT_TRUE(gtk->pinchWindow(*window, 1.5));
+    EXPECT_TRUE(gtk->runUntil([&] { return std::abs(scroll->scaleFactor() - unpinched * 1.5) < 0.02; }, 10))
+        << "the pinch did not zoom: " << unpinched << " to " << scroll->scaleFactor();
+    EXPECT_FALSE(scroll->isAnimating());
+    EXPECT_EQ(zoom.zoomValue(), std::floor(scroll->scaleFactor() * 100 + 1e-7));
+    EXPECT_EQ(button.title(), std::to_string(int64_t(zoom.zoomValue())) + "%");
+}
+
+} // namespace
+
+#endif
