@@ -88,6 +88,8 @@ public:
     void update();
     void updatePropertyView();
     void updateMediaViewZoom();
+    // The gallery's double action: the quick view of the first selected picture.
+    void quickViewSelectedItem();
     size_t currentThumbColumns() const { return m_currentThumbColumns; }
     ItemList selectedItems() const;
     void arrangeViews();
