@@ -492,15 +492,28 @@ TEST_F(ControllerTest, ConnectedFoldersFollowTheFilterAndAreRefreshed) {
     controller->setConnectFolderUseCustomFilter(true);
     controller->setConnectFolderFilterExtensions("*.png");
     platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
-        // modifyFolder presets the settings from the folder; the user then switches to the custom filter.
-        controller->setConnectFolderUseCustomFilter(true);
-        controller->setConnectFolderFilterExtensions("*.png *.wav");
-        static_cast<platform::OpenPanel&>(w).setURLs({root.string()});
+        // modifyFolder presets the panel's choices from the folder; the user then switches to the custom filter
+        // and the sub-folders.
+        auto& panel = static_cast<platform::OpenPanel&>(w);
+        EXPECT_EQ(panel.selectedChoice("filter"), "1");
+        EXPECT_EQ(panel.selectedChoice("recursive"), "false");
+        EXPECT_EQ(panel.choices().size(), 3u);
+        if (panel.choices().size() == 3) {
+            EXPECT_EQ(panel.choices()[0].options.size(), 6u);
+            EXPECT_EQ(panel.choices()[1].options.front().first, "*.png");
+        }
+        panel.setSelectedChoice("filter", "5");
+        panel.setSelectedChoice("extensions", "*.png *.wav");
+        panel.setSelectedChoice("recursive", "true");
+        panel.setURLs({root.string()});
         return platform::ModalResponseOK;
     });
     controller->modifyFolder(connected);
     EXPECT_EQ(connected->stringAttribute("MediaFileType"), "OTHER");
     EXPECT_EQ(connected->filterTypes(), (std::vector<std::string>{"png", "wav"}));
+    EXPECT_TRUE(connected->isRecursiveLoading());
+    EXPECT_TRUE(controller->connectFolderUseCustomFilter());
+    EXPECT_EQ(controller->connectFolderFilterExtensions(), "*.png *.wav");
     EXPECT_EQ(connected->subitems().size(), 2u);
     // A file added on disk shows after a refresh; disconnecting removes the folder.
     std::ofstream(root / "d.wav") << "RIFF";

@@ -8,6 +8,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
 #include "shell/QXAppController.h"
 #include "shell/QXMainMenu.h"
@@ -415,4 +416,44 @@ TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
     EXPECT_EQ(two.rfind("Untitled ", 0), 0u) << two;
     EXPECT_NE(one, two);
     closeAll();
+}
+
+// The generic XML import offers the dialects beside the files; the one chosen decides how the file is read: an
+// outline file taken as OPML opens, taken as a Plexmora XML document it is refused with an alert.
+TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    const std::string path = testsupport::sharedDataPath("opml/holllo-opml/placesLived.opml");
+    if (path.empty())
+        GTEST_SKIP() << "the shared OPML samples are not here";
+    struct Case {
+        const char* dialect;
+        bool opens;
+    } cases[] = {{"8888", true}, {"8882", false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> offered;
+        int alerts = 0;
+        platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
+            auto* panel = dynamic_cast<platform::OpenPanel*>(&w);
+            if (!panel) {
+                ++alerts;
+                return platform::AlertFirstButtonReturn;
+            }
+            for (const auto& choice : panel->choices())
+                if (choice.identifier == "dialect")
+                    for (const auto& option : choice.options)
+                        offered.push_back(option.second);
+            panel->setSelectedChoice("dialect", c.dialect);
+            panel->setURLs({path});
+            return platform::ModalResponseOK;
+        });
+        EXPECT_EQ(controller.importDocumentType(8899), c.opens) << c.dialect;
+        EXPECT_EQ(offered, (std::vector<std::string>{"XML Document", "Plexmora XML Document", "MS Project XML Document",
+                                                     "FreeMind Document", "OPML Document", "Visual Mind XML Document"}));
+        EXPECT_EQ(alerts, c.opens ? 0 : 1) << c.dialect;
+        EXPECT_EQ(platform::DocumentController::sharedDocumentController().documents().size(), c.opens ? 1u : 0u);
+        platform::Application::shared().setModalResponder(nullptr);
+        closeAll();
+    }
 }

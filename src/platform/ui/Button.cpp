@@ -81,6 +81,19 @@ void Button::turnOffRadioSiblings() {
     }
 }
 
+AccessibilityValue Button::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == AccessibilityTitleAttribute)
+        return title();
+    if (attribute == AccessibilityEnabledAttribute)
+        return isEnabled();
+    return Control::accessibilityAttributeValue(attribute);
+}
+
+void Button::accessibilityPerformAction(const std::string& action) {
+    if (action == AccessibilityPressAction && isEnabled())
+        performClick();
+}
+
 void Button::performClick() {
     if (!isEnabled())
         return;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -13,6 +14,14 @@ namespace platform {
 // otherwise the backend's native file chooser does (headless: cancel).
 class SavePanel : public Panel {
 public:
+    // A setting offered beside the files (the native chooser's choices): a pop-up of options, or an on/off check
+    // box when it has none ("true" or "false").
+    struct Choice {
+        std::string identifier, label;
+        std::vector<std::pair<std::string, std::string>> options; // value, title
+        std::string selected;
+    };
+
     SavePanel();
 
     const std::string& message() const { return m_message; }
@@ -33,6 +42,12 @@ public:
     const std::string& URL() const { return m_url; }
     void setURL(const std::string& path);
 
+    const std::vector<Choice>& choices() const { return m_choices; }
+    void addChoice(Choice choice) { m_choices.push_back(std::move(choice)); }
+    // The selected value of a choice; empty for one the panel does not have.
+    std::string selectedChoice(const std::string& identifier) const;
+    void setSelectedChoice(const std::string& identifier, const std::string& value);
+
     int64_t runModal();
     void beginSheetModalForWindow(Window& window, std::function<void(int64_t)> completion);
 
@@ -44,6 +59,7 @@ protected:
 private:
     std::string m_message, m_prompt, m_directory, m_name, m_url;
     std::vector<std::string> m_types;
+    std::vector<Choice> m_choices;
     bool m_canCreateDirectories = true;
 };
 

@@ -1097,6 +1097,20 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         gtk_file_chooser_add_filter(chooser, filter);
         g_object_unref(filter);
     }
+    for (const SavePanel::Choice& choice : panel.choices()) {
+        std::vector<const char*> values, titles;
+        for (const auto& [value, title] : choice.options) {
+            values.push_back(value.c_str());
+            titles.push_back(title.c_str());
+        }
+        values.push_back(nullptr);
+        titles.push_back(nullptr);
+        const bool toggle = choice.options.empty();
+        gtk_file_chooser_add_choice(chooser, choice.identifier.c_str(), choice.label.c_str(),
+                                    toggle ? nullptr : values.data(), toggle ? nullptr : titles.data());
+        if (!choice.selected.empty())
+            gtk_file_chooser_set_choice(chooser, choice.identifier.c_str(), choice.selected.c_str());
+    }
     struct Answer {
         int response = GTK_RESPONSE_NONE;
         bool done = false;
@@ -1111,6 +1125,9 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
+        for (const SavePanel::Choice& choice : panel.choices())
+            if (const char* value = gtk_file_chooser_get_choice(chooser, choice.identifier.c_str()))
+                panel.setSelectedChoice(choice.identifier, value);
         GListModel* files = gtk_file_chooser_get_files(chooser);
         for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
             auto* file = G_FILE(g_list_model_get_item(files, i));

@@ -1,0 +1,125 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=media-session.sh, under openbox): sound notes, photos and the capture
+# commands from the toolbar's popovers, and the media library's quick view, each the way a user goes, pressed
+# through the desktop's accessibility service (AT-SPI) and the pointer. GStreamer's test sources stand in for the
+# microphone and the camera (PLEXMORA_TEST_AUDIO_SOURCE, PLEXMORA_TEST_VIDEO_SOURCE).
+program=$1
+here=$(dirname "$0")
+. "$here/session-support.sh"
+command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
+[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE=videotestsrc
+mkdir -p "$HOME"
+cp tests/data/model/welcome.zvd "$work/map.zvd"
+fail() { echo "FAIL: $*"; exit 1; }
+press() { /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" || fail "pressing $2 in '$1'"; }
+shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
+# Ctrl+S in the window, then waits up to 10 s for the file to change.
+save() {
+    stamp=$(stat -c %Y.%s "$work/map.zvd")
+    sleep 1.1
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool key --window "$win" ctrl+s
+    i=0
+    while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+}
+select_branch() {
+    /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p"
+}
+# The capture editor opened by a popover button, then closed by its button.
+editor_then() {
+    window_named "Capture" >/dev/null || fail "the capture editor did not open after $1"
+    press Capture "$2"
+    gone "Capture" || fail "the capture editor stayed open after $2"
+}
+
+"$program" "$work/map.zvd" &
+app=$!
+win=$(window_named "map.zvd") || fail "no document window"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+
+# A sound note: Attach in the toolbar, Sound Note in its popover; recorded, played back and attached with Done.
+branch=$(select_branch)
+[ -n "$branch" ] || fail "selecting a main branch"
+press map.zvd Attach
+press "" "Sound Note"
+window_named "Audio Note" >/dev/null || fail "the recorder did not open"
+press "Audio Note" Record
+sleep 2
+press "Audio Note" Stop
+press "Audio Note" Play
+shows "Audio Note" playing
+press "Audio Note" Stop
+press "Audio Note" Done
+gone "Audio Note" || fail "the recorder stayed open after Done"
+save
+/usr/bin/python3 - "$work/map.zvd" "$branch" "$work" <<'EOF_PY' || fail "the sound note is not on the branch $branch"
+import os, subprocess, sys, zipfile
+import xml.etree.ElementTree as ET
+package = zipfile.ZipFile(sys.argv[1])
+root = ET.fromstring(package.read("contents.xml"))
+branch = [b for b in root.iter("branch") if b.findtext("title") == sys.argv[2]]
+notes = [ET.tostring(a, encoding="unicode") for a in branch[0].iter() if "AudioNote" in ET.tostring(a, encoding="unicode")] if branch else []
+print("sound note of", repr(sys.argv[2]), notes[:1])
+files = [n for n in package.namelist() if "AudioNote" in n]
+outside = [os.path.join(sys.argv[3], n) for n in os.listdir(sys.argv[3]) if "AudioNote" in n]
+print("in the package:", files, "beside it:", outside)
+if not notes or not (files or outside):
+    sys.exit(1)
+EOF_PY
+
+# A photo: Capture in the toolbar, Photo in its popover; the capture editor opens with the camera's picture and
+# Done puts it on the selected branch.
+branch=$(select_branch)
+press map.zvd Capture
+press "" Photo
+window_named "Capture" >/dev/null || fail "the capture editor did not open for the photo"
+press Capture Done
+gone "Capture" || fail "the capture editor stayed open after Done"
+save
+/usr/bin/python3 - "$work/map.zvd" "$branch" <<'EOF_PY' || fail "the photo is not on the branch $branch"
+import sys, zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+branch = [b for b in root.iter("branch") if b.findtext("title") == sys.argv[2]]
+pictures = [e.tag for e in branch[0] if "picture" in e.tag or "image" in e.tag] if branch else []
+print("pictures of", repr(sys.argv[2]), pictures)
+sys.exit(0 if pictures else 1)
+EOF_PY
+
+# The other buttons of the capture popover: the whole screen and the pasteboard open the editor (Cancel closes it);
+# the screen region opens the region selection, a drag takes the region into the editor.
+press map.zvd Capture
+press "" Screen
+editor_then Screen Cancel
+xdotool windowactivate --sync "$win" 2>/dev/null
+select_branch >/dev/null
+xdotool key --window "$win" ctrl+c
+press map.zvd Capture
+press "" Pasteboard
+editor_then Pasteboard Cancel
+before=$(xdotool search --onlyvisible --name "" | wc -l)
+press map.zvd Capture
+press "" "Screen Region"
+sleep 1.5
+xdotool mousemove 200 300 mousedown 1 mousemove 260 340 mousemove 400 450 mouseup 1
+editor_then "Screen Region" Cancel
+
+# The media library opens on a category; a double click on a picture shows it in the quick view.
+xdotool windowactivate --sync "$win" 2>/dev/null
+xdotool key --window "$win" ctrl+alt+m
+library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"
+/usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the opened library"; }
+cat "$work/grid.txt"
+item=$(sed -n "s/^selected thumbnail: '\(.*\)'\$/\1/p" "$work/grid.txt")
+set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$item") || fail "the thumbnail $item has no place"
+xdotool windowactivate --sync "$library" 2>/dev/null
+xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
+shows "" "Show in Folder"
+echo "PASS"
