@@ -228,10 +228,19 @@ void QXMCMediaController::windowDidLoad() {
                                              [this](const auto&) { updatePropertyView(); }));
     startWorkers();
     m_mediaOutline->reloadData();
-    // The window opens on the first category, so the gallery shows something from the start.
-    for (int64_t row = 0; row < m_mediaOutline->numberOfRows() && activeCategories().empty(); ++row)
-        if (auto item = sharedItem(m_mediaOutline->itemAtRow(row)); item && item->isFolder())
-            selectCategory(item);
+    // The window opens on the first category with items of its own (the smart ones may be empty), so the gallery
+    // shows something from the start.
+    std::shared_ptr<QXMCItem> opening;
+    for (int64_t row = 0; row < m_mediaOutline->numberOfRows(); ++row)
+        if (auto item = sharedItem(m_mediaOutline->itemAtRow(row)); item && item->isFolder()) {
+            if (!opening)
+                opening = item;
+            if (!dynamic_cast<QXMCSmartFolder*>(item.get())) {
+                opening = item;
+                break;
+            }
+        }
+    selectCategory(opening);
     refreshActiveItems();
     updatePropertyView();
     watchConnectedFolders();

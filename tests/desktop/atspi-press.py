@@ -4,6 +4,7 @@
 #                                          visible top-level window whose title holds WINDOW (a toolbar button, a
 #                                          button of a popover or a panel); waits up to 20 s for it
 #   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
+#   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
 import sys
 import time
 
@@ -61,6 +62,9 @@ def main():
     if command == "press":
         named(app, title, name, enabled).do_action(0)
         print("pressed:", repr(name), "in", repr(title))
+    elif command == "extents":
+        extents = named(app, title, name, lambda n: True).get_extents(Atspi.CoordType.WINDOW)
+        print(extents.x, extents.y, extents.width, extents.height)
     elif command == "wait":
         named(app, title, name, lambda n: True)
         print("found:", repr(name), "in", repr(title))

@@ -15,8 +15,16 @@ work=$(mktemp -d)
 trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE=videotestsrc
-mkdir -p "$HOME"
+mkdir -p "$HOME" "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
+# The custom extensions a user chose the last time a folder was connected.
+cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
+<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict>
+<key>QXMCUserConnectFolderUseCustomFilter</key><true/>
+<key>QXMCUserConnectFolderFilterExtensions</key><string>*.png</string>
+</dict></plist>
+EOF_PLIST
 fail() { echo "FAIL: $*"; exit 1; }
 press() { /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" || fail "pressing $2 in '$1'"; }
 shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
@@ -122,4 +130,50 @@ set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$item") || fail
 xdotool windowactivate --sync "$library" 2>/dev/null
 xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
 shows "" "Show in Folder"
+xdotool key Escape
+
+# Connecting a folder: the User section's context menu, Connect Folder..., then the folder chooser, which offers the
+# filter kind, the extensions and the sub-folders; the extensions chosen last time (*.png, in the preferences) come
+# preset, and the connected folder shows only its PNG files.
+mkdir -p "$work/pictures"
+/usr/bin/python3 - "$work/pictures" <<'EOF_PY'
+import struct, sys, zlib
+def png(path, rgb):
+    raw = b"".join(b"\0" + bytes(rgb) * 8 for _ in range(8))
+    chunk = lambda kind, data: struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 8, 8, 8, 2, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+png(sys.argv[1] + "/red.png", (255, 0, 0))
+png(sys.argv[1] + "/blue.png", (0, 0, 255))
+open(sys.argv[1] + "/notes.txt", "w").write("not a picture")
+open(sys.argv[1] + "/green.jpg", "wb").write(b"\xff\xd8\xff")
+EOF_PY
+/usr/bin/python3 "$here/atspi-map.py" category plexmora User || fail "choosing the User section"
+set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
+xdotool windowactivate --sync "$library" 2>/dev/null
+xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
+i=0
+until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
+    i=$((i + 1))
+    [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
+    xdotool key Down
+done
+xdotool key Return
+chooser=$(window_named "Open") || fail "Connect Folder... opened no folder chooser"
+shows Open "Include sub-folders"
+shows Open "*.png"
+xdotool windowactivate --sync "$chooser" 2>/dev/null
+xdotool key --window "$chooser" ctrl+l
+sleep 0.5
+xdotool type --delay 20 "$work/pictures/"
+sleep 0.5
+xdotool key Return
+sleep 1
+press Open Open
+gone "Open" || fail "the folder chooser stayed open"
+/usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
+cat "$work/grid.txt"
+grep -q "^grid items: \['blue.png', 'red.png'\] of 2\$\|^grid items: \['red.png', 'blue.png'\] of 2\$" "$work/grid.txt" ||
+    fail "the connected folder does not show just its PNG files"
 echo "PASS"
