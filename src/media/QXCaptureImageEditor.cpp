@@ -9,6 +9,7 @@
 #include "media/QXCaptureImageView.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -47,15 +48,16 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     m_scrollView->setDocumentView(m_imageView);
     m_view->addSubview(m_scrollView);
     m_toolsSegment = std::make_shared<platform::SegmentedControl>(Rect(4, frame.height() - toolsHeight + 3, 0, 24));
-    // Commands (tags below 200) are narrow; the two tools are wider.
+    // Commands (tags below 200) and the tools drawn as symbols are narrow; the worded tools are wider.
     const std::pair<int64_t, const char*> segments[] = {{102, "⟲"}, {103, "⟳"}, {108, "⇆"}, {109, "⇅"},
                                                         {104, "Fit"}, {105, "1:1"}, {106, "+"}, {107, "−"},
-                                                        {101, "✂"},   {201, "Select"}, {203, "Ellipse"},
-                                                        {204, "Lasso"}, {205, "Crop"}, {207, "Annotate"}};
+                                                        {101, "✂"},   {201, "Select"}, {203, "◯"},
+                                                        {204, "Lasso"}, {205, "Crop"}, {207, "✎"}};
     m_toolsSegment->setSegmentCount(int64_t(std::size(segments)));
     double width = 0;
     for (size_t index = 0; index < std::size(segments); ++index) {
-        const double segmentWidth = segments[index].first < 200 ? 34 : 56;
+        const bool worded = segments[index].first >= 200 && std::string_view(segments[index].second).size() > 3;
+        const double segmentWidth = worded ? 50 : 32;
         m_toolsSegment->setLabelForSegment(segments[index].second, int64_t(index));
         m_toolsSegment->setTagForSegment(segments[index].first, int64_t(index));
         m_toolsSegment->setWidthForSegment(segmentWidth, int64_t(index));

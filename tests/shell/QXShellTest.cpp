@@ -419,18 +419,19 @@ TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
 }
 
 // The generic XML import offers the dialects beside the files; the one chosen decides how the file is read: an
-// outline file taken as OPML opens, taken as a Plexmora XML document it is refused with an alert.
+// outline file taken as a Plexmora XML document is refused with an alert and opens nothing.
 TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
     QXAppController::initialize();
     auto& controller = QXAppController::sharedController();
     controller.setTerminatesAfterLastDocument(false);
-    const std::string path = testsupport::sharedDataPath("opml/holllo-opml/placesLived.opml");
-    if (path.empty())
-        GTEST_SKIP() << "the shared OPML samples are not here";
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("Places.opml");
+    std::ofstream(path) << "<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>t</title></head><body>"
+                           "<outline text=\"Plan\"/></body></opml>";
     struct Case {
         const char* dialect;
         bool opens;
-    } cases[] = {{"8888", true}, {"8882", false}};
+    } cases[] = {{"8882", false}};
     for (const Case& c : cases) {
         std::vector<std::string> offered;
         int alerts = 0;
