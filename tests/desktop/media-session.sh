@@ -130,8 +130,9 @@ xdotool $drag mouseup 1
 editor_then "Screen Region" Cancel
 
 # The media library opens on a category; a double click on a picture shows it in the quick view.
-xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key --window "$win" ctrl+alt+m
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+xdotool key ctrl+alt+m
 library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"
 /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the opened library"; }
 cat "$work/grid.txt"

@@ -127,7 +127,9 @@ TEST_F(ControllerTest, SetUpShowsTheRootsAndTheDefaultColumns) {
     EXPECT_EQ(controller->scaleSlider().integerValue(), 4);
     EXPECT_EQ(controller->currentThumbColumns(), 4u);
     EXPECT_EQ(controller->mediaOutline().numberOfRows(), 5);
-    EXPECT_EQ(controller->statusText().stringValue(), "0 items");
+    // The window opens on its first category (not a smart folder) and shows its items.
+    EXPECT_EQ(controller->activeCategories().size(), 1u);
+    EXPECT_EQ(controller->statusText().stringValue(), "5 items");
     EXPECT_FALSE(controller->descriptionField().isEnabled());
     EXPECT_EQ(controller->inspectorTitle(), "Pictures");
     // The search menu: all pictures, a separator, then one entry per area.
@@ -173,7 +175,8 @@ TEST_F(ControllerTest, CategoriesAreReadAndChosenThroughAccessibility) {
     EXPECT_NE(tree.find("AXOutline [outline]\n"), std::string::npos) << tree;
     EXPECT_NE(tree.find("AXRow \"Clipart\" [row]\n"), std::string::npos) << tree;
 
-    EXPECT_EQ(controller->countActiveItems(), 0u);
+    outline.accessibilityChildElements().at(1)->accessibilityPerformAction(platform::AccessibilityPressAction);
+    EXPECT_NE(activeNames(), (std::vector<std::string>{"Dog", "Escape", "Meow", "Robin", "Wildcat"}));
     outline.accessibilityChildElements().at(0)->accessibilityPerformAction(platform::AccessibilityPressAction);
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Dog", "Escape", "Meow", "Robin", "Wildcat"}));
     EXPECT_EQ(controller->mediaView().accessibilityChildElements().size(), 5u);
