@@ -15,6 +15,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/CameraCapture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/text/TextUtilities.h"
@@ -70,7 +71,18 @@ std::shared_ptr<QXCaptureController> QXCaptureController::shared() {
     return controller;
 }
 
-QXCaptureController::QXCaptureController() = default;
+// The camera takes one picture at once; where there is none, or it fails, an alert says why and nothing is added.
+QXCaptureController::QXCaptureController()
+    : m_pictureTaker([](QXCaptureController& controller) {
+          std::string message;
+          auto image = platform::CameraCapture::takePicture(&message);
+          if (!image) {
+              controller.pictureTakerDidEnd(0, std::nullopt);
+              QXRunCaptureAlert("The photo was not taken.", message, {"OK"}, captureTable);
+              return;
+          }
+          controller.pictureTakerDidEnd(1, QXCaptureImage{std::move(*image), {}});
+      }) {}
 
 QXCaptureController::~QXCaptureController() {
     platform::RunLoop::main().cancelPreviousPerformRequests(this);

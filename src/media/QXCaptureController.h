@@ -54,7 +54,8 @@ public:
 
     // The camera picture ends here: code 1 with a picture adds it as a source.
     void pictureTakerDidEnd(int64_t returnCode, std::optional<QXCaptureImage> picture);
-    // What takes a camera picture and calls pictureTakerDidEnd; without one a photo request beeps.
+    // What takes a camera picture and calls pictureTakerDidEnd: the camera unless replaced; without one a photo
+    // request beeps.
     using PictureTaker = std::function<void(QXCaptureController&)>;
     void setPictureTaker(PictureTaker taker) { m_pictureTaker = std::move(taker); }
 

@@ -1,12 +1,15 @@
 #include "media/QXCaptureImageEditor.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "media/QXCaptureImageView.h"
 
 #include <cmath>
+#include <string_view>
 
 namespace {
 
@@ -39,18 +42,22 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     m_imageView->setSelectionHandler([this] {
         if (m_toolMode == ToolModeCrop)
             crop();
+        else if (m_toolMode == ToolModeAnnotate)
+            annotate();
     });
     m_scrollView->setDocumentView(m_imageView);
     m_view->addSubview(m_scrollView);
     m_toolsSegment = std::make_shared<platform::SegmentedControl>(Rect(4, frame.height() - toolsHeight + 3, 0, 24));
-    // Commands (tags below 200) are narrow; the two tools are wider.
+    // Commands (tags below 200) and the tools drawn as symbols are narrow; the worded tools are wider.
     const std::pair<int64_t, const char*> segments[] = {{102, "⟲"}, {103, "⟳"}, {108, "⇆"}, {109, "⇅"},
                                                         {104, "Fit"}, {105, "1:1"}, {106, "+"}, {107, "−"},
-                                                        {101, "✂"},   {201, "Select"}, {205, "Crop"}};
+                                                        {101, "✂"},   {201, "Select"}, {203, "◯"},
+                                                        {204, "Lasso"}, {205, "Crop"}, {207, "✎"}};
     m_toolsSegment->setSegmentCount(int64_t(std::size(segments)));
     double width = 0;
     for (size_t index = 0; index < std::size(segments); ++index) {
-        const double segmentWidth = segments[index].first < 200 ? 34 : 56;
+        const bool worded = segments[index].first >= 200 && std::string_view(segments[index].second).size() > 3;
+        const double segmentWidth = worded ? 50 : 32;
         m_toolsSegment->setLabelForSegment(segments[index].second, int64_t(index));
         m_toolsSegment->setTagForSegment(segments[index].first, int64_t(index));
         m_toolsSegment->setWidthForSegment(segmentWidth, int64_t(index));
@@ -77,7 +84,12 @@ platform::SegmentedControl& QXCaptureImageEditor::toolsSegment() {
 
 void QXCaptureImageEditor::setToolMode(ToolMode mode) {
     m_toolMode = mode;
-    imageView().setSelects(mode == ToolModeSelect || mode == ToolModeSelectRect || mode == ToolModeCrop);
+    imageView().setSelects(mode == ToolModeSelect || mode == ToolModeSelectRect || mode == ToolModeSelectEllipse ||
+                           mode == ToolModeSelectLasso || mode == ToolModeCrop || mode == ToolModeAnnotate);
+    using Shape = QXCaptureImageView::Shape;
+    imageView().setSelectionShape(mode == ToolModeSelectEllipse || mode == ToolModeAnnotate ? Shape::Ellipse
+                                  : mode == ToolModeSelectLasso                           ? Shape::Lasso
+                                                                                          : Shape::Rectangle);
 }
 
 void QXCaptureImageEditor::setImage(const platform::Image& image) {
@@ -191,6 +203,26 @@ void QXCaptureImageEditor::crop() {
     view.setSelectionRect(std::nullopt);
     view.setRotationAngle(0);
     view.setImage(cropped);
+}
+
+// The ellipse dragged in the annotate tool is drawn into the picture (as shown, turned) as a red outline.
+void QXCaptureImageEditor::annotate() {
+    auto& view = imageView();
+    auto selection = view.selectionInPicture();
+    auto turned = currentImage();
+    view.setSelectionRect(std::nullopt);
+    if (!selection || !turned)
+        return;
+    const platform::Size size = turned->size();
+    auto annotated = platform::Image::withSize(size, false, [&](const platform::Rect&) {
+        turned->drawInRect({0, 0, size.width, size.height});
+        auto oval = platform::BezierPath::withOval(selection->insetBy(1.5, 1.5));
+        oval.setLineWidth(3);
+        platform::Color::rgb(1, 0, 0).setStroke();
+        oval.stroke();
+    });
+    view.setRotationAngle(0);
+    view.setImage(annotated);
 }
 
 void QXCaptureImageEditor::performImageAction(const std::string& action) {

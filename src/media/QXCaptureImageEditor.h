@@ -28,7 +28,8 @@ public:
     // The picture as edited (turned and flipped), at its own size.
     std::optional<platform::Image> currentImage() const;
     ToolMode toolMode() const { return m_toolMode; }
-    // The select tools and the crop tool let a drag select a rectangle; in the crop tool the drag crops at once.
+    // The select tools and the crop tool let a drag select a rectangle, an ellipse or a lasso outline; in the crop
+    // tool the drag crops at once (to the rectangle around the selection), in the annotate tool it draws an ellipse.
     void setToolMode(ToolMode mode);
 
     // The action name of a command tag, the tag of a mode, the mode of a tag.
@@ -47,6 +48,7 @@ public:
     // selection (nothing without one); every other command drops the selection.
     void performImageAction(const std::string& action);
     void crop();
+    void annotate();
 
 private:
     std::shared_ptr<platform::View> m_view;

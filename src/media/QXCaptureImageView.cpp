@@ -19,6 +19,29 @@ void QXCaptureImageView::setSelects(bool selects) {
         setSelectionRect(std::nullopt);
 }
 
+void QXCaptureImageView::setSelectionShape(Shape shape) {
+    if (shape == m_shape)
+        return;
+    m_shape = shape;
+    setSelectionRect(std::nullopt);
+}
+
+platform::BezierPath QXCaptureImageView::selectionPath() const {
+    if (!m_selection)
+        return {};
+    if (m_shape == Shape::Ellipse)
+        return platform::BezierPath::withOval(*m_selection);
+    if (m_shape == Shape::Lasso && m_lasso.size() > 2) {
+        platform::BezierPath path;
+        path.moveTo(m_lasso.front());
+        for (size_t index = 1; index < m_lasso.size(); ++index)
+            path.lineTo(m_lasso[index]);
+        path.closePath();
+        return path;
+    }
+    return platform::BezierPath::withRect(*m_selection);
+}
+
 void QXCaptureImageView::setSelectionRect(std::optional<Rect> rect) {
     if (rect) {
         Rect b = bounds();
@@ -28,6 +51,8 @@ void QXCaptureImageView::setSelectionRect(std::optional<Rect> rect) {
         if (rect->width() < 1 || rect->height() < 1)
             rect.reset();
     }
+    if (!rect)
+        m_lasso.clear();
     if (rect == m_selection)
         return;
     m_selection = rect;
@@ -65,8 +90,22 @@ void QXCaptureImageView::mouseDown(const platform::Event& event) {
             continue;
         }
         const Point at = convertPointFromView(next->locationInWindow(), nullptr);
-        setSelectionRect(Rect(std::min(start.x, at.x), std::min(start.y, at.y), std::fabs(at.x - start.x),
-                              std::fabs(at.y - start.y)));
+        if (m_shape == Shape::Lasso) {
+            // The lasso's outline is the points dragged through; the selection is the rectangle around them.
+            std::vector<Point> points = m_lasso.empty() ? std::vector<Point>{start} : m_lasso;
+            points.push_back(at);
+            double left = start.x, right = start.x, bottom = start.y, top = start.y;
+            for (const Point& point : points) {
+                left = std::min(left, point.x), right = std::max(right, point.x);
+                bottom = std::min(bottom, point.y), top = std::max(top, point.y);
+            }
+            setSelectionRect(Rect(left, bottom, right - left, top - bottom));
+            if (m_selection)
+                m_lasso = std::move(points);
+        } else {
+            setSelectionRect(Rect(std::min(start.x, at.x), std::min(start.y, at.y), std::fabs(at.x - start.x),
+                                  std::fabs(at.y - start.y)));
+        }
         dragged = dragged || m_selection.has_value();
         if (next->type() == EventType::LeftMouseUp)
             break;
@@ -88,7 +127,7 @@ void QXCaptureImageView::drawRect(const Rect& dirtyRect) {
                               Rect(s.maxX(), s.minY(), b.maxX() - s.maxX(), s.height())})
         if (shade.width() > 0 && shade.height() > 0)
             platform::BezierPath::fillRect(shade);
-    auto outline = platform::BezierPath::withRect(s.insetBy(0.5, 0.5));
+    auto outline = selectionPath();
     outline.setLineWidth(1);
     platform::Color::blackColor().setStroke();
     outline.stroke();

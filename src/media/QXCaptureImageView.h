@@ -1,16 +1,25 @@
 #pragma once
 
+#include "platform/graphics/BezierPath.h"
 #include "utilities/HSIKImageView.h"
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 // The picture of the capture editor's image panel: besides zooming and turning, it lets the user drag a
-// rectangle over the picture while a selecting tool is on, and draws it (the rest of the picture dimmed,
-// a dashed outline), so that a crop can cut the picture to it.
+// rectangle, an ellipse or a free (lasso) outline over the picture while a selecting tool is on, and draws it
+// (the rest of the picture dimmed, a dashed outline), so that a crop can cut the picture to it.
 class QXCaptureImageView : public HSIKImageView {
 public:
+    enum class Shape { Rectangle, Ellipse, Lasso };
     using HSIKImageView::HSIKImageView;
+
+    Shape selectionShape() const { return m_shape; }
+    void setSelectionShape(Shape shape);
+    // The outline of the selection in the view's coordinates: the rectangle, the ellipse in it, or the lasso's
+    // points; empty without a selection.
+    platform::BezierPath selectionPath() const;
 
     bool selects() const { return m_selects; }
     // Off also drops the selection.
@@ -28,6 +37,8 @@ public:
 
 private:
     bool m_selects = false;
+    Shape m_shape = Shape::Rectangle;
+    std::vector<platform::Point> m_lasso;
     std::optional<platform::Rect> m_selection;
     std::function<void()> m_selectionHandler;
 };

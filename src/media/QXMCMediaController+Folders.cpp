@@ -3,13 +3,16 @@
 #include "media/QXMCMediaController.h"
 #include "media/QXMCOutlineView.h"
 #include "media/QXMCSystemFolder.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/DirectoryMonitor.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 using platform::UserDefaults;
@@ -21,6 +24,10 @@ constexpr const char* FilterKey = "QXMCUserConnectFolderFilter";
 constexpr const char* FilterExtensionsKey = "QXMCUserConnectFolderFilterExtensions";
 constexpr const char* RecursiveKey = "QXMCUserConnectFolderRecursive";
 const char* const MediaKinds[] = {"IMAGE", "SOUND", "VIDEO", "FLASH", "TEXT", "OTHER"};
+const char* const FilterTitles[] = {"Images", "Sounds", "Videos", "Animations", "Texts", "Extensions"};
+constexpr const char* FilterChoice = "filter";
+constexpr const char* ExtensionsChoice = "extensions";
+constexpr const char* RecursiveChoice = "recursive";
 
 } // namespace
 
@@ -83,6 +90,44 @@ std::optional<std::pair<std::string, std::vector<std::string>>> QXMCMediaControl
     return std::pair{mediaTypeForTag(tag), types};
 }
 
+// The folder panel's settings, from the stored ones: the kind of filter, the extensions of the custom filter (the
+// stored ones first, then each known extension) and the sub-folders.
+void QXMCMediaController::addFilterChoices(platform::OpenPanel& panel) const {
+    platform::SavePanel::Choice filter{FilterChoice, platform::localizedString("Filter:"), {}, {}};
+    for (int64_t tag = 0; tag < 6; ++tag)
+        filter.options.emplace_back(std::to_string(tag), platform::localizedString(FilterTitles[tag]));
+    filter.selected = std::to_string(connectFolderUseCustomFilter() ? 5 : std::clamp<int64_t>(connectFolderFilter(), 0, 4));
+    platform::SavePanel::Choice extensions{ExtensionsChoice, platform::localizedString("Extensions:"), {}, {}};
+    auto offer = [&extensions](const std::string& text) {
+        if (!text.empty() && std::none_of(extensions.options.begin(), extensions.options.end(),
+                                          [&](const auto& option) { return option.first == text; }))
+            extensions.options.emplace_back(text, text);
+    };
+    const std::string stored = platform::trimmedWhitespaceAndNewlines(connectFolderFilterExtensions());
+    offer(stored);
+    for (int64_t tag = 0; tag < 5; ++tag)
+        for (const auto& type : QXMCStorage::fileTypesForMediaType(MediaKinds[tag]).value_or(std::vector<std::string>()))
+            offer("*." + type);
+    extensions.selected = extensions.options.empty() ? std::string() : extensions.options.front().first;
+    panel.addChoice(std::move(filter));
+    panel.addChoice(std::move(extensions));
+    panel.addChoice({RecursiveChoice, platform::localizedString("Include sub-folders"), {}, connectFolderRecursive() ? "true" : "false"});
+}
+
+// The settings chosen in the panel become the stored ones.
+void QXMCMediaController::takeFilterChoices(const platform::OpenPanel& panel) {
+    const std::string filter = panel.selectedChoice(FilterChoice);
+    const int64_t tag = filter.empty() || !std::isdigit(static_cast<unsigned char>(filter.front()))
+                            ? connectFolderFilter()
+                            : std::stoll(filter);
+    setConnectFolderUseCustomFilter(tag == 5);
+    if (tag == 5)
+        setConnectFolderFilterExtensions(panel.selectedChoice(ExtensionsChoice));
+    else
+        setConnectFolderFilter(tag);
+    setConnectFolderRecursive(panel.selectedChoice(RecursiveChoice) == "true");
+}
+
 std::optional<std::string> QXMCMediaController::chooseFolder(const std::optional<std::string>& start) {
     auto panel = std::make_shared<platform::OpenPanel>();
     panel->setCanChooseFiles(false);
@@ -90,8 +135,10 @@ std::optional<std::string> QXMCMediaController::chooseFolder(const std::optional
     panel->setAllowsMultipleSelection(false);
     if (start)
         panel->setDirectoryURL(*start);
+    addFilterChoices(*panel);
     if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
         return std::nullopt;
+    takeFilterChoices(*panel);
     const std::string chosen = panel->URLs().front();
     UserDefaults::standardUserDefaults().setObjectForKey(chosen.substr(0, chosen.find_last_of('/')),
                                                          "QXLastResourceFolder");

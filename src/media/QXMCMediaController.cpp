@@ -26,6 +26,7 @@
 #include "platform/ui/TableColumn.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "utilities/QXQuickViewController.h"
 
 #include <algorithm>
 #include <chrono>
@@ -227,9 +228,37 @@ void QXMCMediaController::windowDidLoad() {
                                              [this](const auto&) { updatePropertyView(); }));
     startWorkers();
     m_mediaOutline->reloadData();
+    // The window opens on the first category with items of its own (the smart ones may be empty), so the gallery
+    // shows something from the start.
+    std::shared_ptr<QXMCItem> opening;
+    for (int64_t row = 0; row < m_mediaOutline->numberOfRows(); ++row)
+        if (auto item = sharedItem(m_mediaOutline->itemAtRow(row)); item && item->isFolder()) {
+            if (!opening)
+                opening = item;
+            if (!dynamic_cast<QXMCSmartFolder*>(item.get())) {
+                opening = item;
+                break;
+            }
+        }
+    selectCategory(opening);
     refreshActiveItems();
     updatePropertyView();
     watchConnectedFolders();
+}
+
+// The quick view of the first selected item, beside it in the gallery: a picture file of the user's own from the
+// file, any other picture from its image.
+void QXMCMediaController::quickViewSelectedItem() {
+    const auto selected = m_mediaView->selectedIndexes();
+    auto item = selected.empty() ? nullptr : activeItemAtIndex(*selected.begin());
+    if (!item || !item->isImage())
+        return;
+    const platform::Rect rect = m_mediaView->rectAtItemIndex(*selected.begin());
+    auto& quickView = QXQuickViewController::sharedController();
+    if (auto path = item->filePath(); path && item->isUserItem() && item->isExternalItem())
+        quickView.showWithPath(*path, *m_mediaView, rect);
+    else if (auto image = item->image())
+        quickView.showWithImage(*image, *m_mediaView, rect);
 }
 
 void QXMCMediaController::windowWillClose(platform::Window& window) {
@@ -261,7 +290,7 @@ void QXMCMediaController::registerActions() {
        [this](auto*) { toggleFavorite(m_favoriteButton->cell().state() == platform::ControlStateValue::On); });
     on("resetCatalog:", [this](auto*) { resetCatalog(); });
     on("mediaViewAction:", [](auto*) {});
-    on("mediaViewDoubleAction:", [](auto*) {});
+    on("mediaViewDoubleAction:", [this](auto*) { quickViewSelectedItem(); });
     on("copy:", [this, menuItem](auto* sender) { copy(menuItem(sender)); });
     on("cut:", [this, menuItem](auto* sender) { cut(menuItem(sender)); });
     on("paste:", [this](auto*) { paste(); });

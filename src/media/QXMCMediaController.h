@@ -22,6 +22,7 @@ namespace platform {
 class Button;
 class DirectoryMonitor;
 class Menu;
+class OpenPanel;
 class MenuItem;
 class ProgressIndicator;
 class ScrollView;
@@ -88,6 +89,8 @@ public:
     void update();
     void updatePropertyView();
     void updateMediaViewZoom();
+    // The gallery's double action: the quick view of the first selected picture.
+    void quickViewSelectedItem();
     size_t currentThumbColumns() const { return m_currentThumbColumns; }
     ItemList selectedItems() const;
     void arrangeViews();
@@ -205,6 +208,8 @@ private:
     bool isSmartRole(const std::shared_ptr<QXMCItem>& item, int role) const;
     std::optional<std::pair<std::string, std::vector<std::string>>> readFilter();
     std::optional<std::string> chooseFolder(const std::optional<std::string>& start);
+    void addFilterChoices(platform::OpenPanel& panel) const;
+    void takeFilterChoices(const platform::OpenPanel& panel);
     void watchConnectedFolders();
 
     QXMCStorage& m_storage;

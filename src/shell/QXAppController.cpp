@@ -545,8 +545,20 @@ bool QXAppController::importDocumentType(int64_t type) {
         if (fileType.find(' ') == std::string::npos)
             extensions.push_back(fileType);
     panel->setAllowedFileTypes(extensions);
+    // The generic XML import asks which dialect the file is.
+    constexpr int64_t GenericXML = 8899;
+    if (type == GenericXML) {
+        platform::SavePanel::Choice dialect{"dialect", platform::localizedString("XML format:"), {}, std::to_string(type)};
+        for (int64_t each : {GenericXML, int64_t(8882), int64_t(8884), int64_t(8887), int64_t(8888), int64_t(8889)})
+            dialect.options.emplace_back(std::to_string(each), documentTypeNameForImportType(each));
+        panel->addChoice(std::move(dialect));
+    }
     if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
         return false;
+    if (type == GenericXML)
+        for (const auto& kind : importKinds())
+            if (std::to_string(kind.type) == panel->selectedChoice("dialect"))
+                return importFile(panel->URLs().front(), documentTypeNameForImportType(kind.type));
     return importFile(panel->URLs().front(), name);
 }
 

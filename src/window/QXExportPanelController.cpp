@@ -666,20 +666,17 @@ void QXExportPanelController::runSavePanel(bool quick) {
     // The quick export's type pop-up: every allowed type, the current one chosen.
     std::vector<int32_t> choiceTypes;
     if (quick) {
-        std::vector<std::string> titles;
-        int64_t selected = 0;
+        platform::SavePanel::Choice choice{"type", localized("Export to:"), {}, std::to_string(m_exportType)};
         for (int32_t type = 0; type < QXExportTypes::Count; ++type)
             if (isAllowedExportType(type)) {
-                if (type == m_exportType)
-                    selected = int64_t(choiceTypes.size());
                 choiceTypes.push_back(type);
-                titles.push_back(localized(QXExportTypes::title(type)));
+                choice.options.emplace_back(std::to_string(type), localized(QXExportTypes::title(type)));
             }
-        panel->setChoices(localized("Export to:"), titles, selected);
+        panel->addChoice(std::move(choice));
     }
     m_quickExportPanel = panel;
     for (;;) {
-        const int64_t initialChoice = panel->selectedChoice();
+        const std::string initialChoice = panel->selectedChoice("type");
         const int64_t code = panel->runModal();
         if (code != platform::ModalResponseOK) {
             m_quickExportPanel.reset();
@@ -688,10 +685,12 @@ void QXExportPanelController::runSavePanel(bool quick) {
                 m_exportType = -1;
             return;
         }
-        if (quick && panel->selectedChoice() != initialChoice && panel->selectedChoice() >= 0 &&
-            size_t(panel->selectedChoice()) < choiceTypes.size()) {
+        const std::string chosen = panel->selectedChoice("type");
+        const auto chosenType = std::find_if(choiceTypes.begin(), choiceTypes.end(),
+                                             [&](int32_t type) { return std::to_string(type) == chosen; });
+        if (quick && chosen != initialChoice && chosenType != choiceTypes.end()) {
             // A type chosen in the pop-up is the type; the name takes its extension.
-            quickExportTypeChange(choiceTypes[size_t(panel->selectedChoice())]);
+            quickExportTypeChange(*chosenType);
             const std::string extension = fileExtensionForExportType(m_exportType);
             const std::string given = QXExportTypes::lowercaseExtension(panel->URL());
             if (!extension.empty() && given != extension) {

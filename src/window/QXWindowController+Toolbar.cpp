@@ -109,7 +109,7 @@ std::vector<std::string> QXWindowController::toolbarDefaultItemIdentifiers(bool 
                 Separator,     "QXFitToScreen", Separator,       FlexibleSpace, "QXInspector"};
     return {"QXViews",       Separator,        "QXAddBranch",    "QXAddSubBranch", FlexibleSpace,  "QXTextEditor",
             "QXAddPicture",  "QXIcons",        "QXBranchCnct",   "QXSuggestions", "QXCaptureItem",
-            FlexibleSpace,   "QXNarration",    "QXShareDocument", "QXFocusMode",  "QXFitToScreen",
+            "QXAttachItem",  FlexibleSpace,   "QXNarration",    "QXShareDocument", "QXFocusMode",  "QXFitToScreen",
             "QXFilter",      "QXNumbering",    "QXLevels",       FlexibleSpace,  "QXInspector"};
 }
 

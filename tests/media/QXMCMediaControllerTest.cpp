@@ -127,7 +127,9 @@ TEST_F(ControllerTest, SetUpShowsTheRootsAndTheDefaultColumns) {
     EXPECT_EQ(controller->scaleSlider().integerValue(), 4);
     EXPECT_EQ(controller->currentThumbColumns(), 4u);
     EXPECT_EQ(controller->mediaOutline().numberOfRows(), 5);
-    EXPECT_EQ(controller->statusText().stringValue(), "0 items");
+    // The window opens on its first category (not a smart folder) and shows its items.
+    EXPECT_EQ(controller->activeCategories().size(), 1u);
+    EXPECT_EQ(controller->statusText().stringValue(), "5 items");
     EXPECT_FALSE(controller->descriptionField().isEnabled());
     EXPECT_EQ(controller->inspectorTitle(), "Pictures");
     // The search menu: all pictures, a separator, then one entry per area.
@@ -173,7 +175,8 @@ TEST_F(ControllerTest, CategoriesAreReadAndChosenThroughAccessibility) {
     EXPECT_NE(tree.find("AXOutline [outline]\n"), std::string::npos) << tree;
     EXPECT_NE(tree.find("AXRow \"Clipart\" [row]\n"), std::string::npos) << tree;
 
-    EXPECT_EQ(controller->countActiveItems(), 0u);
+    outline.accessibilityChildElements().at(1)->accessibilityPerformAction(platform::AccessibilityPressAction);
+    EXPECT_NE(activeNames(), (std::vector<std::string>{"Dog", "Escape", "Meow", "Robin", "Wildcat"}));
     outline.accessibilityChildElements().at(0)->accessibilityPerformAction(platform::AccessibilityPressAction);
     EXPECT_EQ(activeNames(), (std::vector<std::string>{"Dog", "Escape", "Meow", "Robin", "Wildcat"}));
     EXPECT_EQ(controller->mediaView().accessibilityChildElements().size(), 5u);
@@ -492,15 +495,28 @@ TEST_F(ControllerTest, ConnectedFoldersFollowTheFilterAndAreRefreshed) {
     controller->setConnectFolderUseCustomFilter(true);
     controller->setConnectFolderFilterExtensions("*.png");
     platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
-        // modifyFolder presets the settings from the folder; the user then switches to the custom filter.
-        controller->setConnectFolderUseCustomFilter(true);
-        controller->setConnectFolderFilterExtensions("*.png *.wav");
-        static_cast<platform::OpenPanel&>(w).setURLs({root.string()});
+        // modifyFolder presets the panel's choices from the folder; the user then switches to the custom filter
+        // and the sub-folders.
+        auto& panel = static_cast<platform::OpenPanel&>(w);
+        EXPECT_EQ(panel.selectedChoice("filter"), "1");
+        EXPECT_EQ(panel.selectedChoice("recursive"), "false");
+        EXPECT_EQ(panel.choices().size(), 3u);
+        if (panel.choices().size() == 3) {
+            EXPECT_EQ(panel.choices()[0].options.size(), 6u);
+            EXPECT_EQ(panel.choices()[1].options.front().first, "*.png");
+        }
+        panel.setSelectedChoice("filter", "5");
+        panel.setSelectedChoice("extensions", "*.png *.wav");
+        panel.setSelectedChoice("recursive", "true");
+        panel.setURLs({root.string()});
         return platform::ModalResponseOK;
     });
     controller->modifyFolder(connected);
     EXPECT_EQ(connected->stringAttribute("MediaFileType"), "OTHER");
     EXPECT_EQ(connected->filterTypes(), (std::vector<std::string>{"png", "wav"}));
+    EXPECT_TRUE(connected->isRecursiveLoading());
+    EXPECT_TRUE(controller->connectFolderUseCustomFilter());
+    EXPECT_EQ(controller->connectFolderFilterExtensions(), "*.png *.wav");
     EXPECT_EQ(connected->subitems().size(), 2u);
     // A file added on disk shows after a refresh; disconnecting removes the folder.
     std::ofstream(root / "d.wav") << "RIFF";

@@ -8,6 +8,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/Window.h"
 #include "shell/QXAppController.h"
 #include "shell/QXMainMenu.h"
@@ -415,4 +416,45 @@ TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
     EXPECT_EQ(two.rfind("Untitled ", 0), 0u) << two;
     EXPECT_NE(one, two);
     closeAll();
+}
+
+// The generic XML import offers the dialects beside the files; the one chosen decides how the file is read: an
+// outline file taken as a Plexmora XML document is refused with an alert and opens nothing.
+TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
+    QXAppController::initialize();
+    auto& controller = QXAppController::sharedController();
+    controller.setTerminatesAfterLastDocument(false);
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("Places.opml");
+    std::ofstream(path) << "<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>t</title></head><body>"
+                           "<outline text=\"Plan\"/></body></opml>";
+    struct Case {
+        const char* dialect;
+        bool opens;
+    } cases[] = {{"8882", false}};
+    for (const Case& c : cases) {
+        std::vector<std::string> offered;
+        int alerts = 0;
+        platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
+            auto* panel = dynamic_cast<platform::OpenPanel*>(&w);
+            if (!panel) {
+                ++alerts;
+                return platform::AlertFirstButtonReturn;
+            }
+            for (const auto& choice : panel->choices())
+                if (choice.identifier == "dialect")
+                    for (const auto& option : choice.options)
+                        offered.push_back(option.second);
+            panel->setSelectedChoice("dialect", c.dialect);
+            panel->setURLs({path});
+            return platform::ModalResponseOK;
+        });
+        EXPECT_EQ(controller.importDocumentType(8899), c.opens) << c.dialect;
+        EXPECT_EQ(offered, (std::vector<std::string>{"XML Document", "Plexmora XML Document", "MS Project XML Document",
+                                                     "FreeMind Document", "OPML Document", "Visual Mind XML Document"}));
+        EXPECT_EQ(alerts, c.opens ? 0 : 1) << c.dialect;
+        EXPECT_EQ(platform::DocumentController::sharedDocumentController().documents().size(), c.opens ? 1u : 0u);
+        platform::Application::shared().setModalResponder(nullptr);
+        closeAll();
+    }
 }

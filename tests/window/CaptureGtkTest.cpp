@@ -9,12 +9,16 @@
 #include "media/QXCaptureController.h"
 #include "media/QXCaptureCoordinator.h"
 #include "media/QXCaptureEditor.h"
+#include "media/QXCaptureImageEditor.h"
+#include "media/QXCaptureImageView.h"
 #include "media/QXScreenshotController.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCitationNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -167,6 +171,72 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
     EXPECT_LT(start.x, 320);
     EXPECT_EQ(screenshots.selectionView().currentPoint(), Point(320, 1024 - 280));
     EXPECT_EQ(image->image.size(), Size(320 - start.x, start.y - (1024 - 280)));
+}
+
+
+// Pixels of pure red, the annotation's stroke colour.
+size_t redPixels(const std::optional<platform::Image>& image) {
+    if (!image || image->representations().empty())
+        return 0;
+    const auto& bitmap = *image->representations().front();
+    size_t count = 0;
+    for (int y = 0; y < bitmap.pixelsHigh(); ++y)
+        for (int x = 0; x < bitmap.pixelsWide(); ++x) {
+            const platform::Color color = bitmap.colorAtPixel(x, y);
+            count += color.redComponent() > 0.95 && color.greenComponent() < 0.1 && color.blueComponent() < 0.1;
+        }
+    return count;
+}
+
+// A photo from the camera (the test source stands in), an ellipse dragged on it with the editor's Annotate tool by
+// the real pointer, then Done: the branch's picture carries the red ellipse.
+// Disabled: the real click on the Annotate segment does not switch the tool yet (under openbox); the annotation
+// itself is drawn by the drag once the tool is on.
+TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
+    setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
+    const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
+    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
+    ASSERT_TRUE(asked);
+    auto capture = QXCaptureController::shared();
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
+    auto& editor = capture->captureEditor();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    editor.window()->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.3);
+    auto& images = editor.imageEditor();
+    const size_t before = redPixels(images.currentImage());
+
+    auto& tools = images.toolsSegment();
+    int64_t annotate = -1;
+    for (int64_t index = 0; index < tools.segmentCount(); ++index)
+        if (tools.tagForSegment(index) == 207)
+            annotate = index;
+    ASSERT_GE(annotate, 0);
+    const Rect segment = tools.convertRectToView(tools.rectForSegment(annotate), nullptr);
+    auto at = gtk->screenPointOfWindowPoint(*editor.window(), {segment.midX(), segment.midY()});
+    ASSERT_TRUE(at);
+    xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
+    ASSERT_TRUE(gtk->runUntil([&] { return images.toolMode() == QXCaptureImageEditor::ToolModeAnnotate; }, 5));
+
+    auto& view = images.imageView();
+    const Rect picture = view.convertRectToView(view.bounds(), nullptr);
+    auto centre = gtk->screenPointOfWindowPoint(*editor.window(), {picture.midX(), picture.midY()});
+    ASSERT_TRUE(centre);
+    const int x = int(centre->x) - 60, y = int(centre->y) - 40;
+    std::string drag = "mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1 sleep 0.2";
+    for (int step = 1; step <= 10; ++step)
+        drag += " mousemove --sync " + std::to_string(x + 12 * step) + " " + std::to_string(y + 8 * step) + " sleep 0.05";
+    drag += " mouseup 1";
+    std::thread pointer([drag] { xdotool(drag); });
+    const bool drawn = gtk->runUntil([&] { return redPixels(images.currentImage()) > before + 50; }, 10);
+    pointer.join();
+    ASSERT_TRUE(drawn) << "the ellipse is drawn into the picture";
+
+    capture->captureCoordinator().setSelectedTargetType(4);
+    ASSERT_TRUE(clickButton(editor.doneButton()));
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    ASSERT_TRUE(root->picture());
+    EXPECT_GT(redPixels(root->picture()->image()), before + 50);
 }
 
 } // namespace

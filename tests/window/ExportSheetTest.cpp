@@ -235,16 +235,20 @@ TEST(ExportSheet, QuickExportTypePopUp) {
     auto& controller = *open.controller;
     controller.documentNode()->optionsForName("export")[ExportLastViewKey] = int64_t(QXExportTypes::RTF);
     std::vector<std::string> titles;
-    int64_t shown = -1;
+    std::string shown;
     Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
         auto* save = dynamic_cast<platform::SavePanel*>(&window);
         if (!save)
             return platform::AlertSecondButtonReturn;
-        titles = save->choiceTitles();
-        shown = save->selectedChoice();
-        for (size_t i = 0; i < titles.size(); ++i)
-            if (titles[i] == QXExportTypes::title(QXExportTypes::OPML))
-                save->setSelectedChoice(int64_t(i));
+        EXPECT_EQ(save->choices().size(), 1u);
+        if (save->choices().empty())
+            return platform::ModalResponseCancel;
+        shown = save->choices().front().selected;
+        for (const auto& [value, title] : save->choices().front().options) {
+            titles.push_back(title);
+            if (title == QXExportTypes::title(QXExportTypes::OPML))
+                save->setSelectedChoice("type", value);
+        }
         save->setURL(script.folder.file("plan"));
         return platform::ModalResponseOK;
     });
@@ -255,8 +259,7 @@ TEST(ExportSheet, QuickExportTypePopUp) {
         if (QXExportPanelController::isAllowedExportType(type, &controller))
             allowed.push_back(QXExportTypes::title(type));
     EXPECT_EQ(titles, allowed);
-    ASSERT_GE(shown, 0);
-    EXPECT_EQ(titles[size_t(shown)], QXExportTypes::title(QXExportTypes::RTF));
+    EXPECT_EQ(shown, std::to_string(QXExportTypes::RTF));
     EXPECT_EQ(controller.exportPanelController().exportType(), QXExportTypes::OPML);
     EXPECT_TRUE(fs::is_regular_file(script.folder.file("plan.opml")));
 }

@@ -158,7 +158,7 @@ TEST(QXWindowControllerTest, ToolbarListsPerDocumentKind) {
     using List = std::vector<std::string>;
     EXPECT_EQ(QXWindowController::toolbarDefaultItemIdentifiers(false),
               (List{"QXViews",     sep,           "QXAddBranch",   "QXAddSubBranch",  flex,          "QXTextEditor",
-                    "QXAddPicture", "QXIcons",     "QXBranchCnct",  "QXSuggestions",  "QXCaptureItem", flex,
+                    "QXAddPicture", "QXIcons",     "QXBranchCnct",  "QXSuggestions",  "QXCaptureItem", "QXAttachItem", flex,
                     "QXNarration", "QXShareDocument", "QXFocusMode", "QXFitToScreen", "QXFilter",    "QXNumbering",
                     "QXLevels",    flex,          "QXInspector"}));
     EXPECT_EQ(QXWindowController::toolbarDefaultItemIdentifiers(true),

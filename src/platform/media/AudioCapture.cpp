@@ -64,6 +64,20 @@ std::string popError(GstElement* pipeline, GstClockTime timeout) {
     return text;
 }
 
+// The test source of the environment (live, so that it runs at the pace of a microphone), else the desktop's
+// default input when it has a device; empty when there is none.
+std::string defaultInput() {
+    const std::string test = testSourceElement("PLEXMORA_TEST_AUDIO_SOURCE", "Audio");
+    if (!test.empty()) {
+        GstElement* probe = gst_element_factory_make(test.c_str(), nullptr);
+        const bool live = probe && g_object_class_find_property(G_OBJECT_GET_CLASS(probe), "is-live");
+        if (probe)
+            gst_object_unref(gst_object_ref_sink(probe));
+        return live ? test + " is-live=true" : test;
+    }
+    return hasMediaDevice("Audio/Source") ? "autoaudiosrc" : std::string();
+}
+
 } // namespace
 
 struct AudioCapture::Pipeline {
@@ -297,7 +311,14 @@ std::unique_ptr<AudioCapture> AudioCapture::create(const std::string& path, File
     owned->channels = channels == 1 ? 1 : 2;
     {
         std::lock_guard lock(settingsMutex);
-        owned->input = inputDescription.empty() ? "autoaudiosrc" : inputDescription;
+        owned->input = inputDescription;
+    }
+    if (owned->input.empty()) {
+        owned->input = defaultInput();
+        if (owned->input.empty()) {
+            std::fprintf(stderr, "audio: no audio input device was found\n");
+            return fail(-3);
+        }
     }
     if (format == FileFormat::Wave) {
         owned->encoder = "wavenc";

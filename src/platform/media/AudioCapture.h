@@ -20,7 +20,8 @@ public:
                          QualityMax = 0x7F;
 
     // Nonzero failure status and a message on standard error when the input description or the encoder
-    // cannot be set up.
+    // cannot be set up, -3 when no input description is set and the desktop has no audio input device. Tests
+    // may name a source element in PLEXMORA_TEST_AUDIO_SOURCE ("audiotestsrc") in place of the device.
     static std::unique_ptr<AudioCapture> create(const std::string& path, FileFormat format, int* status = nullptr,
                                                 int channels = 2, int quality = QualityHigh);
     // The AAC bit rate of a quality and channel count (bits per second).

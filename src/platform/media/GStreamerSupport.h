@@ -1,6 +1,17 @@
 #pragma once
 
-// Initializes GStreamer once for the process; false (with a message on standard error) when it cannot be.
+#include <string>
+
 namespace platform {
+
+// Initializes GStreamer once for the process; false (with a message on standard error) when it cannot be.
 bool initializeGStreamer();
-}
+
+// Whether the desktop reports a device of the class ("Audio/Source", "Video/Source").
+bool hasMediaDevice(const char* deviceClass);
+
+// The source element that tests name in the environment variable in place of a device: the name when it is an
+// installed source element whose class holds the media ("Audio", "Video"); empty otherwise.
+std::string testSourceElement(const char* variable, const char* media);
+
+} // namespace platform

@@ -69,6 +69,7 @@ inline constexpr const char* AccessibilityLayoutItemRole = "AXLayoutItem";
 inline constexpr const char* AccessibilityTextAreaRole = "AXTextArea";
 inline constexpr const char* AccessibilityGridRole = "AXGrid";
 inline constexpr const char* AccessibilityButtonRole = "AXButton";
+inline constexpr const char* AccessibilityStaticTextRole = "AXStaticText";
 inline constexpr const char* AccessibilitySliderRole = "AXSlider";
 inline constexpr const char* AccessibilityListRole = "AXList";
 inline constexpr const char* AccessibilityRowRole = "AXRow";

@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 
+#include "platform/foundation/RunLoop.h"
+
 #include "platform/ui/Window.h"
 
 namespace platform {
@@ -79,6 +81,29 @@ void Button::turnOffRadioSiblings() {
             other->action() == action())
             other->setState(ControlStateValue::Off);
     }
+}
+
+AccessibilityValue Button::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == AccessibilityTitleAttribute)
+        return title();
+    if (attribute == AccessibilityEnabledAttribute)
+        return isEnabled();
+    return Control::accessibilityAttributeValue(attribute);
+}
+
+// The click runs a moment later, once the press has been answered: what it does may close the window, and with
+// it the accessible elements still answering the press.
+void Button::accessibilityPerformAction(const std::string& action) {
+    if (action != AccessibilityPressAction || !isEnabled())
+        return;
+    std::weak_ptr<View> self = weak_from_this();
+    RunLoop::main().performAfterDelay(
+        nullptr,
+        [self] {
+            if (auto button = std::static_pointer_cast<Button>(self.lock()); button && button->isEnabled())
+                button->performClick();
+        },
+        0.05);
 }
 
 void Button::performClick() {

@@ -31,6 +31,12 @@ public:
     void highlight(bool highlighted);
 
     void performClick() override;
+    // Assistive applications see a button named by its title and press it as a click does.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return AccessibilityButtonRole; }
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
+    std::vector<std::string> accessibilityActionNames() override { return {AccessibilityPressAction}; }
+    void accessibilityPerformAction(const std::string& action) override;
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
     bool performKeyEquivalent(const Event& event) override;

@@ -23,6 +23,19 @@ void SavePanel::setURL(const std::string& path) {
         m_url += "." + m_types.front();
 }
 
+std::string SavePanel::selectedChoice(const std::string& identifier) const {
+    for (const Choice& choice : m_choices)
+        if (choice.identifier == identifier)
+            return choice.selected;
+    return {};
+}
+
+void SavePanel::setSelectedChoice(const std::string& identifier, const std::string& value) {
+    for (Choice& choice : m_choices)
+        if (choice.identifier == identifier)
+            choice.selected = value;
+}
+
 int64_t SavePanel::runNative() {
     return Application::shared().backend().runSavePanel(*this);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -14,6 +15,14 @@ namespace platform {
 // otherwise the backend's native file chooser does (headless: cancel).
 class SavePanel : public Panel {
 public:
+    // A setting offered beside the files (the native chooser's choices): a pop-up of options, or an on/off check
+    // box when it has none ("true" or "false").
+    struct Choice {
+        std::string identifier, label;
+        std::vector<std::pair<std::string, std::string>> options; // value, title
+        std::string selected;
+    };
+
     SavePanel();
 
     const std::string& message() const { return m_message; }
@@ -30,21 +39,16 @@ public:
     bool canCreateDirectories() const { return m_canCreateDirectories; }
     void setCanCreateDirectories(bool can) { m_canCreateDirectories = can; }
 
-    // A pop-up of choices shown with the panel (the native chooser's choice), such as the type to save as; the
-    // person's choice is read back after the panel ends. No pop-up when there are no titles.
-    const std::string& choiceLabel() const { return m_choiceLabel; }
-    const std::vector<std::string>& choiceTitles() const { return m_choiceTitles; }
-    void setChoices(std::string label, std::vector<std::string> titles, int64_t selected) {
-        m_choiceLabel = std::move(label);
-        m_choiceTitles = std::move(titles);
-        m_selectedChoice = selected;
-    }
-    int64_t selectedChoice() const { return m_selectedChoice; }
-    void setSelectedChoice(int64_t index) { m_selectedChoice = index; }
 
     // The chosen path; the first allowed extension is added when the name has none of them.
     const std::string& URL() const { return m_url; }
     void setURL(const std::string& path);
+
+    const std::vector<Choice>& choices() const { return m_choices; }
+    void addChoice(Choice choice) { m_choices.push_back(std::move(choice)); }
+    // The selected value of a choice; empty for one the panel does not have.
+    std::string selectedChoice(const std::string& identifier) const;
+    void setSelectedChoice(const std::string& identifier, const std::string& value);
 
     int64_t runModal();
     void beginSheetModalForWindow(Window& window, std::function<void(int64_t)> completion);
@@ -55,10 +59,9 @@ protected:
     void setChosenURL(std::string path) { m_url = std::move(path); }
 
 private:
-    std::string m_message, m_prompt, m_directory, m_name, m_url, m_choiceLabel;
-    std::vector<std::string> m_choiceTitles;
-    int64_t m_selectedChoice = -1;
+    std::string m_message, m_prompt, m_directory, m_name, m_url;
     std::vector<std::string> m_types;
+    std::vector<Choice> m_choices;
     bool m_canCreateDirectories = true;
 };
 

@@ -21,6 +21,12 @@ TextField::TextField(Rect frame) : Control(frame) {
     setStringValue("");
 }
 
+AccessibilityValue TextField::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == AccessibilityTitleAttribute)
+        return stringValue();
+    return Control::accessibilityAttributeValue(attribute);
+}
+
 std::shared_ptr<TextField> TextField::labelWithString(std::string text) {
     auto field = std::make_shared<TextField>();
     field->setEditable(false);

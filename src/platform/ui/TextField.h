@@ -57,6 +57,10 @@ public:
     void mouseDown(const Event& event) override;
     void resetCursorRects() override;
     void drawRect(const Rect& dirtyRect) override;
+    // A label is static text to assistive applications, named by what it shows.
+    bool accessibilityIsIgnored() override { return isEditable() || isBezeled(); }
+    std::string accessibilityRole() const override { return AccessibilityStaticTextRole; }
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 protected:
     Rect textRect() const;

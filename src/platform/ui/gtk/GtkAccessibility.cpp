@@ -66,6 +66,8 @@ GtkAccessibleRole gtkRole(const std::string& role, const std::string& parentRole
         return GTK_ACCESSIBLE_ROLE_GRID;
     if (role == AccessibilityButtonRole)
         return GTK_ACCESSIBLE_ROLE_BUTTON;
+    if (role == AccessibilityStaticTextRole)
+        return GTK_ACCESSIBLE_ROLE_LABEL;
     if (role == AccessibilityListRole)
         return GTK_ACCESSIBLE_ROLE_LIST;
     return GTK_ACCESSIBLE_ROLE_GROUP;

@@ -1116,21 +1116,19 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         gtk_file_chooser_add_filter(chooser, filter);
         g_object_unref(filter);
     }
-    if (!panel.choiceTitles().empty() && action == GTK_FILE_CHOOSER_ACTION_SAVE) {
-        std::vector<std::string> ids;
-        for (size_t i = 0; i < panel.choiceTitles().size(); ++i)
-            ids.push_back(std::to_string(i));
-        std::vector<const char*> idPointers, titlePointers;
-        for (size_t i = 0; i < ids.size(); ++i) {
-            idPointers.push_back(ids[i].c_str());
-            titlePointers.push_back(panel.choiceTitles()[i].c_str());
+    for (const SavePanel::Choice& choice : panel.choices()) {
+        std::vector<const char*> values, titles;
+        for (const auto& [value, title] : choice.options) {
+            values.push_back(value.c_str());
+            titles.push_back(title.c_str());
         }
-        idPointers.push_back(nullptr);
-        titlePointers.push_back(nullptr);
-        gtk_file_chooser_add_choice(chooser, "choice", panel.choiceLabel().c_str(), idPointers.data(),
-                                    titlePointers.data());
-        if (panel.selectedChoice() >= 0 && size_t(panel.selectedChoice()) < ids.size())
-            gtk_file_chooser_set_choice(chooser, "choice", ids[size_t(panel.selectedChoice())].c_str());
+        values.push_back(nullptr);
+        titles.push_back(nullptr);
+        const bool toggle = choice.options.empty();
+        gtk_file_chooser_add_choice(chooser, choice.identifier.c_str(), choice.label.c_str(),
+                                    toggle ? nullptr : values.data(), toggle ? nullptr : titles.data());
+        if (!choice.selected.empty())
+            gtk_file_chooser_set_choice(chooser, choice.identifier.c_str(), choice.selected.c_str());
     }
     struct Answer {
         int response = GTK_RESPONSE_NONE;
@@ -1146,9 +1144,9 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
-        if (!panel.choiceTitles().empty() && action == GTK_FILE_CHOOSER_ACTION_SAVE)
-            if (const char* choice = gtk_file_chooser_get_choice(chooser, "choice"))
-                panel.setSelectedChoice(std::strtoll(choice, nullptr, 10));
+        for (const SavePanel::Choice& choice : panel.choices())
+            if (const char* value = gtk_file_chooser_get_choice(chooser, choice.identifier.c_str()))
+                panel.setSelectedChoice(choice.identifier, value);
         GListModel* files = gtk_file_chooser_get_files(chooser);
         for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
             auto* file = G_FILE(g_list_model_get_item(files, i));

@@ -1,4 +1,4 @@
-#include "shell/QXQuickViewController.h"
+#include "utilities/QXQuickViewController.h"
 
 #include "platform/UITestSupport.h"
 #include "platform/ui/Button.h"

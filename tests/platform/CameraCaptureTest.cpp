@@ -1,0 +1,78 @@
+#include "support/TestSupport.h"
+
+#include "platform/media/AudioCapture.h"
+#include "platform/media/CameraCapture.h"
+#include "platform/media/GStreamerSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+using platform::AudioCapture;
+using platform::CameraCapture;
+
+// Sets an environment variable for one test and restores it.
+struct ScopedVariable {
+    ScopedVariable(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name))
+            previous = old;
+        value ? setenv(name, value, 1) : unsetenv(name);
+    }
+    ~ScopedVariable() { previous ? setenv(name, previous->c_str(), 1) : unsetenv(name); }
+    const char* name;
+    std::optional<std::string> previous;
+};
+
+// The test source stands in for the camera: one picture of its size.
+TEST(CameraCaptureTest, TakesAPictureFromTheTestSource) {
+    ScopedVariable source("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc");
+    ASSERT_TRUE(CameraCapture::isAvailable());
+    std::string message;
+    auto picture = CameraCapture::takePicture(&message);
+    ASSERT_TRUE(picture) << message;
+    EXPECT_EQ(picture->size().width, 320);
+    EXPECT_EQ(picture->size().height, 240);
+}
+
+// Only a video source is taken from the variable; anything else counts as no camera, as does a desktop without
+// one. Without a camera the reason is said and no picture made.
+TEST(CameraCaptureTest, WithoutACameraSaysSo) {
+    if (platform::hasMediaDevice("Video/Source"))
+        GTEST_SKIP() << "this machine has a camera";
+    for (const char* value : {static_cast<const char*>(nullptr), "", "audiotestsrc", "filesink", "nosuchelement",
+                              "videotestsrc ! fakesink"}) {
+        ScopedVariable source("PLEXMORA_TEST_VIDEO_SOURCE", value);
+        EXPECT_FALSE(CameraCapture::isAvailable()) << (value ? value : "unset");
+        std::string message;
+        EXPECT_FALSE(CameraCapture::takePicture(&message));
+        EXPECT_EQ(message, "No camera was found.");
+    }
+}
+
+// Without a microphone the recorder cannot be made (status -3) and no file is written; the test source named in
+// the variable stands in for one.
+TEST(CameraCaptureTest, AudioWithoutAnInputDeviceWritesNothing) {
+    if (platform::hasMediaDevice("Audio/Source"))
+        GTEST_SKIP() << "this machine has an audio input";
+    testsupport::TemporaryFolder folder;
+    const std::string path = folder.file("note.wav");
+    {
+        ScopedVariable source("PLEXMORA_TEST_AUDIO_SOURCE", "videotestsrc");
+        int status = 0;
+        EXPECT_EQ(AudioCapture::create(path, AudioCapture::FileFormat::Wave, &status), nullptr);
+        EXPECT_EQ(status, -3);
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ScopedVariable source("PLEXMORA_TEST_AUDIO_SOURCE", "audiotestsrc");
+    auto capture = AudioCapture::create(path, AudioCapture::FileFormat::Wave);
+    ASSERT_NE(capture, nullptr);
+    ASSERT_EQ(capture->start(), 0) << capture->lastErrorMessage();
+    capture->stop();
+    capture.reset();
+    EXPECT_GT(std::filesystem::file_size(path), 44u);
+}
+
+} // namespace
