@@ -42,8 +42,8 @@ QXOverviewInspector::~QXOverviewInspector() {
     }
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
-    if (m_observedContext)
-        m_observedContext->removeObserver(this);
+    if (auto context = m_observedContext.lock())
+        context->removeObserver(this);
 }
 
 std::shared_ptr<QXOverviewInspector> QXOverviewInspector::overviewForWindow(QXInspectedWindow& window) {
@@ -198,9 +198,9 @@ void QXOverviewInspector::updateCurrentView() {
     if (m_observedScrollView)
         center.removeObserver(this, QXScalingScrollViewReflectScrolledClipViewNotification, m_observedScrollView);
     m_observedScrollView = nullptr;
-    if (m_observedContext)
-        m_observedContext->removeObserver(this);
-    m_observedContext = nullptr;
+    if (auto context = m_observedContext.lock())
+        context->removeObserver(this);
+    m_observedContext.reset();
     m_documentView = view;
     m_lastChangeCount = -1;
     if (!isApplicable())
@@ -211,9 +211,11 @@ void QXOverviewInspector::updateCurrentView() {
             center.addObserver(this, QXScalingScrollViewReflectScrolledClipViewNotification, scroll,
                                [this](const platform::Notification&) { documentWasScrolled(); });
         }
-        if ((m_observedContext = map->layoutContext()))
-            m_observedContext->addObserver(std::shared_ptr<QXLayoutContextObserver>(
+        if (auto* context = map->layoutContext()) {
+            m_observedContext = context->weak_from_this();
+            context->addObserver(std::shared_ptr<QXLayoutContextObserver>(
                 shared_from_this(), static_cast<QXLayoutContextObserver*>(this)));
+        }
     }
 }
 

@@ -73,7 +73,8 @@ private:
     std::shared_ptr<platform::View> m_overView;
     std::weak_ptr<platform::View> m_documentView;
     platform::View* m_observedScrollView = nullptr;
-    QXLayoutContext* m_observedContext = nullptr;
+    // Held weakly: the context of a closed window goes before the shared overview panel does.
+    std::weak_ptr<QXLayoutContext> m_observedContext;
     platform::Window* m_observedWindow = nullptr;
     int64_t m_lastChangeCount = -1;
     int32_t m_currentLayoutTag = -1;
