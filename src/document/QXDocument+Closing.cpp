@@ -39,6 +39,8 @@ bool QXDocument::canCloseDocument() {
         }
     }
     m_reviewingClose = false;
+    // A title the windows just committed counts as a change before the question.
+    undoManager().endAutomaticGroup();
     if (!isDocumentEdited())
         return true;
     auto alert = std::make_shared<platform::Alert>();

@@ -365,6 +365,9 @@ void QXDocument::prepareForSaving() {
         }
     if (!windowed && m_documentNode && windowHooks().drawPreviews)
         windowHooks().drawPreviews(*m_documentNode);
+    // The edits committed above are recorded now, before the save clears the count, so they do not mark the
+    // saved document edited again at the end of this pass.
+    undoManager().endAutomaticGroup();
 }
 
 platform::Data QXDocument::dataOfType(const std::string& type, platform::Error* error) {

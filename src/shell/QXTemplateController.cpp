@@ -122,8 +122,10 @@ QXTemplateController::~QXTemplateController() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
     if (m_tableView) {
-        m_tableView->setDataSource(nullptr);
+        // The delegate goes first: letting the data source go reloads the table, whose selection change would
+        // call back into this half-destroyed controller.
         m_tableView->setDelegate(nullptr);
+        m_tableView->setDataSource(nullptr);
     }
 }
 

@@ -754,6 +754,7 @@ bool QXWindowController::windowShouldClose(platform::Window& window) {
     }
     if (dynamic_cast<platform::TextView*>(window.firstResponder()))
         window.makeFirstResponder(nullptr);
+    commitEditingTool();
     QXToolManager::sharedManager().discardCurrentTool();
     auto document = m_qxDocument.lock();
     if (m_askingToClose || !document || !shouldCloseDocument() || document->isReviewingClose())

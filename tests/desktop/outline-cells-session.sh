@@ -33,20 +33,21 @@ first=$!
 window=$(window_named "tasks.zvd") || fail "no window"
 sleep 2
 xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
-# Ctrl+Alt+6: the outline layout.
-xdotool key --window "$window" ctrl+alt+6
+# Ctrl+Alt+6: the outline layout, typed into the focused window.
+xdotool key ctrl+alt+6
 sleep 1.5
 
 # The rows are painted in the root branch's level colour: the first window row and column showing it give the
 # outline's first row and left edge.
 "$shot" "$window" --find f2f5fa 2 >/dev/null || fail "the rows do not show their level colour"
-# The smallest extent from the window's top-left corner that holds the colour, along one axis.
+# The smallest extent from the window's top-left corner that holds the colour, along one axis; the rows' top is
+# looked for left of the sidebar, whose white title is smoothed into its blue bar with pixels of about that colour.
 edge() {
     low=0
     high=1200
     while [ $((high - low)) -gt 1 ]; do
         mid=$(((low + high) / 2))
-        if [ "$1" = x ]; then area="0 0 $mid 1200"; else area="0 0 1200 $mid"; fi
+        if [ "$1" = x ]; then area="0 0 $mid 1200"; else area="0 0 600 $mid"; fi
         if "$shot" "$window" --find f2f5fa 2 $area >/dev/null; then high=$mid; else low=$mid; fi
     done
     echo "$low"
@@ -68,7 +69,7 @@ echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
 # Three items, High the last: a point in the lowest sixth of the menu.
 xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT - HEIGHT / 6))" click 1
 sleep 1
-xdotool key --window "$window" ctrl+s
+xdotool key ctrl+s
 sleep 1.5
 python3 - "$work/tasks.zvd" <<'PY' || fail "the saved document does not hold the chosen priority"
 import re, sys, zipfile

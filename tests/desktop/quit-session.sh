@@ -3,7 +3,7 @@
 # unsaved work in real windows. Two maps are open, one renamed and unsaved, one saved. Ctrl+Q asks about the
 # unsaved one: Escape (Cancel) and a click on Cancel keep both windows and the process; a click on Don't Save
 # quits without writing; Return (Save) writes the title that was still being typed and quits. Then a map is
-# edited, its window closed with Ctrl+W (Don't Save), the file opened again through a second launch, a launch
+# edited, its window closed with Ctrl+W (Don't Save), which ends the process, the file opened again, a second launch
 # without files shows the template chooser (and no new map), and Ctrl+Q quits without a question. Every run must end with status 0 and nothing from the sanitizers on standard error.
 program=$1
 shot=$2
@@ -119,7 +119,7 @@ ended "Save"
 outline "$work/a.zvd" | head -n 1 | grep -q "^Saved title" || fail "Save did not write the typed title"
 echo "Save writes the title being typed and quits"
 
-# 4. Edit, close the window without saving, open the file again through a second launch, quit.
+# 4. Edit, close the window without saving (the process ends with it), open the file again, quit.
 start "$work/a.zvd"
 rename "$win_a" "Closed unsaved" return
 focus "$win_a"
@@ -127,7 +127,10 @@ xdotool key ctrl+w
 question=$(window_named "Do you want to save") || fail "Ctrl+W did not ask about the unsaved map"
 click_button "$question" dont
 gone "a.zvd" || fail "the window did not close"
-"$program" "$work/a.zvd" 2>>"$work/err2" || fail "the second launch failed"
+# The process ends with its last window; a new launch opens the file again.
+ended "closing the last window"
+"$program" "$work/a.zvd" 2>"$work/err" &
+app=$!
 win_a=$(window_named "a.zvd") || fail "the map did not open again"
 # A second launch without files shows the template chooser and adds no empty map.
 "$program" 2>>"$work/err2" || fail "the launch without files failed"

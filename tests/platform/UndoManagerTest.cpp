@@ -105,6 +105,33 @@ TEST_F(UndoManagerTest, AutomaticGroupWaitsForAGroupOpenedByHand) {
     EXPECT_EQ(value, 0);
 }
 
+// A document asked whether it is edited right after a change (a title committed on quit) counts the change.
+TEST_F(UndoManagerTest, EndingTheAutomaticGroupRecordsItsChangesAtOnce) {
+    int recorded = 0;
+    undo.setChangeObserver([&](UndoManager::Change change) { recorded += change == UndoManager::Change::Done; });
+    undo.endAutomaticGroup(); // nothing open: nothing recorded
+    EXPECT_EQ(recorded, 0);
+    setValue(1);
+    undo.endAutomaticGroup();
+    EXPECT_EQ(recorded, 1);
+    EXPECT_EQ(undo.groupingLevel(), 0);
+    loop.runUntilIdle(); // the pass's end finds nothing left to close
+    EXPECT_EQ(recorded, 1);
+
+    // A group opened by hand inside keeps the automatic group open.
+    setValue(2);
+    undo.beginUndoGrouping();
+    setValue(3);
+    undo.endAutomaticGroup();
+    EXPECT_EQ(undo.groupingLevel(), 2);
+    EXPECT_EQ(recorded, 1);
+    undo.endUndoGrouping();
+    loop.runUntilIdle();
+    EXPECT_EQ(recorded, 2);
+    undo.undo();
+    EXPECT_EQ(value, 1);
+}
+
 TEST_F(UndoManagerTest, DisablingNestsAndDropsRegistrations) {
     undo.disableUndoRegistration();
     undo.disableUndoRegistration();

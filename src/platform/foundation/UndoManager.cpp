@@ -89,6 +89,11 @@ void UndoManager::closeOutermostGroup(Group group) {
         m_changeObserver(Change::Done);
 }
 
+void UndoManager::endAutomaticGroup() {
+    if (m_automaticGroupOpen && m_openGroups.size() == 1)
+        endUndoGrouping();
+}
+
 void UndoManager::closeAutomaticGroup() {
     if (!m_automaticGroupOpen)
         return;

@@ -41,6 +41,9 @@ public:
 
     void beginUndoGrouping();
     void endUndoGrouping();
+    // Closes this pass's automatic group now, so that its steps count before a save or a question about unsaved
+    // changes; left open while a group opened by hand is open inside it.
+    void endAutomaticGroup();
     int64_t groupingLevel() const { return static_cast<int64_t>(m_openGroups.size()); }
     bool groupsByEvent() const { return m_groupsByEvent; }
     void setGroupsByEvent(bool groupsByEvent) { m_groupsByEvent = groupsByEvent; }

@@ -10,6 +10,7 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -127,18 +128,30 @@ std::shared_ptr<BitmapImageRep> grabRootWindowRect(int x, int y, int width, int 
     ::Display* xdisplay = x11Display();
     if (!xdisplay || width <= 0 || height <= 0)
         return nullptr;
-    XImage* image =
-        XGetImage(xdisplay, DefaultRootWindow(xdisplay), x, y, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
-    if (!image)
-        return nullptr;
+    // Only the part on the screen can be read (the server refuses a rectangle reaching past the root window):
+    // the rest stays black, as nothing shows there.
+    const int screen = DefaultScreen(xdisplay);
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + width, DisplayWidth(xdisplay, screen));
+    const int bottom = std::min(y + height, DisplayHeight(xdisplay, screen));
     auto bitmap = BitmapImageRep::make(width, height, {double(width), double(height)});
     for (int row = 0; row < height; ++row) {
         auto* pixels = reinterpret_cast<uint32_t*>(bitmap->bitmapData() + row * bitmap->bytesPerRow());
-        for (int column = 0; column < width; ++column)
-            pixels[column] = 0xFF000000u | uint32_t(XGetPixel(image, column, row) & 0xFFFFFF);
+        std::fill(pixels, pixels + width, 0xFF000000u);
+    }
+    if (right > left && bottom > top) {
+        XImage* image = XGetImage(xdisplay, DefaultRootWindow(xdisplay), left, top, unsigned(right - left),
+                                  unsigned(bottom - top), AllPlanes, ZPixmap);
+        if (!image)
+            return nullptr;
+        for (int row = top; row < bottom; ++row) {
+            auto* pixels = reinterpret_cast<uint32_t*>(bitmap->bitmapData() + (row - y) * bitmap->bytesPerRow());
+            for (int column = left; column < right; ++column)
+                pixels[column - x] = 0xFF000000u | uint32_t(XGetPixel(image, column - left, row - top) & 0xFFFFFF);
+        }
+        XDestroyImage(image);
     }
     bitmap->didChangeBitmapData();
-    XDestroyImage(image);
     return bitmap;
 }
 
