@@ -222,8 +222,13 @@ TEST_F(MapAccessibilityTest, TheMapIsALayoutAreaWithUnitsAndConversions) {
     EXPECT_TRUE(view->accessibilityAttributeValue(AccessibilityEnabledAttribute).boolValue());
     EXPECT_FALSE(view->accessibilityAttributeValue("AXSomethingElse"));
     EXPECT_EQ(view->accessibilityAttributeValue(AccessibilityWindowAttribute).elementValue(), window.get());
-    // The scroll view and clip view between the window and the map are ignored.
-    EXPECT_EQ(window->accessibilityChildElements(), AccessibilityElementList{view.get()});
+    // The scroll view and clip view between the window and the map are ignored: the map is the window's child,
+    // beside the zoom strip's buttons.
+    const AccessibilityElementList children = window->accessibilityChildElements();
+    EXPECT_NE(std::find(children.begin(), children.end(), view.get()), children.end());
+    for (AccessibilityElement* child : children)
+        if (child != view.get())
+            EXPECT_EQ(text(child, AccessibilityRoleAttribute), AccessibilityButtonRole);
     EXPECT_EQ(view->accessibilityAttributeValue(AccessibilityParentAttribute).elementValue(), window.get());
     EXPECT_NE(AccessibilityTreeDescription(window.get()).find("AXLayoutItem \"Root\" [Root branch]"),
               std::string::npos);
