@@ -1,16 +1,19 @@
 #!/usr/bin/python3
-# Walks the real menu bar of a Plexmora window the way a person does: every menu is opened by a click on its
-# title, read through the desktop's accessibility service (AT-SPI), and every enabled item is chosen with the
-# arrow keys and Return. What each choice dispatched is read from the application's action log
-# (PLEXMORA_ACTION_LOG); windows, sheets and dialogs it opened are dismissed with Escape (or closed), and the map's
-# state is put back before the next item.
-#   menu-walk.py APP WINDOW-ID ACTION-LOG TABLE-OUT XWINDOWSHOT
+# Walks the real menu bar of a Plexmora window the way a person does. Every menu is opened once by a click on its
+# title (submenus with the arrow keys) and read through the desktop's accessibility service (AT-SPI); the items'
+# places are kept, so choosing one later opens its menus the same way and moves to it with the arrow keys and
+# Return without reading the tree again. What each choice dispatched is read from the application's action log
+# (PLEXMORA_ACTION_LOG); for the items of the table below the walk also checks what the item says it does (a
+# window, sheet or panel appeared, the layout of the window changed, a view is shown, the file was written).
+# Windows and sheets an item opened are dismissed with Escape (or closed), and the map's state is put back.
+#   menu-walk.py APP WINDOW-ID ACTION-LOG DOCUMENT TABLE-OUT XWINDOWSHOT [all]
+#       reads every menu, then chooses the items of the table (with "all": every other enabled item too)
 #   menu-walk.py colours PICTURE.png   prints the picture's three commonest clearly coloured colours, "RRGGBB" each
 #   menu-walk.py choose APP WINDOW-ID TITLE...   chooses the item at the path of titles (View Layout Gantt)
 #   menu-walk.py shows APP NAME   waits up to 20 s for an element named NAME (the "Gantt View")
 #   menu-walk.py hides APP NAME   waits up to 20 s until no element is named NAME
-# Prints one line per item: "PATH<TAB>reached|disabled|skipped<TAB>what the log or the check says", writes the
-# same table to TABLE-OUT, and exits 1 when an enabled item reached no handler.
+# Prints one line per item as it goes: "PATH<TAB>reached|not reached|disabled|skipped<TAB>what the log or the check
+# says", writes the same table to TABLE-OUT, and exits 1 when a chosen item reached no handler or missed its effect.
 import os
 import subprocess
 import sys
@@ -39,9 +42,35 @@ SKIPPED = {
     "File > Revert to Saved": "throws the walk's earlier edits away mid-walk (run last by the file tests)",
 }
 
+# The representative table: each item with the effect it must have. "shown": a window, sheet or panel appeared or
+# the window's layout changed; "view NAME": an element NAME is in the accessible tree; "written": the document's
+# file changed. Items of the table missing from a document's menus (Gantt in a plain map) are not chosen.
+EFFECTS = [
+    ("Plexmora > About Plexmora", "shown"),
+    ("Plexmora > Preferences...", "shown"),
+    ("Insert > Sub-Branch", "log"),
+    ("File > Save", "written"),
+    ("Edit > Undo", "log"),
+    ("File > Save As...", "shown"),
+    ("File > Export > Export...", "shown"),
+    ("File > Document Settings...", "shown"),
+    ("View > Layout > Outline", "view Outline"),
+    ("View > Layout > Gantt", "view Gantt View"),
+    ("View > Inspector", "shown"),
+    ("View > Text Notes", "shown"),
+    ("View > Media Library", "shown"),
+    ("Format > Show Fonts", "shown"),
+    ("Map > Statistics", "shown"),
+    ("Map > Bibliography...", "shown"),
+]
+
 
 def run(*args):
     return subprocess.run(args, capture_output=True, text=True).stdout
+
+
+def say(*parts):
+    print(*parts, flush=True)
 
 
 def application(name):
@@ -67,59 +96,98 @@ def walk(node, depth=0, prune=True):
         yield from walk(node.get_child_at_index(i), depth + 1, prune)
 
 
+def own_items(menu):
+    """The items of a menu, not those of the submenus it holds."""
+    for i in range(menu.get_child_count()):
+        n = menu.get_child_at_index(i)
+        if n is None or n.get_role_name() == "menu":
+            continue
+        if n.get_role_name() in ITEM_ROLES:
+            yield n
+        yield from own_items(n)
+
+
+def states(node):
+    try:
+        node.clear_cache()
+        return node.get_state_set()
+    except Exception:  # noqa: BLE001 (gone from the tree)
+        return None
+
+
+def has(node, name):
+    s = states(node)
+    return s is not None and s.contains(getattr(Atspi.StateType, name))
+
+
+def wait(condition, seconds, step=0.05):
+    deadline = time.time() + seconds
+    while True:
+        found = condition()
+        if found or time.time() >= deadline:
+            return found
+        time.sleep(step)
+
+
+class Menu:
+    """One menu as read: its items in order, and for each the submenu it opens."""
+    def __init__(self, popover, items):
+        self.popover = popover
+        self.items = items        # [(title, node, enabled, submenu)]
+        self.subs = {}            # title -> Menu
+
+    def node(self, title):
+        return next((n for t, n, _, _ in self.items if t == title), None)
+
+    def shown(self):
+        return has(self.popover, "VISIBLE")
+
+
 class Walker:
-    def __init__(self, app_name, window, log, shot):
-        self.shot = shot
-        self.bar_path = None
+    def __init__(self, app_name, window, log="", shot=""):
         self.app_name = app_name
         self.window = window
         self.log = log
+        self.shot = shot
+        self.app = wait(lambda: application(app_name), 20, 0.2)
+        self.bar = None
+        self.menus = {}           # top title -> Menu
         self.rows = []
 
-    def elements(self):
-        app = application(self.app_name)
-        if app is None:
-            return []
-        app.clear_cache()
-        return list(walk(app))
+    # --- the tree, read once -------------------------------------------------------------------------------
+    def find_bar(self):
+        if self.app is None:
+            return None
+        self.app.clear_cache()
+        for n in walk(self.app):
+            if n.get_role_name() == "menu bar":
+                self.bar = n
+                return n
+        return None
 
-    @staticmethod
-    def state(node, name):
-        return node.get_state_set().contains(getattr(Atspi.StateType, name))
-
-    def menu_bar(self):
-        """The parent of the menu bar's titles: the shallowest menu items."""
-        best, depth = None, 1000
-        for n in self.elements():
-            if n.get_role_name() != "menu item":
-                continue
-            d = len(self.path(n))
-            if d < depth:
-                best, depth = n.get_parent(), d
-        return best
+    def title_node(self, title):
+        for i in range(self.bar.get_child_count()):
+            child = self.bar.get_child_at_index(i)
+            if child.get_name() == title:
+                return child
+        return None
 
     def titles(self):
-        bar = self.menu_bar()
-        if bar is None:
-            return []
-        return [bar.get_child_at_index(i).get_name() for i in range(bar.get_child_count())]
+        return [self.bar.get_child_at_index(i).get_name() for i in range(self.bar.get_child_count())]
 
-    def shown_items(self):
-        """The items of the open menus, grouped by the menu that shows them, in order of the tree."""
-        groups = {}
-        order = []
-        for n in self.elements():
-            if n.get_role_name() not in ITEM_ROLES or not self.state(n, "VISIBLE"):
-                continue
-            parent = n.get_parent()
-            if parent is not None and self.bar_path is not None and self.path(parent) == self.bar_path:
-                continue
-            key = self.path(parent)
-            if key not in groups:
-                groups[key] = []
-                order.append(key)
-            groups[key].append(n)
-        return [groups[k] for k in order]
+    def shown_group(self, roots, known):
+        """The last visible menu (popover) under `roots` that is not known: (menu node, its items)."""
+        found = None
+        for root in roots:
+            root.clear_cache()
+            for n in walk(root):
+                if n.get_role_name() == "menu" and n.get_state_set().contains(Atspi.StateType.VISIBLE) \
+                        and self.path(n) not in known:
+                    found = n
+        if found is None:
+            return None
+        items = list(own_items(found))
+        return (found, items) if items else None
 
     @staticmethod
     def path(node):
@@ -129,75 +197,145 @@ class Walker:
             node = node.get_parent()
         return tuple(steps)
 
+    def read_group(self, group):
+        popover, nodes = group
+        items = []
+        for n in nodes:
+            s = n.get_state_set()
+            title = n.get_name()
+            sub = (s.contains(Atspi.StateType.HAS_POPUP) or s.contains(Atspi.StateType.EXPANDABLE)
+                   or title in SUBMENUS)
+            items.append((title, n, s.contains(Atspi.StateType.SENSITIVE), sub))
+        return Menu(popover, items)
+
+    def open_group(self, roots, known, seconds=4):
+        """Waits for a menu under `roots` (then anywhere in the program) to show."""
+        group = wait(lambda: self.shown_group(roots, known), seconds / 2, 0.1)
+        if not group:
+            group = wait(lambda: self.shown_group([self.app], known), seconds / 2, 0.1)
+        return group
+
+    def read(self, title):
+        """Opens the menu `title` and its submenus once and keeps what they hold."""
+        self.escape_all()
+        self.focus_window()
+        node = self.title_node(title)
+        self.click(node)
+        group = self.open_group([node], set())
+        if not group:
+            return None
+        menu = self.read_group(group)
+        known = {self.path(group[0])}
+        self.read_subs(menu, known, [title])
+        self.menus[title] = menu
+        self.escape_all()
+        return menu
+
+    def read_subs(self, menu, known, steps):
+        for index, (title, node, enabled, submenu) in enumerate(menu.items):
+            if not submenu or not enabled:
+                continue
+            if not self.focus_item(menu, index):
+                continue
+            self.key("Right")
+            group = self.open_group([node], known)
+            if not group:
+                continue
+            sub = self.read_group(group)
+            known.add(self.path(group[0]))
+            menu.subs[title] = sub
+            self.read_subs(sub, known, steps + [title])
+            self.key("Left")
+            wait(lambda: not sub.shown(), 1)
+
+    def rows_of(self, menu, steps):
+        for title, _, enabled, submenu in menu.items:
+            if not title:
+                continue
+            if submenu and title in menu.subs:
+                yield from self.rows_of(menu.subs[title], steps + [title])
+            elif not submenu:
+                yield steps + [title], enabled
+
+    # --- the user's way in --------------------------------------------------------------------------------
     def key(self, *keys):
-        run("xdotool", "key", "--delay", "40", *keys)
+        run("xdotool", "key", "--delay", "30", *keys)
+
+    def click(self, node):
+        e = node.get_extents(Atspi.CoordType.WINDOW)
+        run("xdotool", "mousemove", "--window", self.window, str(e.x + e.width // 2), str(e.y + e.height // 2),
+            "click", "1")
 
     def focus_window(self):
         run("xdotool", "windowactivate", "--sync", self.window)
-        run("xdotool", "windowfocus", "--sync", self.window)
+
+    def any_shown(self):
+        return any(m.shown() for m in self.menus.values())
 
     def escape_all(self):
-        for _ in range(3):
-            if not self.shown_items():
+        for _ in range(4):
+            if not self.any_shown():
                 return
             self.key("Escape")
-            time.sleep(0.15)
-
-    def open_top(self, title):
-        bar = self.menu_bar()
-        for i in range(bar.get_child_count()):
-            child = bar.get_child_at_index(i)
-            if child.get_name() != title:
-                continue
-            e = child.get_extents(Atspi.CoordType.WINDOW)
-            run("xdotool", "mousemove", "--window", self.window, str(e.x + e.width // 2), str(e.y + e.height // 2),
-                "click", "1")
-            break
-        return self.wait(lambda: self.shown_items(), 5)
-
-    @staticmethod
-    def wait(condition, seconds):
-        deadline = time.time() + seconds
-        while time.time() < deadline:
-            found = condition()
-            if found:
-                return found
             time.sleep(0.1)
-        return None
 
-    def group_after(self, known):
-        """The items of the menu that opened after the groups `known` (their first items' paths)."""
-        def fresh():
-            groups = self.shown_items()
-            new = [g for g in groups if self.path(g[0]) not in known]
-            return new[-1] if new else None
-        return self.wait(fresh, 4)
-
-    def focus_item(self, group, index):
-        """Moves the keyboard focus to group[index] with Down and Up; whether it got there."""
-        want = group[index].get_name()
-        for _ in range(5):
-            items = [n for n in self.current(group)]
-            names = [n.get_name() for n in items]
-            focused = [i for i, n in enumerate(items) if self.state(n, "FOCUSED")]
-            if focused and names[focused[0]] == want:
+    def focus_item(self, menu, index):
+        """Moves the keyboard focus to menu.items[index] with Down and Up; whether it got there."""
+        target = menu.items[index][1]
+        for _ in range(4):
+            nodes = [n for _, n, _, _ in menu.items]
+            sets = [states(n) for n in nodes]
+            focused = [i for i, s in enumerate(sets) if s is not None and s.contains(Atspi.StateType.FOCUSED)]
+            if focused and nodes[focused[0]] == target:
                 return True
-            enabled = [i for i, n in enumerate(items) if self.state(n, "SENSITIVE")]
+            enabled = [i for i, s in enumerate(sets) if s is not None and s.contains(Atspi.StateType.SENSITIVE)]
             if index not in enabled:
                 return False
             here = enabled.index(focused[0]) if focused and focused[0] in enabled else -1
             steps = enabled.index(index) - here
             self.key(*(["Down"] * steps if steps > 0 else ["Up"] * -steps))
-            time.sleep(0.1)
+            if wait(lambda: has(target, "FOCUSED"), 0.5):
+                return True
         return False
 
-    def current(self, group):
-        key = self.path(group[0].get_parent())
-        for g in self.shown_items():
-            if self.path(g[0].get_parent()) == key:
-                return g
-        return group
+    def choose(self, steps):
+        """Opens the menus along `steps` and chooses the last item: True, False when it is disabled, None when
+        it could not be reached."""
+        self.escape_all()
+        self.focus_window()
+        menu = self.menus.get(steps[0]) or self.read(steps[0])
+        if menu is None:
+            return None
+        self.click(self.title_node(steps[0]))
+        if not wait(menu.shown, 3):
+            return None
+        for depth, title in enumerate(steps[1:], start=1):
+            names = [t for t, _, _, _ in menu.items]
+            if title not in names:
+                self.escape_all()
+                return None
+            index = names.index(title)
+            if not has(menu.items[index][1], "SENSITIVE"):
+                self.escape_all()
+                return False
+            if not self.focus_item(menu, index):
+                self.escape_all()
+                return None
+            if depth == len(steps) - 1:
+                self.key("Return")
+                return True
+            sub = menu.subs.get(title)
+            if sub is None:
+                self.escape_all()
+                return None
+            self.key("Right")
+            if not wait(sub.shown, 2):
+                self.escape_all()
+                return None
+            menu = sub
+        return None
 
+    # --- what an item did ---------------------------------------------------------------------------------
     def log_lines(self):
         try:
             with open(self.log) as f:
@@ -208,6 +346,29 @@ class Walker:
     def windows(self):
         return set(run("xdotool", "search", "--onlyvisible", "--name", ".").split())
 
+    def top_level(self):
+        """The program's accessible top-level windows by name."""
+        self.app.clear_cache()
+        return sorted((w.get_name() or "") for w in (self.app.get_child_at_index(i)
+                                                     for i in range(self.app.get_child_count())) if w is not None)
+
+    def map_box(self):
+        """The place and size of the shown views in the window: the layout."""
+        boxes = []
+        for i in range(self.app.get_child_count()):
+            w = self.app.get_child_at_index(i)
+            if w is None:
+                continue
+            for n in walk(w):
+                if n.get_name() in VIEWS:
+                    e = n.get_extents(Atspi.CoordType.WINDOW)
+                    boxes.append((n.get_name(), e.x, e.y, e.width, e.height))
+        return sorted(boxes)
+
+    def has_element(self, name):
+        self.app.clear_cache()
+        return any(n.get_name() == name for n in walk(self.app))
+
     def dismiss(self, before):
         for _ in range(3):
             extra = self.windows() - before
@@ -216,136 +377,89 @@ class Walker:
             for wid in extra:
                 run("xdotool", "windowactivate", "--sync", wid)
                 run("xdotool", "key", "--window", wid, "Escape")
-            time.sleep(0.5)
+            time.sleep(0.4)
         for wid in self.windows() - before:
             run(self.shot, wid, "--close")
-            time.sleep(0.5)
+            time.sleep(0.4)
 
-    def restore(self):
-        """The map as the walk needs it: the mind map shown and a main branch selected."""
-        self.escape_all()
-        self.focus_window()
-        maps = [n for n in self.elements() if n.get_name() == "Mind Map"]
-        branches = [n for m in maps[:1] for n in walk(m, prune=False) if (n.get_description() or "") == "Main branch"]
-        if branches:
-            try:
-                branches[0].do_action(0)
-            except Exception:  # noqa: BLE001
-                pass
-            time.sleep(0.2)
+    def select_main_branch(self):
+        """A main branch selected, as most items want."""
+        for i in range(self.app.get_child_count()):
+            w = self.app.get_child_at_index(i)
+            for m in (n for n in walk(w) if n.get_name() == "Mind Map"):
+                for n in walk(m, prune=False):
+                    if (n.get_description() or "") == "Main branch":
+                        try:
+                            n.do_action(0)
+                        except Exception:  # noqa: BLE001
+                            pass
+                        return
 
-    def items_named(self, name):
-        return [n for n in self.elements() if n.get_name() == name and n.get_role_name() in ITEM_ROLES]
-
-    def choose(self, steps):
-        """Opens the menus along `steps` (titles) and chooses the last; the item's enabled state, or None."""
-        self.escape_all()
-        self.focus_window()
-        group = self.open_top(steps[0])
-        if not group:
-            return None
-        group = group[-1]
-        known = {self.path(group[0])}
-        for depth, title in enumerate(steps[1:], start=1):
-            group = self.current(group)
-            names = [n.get_name() for n in group]
-            if title not in names:
-                return None
-            index = names.index(title)
-            if not self.state(group[index], "SENSITIVE"):
-                self.escape_all()
-                return False
-            if not self.focus_item(group, index):
-                self.escape_all()
-                return None
-            if depth == len(steps) - 1:
-                self.key("Return")
-                return True
-            self.key("Right")
-            sub = self.group_after(known)
-            if not sub:
-                self.key("Return")
-                sub = self.group_after(known)
-            if not sub:
-                return None
-            known.add(self.path(sub[0]))
-            group = sub
-        return None
-
-    def read_menu(self, steps):
-        """The items of the menu at `steps`: (title, enabled, has submenu)."""
-        self.escape_all()
-        self.focus_window()
-        group = self.open_top(steps[0])
-        if not group:
-            return []
-        group = group[-1]
-        known = {self.path(group[0])}
-        for title in steps[1:]:
-            group = self.current(group)
-            names = [n.get_name() for n in group]
-            if title not in names or not self.focus_item(group, names.index(title)):
-                self.escape_all()
-                return []
-            self.key("Right")
-            sub = self.group_after(known)
-            if not sub:
-                self.escape_all()
-                return []
-            known.add(self.path(sub[0]))
-            group = sub
-        group = self.current(group)
-        items = [(n.get_name(), self.state(n, "SENSITIVE"),
-                  self.state(n, "HAS_POPUP") or self.state(n, "EXPANDABLE") or n.get_name() in SUBMENUS)
-                 for n in group]
-        self.escape_all()
-        return items
-
-    def visit(self, steps):
-        items = self.read_menu(steps)
-        for title, enabled, submenu in items:
-            if not title:
-                continue
-            path = steps + [title]
-            label = " > ".join(path)
-            if submenu:
-                self.visit(path)
-                continue
-            if label in SKIPPED:
-                self.rows.append((label, "skipped", SKIPPED[label]))
-                continue
-            if not enabled:
-                self.rows.append((label, "disabled", ""))
-                continue
-            self.restore()
-            before_windows = self.windows()
-            before_log = len(self.log_lines())
-            chosen = self.choose(path)
-            time.sleep(0.6)
-            new = self.log_lines()[before_log:]
-            handled = [line for line in new if line.endswith("\t1")]
-            if chosen is False:
-                self.rows.append((label, "disabled", "disabled when chosen"))
-            elif chosen is None:
-                self.rows.append((label, "not reached", "the item could not be chosen with the keys"))
-            elif handled:
-                action, receiver = handled[0].split("\t")[:2]
-                self.rows.append((label, "reached", "%s -> %s" % (action, receiver.lstrip("0123456789"))))
+    def try_item(self, steps, effect, document):
+        label = " > ".join(steps)
+        before_windows = self.windows()
+        before_top = self.top_level() if effect == "shown" else None
+        before_box = self.map_box() if effect == "shown" else None
+        stamp = os.stat(document).st_mtime_ns if effect == "written" else None
+        if effect == "written":
+            time.sleep(1.05)  # a file system with whole-second stamps still shows the write
+        before_log = len(self.log_lines())
+        chosen = self.choose(steps)
+        new = wait(lambda: [ln for ln in self.log_lines()[before_log:] if ln.endswith("\t1")], 2)
+        handled = new[0].split("\t")[:2] if new else None
+        seen = ""
+        if chosen and handled and effect != "log":
+            if effect == "shown":
+                def changed():
+                    if self.windows() - before_windows:
+                        return "a window appeared"
+                    if self.top_level() != before_top:
+                        return "a window appeared"
+                    if self.map_box() != before_box:
+                        return "the layout changed"
+                    return ""
+                seen = wait(changed, 3, 0.2)
+            elif effect == "written":
+                seen = wait(lambda: os.stat(document).st_mtime_ns != stamp and "the file was written", 5, 0.2)
+            elif effect.startswith("view "):
+                name = effect[5:]
+                seen = wait(lambda: self.has_element(name) and name + " shown", 5, 0.2)
+        if chosen is False:
+            row = (label, "disabled", "disabled when chosen")
+        elif chosen is None:
+            row = (label, "not reached", "the item could not be chosen with the keys")
+        elif not handled:
+            row = (label, "not reached", "no handler took it: %s" % (self.log_lines()[before_log:]
+                                                                       or "nothing dispatched"))
+        else:
+            what = "%s -> %s" % (handled[0], handled[1].lstrip("0123456789"))
+            if effect != "log" and not seen:
+                row = (label, "not reached", "%s, but %s" % (what, "no effect (%s)" % effect))
             else:
-                self.rows.append((label, "not reached", "no handler took it: %s" % (new or "nothing dispatched")))
-            self.dismiss(before_windows)
-            if title in ("Show Print View", "Hide Print View"):
-                self.choose(["View", "Hide Print View"])
-                time.sleep(0.4)
-            if path[:2] == ["View", "Layout"] and title != "Mind Map":
-                self.key("ctrl+alt+1")
-                time.sleep(0.4)
-            if title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus",
-                         "Compact Map", "Automatic Layout"):
-                # Toggles are put back by choosing them again.
-                self.choose(path)
-                time.sleep(0.4)
-                self.dismiss(before_windows)
+                row = (label, "reached", what + ("; " + seen if seen else ""))
+        self.rows.append(row)
+        say("\t".join(row))
+        self.dismiss(before_windows)
+        self.put_back(steps)
+
+    def put_back(self, steps):
+        title = steps[-1]
+        if title in ("Show Print View", "Hide Print View"):
+            self.choose(["View", "Hide Print View"])
+            time.sleep(0.3)
+        elif steps[:2] == ["View", "Layout"] and title != "Mind Map":
+            self.escape_all()
+            self.focus_window()
+            self.key("ctrl+alt+1")
+            time.sleep(0.3)
+        elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
+                       "Automatic Layout", "Inspector", "Text Notes", "Show Format Bar", "Overview", "Legend",
+                       "Object List", "Format Inspector"):
+            # Toggles are put back by choosing them again.
+            before = self.windows()
+            self.choose(steps)
+            time.sleep(0.3)
+            self.dismiss(before)
 
 
 def png_colours(path):
@@ -406,42 +520,66 @@ def main():
         png_colours(sys.argv[2])
         return
     Atspi.init()
+    if sys.argv[1] in ("shows", "hides"):
+        walker = Walker(sys.argv[2], "")
+        want = sys.argv[1] == "shows"
+        sys.exit(0 if wait(lambda: walker.has_element(sys.argv[3]) == want, 20, 0.2) else 1)
     if sys.argv[1] == "choose":
-        walker = Walker(sys.argv[2], sys.argv[3], "", "")
-        walker.bar_path = walker.path(walker.wait(walker.menu_bar, 20))
+        walker = Walker(sys.argv[2], sys.argv[3])
+        if not wait(walker.find_bar, 20, 0.2):
+            sys.exit("FAIL: no menu bar in the accessible tree")
         sys.exit(0 if walker.choose(sys.argv[4:]) else 1)
-    if sys.argv[1] == "shows":
-        walker = Walker(sys.argv[2], "", "", "")
-        sys.exit(0 if walker.wait(lambda: [n for n in walker.elements() if n.get_name() == sys.argv[3]], 20) else 1)
-    if sys.argv[1] == "hides":
-        walker = Walker(sys.argv[2], "", "", "")
-        sys.exit(0 if walker.wait(lambda: not [n for n in walker.elements() if n.get_name() == sys.argv[3]], 20)
-                 else 1)
-    app, window, log, table, shot = sys.argv[1:6]
+    app, window, log, document, table, shot = sys.argv[1:7]
+    every = sys.argv[7:] == ["all"]
     walker = Walker(app, window, log, shot)
-    bar = walker.wait(walker.menu_bar, 20)
-    if not bar:
+    started = time.time()
+    if not wait(walker.find_bar, 20, 0.2):
         sys.exit("FAIL: no menu bar in the accessible tree")
-    walker.bar_path = walker.path(bar)
-    if len(sys.argv) > 6:
-        titles = sys.argv[6:]
-    else:
-        titles = walker.titles()
-    for title in titles:
-        walker.visit([title])
-    failed = [r for r in walker.rows if r[1] == "not reached"]
+    say("menu bar:", ", ".join(walker.titles()))
+    rows = []
+    for title in walker.titles():
+        menu = walker.read(title)
+        if menu is None:
+            say("%s\tnot reached\tthe menu did not open" % title)
+            walker.rows.append((title, "not reached", "the menu did not open"))
+            continue
+        found = list(walker.rows_of(menu, [title]))
+        say("read %s: %d items, %d enabled (%.1f s)" % (title, len(found), sum(1 for _, e in found if e),
+                                                        time.time() - started))
+        rows += found
+    effects = dict(EFFECTS)
+    enabled = {" > ".join(s): e for s, e in rows}
+    walker.focus_window()
+    walker.select_main_branch()
+    for label, effect in EFFECTS:
+        if label in enabled:
+            walker.try_item(label.split(" > "), effect, document)
+    for steps, _ in rows:
+        label = " > ".join(steps)
+        if label in effects:
+            continue
+        if label in SKIPPED:
+            row = (label, "skipped", SKIPPED[label])
+        elif not enabled[label]:
+            row = (label, "disabled", "when the menus were read")
+        elif every:
+            walker.select_main_branch()
+            walker.try_item(steps, "log", document)
+            continue
+        else:
+            row = (label, "enabled", "not chosen")
+        walker.rows.append(row)
+        say("\t".join(row))
     with open(table, "w") as out:
         for row in walker.rows:
             out.write("\t".join(row) + "\n")
-    for row in walker.rows:
-        print("\t".join(row))
     counts = {}
     for row in walker.rows:
         counts[row[1]] = counts.get(row[1], 0) + 1
-    print("items:", counts)
+    say("items:", counts, "in %.0f s" % (time.time() - started))
     if not any(r[1] == "reached" for r in walker.rows):
         sys.exit("FAIL: no item reached a handler")
-    sys.exit(1 if failed else 0)
+    sys.exit(1 if any(r[1] == "not reached" for r in walker.rows) else 0)
 
 
 if __name__ == "__main__":

@@ -38,7 +38,7 @@ stop() {
 for document in welcome.zvd project.zvd; do
     start $document
     echo "== menu walk of $document"
-    /usr/bin/python3 "$here/menu-walk.py" plexmora "$win" "$work/actions.log" "$work/$document.table" "$shot" ||
+    /usr/bin/python3 "$here/menu-walk.py" plexmora "$win" "$work/actions.log" "$work/$document" "$work/$document.table" "$shot" ||
         status=1
     stop
 done
