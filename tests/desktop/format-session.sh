@@ -176,8 +176,10 @@ saved_style "{AB94DB42-BDA9-4DEF-83CE-F8E89F6C72B1}" connection.line.dash=2 conn
     fail "the connection's dash and arrows are not saved"
 echo "chose and saved the connection's dash and arrow heads"
 
-# The window against the headless drawing: both aligned on the Ideas branch, at the window's scale.
+# The window against the headless drawing: both aligned on the Ideas branch, at actual size (View > Actual
+# Size, Ctrl+0), since a fitted map's fractional scale smooths the dashes away.
 click_at 30 $((HEIGHT - 120))
+xdotool key ctrl+0
 sleep 0.5
 "$shot" "$win" --save "$work/window.ppm" || fail "cannot read the window's pixels"
 "$program" --export "$work/scale1.png" "$work/welcome.zvd" >/dev/null || fail "no headless drawing"
@@ -196,18 +198,19 @@ def pixel(img, x, y):
         return (255, 255, 255)
     o = y * stride + x * n
     return data[o], data[o + 1], data[o + 2]
-def yellow(img, right=None):
+def yellow(img, right=None, left=0):
     w, h = img[0], img[1]
     xs, ys = [], []
     for y in range(h):
-        for x in range(right or w):
+        for x in range(left, right or w):
             r, g, b = pixel(img, x, y)
             if abs(r - 0xff) <= 12 and abs(g - 0xe5) <= 12 and abs(b - 0x99) <= 12:
                 xs.append(x)
                 ys.append(y)
     return min(xs), min(ys), max(xs), max(ys)
 window = load(work + "/window.ppm")
-wbox = yellow(window, window[0] - 300)
+# Ideas, right of the root (Plan's icon at the left edge has pixels of the same yellow).
+wbox = yellow(window, window[0] - 300, 300)
 scale = (wbox[2] - wbox[0]) / (yellow(load(work + "/scale1.png"))[2] - yellow(load(work + "/scale1.png"))[0])
 def drawing(document, name):
     subprocess.run([program, "--export", work + "/" + name, "--scale", "%.4f" % scale, document], check=True,
