@@ -91,6 +91,8 @@ TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto window = open.controller->window();
+    // Wide enough for the whole map beside the sidebar, so both branches are on the screen.
+    window->setFrame({0, 0, 1240, 800});
     QXLayoutContext* context = open.controller->layoutContext();
     ASSERT_TRUE(context);
     auto* view = dynamic_cast<QXMindMapView*>(context->view());
