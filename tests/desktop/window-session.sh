@@ -38,17 +38,18 @@ project=$(window_named "project.zvd") || fail "the second file did not open"
 [ "$(xdotool getwindowpid "$project")" = "$first" ] || fail "the second file opened in another process"
 kill -0 "$first" || fail "the first process ended"
 
-# Ctrl+W closes an unchanged window and leaves its file as it was.
+# Ctrl+W closes an unchanged window and leaves its file as it was. Keys go to the focused window: under a window
+# manager, keys sent to a window id arrive as synthetic events, which GTK ignores.
 xdotool windowactivate --sync "$welcome" 2>/dev/null || xdotool windowfocus --sync "$welcome"
-xdotool key --window "$welcome" ctrl+w
+xdotool key ctrl+w
 gone "welcome.zvd" || fail "Ctrl+W did not close the window"
 cmp -s "$work/welcome.zvd" "$work/welcome.orig" || fail "closing changed the unchanged file"
 
 # With an unsaved change, closing asks.
 xdotool windowactivate --sync "$project" 2>/dev/null || xdotool windowfocus --sync "$project"
-xdotool key --window "$project" ctrl+alt+2
+xdotool key ctrl+alt+2
 sleep 0.5
-xdotool key --window "$project" ctrl+w
+xdotool key ctrl+w
 sleep 1.5
 xdotool search --onlyvisible --name "project.zvd" >/dev/null || fail "the changed window closed without asking"
 windows=$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)
