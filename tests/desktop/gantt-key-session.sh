@@ -1,0 +1,30 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh under openbox: View > Layout > Gantt by its key, Ctrl+Alt+8, on a map that is no
+# project yet: the question comes first, Return answers it and the chart replaces the coloured map.
+program=$1
+shot=$2
+work=$(mktemp -d)
+trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/session-support.sh"
+
+"$program" "$work/welcome.zvd" &
+first=$!
+win=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
+sleep 2
+coloured() { "$shot" "$win" | sed 's/.*coloured=\([0-9]*\).*/\1/'; }
+map=$(coloured)
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+xdotool key ctrl+alt+8
+sleep 1.5
+[ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -ge 2 ] || fail "Ctrl+Alt+8 asked nothing"
+xdotool key Return
+sleep 1.5
+[ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -eq 1 ] || fail "the question stayed open"
+chart=$(coloured)
+echo "coloured pixels: map $map, chart $chart"
+[ "$chart" -lt $((map / 2)) ] || fail "the Gantt chart did not replace the map"
+echo "PASS"
