@@ -59,6 +59,8 @@ app=$!
 win=$(window_named "map.zvd") || fail "no document window"
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 
+# MEDIA_PHOTO_ONLY=1 runs only the photo and the capture buttons (no recorder).
+if [ -z "${MEDIA_PHOTO_ONLY:-}" ]; then
 # A sound note: Attach in the toolbar, Sound Note in its popover; recorded, played back and attached with Done.
 branch=$(select_branch)
 [ -n "$branch" ] || fail "selecting a main branch"
@@ -88,6 +90,7 @@ print("in the package:", files, "beside it:", outside)
 if not notes or not (files or outside):
     sys.exit(1)
 EOF_PY
+fi
 
 # A photo: Capture in the toolbar, Photo in its popover; the capture editor opens with the camera's picture and
 # Done puts it on the selected branch.
@@ -128,6 +131,8 @@ drag="mousedown 1 sleep 0.2"
 for step in 1 2 3 4 5 6 7 8 9 10; do drag="$drag mousemove --sync $((200 + 12 * step)) $((200 + 8 * step)) sleep 0.05"; done
 xdotool $drag mouseup 1
 editor_then "Screen Region" Cancel
+
+[ -z "${MEDIA_PHOTO_ONLY:-}" ] || { echo "PASS"; exit 0; }
 
 # The media library opens on a category; a double click on a picture shows it in the quick view.
 xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
