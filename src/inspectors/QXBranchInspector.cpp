@@ -619,6 +619,7 @@ void QXBranchInspector::loadInterface() {
         auto label = platform::TextField::labelWithString(localized(i == 0 ? "Begin" : "End"));
         label->setFrame({16, y + 4, 104, 18});
         auto field = std::make_shared<HSDateTimeField>(platform::Rect{124, y + 2, 132, 20});
+        field->setAccessibilityLabel(label->stringValue());
         field->setAlignment(platform::TextAlignment::Right);
         field->setAction(i == 0 ? "beginDateAction:" : "endDateAction:");
         field->setTarget(self);

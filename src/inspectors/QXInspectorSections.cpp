@@ -87,6 +87,8 @@ std::shared_ptr<platform::Control> QXInspectorSections::bind(platform::View& sec
         control->setFrame(field);
         break;
     }
+    // Assistive applications name the control by its row's title.
+    control->setAccessibilityLabel(title);
     if (text) {
         text->setFrame(row.label);
         section.addSubview(text);

@@ -152,8 +152,10 @@ void HSDateTimePicker::buildViews() {
         rows.add(TextField::labelWithString(localizedString(title)), rows.next(margin, label));
         slider = rows.add(flexibleSlider(minimum, maximum), rows.same(margin + label, wide - stepWidth - 4));
         slider->setAction(prefix + "SliderAction:");
+        slider->setAccessibilityLabel(localizedString(title));
         step = rows.add(stepper(), rows.same(viewWidth - margin - stepWidth, stepWidth));
         step->setAction(prefix + "StepperAction:");
+        step->setAccessibilityLabel(localizedString(title));
     };
     auto boxRow = [&](Rows& rows, std::shared_ptr<Button>& checkBox, std::shared_ptr<Slider>& control,
                       const char* title, const std::string& prefix, std::shared_ptr<Slider> made) {
@@ -161,15 +163,18 @@ void HSDateTimePicker::buildViews() {
         checkBox->setAction(prefix + "CheckBoxAction:");
         control = rows.add(std::move(made), rows.same(margin + label, wide));
         control->setAction(prefix + "SliderAction:");
+        control->setAccessibilityLabel(localizedString(title));
     };
     auto timeRows = [&](Rows& rows, PickerView& p, const std::string& prefix) {
         boxRow(rows, p.timeCheckBox, p.hourSlider, "Time", prefix + "Time", slider(0, 23, 24));
         p.hourSlider->setAction(prefix + "HourSliderAction:");
         rows.add(TextField::labelWithString(localizedString("Minute")), rows.next(margin + 16, label - 16));
         p.minuteSlider = rows.add(slider(0, 59, 60), rows.same(margin + label, wide));
+        p.minuteSlider->setAccessibilityLabel(localizedString("Minute"));
         p.minuteSlider->setAction(prefix + "MinuteSliderAction:");
         rows.add(TextField::labelWithString(localizedString("Second")), rows.next(margin + 16, label - 16));
         p.secondSlider = rows.add(slider(0, 59, 60), rows.same(margin + label, wide));
+        p.secondSlider->setAccessibilityLabel(localizedString("Second"));
         p.secondSlider->setAction(prefix + "SecondSliderAction:");
     };
 

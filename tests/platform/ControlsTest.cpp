@@ -612,3 +612,45 @@ TEST_F(ControlsTest, ImageWellAndColorWellTakeUserInput) {
 }
 
 } // namespace
+
+// What assistive applications see of the text and number controls: a label by what it shows, an editable field and
+// the number controls by their accessibility label with their content as value; a bezeled field that cannot be
+// edited is left out of the tree.
+TEST_F(ControlsTest, TextAndNumberControlsAreNamedByTheirLabels) {
+    auto label = add(TextField::labelWithString("Begin"), {10, 10, 60, 20});
+    auto field = add(TextField::textFieldWithString("2027/3/15"), {80, 10, 100, 22});
+    field->setAccessibilityLabel("End");
+    auto shown = add(TextField::textFieldWithString("read only"), {80, 40, 100, 22});
+    shown->setEditable(false);
+    auto slider = add(std::make_shared<Slider>(), {10, 80, 150, 20});
+    slider->setMaxValue(12);
+    slider->setDoubleValue(3);
+    slider->setAccessibilityLabel("Month");
+    auto stepper = add(std::make_shared<Stepper>(), {170, 80, 19, 24});
+    stepper->setDoubleValue(2);
+    stepper->setAccessibilityLabel("Year");
+    struct Case {
+        View* view;
+        const char* role;
+        const char* title;
+        AccessibilityValue value;
+    };
+    const Case cases[] = {
+        {label.get(), AccessibilityStaticTextRole, "Begin", AccessibilityValue(std::string("Begin"))},
+        {field.get(), AccessibilityTextFieldRole, "End", AccessibilityValue(std::string("2027/3/15"))},
+        {slider.get(), AccessibilitySliderRole, "Month", AccessibilityValue(3.0)},
+        {stepper.get(), AccessibilityIncrementorRole, "Year", AccessibilityValue(2.0)},
+    };
+    const auto children = window->contentView()->accessibilityChildElements();
+    ASSERT_EQ(children.size(), std::size(cases)) << AccessibilityTreeDescription(window.get());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        EXPECT_EQ(children[i], static_cast<AccessibilityElement*>(c.view)) << c.title;
+        EXPECT_EQ(c.view->accessibilityRoleValue(), c.role) << c.title;
+        EXPECT_EQ(c.view->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue(), c.title);
+        EXPECT_EQ(c.view->accessibilityAttributeValue(AccessibilityValueAttribute), c.value) << c.title;
+    }
+    // A field that cannot be used says so.
+    field->setEnabled(false);
+    EXPECT_FALSE(field->accessibilityAttributeValue(AccessibilityEnabledAttribute).boolValue());
+}

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -134,7 +136,8 @@ std::string AccessibilityRoleDescription(const std::string& role, const std::str
         {AccessibilityButtonRole, "button"},         {AccessibilitySliderRole, "slider"},
         {AccessibilityListRole, "list"},             {AccessibilityRowRole, "row"},
         {AccessibilityTableRole, "table"},           {AccessibilityOutlineRole, "outline"},
-        {AccessibilityUnknownRole, "unknown"},
+        {AccessibilityStaticTextRole, "text"},       {AccessibilityTextFieldRole, "text field"},
+        {AccessibilityIncrementorRole, "stepper"},   {AccessibilityUnknownRole, "unknown"},
     };
     if (!subrole.empty()) {
         auto found = descriptions.find(subrole);

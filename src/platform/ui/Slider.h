@@ -32,6 +32,11 @@ public:
     void drawRect(const Rect& dirtyRect) override;
     // The knob alone, as drawRect draws it.
     void drawKnob() const;
+    // A slider named by its accessibility label, its value the number it shows.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return AccessibilitySliderRole; }
+    std::vector<std::string> accessibilityAttributeNames() override;
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 private:
     double clamp(double value) const;

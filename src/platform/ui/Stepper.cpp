@@ -13,6 +13,16 @@ Stepper::Stepper(Rect frame) : Control(frame) {
     setObjectValue(0.0);
 }
 
+AccessibilityValue Stepper::accessibilityAttributeValue(const std::string& attribute) {
+    if (attribute == AccessibilityTitleAttribute)
+        return accessibilityLabel();
+    if (attribute == AccessibilityValueAttribute)
+        return doubleValue();
+    if (attribute == AccessibilityEnabledAttribute)
+        return isEnabled();
+    return Control::accessibilityAttributeValue(attribute);
+}
+
 bool Stepper::stepBy(int direction) {
     double value = doubleValue() + direction * m_increment;
     if (value > m_max + 1e-9)

@@ -4,6 +4,9 @@
 
 namespace platform {
 
+// The role of a stepper to assistive applications.
+inline constexpr const char* AccessibilityIncrementorRole = "AXIncrementor";
+
 // Up and down arrows that step a value by an increment between a minimum and a maximum, wrapping around
 // when asked to. Each step sends the action.
 class Stepper : public Control {
@@ -27,6 +30,10 @@ public:
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
     void drawRect(const Rect& dirtyRect) override;
+    // Up and down arrows named by the accessibility label, the value the number they hold.
+    bool accessibilityIsIgnored() override { return false; }
+    std::string accessibilityRole() const override { return AccessibilityIncrementorRole; }
+    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 private:
     double m_min = 0;

@@ -21,9 +21,18 @@ TextField::TextField(Rect frame) : Control(frame) {
     setStringValue("");
 }
 
+std::vector<std::string> TextField::accessibilityAttributeNames() {
+    return AccessibilityAddingNames(Control::accessibilityAttributeNames(),
+                                    {AccessibilityTitleAttribute, AccessibilityValueAttribute});
+}
+
 AccessibilityValue TextField::accessibilityAttributeValue(const std::string& attribute) {
     if (attribute == AccessibilityTitleAttribute)
+        return isEditable() ? accessibilityLabel() : stringValue();
+    if (attribute == AccessibilityValueAttribute)
         return stringValue();
+    if (attribute == AccessibilityEnabledAttribute)
+        return isEnabled();
     return Control::accessibilityAttributeValue(attribute);
 }
 

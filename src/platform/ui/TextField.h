@@ -11,6 +11,8 @@ namespace platform {
 inline constexpr const char* ControlTextDidBeginEditingNotification = "ControlTextDidBeginEditingNotification";
 inline constexpr const char* ControlTextDidChangeNotification = "ControlTextDidChangeNotification";
 inline constexpr const char* ControlTextDidEndEditingNotification = "ControlTextDidEndEditingNotification";
+// The role of an editable field to assistive applications.
+inline constexpr const char* AccessibilityTextFieldRole = "AXTextField";
 
 // A single-line text field: a label, or editable text that is edited through its window's field editor
 // while the field is first responder. Return ends the edit, selects the text and sends the action; Tab moves on
@@ -57,9 +59,13 @@ public:
     void mouseDown(const Event& event) override;
     void resetCursorRects() override;
     void drawRect(const Rect& dirtyRect) override;
-    // A label is static text to assistive applications, named by what it shows.
-    bool accessibilityIsIgnored() override { return isEditable() || isBezeled(); }
-    std::string accessibilityRole() const override { return AccessibilityStaticTextRole; }
+    // A label is static text to assistive applications, named by what it shows; an editable field is a text
+    // field named by its accessibility label, its text the value. A bezeled field that cannot be edited is left out.
+    bool accessibilityIsIgnored() override { return !isEditable() && isBezeled(); }
+    std::string accessibilityRole() const override {
+        return isEditable() ? AccessibilityTextFieldRole : AccessibilityStaticTextRole;
+    }
+    std::vector<std::string> accessibilityAttributeNames() override;
     AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 protected:

@@ -5,9 +5,12 @@
 #include "platform/ui/AccessibilityShownChildren.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Backend.h"
+#include "platform/ui/Stepper.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <map>
@@ -68,9 +71,23 @@ GtkAccessibleRole gtkRole(const std::string& role, const std::string& parentRole
         return GTK_ACCESSIBLE_ROLE_BUTTON;
     if (role == AccessibilityStaticTextRole)
         return GTK_ACCESSIBLE_ROLE_LABEL;
+    if (role == AccessibilityTextFieldRole)
+        return GTK_ACCESSIBLE_ROLE_TEXT_BOX;
+    if (role == AccessibilityIncrementorRole)
+        return GTK_ACCESSIBLE_ROLE_SPIN_BUTTON;
     if (role == AccessibilityListRole)
         return GTK_ACCESSIBLE_ROLE_LIST;
     return GTK_ACCESSIBLE_ROLE_GROUP;
+}
+
+// A value as text: a number in its shortest form.
+std::string valueText(const platform::AccessibilityValue& value) {
+    if (!value.is<double>() && !value.is<int64_t>())
+        return value.stringValue();
+    const double number = value.is<double>() ? std::get<double>(value.variant()) : double(value.integerValue());
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", number);
+    return text;
 }
 
 GtkWidget* makeElementWidget(GtkAccessibleRole role) {
@@ -183,8 +200,8 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
                         (parent && amongSelected(parent, element));
         const AccessibilityValue enabled = element->accessibilityAttributeValue(AccessibilityEnabledAttribute);
         node.enabled = enabled.isNull() || enabled.boolValue();
-        if (node.role == AccessibilitySliderRole)
-            node.value = element->accessibilityAttributeValue(AccessibilityValueAttribute).stringValue();
+        if (node.role == AccessibilitySliderRole || node.role == AccessibilityIncrementorRole)
+            node.value = valueText(element->accessibilityAttributeValue(AccessibilityValueAttribute));
         const auto actions = element->accessibilityActionNames();
         node.pressable = std::find(actions.begin(), actions.end(), AccessibilityPressAction) != actions.end();
         stack[size_t(depth)] = int(nodes.size());
