@@ -35,6 +35,15 @@
 
 namespace {
 
+// A control's text being edited in the key window (a sidebar field) ends its edit as leaving the field does, so what
+// was typed reaches the document before it is written rather than holding the save back.
+void endFieldEditing() {
+    auto* window = platform::Application::shared().keyWindow();
+    auto* field = window ? dynamic_cast<platform::TextField*>(window->firstResponder()) : nullptr;
+    if (field && field->currentEditor())
+        window->makeFirstResponder(nullptr);
+}
+
 bool isNativePackageType(const std::string& type) {
     return type == QXPlexmoraDocumentType || type == QXPlexmoraIntermediateDocumentType ||
            type == QXQuennixDocumentType;
@@ -405,6 +414,7 @@ bool QXDocument::isReadyForSaving(std::string* reason) const {
 }
 
 bool QXDocument::writeToURL(const std::string& path, const std::string& type, platform::Error* error) {
+    endFieldEditing();
     if (std::string reason; !isReadyForSaving(&reason)) {
         platform::setError(error, errorWithFailureReason(reason));
         return false;

@@ -349,7 +349,9 @@ TEST(QXDocumentSaving, TemplatesAreCopiesInTheTemplatesFolder) {
     platform::NotificationCenter::defaultCenter().removeObserverWithToken(token);
 }
 
-TEST(QXDocumentSaving, ASaveDuringTextEditingIsRefusedWithTheReason) {
+// A save while a field's text is edited ends the edit first, as leaving the field would: the field keeps what was
+// typed, and the file is written.
+TEST(QXDocumentSaving, ASaveDuringTextEditingEndsTheEditFirst) {
     TemporaryFolder folder;
     auto path = folder.file("editing.zvd");
     auto document = QXDocument::withDocumentNode(welcome::makeDocument());
@@ -360,15 +362,16 @@ TEST(QXDocumentSaving, ASaveDuringTextEditingIsRefusedWithTheReason) {
     window->contentView()->addSubview(field);
     ASSERT_TRUE(window->makeFirstResponder(field.get()));
     ASSERT_NE(field->currentEditor(), nullptr);
+    field->currentEditor()->insertText("typed");
+    const std::string typed = field->currentEditor()->string();
+    ASSERT_NE(typed, "title");
     platform::Error error;
-    EXPECT_FALSE(document->isReadyForSaving());
-    EXPECT_FALSE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
-    EXPECT_NE(error.failureReason.find("being edited"), std::string::npos) << error.failureReason;
-    EXPECT_FALSE(std::filesystem::exists(path));
-
-    window->makeFirstResponder(nullptr);
-    EXPECT_TRUE(document->isReadyForSaving());
-    EXPECT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error));
+    EXPECT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, &error))
+        << error.failureReason;
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(field->currentEditor(), nullptr);
+    EXPECT_NE(window->firstResponder(), field.get());
+    EXPECT_EQ(field->stringValue(), typed);
     window->close();
 }
 

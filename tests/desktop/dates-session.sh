@@ -1,0 +1,120 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=dates-session.sh, under PLEXMORA_WM=openbox): dates typed and picked
+# in the sidebar's date fields reach the map and its file.
+# 1. The root is clicked; a begin date is typed into the sidebar's Begin field and Tab leaves it (the date is applied
+#    as the field is left); an end date is typed into the End field and Ctrl+S pressed while it is still edited: the
+#    saved root holds both.
+# 2. A click on the End field shows the date picker under it; a click on the upper arrow of its Year stepper moves
+#    the year on, Return ends the edit; Ctrl+S: the saved root's end date is a year later.
+program=$1
+shot=$2
+here=$(dirname "$0")
+. "$here/session-support.sh"
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+mkdir -p "$HOME"
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/err" ] && tail -n 20 "$work/err"
+    exit 1
+}
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+# The saved root branch's date attribute $1 ("start", "end"), empty when it has none.
+saved_date() {
+    /usr/bin/python3 - "$work/map.zvd" "$1" <<'PY'
+import sys, zipfile
+import xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml")).find("branch")
+print(root.get(sys.argv[2], ""))
+PY
+}
+# Ctrl+S; waits up to 10 s for the file to change.
+save() {
+    stamp=$(stat -c %Y.%s "$work/map.zvd")
+    sleep 1.1
+    focus "$win"
+    xdotool key ctrl+s
+    i=0
+    while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ]; do
+        i=$((i + 1))
+        [ $i -ge 100 ] && fail "Ctrl+S did not save"
+        sleep 0.1
+    done
+    sleep 0.5
+}
+# Prints "X Y WIDTH HEIGHT" of the first element named $1 with the role $2, in its window.
+extents() {
+    i=0
+    until ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1" "$2" 2>/dev/null) && [ -n "$ext" ]; do
+        i=$((i + 1))
+        [ $i -ge 20 ] && fail "no $2 named $1 in the accessible tree"
+        sleep 0.3
+    done
+    echo "$ext"
+}
+# Clicks the middle of the sidebar's date field $1 ("Begin", "End").
+click_field() {
+    set -- $(extents "$1" text)
+    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+    sleep 0.5
+}
+
+cp tests/data/model/welcome.zvd "$work/map.zvd"
+"$program" "$work/map.zvd" 2>>"$work/err" &
+app=$!
+win=$(window_named "map.zvd") || fail "no window for the map"
+focus "$win"
+i=0
+until at=$("$shot" "$win" --find 3380e6); do
+    i=$((i + 1))
+    [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
+    sleep 0.5
+done
+set -- $at
+xdotool mousemove --window "$win" "$1" "$2" click 1
+sleep 0.5
+
+# 1. Typed dates, each field left by Tab.
+click_field Begin
+xdotool key ctrl+a
+xdotool type --delay 40 "2027/3/1"
+xdotool key Tab
+sleep 0.5
+click_field End
+xdotool key ctrl+a
+xdotool type --delay 40 "2027/3/15"
+save
+[ "$(saved_date start)" = "Y2027/3/1" ] || fail "the typed begin date was not saved: '$(saved_date start)'"
+[ "$(saved_date end)" = "Y2027/3/15" ] || fail "the typed end date was not saved: '$(saved_date end)'"
+echo "typed begin and end dates are saved"
+
+# 2. A date picked with the picker's Year stepper.
+click_field End
+i=0
+picker=
+while [ -z "$picker" ]; do
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" != "$win" ] && picker=$id
+    done
+    i=$((i + 1))
+    [ $i -ge 50 ] && fail "a click on the End field did not show the date picker"
+    [ -z "$picker" ] && sleep 0.2
+done
+set -- $(extents Year "spin button")
+xdotool mousemove --window "$picker" $(($1 + $3 / 2)) $(($2 + $4 / 4)) click 1
+sleep 0.5
+xdotool key Return
+sleep 0.5
+save
+[ "$(saved_date end)" = "Y2028/3/15" ] || fail "the date picked with the Year stepper was not saved: '$(saved_date end)'"
+echo "a date picked in the date picker is saved"
+focus "$win"
+xdotool key ctrl+q
+i=0
+while kill -0 "$app" 2>/dev/null; do
+    i=$((i + 1))
+    [ $i -ge 100 ] && fail "the program did not quit"
+    sleep 0.1
+done
+echo "PASS"
