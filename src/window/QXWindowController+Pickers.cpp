@@ -467,7 +467,9 @@ void QXWindowController::showIconsForView(platform::View& view, const platform::
     }
     if (selection)
         m_iconsController->iconsInspector()->setSelection(selection);
-    m_iconsController->showWithPositioningView(view, rect.width() > 0 && rect.height() > 0 ? rect : view.bounds());
+    // A cell's rectangle from the map's flipped canvas comes with a negative height.
+    const platform::Rect at = rect.standardized();
+    m_iconsController->showWithPositioningView(view, at.width() > 0 && at.height() > 0 ? at : view.bounds());
 }
 
 void QXWindowController::showIcons(platform::UserInterfaceItem* sender) {
