@@ -2,6 +2,7 @@
 
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "inspectors/QXBackgroundInspector.h"
 #include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXIconsInspector.h"
@@ -296,12 +297,12 @@ TEST(QXPickersTest, TheIconsPickerFromAMenuStandsBesideTheSelectedBranch) {
     auto& controller = *open.controller;
     auto ideas = branchTitled(*controller.documentNode(), "Ideas");
     select(controller, {ideas});
-    for (double percent : {87.0, 60.0}) {
+    for (double percent : {100.0, 87.0, 60.0, 150.0}) {
         controller.documentViewInterface()->setScaleFactor(percent / 100);
         platform::RunLoop::main().runUntilIdle();
         auto* context = controller.layoutContext();
-        auto map = controller.documentView();
-        ASSERT_TRUE(context && map);
+        auto* map = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+        ASSERT_TRUE(map);
         auto* cell = context->branchCellForNode(ideas.get());
         ASSERT_TRUE(cell);
         auto item = std::make_shared<platform::MenuItem>("Add Icon…", "showIcons:");
