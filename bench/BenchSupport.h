@@ -3,8 +3,16 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <ctime>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +57,28 @@ inline std::shared_ptr<QXDocumentNode> generatedMap(size_t count, size_t firstLe
         mains[area]->setBranches(children);
     }
     return document;
+}
+
+// generatedMap(count) saved as a native file in the temporary folder; the files go when the program ends.
+inline const std::string& savedMap(size_t count) {
+    static struct Files : std::map<size_t, std::string> {
+        ~Files() {
+            for (const auto& [count, path] : *this)
+                std::filesystem::remove(path);
+        }
+    } files;
+    if (auto found = files.find(count); found != files.end())
+        return found->second;
+    platform::Error error;
+    auto zip = generatedMap(count)->zipData(&error);
+    if (!zip)
+        std::abort();
+    std::string path = (std::filesystem::temp_directory_path() /
+                        ("plexmora-bench-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".zvd"))
+                           .string();
+    if (!zip->writeToFile(path, true, &error))
+        std::abort();
+    return files[count] = path;
 }
 
 } // namespace bench

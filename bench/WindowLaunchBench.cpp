@@ -32,30 +32,6 @@ namespace {
 using bench::seconds;
 using Clock = std::chrono::steady_clock;
 
-// A generated map of `count` branches saved to a file.
-const std::string& mapFile(size_t count) {
-    // The files go when the program ends.
-    static struct Files : std::map<size_t, std::string> {
-        ~Files() {
-            for (const auto& [count, path] : *this)
-                std::filesystem::remove(path);
-        }
-    } files;
-    if (auto found = files.find(count); found != files.end())
-        return found->second;
-    auto document = bench::generatedMap(count);
-    platform::Error error;
-    auto zip = document->zipData(&error);
-    if (!zip)
-        std::abort();
-    std::string path = (std::filesystem::temp_directory_path() /
-                        ("plexmora-launch-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".zvd"))
-                           .string();
-    if (!zip->writeToFile(path, true, &error))
-        std::abort();
-    return files[count] = path;
-}
-
 double peakResidentBytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
@@ -64,7 +40,7 @@ double peakResidentBytes() {
 
 void BM_LaunchToFirstFrame(benchmark::State& state) {
     QXProjectModelGlue::install();
-    const std::string& path = mapFile(size_t(state.range(0)));
+    const std::string& path = bench::savedMap(size_t(state.range(0)));
     double headless = 0, window = 0;
     for (auto _ : state) {
         platform::Error error;

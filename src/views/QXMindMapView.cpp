@@ -1,5 +1,7 @@
 #include "views/QXMindMapView.h"
 
+#include "platform/ui/ControlDrawing.h"
+
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
@@ -22,6 +24,7 @@
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ClipView.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/FontPanel.h"
@@ -340,28 +343,50 @@ void QXMindMapView::zoomOut() {
 
 // --- Drawing
 
+namespace {
+
+// Whether the map gives its page a colour (other than the default white) or a pattern of its own.
+bool hasOwnPageBackground(QXLayoutContext* context) {
+    if (!context || !context->documentNode())
+        return false;
+    auto style = context->documentNode()->style();
+    auto colour = context->documentPageColor();
+    auto tile = style ? style->documentPageTile() : std::nullopt;
+    const bool white = !colour || (colour->redComponent() > 0.999 && colour->greenComponent() > 0.999 &&
+                                   colour->blueComponent() > 0.999);
+    return !white || (tile && !tile->empty());
+}
+
+} // namespace
+
 void QXMindMapView::drawRect(const Rect& dirtyRect) {
     auto* graphics = platform::Graphics::current();
     if (!graphics)
         return;
     m_drawing = true;
     m_drawingRect = dirtyRect;
+    bool dark = false;
     {
         platform::Graphics::StateGuard guard(*graphics);
-        graphics->setFillColor(platform::Color::gray(0.91));
+        // On a dark desktop the window shows a map without a background of its own on a dark page; prints,
+        // exports and pictures keep the white one.
+        dark = graphics->isDrawingToScreen() && platform::controlLook::appearance().dark &&
+               !hasOwnPageBackground(m_context.get());
+        graphics->setFillColor(dark ? platform::Color::gray(0.1) : platform::Color::gray(0.91));
         graphics->fillRect(dirtyRect);
         // A soft shadow under the page: a few widening bands of falling opacity.
         for (int i = 3; i >= 1; --i) {
-            graphics->setFillColor(platform::Color::gray(0.45, 0.09 * (4 - i)));
+            graphics->setFillColor(platform::Color::gray(dark ? 0 : 0.45, 0.09 * (4 - i)));
             graphics->fillRect(m_pageBounds.offsetBy(0, -1).insetBy(-i, -i));
         }
-        graphics->setFillColor(platform::Color::whiteColor());
+        graphics->setFillColor(dark ? platform::Color::gray(0.16) : platform::Color::whiteColor());
         graphics->fillRect(m_pageBounds);
     }
     if (m_context && m_context->layoutNode()) {
         m_context->performLayoutIfNeeded();
         const Rect canvasRect = m_context->convertRectToCell(dirtyRect, nullptr).standardized();
-        m_context->drawBackgroundInRect(m_context->convertRectFromCell(m_context->canvasBounds(), nullptr));
+        if (!dark)
+            m_context->drawBackgroundInRect(m_context->convertRectFromCell(m_context->canvasBounds(), nullptr));
         drawCellsInCanvasRect(canvasRect);
     }
     m_drawing = false;

@@ -1,11 +1,13 @@
 #include "views/QXZoomViewController.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/TextField.h"
@@ -51,25 +53,26 @@ const std::vector<int>& QXZoomViewController::presets() {
 QXZoomViewController::QXZoomViewController() {
     m_target = std::make_shared<ZoomTarget>(*this);
     m_zoomView = std::make_shared<ZoomStripView>(platform::Rect{0, 0, 200, height()});
-    // Each control as wide as its text needs in the interface font, never narrower than its usual width.
-    double x = 4;
-    auto button = [&](const std::string& title, const std::string& action, double width) {
+    auto button = [&](const std::string& title, const std::string& action) {
         auto b = platform::Button::buttonWithTitle(title, action);
-        width = std::max(width, std::ceil(platform::controlLook::labelWidth(title, b->font())) + 12);
-        b->setFrame({x, 2, width, height() - 4});
-        x += width + 2;
         b->buttonCell().setBezelStyle(platform::BezelStyle::SmallSquare);
         b->setTarget(m_target);
         m_zoomView->addSubview(b);
         return b;
     };
-    m_zoomOutButton = button("\u2212", "zoomAction:", 24);
-    m_zoomButton = button("1000%", "zoomAction:", 52);
+    m_zoomOutButton = button("\u2212", "zoomAction:");
+    m_zoomButton = button("1000%", "zoomAction:");
     m_zoomButton->setFont(platform::Font::systemFont(11));
-    m_zoomInButton = button("+", "zoomAction:", 24);
-    x += 2;
-    m_zoomFit = button("Fit", "fitAction:", 36);
-    m_zoomView->setFrameSize({std::max(200.0, x + 2), height()});
+    m_zoomInButton = button("+", "zoomAction:");
+    m_zoomFit = button("Fit", "fitAction:");
+    layoutStrip();
+    // The desktop's font may change, or be read only after the strip was made.
+    m_appearanceToken = platform::NotificationCenter::defaultCenter().addObserver(
+        nullptr, platform::controlLook::AppearanceDidChangeNotification, nullptr, [this](const auto&) {
+            layoutStrip();
+            if (auto* scroll = dynamic_cast<platform::ScrollView*>(m_zoomView->superview()))
+                scroll->tile();
+        });
 
     // The pop-over: the slider on top, the presets in two rows of four, the field at the bottom.
     const double unit = platform::controlLook::scaled(22);
@@ -114,7 +117,28 @@ QXZoomViewController::QXZoomViewController() {
     update();
 }
 
+// Each control as wide as its text needs in the interface font, never narrower than its usual width; the strip as
+// high as the font asks.
+void QXZoomViewController::layoutStrip() {
+    double x = 4;
+    auto place = [&](platform::Button& b, double width) {
+        width = std::max(width, std::ceil(platform::controlLook::labelWidth(b.title(), b.font())) + 12);
+        b.setFrame({x, 2, width, height() - 4});
+        x += width + 2;
+    };
+    const std::string shown = m_zoomButton->title();
+    m_zoomButton->setTitle("1000%");
+    place(*m_zoomOutButton, 24);
+    place(*m_zoomButton, 52);
+    m_zoomButton->setTitle(shown);
+    place(*m_zoomInButton, 24);
+    x += 2;
+    place(*m_zoomFit, 36);
+    m_zoomView->setFrameSize({std::max(200.0, x + 2), height()});
+}
+
 QXZoomViewController::~QXZoomViewController() {
+    platform::NotificationCenter::defaultCenter().removeObserverWithToken(m_appearanceToken);
     if (m_zoomPopover && m_zoomPopover->isShown())
         m_zoomPopover->close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/View.h"
 
 #include <memory>
@@ -65,6 +66,8 @@ public:
     static const std::vector<int>& presets();
 
 private:
+    void layoutStrip();
+
     double m_zoomValue = 100;
     double m_maxZoomValue = 400, m_minZoomValue = 10;
     QXZoomViewControllerDelegate* m_delegate = nullptr;
@@ -76,4 +79,5 @@ private:
     std::shared_ptr<platform::Matrix> m_zoomMatrix;
     std::shared_ptr<platform::TextField> m_zoomField;
     std::shared_ptr<platform::Responder> m_target;
+    platform::NotificationCenter::Token m_appearanceToken{};
 };

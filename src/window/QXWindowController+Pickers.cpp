@@ -1,5 +1,6 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "document/QXDocument.h"
 #include "exporting/QXMapPreview.h"
 #include "inspectors/QXBackgroundInspector.h"
@@ -380,9 +381,11 @@ QXWindowController::pickerAnchor(platform::UserInterfaceItem* sender) {
         return std::nullopt;
     auto* context = layoutContext();
     auto branches = selection()->allBranches();
-    if (context && !branches.empty())
+    // A cell's rectangle is in the coordinates of the map view itself, inside the window's scroll view.
+    auto* mapView = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+    if (mapView && !branches.empty())
         if (auto* cell = context->branchCellForNode(branches.back().get()))
-            return std::make_pair(view.get(), context->convertRectFromCell(cell->bounds(), cell));
+            return std::make_pair(mapView, context->convertRectFromCell(cell->bounds(), cell).standardized());
     const platform::Rect visible = view->visibleRect();
     const double top = view->isFlipped() ? visible.minY() : visible.maxY() - 20;
     return std::make_pair(view.get(), platform::Rect{visible.midX() - 10, top, 20, 20});
@@ -467,7 +470,9 @@ void QXWindowController::showIconsForView(platform::View& view, const platform::
     }
     if (selection)
         m_iconsController->iconsInspector()->setSelection(selection);
-    m_iconsController->showWithPositioningView(view, rect.width() > 0 && rect.height() > 0 ? rect : view.bounds());
+    // A cell's rectangle from the map's flipped canvas comes with a negative height.
+    const platform::Rect at = rect.standardized();
+    m_iconsController->showWithPositioningView(view, at.width() > 0 && at.height() > 0 ? at : view.bounds());
 }
 
 void QXWindowController::showIcons(platform::UserInterfaceItem* sender) {
@@ -493,8 +498,8 @@ void QXWindowController::showIcons(platform::UserInterfaceItem* sender) {
         showIconsForView(*outline, rect);
         return;
     }
-    auto map = documentView();
     auto* context = layoutContext();
+    auto* map = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
     auto* cell = context ? context->branchCellForNode(branches.back().get()) : nullptr;
     if (!map || !cell)
         return;

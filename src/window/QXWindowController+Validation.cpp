@@ -1,6 +1,7 @@
 #include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
+#include "model/QXDocumentIconsStorage.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
@@ -96,10 +97,18 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return !print && branch && branch->comment() && implemented;
     if (action == "removeBranchSection:")
         return !print && branch && branch->parentBranch() && !branch->branches().empty() && implemented;
-    if (action == "removeIcon:")
+    if (action == "removeIcon:") {
+        // A single icon's item shows that icon.
+        if (branch && node && item.tag() >= 0 && item.tag() < int64_t(branch->icons().size()))
+            if (auto storage = node->iconStorage())
+                if (auto icon = storage->iconForName(branch->icons()[size_t(item.tag())])) {
+                    icon->setSize({16, 16});
+                    item.setImage(std::move(icon));
+                }
         return !print && branch && !branch->icons().empty() &&
                (item.tag() == -1 || (item.tag() >= 0 && item.tag() < int64_t(branch->icons().size()))) &&
                implemented;
+    }
     if (action == "detachFloatingNode:") {
         bool attached = false;
         for (const auto& list : {current->allFloatingPictures(), current->allFloatingComments()})

@@ -5,8 +5,8 @@
 #    saved.
 # 2. View > Format Inspector shows the branch's colour well; the Colors panel colours one branch, then, after
 #    another branch is clicked, that one: both fills are saved.
-# 3. The branch's context menu: Icons opens its submenu, whose Add Icon… opens the icons picker; a marker pressed
-#    there is saved on the branch.
+# 3. The branch's context menu: Icons opens its submenu, whose Add Icon… opens the icons picker beside the branch; a
+#    marker pressed there is saved on the branch.
 # 4. The Outline layout (Ctrl+Alt+6) keeps the whole sidebar inside the window.
 program=$1
 shot=$2
@@ -157,6 +157,21 @@ sleep 1
 xdotool key Down Down Down Down Return
 sleep 1
 xdotool key Home Return
+sleep 1
+# The picker stands beside Ideas (touching its left or right side, level with it), not elsewhere on the screen.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+set -- $ideas
+ix=$((X + $1)) iy=$((Y + $2))
+beside= seen=
+for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+    [ "$w" = "$win" ] && continue
+    eval "$(xdotool getwindowgeometry --shell "$w")"
+    seen="$seen ${WIDTH}x$HEIGHT+$X+$Y"
+    [ "$WIDTH" -gt 100 ] && [ "$WIDTH" -lt 600 ] && [ "$Y" -le "$iy" ] && [ $((Y + HEIGHT)) -ge "$iy" ] || continue
+    d1=$((X + WIDTH - ix)) d2=$((X - ix))
+    [ ${d1#-} -lt 100 ] || [ ${d2#-} -lt 100 ] && beside=$w
+done
+[ -n "$beside" ] || fail "the icons picker is not beside Ideas (at $ix,$iy; windows:$seen)"
 /usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "the context menu's Add Icon… showed no markers"
 save
 /usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the marker is not on Ideas"

@@ -1,6 +1,9 @@
 #include "MapViewFixture.h"
 
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapImageRep.h"
+#include "platform/graphics/Graphics.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "views/QXBranchTitleTool.h"
@@ -333,4 +336,58 @@ TEST_F(MapViewTest, ScrollingThatMovesPixelsShowsWhatAFullRepaintShows) {
             EXPECT_LE(most, 16);
         }
     }
+}
+
+// On a dark desktop the window shows a map without a background of its own on a dark page; a page colour of the
+// map's own stays, and the view drawn for a print or a picture keeps the white page.
+TEST_F(MapViewTest, TheWindowShowsADarkPageOnADarkDesktopOnly) {
+    namespace look = platform::controlLook;
+    const look::Appearance before = look::appearance();
+    const platform::Color cream = platform::Color::rgb(1, 0.9, 0.6);
+    struct Case {
+        bool dark;
+        bool ownColour;
+        bool screen;
+        platform::Color expected;
+    } cases[] = {
+        {false, false, true, platform::Color::whiteColor()},
+        {true, false, true, platform::Color::gray(0.16)},
+        {true, false, false, platform::Color::whiteColor()},
+        {true, true, true, cream}, // last: the colour stays with the map
+    };
+    for (const auto& c : cases) {
+        look::Appearance appearance = before;
+        appearance.dark = c.dark;
+        look::setAppearance(appearance);
+        if (c.ownColour)
+            context().setDocumentPageColor(cream);
+        settle();
+        const Rect page = view->pageBounds().intersection(view->visibleRect());
+        ASSERT_FALSE(page.isEmpty());
+        const Point corner{page.minX() + 2, page.minY() + 2};
+        platform::Color shown;
+        if (c.screen) {
+            window->display();
+            const Point at = view->convertPointToView(corner, nullptr);
+            const auto& backing = window->backingBitmap();
+            shown = backing->colorAtPixel(int(at.x), backing->pixelsHigh() - 1 - int(at.y));
+        } else {
+            const Rect bounds = view->bounds();
+            auto bitmap = platform::BitmapImageRep::make(int(bounds.width()), int(bounds.height()), bounds.size);
+            auto graphics = platform::Graphics::withBitmap(bitmap);
+            platform::Graphics* previous = platform::Graphics::current();
+            platform::Graphics::setCurrent(graphics.get());
+            graphics->translate(-bounds.minX(), -bounds.minY());
+            view->drawRect(bounds);
+            platform::Graphics::setCurrent(previous);
+            graphics.reset();
+            shown = bitmap->colorAtPixel(int(corner.x - bounds.minX()),
+                                         bitmap->pixelsHigh() - 1 - int(corner.y - bounds.minY()));
+        }
+        EXPECT_NEAR(shown.redComponent(), c.expected.redComponent(), 0.02)
+            << c.dark << c.ownColour << c.screen << " at " << corner.x << "," << corner.y;
+        EXPECT_NEAR(shown.greenComponent(), c.expected.greenComponent(), 0.02) << c.dark << c.ownColour << c.screen;
+        EXPECT_NEAR(shown.blueComponent(), c.expected.blueComponent(), 0.02) << c.dark << c.ownColour << c.screen;
+    }
+    look::setAppearance(before);
 }

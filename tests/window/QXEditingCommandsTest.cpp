@@ -230,6 +230,31 @@ TEST(QXEditingCommandsTest, RemoveIconChecksTheIndexAndValidationDisablesBadTags
     EXPECT_TRUE(ideas->icons().empty());
 }
 
+// The context menu's items for single icons show those icons' pictures, 16 points square; the item for all icons
+// and an icon the document cannot draw show none.
+TEST(QXEditingCommandsTest, RemoveIconItemsShowTheirIcons) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
+    ideas->setIcons({"welcome-star", "no-such-icon"});
+    select(controller, ideas);
+    struct Case {
+        int64_t tag;
+        bool picture;
+    } cases[] = {{0, true}, {1, false}, {-1, false}};
+    for (const auto& c : cases) {
+        platform::MenuItem item("", "removeIcon:");
+        item.setTag(c.tag);
+        EXPECT_TRUE(controller.validateMenuItem(item)) << c.tag;
+        ASSERT_EQ(item.image().has_value(), c.picture) << c.tag;
+        if (c.picture) {
+            EXPECT_EQ(item.image()->size().width, 16);
+            EXPECT_EQ(item.image()->size().height, 16);
+            EXPECT_TRUE(item.image()->bestRepresentationForScale(1));
+        }
+    }
+}
+
 TEST(QXEditingCommandsTest, PasteIntoAnotherDocumentKeepsPackedPicturesAndDropsBrokenConnections) {
     OpenWindow source;
     OpenWindow target("");

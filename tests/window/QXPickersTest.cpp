@@ -1,6 +1,8 @@
 #include "window/WindowTestSupport.h"
 
+#include "canvas/QXBranchCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
 #include "inspectors/QXBackgroundInspector.h"
 #include "inspectors/QXCollectionInspector.h"
 #include "inspectors/QXIconsInspector.h"
@@ -8,6 +10,7 @@
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXStyleNode.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Matrix.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
@@ -285,6 +289,40 @@ TEST(QXPickersTest, PopoversAreMadeOncePerLayoutAndAnchoredToTheirSender) {
     ASSERT_TRUE(controller.backgroundInspector());
     EXPECT_TRUE(controller.backgroundInspector()->popover()->isShown());
     controller.backgroundInspector()->close();
+}
+
+// The icons picker opened from a menu stands beside the selected branch, at any zoom that shows the branch.
+TEST(QXPickersTest, TheIconsPickerFromAMenuStandsBesideTheSelectedBranch) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
+    select(controller, {ideas});
+    for (double percent : {100.0, 87.0, 60.0, 150.0}) {
+        controller.documentViewInterface()->setScaleFactor(percent / 100);
+        platform::RunLoop::main().runUntilIdle();
+        auto* context = controller.layoutContext();
+        auto* map = context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
+        ASSERT_TRUE(map);
+        auto* cell = context->branchCellForNode(ideas.get());
+        ASSERT_TRUE(cell);
+        auto item = std::make_shared<platform::MenuItem>("Add Icon…", "showIcons:");
+        controller.showIcons(item.get());
+        const platform::Rect branch =
+            map->convertRectToView(context->convertRectFromCell(cell->bounds(), cell), nullptr).standardized();
+        const platform::Rect shown{controller.window()->convertPointToScreen(branch.origin), branch.size};
+        ASSERT_TRUE(controller.iconsController()) << percent;
+        auto* window = controller.iconsController()->popover()->window();
+        ASSERT_TRUE(window) << percent;
+        const platform::Rect frame = window->frame();
+        // Beside the branch: touching its left or right side, level with it.
+        EXPECT_TRUE(std::abs(frame.maxX() - shown.minX()) < 30 || std::abs(frame.minX() - shown.maxX()) < 30)
+            << percent << ": picker x " << frame.minX() << ".." << frame.maxX() << ", branch x " << shown.minX()
+            << ".." << shown.maxX();
+        EXPECT_TRUE(frame.minY() <= shown.maxY() && frame.maxY() >= shown.minY())
+            << percent << ": picker y " << frame.minY() << ".." << frame.maxY() << ", branch y " << shown.minY()
+            << ".." << shown.maxY();
+        controller.iconsController()->close();
+    }
 }
 
 // The zoom commands follow the layout: none in the outline, steps only in the map layouts and the Gantt chart.

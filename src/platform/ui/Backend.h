@@ -39,6 +39,9 @@ public:
     virtual void chromeDidChange() {}
     // Where the native toolbar shows an item, in window coordinates; none to let the window work it out.
     virtual std::optional<Rect> rectOfToolbarItem(const ToolbarItem&) { return std::nullopt; }
+    // Where the window's content really lies on the screens (its bottom-left, y-up), when the window manager
+    // placed it elsewhere than its frame says; none when unknown.
+    virtual std::optional<Point> screenOrigin() { return std::nullopt; }
 };
 
 // What the ui layer asks of a windowing system. The base class is the headless backend: windows exist

@@ -1,6 +1,7 @@
 #include "platform/ui/Popover.h"
 
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -95,7 +96,11 @@ void Popover::showRelativeToRect(const Rect& positioningRect, View& view, RectEd
     Window* parent = view.window();
     if (!parent)
         return;
-    Rect inWindow = view.convertRectToView(positioningRect, nullptr);
+    // The window manager may have placed the window elsewhere than its frame says.
+    if (auto* native = parent->nativeWindow())
+        if (auto origin = native->screenOrigin(); origin && *origin != parent->frame().origin)
+            parent->setFrameOrigin(*origin);
+    Rect inWindow = view.convertRectToView(positioningRect.standardized(), nullptr).standardized();
     Point origin = parent->convertPointToScreen(inWindow.origin);
     Rect anchor{origin, inWindow.size};
     Rect screen = Screen::mainScreen().visibleFrame();

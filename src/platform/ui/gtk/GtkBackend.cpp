@@ -349,6 +349,25 @@ public:
         return Rect{bounds->origin.x, height - bounds->origin.y - bounds->size.height, bounds->size.width,
                     bounds->size.height};
     }
+    std::optional<Point> screenOrigin() override {
+        GdkDisplay* display = gdk_display_get_default();
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!surface || !GDK_IS_X11_DISPLAY(display) || !gtk_widget_get_mapped(m_area))
+            return std::nullopt;
+        double sx = 0, sy = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(m_gtkWindow), &sx, &sy);
+        graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), inWindow;
+        if (!gtk_widget_compute_point(m_area, GTK_WIDGET(m_gtkWindow), &origin, &inWindow))
+            return std::nullopt;
+        ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+        ::Window child;
+        int rootX = 0, rootY = 0;
+        XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX,
+                              &rootY, &child);
+        const double top = rootY + sy + inWindow.y;
+        return Point{rootX + sx + inWindow.x, DisplayHeight(xdisplay, DefaultScreen(xdisplay)) - top -
+                                                  m_window.frame().height()};
+    }
     GtkChrome& chrome() { return *m_chrome; }
     GtkAccessibilityMirror& accessibility() { return *m_accessibility; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
@@ -1394,12 +1413,21 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
         if (!item->isSeparatorItem())
             gtk_label_set_xalign(GTK_LABEL(row), 0);
         const bool submenu = item->hasSubmenu();
-        if (submenu) {
-            // A submenu's row shows its arrow; choosing it opens the submenu in its place.
+        GdkTexture* picture = item->image() ? textureOf(*item->image()) : nullptr;
+        if (submenu || picture) {
+            // The item's picture stands before its title; a submenu's row shows its arrow (choosing it opens
+            // the submenu in its place).
             GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+            if (picture) {
+                GtkWidget* image = gtk_image_new_from_paintable(GDK_PAINTABLE(picture));
+                gtk_image_set_pixel_size(GTK_IMAGE(image), int(std::max(16.0, item->image()->size().height)));
+                gtk_box_append(GTK_BOX(box), image);
+                g_object_unref(picture);
+            }
             gtk_widget_set_hexpand(row, TRUE);
             gtk_box_append(GTK_BOX(box), row);
-            gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name("pan-end-symbolic"));
+            if (submenu)
+                gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name("pan-end-symbolic"));
             row = box;
         }
         gtk_list_box_append(GTK_LIST_BOX(list), row);
