@@ -377,8 +377,9 @@ class Walker:
             if not extra:
                 return
             for wid in extra:
+                # Typed, not sent to the window: GTK takes no sent key events.
                 run("xdotool", "windowactivate", "--sync", wid)
-                run("xdotool", "key", "--window", wid, "Escape")
+                run("xdotool", "key", "Escape")
             time.sleep(0.4)
         for wid in self.windows() - before:
             run(self.shot, wid, "--close")
@@ -434,6 +435,9 @@ class Walker:
         # A command that runs a dialog of its own (a file chooser, a question) notes its dispatch once the dialog
         # is answered: a window that appears first is looked at, dismissed, and the note read then.
         seen = ""
+        # The menus are windows of their own until they have closed.
+        wait(lambda: not self.any_shown(), 2)
+        time.sleep(0.2)
         new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 3)
         if new == ["window"]:
             time.sleep(0.5)
