@@ -574,6 +574,9 @@ def main():
     if not wait(walker.find_bar, 20, 0.2):
         sys.exit("FAIL: no menu bar in the accessible tree")
     say("menu bar:", ", ".join(walker.titles()))
+    # The menus are read as they offer themselves with a main branch selected, as most items want.
+    walker.focus_window()
+    walker.select_main_branch()
     rows = []
     for title in walker.titles():
         if wanted and title not in wanted:

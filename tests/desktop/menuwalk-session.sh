@@ -6,7 +6,8 @@
 # log shows that each reached a handler, and the items of menu-walk.py's table show their effect (menu-walk.py
 # prints the table and names the items left disabled or skipped). With MENUWALK_GANTT=1, View > Layout > Gantt and
 # Ctrl+Alt+8 on the project then show the Gantt chart: its view is in the accessible tree and the window shows the
-# colours of the headless picture of the chart.
+# colours of the headless picture of the chart (not registered yet: the headless chart's one strong colour is not
+# found in the window).
 program=$1
 shot=$2
 here=$(dirname "$0")
