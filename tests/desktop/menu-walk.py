@@ -2,12 +2,15 @@
 # Walks the real menu bar of a Plexmora window the way a person does. Every menu is opened once by a click on its
 # title (submenus with the arrow keys) and read through the desktop's accessibility service (AT-SPI); the items'
 # places are kept, so choosing one later opens its menus the same way and moves to it with the arrow keys and
-# Return without reading the tree again. What each choice dispatched is read from the application's action log
-# (PLEXMORA_ACTION_LOG); for the items of the table below the walk also checks what the item says it does (a
-# window, sheet or panel appeared, the layout of the window changed, a view is shown, the file was written).
-# Windows and sheets an item opened are dismissed with Escape (or closed), and the map's state is put back.
-#   menu-walk.py APP WINDOW-ID ACTION-LOG DOCUMENT TABLE-OUT XWINDOWSHOT [all]
-#       reads every menu, then chooses the items of the table (with "all": every other enabled item too)
+# Return. The window builds its menu bar again when its commands change (another layout): the walk then finds the
+# bar again and reads the menu afresh. What each choice dispatched is read from the application's action log
+# (PLEXMORA_ACTION_LOG), which notes a command once it has returned: a command that runs a dialog of its own (a file
+# chooser, a question) shows its window first, which is dismissed before the note is read. The items of the table
+# below must also show what they say they do (a window, sheet or panel appeared or the window changed, a view is
+# shown, the file was written); for every other item the table says whether the window changed. Windows and sheets
+# an item opened are dismissed with Escape (or closed), and the map's state is put back.
+#   menu-walk.py APP WINDOW-ID ACTION-LOG DOCUMENT TABLE-OUT XWINDOWSHOT [MENU,MENU...]
+#       reads every menu (or those named), chooses the items of the table below, then every other enabled item
 #   menu-walk.py colours PICTURE.png   prints the picture's three commonest clearly coloured colours, "RRGGBB" each
 #   menu-walk.py choose APP WINDOW-ID TITLE...   chooses the item at the path of titles (View Layout Gantt)
 #   menu-walk.py shows APP NAME   waits up to 20 s for an element named NAME (the "Gantt View")
@@ -43,8 +46,9 @@ SKIPPED = {
 }
 
 # The representative table: each item with the effect it must have. "shown": a window, sheet or panel appeared or
-# the window's layout changed; "view NAME": an element NAME is in the accessible tree; "written": the document's
-# file changed. Items of the table missing from a document's menus (Gantt in a plain map) are not chosen.
+# the window's elements changed; "view NAME": an element NAME is in the accessible tree; "role ROLE": an element of
+# that role is; "written": the document's file changed. Items of the table missing from the walked menus are not
+# chosen.
 EFFECTS = [
     ("Plexmora > About Plexmora", "shown"),
     ("Plexmora > Preferences...", "shown"),
@@ -54,7 +58,7 @@ EFFECTS = [
     ("File > Save As...", "shown"),
     ("File > Export > Export...", "shown"),
     ("File > Document Settings...", "shown"),
-    ("View > Layout > Outline", "view Outline"),
+    ("View > Layout > Outline", "role tree"),
     ("View > Layout > Gantt", "view Gantt View"),
     ("View > Inspector", "shown"),
     ("View > Text Notes", "shown"),
@@ -166,11 +170,19 @@ class Walker:
         return None
 
     def title_node(self, title):
+        self.fresh_bar()
         for i in range(self.bar.get_child_count()):
             child = self.bar.get_child_at_index(i)
             if child.get_name() == title:
                 return child
         return None
+
+    def fresh_bar(self):
+        """The window builds its menu bar again when items or titles change (a layout with other commands, "Show"
+        turned "Hide"): then the bar is found again and its menus are read again when next chosen."""
+        old = self.bar
+        if wait(self.find_bar, 10, 0.2) != old:
+            self.menus.clear()
 
     def titles(self):
         return [self.bar.get_child_at_index(i).get_name() for i in range(self.bar.get_child_count())]
@@ -301,6 +313,7 @@ class Walker:
     def choose(self, steps):
         """Opens the menus along `steps` and chooses the last item: True, False when it is disabled, None when
         it could not be reached."""
+        self.fresh_bar()
         self.escape_all()
         self.focus_window()
         menu = self.menus.get(steps[0]) or self.read(steps[0])
@@ -308,7 +321,15 @@ class Walker:
             return None
         self.click(self.title_node(steps[0]))
         if not wait(menu.shown, 3):
-            return None
+            # Read afresh: the bar may have been built again since.
+            self.escape_all()
+            self.menus.pop(steps[0], None)
+            menu = self.read(steps[0])
+            if menu is None:
+                return None
+            self.click(self.title_node(steps[0]))
+            if not wait(menu.shown, 3):
+                return None
         for depth, title in enumerate(steps[1:], start=1):
             names = [t for t, _, _, _ in menu.items]
             if title not in names:
@@ -344,26 +365,7 @@ class Walker:
             return []
 
     def windows(self):
-        return set(run("xdotool", "search", "--onlyvisible", "--name", ".").split())
-
-    def top_level(self):
-        """The program's accessible top-level windows by name."""
-        self.app.clear_cache()
-        return sorted((w.get_name() or "") for w in (self.app.get_child_at_index(i)
-                                                     for i in range(self.app.get_child_count())) if w is not None)
-
-    def map_box(self):
-        """The place and size of the shown views in the window: the layout."""
-        boxes = []
-        for i in range(self.app.get_child_count()):
-            w = self.app.get_child_at_index(i)
-            if w is None:
-                continue
-            for n in walk(w):
-                if n.get_name() in VIEWS:
-                    e = n.get_extents(Atspi.CoordType.WINDOW)
-                    boxes.append((n.get_name(), e.x, e.y, e.width, e.height))
-        return sorted(boxes)
+        return set(run("xdotool", "search", "--onlyvisible", "--classname", ".").split())
 
     def has_element(self, name):
         self.app.clear_cache()
@@ -375,8 +377,9 @@ class Walker:
             if not extra:
                 return
             for wid in extra:
+                # Typed, not sent to the window: GTK takes no sent key events.
                 run("xdotool", "windowactivate", "--sync", wid)
-                run("xdotool", "key", "--window", wid, "Escape")
+                run("xdotool", "key", "Escape")
             time.sleep(0.4)
         for wid in self.windows() - before:
             run(self.shot, wid, "--close")
@@ -395,35 +398,70 @@ class Walker:
                             pass
                         return
 
+    def signature(self):
+        """What the program shows, but for the inside of its views and its menu bar: every element's role, name and
+        place in every window of the program, and the windows on the screen."""
+        self.app.clear_cache()
+        seen = [tuple(sorted(self.windows()))]
+        for i in range(self.app.get_child_count()):
+            w = self.app.get_child_at_index(i)
+            for n in walk(w):
+                try:
+                    if n.get_role_name() == "menu bar":
+                        continue
+                    e = n.get_extents(Atspi.CoordType.WINDOW)
+                    seen.append((n.get_role_name(), n.get_name(), e.x, e.y, e.width, e.height))
+                except Exception:  # noqa: BLE001 (gone meanwhile)
+                    pass
+        return seen
+
+    def has_role(self, role):
+        self.app.clear_cache()
+        return any(n.get_role_name() == role for n in walk(self.app))
+
     def try_item(self, steps, effect, document):
         label = " > ".join(steps)
         before_windows = self.windows()
-        before_top = self.top_level() if effect == "shown" else None
-        before_box = self.map_box() if effect == "shown" else None
+        before = self.signature() if effect in ("shown", "changed") else None
         stamp = os.stat(document).st_mtime_ns if effect == "written" else None
         if effect == "written":
             time.sleep(1.05)  # a file system with whole-second stamps still shows the write
         before_log = len(self.log_lines())
         chosen = self.choose(steps)
-        new = wait(lambda: [ln for ln in self.log_lines()[before_log:] if ln.endswith("\t1")], 2)
-        handled = new[0].split("\t")[:2] if new else None
+
+        def handled_lines():
+            return [ln for ln in self.log_lines()[before_log:] if ln.endswith("\t1")]
+
+        # A command that runs a dialog of its own (a file chooser, a question) notes its dispatch once the dialog
+        # is answered: a window that appears first is looked at, dismissed, and the note read then.
         seen = ""
-        if chosen and handled and effect != "log":
-            if effect == "shown":
+        # The menus are windows of their own until they have closed.
+        wait(lambda: not self.any_shown(), 2)
+        time.sleep(0.2)
+        new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 3)
+        if new == ["window"]:
+            time.sleep(0.5)
+            seen = "a window appeared"
+            self.dismiss(before_windows)
+            new = wait(handled_lines, 3)
+        # After a dialog its own buttons' notes come first and the command's last.
+        handled = new[-1 if seen else 0].split("\t")[:2] if new else None
+        if chosen and handled and not seen and effect != "log":
+            if effect in ("shown", "changed"):
                 def changed():
-                    if self.windows() - before_windows:
+                    now = self.signature()
+                    if now[0] != before[0]:
                         return "a window appeared"
-                    if self.top_level() != before_top:
-                        return "a window appeared"
-                    if self.map_box() != before_box:
-                        return "the layout changed"
-                    return ""
+                    return now != before and "the window changed"
                 seen = wait(changed, 3, 0.2)
             elif effect == "written":
                 seen = wait(lambda: os.stat(document).st_mtime_ns != stamp and "the file was written", 5, 0.2)
             elif effect.startswith("view "):
                 name = effect[5:]
                 seen = wait(lambda: self.has_element(name) and name + " shown", 5, 0.2)
+            elif effect.startswith("role "):
+                role = effect[5:]
+                seen = wait(lambda: self.has_role(role) and "a " + role + " shown", 5, 0.2)
         if chosen is False:
             row = (label, "disabled", "disabled when chosen")
         elif chosen is None:
@@ -433,7 +471,9 @@ class Walker:
                                                                        or "nothing dispatched"))
         else:
             what = "%s -> %s" % (handled[0], handled[1].lstrip("0123456789"))
-            if effect != "log" and not seen:
+            if effect == "changed":
+                row = (label, "reached", what + "; " + (seen or "nothing seen changed"))
+            elif effect != "log" and not seen:
                 row = (label, "not reached", "%s, but %s" % (what, "no effect (%s)" % effect))
             else:
                 row = (label, "reached", what + ("; " + seen if seen else ""))
@@ -448,10 +488,8 @@ class Walker:
             self.choose(["View", "Hide Print View"])
             time.sleep(0.3)
         elif steps[:2] == ["View", "Layout"] and title != "Mind Map":
-            self.escape_all()
-            self.focus_window()
-            self.key("ctrl+alt+1")
-            time.sleep(0.3)
+            self.choose(["View", "Layout", "Mind Map"])
+            time.sleep(1.5)  # the menu bar is built again for the layout's commands
         elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
                        "Automatic Layout", "Inspector", "Text Notes", "Show Format Bar", "Overview", "Legend",
                        "Object List", "Format Inspector"):
@@ -530,14 +568,19 @@ def main():
             sys.exit("FAIL: no menu bar in the accessible tree")
         sys.exit(0 if walker.choose(sys.argv[4:]) else 1)
     app, window, log, document, table, shot = sys.argv[1:7]
-    every = sys.argv[7:] == ["all"]
+    wanted = sys.argv[7].split(",") if len(sys.argv) > 7 else None
     walker = Walker(app, window, log, shot)
     started = time.time()
     if not wait(walker.find_bar, 20, 0.2):
         sys.exit("FAIL: no menu bar in the accessible tree")
     say("menu bar:", ", ".join(walker.titles()))
+    # The menus are read as they offer themselves with a main branch selected, as most items want.
+    walker.focus_window()
+    walker.select_main_branch()
     rows = []
     for title in walker.titles():
+        if wanted and title not in wanted:
+            continue
         menu = walker.read(title)
         if menu is None:
             say("%s\tnot reached\tthe menu did not open" % title)
@@ -553,6 +596,7 @@ def main():
     walker.select_main_branch()
     for label, effect in EFFECTS:
         if label in enabled:
+            walker.select_main_branch()
             walker.try_item(label.split(" > "), effect, document)
     for steps, _ in rows:
         label = " > ".join(steps)
@@ -562,12 +606,10 @@ def main():
             row = (label, "skipped", SKIPPED[label])
         elif not enabled[label]:
             row = (label, "disabled", "when the menus were read")
-        elif every:
-            walker.select_main_branch()
-            walker.try_item(steps, "log", document)
-            continue
         else:
-            row = (label, "enabled", "not chosen")
+            walker.select_main_branch()
+            walker.try_item(steps, "changed", document)
+            continue
         walker.rows.append(row)
         say("\t".join(row))
     with open(table, "w") as out:

@@ -146,6 +146,13 @@ TEST_F(WindowTest, ModalSessionTakesTheCodeTheResponderStopsWith) {
     EXPECT_EQ(Application::shared().runModalSession(session), ModalResponseOK);
     Application::shared().endModalSession(session);
 
+    // Closed from its title bar, the window ends its session as aborted.
+    session = Application::shared().beginModalSessionForWindow(*panel);
+    EXPECT_EQ(Application::shared().runModalSession(session), ModalResponseContinue);
+    panel->performClose();
+    EXPECT_EQ(Application::shared().runModalSession(session), ModalResponseAbort);
+    Application::shared().endModalSession(session);
+
     // Without a responder nothing waits: the session is aborted.
     Application::shared().setModalResponder(nullptr);
     EXPECT_EQ(Application::shared().runModalForWindow(*panel), ModalResponseAbort);

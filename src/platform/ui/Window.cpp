@@ -198,6 +198,9 @@ void Window::close() {
         m_sheetParent->endSheet(*this, ModalResponseCancel);
     if (m_parentWindow)
         m_parentWindow->removeChildWindow(this);
+    // A modal window closed by the window manager ends its session as aborted, or the program waits on for it.
+    if (Application::shared().modalWindow() == this)
+        Application::shared().abortModal();
     orderOut();
     Application::shared().discardEventsForWindow(this);
     m_native.reset();

@@ -36,12 +36,15 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 constexpr const char* privatePrefix = "application/x-plexmora-";
+// How long a window's active state must hold before the window becomes key.
+constexpr guint ActiveSettleMilliseconds = 30;
 
 double seconds(guint32 time) {
     return time / 1000.0;
@@ -279,6 +282,8 @@ public:
     ~GtkNativeWindow() override {
         if (s_impl)
             s_impl->windows.erase(this);
+        if (m_activeSettling)
+            g_source_remove(m_activeSettling);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
         g_signal_handlers_disconnect_by_data(m_inputMethod, this);
@@ -478,8 +483,23 @@ private:
         auto* self = static_cast<GtkNativeWindow*>(data);
         bool active = gtk_window_is_active(self->m_gtkWindow);
         active ? gtk_im_context_focus_in(self->m_inputMethod) : gtk_im_context_focus_out(self->m_inputMethod);
-        if (active && !self->m_window.isKeyWindow())
+        if (!self->m_activeSettling)
+            self->m_activeSettling = g_timeout_add(ActiveSettleMilliseconds, &GtkNativeWindow::activeSettled, self);
+    }
+
+    // The window becomes key once it has stayed active: a menu's grab takes the focus away and gives it back in one
+    // go, which must not take the key state from a popover that the menu's command has just shown.
+    static gboolean activeSettled(gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        self->m_activeSettling = 0;
+        const bool active = gtk_window_is_active(self->m_gtkWindow);
+        const bool was = std::exchange(self->m_settledActive, active);
+        if (active && !was && !self->m_window.isKeyWindow()) {
+            auto keep = self->m_window.shared_from_this();
             self->m_window.makeKeyWindow();
+            pumpRunLoop();
+        }
+        return G_SOURCE_REMOVE;
     }
 
     static EventType mouseType(guint button, bool down) {
@@ -754,6 +774,9 @@ private:
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
+    // The active state last seen settled, and the wait for it to settle.
+    bool m_settledActive = false;
+    guint m_activeSettling = 0;
 };
 
 GtkNativeWindow* nativeOf(Window& window) {
