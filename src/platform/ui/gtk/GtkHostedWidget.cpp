@@ -8,8 +8,9 @@ namespace platform {
 
 GtkHostedWidget::GtkHostedWidget(GtkWidget* widget) : m_widget(widget) {
     g_object_ref_sink(m_widget);
-    gtk_widget_set_halign(m_widget, GTK_ALIGN_START);
-    gtk_widget_set_valign(m_widget, GTK_ALIGN_START);
+    // Filled, so that the widget takes the whole rectangle rather than its natural size inside it.
+    gtk_widget_set_halign(m_widget, GTK_ALIGN_FILL);
+    gtk_widget_set_valign(m_widget, GTK_ALIGN_FILL);
 }
 
 GtkHostedWidget::~GtkHostedWidget() {
