@@ -103,8 +103,9 @@ TEST_F(WebViewTest, TheNativeViewFollowsItsViewsPlace) {
         window->displayIfNeeded();
         ASSERT_FALSE(native.placements.empty()) << step.what;
         EXPECT_EQ(native.placements.back().shown, step.shown) << step.what;
-        if (step.shown)
+        if (step.shown) {
             EXPECT_EQ(native.placements.back().rect, step.rect) << step.what;
+        }
     }
 
     // Taken out of the window, the view is placed nowhere and later paints of the window leave it alone.
