@@ -93,8 +93,18 @@ TEST_F(WebViewTest, TheNativeViewFollowsItsViewsPlace) {
         {"shown", [] {}, {30, 110, 100, 50}, true},
         {"the box hidden", [&] { box->setHidden(true); }, {}, false},
         {"the box shown again", [&] { box->setHidden(false); }, {30, 110, 100, 50}, true},
-        {"the view moved", [&] { web->setFrame({0, 0, 100, 50}); }, {20, 120, 100, 50}, true},
-        {"the box partly out of the window", [&] { box->setFrameOrigin({250, 30}); }, {250, 120, 50, 50}, true},
+        {"the view moved",
+         [&] {
+             web->setFrame({0, 0, 100, 50});
+         },
+         {20, 120, 100, 50},
+         true},
+        {"the box partly out of the window",
+         [&] {
+             box->setFrameOrigin({250, 30});
+         },
+         {250, 120, 50, 50},
+         true},
         {"the view hidden", [&] { web->setHidden(true); }, {}, false},
     };
     for (const auto& step : steps) {

@@ -22,8 +22,7 @@ struct TextRequest {
 } // namespace
 
 GtkWebView::GtkWebView()
-    : m_view(WEBKIT_WEB_VIEW(webkit_web_view_new())), m_hosted(GTK_WIDGET(m_view)),
-      m_cancellable(g_cancellable_new()) {
+    : m_view(WEBKIT_WEB_VIEW(webkit_web_view_new())), m_hosted(GTK_WIDGET(m_view)), m_cancellable(g_cancellable_new()) {
     g_signal_connect(m_view, "load-changed", G_CALLBACK(&GtkWebView::loadChanged), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(&GtkWebView::loadFailed), this);
 }
@@ -116,10 +115,13 @@ std::shared_ptr<BitmapImageRep> GtkWebView::snapshot() {
     webkit_web_view_get_snapshot(m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, cancellable,
                                  &snapshotTaken, new std::shared_ptr<Snapshot>(state));
     bool late = false;
-    const guint timeout = g_timeout_add(SnapshotTimeoutMilliseconds, +[](gpointer flag) -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-    }, &late);
+    const guint timeout = g_timeout_add(
+        SnapshotTimeoutMilliseconds,
+        +[](gpointer flag) -> gboolean {
+            *static_cast<bool*>(flag) = true;
+            return G_SOURCE_REMOVE;
+        },
+        &late);
     while (!state->done && !late)
         g_main_context_iteration(nullptr, TRUE);
     if (!late)
