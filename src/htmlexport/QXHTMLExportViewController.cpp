@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/WebView.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -80,6 +81,8 @@ QXHTMLExportViewController::QXHTMLExportViewController(std::shared_ptr<QXDocumen
     m_placementView = std::make_shared<QXEHTPlacementView>();
     m_scrollView->setDocumentView(m_placementView);
     m_view->addSubview(m_scrollView);
+    m_webPreview = std::make_shared<platform::WebView>();
+    m_placementWebView = std::make_shared<platform::WebView>();
 
     // The view is there: the options, the placement editor, the first branch and the template.
     auto& options = exportOptions();
@@ -339,6 +342,12 @@ void QXHTMLExportViewController::updateWebPreview(const std::shared_ptr<QXBranch
         return;
     m_previewURL = "file://" + (fs::path(previewFolder()) / "index.htm").string();
     ++m_previewCount;
+    for (const auto& web : {m_webPreview, m_placementWebView}) {
+        if (web->isHiddenOrHasHiddenAncestor())
+            continue;
+        web->stopLoading();
+        web->loadURL(m_previewURL);
+    }
     if (m_previewWritten)
         m_previewWritten();
 }
@@ -401,10 +410,11 @@ bool QXHTMLExportViewController::saveTemplate(const std::string& name) {
     bool saved = data.writeToFile(base.string() + ".tdf", true);
     if (auto* customization = m_templateOptions.customizedOptions())
         saved = PropertyValue(*customization).writeXMLPropertyListFile(base.string() + ".opt") && saved;
-    // The thumbnail of the template it was made from stands for it.
-    if (m_selectedTemplate >= 0 && m_currentTemplates[m_selectedTemplate].previewImage)
-        m_currentTemplates[m_selectedTemplate].previewImage->jpegRepresentation().writeToFile(base.string() +
-                                                                                              "_tn.jpg");
+    auto picture = m_webPreview->snapshot();
+    if (!picture)
+        picture = platform::Image::named("notfound");
+    if (picture)
+        picture->jpegRepresentation().writeToFile(base.string() + "_tn.jpg");
     reloadUserTemplates();
     return saved;
 }

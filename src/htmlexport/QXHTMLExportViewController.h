@@ -21,6 +21,7 @@ class QXPageDefinitionGenerator;
 namespace platform {
 class ScrollView;
 class View;
+class WebView;
 } // namespace platform
 
 // The option pane of a web-site export: a categorised choice of predefined and user templates, the chosen
@@ -91,8 +92,12 @@ public:
     static std::string previewFolder();
     const std::string& previewURL() const { return m_previewURL; }
     int previewCount() const { return m_previewCount; }
-    // Writes the preview site of the branch (none: the branch to export) into the preview folder.
+    // Writes the preview site of the branch (none: the branch to export) into the preview folder and loads its
+    // start page into each of the two web views that is shown.
     void updateWebPreview(const std::shared_ptr<QXBranchNode>& branch);
+    // The web views of the preview and of the placement; the window puts them in its tabs.
+    const std::shared_ptr<platform::WebView>& webPreview() const { return m_webPreview; }
+    const std::shared_ptr<platform::WebView>& placementWebView() const { return m_placementWebView; }
 
     // The placement outline: its rows are the document's branches.
     std::vector<std::shared_ptr<QXNode>> placementChildren(const std::shared_ptr<QXNode>& item) const;
@@ -103,7 +108,8 @@ public:
     // The selected row: its branch goes to the placement editor and loses its review mark.
     void placementSelectionDidChange(const std::shared_ptr<QXNode>& item);
 
-    // User templates: saved under a name (a name of only "/" and ":" is "unnamed"), listed, deleted.
+    // User templates: saved under a name (a name of only "/" and ":" is "unnamed"), listed, deleted. The thumbnail
+    // is a picture of what the preview shows ("notfound" when it shows nothing).
     bool saveTemplate(const std::string& name);
     std::vector<std::string> userTemplateNames();
     void deleteUserTemplate(const std::string& name);
@@ -123,6 +129,7 @@ private:
     std::shared_ptr<platform::View> m_view;
     std::shared_ptr<platform::ScrollView> m_scrollView;
     std::shared_ptr<QXEHTPlacementView> m_placementView;
+    std::shared_ptr<platform::WebView> m_webPreview, m_placementWebView;
     QXHTMLTemplateOptions m_templateOptions;
     std::optional<std::vector<Category>> m_templateCategories;
     std::vector<size_t> m_selectedCategory;

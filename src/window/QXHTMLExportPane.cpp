@@ -30,6 +30,7 @@
 #include "platform/ui/TableColumn.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <cmath>
@@ -226,10 +227,6 @@ void QXHTMLExportPane::viewDidLoad() {
     buildOptionsTab(*m_pages[OptionsTab]);
     buildPlacementTab(*m_pages[PlacementTab]);
     m_sitePane->setTemplateChangedHandler([this] { templateDidChange(); });
-    m_sitePane->setPreviewHandler([this] {
-        if (m_previewLabel)
-            m_previewLabel->setStringValue(m_sitePane->previewURL());
-    });
     showCategories();
     m_sitePane->selectMainTab("preview");
 }
@@ -279,11 +276,11 @@ void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     scroll->setDocumentView(m_templateGrid);
     page.addSubview(scroll);
 
-    label(page, {0, 184, 100, 20}, "Preview page:");
-    m_previewLabel = platform::TextField::labelWithString("");
-    m_previewLabel->setFrame({100, 184, width - 100, 40});
-    m_previewLabel->setSelectable(true);
-    page.addSubview(m_previewLabel);
+    // The start page of the preview site under the thumbnails.
+    const auto& preview = m_sitePane->webPreview();
+    preview->setFrame({0, 182, width, page.bounds().height() - 182});
+    preview->setAccessibilityLabel(localized("Preview"));
+    page.addSubview(preview);
 }
 
 void QXHTMLExportPane::showCategories() {
@@ -649,10 +646,16 @@ void QXHTMLExportPane::buildPlacementTab(platform::View& page) {
         m_outline->expandItem(first, true);
         m_outline->selectItems({first});
     }
+    // The placement editor over the page of the selected branch.
+    const double right = OutlineWidth + Gap, rightWidth = bounds.width() - right, editorHeight = 170;
     const auto& editor = m_sitePane->view();
     editor->removeFromSuperview();
-    editor->setFrame({OutlineWidth + Gap, 0, bounds.width() - OutlineWidth - Gap, bounds.height()});
+    editor->setFrame({right, 0, rightWidth, editorHeight});
     page.addSubview(editor);
+    const auto& branchPage = m_sitePane->placementWebView();
+    branchPage->setFrame({right, editorHeight + Gap, rightWidth, bounds.height() - editorHeight - Gap});
+    branchPage->setAccessibilityLabel(localized("Page of the Branch"));
+    page.addSubview(branchPage);
 }
 
 std::vector<std::shared_ptr<QXNode>> QXHTMLExportPane::placementChildren(platform::OutlineItem item) const {

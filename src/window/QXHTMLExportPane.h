@@ -23,9 +23,9 @@ class QXNode;
 
 // The export sheet's pane of a web-site export over the HTML export's site pane, in three tabs: "Preview" (the
 // template categories, the thumbnails of their templates with a Delete menu on user templates, saving the
-// template as a user template, the preview page), "Options" (the template's options by group, the switches of
-// what the pages include, the additional folders) and "Placement" (every branch of the document in an outline
-// beside the placement editor of the selected one).
+// template as a user template, the preview page in a web view), "Options" (the template's options by group, the
+// switches of what the pages include, the additional folders) and "Placement" (every branch of the document in
+// an outline beside the placement editor of the selected one over its page in a web view).
 class QXHTMLExportPane : public QXExportViewController,
                          public QXGridImageViewDataSource,
                          public platform::OutlineViewDataSource,
@@ -108,7 +108,6 @@ private:
     std::vector<std::vector<size_t>> m_categoryPaths;
     std::shared_ptr<QXGridImageView> m_templateGrid;
     std::shared_ptr<platform::Button> m_saveButton;
-    std::shared_ptr<platform::TextField> m_previewLabel;
     std::shared_ptr<platform::PopUpButton> m_groupPopUp;
     std::map<int64_t, std::shared_ptr<platform::View>> m_groupPages;
     std::vector<OptionControl> m_optionControls;

@@ -8,6 +8,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/OpenPanel.h"
+#include "platform/ui/WebView.h"
 #include "platform/ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -60,6 +61,10 @@ TEST_F(PaneTest, TemplatesOptionsAndPreview) {
     pane.selectMainTab("preview");
     EXPECT_GT(pane.previewCount(), before);
     EXPECT_NE(preview().find("href=\"javascript:alert("), std::string::npos);
+    // Both web views were given the start page written; headless they show nothing.
+    EXPECT_EQ(pane.webPreview()->URL(), pane.previewURL());
+    EXPECT_EQ(pane.placementWebView()->URL(), pane.previewURL());
+    EXPECT_FALSE(pane.webPreview()->showsPages());
 
     // Choosing another template writes its name into the options; a name no template has falls back.
     ASSERT_TRUE(pane.selectTemplateWithName("Tree"));
@@ -150,6 +155,11 @@ TEST_F(PaneTest, UserTemplates) {
     EXPECT_TRUE(fs::is_regular_file(folder / "Mine.tdf"));
     EXPECT_TRUE(fs::is_regular_file(folder / "Mine.opt"));
     EXPECT_EQ(pane.userTemplateNames(), (std::vector<std::string>{"Mine"}));
+    // No picture of the preview headless: the thumbnail is the "notfound" picture.
+    auto thumbnail = platform::Image::withContentsOfFile((folder / "Mine_tn.jpg").string());
+    auto notFound = platform::Image::named("notfound");
+    ASSERT_TRUE(thumbnail && notFound);
+    EXPECT_EQ(thumbnail->size(), notFound->size());
     // Saving again under the name replaces it; names never lead out of the folder.
     ASSERT_TRUE(pane.saveTemplate("Mine"));
     ASSERT_TRUE(pane.saveTemplate("../outside"));

@@ -29,12 +29,15 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <set>
 
 using namespace platform;
 
@@ -307,6 +310,40 @@ protected:
         return true;
     }
     static std::string fileText(const std::string& path) { return platform::Data::contentsOfFile(path).string(); }
+    // Picks an entry of a pop-up button the user's way: a click opens its menu, arrow keys and Return choose.
+    bool choose(QXHTMLExportPane& pane, platform::PopUpButton& popUp, int64_t index) {
+        const int64_t from = std::max<int64_t>(0, popUp.indexOfSelectedItem());
+        std::string keys = "key --delay 80";
+        for (int64_t i = from; i < index; ++i)
+            keys += " Down";
+        for (int64_t i = index; i < from; ++i)
+            keys += " Up";
+        bool pressed = false;
+        auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
+            xdotool(keys + " Return");
+            pressed = true;
+        });
+        const bool chosen = click(*pane.exportView()->window(), popUp, popUp.bounds()) &&
+                            gtk->runUntil([&] { return pressed && popUp.indexOfSelectedItem() == index; }, 8);
+        timer->invalidate();
+        return chosen;
+    }
+    // Waits until the web view has loaded a page whose text holds `text` (the web process may take its time).
+    bool showsText(platform::WebView& web, const std::string& text) {
+        return gtk->runUntil([&] { return !web.isLoading() && web.pageText().find(text) != std::string::npos; }, 60);
+    }
+    // The number of different colours the screen shows over a view.
+    size_t coloursOnScreen(platform::Window& window, const platform::View& view) {
+        auto screen = gtk->captureContent(window);
+        if (!screen)
+            return 0;
+        const Rect rect = view.convertRectToView(view.bounds(), nullptr);
+        std::set<uint32_t> colours;
+        for (int y = int(window.frame().height() - rect.maxY()); y < int(window.frame().height() - rect.minY()); y += 3)
+            for (int x = int(rect.minX()); x < int(rect.maxX()); x += 3)
+                colours.insert(screen->pixelValue(x, y));
+        return colours.size();
+    }
 };
 
 // A template option typed on the Options tab reaches the preview page once the Preview tab shows, and the site the
@@ -347,6 +384,44 @@ TEST_F(HTMLPaneGtkTest, AnOptionTypedInThePaneReachesThePreviewAndTheSite) {
     EXPECT_NE(fileText(index).find("harbour-words"), std::string::npos) << "not in the written site";
 }
 
+// The preview tab shows the preview site in a web view laid over the pane: the Site Map button unticked on the
+// options is gone from the page it shows, and from the pages of the site the sheet then writes.
+TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    auto panel = pane->exportView()->window();
+    auto& preview = *pane->sitePane().webPreview();
+    ASSERT_TRUE(preview.showsPages()) << preview.unavailableReason();
+    ASSERT_FALSE(preview.isHiddenOrHasHiddenAncestor());
+    const std::string root = open.controller->documentNode()->rootBranches().front()->title();
+    ASSERT_TRUE(showsText(preview, root)) << "the preview shows \"" << preview.pageText() << "\"";
+    EXPECT_NE(preview.pageText().find("Site Map"), std::string::npos) << preview.pageText();
+    // The page is drawn where the view is (the pane itself draws nothing there).
+    EXPECT_TRUE(gtk->runUntil([&] { return coloursOnScreen(*panel, preview) > 2; }, 20))
+        << "nothing is drawn where the preview is";
+
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* siteMap = pane->controlForOption("HTMLTemplateOption_IncludeSiteMapButton");
+    ASSERT_TRUE(siteMap && !siteMap->isHiddenOrHasHiddenAncestor());
+    ASSERT_TRUE(click(*panel, *siteMap, siteMap->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return !pane->sitePane().htmlTemplateOptions().customizedOptions()->empty(); }, 5));
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
+    EXPECT_TRUE(gtk->runUntil([&] {
+        return !preview.isLoading() && preview.pageText().find(root) != std::string::npos &&
+               preview.pageText().find("Site Map") == std::string::npos;
+    }, 60)) << "the preview shows \"" << preview.pageText() << "\"";
+
+    auto& sheet = open.controller->exportPanelController();
+    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    const std::string index = folder.file("site/index.htm");
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    EXPECT_NE(fileText(index).find(root), std::string::npos);
+    EXPECT_EQ(fileText(index).find("Site Map"), std::string::npos) << "the written site keeps the Site Map button";
+}
+
 // The placement outline holds every branch: a click on the second main branch puts its objects in the placement
 // editor, and a right click on one of them hides it on that branch's page.
 TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
@@ -368,6 +443,9 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     auto& editor = pane->sitePane().placementView();
     ASSERT_TRUE(gtk->runUntil([&] { return editor.branchNode() == second; }, 5)) << "the editor shows another branch";
     EXPECT_TRUE(pane->sitePane().previewURL().find("index.htm") != std::string::npos);
+    // Beside it the web view shows that branch's page.
+    auto& branchPage = *pane->sitePane().placementWebView();
+    EXPECT_TRUE(showsText(branchPage, second->title())) << "the branch's page shows \"" << branchPage.pageText() << "\"";
 
     // A right click on one of its objects offers "Hide"; chosen, the object is hidden on that branch's page.
     int entry = -1;
@@ -439,6 +517,12 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     typing->invalidate();
     giveUp->invalidate();
     EXPECT_TRUE(std::filesystem::exists(user / "Harbour.opt"));
+    // Its thumbnail is a picture of the preview as it was shown.
+    auto thumbnail = platform::Image::withContentsOfFile(user / "Harbour_tn.jpg");
+    ASSERT_TRUE(thumbnail && thumbnail->isValid());
+    auto notFound = platform::Image::named("notfound");
+    ASSERT_TRUE(notFound);
+    EXPECT_NE(thumbnail->size(), notFound->size()) << "the preview was not taken";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));

@@ -13,6 +13,7 @@
 namespace platform {
 
 class AccessibilityElement;
+class BitmapImageRep;
 class Cursor;
 class Menu;
 class OpenPanel;
@@ -44,6 +45,30 @@ public:
     virtual std::optional<Point> screenOrigin() { return std::nullopt; }
 };
 
+// A widget of the windowing system laid over a view's place in its window (NativeHostingView places it).
+class NativeView {
+public:
+    virtual ~NativeView() = default;
+    // Shows the widget in the window over `rect` (window content coordinates, y down from the top-left), or,
+    // with no window or not shown, takes it out of any window.
+    virtual void place(NativeWindow* window, const Rect& rect, bool shown) = 0;
+};
+
+// A web page shown by the windowing system.
+class NativeWebView : public NativeView {
+public:
+    // Told when a load ends: whether the page loaded and, when it did, the text it shows.
+    using LoadHandler = std::function<void(bool loaded, const std::string& text)>;
+    virtual void loadURL(const std::string& url) = 0;
+    virtual void stopLoading() = 0;
+    // What the view shows, taken now (waiting a few seconds at most); null when it cannot be taken.
+    virtual std::shared_ptr<BitmapImageRep> snapshot() = 0;
+    void setLoadHandler(LoadHandler handler) { m_loadHandler = std::move(handler); }
+
+protected:
+    LoadHandler m_loadHandler;
+};
+
 // What the ui layer asks of a windowing system. The base class is the headless backend: windows exist
 // only as their backing bitmaps, nothing waits for input, and dialogs answer "cancel".
 class Backend {
@@ -54,6 +79,11 @@ public:
 
     // Null: the window has no native counterpart.
     virtual std::unique_ptr<NativeWindow> createNativeWindow(Window&) { return nullptr; }
+    // Null when the backend shows no web pages; `reason` then says why.
+    virtual std::unique_ptr<NativeWebView> createNativeWebView(std::string& reason) {
+        reason = "no windowing system shows web pages here: the page is written but not shown";
+        return nullptr;
+    }
     virtual void cursorDidChange(const Cursor&) {}
     // The system's alert sound.
     virtual void beep() {}

@@ -2,6 +2,7 @@
 
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/NativeHostingView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 
@@ -952,6 +953,7 @@ void Window::displayIfNeeded() {
     m_scrolledRects.clear();
     if (m_native)
         m_native->flush(rects);
+    NativeHostingView::placeNativeViewsOfWindow(*this);
 }
 
 void Window::display() {

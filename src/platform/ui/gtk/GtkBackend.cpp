@@ -3,7 +3,9 @@
 #include "platform/ui/gtk/GtkAccessibility.h"
 #include "platform/ui/gtk/GtkChrome.h"
 #include "platform/ui/gtk/GtkGlobalShortcuts.h"
+#include "platform/ui/gtk/GtkHostedWidget.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
+#include "platform/ui/gtk/GtkWebView.h"
 #include "platform/ui/ScreenAccess.h"
 
 #include "platform/foundation/Log.h"
@@ -170,8 +172,9 @@ void pumpRunLoop() {
     RunLoop::main().runUntilIdle();
 }
 
-// One top-level GTK window with a drawing area that shows the window's backing bitmap.
-class GtkNativeWindow : public NativeWindow {
+// One top-level GTK window with a drawing area that shows the window's backing bitmap; native widgets of its
+// views lie over the area in the same overlay as the accessibility mirror.
+class GtkNativeWindow : public NativeWindow, public GtkWidgetHost {
 public:
     explicit GtkNativeWindow(Window& window) : m_window(window) {
         m_gtkWindow = GTK_WINDOW(gtk_window_new());
@@ -191,6 +194,7 @@ public:
         gtk_widget_set_hexpand(m_area, TRUE);
         // The drawing area carries the mirror of the window's accessibility tree over it.
         GtkWidget* overlay = gtk_overlay_new();
+        m_overlay = GTK_OVERLAY(overlay);
         gtk_overlay_set_child(GTK_OVERLAY(overlay), m_area);
         gtk_box_append(GTK_BOX(m_box), overlay);
         m_accessibility = std::make_unique<GtkAccessibilityMirror>(window, overlay);
@@ -378,6 +382,7 @@ public:
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
+    GtkOverlay* hostOverlay() const override { return m_overlay; }
     GtkIMContext* inputMethod() const { return m_inputMethod; }
     GtkGesture* zoomGesture() const { return m_zoom; }
     Window& window() const { return m_window; }
@@ -763,6 +768,7 @@ private:
     Window& m_window;
     GtkWindow* m_gtkWindow = nullptr;
     GtkWidget* m_area = nullptr;
+    GtkOverlay* m_overlay = nullptr;
     // Where the click and motion controllers listen: the area, or the toplevel of a panel that follows the pointer.
     GtkWidget* m_pointerWidget = nullptr;
     GtkIMContext* m_inputMethod = nullptr;
@@ -912,6 +918,10 @@ GtkBackend::~GtkBackend() {
 
 std::unique_ptr<NativeWindow> GtkBackend::createNativeWindow(Window& window) {
     return std::make_unique<GtkNativeWindow>(window);
+}
+
+std::unique_ptr<NativeWebView> GtkBackend::createNativeWebView(std::string&) {
+    return std::make_unique<GtkWebView>();
 }
 
 void GtkBackend::cursorDidChange(const Cursor& cursor) {

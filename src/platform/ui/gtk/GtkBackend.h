@@ -30,6 +30,8 @@ public:
     std::string name() const override { return "gtk"; }
     bool isHeadless() const override { return false; }
     std::unique_ptr<NativeWindow> createNativeWindow(Window& window) override;
+    // Pages are shown through WebKitGTK.
+    std::unique_ptr<NativeWebView> createNativeWebView(std::string& reason) override;
     void cursorDidChange(const Cursor& cursor) override;
     void beep() override;
     bool waitForEvents(double timeout) override;
