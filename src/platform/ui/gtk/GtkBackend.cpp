@@ -1584,6 +1584,14 @@ std::vector<std::pair<std::string, std::string>> GtkBackend::accessibleElements(
     return elements;
 }
 
+std::vector<uintptr_t> GtkBackend::accessibleObjects(Window& window) {
+    auto* mirror = accessibilityMirror(window);
+    if (!mirror)
+        return {};
+    mirror->refresh();
+    return mirror->objects();
+}
+
 void GtkBackend::mainMenuDidChange() {
     for (auto* window : m_impl->windows)
         if (window->window().showsMainMenu())
