@@ -190,9 +190,7 @@ size_t redPixels(const std::optional<platform::Image>& image) {
 
 // A photo from the camera (the test source stands in), an ellipse dragged on it with the editor's Annotate tool by
 // the real pointer, then Done: the branch's picture carries the red ellipse.
-// Disabled: the real click on the Annotate segment does not switch the tool yet (under openbox); the annotation
-// itself is drawn by the drag once the tool is on.
-TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
+TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
     const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
@@ -213,6 +211,9 @@ TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPi
             annotate = index;
     ASSERT_GE(annotate, 0);
     const Rect segment = tools.convertRectToView(tools.rectForSegment(annotate), nullptr);
+    // The whole tools strip lies inside the window, its last segment too.
+    ASSERT_TRUE(editor.window()->contentView()->bounds().contains(segment))
+        << segment.maxX() << " beyond " << editor.window()->contentView()->bounds().width();
     auto at = gtk->screenPointOfWindowPoint(*editor.window(), {segment.midX(), segment.midY()});
     ASSERT_TRUE(at);
     xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
