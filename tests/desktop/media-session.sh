@@ -187,8 +187,9 @@ sleep 0.5
 xdotool type --delay 20 "$work/pictures/"
 sleep 0.5
 xdotool key Return
+# Return on a typed folder may choose it at once; otherwise Open does.
 sleep 1
-press Open Open
+xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
 gone "Open" || fail "the folder chooser stayed open"
 /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
 cat "$work/grid.txt"
