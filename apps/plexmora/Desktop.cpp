@@ -7,6 +7,7 @@
 #include "shell/QXTemplateController.h"
 #include "shell/QXUserNotifications.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/media/GStreamerSupport.h"
 
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/ui/gtk/GtkBackend.h"
@@ -78,6 +79,7 @@ std::optional<int> runDesktop(const std::vector<std::string>& files, const std::
         action);
     if (!first)
         return 0;
+    platform::initializeGStreamerInBackground();
     QXCaptureController::setAudioNotesFolderProvider(&QXPreferences::userAudioNotesFolder);
     QXUserNotifications::shared().setPresenter([gtk](const QXUserNotifications::Notification& notification) {
         gtk->sendNotification(notification.identifier, notification.title, notification.informativeText);

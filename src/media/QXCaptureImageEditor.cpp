@@ -4,6 +4,9 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageEditPanel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "media/QXCaptureImageView.h"
@@ -57,7 +60,7 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     double width = 0;
     for (size_t index = 0; index < std::size(segments); ++index) {
         const bool worded = segments[index].first >= 200 && std::string_view(segments[index].second).size() > 3;
-        const double segmentWidth = worded ? 50 : 32;
+        const double segmentWidth = worded ? 46 : 28;
         m_toolsSegment->setLabelForSegment(segments[index].second, int64_t(index));
         m_toolsSegment->setTagForSegment(segments[index].first, int64_t(index));
         m_toolsSegment->setWidthForSegment(segmentWidth, int64_t(index));
@@ -69,6 +72,12 @@ std::shared_ptr<platform::View> QXCaptureImageEditor::view() {
     m_toolsSegment->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
     setActionHandler("segmentAction:", [this](platform::UserInterfaceItem*) { segmentAction(); });
     m_view->addSubview(m_toolsSegment);
+    auto adjust = platform::Button::buttonWithTitle(platform::localizedString("Adjust"), "editPanel:");
+    adjust->setFrame(Rect(frame.width() - 62, frame.height() - toolsHeight + 3, 58, 24));
+    adjust->setAutoresizingMask(View::MinXMargin | View::MinYMargin);
+    adjust->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
+    setActionHandler("editPanel:", [this](platform::UserInterfaceItem*) { editPanel(); });
+    m_view->addSubview(adjust);
     return m_view;
 }
 
@@ -258,4 +267,16 @@ void QXCaptureImageEditor::performImageAction(const std::string& action) {
                }();
                tag >= 104 && tag <= 107)
         doZoom(tag);
+}
+
+// The shared adjustments panel beside the editor window, editing the image view's picture.
+void QXCaptureImageEditor::editPanel() {
+    auto& panel = platform::ImageEditPanel::sharedImageEditPanel();
+    if (auto* window = imageView().window()) {
+        const platform::Rect frame = window->frame();
+        panel.setFrameOrigin({frame.maxX(), frame.minY()});
+    }
+    panel.setDataSource(std::static_pointer_cast<QXCaptureImageView>(imageView().shared_from_this()));
+    panel.reloadData();
+    panel.makeKeyAndOrderFront();
 }

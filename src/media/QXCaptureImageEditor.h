@@ -44,6 +44,8 @@ public:
     void segmentAction();
     void doZoom(int64_t tag);
     void chooseTarget(int64_t tag) { m_targetType = int(tag); }
+    // Opens the shared image edit panel at the editor window's right edge on the image view's picture.
+    void editPanel();
     // Runs a command of the tools control on the image view. "crop:" cuts the turned picture to the
     // selection (nothing without one); every other command drops the selection.
     void performImageAction(const std::string& action);

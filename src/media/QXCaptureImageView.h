@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/ImageEditPanel.h"
 #include "utilities/HSIKImageView.h"
 
 #include <functional>
@@ -9,11 +10,16 @@
 
 // The picture of the capture editor's image panel: besides zooming and turning, it lets the user drag a
 // rectangle, an ellipse or a free (lasso) outline over the picture while a selecting tool is on, and draws it
-// (the rest of the picture dimmed, a dashed outline), so that a crop can cut the picture to it.
-class QXCaptureImageView : public HSIKImageView {
+// (the rest of the picture dimmed, a dashed outline), so that a crop can cut the picture to it. It is the data source
+// of the image edit panel.
+class QXCaptureImageView : public HSIKImageView, public platform::ImageEditPanelDataSource {
 public:
     enum class Shape { Rectangle, Ellipse, Lasso };
     using HSIKImageView::HSIKImageView;
+    using HSIKImageView::setImage;
+
+    const std::optional<platform::Image>& image() const override { return HSIKImageView::image(); }
+    void setImage(const platform::Image& image) override { HSIKImageView::setImage(image); }
 
     Shape selectionShape() const { return m_shape; }
     void setSelectionShape(Shape shape);

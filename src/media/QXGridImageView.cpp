@@ -258,7 +258,7 @@ size_t QXGridImageView::indexAtEvent(const platform::Event& event) const {
     return itemIndexAtPoint(convertPointFromView(event.locationInWindow(), nullptr));
 }
 
-void QXGridImageView::popUpContextMenu(const platform::Menu& menu, const platform::Event& event) {
+void QXGridImageView::popUpContextMenu(platform::Menu& menu, const platform::Event& event) {
     if (!window())
         return;
     QXMCPopUpContextMenu(menu, *window(), event.locationInWindow());

@@ -136,7 +136,7 @@ public:
     // A pasteboard on which the grid declared types asks for data: forwarded to the data source.
     void pasteboardProvideDataForType(platform::Pasteboard& pasteboard, const std::string& type);
     // Pops up the menu at the event and sends the chosen item's action.
-    void popUpContextMenu(const platform::Menu& menu, const platform::Event& event);
+    void popUpContextMenu(platform::Menu& menu, const platform::Event& event);
 
     // Accessibility (QXGridImageView+Accessibility.cpp): a grid, ordered by row, of its thumbnail cells.
     bool accessibilityIsIgnored() override { return false; }

@@ -20,7 +20,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def application(name):
@@ -55,7 +55,10 @@ def selected(node):
 def wait_for(condition, what, seconds=20):
     deadline = time.time() + seconds
     while time.time() < deadline:
-        found = condition()
+        try:
+            found = condition()
+        except GLib.GError:
+            found = None  # an element went away while the window was read: read it again
         if found:
             return found
         time.sleep(0.25)

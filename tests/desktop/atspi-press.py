@@ -11,7 +11,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 
 def windows(app_name, title):
@@ -43,7 +43,10 @@ def named(app, title, name, usable):
 
     deadline = time.time() + 20
     while time.time() < deadline:
-        found = candidates()
+        try:
+            found = candidates()
+        except GLib.GError:
+            found = []  # an element went away while the window was read: read it again
         if found:
             return found[0]
         time.sleep(0.25)

@@ -147,7 +147,8 @@ xdotool windowactivate --sync "$library" 2>/dev/null
 xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
 shows "" "Show in Folder"
 xdotool key Escape
-# The folder step below does not yet reach Connect Folder... in the context menu; MEDIA_FOLDER_STEP=1 runs it.
+# The folder step below reaches Connect Folder... and the chooser, but the chooser shows the filter kind Images
+# where the stored custom extensions ask for Extensions, so the folder shows its JPEG too; MEDIA_FOLDER_STEP=1 runs it.
 [ -n "${MEDIA_FOLDER_STEP:-}" ] || { echo "PASS"; exit 0; }
 
 # Connecting a folder: the User section's context menu, Connect Folder..., then the folder chooser, which offers the
@@ -187,8 +188,9 @@ sleep 0.5
 xdotool type --delay 20 "$work/pictures/"
 sleep 0.5
 xdotool key Return
+# Return on a typed folder may choose it at once; otherwise Open does.
 sleep 1
-press Open Open
+xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
 gone "Open" || fail "the folder chooser stayed open"
 /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
 cat "$work/grid.txt"

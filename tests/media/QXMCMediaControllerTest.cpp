@@ -412,6 +412,67 @@ TEST_F(ControllerTest, MenusAndTheirValidation) {
     EXPECT_EQ(controller->firstCategory(), sub);
 }
 
+// The application's own root list: the User section is the user's (read-only as every root), so its context menu
+// creates categories and connects folders there; the packaged Clip Art section takes neither.
+struct ApplicationRootTest : ControllerTest {
+    void writeBundle() override {
+        ControllerTest::writeBundle();
+        fs::copy_file(fs::path(savedResources) / "qxmcroot.plist", resources / "qxmcroot.plist",
+                      fs::copy_options::overwrite_existing);
+    }
+};
+
+TEST_F(ApplicationRootTest, TheUserSectionTakesCategoriesAndFolders) {
+    auto user = storage.itemForId("MMC-AREA-USER");
+    auto clipArt = storage.itemForId("MMC-AREA-CLIPART");
+    ASSERT_TRUE(user && clipArt);
+    EXPECT_TRUE(user->isUserItem());
+    EXPECT_TRUE(user->isReadOnly());
+    const struct {
+        const char* area;
+        const char* action;
+        bool enabled;
+    } cases[] = {
+        {"MMC-AREA-USER", "createCategory:", true},   {"MMC-AREA-USER", "connectToFolder:", true},
+        {"MMC-AREA-USER", "addElement:", true},       {"MMC-AREA-USER", "renameCategory:", false},
+        {"MMC-AREA-USER", "deleteCategory:", false},  {"MMC-AREA-CLIPART", "createCategory:", false},
+        {"MMC-AREA-CLIPART", "connectToFolder:", false},
+    };
+    for (const auto& c : cases) {
+        auto area = storage.itemForId(c.area);
+        controller->selectCategory(area);
+        auto menu = controller->menuForItem(area);
+        ASSERT_TRUE(menu) << c.area;
+        std::shared_ptr<platform::MenuItem> found;
+        for (const auto& item : menu->itemArray())
+            if (item->action() == c.action)
+                found = item;
+        ASSERT_TRUE(found) << c.area << " " << c.action;
+        EXPECT_EQ(controller->validateMenuItem(*found), c.enabled) << c.area << " " << c.action;
+    }
+    // A right click on the User row shows the menu of user categories, its entries enabled as they validate.
+    auto& outline = controller->mediaOutline();
+    const int64_t row = outline.rowForItem(user.get());
+    ASSERT_GE(row, 0);
+    const platform::Rect rect = outline.rectOfRow(row);
+    const platform::Point at = outline.convertPointToView({rect.midX(), rect.midY()}, nullptr);
+    std::vector<std::pair<std::string, bool>> shown;
+    platform::Application::shared().setMenuResponder([&](const platform::Menu& menu) {
+        for (const auto& item : menu.itemArray())
+            if (!item->isSeparatorItem() && item->action() != "paste:") // Paste follows the pasteboard
+                shown.emplace_back(item->title(), item->isEnabled());
+        return int64_t(-1);
+    });
+    outline.rightMouseDown(
+        platform::Event::mouseEvent(platform::EventType::RightMouseDown, at, 0, 0, outline.window()));
+    platform::Application::shared().setMenuResponder(nullptr);
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"New Category", true},
+                                                                {"Rename Category", false},
+                                                                {"Delete Category", false},
+                                                                {"Add File...", true},
+                                                                {"Connect Folder...", true}}));
+}
+
 TEST_F(ControllerTest, DropRulesOfTheOutlineAndTheGallery) {
     auto category = userCategory("Pets");
     auto& outline = controller->mediaOutline();

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Timer.h"
 #include "platform/ui/Alert.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
@@ -688,6 +689,35 @@ TEST_F(GtkBackendTest, TheAccessibleTreeHoldsTheRowsInTheClipView) {
     for (int64_t row = first; row < first + count; ++row)
         expected.push_back("row " + std::to_string(row));
     EXPECT_EQ(rows, expected);
+}
+
+// A changing label (a running time) keeps the accessible objects an assistive technology holds: the widgets are
+// updated in place; a new element in the tree rebuilds them.
+TEST_F(GtkBackendTest, TheAccessibleTreeKeepsItsObjectsWhileALabelChanges) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 300, 200}, Window::Titled);
+    window->setTitle("Label test");
+    auto time = std::make_shared<Button>(Rect{20, 20, 120, 30}, "0:00");
+    window->contentView()->addSubview(time);
+    show(*window);
+    auto labels = [&] {
+        std::vector<std::string> found;
+        for (const auto& [role, label] : gtk->accessibleElements(*window))
+            found.push_back(label);
+        return found;
+    };
+    ASSERT_EQ(labels(), std::vector<std::string>{"0:00"});
+    const std::vector<uintptr_t> objects = gtk->accessibleObjects(*window);
+    ASSERT_EQ(objects.size(), 1u);
+    // A new title and a disabled button are the same element in the same place.
+    for (const auto& [text, enabled] : {std::pair{"0:01", true}, {"0:02", true}, {"0:02", false}}) {
+        time->setTitle(text);
+        time->setEnabled(enabled);
+        EXPECT_EQ(labels(), std::vector<std::string>{text});
+        EXPECT_EQ(gtk->accessibleObjects(*window), objects) << text << " " << enabled;
+    }
+    window->contentView()->addSubview(std::make_shared<Button>(Rect{20, 80, 120, 30}, "Stop"));
+    EXPECT_EQ(labels(), (std::vector<std::string>{"0:02", "Stop"}));
+    EXPECT_EQ(gtk->accessibleObjects(*window).size(), 2u);
 }
 
 TEST_F(GtkBackendTest, ScreenshotOfTheGalleryEqualsTheHeadlessReference) {

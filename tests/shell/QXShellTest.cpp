@@ -419,7 +419,8 @@ TEST(QXShellTest, ImportedMapsKeepTheFileNameAndUntitledWindowsAreNumbered) {
 }
 
 // The generic XML import offers the dialects beside the files; the one chosen decides how the file is read: an
-// outline file taken as a Plexmora XML document is refused with an alert and opens nothing.
+// outline file taken as a Plexmora XML document is refused with an alert and opens nothing; taken as OPML, or left to
+// the generic XML import to recognise, it opens.
 TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
     QXAppController::initialize();
     auto& controller = QXAppController::sharedController();
@@ -431,16 +432,19 @@ TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
     struct Case {
         const char* dialect;
         bool opens;
-    } cases[] = {{"8882", false}};
+    } cases[] = {{"8882", false}, {"8888", true}, {"8899", true}};
     for (const Case& c : cases) {
         std::vector<std::string> offered;
         int alerts = 0;
         platform::Application::shared().setModalResponder([&](platform::Window& w) -> std::optional<int64_t> {
-            auto* panel = dynamic_cast<platform::OpenPanel*>(&w);
-            if (!panel) {
+            // Alerts are counted and dismissed; the import's progress panel runs its own course.
+            if (platform::Alert::alertOfWindow(w)) {
                 ++alerts;
                 return platform::AlertFirstButtonReturn;
             }
+            auto* panel = dynamic_cast<platform::OpenPanel*>(&w);
+            if (!panel)
+                return std::nullopt;
             for (const auto& choice : panel->choices())
                 if (choice.identifier == "dialect")
                     for (const auto& option : choice.options)

@@ -18,6 +18,8 @@
 #include "model/QXPictureNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageEditPanel.h"
+#include "platform/ui/Slider.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
@@ -190,9 +192,7 @@ size_t redPixels(const std::optional<platform::Image>& image) {
 
 // A photo from the camera (the test source stands in), an ellipse dragged on it with the editor's Annotate tool by
 // the real pointer, then Done: the branch's picture carries the red ellipse.
-// Disabled: the real click on the Annotate segment does not switch the tool yet (under openbox); the annotation
-// itself is drawn by the drag once the tool is on.
-TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
+TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
     const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
     unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
@@ -213,6 +213,9 @@ TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPi
             annotate = index;
     ASSERT_GE(annotate, 0);
     const Rect segment = tools.convertRectToView(tools.rectForSegment(annotate), nullptr);
+    // The whole tools strip lies inside the window, its last segment too.
+    ASSERT_TRUE(editor.window()->contentView()->bounds().contains(segment))
+        << segment.maxX() << " beyond " << editor.window()->contentView()->bounds().width();
     auto at = gtk->screenPointOfWindowPoint(*editor.window(), {segment.midX(), segment.midY()});
     ASSERT_TRUE(at);
     xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
@@ -237,6 +240,63 @@ TEST_F(CaptureGtkTest, DISABLED_AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPi
     ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
     ASSERT_TRUE(root->picture());
     EXPECT_GT(redPixels(root->picture()->image()), before + 50);
+}
+
+// The mean of the picture's red, green and blue over every pixel.
+double meanLevel(const std::optional<platform::Image>& image) {
+    if (!image || image->representations().empty())
+        return 0;
+    const auto& bitmap = *image->representations().front();
+    double sum = 0;
+    for (int y = 0; y < bitmap.pixelsHigh(); ++y)
+        for (int x = 0; x < bitmap.pixelsWide(); ++x) {
+            const platform::Color color = bitmap.colorAtPixel(x, y);
+            sum += (color.redComponent() + color.greenComponent() + color.blueComponent()) / 3;
+        }
+    return sum / std::max(1, bitmap.pixelsWide() * bitmap.pixelsHigh());
+}
+
+// A photo brightened in the adjustments panel, opened by the image panel's Adjust button: both the button and the
+// Brightness slider are clicked with the real pointer, and Done puts the brighter picture on the branch.
+TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPicture) {
+    setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
+    const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
+    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
+    ASSERT_TRUE(asked);
+    auto capture = QXCaptureController::shared();
+    ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
+    auto& editor = capture->captureEditor();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
+    editor.window()->makeKeyAndOrderFront();
+    gtk->runUntil([] { return false; }, 0.3);
+    auto& images = editor.imageEditor();
+    const double before = meanLevel(images.currentImage());
+    std::shared_ptr<Button> adjust;
+    for (const auto& view : images.view()->subviews())
+        if (auto button = std::dynamic_pointer_cast<Button>(view); button && button->title() == "Adjust")
+            adjust = button;
+    ASSERT_TRUE(adjust);
+    ASSERT_TRUE(editor.window()->contentView()->bounds().contains(adjust->convertRectToView(adjust->bounds(), nullptr)));
+    ASSERT_TRUE(clickButton(*adjust));
+    auto& panel = ImageEditPanel::sharedImageEditPanel();
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 5))
+        << "the panel opens";
+    EXPECT_GE(panel.frame().minX(), editor.window()->frame().maxX() - 1) << "beside the editor";
+    gtk->runUntil([] { return false; }, 0.5);
+    auto& brightness = panel.slider(ImageEditPanel::Brightness);
+    const Rect track = brightness.convertRectToView(brightness.bounds(), nullptr);
+    auto at = gtk->screenPointOfWindowPoint(panel, {track.maxX() - 20, track.midY()});
+    ASSERT_TRUE(at);
+    xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
+    ASSERT_TRUE(gtk->runUntil([&] { return meanLevel(images.currentImage()) > before + 0.2; }, 5))
+        << "the picture is brighter: " << before << " to " << meanLevel(images.currentImage());
+    panel.close();
+
+    capture->captureCoordinator().setSelectedTargetType(4);
+    ASSERT_TRUE(clickButton(editor.doneButton()));
+    ASSERT_TRUE(gtk->runUntil([&] { return !capture->isEditorActive(); }, 5)) << "Done closes the editor";
+    ASSERT_TRUE(root->picture());
+    EXPECT_GT(meanLevel(root->picture()->image()), before + 0.2);
 }
 
 } // namespace

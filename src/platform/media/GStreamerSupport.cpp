@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace platform {
 
@@ -19,6 +20,10 @@ bool initializeGStreamer() {
         return false;
     }();
     return ready;
+}
+
+void initializeGStreamerInBackground() {
+    std::thread([] { initializeGStreamer(); }).detach();
 }
 
 bool hasMediaDevice(const char* deviceClass) {

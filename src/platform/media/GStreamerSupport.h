@@ -6,6 +6,9 @@ namespace platform {
 
 // Initializes GStreamer once for the process; false (with a message on standard error) when it cannot be.
 bool initializeGStreamer();
+// Starts initializeGStreamer() on a thread of its own, so that building GStreamer's plug-in registry (seconds with
+// a new cache) happens while the application starts instead of blocking the first recording or photo.
+void initializeGStreamerInBackground();
 
 // Whether the desktop reports a device of the class ("Audio/Source", "Video/Source").
 bool hasMediaDevice(const char* deviceClass);

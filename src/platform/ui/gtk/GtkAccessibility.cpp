@@ -216,35 +216,77 @@ void GtkAccessibilityMirror::refresh() {
     std::vector<Node> nodes = collect();
     if (nodes == m_nodes && m_widgets.size() == nodes.size())
         return;
-    rebuild(nodes);
+    if (sameShape(nodes))
+        update(nodes);
+    else
+        rebuild(nodes);
     m_nodes = std::move(nodes);
+}
+
+std::vector<uintptr_t> GtkAccessibilityMirror::objects() const {
+    std::vector<uintptr_t> found;
+    for (GtkWidget* widget : m_widgets)
+        found.push_back(reinterpret_cast<uintptr_t>(widget));
+    return found;
+}
+
+bool GtkAccessibilityMirror::sameShape(const std::vector<Node>& nodes) const {
+    if (nodes.size() != m_nodes.size() || m_widgets.size() != nodes.size())
+        return false;
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].element != m_nodes[i].element || nodes[i].parent != m_nodes[i].parent ||
+            nodes[i].role != m_nodes[i].role)
+            return false;
+    return true;
+}
+
+void GtkAccessibilityMirror::show(GtkWidget* widget, const std::vector<Node>& nodes, size_t index, const Node* before) {
+    const Node& node = nodes[index];
+    if (!before || before->pressable != node.pressable)
+        gtk_widget_action_set_enabled(widget, PressActionName, node.pressable);
+    if (!before || before->frame.size != node.frame.size)
+        gtk_widget_set_size_request(widget, std::max(1, int(node.frame.width())),
+                                    std::max(1, int(node.frame.height())));
+    if (!before || before->label != node.label || before->description != node.description)
+        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, node.label.c_str(),
+                                       GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, node.description.c_str(), -1);
+    if ((node.role == AccessibilityLayoutItemRole || node.role == AccessibilityRowRole) &&
+        (!before || before->selected != node.selected))
+        gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_SELECTED, node.selected, -1);
+    if (before ? before->enabled != node.enabled : !node.enabled)
+        gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_DISABLED, !node.enabled, -1);
+    if (before ? before->value != node.value : !node.value.empty()) {
+        if (node.value.empty())
+            gtk_accessible_reset_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT);
+        else
+            gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
+                                           node.value.c_str(), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW,
+                                           std::strtod(node.value.c_str(), nullptr), -1);
+    }
+    const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : Point{};
+    const Point beforeOrigin = before && before->parent >= 0 ? m_nodes[size_t(before->parent)].frame.origin : Point{};
+    if (!before || before->frame.origin != node.frame.origin || beforeOrigin != origin)
+        place(gtk_widget_get_parent(widget), widget, {node.frame.minX() - origin.x, node.frame.minY() - origin.y});
+}
+
+void GtkAccessibilityMirror::update(const std::vector<Node>& nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!(nodes[i] == m_nodes[i]))
+            show(m_widgets[i], nodes, i, &m_nodes[i]);
 }
 
 void GtkAccessibilityMirror::rebuild(const std::vector<Node>& nodes) {
     while (GtkWidget* child = gtk_widget_get_first_child(m_root))
         gtk_widget_unparent(child);
     m_widgets.clear();
-    for (const Node& node : nodes) {
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = nodes[i];
         GtkWidget* widget =
             makeElementWidget(gtkRole(node.role, node.parent >= 0 ? nodes[size_t(node.parent)].role : std::string()));
         g_object_set_data(G_OBJECT(widget), MirrorKey, this);
         g_object_set_data(G_OBJECT(widget), ElementKey, GSIZE_TO_POINTER(node.element));
-        gtk_widget_action_set_enabled(widget, PressActionName, node.pressable);
-        gtk_widget_set_size_request(widget, std::max(1, int(node.frame.width())), std::max(1, int(node.frame.height())));
-        gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL, node.label.c_str(),
-                                       GTK_ACCESSIBLE_PROPERTY_DESCRIPTION, node.description.c_str(), -1);
-        if (node.role == AccessibilityLayoutItemRole || node.role == AccessibilityRowRole)
-            gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_SELECTED, node.selected, -1);
-        if (!node.enabled)
-            gtk_accessible_update_state(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_STATE_DISABLED, TRUE, -1);
-        if (!node.value.empty())
-            gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_VALUE_TEXT,
-                                           node.value.c_str(), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW,
-                                           std::strtod(node.value.c_str(), nullptr), -1);
-        GtkWidget* parent = node.parent >= 0 ? m_widgets[size_t(node.parent)] : m_root;
-        const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : Point{};
-        gtk_widget_set_parent(widget, parent);
-        place(parent, widget, {node.frame.minX() - origin.x, node.frame.minY() - origin.y});
+        gtk_widget_set_parent(widget, node.parent >= 0 ? m_widgets[size_t(node.parent)] : m_root);
+        show(widget, nodes, i, nullptr);
         m_widgets.push_back(widget);
     }
 }

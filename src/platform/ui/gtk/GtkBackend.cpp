@@ -1439,12 +1439,13 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
     gtk_widget_set_parent(popover, native->area());
     GdkRectangle at{int(location.x), int(window.frame().height() - location.y), 1, 1};
     gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
-    GtkWidget* list = gtk_list_box_new();
+    // Assistive applications see a menu of menu items named by their titles.
+    GtkWidget* list = GTK_WIDGET(g_object_new(GTK_TYPE_LIST_BOX, "accessible-role", GTK_ACCESSIBLE_ROLE_MENU, nullptr));
     for (auto& item : menu.itemArray()) {
-        GtkWidget* row = item->isSeparatorItem() ? gtk_separator_new(GTK_ORIENTATION_HORIZONTAL)
-                                                 : gtk_label_new(item->title().c_str());
+        GtkWidget* content = item->isSeparatorItem() ? gtk_separator_new(GTK_ORIENTATION_HORIZONTAL)
+                                                     : gtk_label_new(item->title().c_str());
         if (!item->isSeparatorItem())
-            gtk_label_set_xalign(GTK_LABEL(row), 0);
+            gtk_label_set_xalign(GTK_LABEL(content), 0);
         const bool submenu = item->hasSubmenu();
         GdkTexture* picture = item->image() ? textureOf(*item->image()) : nullptr;
         if (submenu || picture) {
@@ -1457,16 +1458,22 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
                 gtk_box_append(GTK_BOX(box), image);
                 g_object_unref(picture);
             }
-            gtk_widget_set_hexpand(row, TRUE);
-            gtk_box_append(GTK_BOX(box), row);
+            gtk_widget_set_hexpand(content, TRUE);
+            gtk_box_append(GTK_BOX(box), content);
             if (submenu)
                 gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name("pan-end-symbolic"));
-            row = box;
+            content = box;
         }
+        GtkWidget* row = GTK_WIDGET(g_object_new(
+            GTK_TYPE_LIST_BOX_ROW, "accessible-role",
+            item->isSeparatorItem() ? GTK_ACCESSIBLE_ROLE_SEPARATOR : GTK_ACCESSIBLE_ROLE_MENU_ITEM, nullptr));
+        gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), content);
+        if (!item->isSeparatorItem())
+            gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL, item->title().c_str(),
+                                           -1);
         gtk_list_box_append(GTK_LIST_BOX(list), row);
-        GtkListBoxRow* boxRow = gtk_list_box_get_row_at_index(GTK_LIST_BOX(list), int(menu.indexOfItem(item)));
-        gtk_widget_set_sensitive(GTK_WIDGET(boxRow), item->isEnabled() && !item->isSeparatorItem() &&
-                                                         (!submenu || item->submenu()->numberOfItems() > 0));
+        gtk_widget_set_sensitive(row, item->isEnabled() && !item->isSeparatorItem() &&
+                                          (!submenu || item->submenu()->numberOfItems() > 0));
     }
     gtk_popover_set_child(GTK_POPOVER(popover), list);
     struct Choice {
@@ -1643,6 +1650,14 @@ std::vector<std::pair<std::string, std::string>> GtkBackend::accessibleElements(
     for (const auto& node : mirror->nodes())
         elements.emplace_back(node.role, node.label);
     return elements;
+}
+
+std::vector<uintptr_t> GtkBackend::accessibleObjects(Window& window) {
+    auto* mirror = accessibilityMirror(window);
+    if (!mirror)
+        return {};
+    mirror->refresh();
+    return mirror->objects();
 }
 
 void GtkBackend::mainMenuDidChange() {

@@ -62,6 +62,9 @@ public:
     GtkAccessibilityMirror* accessibilityMirror(Window& window);
     // The role and label of each element the mirror shows, in order, refreshed now; empty when not shown.
     std::vector<std::pair<std::string, std::string>> accessibleElements(Window& window);
+    // The identity of the accessible object standing for each of those elements, in the same order: it stays while
+    // the element keeps its place in the tree.
+    std::vector<uintptr_t> accessibleObjects(Window& window);
     void userInterfaceItemsDidChange() override;
 
     // One instance per session: registers the application id on the session bus. In a later process the files
