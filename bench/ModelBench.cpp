@@ -20,6 +20,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
 #include "platform/xml/XMLDocument.h"
+#include "utilities/HSBroadcaster.h"
 #include "utilities/HSZipArchive.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +67,9 @@ std::shared_ptr<QXDocumentNode> generatedDocument(size_t branchCount = kBranchCo
         firstLevel[area]->setBranches(children);
         made += count;
     }
+    // Built without announcements, as a reading builds: every note observes the whole document, so announcing each
+    // new note to the notes before it would cost time growing with the square of the map.
+    HSBroadcaster::Silence silence(document->observers());
     size_t index = 0;
     for (const auto& branch : document->allBranches())
         if (index++ % 10 == 0)
