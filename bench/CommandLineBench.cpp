@@ -7,11 +7,10 @@
 // to the 10,000-branch map's (target: within 1.3), and the ratio to the bare parse. The 1,000,000-branch map is run
 // only with PLEXMORA_BENCH_MILLION set in the environment (it takes minutes to build).
 //
-// Importing a Project XML file of 10,000 tasks (`plexmora FILE.xml`, its outline to /dev/null, or with `--save-as`,
-// which draws the preview too) beside the native open of the same document as the import saved it, with the same
-// output, in the same iteration. Counter: the ratio of the import to the native open (target: within 3). Imported
-// XML files of more than 10 MB are refused (100,000 such tasks take 35 MB), so `bench/ImportBench` times the
-// larger project in process.
+// Importing Project XML files of 10,000 and 100,000 tasks (`plexmora FILE.xml`, its outline to /dev/null, or with
+// `--save-as`, which draws the preview too) beside the native open of the same document as the import saved it,
+// with the same output, in the same iteration. Counter: the ratio of the import to the native open (target: within
+// 3).
 
 #include "BenchSupport.h"
 #include "utilities/HSZipArchive.h"
@@ -175,4 +174,5 @@ BENCHMARK(BM_OpenAndLayOutOnCommandLine)->Unit(benchmark::kMillisecond)->UseManu
     benchmark::RegisterBenchmark("BM_OpenAndLayOutOnCommandLine", BM_OpenAndLayOutOnCommandLine)
         ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(1'000'000);
 BENCHMARK(BM_ImportProjectOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
-    ->ArgNames({"tasks", "save"})->Args({10'000, 0})->Args({10'000, 1});
+    ->ArgNames({"tasks", "save"})->Args({10'000, 0})->Args({10'000, 1})
+    ->Args({100'000, 0})->Args({100'000, 1});

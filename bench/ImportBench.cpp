@@ -212,6 +212,8 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
         if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
             state.SkipWithError("the balanced map did not import whole");
 
+        // The balanced map is let go before the clock starts, not inside the shaped map's time.
+        document.reset();
         start = threadSeconds();
         document = importMap(shaped);
         const double elapsed = threadSeconds() - start;
