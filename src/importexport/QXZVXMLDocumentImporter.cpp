@@ -153,12 +153,13 @@ std::string QXZVXMLDocumentImporter::plainTextOfHTML(const std::string& html) {
     return platform::trimmedWhitespaceAndNewlines(text->string());
 }
 
-bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& source, const std::string& styleSheet,
+bool QXZVXMLDocumentImporter::transformDocument(platform::XMLDocument source, const std::string& styleSheet,
                                                 platform::Error* error) {
     auto sheet = styleSheetNamed(styleSheet, "importers", error);
     if (!sheet)
         return false;
-    auto result = sheet.transform(source, {}, error);
+    // Handed over: a source nobody else holds is transformed without a copy.
+    auto result = sheet.transform(std::move(source), {}, error);
     if (!result)
         return false;
     m_intermediateXmlDoc = result;
@@ -171,7 +172,8 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
     return transformSourceData(
         data, rootName, type,
         [&](platform::XMLDocument source, platform::Error* failure) {
-            return transformDocument(source, styleSheet, failure) ? m_intermediateXmlDoc : platform::XMLDocument();
+            return transformDocument(std::move(source), styleSheet, failure) ? m_intermediateXmlDoc
+                                                                               : platform::XMLDocument();
         },
         tidy, error);
 }
