@@ -33,14 +33,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A private folder for the files, removed when the program ends.
+struct WorkFolder {
+    fs::path path = fs::temp_directory_path() / ("plexmora-clibench-" + std::to_string(getpid()));
+    WorkFolder() { fs::create_directories(path); }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
 const fs::path& workFolder() {
-    static const fs::path folder = [] {
-        auto path = fs::temp_directory_path() / ("plexmora-clibench-" + std::to_string(getpid()));
-        fs::create_directories(path);
-        std::atexit([] { fs::remove_all(workFolder()); });
-        return path;
-    }();
-    return folder;
+    static const WorkFolder folder;
+    return folder.path;
 }
 
 // Runs the program with the arguments, its output to /dev/null, and answers the processor seconds it used, or a
