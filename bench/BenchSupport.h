@@ -1,10 +1,12 @@
 #pragma once
 
 #include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
-
+#include "model/QXStyleNode.h"
 #include "platform/foundation/Data.h"
 #include "platform/foundation/Error.h"
+#include "platform/text/AttributedString.h"
 
 #include <unistd.h>
 
@@ -79,6 +81,74 @@ inline const std::string& savedMap(size_t count) {
     if (!zip->writeToFile(path, true, &error))
         std::abort();
     return files[count] = path;
+// A Project XML file: a project summary task, then chains of a summary task and 99 subtasks, finish-to-start links
+// along each chain and from each chain's fifth subtask to the next chain's sixth; a note on every tenth task, a
+// resource assignment on every third.
+inline std::string generatedProject(size_t taskCount) {
+    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Project xmlns=\"http://schemas.microsoft.com/"
+                      "project\"><Name>Generated</Name><StartDate>2026-03-02T08:00:00</StartDate><MinutesPerDay>480"
+                      "</MinutesPerDay><MinutesPerWeek>2400</MinutesPerWeek><DaysPerMonth>20</DaysPerMonth><Tasks>"
+                      "<Task><UID>0</UID><ID>0</ID><Name>Generated</Name><OutlineLevel>0</OutlineLevel></Task>";
+    constexpr size_t kChain = 100;
+    for (size_t i = 0; i < taskCount; ++i) {
+        const std::string uid = std::to_string(i + 1);
+        const bool summary = i % kChain == 0;
+        xml += "<Task><UID>" + uid + "</UID><ID>" + uid + "</ID><Name>Task " + uid + "</Name><OutlineLevel>" +
+               (summary ? "1" : "2") + "</OutlineLevel><Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00"
+               "</Finish><Duration>PT8H0M0S</Duration><DurationFormat>7</DurationFormat>";
+        if (!summary && i % kChain > 1)
+            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i) + "</PredecessorUID><Type>1</Type>"
+                   "</PredecessorLink>";
+        if (i % kChain == 6 && i > kChain)
+            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i - kChain) + "</PredecessorUID><Type>1"
+                   "</Type></PredecessorLink>";
+        if (i % 10 == 0)
+            xml += "<Notes>Note on task " + uid + "</Notes>";
+        xml += "</Task>";
+    }
+    xml += "</Tasks><Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name></Resource><Resource><UID>2</UID>"
+           "<ID>2</ID><Name>Bob</Name></Resource></Resources><Assignments>";
+    for (size_t i = 0; i < taskCount; i += 3)
+        xml += "<Assignment><UID>" + std::to_string(i) + "</UID><TaskUID>" + std::to_string(i + 1) +
+               "</TaskUID><ResourceUID>" + std::to_string(1 + i % 2) + "</ResourceUID><Units>1</Units></Assignment>";
+    return xml + "</Assignments></Project>";
+}
+
+// The package of a map shaped as imports make them (a root, 100 main branches and the rest below them, a note on
+// every tenth branch, every tenth main branch folded), built as the importers build (loading, undo off) and saved
+// without a layout.
+inline platform::Data importedPackage(size_t branchCount) {
+    constexpr size_t firstLevel = 100;
+    auto document = std::make_shared<QXDocumentNode>();
+    document->observers();
+    document->setLoading(true);
+    document->disableUndo();
+    auto root = titled("Imported map");
+    document->addRootBranch(root);
+    std::vector<std::shared_ptr<QXBranchNode>> mains;
+    for (size_t i = 0; i < firstLevel; ++i)
+        mains.push_back(titled("Area " + std::to_string(i)));
+    root->setBranches(mains);
+    size_t made = 1 + firstLevel;
+    const size_t perArea = (branchCount - made) / firstLevel;
+    for (size_t area = 0; area < firstLevel; ++area) {
+        const size_t count = area + 1 == firstLevel ? branchCount - made : perArea;
+        std::vector<std::shared_ptr<QXBranchNode>> children;
+        for (size_t i = 0; i < count; ++i)
+            children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) + " of the map"));
+        mains[area]->setBranches(children);
+        for (size_t i = 0; i < count; i += 10)
+            children[i]->addTextnote()->setText(platform::AttributedString("Note " + std::to_string(i)));
+        if (area % 10 == 0)
+            mains[area]->style()->setBranchCollapsed(true);
+        made += count;
+    }
+    document->enableUndo();
+    document->setLoading(false);
+    auto zip = document->zipData(nullptr);
+    if (!zip || document->countOfBranches() != static_cast<int64_t>(branchCount))
+        std::abort();
+    return *zip;
 }
 
 } // namespace bench

@@ -6,7 +6,9 @@
 //
 // Exporting pictures as the command line does (`exportPicture`): the welcome map and a 1,000-branch map as PNG at
 // scale 1 beside the same map as PDF (target: the PNG within 2 times the PDF), and the 100,000-branch map as PDF
-// with the peak resident memory of the export (target: under 500 MB) and as PNG (target: the PDF no slower).
+// with the peak resident memory of the export (target: under 500 MB) and as PNG (target: the PDF no slower), both at
+// scale 0.4, the largest at which the command line makes that PNG (at most 400 million pixels). Each
+// PNG row gives its wall-clock and processor time (all threads) against the PDF's of the same map.
 
 #include "BenchSupport.h"
 #include "PictureExport.h"
@@ -23,6 +25,7 @@
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 #include <pango/pangocairo.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -31,6 +34,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -198,6 +202,14 @@ double residentBytes(const std::string& field) {
     return 0;
 }
 
+// The processor seconds of every thread of the process so far: an export compresses on several threads.
+double processSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 void resetResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -210,9 +222,9 @@ std::string exportPath(const char* extension) {
     return "/tmp/plexmora-drawbench-" + std::to_string(getpid()) + extension;
 }
 
-// Exports of one map as PNG at scale 1 (arg 1) or as PDF (arg 0): the welcome map (range 0) or a generated map of
-// that many branches. Counters: the bytes written, the peak resident memory of the process during the export
-// and how far that peak rose above the memory resident when the export began.
+// Exports of one map as PNG (arg 1) or as PDF (arg 0) at the scale in percent (arg 2): the welcome map (range 0) or
+// a generated map of that many branches. Counters: the bytes written, the peak resident memory of the process during
+// the export and how far that peak rose above the memory resident when the export began.
 void BM_ExportPicture(benchmark::State& state) {
     const bool png = state.range(1) == 1;
     auto document = state.range(0) == 0 ? welcomeDocument() : makeDocument(size_t(state.range(0)));
@@ -221,13 +233,17 @@ void BM_ExportPicture(benchmark::State& state) {
         return;
     }
     const std::string path = exportPath(png ? ".png" : ".pdf");
-    double peak = 0, rise = 0;
+    double peak = 0, rise = 0, wall = 0, cpu = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const double before = residentBytes("VmRSS:");
+        const auto started = Clock::now();
+        const double startCPU = processSeconds();
         platform::Error error;
-        if (!exportPicture(document, path, std::nullopt, 1, &error))
+        if (!exportPicture(document, path, std::nullopt, double(state.range(2)) / 100, &error))
             state.SkipWithError(error.failureReason.c_str());
+        wall += seconds(started);
+        cpu += processSeconds() - startCPU;
         const double reached = residentBytes("VmHWM:");
         peak = std::max(peak, reached);
         rise = std::max(rise, reached - before);
@@ -236,17 +252,26 @@ void BM_ExportPicture(benchmark::State& state) {
     state.counters["bytes"] = double(written.tellg());
     state.counters["peak_rss_MB"] = peak / (1024 * 1024);
     state.counters["export_MB"] = rise / (1024 * 1024);
+    state.counters["cpu_s"] = cpu / double(state.iterations());
+    // The PDF of the same map ran just before: the PNG's times against it.
+    static std::map<int64_t, std::pair<double, double>> pdfTimes;
+    if (!png)
+        pdfTimes[state.range(0)] = {wall, cpu};
+    else if (auto pdf = pdfTimes.find(state.range(0)); pdf != pdfTimes.end()) {
+        state.counters["png_to_pdf"] = wall / pdf->second.first;
+        state.counters["cpu_png_to_pdf"] = cpu / pdf->second.second;
+    }
     std::remove(path.c_str());
 }
 BENCHMARK(BM_ExportPicture)
     ->Unit(benchmark::kMillisecond)
-    ->ArgNames({"branches", "png"})
-    ->Args({0, 0})
-    ->Args({0, 1})
-    ->Args({1'000, 0})
-    ->Args({1'000, 1})
-    ->Args({100'000, 0})
-    ->Args({100'000, 1})
+    ->ArgNames({"branches", "png", "scale_pct"})
+    ->Args({0, 0, 100})
+    ->Args({0, 1, 100})
+    ->Args({1'000, 0, 100})
+    ->Args({1'000, 1, 100})
+    ->Args({100'000, 0, 40})
+    ->Args({100'000, 1, 40})
     ->Iterations(3);
 
 // Writing the drawn 1,000-branch map (714 by 26,221 pixels) as PNG: by the writer the exports use, with its

@@ -14,6 +14,7 @@
 // the ratio of the import's time to it (target: within 3 at 10,000) and the import's time per task (target: at
 // 100,000 within 1.3 times that at 10,000).
 
+#include "BenchSupport.h"
 #include "importexport/QXDocumentImporter.h"
 #include "importexport/QXImporters.h"
 #include "model/QXDocumentNode.h"
@@ -211,6 +212,8 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
         if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
             state.SkipWithError("the balanced map did not import whole");
 
+        // The balanced map is let go before the clock starts, not inside the shaped map's time.
+        document.reset();
         start = threadSeconds();
         document = importMap(shaped);
         const double elapsed = threadSeconds() - start;
@@ -226,39 +229,6 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
     state.counters["bare_ratio"] = shapedSeconds / bareSeconds;
 }
 
-// A project summary task, then chains of a summary task and 99 subtasks, finish-to-start links along each chain
-// and from each chain's fifth subtask to the next chain's sixth; a note on every tenth task, a resource
-// assignment on every third.
-std::string generatedProject(size_t taskCount) {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Project xmlns=\"http://schemas.microsoft.com/"
-                      "project\"><Name>Generated</Name><StartDate>2026-03-02T08:00:00</StartDate><MinutesPerDay>480"
-                      "</MinutesPerDay><MinutesPerWeek>2400</MinutesPerWeek><DaysPerMonth>20</DaysPerMonth><Tasks>"
-                      "<Task><UID>0</UID><ID>0</ID><Name>Generated</Name><OutlineLevel>0</OutlineLevel></Task>";
-    constexpr size_t kChain = 100;
-    for (size_t i = 0; i < taskCount; ++i) {
-        const std::string uid = std::to_string(i + 1);
-        const bool summary = i % kChain == 0;
-        xml += "<Task><UID>" + uid + "</UID><ID>" + uid + "</ID><Name>Task " + uid + "</Name><OutlineLevel>" +
-               (summary ? "1" : "2") + "</OutlineLevel><Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00"
-               "</Finish><Duration>PT8H0M0S</Duration><DurationFormat>7</DurationFormat>";
-        if (!summary && i % kChain > 1)
-            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i) + "</PredecessorUID><Type>1</Type>"
-                   "</PredecessorLink>";
-        if (i % kChain == 6 && i > kChain)
-            xml += "<PredecessorLink><PredecessorUID>" + std::to_string(i - kChain) + "</PredecessorUID><Type>1"
-                   "</Type></PredecessorLink>";
-        if (i % 10 == 0)
-            xml += "<Notes>Note on task " + uid + "</Notes>";
-        xml += "</Task>";
-    }
-    xml += "</Tasks><Resources><Resource><UID>1</UID><ID>1</ID><Name>Ann</Name></Resource><Resource><UID>2</UID>"
-           "<ID>2</ID><Name>Bob</Name></Resource></Resources><Assignments>";
-    for (size_t i = 0; i < taskCount; i += 3)
-        xml += "<Assignment><UID>" + std::to_string(i) + "</UID><TaskUID>" + std::to_string(i + 1) +
-               "</TaskUID><ResourceUID>" + std::to_string(1 + i % 2) + "</ResourceUID><Units>1</Units></Assignment>";
-    return xml + "</Assignments></Project>";
-}
-
 std::shared_ptr<QXDocumentNode> importProject(const platform::Data& data) {
     registerImporters();
     auto importer = QXDocumentImporter::importerWithDocumentData(data, QXFormatProjectXML, nullptr);
@@ -269,7 +239,7 @@ const Fixture& projectFixture(size_t taskCount) {
     static std::map<size_t, Fixture> fixtures;
     auto& fixture = fixtures[taskCount];
     if (fixture.map.empty()) {
-        platform::Data project(generatedProject(taskCount));
+        platform::Data project(bench::generatedProject(taskCount));
         auto document = importProject(project);
         if (!document || document->countOfBranches() != static_cast<int64_t>(taskCount))
             std::abort();

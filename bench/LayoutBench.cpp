@@ -126,44 +126,9 @@ BENCHMARK(BM_LayoutOfOpenedMap)->Unit(benchmark::kMillisecond)->Iterations(3);
 // (target: within 3 at 100,000), the layout time per branch (target: at 100,000 within 1.3 times that at 10,000),
 // both again in processor time, and the peak resident memory of the process (the largest map runs last).
 
-// The imported shape, built as the importers build (loading, undo off) and saved without a layout.
-platform::Data importedPackage(size_t branchCount) {
-    auto document = std::make_shared<QXDocumentNode>();
-    document->observers();
-    document->setLoading(true);
-    document->disableUndo();
-    auto root = titled("Imported map");
-    document->addRootBranch(root);
-    std::vector<std::shared_ptr<QXBranchNode>> mains;
-    for (size_t i = 0; i < kFirstLevel; ++i)
-        mains.push_back(titled("Area " + std::to_string(i)));
-    root->setBranches(mains);
-    size_t made = 1 + kFirstLevel;
-    const size_t perArea = (branchCount - made) / kFirstLevel;
-    for (size_t area = 0; area < kFirstLevel; ++area) {
-        const size_t count = area + 1 == kFirstLevel ? branchCount - made : perArea;
-        std::vector<std::shared_ptr<QXBranchNode>> children;
-        for (size_t i = 0; i < count; ++i)
-            children.push_back(titled("Topic " + std::to_string(area) + "." + std::to_string(i) + " of the map"));
-        mains[area]->setBranches(children);
-        for (size_t i = 0; i < count; i += 10)
-            children[i]->addTextnote()->setText(platform::AttributedString("Note " + std::to_string(i)));
-        if (area % 10 == 0)
-            mains[area]->style()->setBranchCollapsed(true);
-        made += count;
-    }
-    document->enableUndo();
-    document->setLoading(false);
-    platform::Error error;
-    auto zip = document->zipData(&error);
-    if (!zip || document->countOfBranches() != static_cast<int64_t>(branchCount))
-        std::abort();
-    return *zip;
-}
-
 void BM_FirstLayoutOfImportedMap(benchmark::State& state) {
     const auto branchCount = static_cast<size_t>(state.range(0));
-    const platform::Data data = importedPackage(branchCount);
+    const platform::Data data = bench::importedPackage(branchCount);
     double open = 0, layout = 0, openCPU = 0, layoutCPU = 0;
     for (auto _ : state) {
         auto [document, context] = openAndLayOut(data, open, layout, &openCPU, &layoutCPU);

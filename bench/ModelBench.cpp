@@ -3,7 +3,8 @@
 // the bare time, the ratio of the model's time to it (cpu_ratio from the thread's processor time, steadier on a
 // busy machine; target for opening: within 2), the time per branch and the peak resident memory of the process
 // (target for opening: under 250 MB). With PLEXMORA_BENCH_MILLION set in the environment a document of 1,000,000
-// branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2).
+// branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2), in
+// wall-clock and processor time, beside the same growth of libxml2's bare parse.
 //
 // Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
 // changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
@@ -20,6 +21,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/graphics/Color.h"
 #include "platform/xml/XMLDocument.h"
+#include "utilities/HSBroadcaster.h"
 #include "utilities/HSZipArchive.h"
 
 #include <benchmark/benchmark.h>
@@ -66,6 +68,9 @@ std::shared_ptr<QXDocumentNode> generatedDocument(size_t branchCount = kBranchCo
         firstLevel[area]->setBranches(children);
         made += count;
     }
+    // Built without announcements, as a reading builds: every note observes the whole document, so announcing each
+    // new note to the notes before it would cost time growing with the square of the map.
+    HSBroadcaster::Silence silence(document->observers());
     size_t index = 0;
     for (const auto& branch : document->allBranches())
         if (index++ % 10 == 0)
@@ -119,7 +124,10 @@ void reportCounters(benchmark::State& state, double bare, double model) {
 }
 
 // The microseconds per branch of opening 100,000 branches, for the larger document's comparison.
-double openMicrosecondsPer100k = 0;
+struct PerBranch {
+    double wall = 0, cpu = 0, bareCPU = 0;
+};
+PerBranch openPer100k;
 
 void BM_OpenDocument(benchmark::State& state) {
     const auto branchCount = static_cast<size_t>(state.range(0));
@@ -157,12 +165,18 @@ void BM_OpenDocument(benchmark::State& state) {
     }
     reportCounters(state, bare, model);
     state.counters["cpu_ratio"] = modelCPU / bareCPU;
-    const double perBranch = model * 1e6 / static_cast<double>(state.iterations() * branchCount);
+    const double runs = static_cast<double>(state.iterations() * branchCount);
+    const double perBranch = model * 1e6 / runs;
     state.counters["us_per_branch"] = perBranch;
-    if (branchCount == kBranchCount)
-        openMicrosecondsPer100k = perBranch;
-    else if (openMicrosecondsPer100k > 0)
-        state.counters["per_branch_vs_100k"] = perBranch / openMicrosecondsPer100k;
+    // Per branch against the 100,000-branch document: wall-clock, processor time, and libxml2's own parse.
+    const PerBranch figures{perBranch, modelCPU * 1e6 / runs, bareCPU * 1e6 / runs};
+    if (branchCount == kBranchCount) {
+        openPer100k = figures;
+    } else if (openPer100k.wall > 0) {
+        state.counters["per_branch_vs_100k"] = figures.wall / openPer100k.wall;
+        state.counters["cpu_per_branch_vs_100k"] = figures.cpu / openPer100k.cpu;
+        state.counters["bare_cpu_per_branch_vs_100k"] = figures.bareCPU / openPer100k.bareCPU;
+    }
     state.counters["bytes_per_branch"] = retained / static_cast<double>(branchCount);
     state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
 }

@@ -18,7 +18,7 @@ bool QXMindJetDocumentImporter::isValidSourceData(const platform::Data& data, pl
     if (!entry)
         return broken();
     auto document = parseSourceXML(*entry, false, error);
-    return document && transformDocument(document, "MindManager XML", error);
+    return document && transformDocument(std::move(document), "MindManager XML", error);
 }
 
 std::optional<platform::Data> QXMindJetDocumentImporter::resourceForPath(const std::string& path) {

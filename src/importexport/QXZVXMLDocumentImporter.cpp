@@ -97,11 +97,6 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
                                                               std::vector<std::string>* repairs) {
     platform::Error local;
     platform::Error& slot = error ? *error : local;
-    // Beyond the parser's bound: refused before anything is copied or parsed.
-    if (source.length() > MaximumXMLLength) {
-        slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
-        return {};
-    }
     if (declaresEntities(source)) {
         slot = errorWithFailureReason("The document declares XML entities, which are not read.");
         return {};
@@ -116,17 +111,20 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
         repairs->push_back(platform::format("The file holds %zu references to characters that XML does not allow; "
                                             "they were left out.",
                                             references));
+    // Beyond 10 MB the parser may stop at its bound on looking ahead (long values), and a repair would then keep
+    // only what came before: a larger file is read only when it is well-formed, and refused otherwise.
+    const bool large = data.length() > MaximumXMLLength;
+    const bool repair = tidy && !large;
     slot = {};
-    auto document = platform::XMLDocument::withData(data, tidy ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
+    auto document = platform::XMLDocument::withData(data, repair ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
     if (!document || !document.rootElement()) {
-        // Repairs may have grown the text past the bound, which the parser refuses with an internal error.
-        if (data.length() > MaximumXMLLength)
+        if (large)
             slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
         else if (slot.domain.empty())
             slot = errorWithFailureReason("The document is not XML.");
         return {};
     }
-    if (tidy)
+    if (repair)
         slot = {};
     else if (!slot.domain.empty())
         return {};
@@ -155,12 +153,13 @@ std::string QXZVXMLDocumentImporter::plainTextOfHTML(const std::string& html) {
     return platform::trimmedWhitespaceAndNewlines(text->string());
 }
 
-bool QXZVXMLDocumentImporter::transformDocument(const platform::XMLDocument& source, const std::string& styleSheet,
+bool QXZVXMLDocumentImporter::transformDocument(platform::XMLDocument source, const std::string& styleSheet,
                                                 platform::Error* error) {
     auto sheet = styleSheetNamed(styleSheet, "importers", error);
     if (!sheet)
         return false;
-    auto result = sheet.transform(source, {}, error);
+    // Handed over: a source nobody else holds is transformed without a copy.
+    auto result = sheet.transform(std::move(source), {}, error);
     if (!result)
         return false;
     m_intermediateXmlDoc = result;
@@ -173,7 +172,8 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
     return transformSourceData(
         data, rootName, type,
         [&](platform::XMLDocument source, platform::Error* failure) {
-            return transformDocument(source, styleSheet, failure) ? m_intermediateXmlDoc : platform::XMLDocument();
+            return transformDocument(std::move(source), styleSheet, failure) ? m_intermediateXmlDoc
+                                                                               : platform::XMLDocument();
         },
         tidy, error);
 }

@@ -64,7 +64,7 @@ protected:
     bool transformSourceData(const platform::Data& data, const std::string& rootName, const std::string& type,
                              const SourceReader& reader, bool tidy, platform::Error* error);
     // Applies the bundle style sheet to a parsed document.
-    bool transformDocument(const platform::XMLDocument& source, const std::string& styleSheet, platform::Error* error);
+    bool transformDocument(platform::XMLDocument source, const std::string& styleSheet, platform::Error* error);
     // The title a branch gets for the text of its BranchText; the text itself here. Formats whose titles may
     // hold HTML answer its plain text.
     virtual std::string sourceTitle(const std::string& text) const { return text; }

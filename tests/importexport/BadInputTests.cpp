@@ -87,6 +87,34 @@ TEST(ImportBadInput, FiftyMegabyteOutline) {
     EXPECT_EQ(result.document->rootBranches().front()->branches().size(), 9u);
 }
 
+TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {
+    // Beyond 10 MB a file is read whole or refused, never repaired into a part of itself.
+    std::string outlines;
+    constexpr int count = 250'000;
+    for (int i = 0; i < count; ++i)
+        outlines += "<outline text=\"Outline " + std::to_string(i) + " of a long list\"/>";
+    ASSERT_GT(outlines.size(), 10'000'000u);
+    const struct {
+        const char* name;
+        std::string xml;
+        const char* type;
+        bool read;
+    } cases[] = {
+        {"well-formed outline", "<opml version=\"2.0\"><body>" + outlines + "</body></opml>", "OPML Document", true},
+        {"outline cut short", "<opml version=\"2.0\"><body>" + outlines, "OPML Document", false},
+        {"map that a repair would mend", "<Map>" + outlines + "<broken></Map>", "Visual Mind XML Document", false},
+    };
+    for (const auto& c : cases) {
+        auto result = importText(c.xml, c.type);
+        EXPECT_EQ(bool(result.document), c.read) << c.name;
+        if (c.read)
+            EXPECT_EQ(result.document->countOfBranches(), count) << c.name;
+        else
+            EXPECT_EQ(result.error.failureReason, "The document is too large: XML files of more than 10 MB are not read.")
+                << c.name;
+    }
+}
+
 TEST(ImportBadInput, ProjectXMLWithCyclicAndDanglingLinks) {
     const char* xml = R"(<Project xmlns="http://schemas.microsoft.com/project"><Tasks>
       <Task><UID>1</UID><Name>A</Name><OutlineLevel>1</OutlineLevel><Start>2024-01-01T08:00:00</Start>

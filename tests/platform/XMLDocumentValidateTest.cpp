@@ -61,6 +61,7 @@ TEST_F(ValidateTest, DocumentsThatUseEntitiesAreRefusedUnvalidated) {
         const char* kind;
         const char* xml;
         bool usesEntities;
+        bool tidy = false;
     } cases[] = {
         {"plain", "<doc packed=\"1\"><item/></doc>", false},
         {"character references only", "<doc packed=\"&#49;\"><item>&amp;&lt;</item></doc>", false},
@@ -68,9 +69,10 @@ TEST_F(ValidateTest, DocumentsThatUseEntitiesAreRefusedUnvalidated) {
         {"internal entity declared, unused", "<!DOCTYPE doc [<!ENTITY e \"x\">]><doc/>", true},
         {"reference in an attribute", "<!DOCTYPE doc [<!ENTITY e \"1\">]><doc packed=\"&e;\"/>", true},
         {"undeclared, with an external subset", "<!DOCTYPE doc SYSTEM \"doc.dtd\"><doc><item>&e;</item></doc>", true},
+        {"undeclared, repaired without a document type", "<doc packed=\"&f;\"><item>&e;</item></doc>", false, true},
     };
     for (const auto& c : cases) {
-        XMLDocument document = XMLDocument::withXMLString(c.xml);
+        XMLDocument document = XMLDocument::withXMLString(c.xml, c.tidy ? platform::XMLDocumentTidyXML : 0u);
         ASSERT_TRUE(document) << c.kind;
         EXPECT_EQ(document.usesEntities(), c.usesEntities) << c.kind;
         testing::internal::CaptureStderr();

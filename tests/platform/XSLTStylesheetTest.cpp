@@ -153,3 +153,29 @@ TEST(XSLTStylesheet, DocumentsItReadsDoNotExpandEntities) {
     EXPECT_EQ(out->find("TOP-SECRET"), std::string::npos) << *out;
     EXPECT_EQ(*out, "[]");
 }
+
+TEST(XSLTStylesheet, HandedOverDocumentsGiveTheSameResultAndLeaveOtherHandlesAlone) {
+    // strip-space removes text nodes from the tree it runs over, and document order marks it.
+    auto sheet = XSLTStylesheet::withData(
+        Data(stylesheet("<xsl:strip-space elements=\"*\"/><xsl:template match=\"/\"><n>"
+                        "<xsl:value-of select=\"count(//node())\"/></n></xsl:template>")));
+    ASSERT_TRUE(sheet);
+    const std::string source = "<map>\n  <branch title=\"One\"/>\n  <branch title=\"Two\"/>\n</map>";
+    const std::string expected = XMLDocument::withXMLString(source).XMLString();
+    enum class Holder { None, Document, Element };
+    for (const Holder holder : {Holder::None, Holder::Document, Holder::Element}) {
+        XMLDocument document = XMLDocument::withXMLString(source);
+        const XMLDocument other = holder == Holder::Document ? document : XMLDocument();
+        const platform::XMLElement element =
+            holder == Holder::Element ? document.rootElement() : platform::XMLElement();
+        Error error;
+        XMLDocument result = sheet.transform(std::move(document), {}, &error);
+        ASSERT_TRUE(result) << error.failureReason;
+        EXPECT_EQ(result.rootElement().stringValue(), "3") << int(holder);
+        EXPECT_FALSE(document) << int(holder);
+        if (holder == Holder::Document)
+            EXPECT_EQ(other.XMLString(), expected);
+        if (holder == Holder::Element)
+            EXPECT_EQ(element.XMLString(), XMLDocument::withXMLString(source).rootElement().XMLString());
+    }
+}

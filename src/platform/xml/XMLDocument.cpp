@@ -210,6 +210,10 @@ bool XMLDocument::usesEntities() const {
     auto* doc = reinterpret_cast<xmlDocPtr>(m_ref->node);
     if (doc->intSubset && doc->intSubset->entities && xmlHashSize(static_cast<xmlHashTablePtr>(doc->intSubset->entities)) > 0)
         return true;
+    // The parser makes a reference node only for an entity a document type declares or may declare (an external
+    // subset): without one the tree holds none, and a large tree is not walked.
+    if (!doc->intSubset && !doc->extSubset)
+        return false;
     // An iterative walk: trees may be nested far deeper than the stack allows recursion.
     for (xmlNodePtr node = doc->children; node;) {
         if (node->type == XML_ENTITY_REF_NODE)

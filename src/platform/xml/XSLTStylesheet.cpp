@@ -55,9 +55,10 @@ constexpr int documentOptions = XML_PARSE_NONET;
 
 using ResultDoc = std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)>;
 
-// Runs the stylesheet over a private copy of the document.
+// Runs the stylesheet over a private copy of the document, since libxslt marks the source tree and strips its
+// white space; or over the document itself when `inPlace` (its caller lets it go after).
 ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLTStylesheet::Parameters& parameters,
-                Error* error) {
+                Error* error, bool inPlace = false) {
     ResultDoc none(nullptr, xmlFreeDoc);
     auto* source = reinterpret_cast<xmlDocPtr>(document.xmlNode());
     if (!source || !style) {
@@ -66,9 +67,10 @@ ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLT
     }
     XMLErrorLog log;
     ErrorCapture capture(log);
-    ResultDoc input(xmlCopyDoc(source, 1), xmlFreeDoc);
+    ResultDoc copy(inPlace ? nullptr : xmlCopyDoc(source, 1), xmlFreeDoc);
+    xmlDocPtr input = inPlace ? source : copy.get();
     std::unique_ptr<xsltTransformContext, decltype(&xsltFreeTransformContext)> context(
-        xsltNewTransformContext(style, input.get()), xsltFreeTransformContext);
+        xsltNewTransformContext(style, input), xsltFreeTransformContext);
     if (!input || !context) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The transformation cannot be set up."));
         return none;
@@ -87,7 +89,7 @@ ResultDoc apply(xsltStylesheetPtr style, const XMLDocument& document, const XSLT
         setError(error, log.makeError("The stylesheet parameters cannot be set."));
         return none;
     }
-    ResultDoc result(xsltApplyStylesheetUser(style, input.get(), nullptr, nullptr, nullptr, context.get()), xmlFreeDoc);
+    ResultDoc result(xsltApplyStylesheetUser(style, input, nullptr, nullptr, nullptr, context.get()), xmlFreeDoc);
     if (!result || context->state == XSLT_STATE_ERROR || context->state == XSLT_STATE_STOPPED) {
         setError(error, log.makeError("The stylesheet cannot be applied."));
         return none;
@@ -151,15 +153,28 @@ XSLTStylesheet XSLTStylesheet::withContentsOfFile(const std::string& path, Error
     return withData(data, path, error);
 }
 
-XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Parameters& parameters, Error* error) const {
-    ResultDoc result = apply(m_stylesheet.get(), document, parameters, error);
-    if (!result)
-        return {};
+namespace {
+
+// The result tree as a document of its own.
+XMLDocument resultDocument(ResultDoc result) {
     // Kept with libxslt's dictionary: a tree that moves to another document takes its strings out of it.
     xmlDocPtr kept = result.release();
     detail::clearPrivate(reinterpret_cast<xmlNodePtr>(kept));
     auto storage = std::make_shared<XMLStorage>(kept);
     return XMLDocument(detail::refFor(reinterpret_cast<xmlNodePtr>(kept), storage));
+}
+
+} // namespace
+
+XMLDocument XSLTStylesheet::transform(const XMLDocument& document, const Parameters& parameters, Error* error) const {
+    ResultDoc result = apply(m_stylesheet.get(), document, parameters, error);
+    return result ? resultDocument(std::move(result)) : XMLDocument();
+}
+
+XMLDocument XSLTStylesheet::transform(XMLDocument&& document, const Parameters& parameters, Error* error) const {
+    ResultDoc result = apply(m_stylesheet.get(), document, parameters, error, document.isSoleHandle());
+    document = XMLDocument();
+    return result ? resultDocument(std::move(result)) : XMLDocument();
 }
 
 std::optional<std::string> XSLTStylesheet::transformToString(const XMLDocument& document, const Parameters& parameters,

@@ -33,6 +33,9 @@ public:
 
     // The result tree as a document; null with the error when the transformation fails.
     XMLDocument transform(const XMLDocument& document, const Parameters& parameters = {}, Error* error = nullptr) const;
+    // The same for a document handed over, which is let go: transformed where it lies, without a copy, when no
+    // other handle refers to it or into it.
+    XMLDocument transform(XMLDocument&& document, const Parameters& parameters = {}, Error* error = nullptr) const;
     // The output as xsl:output describes it (method, encoding, indentation); nullopt with the error when
     // the transformation fails.
     std::optional<std::string> transformToString(const XMLDocument& document, const Parameters& parameters = {},

@@ -1,0 +1,183 @@
+// The command-line program run as a user runs it, each run timed by the processor time (user and system) of the
+// child process, which a machine busy with other work disturbs less than the wall clock.
+//
+// Opening and laying out maps of 10,000, 100,000 and 1,000,000 branches (`plexmora MAP --layout-json`, the JSON
+// written to /dev/null; one root, 100 main branches and the rest below them, every branch shown), beside the bare
+// baseline: libxml2 parsing the same "contents.xml" in this process. Counters: the time per branch and its ratio
+// to the 10,000-branch map's (target: within 1.3), and the ratio to the bare parse. The 1,000,000-branch map is run
+// only with PLEXMORA_BENCH_MILLION set in the environment (it takes minutes to build).
+//
+// Importing Project XML files of 10,000 and 100,000 tasks (`plexmora FILE.xml`, its outline to /dev/null, or with
+// `--save-as`, which draws the preview too) beside the native open of the same document as the import saved it,
+// with the same output, in the same iteration. Counter: the ratio of the import to the native open (target: within
+// 3).
+
+#include "BenchSupport.h"
+#include "utilities/HSZipArchive.h"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <libxml/parser.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for the files, removed when the program ends.
+struct WorkFolder {
+    fs::path path = fs::temp_directory_path() / ("plexmora-clibench-" + std::to_string(getpid()));
+    WorkFolder() { fs::create_directories(path); }
+    ~WorkFolder() {
+        std::error_code ignored;
+        fs::remove_all(path, ignored);
+    }
+};
+
+const fs::path& workFolder() {
+    static const WorkFolder folder;
+    return folder.path;
+}
+
+// Runs the program with the arguments, its output to /dev/null, and answers the processor seconds it used, or a
+// negative number when it failed.
+double runProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    std::string program = PLEXMORA_PROGRAM;
+    argv.push_back(program.data());
+    std::vector<std::string> copies = arguments;
+    for (auto& argument : copies)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The map's package written by a child process, so that this process never holds the large document.
+const fs::path& mapFile(size_t branchCount) {
+    static std::map<size_t, fs::path> files;
+    auto& file = files[branchCount];
+    if (file.empty()) {
+        const fs::path path = workFolder() / ("map-" + std::to_string(branchCount) + ".zvd");
+        if (const pid_t child = fork(); child == 0) {
+            auto package = bench::generatedMap(branchCount)->zipData(nullptr);
+            _exit(package && package->writeToFile(path.string()) ? 0 : 1);
+        } else if (int status = 0; child < 0 || waitpid(child, &status, 0) != child || status != 0) {
+            std::abort();
+        }
+        file = path;
+    }
+    return file;
+}
+
+// libxml2's parse of the package's "contents.xml", in this thread's processor seconds.
+double bareParseSeconds(const fs::path& package) {
+    auto archive = HSZipArchive::withData(platform::Data::contentsOfFile(package.string()));
+    auto contents = archive ? archive->dataByPath("contents.xml") : std::nullopt;
+    if (!contents)
+        std::abort();
+    const double start = bench::threadSeconds();
+    xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents->bytes()), static_cast<int>(contents->length()),
+                                  nullptr, nullptr, XML_PARSE_NONET);
+    const double elapsed = bench::threadSeconds() - start;
+    if (!xml)
+        std::abort();
+    xmlFreeDoc(xml);
+    return elapsed;
+}
+
+double openAndLayOutPer10k = 0;
+
+void BM_OpenAndLayOutOnCommandLine(benchmark::State& state) {
+    const auto branchCount = static_cast<size_t>(state.range(0));
+    const fs::path& file = mapFile(branchCount);
+    double program = 0, bare = 0;
+    for (auto _ : state) {
+        const double seconds = runProgram({file.string(), "--layout-json"});
+        if (seconds < 0)
+            state.SkipWithError("the program failed");
+        program += seconds;
+        bare += bareParseSeconds(file);
+        state.SetIterationTime(seconds);
+    }
+    const double perBranch = program * 1e6 / double(state.iterations() * branchCount);
+    state.counters["us_per_branch"] = perBranch;
+    state.counters["bare_ratio"] = program / bare;
+    if (branchCount == 10'000)
+        openAndLayOutPer10k = perBranch;
+    else if (openAndLayOutPer10k > 0)
+        state.counters["per_branch_vs_10k"] = perBranch / openAndLayOutPer10k;
+}
+
+// The Project XML file and the document its import saves.
+struct Project {
+    fs::path source;
+    fs::path native;
+};
+
+const Project& projectFiles(size_t taskCount) {
+    static std::map<size_t, Project> projects;
+    auto& project = projects[taskCount];
+    if (project.source.empty()) {
+        const std::string stem = (workFolder() / ("project-" + std::to_string(taskCount))).string();
+        project = {stem + ".xml", stem + ".zvd"};
+        std::ofstream(project.source) << bench::generatedProject(taskCount);
+        if (runProgram({project.source.string(), "--save-as", project.native.string()}) < 0)
+            std::abort();
+    }
+    return project;
+}
+
+// Arg 0: the tasks; arg 1: 1 to save the document (with its preview) after opening it.
+void BM_ImportProjectOnCommandLine(benchmark::State& state) {
+    const auto& project = projectFiles(static_cast<size_t>(state.range(0)));
+    const bool save = state.range(1) == 1;
+    const std::string saved = (workFolder() / "saved.zvd").string();
+    auto arguments = [&](const fs::path& file) {
+        return save ? std::vector<std::string>{file.string(), "--save-as", saved} : std::vector<std::string>{file.string()};
+    };
+    double imported = 0, native = 0;
+    for (auto _ : state) {
+        const double opened = runProgram(arguments(project.native));
+        const double seconds = runProgram(arguments(project.source));
+        if (opened < 0 || seconds < 0)
+            state.SkipWithError("the program failed");
+        native += opened;
+        imported += seconds;
+        state.SetIterationTime(seconds);
+    }
+    state.counters["native_ms"] = native * 1000 / double(state.iterations());
+    state.counters["ratio"] = imported / native;
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenAndLayOutOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+    ->Arg(10'000)->Arg(100'000);
+[[maybe_unused]] const bool millionRegistered = std::getenv("PLEXMORA_BENCH_MILLION") &&
+    benchmark::RegisterBenchmark("BM_OpenAndLayOutOnCommandLine", BM_OpenAndLayOutOnCommandLine)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Arg(1'000'000);
+BENCHMARK(BM_ImportProjectOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
+    ->ArgNames({"tasks", "save"})->Args({10'000, 0})->Args({10'000, 1})
+    ->Args({100'000, 0})->Args({100'000, 1});
