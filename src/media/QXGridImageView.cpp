@@ -77,7 +77,7 @@ void QXGridImageView::construct() {
     const double W = scroll ? scroll->documentVisibleRect().width() : 0;
     const double V = visibleRect().height();
     Layout layout = layoutFor(W, V, m_margin, m_spaces, m_thumbSize, numberOfItems(), m_stretch);
-    setFrameSize(Size(frame().width(), layout.height));
+    setFrameSize(Size{frame().width(), layout.height});
     if (scroll)
         scroll->setLineScroll(std::min(layout.height, scroll->lineScroll()));
     m_rects = std::move(layout.rects);
@@ -102,7 +102,7 @@ void QXGridImageView::adjustForColumns(int64_t columns) {
         return;
     const double width = visibleRect().width();
     const double w = std::max(0.0, std::ceil((width - 2 * m_margin) / double(columns)) - m_spaces);
-    setThumbSize(Size(w, w + m_titleHeight));
+    setThumbSize(Size{w, w + m_titleHeight});
 }
 
 size_t QXGridImageView::numberOfItems() {

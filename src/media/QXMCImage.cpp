@@ -67,7 +67,7 @@ std::optional<Image> QXMCImage::previewCIWithSize(Size size) const {
     if (w <= size.width && h <= size.height)
         return picture;
     Reduction r = reductionForPixels(w, h, size.width, size.height);
-    Size target(std::max(1.0, std::round(w * r.scale)), std::max(1.0, std::round(h * r.scale)));
+    Size target{std::max(1.0, std::round(w * r.scale)), std::max(1.0, std::round(h * r.scale))};
     return redraw(*picture, target, Rect(0, 0, target.width, target.height));
 }
 
@@ -110,7 +110,7 @@ std::optional<Image> QXMCImage::thumbnailImage() const {
             storage.saveInCacheObject(*stored, key, 0);
             return stored;
         }
-    auto preview = previewWithSize(Size(ThumbnailSide, ThumbnailSide));
+    auto preview = previewWithSize(Size{ThumbnailSide, ThumbnailSide});
     if (preview)
         storage.saveInCacheObject(*preview, key, 1);
     return preview;

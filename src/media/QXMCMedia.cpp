@@ -51,7 +51,7 @@ std::optional<Image> QXMCMedia::thumbnailImage() const {
     const std::string key = thumbnailKey();
     if (auto cached = storage().cachedObjectForKey(key))
         return cached;
-    auto preview = previewWithSize(Size(128, 128));
+    auto preview = previewWithSize(Size{128, 128});
     if (preview)
         storage().saveInCacheObject(*preview, key, 0);
     return preview;

@@ -442,7 +442,7 @@ void QXMCMediaController::updateMediaViewZoom() {
         m_galleryScroll ? m_galleryScroll->documentVisibleRect().width() : m_mediaView->frame().width();
     const double margin = m_mediaView->margin(), space = m_mediaView->space();
     const double side = std::max(24.0, std::floor((width - 2 * margin + space) * zoom) - space);
-    m_mediaView->setThumbSize(platform::Size(side, side + 18));
+    m_mediaView->setThumbSize(platform::Size{double(side), double(side + 18)});
     m_mediaView->setNeedsDisplay(true);
 }
 
@@ -600,7 +600,7 @@ void QXMCMediaController::willDisplayCell(platform::OutlineView& outline, platfo
         open = outline.isRowSelected(outline.rowForItem(item));
     auto icon = open ? folder->altIcon() : folder->icon();
     if (icon)
-        icon->setSize(platform::Size(16, 16));
+        icon->setSize(platform::Size{16, 16});
     cell.setImage(icon);
 }
 

@@ -61,7 +61,7 @@ void QXMCPictureGalleryView::drawRect(const Rect&) {
 
 platform::Image QXMCPictureGalleryView::dragImageForImageAndSize(const std::optional<platform::Image>& image,
                                                                  platform::Size size) {
-    platform::Size source = image ? image->size() : platform::Size(thumbSize().width, thumbSize().width);
+    platform::Size source = image ? image->size() : platform::Size{thumbSize().width, thumbSize().width};
     if (size.width == 0 && size.height == 0)
         size = source;
     return platform::Image::withSize(size, false, [&](const Rect& rect) {

@@ -32,14 +32,14 @@ const std::optional<Image>& QXThumbnailCell::markerImage() const {
 }
 
 Size QXThumbnailCell::imageSizeForCellSize(Size size) const {
-    const Size available(size.width - 12, size.height - 8);
+    const Size available{size.width - 12, size.height - 8};
     if (!image() || !image()->isValid())
         return Size();
     const Size picture = image()->size();
     if (available.width == 0 && available.height == 0)
         return picture;
     const float k = std::min(float(available.height / picture.height), float(available.width / picture.width));
-    return Size(std::ceil(picture.width * k), std::ceil(picture.height * k));
+    return Size{std::ceil(picture.width * k), std::ceil(picture.height * k)};
 }
 
 Rect QXThumbnailCell::imageFrameWithFrame(const Rect& frame) const {
@@ -47,7 +47,7 @@ Rect QXThumbnailCell::imageFrameWithFrame(const Rect& frame) const {
         return frame;
     Rect box = frame.insetBy(Inset, Inset);
     const double side = box.width();
-    const Size picture = imageSizeForCellSize(Size(side, side));
+    const Size picture = imageSizeForCellSize(Size{double(side), double(side)});
     return Rect(box.minX() + std::ceil(float((side - picture.width) / 2)),
                 box.minY() + std::ceil(float((side - picture.height) / 2)), picture.width, picture.height);
 }
@@ -76,7 +76,7 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
         {
             platform::Graphics::StateGuard guard(*graphics);
             platform::Shadow shadow;
-            shadow.setShadowOffset(Size(0, -1));
+            shadow.setShadowOffset(Size{0, -1});
             shadow.setShadowBlurRadius(3);
             shadow.setShadowColor(Color::gray(0, 0.7));
             graphics->setShadow(shadow);
@@ -106,7 +106,7 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
         }
     }
     if (m_linkMarker && view.isFlipped() && markerImage()) {
-        const Size size(std::max(frame.width() / 10, 4.0), std::max(frame.height() / 10, 4.0));
+        const Size size{std::max(frame.width() / 10, 4.0), std::max(frame.height() / 10, 4.0)};
         platform::Graphics::StateGuard guard(*graphics);
         graphics->translate(frame.minX(), frame.minY() + frame.height());
         graphics->scale(1, -1);

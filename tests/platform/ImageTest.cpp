@@ -345,6 +345,31 @@ TEST(Image, HeadersClaimingTooManyPixelsAreRefusedBeforeDecoding) {
     }
 }
 
+TEST(Image, BMPHeadersPointingPastTheFileAreRefusedBeforeDecoding) {
+    const std::string fileHeader = std::string("BM") + littleEndian(68, 4) + littleEndian(0, 4);
+    const struct {
+        const char* kind;
+        Data data;
+    } cases[] = {
+        // Found by fuzzing: an information header of 4 GB made the loader allocate it.
+        {"header size past the end", Data(fileHeader + littleEndian(54, 4) + littleEndian(0xff000028u, 4) +
+                                          std::string(50, '\0'))},
+        {"pixel offset past the end", Data(fileHeader + littleEndian(0x7fffffffu, 4) + littleEndian(40, 4) +
+                                           std::string(50, '\0'))},
+        {"file header only", Data(fileHeader + littleEndian(54, 4))},
+    };
+    for (const auto& c : cases) {
+        Error error;
+        EXPECT_FALSE(Image::withData(c.data, &error)) << c.kind;
+        EXPECT_EQ(error.code, 259) << c.kind;
+        EXPECT_NE(error.failureReason.find("BMP file is damaged"), std::string::npos) << c.kind;
+    }
+    // A whole BMP still opens.
+    auto image = Image::withData(infoBMPHeader(2, 2));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->representations().front()->pixelsWide(), 2);
+}
+
 TEST(Image, TIFFWarningsGoToTheLogNotToStandardError) {
     testsupport::TemporaryFolder folder;
     Data data = tiffOfRow({10, 20, 30, 255}, EXTRASAMPLE_ASSOCALPHA, folder);

@@ -82,7 +82,20 @@ void pixbufSizePrepared(GdkPixbufLoader* loader, int width, int height, gpointer
     }
 }
 
+// gdk-pixbuf's BMP loader sizes its buffer from the header-size and pixel-offset fields before it reads the
+// dimensions; a file whose fields point past its end is damaged, and is refused before the loader allocates for it.
+bool isBMPPointingPastItsEnd(const uint8_t* bytes, size_t length) {
+    if (length < 2 || bytes[0] != 'B' || bytes[1] != 'M')
+        return false;
+    return length < 18 || readU32(bytes + 14) > length - 14 || readU32(bytes + 10) > length;
+}
+
 std::shared_ptr<BitmapImageRep> decodeWithPixbuf(const uint8_t* bytes, size_t length, std::string* message) {
+    if (isBMPPointingPastItsEnd(bytes, length)) {
+        if (message)
+            *message = "The BMP file is damaged: its header points past the end of the file.";
+        return nullptr;
+    }
     GdkPixbufLoader* loader = gdk_pixbuf_loader_new();
     PixbufSizeCheck check;
     g_signal_connect(loader, "size-prepared", G_CALLBACK(pixbufSizePrepared), &check);

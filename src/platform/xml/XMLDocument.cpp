@@ -257,7 +257,8 @@ bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
         uintmax_t size = 0;
         xmlSchemaPtr schema = nullptr;
     };
-    static std::map<std::string, CompiledSchema> compiled;
+    // Never destroyed, so the schemas stay reachable to the end of the process instead of leaking from a freed map.
+    static auto& compiled = *new std::map<std::string, CompiledSchema>;
     const auto modified = std::filesystem::last_write_time(schemaPath, ignored);
     const auto size = std::filesystem::file_size(schemaPath, ignored);
     auto cached = compiled.find(schemaPath);
