@@ -7,6 +7,7 @@
 #include "platform/ui/TablePanel.h"
 
 #include <algorithm>
+#include <set>
 
 namespace platform {
 
@@ -39,6 +40,20 @@ void TextView::registerFormattingActions() {
     setActionHandler(ListPanel::ChangeListAction,
                      [this](UserInterfaceItem*) { setListOfSelection(ListPanel::sharedListPanel().markerFormat()); });
     setActionHandler("toggleRuler:", [this](UserInterfaceItem*) { toggleRuler(); });
+}
+
+bool TextView::respondsToAction(const std::string& action) const {
+    static const std::set<std::string> formatting{"orderFrontTablePanel:",
+                                                  TablePanel::InsertTableAction,
+                                                  "orderFrontLinkPanel:",
+                                                  LinkPanel::SetLinkAction,
+                                                  LinkPanel::RemoveLinkAction,
+                                                  "orderFrontListPanel:",
+                                                  ListPanel::ChangeListAction,
+                                                  "toggleRuler:"};
+    if ((m_fieldEditor || !m_richText) && formatting.count(action))
+        return false;
+    return View::respondsToAction(action);
 }
 
 Range TextView::selectedParagraphRange() const {

@@ -114,6 +114,8 @@ public:
     bool isRulerVisible() const;
     void setRulerVisible(bool visible);
     void toggleRuler() { setRulerVisible(!isRulerVisible()); }
+    // The panels' actions (tables, links, lists, the ruler) belong to rich text that is no field editor.
+    bool respondsToAction(const std::string& action) const override;
     // Where the text's left margin lies in the view, for the ruler.
     static constexpr double TextInset = 4;
 
