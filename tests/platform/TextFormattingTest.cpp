@@ -3,6 +3,7 @@
 #include "UITestSupport.h"
 
 #include "platform/graphics/AttributedStringDrawing.h"
+#include "platform/text/HTMLWriter.h"
 #include "platform/text/RTFReader.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
@@ -106,6 +107,26 @@ TEST_F(TextFormattingTest, TablesSurviveRTFAndReadFromOtherWriters) {
     auto read = RTFReader::read(rtf);
     ASSERT_TRUE(read);
     EXPECT_EQ(cells(*read), expected);
+
+    // The HTML beside it holds the rows as a table, as xmllint reads it.
+    auto html = HTMLWriter::write(view->textStorage(), view->textStorage().fullRange(), {});
+    ASSERT_TRUE(html);
+    if (testsupport::hasTool("xmllint")) {
+        const std::string quoted = testsupport::shellQuoted(html->string());
+        struct Query {
+            const char* xpath;
+            const char* answer;
+        };
+        for (const Query& q : {Query{"count(//table/tr)", "2"}, Query{"count(//tr[1]/td)", "2"},
+                               Query{"string(//tr[2]/td[1])", "A2"}, Query{"string(//p[2])", "After"}}) {
+            bool ok = false;
+            const std::string answer = testsupport::commandOutput(
+                "printf '%s' " + quoted + " | xmllint --html --xpath " + testsupport::shellQuoted(q.xpath) + " -",
+                &ok);
+            EXPECT_TRUE(ok) << q.xpath;
+            EXPECT_EQ(answer.substr(0, answer.find_last_not_of("\n") + 1), q.answer) << q.xpath << "\n" << html->string();
+        }
+    }
 
     // A table written by LibreOffice, and cells outside any table, which stay tabs.
     auto libreOffice = RTFReader::read(Data::contentsOfFile(testsupport::fixturePath("rtf/libreoffice-table.rtf")));
