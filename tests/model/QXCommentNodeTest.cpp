@@ -205,15 +205,12 @@ TEST_F(QXCommentNodeTest, RTFDDocumentAttributesAreKeptForSaving) {
 TEST_F(QXCommentNodeTest, TablesAndLinksAreSavedAndReadBack) {
     auto note = storedNote();
     platform::MutableAttributedString text;
-    platform::TextAttributes plain;
-    text.appendString(std::string_view("Plan\n"), plain);
-    for (int64_t column = 0; column < 2; ++column) {
-        platform::TextAttributes cell;
-        platform::ParagraphStyle style;
-        style.textBlocks = {platform::TextTableBlock{2, 0, column}};
-        cell.paragraphStyle = style;
-        text.appendString(std::string_view(column == 0 ? "left\n" : "right\n"), cell);
-    }
+    text.appendString(std::string_view("Plan\n"), platform::TextAttributes());
+    platform::TextAttributes row;
+    platform::ParagraphStyle style;
+    style.textBlocks = {platform::TextTableBlock{2, 0}};
+    row.paragraphStyle = style;
+    text.appendString(std::string_view("left\tright\t\n"), row);
     platform::TextAttributes linked;
     linked.link = platform::TextLink{"https://example.org/a", true};
     text.appendString(std::string_view("site"), linked);
@@ -223,21 +220,22 @@ TEST_F(QXCommentNodeTest, TablesAndLinksAreSavedAndReadBack) {
     auto reread = QXCommentNode::withParentXMLElement(
         branch.get(), elementOf("<note uid=\"{E}\" target=\"local:" + NoteName + "\"><title>t</title></note>"));
     const platform::AttributedString read = reread->text();
-    EXPECT_EQ(read.string(), "Plan\nleft\nright\nsite");
+    EXPECT_EQ(read.string(), "Plan\nleft\tright\t\nsite");
     struct Case {
         size_t index;
-        int64_t column; // -1: no cell
+        bool inRow;
     };
-    for (const Case& c : {Case{0, -1}, Case{5, 0}, Case{10, 1}, Case{16, -1}}) {
-        const auto& style = read.attributesAtIndex(c.index).paragraphStyle;
-        const bool inCell = style && !style->textBlocks.empty();
-        EXPECT_EQ(inCell, c.column >= 0) << c.index;
-        if (inCell)
-            EXPECT_EQ(style->textBlocks.front(), (platform::TextTableBlock{2, 0, c.column})) << c.index;
+    for (const Case& c : {Case{0, false}, Case{5, true}, Case{10, true}, Case{17, false}}) {
+        const auto& stored = read.attributesAtIndex(c.index).paragraphStyle;
+        const bool inRow = stored && !stored->textBlocks.empty();
+        EXPECT_EQ(inRow, c.inRow) << c.index;
+        if (inRow) {
+            EXPECT_EQ(stored->textBlocks.front(), (platform::TextTableBlock{2, 0})) << c.index;
+        }
     }
     platform::Range range;
-    auto link = read.attributeAtIndex(platform::Attribute::Link, 16, &range);
+    auto link = read.attributeAtIndex(platform::Attribute::Link, 17, &range);
     ASSERT_TRUE(std::holds_alternative<platform::TextLink>(link));
     EXPECT_EQ(std::get<platform::TextLink>(link).target, "https://example.org/a");
-    EXPECT_EQ(range, (platform::Range{16, 4}));
+    EXPECT_EQ(range, (platform::Range{17, 4}));
 }
