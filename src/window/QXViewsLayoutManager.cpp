@@ -383,8 +383,9 @@ void QXViewsLayoutManager::splitViewDidResizeSubviews(platform::SplitView& split
         // Only the user's drag of the divider opens or closes the pane.
         auto* window = m_root->window();
         const auto& event = window ? window->currentEvent() : std::nullopt;
-        if (!event || (event->type() != platform::EventType::LeftMouseDragged &&
-                       event->type() != platform::EventType::LeftMouseUp))
+        if (!split.isDraggingDivider() || !event ||
+            (event->type() != platform::EventType::LeftMouseDragged &&
+             event->type() != platform::EventType::LeftMouseUp))
             return;
         const double height = m_textNotePlaceholder->frame().height();
         if (height > ClosedTextNoteHeight) {
