@@ -120,37 +120,40 @@ printf "%s" "$text" | grep -aqE 'First cell.{0,40}\\cell ' || fail "the reopened
 printf "%s" "$text" | grep -aqF 'HYPERLINK "https://example.org/plexmora"' || fail "the reopened note lost its link"
 echo "the table and the link were read back"
 
-# The divider above the pane, dragged to the bottom edge and back up.
+# The divider above the pane, dragged to the bottom edge and back up. It is found by its grey (E0E0E0) near the
+# left of the window between the rows given: prints the middle of its band.
+divider_between() {
+    set -- $("$shot" "$win" --bounds e0e0e0 2 200 "$1" 6 $(($2 - $1))) || return 1
+    echo $((($2 + $4) / 2))
+}
+# Drags with the pointer from one row to another along the column, in steps.
+drag_divider() {
+    xdotool mousemove --window "$win" $divider_x "$1" mousedown 1
+    y=$1
+    while [ $(((y - $2) * (y - $2))) -gt 400 ]; do
+        [ "$y" -lt "$2" ] && y=$((y + 20)) || y=$((y - 20))
+        xdotool mousemove --window "$win" $divider_x $y
+        sleep 0.05
+    done
+    xdotool mousemove --window "$win" $divider_x "$2" mouseup 1
+    sleep 0.7
+}
 at=$(extents welcome.zvd Table) || fail "no Table button"
 set -- $at
 table_y=$2
-divider_x=$(($1 + $3 / 2))
-divider_y=$((table_y - 6))
+divider_x=203
 eval "$(xdotool getwindowgeometry --shell "$win")"
-xdotool mousemove --window "$win" $divider_x $divider_y mousedown 1
-y=$divider_y
-while [ $y -lt $((HEIGHT - 2)) ]; do
-    y=$((y + 20))
-    xdotool mousemove --window "$win" $divider_x $y
-    sleep 0.05
-done
-xdotool mousemove --window "$win" $divider_x $((HEIGHT - 1)) mouseup 1
-sleep 0.7
+divider_y=$(divider_between $((table_y - 40)) $((table_y + 2))) || fail "no divider above the note pane"
+drag_divider $divider_y $((HEIGHT - 1))
 /usr/bin/python3 "$here/atspi-press.py" gone plexmora welcome.zvd Table || fail "the note pane did not shut"
 echo "the divider dragged down shut the note pane"
-xdotool mousemove --window "$win" $divider_x $((HEIGHT - 4)) mousedown 1
-y=$((HEIGHT - 4))
-while [ $y -gt $((divider_y + 20)) ]; do
-    y=$((y - 20))
-    xdotool mousemove --window "$win" $divider_x $y
-    sleep 0.05
-done
-xdotool mousemove --window "$win" $divider_x $divider_y mouseup 1
-sleep 0.7
+bottom=$(divider_between $((HEIGHT - 40)) $HEIGHT) || fail "no divider at the bottom edge"
+drag_divider $bottom $divider_y
 at=$(extents welcome.zvd Table) || fail "the note pane did not open again"
 set -- $at
 [ "$2" -ge $((table_y - 4)) ] && [ "$2" -le $((table_y + 4)) ] ||
     fail "the note pane did not open again where the drag ended (its tools at $2, first at $table_y)"
+echo "the divider dragged up opened the note pane again"
 click_note_text
 xdotool type --delay 40 "Reopened"
 save
