@@ -1,12 +1,16 @@
 #include "inspectors/QXNoteTextView.h"
 
 #include "inspectors/QXInspectorController.h"
+#include "inspectors/QXTextNoteInspector.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/View.h"
@@ -246,4 +250,26 @@ void QXNoteTextView::keyDown(const platform::Event& event) {
     if (auto* scroll = dynamic_cast<platform::ScrollView*>(target); scroll && scroll->documentView())
         target = scroll->documentView();
     window->makeFirstResponder(target);
+}
+
+std::shared_ptr<platform::Menu> QXNoteTextView::menuForEvent(const platform::Event&) {
+    auto menu = std::make_shared<platform::Menu>();
+    menu->addItemWithTitle(platform::Bundle::main().localizedString("Cut", {}), "cut:");
+    menu->addItemWithTitle(platform::Bundle::main().localizedString("Copy", {}), "copy:");
+    menu->addItemWithTitle(platform::Bundle::main().localizedString("Paste", {}), "paste:");
+    if (auto* editor = dynamic_cast<QXTextNoteInspector*>(delegate()))
+        editor->addTextViewMenuItems(*menu);
+    return menu;
+}
+
+void QXNoteTextView::rightMouseDown(const platform::Event& event) {
+    if (!window())
+        return;
+    // The caret goes where the click is, unless the click is inside the selection.
+    const size_t index = characterIndexForPoint(convertPointFromView(event.locationInWindow(), nullptr));
+    const platform::Range selection = selectedRange();
+    if (index < selection.location || index > selection.location + selection.length)
+        setSelectedRange({index, 0});
+    window()->makeFirstResponder(this);
+    platform::popUpContextMenu(*menuForEvent(event), *window(), event.locationInWindow());
 }

@@ -7,8 +7,11 @@
 
 #include <optional>
 
+#include <memory>
+
 namespace platform {
 class ColorWell;
+class Menu;
 class Pasteboard;
 } // namespace platform
 
@@ -52,6 +55,9 @@ public:
     void shrinkPictures();
 
     void keyDown(const platform::Event& event) override;
+    // The context menu: cut, copy and paste, then what the note editor adds to them.
+    std::shared_ptr<platform::Menu> menuForEvent(const platform::Event& event);
+    void rightMouseDown(const platform::Event& event) override;
 
 private:
     std::optional<platform::Attribute> activeWellAttribute() const;

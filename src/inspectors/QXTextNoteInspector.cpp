@@ -21,6 +21,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
@@ -70,9 +72,9 @@ constexpr ToolTag ToolTags[] = {
     {107, "Text Color", "orderFrontColorPanel:", false, nullptr},
     {108, "Background Color", "orderFrontColorPanel:", false, nullptr},
     {109, "Toggle Ruler", "toggleRuler:", false, nullptr},
-    {110, "Table Panel", "orderFrontTablePanel:", false, nullptr},
+    {110, "Table Panel", "orderFrontTablePanel:", false, "Table"},
     {111, "Insert Picture", "insertPicture:", true, "Picture"},
-    {113, "Insert Hyperlink", "orderFrontLinkPanel:", false, nullptr},
+    {113, "Insert Hyperlink", "orderFrontLinkPanel:", false, "Link"},
     {114, "Check Spelling", "showGuessPanel:", false, "Spelling"},
     {115, "Citations", "managedCitations:", true, "Citations"},
 };
@@ -185,6 +187,8 @@ std::shared_ptr<platform::Button> QXTextNoteInspector::makeButton(const std::str
     auto button = std::make_shared<platform::Button>(platform::Rect{0, 2, width, CaptionHeight - 4}, title);
     button->setTag(tag);
     button->setTarget(std::static_pointer_cast<platform::Responder>(shared_from_this()));
+    // The caption's buttons act on the text and leave it the keyboard.
+    button->setRefusesFirstResponder(true);
     return button;
 }
 
@@ -546,6 +550,7 @@ void QXTextNoteInspector::updateLayout() {
     m_scrollView->setFrame({0, 0, frame.width(), std::max(0.0, frame.height() - CaptionHeight)});
     m_captionView->setFrame({0, std::max(0.0, frame.height() - CaptionHeight), frame.width(), CaptionHeight});
     m_textView->setFrameSize({m_scrollView->contentSize().width, m_textView->frame().height()});
+    m_textView->setRulerVisible(m_showRulerButton->state() == platform::ControlStateValue::On);
     layoutCaption();
     m_captionView->setNeedsDisplay(true);
 }
@@ -729,6 +734,9 @@ void QXTextNoteInspector::toolbarAction(int64_t tag) {
         m_textView->performAction(entry->action, nullptr);
     else
         application.sendAction(entry->action, nullptr, nullptr);
+    if (tag == 109 && m_textView)
+        m_showRulerButton->setState(m_textView->isRulerVisible() ? platform::ControlStateValue::On
+                                                                 : platform::ControlStateValue::Off);
 }
 
 void QXTextNoteInspector::fontTrait(uint32_t mask) {
@@ -944,6 +952,17 @@ void QXTextNoteInspector::textViewDidChangeSelection(platform::TextView&) {
 std::vector<std::string> QXTextNoteInspector::completions(platform::TextView&, const std::vector<std::string>& words,
                                                           Range) {
     return words;
+}
+
+void QXTextNoteInspector::addTextViewMenuItems(platform::Menu& menu) {
+    menu.addItem(platform::MenuItem::separatorItem());
+    for (const auto& [title, action] : {std::pair{"List...", "orderFrontListPanel:"}, {"Link...", "orderFrontLinkPanel:"},
+                                        {"Table...", "orderFrontTablePanel:"}})
+        menu.addItemWithTitle(localized(title), action);
+    auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
+    for (const auto& [title, action] :
+         {std::pair{"Insert Picture...", "insertPicture:"}, {"Citations...", "managedCitations:"}})
+        menu.addItemWithTitle(localized(title), action)->setTarget(self);
 }
 
 bool QXTextNoteInspector::clickedOnLink(platform::TextView&, const platform::TextLink& link, size_t) {

@@ -21,6 +21,7 @@ class QXNoteTextView;
 
 namespace platform {
 class Button;
+class Menu;
 class ColorWell;
 class ScrollView;
 class TextField;
@@ -117,6 +118,9 @@ public:
     std::vector<std::string> completions(platform::TextView& view, const std::vector<std::string>& words,
                                          platform::Range range) override;
     bool clickedOnLink(platform::TextView& view, const platform::TextLink& link, size_t index) override;
+    // Appends to the text view's context menu a separator, "List...", "Link..." and "Table..." for the text
+    // view, then "Insert Picture..." and "Citations..." for the editor.
+    void addTextViewMenuItems(platform::Menu& menu);
 
     // ---- Model notifications ----
     void notifiedOfBranchNodeDidChangeProperty(QXBranchNode* node, const std::string& property) override;

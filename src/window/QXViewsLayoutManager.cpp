@@ -42,9 +42,12 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
     m_canvasPlaceholder = makeView();
     m_textNotePlaceholder = makeView(View::WidthSizable);
     m_formatBarPlaceholder = makeView(View::WidthSizable);
+    m_textNoteSplit = std::make_shared<platform::SplitView>(Rect{0, 0, 100, 100});
+    m_textNoteSplit->setDelegate(this);
     m_root->addSubview(m_docPlaceholder);
-    m_docPlaceholder->addSubview(m_canvasPlaceholder);
-    m_docPlaceholder->addSubview(m_textNotePlaceholder);
+    m_docPlaceholder->addSubview(m_textNoteSplit);
+    m_textNoteSplit->addSubview(m_canvasPlaceholder);
+    m_textNoteSplit->addSubview(m_textNotePlaceholder);
     m_docPlaceholder->addSubview(m_formatBarPlaceholder);
     m_docPlaceholder->setFrame(m_root->bounds());
     m_inspectorPlaceholder->setFrame({m_leftSide ? -SidebarWidth : m_root->bounds().maxX(), 0, SidebarWidth,
@@ -73,6 +76,7 @@ void QXViewsLayoutManager::invalidate() {
         m_timelineSplit->setDelegate(nullptr);
     if (m_ganttSplit)
         m_ganttSplit->setDelegate(nullptr);
+    m_textNoteSplit->setDelegate(nullptr);
     m_docPlaceholder->removeFromSuperview();
     m_inspectorPlaceholder->removeFromSuperview();
     m_root->removeFromSuperview();
@@ -267,13 +271,18 @@ void QXViewsLayoutManager::tileDocumentArea() {
             m_formatBarPlaceholder->addSubview(target);
         }
     }
-    double bottom = area.minY();
-    if (m_textNotesShown && !m_textNotePlaceholder->isHidden()) {
-        const double height = std::min(m_textNoteHeight, std::max(0.0, top - bottom - SmallestUpperPaneHeight));
-        m_textNotePlaceholder->setFrame({area.minX(), bottom, area.width(), height});
-        bottom += height + 1;
-    }
-    m_canvasPlaceholder->setFrame({area.minX(), bottom, area.width(), std::max(0.0, top - bottom)});
+    // The pane keeps its height while the window changes size; the canvas area takes the change.
+    const bool shown = m_textNotesShown && !m_textNotePlaceholder->isHidden();
+    const double wanted = m_textNotePlaceholder->frame().height();
+    m_textNoteSplit->setFrame({area.minX(), area.minY(), area.width(), std::max(0.0, top - area.minY())});
+    const double width = m_textNoteSplit->bounds().width(), height = m_textNoteSplit->bounds().height();
+    const double divider = m_textNoteSplit->dividerThickness();
+    const double pane =
+        shown ? std::clamp(wanted, 0.0, std::max(0.0, height - divider - SmallestUpperPaneHeight)) : 0.0;
+    const double upper = std::max(0.0, height - pane - divider);
+    m_canvasPlaceholder->setFrame({0, 0, width, upper});
+    m_textNotePlaceholder->setFrame({0, upper + divider, width, pane});
+    m_textNoteSplit->setNeedsDisplay(true);
 }
 
 void QXViewsLayoutManager::switchTextNote(bool show) {
@@ -281,6 +290,7 @@ void QXViewsLayoutManager::switchTextNote(bool show) {
     if (show) {
         if (m_textNoteHeight < SmallestKeptTextNoteHeight)
             m_textNoteHeight = DefaultTextNoteHeight;
+        const double height = m_textNoteHeight;
         auto editor = editorView();
         if (editor && editor->superview() != m_textNotePlaceholder.get()) {
             editor->removeFromSuperview();
@@ -289,6 +299,7 @@ void QXViewsLayoutManager::switchTextNote(bool show) {
         }
         m_textNotePlaceholder->setHidden(false);
         m_textNotesShown = true;
+        m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), height});
         tileDocumentArea();
         if (editor)
             editor->setFrame(m_textNotePlaceholder->bounds());
@@ -301,7 +312,7 @@ void QXViewsLayoutManager::switchTextNote(bool show) {
             if (window && text && window->firstResponder() == text)
                 m_controller->textNoteEditor().save();
         }
-        if (!m_textNotePlaceholder->isHidden() && m_textNotePlaceholder->frame().height() > 0)
+        if (!m_textNotePlaceholder->isHidden())
             m_textNoteHeight = m_textNotePlaceholder->frame().height();
         m_textNotePlaceholder->setHidden(true);
         m_textNotesShown = false;
@@ -353,12 +364,48 @@ void QXViewsLayoutManager::switchInspector(bool show) {
 double QXViewsLayoutManager::constrainMinCoordinate(platform::SplitView& split, double proposed, int64_t index) {
     if (&split == m_ganttSplit.get() && index == 0)
         return constrainGanttSplitPosition(proposed);
+    if (&split == m_textNoteSplit.get() && index == 0)
+        return constrainNoteSplitPosition(proposed);
+    return proposed;
+}
+
+double QXViewsLayoutManager::constrainMaxCoordinate(platform::SplitView& split, double proposed, int64_t index) {
+    // The note divider goes down to the bottom edge, closing the pane.
+    if (&split == m_textNoteSplit.get() && index == 0)
+        return split.bounds().height() - split.dividerThickness();
     return proposed;
 }
 
 void QXViewsLayoutManager::splitViewDidResizeSubviews(platform::SplitView& split) {
     if (!m_controller || split.subviews().size() < 2)
         return;
+    if (&split == m_textNoteSplit.get()) {
+        // Only the user's drag of the divider opens or closes the pane.
+        auto* window = m_root->window();
+        const auto& event = window ? window->currentEvent() : std::nullopt;
+        if (!split.isDraggingDivider() || !event ||
+            (event->type() != platform::EventType::LeftMouseDragged &&
+             event->type() != platform::EventType::LeftMouseUp))
+            return;
+        const double height = m_textNotePlaceholder->frame().height();
+        if (height > ClosedTextNoteHeight) {
+            // The pane opens, and later reopens, at the height the drag gives it.
+            m_textNoteHeight = height;
+            if (!m_controller->isTextNoteVisible())
+                m_controller->showTextEditor();
+        } else if (m_controller->isTextNoteVisible()) {
+            m_controller->hideTextEditor();
+        }
+        // Let go of at 30 points or less, the pane shuts whole; its divider stays at the bottom edge.
+        if (event->type() == platform::EventType::LeftMouseUp && height <= ClosedTextNoteHeight &&
+            !m_textNotePlaceholder->isHidden()) {
+            m_textNotePlaceholder->setHidden(true);
+            m_textNotesShown = false;
+            tileDocumentArea();
+        }
+        m_controller->textNoteEditor().updateControls();
+        return;
+    }
     const int layout = m_controller->documentLayout();
     if (!((&split == m_timelineSplit.get() && layout == QXLayoutTimeline) ||
           (&split == m_ganttSplit.get() && layout == QXLayoutGantt)))

@@ -50,6 +50,9 @@ public:
     const std::shared_ptr<platform::View>& sidebar() const { return m_inspectorPlaceholder; }
     const std::shared_ptr<platform::View>& canvasArea() const { return m_canvasPlaceholder; }
     const std::shared_ptr<platform::View>& textNotePane() const { return m_textNotePlaceholder; }
+    // The split of the canvas area (above) and the note pane (below); its divider stays at the bottom edge
+    // while the pane is closed, so that it can be dragged open again.
+    const std::shared_ptr<platform::SplitView>& textNoteSplit() const { return m_textNoteSplit; }
     // The steps run by the last relayout, in order ("view", "note", "inspector"), for tests.
     const std::vector<std::string>& lastSteps() const { return m_lastSteps; }
 
@@ -59,6 +62,7 @@ public:
         return std::max(position, SmallestGanttTableWidth);
     }
     double constrainMinCoordinate(platform::SplitView& split, double proposed, int64_t index) override;
+    double constrainMaxCoordinate(platform::SplitView& split, double proposed, int64_t index) override;
     void splitViewDidResizeSubviews(platform::SplitView& split) override;
 
 private:
@@ -78,7 +82,7 @@ private:
     std::shared_ptr<platform::View> m_root, m_docPlaceholder, m_inspectorPlaceholder, m_canvasPlaceholder,
         m_textNotePlaceholder, m_formatBarPlaceholder;
     std::shared_ptr<platform::View> m_mapHolder, m_outlineHolder, m_printHolder;
-    std::shared_ptr<platform::SplitView> m_timelineSplit, m_ganttSplit;
+    std::shared_ptr<platform::SplitView> m_timelineSplit, m_ganttSplit, m_textNoteSplit;
     bool m_animations = true;
     double m_textNoteHeight = DefaultTextNoteHeight;
     bool m_inspectorShown = false, m_leftSide = false, m_textNotesShown = false;

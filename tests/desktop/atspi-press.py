@@ -5,6 +5,7 @@
 #                                          button of a popover or a panel); waits up to 20 s for it
 #   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
 #   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
+#   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
 import sys
 import time
 
@@ -68,6 +69,13 @@ def main():
     elif command == "extents":
         extents = named(app, title, name, lambda n: True).get_extents(Atspi.CoordType.WINDOW)
         print(extents.x, extents.y, extents.width, extents.height)
+    elif command == "gone":
+        deadline = time.time() + 20
+        while any(n.get_name() == name for w in windows(app, title) for n in walk(w)):
+            if time.time() > deadline:
+                sys.exit("FAIL: %r still in a window titled %r" % (name, title))
+            time.sleep(0.25)
+        print("gone:", repr(name), "from", repr(title))
     elif command == "wait":
         named(app, title, name, lambda n: True)
         print("found:", repr(name), "in", repr(title))

@@ -11,6 +11,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/LinkPanel.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
+#include "platform/ui/TablePanel.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "utilities/QXCitations.h"
@@ -448,4 +452,63 @@ TEST_F(QXTextNoteInspectorTest, PastedCitationLinksAreMergedIntoTheDocumentAtOnc
     EXPECT_EQ(shown().find("(old text)"), std::string::npos) << shown();
     editor->documentWillSave();
     EXPECT_EQ(citations(target->text()).size(), 1u);
+}
+
+// The Table and Link buttons open their panels; what the panels send reaches the note's text and is written to
+// the note; the context menu offers the list, link and table panels to the text and pictures and citations to
+// the editor.
+TEST_F(QXTextNoteInspectorTest, TableAndLinkToolsReachTheNoteText) {
+    auto branch = window.root("Branch");
+    note(branch, "Plan");
+    select({branch});
+    auto* view = editor->textView();
+    struct Case {
+        int64_t tag;
+        const char* title;
+        platform::Window* panel;
+    };
+    const Case cases[] = {
+        {110, "Table", &platform::TablePanel::sharedTablePanel()},
+        {113, "Link", &platform::LinkPanel::sharedLinkPanel()},
+    };
+    for (const Case& c : cases) {
+        auto* button = editor->toolButton(c.tag);
+        ASSERT_TRUE(button) << c.tag;
+        EXPECT_EQ(button->title(), c.title);
+        EXPECT_TRUE(button->isEnabled());
+        c.panel->orderOut();
+        button->performClick();
+        EXPECT_TRUE(c.panel->isVisible()) << c.title;
+        c.panel->orderOut();
+    }
+    view->setSelectedRange({4, 0});
+    auto& tables = platform::TablePanel::sharedTablePanel();
+    tables.setRows(1);
+    tables.setColumns(3);
+    view->performAction(platform::TablePanel::InsertTableAction, nullptr);
+    view->insertText("cell");
+    platform::LinkPanel::sharedLinkPanel().setLinkTarget(" https://example.org/ ");
+    view->setSelectedRange({0, 4});
+    view->performAction(platform::LinkPanel::SetLinkAction, nullptr);
+    editor->save();
+    ASSERT_EQ(editor->notes().size(), 1u);
+    const AttributedString text = editor->notes().front()->text();
+    EXPECT_EQ(text.string(), "Plan\ncell\t\t\t\n\n");
+    const auto& row = text.attributesAtIndex(5).paragraphStyle;
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->textBlocks, (std::vector<platform::TextTableBlock>{{3, 0}}));
+    ASSERT_TRUE(text.attributesAtIndex(0).link);
+    EXPECT_EQ(text.attributesAtIndex(0).link->target, "https://example.org/");
+
+    platform::Menu menu;
+    editor->addTextViewMenuItems(menu);
+    std::vector<std::pair<std::string, bool>> items; // action, targeted at the editor
+    for (const auto& item : menu.itemArray())
+        if (!item->isSeparatorItem())
+            items.emplace_back(item->action(), item->target().get() == editor.get());
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"orderFrontListPanel:", false},
+                                                                 {"orderFrontLinkPanel:", false},
+                                                                 {"orderFrontTablePanel:", false},
+                                                                 {"insertPicture:", true},
+                                                                 {"managedCitations:", true}}));
 }

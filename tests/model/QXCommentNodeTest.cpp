@@ -200,3 +200,42 @@ TEST_F(QXCommentNodeTest, RTFDDocumentAttributesAreKeptForSaving) {
     EXPECT_EQ(read.documentType, platform::DocumentType::RTF);
     EXPECT_EQ(read.paperWidth, 500);
 }
+
+// A table and a link in a note's text are saved in its RTF entry and come back when the document is read again.
+TEST_F(QXCommentNodeTest, TablesAndLinksAreSavedAndReadBack) {
+    auto note = storedNote();
+    platform::MutableAttributedString text;
+    text.appendString(std::string_view("Plan\n"), platform::TextAttributes());
+    platform::TextAttributes row;
+    platform::ParagraphStyle style;
+    style.textBlocks = {platform::TextTableBlock{2, 0}};
+    row.paragraphStyle = style;
+    text.appendString(std::string_view("left\tright\t\n"), row);
+    platform::TextAttributes linked;
+    linked.link = platform::TextLink{"https://example.org/a", true};
+    text.appendString(std::string_view("site"), linked);
+    note->setText(text);
+    save();
+
+    auto reread = QXCommentNode::withParentXMLElement(
+        branch.get(), elementOf("<note uid=\"{E}\" target=\"local:" + NoteName + "\"><title>t</title></note>"));
+    const platform::AttributedString read = reread->text();
+    EXPECT_EQ(read.string(), "Plan\nleft\tright\t\nsite");
+    struct Case {
+        size_t index;
+        bool inRow;
+    };
+    for (const Case& c : {Case{0, false}, Case{5, true}, Case{10, true}, Case{17, false}}) {
+        const auto& stored = read.attributesAtIndex(c.index).paragraphStyle;
+        const bool inRow = stored && !stored->textBlocks.empty();
+        EXPECT_EQ(inRow, c.inRow) << c.index;
+        if (inRow) {
+            EXPECT_EQ(stored->textBlocks.front(), (platform::TextTableBlock{2, 0})) << c.index;
+        }
+    }
+    platform::Range range;
+    auto link = read.attributeAtIndex(platform::Attribute::Link, 17, &range);
+    ASSERT_TRUE(std::holds_alternative<platform::TextLink>(link));
+    EXPECT_EQ(std::get<platform::TextLink>(link).target, "https://example.org/a");
+    EXPECT_EQ(range, (platform::Range{17, 4}));
+}

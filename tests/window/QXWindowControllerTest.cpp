@@ -545,3 +545,61 @@ TEST(QXWindowControllerTest, ToolbarPopoversOpenUnderTheirItem) {
         popover.close();
     }
 }
+
+// The note pane's divider: dragged to 30 points or less it shuts the pane for the window controller (whole, once
+// let go of), dragged up again it opens it at the height the drag ends; the canvas keeps at least 30 points.
+TEST(QXWindowControllerTest, TheNoteDividerDraggedShutsAndOpensThePane) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto& manager = controller.viewsManager();
+    controller.showTextEditor();
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_TRUE(manager.isTextNoteVisible());
+    auto& split = *manager.textNoteSplit();
+    auto& window = *split.window();
+    auto& app = platform::Application::shared();
+    // Drags divider 0 to a height of the pane above the split's bottom edge.
+    auto drag = [&](double paneHeight) {
+        const platform::Rect divider = split.convertRectToView(split.dividerRectAtIndex(0), nullptr);
+        const platform::Rect whole = split.convertRectToView(split.bounds(), nullptr);
+        // The split view is flipped: its bottom edge is the window's lowest y.
+        const double y = whole.minY() + paneHeight + split.dividerThickness() / 2;
+        const platform::Point from{divider.midX(), divider.midY()}, to{divider.midX(), y};
+        app.postEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseDragged, to, 0, 0, &window, 1));
+        app.postEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseUp, to, 0, 0, &window, 1));
+        app.sendEvent(platform::Event::mouseEvent(platform::EventType::LeftMouseDown, from, 0, 0, &window, 1));
+        app.discardEventsMatchingMask(platform::AnyEventMask);
+        platform::RunLoop::main().runUntilIdle();
+    };
+    struct Case {
+        double dragTo;
+        bool visible;
+        double paneHeight;
+    };
+    const Case cases[] = {
+        {150, true, 150},
+        {20, false, 0}, // shut whole once let go of
+        {-5, false, 0},
+        {120, true, 120},
+        {31, true, 31},
+        {30, false, 0},
+        {200, true, 200},
+    };
+    for (const Case& c : cases) {
+        drag(c.dragTo);
+        EXPECT_EQ(controller.isTextNoteVisible(), c.visible) << c.dragTo;
+        EXPECT_EQ(manager.isTextNoteVisible(), c.visible) << c.dragTo;
+        EXPECT_NEAR(manager.textNotePane()->frame().height(), c.paneHeight, 1) << c.dragTo;
+    }
+    // The canvas above keeps its 30 points however far up the divider goes.
+    drag(split.bounds().height());
+    EXPECT_EQ(manager.canvasArea()->frame().height(), QXViewsLayoutManager::SmallestUpperPaneHeight);
+    // The menu's toggle closes and reopens at the height the pane had.
+    drag(180);
+    controller.hideTextEditor();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_TRUE(manager.textNotePane()->isHidden());
+    controller.showTextEditor();
+    platform::RunLoop::main().runUntilIdle();
+    EXPECT_EQ(manager.textNotePane()->frame().height(), 180);
+}

@@ -288,11 +288,59 @@ std::string Writer::write(Range range) {
     line(1, "</head>");
     line(1, "<body>");
     const std::u16string& text = m_text.utf16();
+    // The runs of a range as HTML; neighbouring runs of one link share one anchor.
+    auto content = [&](size_t position, size_t end) {
+        std::string out;
+        if (end <= position)
+            return out;
+        std::vector<std::pair<TextAttributes, Range>> runs;
+        m_text.enumerateAttributes({position, end - position},
+                                   [&](const TextAttributes& a, Range r, bool&) { runs.emplace_back(a, r); });
+        for (size_t i = 0; i < runs.size(); ++i) {
+            TextAttributes a = runs[i].first;
+            std::string piece =
+                run(TextAttributes{a.font, a.foregroundColor, a.backgroundColor, a.underlineStyle,
+                                   a.strikethroughStyle, a.baselineOffset, a.superscript, std::nullopt, a.attachment,
+                                   std::nullopt, std::nullopt},
+                    std::u16string_view(text).substr(runs[i].second.location, runs[i].second.length));
+            if (a.link && !excluded("A")) {
+                bool opens = i == 0 || runs[i - 1].first.link != a.link;
+                bool closes = i + 1 == runs.size() || runs[i + 1].first.link != a.link;
+                if (opens)
+                    piece = "<a href=\"" + escape(utf8ToUtf16(a.link->target), true) + "\">" + piece;
+                if (closes)
+                    piece += "</a>";
+            }
+            out += piece;
+        }
+        return out;
+    };
+    bool inTable = false;
     size_t position = range.location;
     while (position < range.end()) {
         size_t newline = text.find(u'\n', position);
         size_t end = newline == std::u16string::npos || newline >= range.end() ? range.end() : newline;
         std::u16string_view paragraph = std::u16string_view(text).substr(position, end - position);
+        // A table row: a row of cells, each ended by a tab.
+        const auto& rowStyle = m_text.attributesAtIndex(position).paragraphStyle;
+        const bool row = rowStyle && !rowStyle->textBlocks.empty() && !excluded("TABLE");
+        if (row != inTable)
+            line(2, row ? "<table style=\"border-collapse: collapse\">" : "</table>");
+        inTable = row;
+        if (row) {
+            std::string cells;
+            size_t cell = position;
+            for (size_t i = position; i <= end; ++i) {
+                if (i < end && text[i] != u'\t')
+                    continue;
+                if (i < end || cell < end)
+                    cells += "<td style=\"border: 1px solid #999999\">" + content(cell, i) + "</td>";
+                cell = i + 1;
+            }
+            line(3, "<tr>" + cells + "</tr>");
+            position = end + 1;
+            continue;
+        }
         bool preserve = paragraph.find(u'\t') != std::u16string_view::npos ||
                         paragraph.find(u"  ") != std::u16string_view::npos ||
                         (!paragraph.empty() && (paragraph.front() == u' ' || paragraph.back() == u' ')) ||
@@ -305,35 +353,14 @@ std::string Writer::write(Range range) {
         else if (preserve)
             open += " style=\"white-space: pre-wrap\"";
         open += ">";
-        std::string content;
-        if (end > position) {
-            std::vector<std::pair<TextAttributes, Range>> runs;
-            m_text.enumerateAttributes({position, end - position},
-                                       [&](const TextAttributes& a, Range r, bool&) { runs.emplace_back(a, r); });
-            for (size_t i = 0; i < runs.size(); ++i) {
-                // Neighbouring runs of one link share one anchor.
-                TextAttributes a = runs[i].first;
-                std::string piece =
-                    run(TextAttributes{a.font, a.foregroundColor, a.backgroundColor, a.underlineStyle,
-                                       a.strikethroughStyle, a.baselineOffset, a.superscript, std::nullopt,
-                                       a.attachment, std::nullopt, std::nullopt},
-                        std::u16string_view(text).substr(runs[i].second.location, runs[i].second.length));
-                if (a.link && !excluded("A")) {
-                    bool opens = i == 0 || runs[i - 1].first.link != a.link;
-                    bool closes = i + 1 == runs.size() || runs[i + 1].first.link != a.link;
-                    if (opens)
-                        piece = "<a href=\"" + escape(utf8ToUtf16(a.link->target), true) + "\">" + piece;
-                    if (closes)
-                        piece += "</a>";
-                }
-                content += piece;
-            }
-        }
+        std::string body = content(position, end);
         if (paragraph.empty() || paragraph.back() == lineSeparator)
-            content += m_xhtml ? "<br />" : "<br>";
-        line(2, open + content + "</p>");
+            body += m_xhtml ? "<br />" : "<br>";
+        line(2, open + body + "</p>");
         position = end + 1;
     }
+    if (inTable)
+        line(2, "</table>");
     line(1, "</body>");
     m_out += "</html>\n";
     return m_out;

@@ -27,6 +27,15 @@ struct TextList {
     friend bool operator==(const TextList&, const TextList&) = default;
 };
 
+// A row of a table: the paragraph's cells, each ended by a tab, stand side by side in equal columns. Rows
+// that follow each other with rising numbers make one table.
+struct TextTableBlock {
+    int64_t columns = 1;
+    int64_t row = 0;
+
+    friend bool operator==(const TextTableBlock&, const TextTableBlock&) = default;
+};
+
 // Paragraph settings; lengths in points. tailIndent is measured from the trailing margin when zero or negative.
 struct ParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
@@ -41,6 +50,7 @@ struct ParagraphStyle {
     double minimumLineHeight = 0;
     double maximumLineHeight = 0;
     std::vector<TextList> textLists; // outermost first
+    std::vector<TextTableBlock> textBlocks; // the table row the paragraph is; outermost first
 
     friend bool operator==(const ParagraphStyle&, const ParagraphStyle&) = default;
 };

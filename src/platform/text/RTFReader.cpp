@@ -54,6 +54,7 @@ struct ParagraphState {
     int listLevel = 0;
     int lineSpacingTwips = 0;
     TextAlignment nextTabAlignment = TextAlignment::Left;
+    bool inTable = false; // \intbl: the paragraph is a row of a table
 };
 
 struct GroupState {
@@ -377,6 +378,11 @@ private:
     std::string m_pendingBytes;
     int m_skip = 0;
     size_t m_paragraphStart = 0;
+    // Tables: a row's cells end in tabs, the row ends its paragraph; the row definition (\trowd, \cellx)
+    // declares how many cells there are, and rows that follow each other count up.
+    void endRow();
+    int64_t m_declaredCells = 0;
+    int64_t m_tableRow = 0;
     std::vector<Field> m_fields;
     std::optional<Picture> m_picture;
     int m_pictureCount = 0;
@@ -755,6 +761,18 @@ void Reader::endParagraph() {
         return;
     emit(u"\n");
     applyParagraphStyle();
+    if (!state().paragraph.inTable)
+        m_tableRow = 0;
+}
+
+void Reader::endRow() {
+    ParagraphState& p = state().paragraph;
+    const std::u16string& text = m_out.utf16();
+    const int64_t cells = std::count(text.begin() + int64_t(std::min(m_paragraphStart, text.size())), text.end(), u'\t');
+    p.style.textBlocks = {TextTableBlock{std::max<int64_t>({1, m_declaredCells, cells}), m_tableRow++}};
+    p.present = true;
+    endParagraph();
+    p.style.textBlocks.clear();
 }
 
 void Reader::finishField() {
@@ -1266,8 +1284,16 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
         emit(u"\u2028");
     else if (word == "tab" || word == "cell" || word == "nestcell")
         emit(u"\t");
+    else if ((word == "row" || word == "nestrow") && p.inTable)
+        endRow();
     else if (word == "row" || word == "nestrow")
         endParagraph();
+    else if (word == "trowd")
+        m_declaredCells = 0;
+    else if (word == "cellx")
+        ++m_declaredCells;
+    else if (word == "intbl")
+        p.inTable = true;
     else if (word == "emdash")
         emit(u"\u2014");
     else if (word == "endash")

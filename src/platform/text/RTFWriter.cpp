@@ -3,6 +3,7 @@
 #include "platform/text/StringEncoding.h"
 #include "platform/text/TextUtilities.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -91,6 +92,7 @@ private:
     static uint32_t colorKey(const Color& color);
     void writeHeader(const DocumentAttributes& document);
     void writeParagraphStyle(const ParagraphStyle& style);
+    void writeRowDefinition(const TextTableBlock& row);
     std::string characterFormatting(const TextAttributes& a) const;
     void writeAttachment(const AttachmentRef& attachment);
     std::string uniqueFileName(const AttachmentRef& attachment);
@@ -242,6 +244,18 @@ void Writer::writeParagraphStyle(const ParagraphStyle& style) {
     }
 }
 
+// Equal columns over six inches, each cell framed by a thin single line.
+void Writer::writeRowDefinition(const TextTableBlock& row) {
+    const int64_t columns = std::max<int64_t>(1, row.columns);
+    m_out += "\\trowd\\trgaph108";
+    for (int64_t column = 1; column <= columns; ++column) {
+        for (const char* side : {"t", "l", "b", "r"})
+            m_out += std::string("\\clbrdr") + side + "\\brdrs\\brdrw10";
+        m_out += "\\cellx" + std::to_string(8640 * column / columns);
+    }
+    m_out += "\n";
+}
+
 std::string Writer::characterFormatting(const TextAttributes& a) const {
     std::string out;
     if (a.font) {
@@ -321,7 +335,13 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
         size_t newline = text.find(u'\n', position);
         size_t paragraphEnd = newline == std::u16string::npos || newline >= m_range.end() ? m_range.end() : newline + 1;
         const TextAttributes& first = m_text.attributesAtIndex(position);
-        m_out += "\\pard";
+        // A table row: its tabs end cells and its terminator the row (and a last cell not ended by a tab).
+        const bool row = first.paragraphStyle && !first.paragraphStyle->textBlocks.empty();
+        const size_t textEnd = newline == std::u16string::npos || newline >= m_range.end() ? m_range.end() : newline;
+        const std::string rowEnd = textEnd > position && text[textEnd - 1] == u'\t' ? "\\row\n" : "\\cell\\row\n";
+        if (row)
+            writeRowDefinition(first.paragraphStyle->textBlocks.front());
+        m_out += row ? "\\pard\\intbl" : "\\pard";
         if (first.paragraphStyle)
             writeParagraphStyle(*first.paragraphStyle);
         m_out += "\n";
@@ -353,12 +373,15 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
                     std::u16string_view(text).substr(runs[k].second.location, runs[k].second.length);
                 size_t start = 0;
                 for (size_t p = 0; p < piece.size(); ++p) {
-                    bool special = piece[p] == u'\n' || piece[p] == objectReplacementCharacter;
+                    bool special = piece[p] == u'\n' || piece[p] == objectReplacementCharacter ||
+                                   (row && piece[p] == u'\t');
                     if (!special)
                         continue;
                     m_out += RTFWriter::escapedText(piece.substr(start, p - start));
-                    if (piece[p] == u'\n')
-                        m_out += "\\par\n";
+                    if (piece[p] == u'\t')
+                        m_out += "\\cell ";
+                    else if (piece[p] == u'\n')
+                        m_out += row ? rowEnd : "\\par\n";
                     else if (runs[k].first.attachment)
                         writeAttachment(runs[k].first.attachment);
                     start = p + 1;
@@ -370,6 +393,8 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
                 m_out += "}}";
             i = j;
         }
+        if (row && textEnd == paragraphEnd)
+            m_out += rowEnd; // the text ends inside the row
         m_out += "\n";
         position = paragraphEnd;
     }

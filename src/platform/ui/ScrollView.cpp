@@ -98,9 +98,35 @@ bool ScrollView::showsHorizontal() const {
 void ScrollView::tile() {
     Rect b = bounds();
     double w = b.width() - (showsVertical() ? scrollerWidth() : 0);
-    double h = b.height() - (showsHorizontal() ? scrollerWidth() : 0);
-    m_clip->setFrame({b.minX(), b.minY(), std::max(0.0, w), std::max(0.0, h)});
+    double top = b.minY();
+    if (m_ruler) {
+        m_ruler->setHidden(!m_rulersVisible);
+        if (m_rulersVisible) {
+            m_ruler->setFrame({b.minX(), top, std::max(0.0, w), m_ruler->frame().height()});
+            top += m_ruler->frame().height();
+        }
+    }
+    double h = b.maxY() - top - (showsHorizontal() ? scrollerWidth() : 0);
+    m_clip->setFrame({b.minX(), top, std::max(0.0, w), std::max(0.0, h)});
     setNeedsDisplay(true);
+}
+
+void ScrollView::setHorizontalRulerView(std::shared_ptr<View> ruler) {
+    if (m_ruler == ruler)
+        return;
+    if (m_ruler)
+        m_ruler->removeFromSuperview();
+    m_ruler = std::move(ruler);
+    if (m_ruler)
+        addSubview(m_ruler);
+    tile();
+}
+
+void ScrollView::setRulersVisible(bool visible) {
+    if (m_rulersVisible == visible)
+        return;
+    m_rulersVisible = visible;
+    tile();
 }
 
 void ScrollView::setFrame(const Rect& frame) {

@@ -27,6 +27,11 @@ public:
     double lineScroll() const { return m_lineScroll; }
     void setLineScroll(double amount) { m_lineScroll = amount; }
     static constexpr double scrollerWidth() { return 15; }
+    // A ruler along the top edge, above the clip view, while rulers are visible.
+    const std::shared_ptr<View>& horizontalRulerView() const { return m_ruler; }
+    void setHorizontalRulerView(std::shared_ptr<View> ruler);
+    bool rulersVisible() const { return m_rulersVisible; }
+    void setRulersVisible(bool visible);
 
     // Updates the bars after the clip view scrolled.
     virtual void reflectScrolledClipView(ClipView& clip);
@@ -47,6 +52,8 @@ private:
     bool showsHorizontal() const;
 
     std::shared_ptr<ClipView> m_clip;
+    std::shared_ptr<View> m_ruler;
+    bool m_rulersVisible = false;
     bool m_vertical = false;
     bool m_horizontal = false;
     bool m_autohides = false;

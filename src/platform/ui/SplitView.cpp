@@ -119,6 +119,11 @@ void SplitView::mouseDown(const Event& event) {
         return;
     }
     double grab = (m_vertical ? p.x : p.y) - positionOfDividerAtIndex(index);
+    m_dragging = true;
+    struct DragEnd {
+        bool& dragging;
+        ~DragEnd() { dragging = false; }
+    } end{m_dragging};
     while (auto next = window()->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
                                                        eventMaskFromType(EventType::LeftMouseUp))) {
         Point q = convertPointFromView(next->locationInWindow(), nullptr);

@@ -44,6 +44,8 @@ public:
     double positionOfDividerAtIndex(int64_t index) const;
     Rect dividerRectAtIndex(int64_t index) const;
     bool isSubviewCollapsed(const View& view) const;
+    // The user is dragging a divider: the resizes come from the mouse.
+    bool isDraggingDivider() const { return m_dragging; }
 
     bool isFlipped() const override { return true; }
     void resizeSubviewsWithOldSize(Size oldSize) override;
@@ -61,6 +63,7 @@ private:
     SplitViewDividerStyle m_style = SplitViewDividerStyle::Thick;
     SplitViewDelegate* m_delegate = nullptr;
     std::string m_autosaveName;
+    bool m_dragging = false;
 };
 
 } // namespace platform

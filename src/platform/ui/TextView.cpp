@@ -24,7 +24,7 @@ namespace platform {
 
 namespace {
 
-constexpr double Inset = 4;
+constexpr double Inset = TextView::TextInset;
 
 bool isLowSurrogate(char16_t c) {
     return c >= 0xDC00 && c <= 0xDFFF;
@@ -78,6 +78,7 @@ TextView::TextView(Rect frame) : View(frame) {
     };
     setActionHandler("findNext:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(false); });
     setActionHandler("findPrevious:", [findFromPasteboard](UserInterfaceItem*) { findFromPasteboard(true); });
+    registerFormattingActions();
     setActionHandler("useSelectionForFind:", [this](UserInterfaceItem*) {
         if (m_selection.length == 0)
             return;
@@ -147,6 +148,10 @@ void TextView::updateTypingAttributes() {
         return;
     size_t index = m_selection.location > 0 ? m_selection.location - 1 : 0;
     m_typingAttributes = m_text.attributesAtIndex(std::min(index, m_text.length() - 1));
+    // At the start of a paragraph the text typed takes that paragraph's style (its list, its table cell).
+    const size_t at = m_selection.location;
+    if (at > 0 && at < m_text.length() && m_text.utf16()[at - 1] == u'\n')
+        m_typingAttributes.paragraphStyle = m_text.attributesAtIndex(at).paragraphStyle;
     // Typing after a link or an attachment does not extend them.
     m_typingAttributes.link.reset();
     m_typingAttributes.attachment = nullptr;

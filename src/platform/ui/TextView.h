@@ -94,6 +94,31 @@ public:
     void changeFont();
     void changeColor(const Color& color);
 
+    // Paragraph formatting and insertions (TextView+Formatting.cpp), each one undo step; false when refused.
+    // The paragraphs the selection touches, their terminators included.
+    Range selectedParagraphRange() const;
+    // Changes the style of each paragraph the selection touches (and the typing attributes).
+    bool changeParagraphStyleOfSelection(const std::function<void(ParagraphStyle&)>& change);
+    // An empty table of rows by columns in place of the selection: a paragraph per cell, the table in
+    // paragraphs of its own, text after it starting a new paragraph; the caret goes into the first cell.
+    bool insertTable(int64_t rows, int64_t columns);
+    // Links the selection to the target; with an empty selection the target is inserted as its own link
+    // text. An empty target takes every link of the selection (or of the link at the caret) away.
+    bool setLinkOfSelection(const std::string& target);
+    // The link at the selection's start (or the caret), if any.
+    std::optional<TextLink> linkOfSelection() const;
+    // Makes the selected paragraphs a list of the marker format, numbered from 1, each marker and a tab in
+    // front of its text; an empty format takes list and markers away again.
+    bool setListOfSelection(const std::string& markerFormat);
+    // The ruler above the text, in the enclosing scroll view: indents and tab stops of the selected paragraphs.
+    bool isRulerVisible() const;
+    void setRulerVisible(bool visible);
+    void toggleRuler() { setRulerVisible(!isRulerVisible()); }
+    // The panels' actions (tables, links, lists, the ruler) belong to rich text that is no field editor.
+    bool respondsToAction(const std::string& action) const override;
+    // Where the text's left margin lies in the view, for the ruler.
+    static constexpr double TextInset = 4;
+
     void moveLeft(bool extend = false);
     void moveRight(bool extend = false);
     void moveToBeginningOfDocument(bool extend = false);
@@ -191,6 +216,8 @@ private:
     std::vector<size_t> matches(const std::string& target, bool ignoresCase) const;
     // The text as a field editor takes it: one line without control characters.
     std::string fieldText(const std::string& text) const;
+
+    void registerFormattingActions();
 
     MutableAttributedString m_text;
     Range m_selection{0, 0};

@@ -1,0 +1,161 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=notetools-session.sh): the note pane's tools and its divider in a real
+# window under a window manager. The root branch of the welcome map is clicked and the note pane shown with
+# Ctrl+Alt+T. In the note, the caption's Table button opens the Table panel, whose Insert Table button puts a 2 by 2
+# table at the caret; the first cell is typed into. The Link button opens the Link panel: an address typed there
+# and Apply Link insert it as a link. Ctrl+S saves: the note's RTF in the package holds the table's cells and the
+# link. The document is opened again and typed into: the second save still holds both, so they were read back.
+# Last, the divider above the pane is dragged down to the window's bottom edge (the pane shuts) and up again (the
+# pane opens where the drag ends).
+program=$1
+shot=$2
+here=$(dirname "$0")
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+mkdir -p "$HOME"
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+. "$here/session-support.sh"
+fail() { echo "FAIL: $*"; exit 1; }
+package_text() { unzip -p "$work/welcome.zvd" | tr -d '\r\n'; }
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+save() {
+    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
+    sleep 1.1
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    xdotool key ctrl+s
+    saved_after "$stamp" || fail "Ctrl+S did not save"
+    sleep 0.5
+}
+# Where a named element of a window is: "X Y WIDTH HEIGHT" in that window.
+extents() { /usr/bin/python3 "$here/atspi-press.py" extents plexmora "$1" "$2"; }
+# Clicks the middle of a named element with the pointer.
+click_named() {
+    at=$(extents "$2" "$3") || fail "no $3 in $2"
+    set -- "$1" $at
+    xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
+    sleep 0.5
+}
+open_and_select_root() {
+    "$program" "$work/welcome.zvd" &
+    app=$!
+    win=$(window_named "welcome.zvd") || fail "no window"
+    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    i=0
+    until at=$("$shot" "$win" --find 3380e6); do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
+        sleep 0.5
+    done
+    set -- $at
+    xdotool mousemove --window "$win" "$1" "$2" click 1
+    sleep 0.5
+}
+click_note_text() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    xdotool mousemove --window "$win" $((WIDTH / 2 - 140)) $((HEIGHT - 60)) click 1
+    sleep 0.5
+}
+close_window() {
+    kill $app 2>/dev/null
+    wait $app 2>/dev/null
+    gone "welcome.zvd" || fail "the window did not close"
+}
+
+open_and_select_root
+xdotool key ctrl+alt+t
+sleep 1
+click_note_text
+xdotool type --delay 40 "Plan"
+xdotool key Return
+
+# The table: the caption's Table button, then the panel's Insert Table; the caret waits in the first cell.
+click_named "$win" welcome.zvd Table
+panel=$(window_named "Table") || fail "the Table button opened no Table panel"
+click_named "$panel" Table "Insert Table"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 0.3
+xdotool type --delay 40 "First cell"
+xdotool key Right
+xdotool type --delay 40 "Second cell"
+xdotool key End
+sleep 0.3
+
+# The link: the caption's Link button, an address typed into the Link panel, Apply Link.
+click_named "$win" welcome.zvd Link
+panel=$(window_named "Link") || fail "the Link button opened no Link panel"
+at=$(extents Link Address) || fail "no Address in the Link panel"
+set -- $at
+xdotool mousemove --window "$panel" $(($1 + $3 + 60)) $(($2 + $4 / 2)) click 1
+xdotool type --delay 30 "https://example.org/plexmora"
+click_named "$panel" Link "Apply Link"
+save
+
+text=$(package_text)
+printf "%s" "$text" | grep -aqF '\trowd' || fail "the saved note has no table row"
+printf "%s" "$text" | grep -aqE 'First cell.{0,40}\\cell ' || fail "the saved note lacks the first cell"
+printf "%s" "$text" | grep -aqE 'Second cell.{0,40}\\cell \\row' || fail "the saved note lacks the second cell"
+printf "%s" "$text" | grep -aqF 'HYPERLINK "https://example.org/plexmora"' || fail "the saved note lacks the link"
+echo "saved a table and a link inserted through the note's tools"
+close_window
+
+# Read back: typing into the reopened note writes it again from what was read.
+open_and_select_root
+click_note_text
+xdotool key Home
+xdotool type --delay 40 "Again "
+save
+text=$(package_text)
+printf "%s" "$text" | grep -aq "Again" || fail "the second typing is not saved"
+printf "%s" "$text" | grep -aqE 'First cell.{0,40}\\cell ' || fail "the reopened note lost its table"
+printf "%s" "$text" | grep -aqF 'HYPERLINK "https://example.org/plexmora"' || fail "the reopened note lost its link"
+echo "the table and the link were read back"
+
+# The divider above the pane, dragged to the bottom edge and back up. It is found by its grey (E0E0E0) near the
+# left of the window between the rows given: prints the middle of its band.
+divider_between() {
+    set -- $("$shot" "$win" --bounds e0e0e0 2 200 "$1" 6 $(($2 - $1))) || return 1
+    echo $((($2 + $4) / 2))
+}
+# Drags with the pointer from one row to another along the column, in steps.
+drag_divider() {
+    xdotool mousemove --window "$win" $divider_x "$1" mousedown 1
+    y=$1
+    while [ $(((y - $2) * (y - $2))) -gt 400 ]; do
+        [ "$y" -lt "$2" ] && y=$((y + 20)) || y=$((y - 20))
+        xdotool mousemove --window "$win" $divider_x $y
+        sleep 0.05
+    done
+    xdotool mousemove --window "$win" $divider_x "$2" mouseup 1
+    sleep 0.7
+}
+at=$(extents welcome.zvd Table) || fail "no Table button"
+set -- $at
+table_y=$2
+divider_x=203
+eval "$(xdotool getwindowgeometry --shell "$win")"
+divider_y=$(divider_between $((table_y - 40)) $((table_y + 2))) || fail "no divider above the note pane"
+drag_divider $divider_y $((HEIGHT - 1))
+/usr/bin/python3 "$here/atspi-press.py" gone plexmora welcome.zvd Table || fail "the note pane did not shut"
+echo "the divider dragged down shut the note pane"
+bottom=$(divider_between $((HEIGHT - 40)) $HEIGHT) || fail "no divider at the bottom edge"
+drag_divider $bottom $divider_y
+at=$(extents welcome.zvd Table) || fail "the note pane did not open again"
+set -- $at
+[ "$2" -ge $((table_y - 4)) ] && [ "$2" -le $((table_y + 4)) ] ||
+    fail "the note pane did not open again where the drag ended (its tools at $2, first at $table_y)"
+echo "the divider dragged up opened the note pane again"
+click_note_text
+xdotool type --delay 40 "Reopened"
+save
+package_text | grep -aq "Reopened" || fail "the reopened pane does not take typing"
+echo "PASS"
