@@ -226,9 +226,11 @@ TEST_F(MapAccessibilityTest, TheMapIsALayoutAreaWithUnitsAndConversions) {
     // beside the zoom strip's buttons.
     const AccessibilityElementList children = window->accessibilityChildElements();
     EXPECT_NE(std::find(children.begin(), children.end(), view.get()), children.end());
-    for (AccessibilityElement* child : children)
-        if (child != view.get())
+    for (AccessibilityElement* child : children) {
+        if (child != view.get()) {
             EXPECT_EQ(text(child, AccessibilityRoleAttribute), AccessibilityButtonRole);
+        }
+    }
     EXPECT_EQ(view->accessibilityAttributeValue(AccessibilityParentAttribute).elementValue(), window.get());
     EXPECT_NE(AccessibilityTreeDescription(window.get()).find("AXLayoutItem \"Root\" [Root branch]"),
               std::string::npos);
