@@ -81,6 +81,8 @@ inline const std::string& savedMap(size_t count) {
     if (!zip->writeToFile(path, true, &error))
         std::abort();
     return files[count] = path;
+}
+
 // A Project XML file: a project summary task, then chains of a summary task and 99 subtasks, finish-to-start links
 // along each chain and from each chain's fifth subtask to the next chain's sixth; a note on every tenth task, a
 // resource assignment on every third.
