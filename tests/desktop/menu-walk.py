@@ -312,7 +312,16 @@ class Walker:
 
     def choose(self, steps):
         """Opens the menus along `steps` and chooses the last item: True, False when it is disabled, None when
-        it could not be reached."""
+        it could not be reached. A menu whose items changed since it was read (an item's title follows a mode)
+        is read again once."""
+        result = self.choose_once(steps)
+        if result is None:
+            self.escape_all()
+            self.menus.pop(steps[0], None)
+            result = self.choose_once(steps)
+        return result
+
+    def choose_once(self, steps):
         self.fresh_bar()
         self.escape_all()
         self.focus_window()
