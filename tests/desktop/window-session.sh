@@ -40,7 +40,10 @@ kill -0 "$first" || fail "the first process ended"
 
 # Ctrl+W closes an unchanged window and leaves its file as it was. Keys go to the focused window: under a window
 # manager, keys sent to a window id arrive as synthetic events, which GTK ignores.
+# The second window takes the focus when it maps: wait until it has it before handing the focus back.
+sleep 1
 xdotool windowactivate --sync "$welcome" 2>/dev/null || xdotool windowfocus --sync "$welcome"
+sleep 0.3
 xdotool key ctrl+w
 gone "welcome.zvd" || fail "Ctrl+W did not close the window"
 cmp -s "$work/welcome.zvd" "$work/welcome.orig" || fail "closing changed the unchanged file"

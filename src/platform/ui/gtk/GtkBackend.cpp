@@ -590,6 +590,11 @@ private:
 
     static gboolean keyPressed(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
+        // A key typed into a window that has just become active goes to it: its key state settles at once.
+        if (self->m_activeSettling) {
+            g_source_remove(self->m_activeSettling);
+            activeSettled(self);
+        }
         KeyInfo info = keyInfo(keyval);
         if (info.characters.empty() && info.code == 0xFFFF)
             return FALSE; // modifier keys alone
