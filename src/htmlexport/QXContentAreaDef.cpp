@@ -50,6 +50,8 @@ std::shared_ptr<QXPersistentObject> QXContentAreaDef::copy() const {
         area->m_whereAmILocatorOffsetY = m_whereAmILocatorOffsetY;
         area->m_whereAmILocatorSeperatorText = m_whereAmILocatorSeperatorText;
         area->m_contentTopMargin = m_contentTopMargin;
+        // The button set too, so that a copy draws the buttons its template names.
+        area->m_btnFile = m_btnFile;
         attachChild(area->m_linkDef, copyChild(m_linkDef), area.get());
     }
     return object;

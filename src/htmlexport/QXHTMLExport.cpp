@@ -71,7 +71,9 @@ platform::PropertyValue::Dictionary QXHTMLExport::defaultExportOptions() {
 }
 
 void QXHTMLExport::setPageGenerator(std::shared_ptr<QXPageDefinitionGenerator> generator) {
-    m_pageGenerator = std::move(generator);
+    // Rendering writes each page's title and links into the template's bars, so it works on a copy: the template
+    // given (the export pane's, while its options are applied to it one by one) stays as its owner set it.
+    m_pageGenerator = generator ? std::dynamic_pointer_cast<QXPageDefinitionGenerator>(generator->copy()) : nullptr;
     m_templateOptions = std::make_unique<QXHTMLTemplateOptions>(m_pageGenerator);
 }
 

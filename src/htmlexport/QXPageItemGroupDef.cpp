@@ -157,6 +157,8 @@ std::shared_ptr<QXPersistentObject> QXPageItemGroupDef::copy() const {
         group->m_maxItemHeight = m_maxItemHeight;
         group->m_alignment = m_alignment;
         group->m_makeAllChildItemsSameWidth = m_makeAllChildItemsSameWidth;
+        // Kept too: a copy that lost it would give its link row a fixed width of the stored one (often 0).
+        group->m_extendToRightParentEdge = m_extendToRightParentEdge;
         if (auto definition = copyChild(m_childItemDef))
             group->setChildItemDefinitionObject(definition);
         group->m_childItems = copyChildren(m_childItems, group.get());

@@ -18,6 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
 #include <fstream>
 #include <set>
 
@@ -301,6 +305,41 @@ TEST(TemplateFile, CopiesAreDeepAndOwnedByTheCopy) {
     EXPECT_EQ(copy->topBar()->owner().get(), copy->page().get());
     copy->topBar()->setBackgroundColor(platform::Color::rgb(0, 1, 0));
     EXPECT_NE(generator->topBar()->backgroundColor(), platform::Color::rgb(0, 1, 0));
+}
+
+// A copy keeps every stored field: each bundled template and its copy store the same XML but for object ids.
+TEST(TemplateFile, ACopyStoresWhatItsTemplateStores) {
+    const std::regex ids("\\{[0-9A-Fa-f-]{36}\\}");
+    for (const char* name : {"Standard", "Buttons", "Levels", "Tree"}) {
+        auto generator = QXPageDefinitionGenerator::templateWithContentsOfFile(
+            platform::Bundle::main().pathForResource(name, "tdf", "Html/Templates"));
+        ASSERT_TRUE(generator) << name;
+        auto copy = std::dynamic_pointer_cast<QXPageDefinitionGenerator>(generator->copy());
+        ASSERT_TRUE(copy) << name;
+        auto stored = [&](QXPageDefinitionGenerator& each) {
+            std::string xml = each.templateXMLDocument().XMLData().string();
+            xml = std::regex_replace(xml, ids, "{id}");
+            // Where the template has no background picture, a copy holds an empty picture file: neither shows one.
+            xml = std::regex_replace(xml, std::regex(" m_pBckgImageFile=\"\\{id\\}\""), "");
+            xml = std::regex_replace(xml, std::regex("<CFileHandle FilePath=\"\" RelFilePath=\"\" BaseDir=\"\" "
+                                                     "OId=\"\\{id\\}\" Owner=\"\\{id\\}\"/>"), "");
+            // One element a line, in a stable order.
+            std::vector<std::string> lines;
+            std::istringstream in(std::regex_replace(xml, std::regex("><"), ">\n<"));
+            for (std::string line; std::getline(in, line);)
+                lines.push_back(line);
+            std::sort(lines.begin(), lines.end());
+            return lines;
+        };
+        const auto original = stored(*generator), copied = stored(*copy);
+        std::vector<std::string> lost, added;
+        std::set_difference(original.begin(), original.end(), copied.begin(), copied.end(), std::back_inserter(lost));
+        std::set_difference(copied.begin(), copied.end(), original.begin(), original.end(), std::back_inserter(added));
+        for (const auto& line : lost)
+            ADD_FAILURE() << name << ": the copy lacks " << line;
+        for (const auto& line : added)
+            ADD_FAILURE() << name << ": the copy adds " << line;
+    }
 }
 
 TEST(TemplateFile, DamagedTemplatesLoadAsNothing) {

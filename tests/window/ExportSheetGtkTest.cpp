@@ -422,6 +422,63 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
     EXPECT_EQ(fileText(index).find("Site Map"), std::string::npos) << "the written site keeps the Site Map button";
 }
 
+// A top-bar title typed on the "Top Bar: Title" options, with "The same title on every page" ticked, is the title
+// the web preview shows, and that of every page of the written site.
+TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    auto panel = pane->exportView()->window();
+    auto& preview = *pane->sitePane().webPreview();
+    ASSERT_TRUE(preview.showsPages()) << preview.unavailableReason();
+    const std::string root = open.controller->documentNode()->rootBranches().front()->title();
+    ASSERT_TRUE(showsText(preview, root)) << "the preview shows \"" << preview.pageText() << "\"";
+    const std::string title = "Harbour Charts";
+    ASSERT_EQ(preview.pageText().find(title), std::string::npos);
+
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    auto* groups = pane->optionGroupPopUp();
+    const int64_t topTitle = groups->indexOfItemWithTag(1);
+    ASSERT_GE(topTitle, 0) << "the template offers no top-bar title";
+    ASSERT_TRUE(choose(*pane, *groups, topTitle));
+    auto* same = pane->controlForOption("HTMLTemplateOption_TopBarSameTitleOnAllPages");
+    auto* text = pane->controlForOption("HTMLTemplateOption_TopBarContentOfTheSameTitleOnAllPages");
+    ASSERT_TRUE(same && text && !text->isHiddenOrHasHiddenAncestor());
+    const auto& customized = *pane->sitePane().htmlTemplateOptions().customizedOptions();
+    ASSERT_TRUE(click(*panel, *same, same->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return customized.count("HTMLTemplateOption_TopBarSameTitleOnAllPages") != 0; }, 5))
+        << "the switch did not reach the template";
+    ASSERT_TRUE(typeInto(*pane, *text, title));
+    auto stored = customized.find("HTMLTemplateOption_TopBarContentOfTheSameTitleOnAllPages");
+    ASSERT_NE(stored, customized.end()) << "the typed title did not reach the template: field \"" << text->stringValue()
+                                        << "\"";
+    EXPECT_EQ(stored->second.stringValue(), title);
+
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
+    EXPECT_TRUE(gtk->runUntil([&] {
+        return !preview.isLoading() && preview.pageText().find(title) != std::string::npos;
+    }, 60)) << "the preview shows \"" << preview.pageText() << "\"";
+    // Back on the options the field still holds the title.
+    ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
+    EXPECT_EQ(text->stringValue(), title);
+
+    auto& sheet = open.controller->exportPanelController();
+    ASSERT_TRUE(click(*sheet.exportPanel(), *sheet.nextButton(), sheet.nextButton()->bounds()));
+    const std::string index = folder.file("site/index.htm");
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(index) && !sheet.isExporting(); }, 30));
+    size_t pages = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("site"))) {
+        // "_sitemap.htm" holds the map picture alone, without bars.
+        if (entry.path().extension() != ".htm" || entry.path().filename() == "_sitemap.htm")
+            continue;
+        ++pages;
+        EXPECT_NE(fileText(entry.path()).find(title), std::string::npos) << entry.path() << " lacks the title";
+    }
+    EXPECT_GT(pages, 1u);
+}
+
 // The placement outline holds every branch: a click on the second main branch puts its objects in the placement
 // editor, and a right click on one of them hides it on that branch's page.
 TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
@@ -523,6 +580,10 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     auto notFound = platform::Image::named("notfound");
     ASSERT_TRUE(notFound);
     EXPECT_NE(thumbnail->size(), notFound->size()) << "the preview was not taken";
+    // It is the web view's picture: its size, not the sheet's.
+    const platform::Size previewSize = pane->sitePane().webPreview()->frame().size;
+    EXPECT_NEAR(thumbnail->size().width, previewSize.width, 1) << "the sheet is " << panel->frame().width() << " wide";
+    EXPECT_NEAR(thumbnail->size().height, previewSize.height, 1) << "the sheet is " << panel->frame().height() << " high";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
