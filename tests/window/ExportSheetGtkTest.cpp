@@ -584,6 +584,16 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     const platform::Size previewSize = pane->sitePane().webPreview()->frame().size;
     EXPECT_NEAR(thumbnail->size().width, previewSize.width, 1) << "the sheet is " << panel->frame().width() << " wide";
     EXPECT_NEAR(thumbnail->size().height, previewSize.height, 1) << "the sheet is " << panel->frame().height() << " high";
+    // And the page drawn, not a blank picture: its dark top bar is there besides the white of the page.
+    auto pixels = thumbnail->representations().empty() ? nullptr : thumbnail->representations().front();
+    ASSERT_TRUE(pixels);
+    size_t dark = 0;
+    for (int y = 0; y < pixels->pixelsHigh(); y += 2)
+        for (int x = 0; x < pixels->pixelsWide(); x += 2) {
+            const platform::Color colour = pixels->colorAtPixel(x, y);
+            dark += colour.redComponent() + colour.greenComponent() + colour.blueComponent() < 1.5;
+        }
+    EXPECT_GT(dark, 20u) << "the thumbnail shows no page";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));

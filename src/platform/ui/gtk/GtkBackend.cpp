@@ -6,6 +6,7 @@
 #include "platform/ui/gtk/GtkHostedWidget.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
 #include "platform/ui/gtk/GtkWebView.h"
+#include "platform/ui/gtk/WebKitModule.h"
 #include "platform/ui/ScreenAccess.h"
 
 #include "platform/foundation/Log.h"
@@ -925,8 +926,11 @@ std::unique_ptr<NativeWindow> GtkBackend::createNativeWindow(Window& window) {
     return std::make_unique<GtkNativeWindow>(window);
 }
 
-std::unique_ptr<NativeWebView> GtkBackend::createNativeWebView(std::string&) {
-    return std::make_unique<GtkWebView>();
+std::unique_ptr<NativeWebView> GtkBackend::createNativeWebView(std::string& reason) {
+    const PlexmoraWebKitCalls* calls = WebKitModule::calls(reason);
+    if (!calls)
+        return nullptr;
+    return std::make_unique<GtkWebView>(*calls);
 }
 
 void GtkBackend::cursorDidChange(const Cursor& cursor) {

@@ -6,15 +6,15 @@
 #include <cstdint>
 #include <memory>
 
-typedef struct _WebKitWebView WebKitWebView;
+struct PlexmoraWebKitCalls;
 
 namespace platform {
 
-// A web page through WebKitGTK, laid over its view's place in the window. When a load finishes the text the
-// page shows is read through its script engine and handed on with the news.
+// A web page through WebKitGTK (reached through the web view module's calls), laid over its view's place in the
+// window. When a load finishes the text the page shows is read through its script engine and handed on with the news.
 class GtkWebView : public NativeWebView {
 public:
-    GtkWebView();
+    explicit GtkWebView(const PlexmoraWebKitCalls& calls);
     ~GtkWebView() override;
 
     void place(NativeWindow* window, const Rect& rect, bool shown) override { m_hosted.place(window, rect, shown); }
@@ -23,12 +23,14 @@ public:
     std::shared_ptr<BitmapImageRep> snapshot() override;
 
 private:
-    static void loadChanged(WebKitWebView* view, int event, gpointer data);
-    static gboolean loadFailed(WebKitWebView* view, int event, char* uri, GError* error, gpointer data);
+    static void loadChanged(GtkWidget* view, int event, gpointer data);
+    static gboolean loadFailed(GtkWidget* view, int event, char* uri, GError* error, gpointer data);
     static void textRead(GObject* source, GAsyncResult* result, gpointer data);
     void finish(bool loaded, const std::string& text);
+    GdkTexture* takeSnapshot(gint64 deadline);
 
-    WebKitWebView* m_view;
+    const PlexmoraWebKitCalls& m_calls;
+    GtkWidget* m_view;
     GtkHostedWidget m_hosted;
     // Cancelled when the view goes; answers that come all the same find `m_alive` expired.
     GCancellable* m_cancellable;
