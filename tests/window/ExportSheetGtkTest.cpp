@@ -399,6 +399,10 @@ TEST_F(HTMLPaneGtkTest, AnOptionUntickedShowsInTheWebPreviewAndTheSite) {
     const std::string root = open.controller->documentNode()->rootBranches().front()->title();
     ASSERT_TRUE(showsText(preview, root)) << "the preview shows \"" << preview.pageText() << "\"";
     EXPECT_NE(preview.pageText().find("Site Map"), std::string::npos) << preview.pageText();
+    // WebKit came with the web view module of the build, which the program loaded for its first web view.
+    const std::string maps = fileText("/proc/self/maps");
+    EXPECT_NE(maps.find(PLEXMORA_WEBKIT_MODULE), std::string::npos);
+    EXPECT_NE(maps.find("libwebkitgtk-6.0"), std::string::npos);
     // The page is drawn where the view is (the pane itself draws nothing there).
     EXPECT_TRUE(gtk->runUntil([&] { return coloursOnScreen(*panel, preview) > 2; }, 20))
         << "nothing is drawn where the preview is";
