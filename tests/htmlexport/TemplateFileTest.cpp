@@ -321,8 +321,10 @@ TEST(TemplateFile, ACopyStoresWhatItsTemplateStores) {
             xml = std::regex_replace(xml, ids, "{id}");
             // Where the template has no background picture, a copy holds an empty picture file: neither shows one.
             xml = std::regex_replace(xml, std::regex(" m_pBckgImageFile=\"\\{id\\}\""), "");
-            xml = std::regex_replace(xml, std::regex("<CFileHandle FilePath=\"\" RelFilePath=\"\" BaseDir=\"\" "
-                                                     "OId=\"\\{id\\}\" Owner=\"\\{id\\}\"/>"), "");
+            xml = std::regex_replace(xml,
+                                     std::regex("<CFileHandle FilePath=\"\" RelFilePath=\"\" BaseDir=\"\" "
+                                                "OId=\"\\{id\\}\" Owner=\"\\{id\\}\"/>"),
+                                     "");
             // One element a line, in a stable order.
             std::vector<std::string> lines;
             std::istringstream in(std::regex_replace(xml, std::regex("><"), ">\n<"));

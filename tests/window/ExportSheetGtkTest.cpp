@@ -461,9 +461,9 @@ TEST_F(HTMLPaneGtkTest, ATitleTypedForEveryPageShowsInTheWebPreviewAndTheSite) {
     EXPECT_EQ(stored->second.stringValue(), title);
 
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::PreviewTab));
-    EXPECT_TRUE(gtk->runUntil([&] {
-        return !preview.isLoading() && preview.pageText().find(title) != std::string::npos;
-    }, 60)) << "the preview shows \"" << preview.pageText() << "\"";
+    EXPECT_TRUE(
+        gtk->runUntil([&] { return !preview.isLoading() && preview.pageText().find(title) != std::string::npos; }, 60))
+        << "the preview shows \"" << preview.pageText() << "\"";
     // Back on the options the field still holds the title.
     ASSERT_TRUE(clickTab(*pane, QXHTMLExportPane::OptionsTab));
     EXPECT_EQ(text->stringValue(), title);
@@ -587,7 +587,8 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     // It is the web view's picture: its size, not the sheet's.
     const platform::Size previewSize = pane->sitePane().webPreview()->frame().size;
     EXPECT_NEAR(thumbnail->size().width, previewSize.width, 1) << "the sheet is " << panel->frame().width() << " wide";
-    EXPECT_NEAR(thumbnail->size().height, previewSize.height, 1) << "the sheet is " << panel->frame().height() << " high";
+    EXPECT_NEAR(thumbnail->size().height, previewSize.height, 1)
+        << "the sheet is " << panel->frame().height() << " high";
     // And the page drawn, not a blank picture: its dark top bar is there besides the white of the page.
     auto pixels = thumbnail->representations().empty() ? nullptr : thumbnail->representations().front();
     ASSERT_TRUE(pixels);

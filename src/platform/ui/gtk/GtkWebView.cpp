@@ -25,7 +25,8 @@ struct TextRequest {
 // Runs the main context until `done` holds or the deadline (monotonic time) passes; whether it holds.
 template <typename Done> bool runUntil(Done done, gint64 deadline) {
     // A tick, so that waiting for events never outlasts the deadline by much.
-    const guint tick = g_timeout_add(20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    const guint tick = g_timeout_add(
+        20, +[](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
     while (!done() && g_get_monotonic_time() < deadline)
         g_main_context_iteration(nullptr, TRUE);
     g_source_remove(tick);
