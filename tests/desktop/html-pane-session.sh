@@ -1,0 +1,61 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=html-pane-session.sh, PLEXMORA_WM=openbox): WebKit comes with the first
+# web view. The program shows a map without loading WebKit; File > Export > HTML... from the menu bar opens the sheet
+# on the site pane, whose web preview loads the program's web view module and WebKit with it.
+program=$1
+here=$(dirname "$0")
+. "$here/session-support.sh"
+work=$(mktemp -d)
+trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
+export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+export TMPDIR="$work/tmp" GTK_A11Y=atspi NO_AT_BRIDGE=0
+mkdir -p "$HOME" "$TMPDIR"
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/err" ] && tail -n 30 "$work/err"
+    exit 1
+}
+webkit() { grep -q 'libwebkitgtk-6\.0\|plexmora-webkit' "/proc/$app/maps"; }
+
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+"$program" "$work/welcome.zvd" 2>"$work/err" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window"
+xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+sleep 2
+webkit && fail "the map's window loaded WebKit"
+echo "a map's window runs without WebKit"
+
+# File > Export > HTML..., the user's way through the menu bar.
+set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora File) || fail "the File menu is not in the menu bar"
+xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+reach() {
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$1"; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "$1 was not reached in the menu"
+        xdotool key Down
+    done
+}
+reach Export
+xdotool key Right
+reach "HTML..."
+xdotool key Return
+window_named "Export" >/dev/null || fail "File > Export > HTML... showed no sheet"
+i=0
+until webkit; do
+    i=$((i + 1))
+    [ $i -ge 200 ] && fail "the site pane's web preview did not load WebKit"
+    sleep 0.1
+done
+grep -o '/[^ ]*plexmora-webkit[^ ]*' "/proc/$app/maps" | head -n 1
+# The preview site the web view shows is written.
+i=0
+until [ -n "$(find "$TMPDIR" -name index.htm 2>/dev/null)" ]; do
+    i=$((i + 1))
+    [ $i -ge 100 ] && fail "no preview site written"
+    sleep 0.1
+done
+grep -q "web view.*cannot be used" "$work/err" && fail "the web view module was refused"
+kill -0 "$app" 2>/dev/null || fail "the program ended"
+echo "PASS"
