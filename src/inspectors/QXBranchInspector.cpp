@@ -617,8 +617,9 @@ void QXBranchInspector::loadInterface() {
     for (int i = 0; i < 2; ++i) {
         const double y = timeinfo->frame().height();
         auto label = platform::TextField::labelWithString(localized(i == 0 ? "Begin" : "End"));
-        label->setFrame({16, y + 4, 104, 18});
-        auto field = std::make_shared<HSDateTimeField>(platform::Rect{124, y + 2, 132, 20});
+        const auto row = QXInspectorSections::rowAt(y, label.get());
+        label->setFrame(row.label);
+        auto field = std::make_shared<HSDateTimeField>(row.control);
         field->setAccessibilityLabel(label->stringValue());
         field->setAlignment(platform::TextAlignment::Right);
         field->setAction(i == 0 ? "beginDateAction:" : "endDateAction:");
@@ -626,7 +627,7 @@ void QXBranchInspector::loadInterface() {
         field->setPickerDelegate(this);
         timeinfo->addSubview(label);
         timeinfo->addSubview(field);
-        timeinfo->setFrameSize({QXInspectorSections::Width, y + QXInspectorSections::RowHeight});
+        timeinfo->setFrameSize({QXInspectorSections::Width, y + row.height});
         (i == 0 ? m_beginDateField : m_endDateField) = field;
     }
     auto duration = m_sections.make("_durationViewNEW");
@@ -643,12 +644,13 @@ void QXBranchInspector::loadInterface() {
     m_sections.bind(*task, "Priority", "priority", Kind::Text);
     for (auto* section : {project.get(), task.get()}) {
         const double y = section->frame().height();
-        auto field = std::make_shared<platform::TokenField>(platform::Rect{16, y + 2, 240, 20});
+        const auto row = QXInspectorSections::rowAt(y, nullptr);
+        auto field = std::make_shared<platform::TokenField>(row.check);
         field->setTokenDelegate(this);
         field->setAction("resourcesAction:");
         field->setTarget(self);
         section->addSubview(field);
-        section->setFrameSize({QXInspectorSections::Width, y + QXInspectorSections::RowHeight});
+        section->setFrameSize({QXInspectorSections::Width, y + row.height});
         (section == project.get() ? m_resourcesPMField : m_resourcesField) = field;
     }
     m_sections.make("_outlineView");

@@ -34,9 +34,14 @@ std::shared_ptr<platform::View> QXInspectorSections::make(const std::string& nam
     return section;
 }
 
+double QXInspectorSections::rowHeight(const platform::Font& font) {
+    // A control holds one line with room above and below; the row leaves a gap between controls.
+    return std::max(RowHeight, std::ceil(platform::controlLook::lineHeight(font)) + 8);
+}
+
 QXInspectorSections::Row QXInspectorSections::rowAt(double y, const platform::TextField* label) {
     Row row;
-    row.height = platform::controlLook::scaled(RowHeight);
+    row.height = rowHeight(label ? label->font() : platform::Font::systemFont());
     const double controlHeight = row.height - 4;
     double labelWidth = 104;
     if (label)
@@ -106,10 +111,11 @@ std::shared_ptr<platform::Control> QXInspectorSections::button(platform::View& s
                                                                const std::string& action) {
     const double y = section.frame().height();
     auto push = platform::Button::buttonWithTitle(platform::localizedString(title), action);
-    push->setFrame({124, y + 2, 132, 20});
+    const Row row = rowAt(y, nullptr);
+    push->setFrame(row.control);
     push->setTarget(std::static_pointer_cast<platform::Responder>(m_owner.shared_from_this()));
     section.addSubview(push);
-    section.setFrameSize({Width, y + RowHeight});
+    section.setFrameSize({Width, y + row.height});
     return push;
 }
 

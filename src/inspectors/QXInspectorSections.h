@@ -15,6 +15,7 @@
 
 namespace platform {
 class Control;
+class Font;
 class PopUpButton;
 class TextField;
 class View;
@@ -30,6 +31,9 @@ class QXInspectorSections {
 public:
     using Kind = QXObjectController::Kind;
     static constexpr double Width = 272, RowHeight = 24;
+    // The height of a row whose label and control show text in the font (measured as laid out), never less than
+    // RowHeight.
+    static double rowHeight(const platform::Font& font);
     // One row of a section at y: its label's and its control's frames and its height. The label column widens and
     // the row grows with the interface font, so that no label is cut.
     struct Row {

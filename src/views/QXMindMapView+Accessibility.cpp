@@ -44,6 +44,20 @@ AccessibilityElementList QXMindMapView::accessibilityChildren() {
     return platform::AccessibilityUnignoredChildren(AccessibilityElementList(cells.begin(), cells.end()));
 }
 
+AccessibilityElementList QXMindMapView::accessibilityVisibleChildren() {
+    if (platform::View* editor = activeEditView())
+        return platform::AccessibilityUnignoredChildren({editor});
+    AccessibilityElementList cells;
+    if (!m_context)
+        return cells;
+    const platform::Rect visible = visibleRect();
+    // The cheap test of the place comes first: most cells of a large map lie out of view.
+    for (QXLayoutCell* cell : m_context->hitStack())
+        if (m_context->convertRectFromCell(cell->bounds(), cell).intersects(visible) && !cell->accessibilityIsIgnored())
+            cells.push_back(cell);
+    return platform::AccessibilityUnignoredChildren(cells);
+}
+
 AccessibilityElementList QXMindMapView::accessibilitySelectedChildren() {
     if (platform::View* editor = activeEditView())
         return {editor};
@@ -64,8 +78,9 @@ AccessibilityElement* QXMindMapView::accessibilityFocusedUIElement() {
 }
 
 std::vector<std::string> QXMindMapView::accessibilityAttributeNames() {
-    static const std::vector<std::string> names =
-        platform::AccessibilityLayoutAreaAttributeNames(View::accessibilityAttributeNames());
+    static const std::vector<std::string> names = platform::AccessibilityAddingNames(
+        platform::AccessibilityLayoutAreaAttributeNames(View::accessibilityAttributeNames()),
+        {platform::AccessibilityVisibleChildrenAttribute});
     return names;
 }
 
@@ -80,6 +95,8 @@ AccessibilityValue QXMindMapView::accessibilityAttributeValue(const std::string&
         return AccessibilityLayoutAreaRole;
     if (attribute == AccessibilityChildrenAttribute)
         return accessibilityChildren();
+    if (attribute == AccessibilityVisibleChildrenAttribute)
+        return accessibilityVisibleChildren();
     if (attribute == AccessibilityTopLevelUIElementAttribute || attribute == AccessibilityWindowAttribute)
         return superview() ? superview()->accessibilityAttributeValue(attribute) : View::accessibilityAttributeValue(attribute);
     if (AccessibilityValue unit = AccessibilityLayoutAreaUnitValue(attribute))

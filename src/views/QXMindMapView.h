@@ -159,6 +159,9 @@ public:
     platform::View* activeEditView() const;
     std::vector<QXLayoutCell*> accessibilityTopLevelCells();
     platform::AccessibilityElementList accessibilityChildren();
+    // The children that lie in the visible part of the view: what a screen reader can show of a large map without
+    // asking every cell of it.
+    platform::AccessibilityElementList accessibilityVisibleChildren();
     platform::AccessibilityElementList accessibilitySelectedChildren();
     bool accessibilityIsIgnored() override { return false; }
     std::string accessibilityRole() const override { return platform::AccessibilityLayoutAreaRole; }

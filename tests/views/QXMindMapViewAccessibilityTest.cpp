@@ -15,6 +15,7 @@
 #include "views/QXBranchTitleTool.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace platform;
 
@@ -166,6 +167,31 @@ TEST_F(MapAccessibilityTest, PressAndFocusSelectABranchAloneOnlyWhenItIsNotSelec
     EXPECT_EQ(selection(), "Gamma");
 }
 
+TEST_F(MapAccessibilityTest, VisibleChildrenAreTheChildrenThatMeetTheVisibleRect) {
+    // Zoomed in, the map is larger than its window: scrolled to each branch in turn, the others partly leave view.
+    scroll->setScaleFactor(4, false);
+    settle();
+    auto inView = [&](AccessibilityElement* element) {
+        auto* cell = static_cast<QXLayoutCell*>(element);
+        return context().convertRectFromCell(cell->bounds(), cell).intersects(view->visibleRect());
+    };
+    size_t fewer = 0;
+    for (const auto& branch : {root, alpha, gamma, deep3}) {
+        auto* cell = context().branchCellForNode(branch.get());
+        view->scrollRectToVisible(context().convertRectFromCell(cell->bounds(), cell));
+        settle();
+        const AccessibilityElementList children = view->accessibilityChildren();
+        const AccessibilityElementList visible =
+            view->accessibilityAttributeValue(AccessibilityVisibleChildrenAttribute).elementsValue();
+        AccessibilityElementList expected;
+        std::copy_if(children.begin(), children.end(), std::back_inserter(expected), inView);
+        EXPECT_EQ(visible, expected) << branch->title();
+        EXPECT_NE(std::find(visible.begin(), visible.end(), cell), visible.end()) << branch->title();
+        fewer += visible.size() < children.size();
+    }
+    EXPECT_GT(fewer, 0u) << "every branch stayed in view";
+}
+
 TEST_F(MapAccessibilityTest, HitTestingFindsTheCellOrAnswersTheView) {
     window->setFrameOrigin({40, 30});
     EXPECT_EQ(view->accessibilityHitTest(screenPointOf(gamma)), cellOf(gamma));
@@ -186,6 +212,8 @@ TEST_F(MapAccessibilityTest, TheTitleEditorTakesThePlaceOfTheCells) {
     View* editor = view->activeEditView();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(view->accessibilityChildren(), AccessibilityElementList{editor});
+    EXPECT_EQ(view->accessibilityAttributeValue(AccessibilityVisibleChildrenAttribute).elementsValue(),
+              AccessibilityElementList{editor});
     EXPECT_EQ(view->accessibilitySelectedChildren(), AccessibilityElementList{editor});
     EXPECT_EQ(view->accessibilityIndexOfChild(editor), 0);
     EXPECT_EQ(editor->accessibilityRoleValue(), AccessibilityTextAreaRole);

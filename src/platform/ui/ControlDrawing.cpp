@@ -110,6 +110,12 @@ double labelWidth(const std::string& text, const Font& font) {
     return TextLayout(text, attributes).exactSizeWithWidth().width;
 }
 
+double lineHeight(const Font& font) {
+    TextRunAttributes attributes;
+    attributes.font = labelFont(font);
+    return TextLayout("Ag", attributes).exactSizeWithWidth().height;
+}
+
 void drawCheckMark(const Rect& box, bool mixed, const Color& color) {
     Graphics* g = Graphics::current();
     bool flipped = g && g->isFlipped();

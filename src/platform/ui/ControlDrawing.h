@@ -47,6 +47,8 @@ void drawLabel(const std::string& text, const Rect& rect, const Font& font, cons
                TextAlignment alignment = TextAlignment::Center);
 // The width of one line of text.
 double labelWidth(const std::string& text, const Font& font);
+// The height of one line of text in the label font, as laid out.
+double lineHeight(const Font& font);
 // A check mark or a dash inside a square box.
 void drawCheckMark(const Rect& box, bool mixed, const Color& color);
 } // namespace controlLook

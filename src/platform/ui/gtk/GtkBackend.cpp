@@ -380,6 +380,7 @@ public:
     }
     GtkChrome& chrome() { return *m_chrome; }
     GtkAccessibilityMirror& accessibility() { return *m_accessibility; }
+    uint64_t paintedFrames() const { return m_paintedFrames; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
@@ -429,6 +430,7 @@ private:
 
     static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
+        ++self->m_paintedFrames;
         self->m_window.displayIfNeeded();
         auto& bitmap = self->m_window.backingBitmap();
         if (!bitmap)
@@ -782,6 +784,7 @@ private:
     GtkWidget* m_box = nullptr;
     std::unique_ptr<GtkChrome> m_chrome;
     std::unique_ptr<GtkAccessibilityMirror> m_accessibility;
+    uint64_t m_paintedFrames = 0;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
@@ -1514,6 +1517,11 @@ bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) 
         return false;
     g_signal_emit_by_name(native->inputMethod(), "commit", text.c_str());
     return true;
+}
+
+uint64_t GtkBackend::paintedFrames(Window& window) {
+    GtkNativeWindow* native = nativeOf(window);
+    return native ? native->paintedFrames() : 0;
 }
 
 bool GtkBackend::pinchWindow(Window& window, double scale, int steps) {

@@ -103,6 +103,8 @@ public:
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);
+    // How many frames GTK has had the window's drawing area paint (0 when the window is not shown through GTK).
+    uint64_t paintedFrames(Window& window);
     // Emits a pinch on the window's zoom gesture, as GTK does for touch points or a touchpad: its begin, the
     // scale growing in steps to `scale`, its end; located at the pointer. False when the window is not shown.
     bool pinchWindow(Window& window, double scale, int steps = 5);

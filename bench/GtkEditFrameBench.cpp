@@ -1,0 +1,223 @@
+// The GTK window's path of EditFrameBench: generated maps of 1,000 and 100,000 branches opened in a document window
+// shown through the GTK backend (on the X display in DISPLAY, under a window manager), keys pressed with xdotool as
+// a user presses them. Timed: from the key to the window's next painted frame once the key has taken effect (a
+// typed character in the title editor; Ctrl+0 after an untimed Ctrl+=), and the main thread's processor time the
+// key costs until the window is idle again (its accessibility mirror refreshed), "settled_cpu_ms". The 100,000-branch
+// run reports each as a ratio to the 1,000-branch run ("typing_ratio", "actual_size_ratio", "..._cpu_ratio";
+// target: within 3). Skipped without a display or xdotool.
+// Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
+//      build/bench/bench_GtkEditFrameBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
+
+#include "BenchSupport.h"
+#include "canvas/QXToolManager.h"
+#include "document/QXDocument.h"
+#include "model/QXBranchNode.h"
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/Error.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "project/QXProjectModelGlue.h"
+#include "shell/QXMainMenu.h"
+#include "views/QXDocumentView.h"
+#include "window/QXWindowController.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using bench::seconds;
+using bench::threadSeconds;
+using Clock = std::chrono::steady_clock;
+
+platform::GtkBackend* gtk() {
+    static const bool installed = std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null") == 0 &&
+                                  platform::GtkBackend::installIfDisplayAvailable();
+    return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
+}
+
+struct Times {
+    double frame = 0; // seconds from the key to the painted frame
+    double cpu = 0; // the main thread's processor seconds until the window is idle again
+};
+
+struct Scene {
+    std::shared_ptr<QXDocument> document;
+    std::shared_ptr<QXWindowController> controller;
+    platform::Window* window = nullptr;
+
+    explicit Scene(size_t count) {
+        QXProjectModelGlue::install();
+        if (!platform::Application::shared().mainMenu())
+            platform::Application::shared().setMainMenu(QXMainMenu::makeEditorMenu());
+        platform::Error error;
+        document = QXDocument::withContentsOfFile(bench::savedMap(count), &error);
+        if (!document)
+            std::abort();
+        controller = std::make_shared<QXWindowController>();
+        document->addWindowController(controller);
+        controller->setQXDocument(document);
+        window = controller->window().get();
+        window->setFrame({0, 0, 1200, 800});
+        controller->showWindow();
+        settle();
+        // A topic of the first area, shown and selected.
+        auto topic = controller->documentNode()->rootBranches().front()->branches().front()->branches().front();
+        controller->setSelection(QXSelection::selectionWithNode(topic));
+        settle();
+    }
+    // The window shown, painted and its mirror refreshed: the main loop runs until nothing has happened for a while.
+    void settle() {
+        const uint64_t start = gtk()->paintedFrames(*window);
+        gtk()->runUntil([&] { return gtk()->paintedFrames(*window) > start; }, 5);
+        gtk()->runUntil([] { return false; }, 0.4);
+    }
+    void focusMap() {
+        window->makeKeyAndOrderFront();
+        auto* scroll = dynamic_cast<platform::ScrollView*>(controller->documentView().get());
+        window->makeFirstResponder(scroll ? scroll->documentView() : nullptr);
+        settle();
+    }
+    // Presses the keys with xdotool; the key has taken effect when `done` holds, and the frame after it is timed.
+    Times timedKey(const std::string& keys, const std::function<bool()>& done) {
+        Times times;
+        const double cpu = threadSeconds();
+        const auto start = Clock::now();
+        if (std::system(("xdotool key " + keys).c_str()) != 0)
+            return {};
+        if (!gtk()->runUntil(done, 10))
+            return {};
+        const uint64_t painted = gtk()->paintedFrames(*window);
+        if (!gtk()->runUntil([&] { return gtk()->paintedFrames(*window) > painted; }, 10))
+            return {};
+        times.frame = seconds(start);
+        gtk()->runUntil([] { return false; }, 0.4);
+        times.cpu = threadSeconds() - cpu;
+        return times;
+    }
+};
+
+Scene& scene(size_t count) {
+    static std::map<size_t, std::unique_ptr<Scene>> scenes;
+    auto& found = scenes[count];
+    if (!found)
+        found = std::make_unique<Scene>(count);
+    return *found;
+}
+
+Times median(std::vector<Times> all) {
+    if (all.empty())
+        return {};
+    auto middle = [&](double Times::*part) {
+        std::vector<double> values;
+        for (const auto& each : all)
+            values.push_back(each.*part);
+        std::sort(values.begin(), values.end());
+        return values[values.size() / 2];
+    };
+    return {middle(&Times::frame), middle(&Times::cpu)};
+}
+
+// Typing into the title editor: a character, then BackSpace, each timed; none when the editor did not open.
+Times typing(Scene& s, int frames) {
+    s.focusMap();
+    std::system("xdotool key x"); // the first key opens the editor
+    s.settle();
+    auto* editor = dynamic_cast<platform::TextView*>(s.window->firstResponder());
+    if (!editor || !QXToolManager::sharedManager().currentTool())
+        return {};
+    std::vector<Times> all;
+    for (int i = 0; i < frames; ++i) {
+        const std::string before = editor->string();
+        Times each = s.timedKey(i % 2 ? "BackSpace" : "a", [&] { return editor->string() != before; });
+        if (each.frame == 0)
+            return {};
+        all.push_back(each);
+    }
+    std::system("xdotool key Escape");
+    s.settle();
+    return median(all);
+}
+
+// Ctrl+0 after an untimed zoom step (Ctrl+=); none when the keys do not change the zoom.
+Times actualSize(Scene& s, int frames) {
+    auto* view = s.controller->documentViewInterface();
+    s.focusMap();
+    std::vector<Times> all;
+    for (int i = 0; i < frames; ++i) {
+        std::system("xdotool key ctrl+equal");
+        s.settle();
+        if (view->scaleFactor() == 1) {
+            std::system("xdotool key ctrl+equal");
+            s.settle();
+        }
+        if (view->scaleFactor() == 1)
+            return {};
+        Times each = s.timedKey("ctrl+0", [&] { return view->scaleFactor() == 1; });
+        if (each.frame == 0)
+            return {};
+        all.push_back(each);
+    }
+    return median(all);
+}
+
+constexpr size_t Small = 1'000, Large = 100'000;
+
+void report(benchmark::State& state, const char* ratio, Times each, const std::function<Times()>& small) {
+    state.counters["frame_ms"] = each.frame * 1000;
+    state.counters["settled_cpu_ms"] = each.cpu * 1000;
+    if (size_t(state.range(0)) != Large)
+        return;
+    const Times base = small();
+    if (base.frame > 0 && base.cpu > 0) {
+        state.counters[ratio] = each.frame / base.frame;
+        state.counters[std::string(ratio) + "_cpu"] = each.cpu / base.cpu;
+    }
+}
+
+void BM_GtkTypedCharacterToFrame(benchmark::State& state) {
+    if (!gtk()) {
+        state.SkipWithError("no X display with xdotool");
+        return;
+    }
+    const size_t count = size_t(state.range(0));
+    Times each;
+    for (auto _ : state)
+        each = typing(scene(count), 10);
+    if (each.frame == 0) {
+        state.SkipWithError("the title editor did not open or the typing did not show");
+        return;
+    }
+    report(state, "typing_ratio", each, [] { return typing(scene(Small), 10); });
+}
+BENCHMARK(BM_GtkTypedCharacterToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_GtkActualSizeToFrame(benchmark::State& state) {
+    if (!gtk()) {
+        state.SkipWithError("no X display with xdotool");
+        return;
+    }
+    const size_t count = size_t(state.range(0));
+    Times each;
+    for (auto _ : state)
+        each = actualSize(scene(count), 5);
+    if (each.frame == 0) {
+        state.SkipWithError("Ctrl+= and Ctrl+0 did not change the zoom");
+        return;
+    }
+    report(state, "actual_size_ratio", each, [] { return actualSize(scene(Small), 5); });
+}
+BENCHMARK(BM_GtkActualSizeToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
