@@ -17,17 +17,17 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Alert.h"
-#include "platform/ui/NativeWindowEffects.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/NativeWindowEffects.h"
 #include "platform/ui/OpenPanel.h"
-#include "platform/foundation/Timer.h"
-#include "platform/graphics/Screen.h"
-#include "platform/ui/ImageView.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -425,8 +425,10 @@ void QXAppController::showSplash() {
     // A picture only: clicks go to the windows below it.
     if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(m_splash->nativeWindow())) {
         effects->setIgnoresMouseEvents(true);
-        // The rest of the start-up holds the main loop: the picture shows first.
-        effects->displayNow();
+        // The rest of the start-up holds the main loop: the picture shows first (a missing one leaves an empty
+        // window with nothing to show).
+        if (size.width > 0 && size.height > 0)
+            effects->displayNow();
     }
 }
 
