@@ -5,6 +5,7 @@
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -14,7 +15,7 @@
 
 // Draws the images of the import and pack-and-go progress panels (48 by 48 points, y downwards), the map's
 // attachment marker, the object list's link images and the outline's column images (32 by 32) and the overview's
-// moving pointer (16 by 16),
+// moving pointer (16 by 16), the splash window's picture (420 by 260),
 // and writes them as PNG files into a folder. Given a second folder, it also draws the page backgrounds the
 // map offers (64 by 64 points, at one and two pixels per point) and the "no background" preview of their
 // chooser.
@@ -295,6 +296,40 @@ bool write(const std::filesystem::path& folder, const std::string& name, const s
     return false;
 }
 
+// ---- The splash window's picture ----
+
+constexpr platform::Size SplashSize{420, 260};
+
+// A deep blue card with a small map on it: a central topic joined to four branches, the program's name below,
+// and a dark band at the bottom where the window writes its copyright line.
+void drawSplash() {
+    auto* graphics = platform::Graphics::current();
+    graphics->drawLinearGradient({0, 0}, {0, SplashSize.height}, Color::rgb(0.13, 0.29, 0.56),
+                                 Color::rgb(0.05, 0.12, 0.27));
+    fill(BezierPath::withRect({{0, SplashSize.height - 34}, {SplashSize.width, 34}}), Color::rgb(0.03, 0.07, 0.17));
+    const Point centre{210, 92};
+    const Color branch = Color::rgb(0.55, 0.76, 1.0);
+    const Point ends[] = {{90, 46}, {84, 136}, {330, 46}, {336, 136}};
+    for (const auto& end : ends) {
+        BezierPath path;
+        path.moveTo(centre);
+        path.curveTo(end, {(centre.x + end.x) / 2, centre.y}, {(centre.x + end.x) / 2, end.y});
+        stroke(path, branch, 3);
+        auto leaf = BezierPath::withRoundedRect({{end.x - 26, end.y - 10}, {52, 20}}, 10, 10);
+        fill(leaf, Color::rgb(0.93, 0.96, 1.0));
+        stroke(leaf, branch, 2);
+    }
+    auto topic = BezierPath::withRoundedRect({{centre.x - 48, centre.y - 20}, {96, 40}}, 14, 14);
+    fill(topic, Color::rgb(0.98, 0.62, 0.18));
+    stroke(topic, Color::whiteColor(), 2.5);
+    platform::TextRunAttributes name;
+    name.font = platform::Font::boldSystemFont(34);
+    name.foregroundColor = Color::whiteColor();
+    platform::LayoutParagraphStyle centred;
+    centred.alignment = platform::TextAlignment::Center;
+    platform::TextLayout("Plexmora", name, centred).drawInRect({{0, 164}, {SplashSize.width, 48}});
+}
+
 // ---- Page backgrounds: tiles that repeat without seams ----
 
 void drawPaperTile() {
@@ -397,7 +432,8 @@ int main(int argc, char** argv) {
                    write(folder, "outline_column_comment", drawColumnComment, {32, 32}) &&
                    write(folder, "outline_column_attachment", drawColumnAttachment, {32, 32}) &&
                    write(folder, "outline_column_icons", drawColumnIcons, {32, 32}) &&
-                   write(folder, "outline_column_indicators", drawColumnIndicators, {32, 32});
+                   write(folder, "outline_column_indicators", drawColumnIndicators, {32, 32}) &&
+                   write(folder, "qx_splash", drawSplash, SplashSize);
     if (written && argc == 3)
         written = writeBackgrounds(argv[2]);
     return written ? 0 : 1;

@@ -17,14 +17,19 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Screen.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/DocumentController.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/NativeWindowEffects.h"
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAboutController.h"
@@ -37,6 +42,8 @@
 #include "shell/QXUpdateCheck.h"
 #include "window/QXWindowController.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -338,9 +345,8 @@ void QXAppController::launch(const std::vector<std::string>& files) {
 }
 
 void QXAppController::applicationWillFinishLaunching() {
-    // The splash picture is not part of this application; the opening step keeps its time after launch.
-    platform::RunLoop::main().performAfterDelay(
-        this, [this] { openNewDocument(); }, 3.1);
+    showSplash();
+    platform::RunLoop::main().performAfterDelay(this, [this] { hideSplash(); }, 2.0);
     m_layoutMode = QXPreferences::applicationLayoutMode();
     platform::Application::shared().setMainMenu(editorMainMenu());
 }
@@ -380,6 +386,79 @@ void QXAppController::applicationWillTerminate() {
     QXMCStorage::sharedInstance().applicationWillTerminate();
     QXReferenceOpener::removePrivateCopies();
     platform::UserDefaults::standardUserDefaults().synchronize();
+}
+
+void QXAppController::showSplash() {
+    if (m_splash)
+        return;
+    auto picture = platform::Image::named("qx_splash");
+    const platform::Size size = picture ? picture->size() : platform::Size{};
+    auto imageView = std::make_shared<platform::ImageView>(platform::Rect{{0, 0}, size});
+    imageView->setImage(picture);
+    imageView->setImageScaling(platform::ImageScaling::None);
+    imageView->setEditable(false);
+    m_splash = std::make_shared<platform::Panel>(platform::Rect{{0, 0}, size}, platform::Window::Borderless |
+                                                                                platform::Window::NonactivatingPanel);
+    m_splash->setTitle(applicationName());
+    m_splash->setHidesOnDeactivate(false);
+    m_splash->setFloatingPanel(true);
+    m_splash->setBackgroundColor(platform::Color::clearColor());
+    m_splash->setContentView(imageView);
+    std::string copyright;
+    const auto info = QXAboutController::infoDictionary();
+    if (auto found = info.find("NSHumanReadableCopyright"); found != info.end() && found->second.isString())
+        copyright = found->second.stringValue();
+    std::erase(copyright, '\n');
+    auto label = platform::TextField::labelWithString(copyright);
+    label->setFrame({0, 12, size.width, 14});
+    label->setTextColor(platform::Color::whiteColor());
+    label->setDrawsBackground(false);
+    label->setBezeled(false);
+    label->setFont(platform::Font::systemFont(8));
+    label->setAlignment(platform::TextAlignment::Center);
+    label->setSelectable(false);
+    imageView->addSubview(label);
+    const platform::Rect screen = platform::Screen::mainScreen().visibleFrame();
+    m_splash->setFrameOrigin({std::ceil((screen.width() - size.width) * 0.5),
+                              std::ceil((screen.height() - size.height) * 0.7)});
+    m_splash->makeKeyAndOrderFront();
+    // A picture only: clicks go to the windows below it.
+    if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(m_splash->nativeWindow())) {
+        effects->setIgnoresMouseEvents(true);
+        // The rest of the start-up holds the main loop: the picture shows first (a missing one leaves an empty
+        // window with nothing to show).
+        if (size.width > 0 && size.height > 0)
+            effects->displayNow();
+    }
+}
+
+void QXAppController::hideSplash() {
+    if (!m_splash)
+        return;
+    animatingSplashHide();
+    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 1.1);
+}
+
+void QXAppController::animatingSplashHide() {
+    constexpr double Duration = 1.0, Step = 1.0 / 30;
+    const double start = platform::RunLoop::main().now();
+    m_splashAnimation = platform::Timer::scheduledTimer(Step, true, [this, start](platform::Timer&) {
+        const double elapsed = platform::RunLoop::main().now() - start;
+        m_splashAlpha = 1 - std::min(1.0, elapsed / Duration);
+        if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(m_splash ? m_splash->nativeWindow() : nullptr))
+            effects->setAlphaValue(m_splashAlpha);
+        if (elapsed >= Duration)
+            animationDidEnd();
+    });
+}
+
+void QXAppController::animationDidEnd() {
+    if (m_splashAnimation)
+        m_splashAnimation->invalidate();
+    m_splashAnimation.reset();
+    if (m_splash)
+        m_splash->orderOut();
+    m_splash.reset();
 }
 
 void QXAppController::openNewDocument() {

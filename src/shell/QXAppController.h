@@ -16,6 +16,7 @@ class MenuItem;
 class Panel;
 class Pasteboard;
 class Popover;
+class Timer;
 class ToolbarItem;
 class UserInterfaceItem;
 class View;
@@ -57,6 +58,13 @@ public:
     // The opening step: with no main window, the template chooser when "QXShowTemplateChooserOnStart" is set,
     // else the Open dialog.
     void openNewDocument();
+    // The splash window: the bundle's "qx_splash" picture with the copyright line, a little above the middle of
+    // the main screen; hideSplash fades it out over a second and runs the opening step 1.1 s after it began.
+    void showSplash();
+    void hideSplash();
+    platform::Panel* splashWindow() const { return m_splash.get(); }
+    // The splash's opacity: 1 until the fade-out begins, 0 at its end.
+    double splashAlpha() const { return m_splashAlpha; }
     // The New command: the default template when "QXDontShowTemplateChooser" is set, else the chooser.
     void newDocument();
     // Ends the process when no document and no window is left after the start (a cancelled chooser or
@@ -160,7 +168,13 @@ private:
     void windowDidBecomeMain(const platform::Window* window);
     void documentDidClose();
 
+    void animatingSplashHide();
+    void animationDidEnd();
+
     int32_t m_layoutMode = 0;
+    std::shared_ptr<platform::Panel> m_splash;
+    std::shared_ptr<platform::Timer> m_splashAnimation;
+    double m_splashAlpha = 1;
     std::shared_ptr<platform::Menu> m_editorMenu, m_styleMenu;
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;

@@ -64,6 +64,8 @@ cp tests/data/model/welcome.zvd "$work/map.zvd"
 "$program" "$work/map.zvd" 2>>"$work/err" &
 app=$!
 win=$(window_named "map.zvd") || fail "no window for the map"
+# The other windows of the program counted below come after the start's splash.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 focus "$win"
 i=0
 until at=$("$shot" "$win" --find 3380e6); do

@@ -14,6 +14,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$program" "$work/welcome.zvd" &
 first=$!
 win=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
+# The windows of the program counted below come after the start's splash.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 sleep 2
 coloured() { "$shot" "$win" | sed 's/.*coloured=\([0-9]*\).*/\1/'; }
 map=$(coloured)

@@ -24,6 +24,8 @@ open_map() {
     "$program" "$work/map.zvd" 2>>"$work/err" &
     app=$!
     win=$(window_named "map.zvd") || fail "no window for the map"
+    # The legend is found as the program's other window once the start's splash has gone.
+    gone '^Plexmora$' || fail "the splash stayed on the screen"
     focus "$win"
     i=0
     until "$shot" "$win" --find 3380e6 >/dev/null; do

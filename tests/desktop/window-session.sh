@@ -17,6 +17,8 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$program" "$work/welcome.zvd" &
 first=$!
 welcome=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
+# The windows of the program counted below come after the start's splash.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 echo "window $welcome is titled $(xdotool getwindowname "$welcome")"
 # The first frame may take a while on a busy machine: look again for up to 20 s.
 i=0

@@ -2,10 +2,14 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DraggingInfo.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Toolbar.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -14,6 +18,45 @@ constexpr double Margin = 20;
 constexpr double RowHeight = 22;
 constexpr double ColumnWidth = 200;
 constexpr int Columns = 2;
+// How far the mouse moves, pressed, before a click on a check box becomes a drag of its item.
+constexpr double DragDistance = 4;
+
+// A check box that a click toggles and a drag carries, as its item, to the toolbar.
+class PaletteCheckbox : public Button {
+public:
+    PaletteCheckbox(std::string title, std::string identifier)
+        : Button({}, std::move(title)), m_identifier(std::move(identifier)) {}
+
+    void mouseDown(const Event& event) override {
+        Window* host = window();
+        if (!isEnabled() || !host)
+            return;
+        highlight(true);
+        const Point start = event.locationInWindow();
+        while (auto next = host->nextEventMatchingMask(eventMaskFromType(EventType::LeftMouseDragged) |
+                                                       eventMaskFromType(EventType::LeftMouseUp))) {
+            const Point at = next->locationInWindow();
+            if (next->type() == EventType::LeftMouseUp) {
+                highlight(false);
+                if (bounds().contains(convertPointFromView(at, nullptr)))
+                    performClick();
+                return;
+            }
+            if (std::hypot(at.x - start.x, at.y - start.y) >= DragDistance) {
+                highlight(false);
+                auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+                pasteboard.declareTypes({PasteboardTypeToolbarItem}, nullptr);
+                pasteboard.setStringForType(m_identifier, PasteboardTypeToolbarItem);
+                dragPasteboard(pasteboard, *next, DragOperationMove | DragOperationCopy);
+                return;
+            }
+        }
+        highlight(false);
+    }
+
+private:
+    std::string m_identifier;
+};
 } // namespace
 
 std::shared_ptr<ToolbarCustomizationSheet> ToolbarCustomizationSheet::make(Toolbar& toolbar) {
@@ -52,7 +95,9 @@ ToolbarCustomizationSheet::ToolbarCustomizationSheet(Toolbar& toolbar)
     content.addSubview(heading);
     const double top = height - Margin - 24;
     for (size_t i = 0; i < m_identifiers.size(); ++i) {
-        auto box = Button::checkboxWithTitle(labels[i], "toggleToolbarItem:");
+        auto box = std::make_shared<PaletteCheckbox>(labels[i], m_identifiers[i]);
+        box->setButtonType(ButtonType::Switch);
+        box->setAction("toggleToolbarItem:");
         const int64_t row = int64_t(i) / Columns, column = int64_t(i) % Columns;
         box->setFrame({Margin + double(column) * ColumnWidth, top - double(row + 1) * RowHeight, ColumnWidth - 8,
                        RowHeight - 2});
@@ -97,18 +142,43 @@ void ToolbarCustomizationSheet::toggle(int64_t index) {
         auto flexible = std::find(identifiers.rbegin(), identifiers.rend(), Toolbar::FlexibleSpaceItemIdentifier);
         identifiers.insert(flexible == identifiers.rend() ? identifiers.end() : std::prev(flexible.base()), identifier);
     }
-    m_toolbar.setItemIdentifiers(identifiers);
-    m_toolbar.saveConfiguration();
-    m_toolbar.validateVisibleItems();
+    customizeItemIdentifiers(m_toolbar, identifiers);
     syncCheckboxes();
 }
 
 void ToolbarCustomizationSheet::restoreDefaults() {
     if (auto* delegate = m_toolbar.delegate())
-        m_toolbar.setItemIdentifiers(delegate->toolbarDefaultItemIdentifiers(m_toolbar));
-    m_toolbar.saveConfiguration();
-    m_toolbar.validateVisibleItems();
+        customizeItemIdentifiers(m_toolbar, delegate->toolbarDefaultItemIdentifiers(m_toolbar));
     syncCheckboxes();
+}
+
+void ToolbarCustomizationSheet::customizeItemIdentifiers(Toolbar& toolbar,
+                                                         const std::vector<std::string>& identifiers) {
+    toolbar.setItemIdentifiers(identifiers);
+    toolbar.saveConfiguration();
+    toolbar.validateVisibleItems();
+    if (auto* sheet = dynamic_cast<ToolbarCustomizationSheet*>(toolbar.customizationSheet()))
+        sheet->syncCheckboxes();
+}
+
+std::vector<std::string> ToolbarCustomizationSheet::identifiersAfterDrop(std::vector<std::string> identifiers,
+                                                                         const std::string& identifier,
+                                                                         std::optional<size_t> from, size_t to) {
+    to = std::min(to, identifiers.size());
+    if (!from && !Toolbar::isStandardItemIdentifier(identifier)) {
+        auto found = std::find(identifiers.begin(), identifiers.end(), identifier);
+        if (found != identifiers.end())
+            from = size_t(found - identifiers.begin());
+    }
+    if (from) {
+        if (*from >= identifiers.size() || identifiers[*from] != identifier)
+            return identifiers;
+        identifiers.erase(identifiers.begin() + std::ptrdiff_t(*from));
+        if (to > *from)
+            --to;
+    }
+    identifiers.insert(identifiers.begin() + std::ptrdiff_t(to), identifier);
+    return identifiers;
 }
 
 void ToolbarCustomizationSheet::syncCheckboxes() {

@@ -1,5 +1,8 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
+#include "platform/ui/NativeWindowEffects.h"
+#include "platform/ui/ToolbarCustomizationSheet.h"
+
 #include "platform/ui/gtk/GtkAccessibility.h"
 #include "platform/ui/gtk/GtkChrome.h"
 #include "platform/ui/gtk/GtkGlobalShortcuts.h"
@@ -175,7 +178,7 @@ void pumpRunLoop() {
 
 // One top-level GTK window with a drawing area that shows the window's backing bitmap; native widgets of its
 // views lie over the area in the same overlay as the accessibility mirror.
-class GtkNativeWindow : public NativeWindow, public GtkWidgetHost {
+class GtkNativeWindow : public NativeWindow, public GtkWidgetHost, public NativeWindowEffects {
 public:
     explicit GtkNativeWindow(Window& window) : m_window(window) {
         m_gtkWindow = GTK_WINDOW(gtk_window_new());
@@ -321,6 +324,30 @@ public:
         return m_window.canBecomeKeyWindow() && !(m_window.styleMask() & Window::NonactivatingPanel);
     }
     void hide() override { gtk_widget_set_visible(GTK_WIDGET(m_gtkWindow), FALSE); }
+    // Without a compositor a translucent window shows black where its picture was: it stays opaque instead.
+    void setAlphaValue(double alpha) override {
+        if (gdk_display_is_composited(gtk_widget_get_display(GTK_WIDGET(m_gtkWindow))))
+            gtk_widget_set_opacity(GTK_WIDGET(m_gtkWindow), alpha);
+    }
+    void displayNow() override {
+        const uint64_t before = m_drawings;
+        const gint64 deadline = g_get_monotonic_time() + G_USEC_PER_SEC;
+        while (m_drawings == before && gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow)) &&
+               g_get_monotonic_time() < deadline) {
+            if (!g_main_context_iteration(nullptr, FALSE))
+                g_usleep(2000);
+        }
+    }
+    // An empty input region passes every click to the window below; none takes the whole surface again.
+    void setIgnoresMouseEvents(bool ignores) override {
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!surface)
+            return;
+        cairo_region_t* empty = ignores ? cairo_region_create() : nullptr;
+        gdk_surface_set_input_region(surface, empty);
+        if (empty)
+            cairo_region_destroy(empty);
+    }
     void setTitle(const std::string& title) override { gtk_window_set_title(m_gtkWindow, title.c_str()); }
     void setFrame(const Rect& frame) override {
         if (m_applyingNativeSize)
@@ -337,7 +364,8 @@ public:
     void setTransientFor(Window* parent) override {
         auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
-        if (m_window.isSheet())
+        // The toolbar's customization sheet leaves its window's header bar open to drags.
+        if (m_window.isSheet() && !dynamic_cast<ToolbarCustomizationSheet*>(&m_window))
             gtk_window_set_modal(m_gtkWindow, TRUE);
     }
 
@@ -439,6 +467,7 @@ private:
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
         self->drawDraggedImage(cr);
+        ++self->m_drawings;
     }
 
     // The image of a drag of ours over the window, over the content.
@@ -789,6 +818,7 @@ private:
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
+    uint64_t m_drawings = 0;
     // The active state last seen settled, and the wait for it to settle.
     bool m_settledActive = false;
     guint m_activeSettling = 0;

@@ -7,13 +7,17 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/Pasteboard.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Toolbar.h"
+#include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/ToolbarItem.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -61,6 +65,22 @@ bool hasIcon(const std::string& name) {
 }
 
 constexpr const char* ToolTipKey = "plexmora-tool-tip";
+// How far the pointer moves, pressed on an item while customizing, before the item is dragged.
+constexpr double DragThreshold = 8;
+
+// The item dragged out of a header bar, while its drag runs.
+struct ItemDrag {
+    const GtkChrome* chrome;
+    GdkDrag* drag;
+    size_t from;
+    std::string identifier;
+    bool dropped;
+};
+std::optional<ItemDrag> s_itemDrag;
+
+std::string toolbarItemMimeType() {
+    return GtkBackend::mimeTypeForPasteboardType(PasteboardTypeToolbarItem);
+}
 
 // What assistive applications read of a header-bar control, its label and its tool tip; the tool tip shows once
 // the pointer has moved in the window (`chrome`'s query), not for a window that appears under a still pointer.
@@ -110,6 +130,12 @@ GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
 
 GtkChrome::~GtkChrome() {
     RunLoop::main().cancelPreviousPerformRequests(this);
+    if (s_itemDrag && s_itemDrag->chrome == this) {
+        // The drag goes on without the bar it came from.
+        g_signal_handlers_disconnect_by_data(s_itemDrag->drag, this);
+        g_object_unref(s_itemDrag->drag);
+        s_itemDrag.reset();
+    }
     if (m_headerMenu)
         gtk_widget_unparent(m_headerMenu);
     clear();
@@ -132,6 +158,8 @@ void GtkChrome::clear() {
             g_signal_handlers_disconnect_by_data(segment, this);
     }
     m_toolEntries.clear();
+    m_itemWidgets.clear();
+    m_itemPress.reset();
     if (m_menuBar) {
         gtk_box_remove(m_box, m_menuBar);
         m_menuBar = nullptr;
@@ -246,6 +274,7 @@ void GtkChrome::rebuild() {
                 continue;
             ToolEntry entry{item, nullptr, item->label(), item->iconName(), {}};
             GtkWidget* widget = makeToolWidget(item, entry);
+            m_itemWidgets.emplace_back(widget, i);
             if (i >= endGroup)
                 atEnd.push_back(widget);
             else
@@ -263,6 +292,7 @@ void GtkChrome::rebuild() {
             gtk_event_controller_set_propagation_phase(GTK_EVENT_CONTROLLER(click), GTK_PHASE_CAPTURE);
             g_signal_connect(click, "pressed", G_CALLBACK(&GtkChrome::headerPressed), this);
             gtk_widget_add_controller(m_headerBar, GTK_EVENT_CONTROLLER(click));
+            makeCustomizable();
         }
     }
     m_overflowEntriesFrom = m_menuEntries.size();
@@ -423,7 +453,7 @@ void GtkChrome::segmentClicked(GtkButton* button, gpointer data) {
         const int64_t segment = found - entry.segments.begin();
         item->validate();
         // The control is the sender, its clicked segment selected, as when it is clicked itself.
-        if (item->isEnabled() && segmented->isEnabledForSegment(segment)) {
+        if (item->isEnabled() && segmented->isEnabledForSegment(segment) && !self->customizing()) {
             segmented->setSelectedSegment(segment);
             Application::shared().sendAction(item->action(), item->target().get(), segmented);
         }
@@ -625,11 +655,211 @@ void GtkChrome::toolClicked(GtkButton* button, gpointer data) {
             return;
         auto keep = self->m_window.shared_from_this();
         item->validate();
-        if (item->isEnabled())
+        if (item->isEnabled() && !self->customizing())
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
         return;
     }
+}
+
+// ---- Customization by dragging ----
+
+bool GtkChrome::customizing() const {
+    const auto& toolbar = m_window.toolbar();
+    return toolbar && toolbar->customizationPaletteIsRunning();
+}
+
+void GtkChrome::makeCustomizable() {
+    GtkEventController* presses = gtk_event_controller_legacy_new();
+    gtk_event_controller_set_propagation_phase(presses, GTK_PHASE_CAPTURE);
+    g_signal_connect(presses, "event", G_CALLBACK(&GtkChrome::headerEvent), this);
+    gtk_widget_add_controller(m_headerBar, presses);
+
+    const std::string mime = toolbarItemMimeType();
+    const char* mimes[] = {mime.c_str()};
+    GtkDropTargetAsync* target = gtk_drop_target_async_new(gdk_content_formats_new(mimes, 1),
+                                                           GdkDragAction(GDK_ACTION_MOVE | GDK_ACTION_COPY));
+    g_signal_connect(target, "accept", G_CALLBACK(&GtkChrome::barDropAccept), this);
+    g_signal_connect(target, "drag-enter", G_CALLBACK(&GtkChrome::barDropMotion), this);
+    g_signal_connect(target, "drag-motion", G_CALLBACK(&GtkChrome::barDropMotion), this);
+    g_signal_connect(target, "drop", G_CALLBACK(&GtkChrome::barDropped), this);
+    gtk_widget_add_controller(m_headerBar, GTK_EVENT_CONTROLLER(target));
+}
+
+std::optional<size_t> GtkChrome::itemAt(double x, double y) const {
+    for (const auto& [widget, index] : m_itemWidgets) {
+        graphene_rect_t bounds;
+        if (gtk_widget_get_mapped(widget) && gtk_widget_compute_bounds(widget, m_headerBar, &bounds) &&
+            x >= bounds.origin.x && x < bounds.origin.x + bounds.size.width && y >= bounds.origin.y &&
+            y < bounds.origin.y + bounds.size.height)
+            return index;
+    }
+    return std::nullopt;
+}
+
+size_t GtkChrome::dropIndex(double x) const {
+    const auto& toolbar = m_window.toolbar();
+    if (!toolbar)
+        return 0;
+    const auto& items = toolbar->items();
+    for (const auto& [widget, index] : m_itemWidgets) {
+        graphene_rect_t bounds;
+        if (!gtk_widget_get_mapped(widget) || !gtk_widget_compute_bounds(widget, m_headerBar, &bounds))
+            continue;
+        if (x >= bounds.origin.x + bounds.size.width / 2)
+            continue;
+        // In the gap a flexible space leaves, the item joins the group on the left.
+        if (x < bounds.origin.x && index > 0 &&
+            items[index - 1]->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
+            return index - 1;
+        return index;
+    }
+    // Right of every item: at the end, before a trailing flexible space.
+    size_t end = items.size();
+    if (end > 0 && items[end - 1]->itemIdentifier() == Toolbar::FlexibleSpaceItemIdentifier)
+        --end;
+    return end;
+}
+
+void GtkChrome::customizeLater(std::vector<std::string> identifiers) {
+    RunLoop::main().performAfterDelay(
+        this,
+        [this, identifiers = std::move(identifiers)] {
+            if (auto toolbar = m_window.toolbar())
+                ToolbarCustomizationSheet::customizeItemIdentifiers(*toolbar, identifiers);
+        },
+        0);
+}
+
+gboolean GtkChrome::headerEvent(GtkEventControllerLegacy*, GdkEvent* event, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    if (!self->customizing()) {
+        self->m_itemPress.reset();
+        return FALSE;
+    }
+    double x = 0, y = 0;
+    gdk_event_get_position(event, &x, &y);
+    switch (gdk_event_get_event_type(event)) {
+    case GDK_BUTTON_PRESS: {
+        if (gdk_button_event_get_button(event) != GDK_BUTTON_PRIMARY)
+            return FALSE;
+        // Surface coordinates to the bar's.
+        double sx = 0, sy = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(self->m_gtkWindow), &sx, &sy);
+        graphene_point_t at = GRAPHENE_POINT_INIT(float(x - sx), float(y - sy)), inBar = at;
+        if (!gtk_widget_compute_point(GTK_WIDGET(self->m_gtkWindow), self->m_headerBar, &at, &inBar))
+            return FALSE;
+        auto index = self->itemAt(inBar.x, inBar.y);
+        if (!index)
+            return FALSE; // between the items the bar still moves the window
+        self->m_itemPress = ItemPress{*index, x, y};
+        return TRUE;
+    }
+    case GDK_MOTION_NOTIFY:
+        if (!self->m_itemPress)
+            return FALSE;
+        if (std::hypot(x - self->m_itemPress->x, y - self->m_itemPress->y) >= DragThreshold)
+            self->beginItemDrag(event);
+        return TRUE;
+    case GDK_BUTTON_RELEASE:
+        if (!self->m_itemPress)
+            return FALSE;
+        // A click on an item while customizing does nothing.
+        self->m_itemPress.reset();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void GtkChrome::beginItemDrag(GdkEvent* event) {
+    const ItemPress press = *m_itemPress;
+    m_itemPress.reset();
+    const auto& toolbar = m_window.toolbar();
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+    GdkDevice* device = gdk_event_get_device(event);
+    if (!toolbar || !surface || !device || press.index >= toolbar->items().size())
+        return;
+    const std::string identifier = toolbar->items()[press.index]->itemIdentifier();
+    auto& pasteboard = Pasteboard::pasteboardWithName(PasteboardNameDrag);
+    pasteboard.declareTypes({PasteboardTypeToolbarItem}, nullptr);
+    pasteboard.setStringForType(identifier, PasteboardTypeToolbarItem);
+    GBytes* bytes = g_bytes_new(identifier.data(), identifier.size());
+    GdkContentProvider* content = gdk_content_provider_new_for_bytes(toolbarItemMimeType().c_str(), bytes);
+    g_bytes_unref(bytes);
+    GdkDrag* drag = gdk_drag_begin(surface, device, content, GDK_ACTION_MOVE, press.x, press.y);
+    g_object_unref(content);
+    if (!drag)
+        return;
+    s_itemDrag = ItemDrag{this, drag, press.index, identifier, false};
+    // The item's picture goes with the pointer.
+    for (const auto& [widget, index] : m_itemWidgets)
+        if (index == press.index) {
+            GdkPaintable* picture = gtk_widget_paintable_new(widget);
+            gtk_drag_icon_set_from_paintable(drag, picture, gtk_widget_get_width(widget) / 2,
+                                             gtk_widget_get_height(widget) / 2);
+            g_object_unref(picture);
+        }
+    g_signal_connect(drag, "dnd-finished", G_CALLBACK(&GtkChrome::itemDragFinished), this);
+    g_signal_connect(drag, "cancel", G_CALLBACK(&GtkChrome::itemDragCancelled), this);
+}
+
+void GtkChrome::itemDragFinished(GdkDrag* drag, gpointer data) {
+    itemDragCancelled(drag, GDK_DRAG_CANCEL_NO_TARGET, data);
+}
+
+void GtkChrome::itemDragCancelled(GdkDrag* drag, GdkDragCancelReason, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    g_signal_handlers_disconnect_by_data(drag, data);
+    const std::optional<ItemDrag> ended = s_itemDrag;
+    s_itemDrag.reset();
+    gdk_drag_drop_done(drag, ended && ended->dropped);
+    g_object_unref(drag);
+    const auto& toolbar = self->m_window.toolbar();
+    if (!ended || ended->chrome != self || ended->dropped || !toolbar)
+        return;
+    // Let go anywhere but on the bar: the item leaves the toolbar.
+    auto identifiers = toolbar->itemIdentifiers();
+    if (ended->from >= identifiers.size() || identifiers[ended->from] != ended->identifier)
+        return;
+    identifiers.erase(identifiers.begin() + std::ptrdiff_t(ended->from));
+    self->customizeLater(std::move(identifiers));
+}
+
+gboolean GtkChrome::barDropAccept(GtkDropTargetAsync*, GdkDrop* drop, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    // Only this program's drags, while the toolbar is being customized.
+    return gdk_drop_get_drag(drop) && self->customizing() &&
+           gdk_content_formats_contain_mime_type(gdk_drop_get_formats(drop), toolbarItemMimeType().c_str());
+}
+
+GdkDragAction GtkChrome::barDropMotion(GtkDropTargetAsync*, GdkDrop* drop, double, double, gpointer) {
+    return (gdk_drop_get_actions(drop) & GDK_ACTION_MOVE) ? GDK_ACTION_MOVE : GDK_ACTION_COPY;
+}
+
+gboolean GtkChrome::barDropped(GtkDropTargetAsync*, GdkDrop* drop, double x, double, gpointer data) {
+    auto* self = static_cast<GtkChrome*>(data);
+    const auto& toolbar = self->m_window.toolbar();
+    std::optional<size_t> from;
+    std::string identifier;
+    if (s_itemDrag && s_itemDrag->chrome == self) {
+        from = s_itemDrag->from;
+        identifier = s_itemDrag->identifier;
+        s_itemDrag->dropped = true;
+    } else if (!s_itemDrag) {
+        identifier = Pasteboard::pasteboardWithName(PasteboardNameDrag)
+                         .stringForType(PasteboardTypeToolbarItem)
+                         .value_or(std::string());
+    }
+    if (!toolbar || identifier.empty()) {
+        gdk_drop_finish(drop, GdkDragAction(0));
+        return FALSE;
+    }
+    const size_t to = self->dropIndex(x);
+    gdk_drop_finish(drop, (gdk_drop_get_actions(drop) & GDK_ACTION_MOVE) ? GDK_ACTION_MOVE : GDK_ACTION_COPY);
+    self->customizeLater(
+        ToolbarCustomizationSheet::identifiersAfterDrop(toolbar->itemIdentifiers(), identifier, from, to));
+    return TRUE;
 }
 
 } // namespace platform

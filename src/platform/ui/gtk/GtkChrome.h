@@ -72,6 +72,25 @@ private:
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
+    // While the toolbar's customization sheet runs, its items are dragged within the bar, out of it (which
+    // removes them) and into it from the sheet. The bar takes the presses on its items then, before its buttons
+    // and the handle that would move the window.
+    bool customizing() const;
+    void makeCustomizable();
+    // The place in the toolbar's items before which a drop at `x` (header-bar coordinates) puts an item.
+    size_t dropIndex(double x) const;
+    // The item whose widget lies under a point of the header bar; none between items.
+    std::optional<size_t> itemAt(double x, double y) const;
+    // Applies the identifiers once the running drag's signals are over (the bar is built again).
+    void customizeLater(std::vector<std::string> identifiers);
+    void beginItemDrag(GdkEvent* event);
+    static gboolean headerEvent(GtkEventControllerLegacy* controller, GdkEvent* event, gpointer data);
+    static void itemDragFinished(GdkDrag* drag, gpointer data);
+    static void itemDragCancelled(GdkDrag* drag, GdkDragCancelReason reason, gpointer data);
+    static gboolean barDropAccept(GtkDropTargetAsync* target, GdkDrop* drop, gpointer data);
+    static GdkDragAction barDropMotion(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data);
+    static gboolean barDropped(GtkDropTargetAsync* target, GdkDrop* drop, double x, double y, gpointer data);
+
     Window& m_window;
     GtkWindow* m_gtkWindow;
     GtkBox* m_box;
@@ -81,6 +100,15 @@ private:
     GtkWidget* m_headerMenu = nullptr;
     std::vector<MenuEntry> m_menuEntries;
     std::vector<ToolEntry> m_toolEntries;
+    // Each header-bar widget of a toolbar item with the item's index, in the items' order.
+    std::vector<std::pair<GtkWidget*, size_t>> m_itemWidgets;
+    // The item pressed while customizing, and where (surface coordinates), until a drag starts or the button
+    // goes up.
+    struct ItemPress {
+        size_t index;
+        double x, y;
+    };
+    std::optional<ItemPress> m_itemPress;
     // The start group's overflow button and the menu entries its last menu added (from that index on).
     GtkWidget* m_overflow = nullptr;
     GtkEventController* m_motion = nullptr;
