@@ -45,6 +45,11 @@ SKIPPED = {
     "File > Revert to Saved": "throws the walk's earlier edits away mid-walk (run last by the file tests)",
 }
 
+# Toggles whose title turns into the other once chosen: put back by choosing the other.
+TOGGLED_TITLES = {"Show Print View": "Hide Print View", "Hide Print View": "Show Print View",
+                  "Show Format Bar": "Hide Format Bar", "Hide Format Bar": "Show Format Bar",
+                  "Collapse": "Expand", "Expand": "Collapse"}
+
 # The representative table: each item with the effect it must have. "shown": a window, sheet or panel appeared or
 # the window's elements changed; "view NAME": an element NAME is in the accessible tree; "role ROLE": an element of
 # that role is; "written": the document's file changed. Items of the table missing from the walked menus are not
@@ -237,16 +242,20 @@ class Walker:
         if not group:
             return None
         menu = self.read_group(group)
-        known = {self.path(group[0])}
-        self.read_subs(menu, known, [title])
         self.menus[title] = menu
+        self.read_subs(menu, {self.path(group[0])}, [title])
         self.escape_all()
         return menu
 
     def read_subs(self, menu, known, steps):
+        """Reads the submenus of `menu` (open at the path `steps`). Closing a submenu with Left or Escape may close
+        the whole menu (the menu bar takes Left to move to the menu before), so after each submenu the menus are
+        opened again along the path, and no key is typed while the menu is not shown."""
         for index, (title, node, enabled, submenu) in enumerate(menu.items):
             if not submenu or not enabled:
                 continue
+            if not menu.shown() and self.open_path(steps) is None:
+                return
             if not self.focus_item(menu, index):
                 continue
             self.key("Right")
@@ -257,8 +266,33 @@ class Walker:
             known.add(self.path(group[0]))
             menu.subs[title] = sub
             self.read_subs(sub, known, steps + [title])
-            self.key("Left")
-            wait(lambda: not sub.shown(), 1)
+            if self.open_path(steps) is None:
+                return
+
+    def open_path(self, steps):
+        """Opens the menus read along `steps` (a menu's title, then submenus' titles) afresh from the bar with a
+        click and the keys: the innermost menu, or None when one of them did not show."""
+        self.escape_all()
+        self.focus_window()
+        menu = self.menus.get(steps[0])
+        node = self.title_node(steps[0])
+        if menu is None or node is None:
+            return None
+        self.click(node)
+        if not wait(menu.shown, 3):
+            return None
+        for title in steps[1:]:
+            names = [t for t, _, _, _ in menu.items]
+            sub = menu.subs.get(title)
+            if title not in names or sub is None or not self.focus_item(menu, names.index(title)):
+                self.escape_all()
+                return None
+            self.key("Right")
+            if not wait(sub.shown, 2):
+                self.escape_all()
+                return None
+            menu = sub
+        return menu
 
     def rows_of(self, menu, steps):
         for title, _, enabled, submenu in menu.items:
@@ -292,9 +326,12 @@ class Walker:
             time.sleep(0.1)
 
     def focus_item(self, menu, index):
-        """Moves the keyboard focus to menu.items[index] with Down and Up; whether it got there."""
+        """Moves the keyboard focus to menu.items[index] with Down and Up; whether it got there. No key is typed
+        while the menu is not shown: the window would take it (an arrow key moves the map's selection)."""
         target = menu.items[index][1]
         for _ in range(4):
+            if not menu.shown():
+                return False
             nodes = [n for _, n, _, _ in menu.items]
             sets = [states(n) for n in nodes]
             focused = [i for i, s in enumerate(sets) if s is not None and s.contains(Atspi.StateType.FOCUSED)]
@@ -324,46 +361,30 @@ class Walker:
     def choose_once(self, steps):
         self.fresh_bar()
         self.escape_all()
-        self.focus_window()
-        menu = self.menus.get(steps[0]) or self.read(steps[0])
-        if menu is None:
+        if steps[0] not in self.menus and self.read(steps[0]) is None:
             return None
-        self.click(self.title_node(steps[0]))
-        if not wait(menu.shown, 3):
+        menu = self.open_path(steps[:-1])
+        if menu is None:
             # Read afresh: the bar may have been built again since.
-            self.escape_all()
             self.menus.pop(steps[0], None)
-            menu = self.read(steps[0])
+            if self.read(steps[0]) is None:
+                return None
+            menu = self.open_path(steps[:-1])
             if menu is None:
                 return None
-            self.click(self.title_node(steps[0]))
-            if not wait(menu.shown, 3):
-                return None
-        for depth, title in enumerate(steps[1:], start=1):
-            names = [t for t, _, _, _ in menu.items]
-            if title not in names:
-                self.escape_all()
-                return None
-            index = names.index(title)
-            if not has(menu.items[index][1], "SENSITIVE"):
-                self.escape_all()
-                return False
-            if not self.focus_item(menu, index):
-                self.escape_all()
-                return None
-            if depth == len(steps) - 1:
-                self.key("Return")
-                return True
-            sub = menu.subs.get(title)
-            if sub is None:
-                self.escape_all()
-                return None
-            self.key("Right")
-            if not wait(sub.shown, 2):
-                self.escape_all()
-                return None
-            menu = sub
-        return None
+        names = [t for t, _, _, _ in menu.items]
+        if steps[-1] not in names:
+            self.escape_all()
+            return None
+        index = names.index(steps[-1])
+        if not has(menu.items[index][1], "SENSITIVE"):
+            self.escape_all()
+            return False
+        if not self.focus_item(menu, index) or not menu.shown():
+            self.escape_all()
+            return None
+        self.key("Return")
+        return True
 
     # --- what an item did ---------------------------------------------------------------------------------
     def log_lines(self):
@@ -493,15 +514,18 @@ class Walker:
 
     def put_back(self, steps):
         title = steps[-1]
-        if title in ("Show Print View", "Hide Print View"):
-            self.choose(["View", "Hide Print View"])
+        if title in TOGGLED_TITLES:
+            # The item has taken its other title.
+            before = self.windows()
+            self.choose(steps[:-1] + [TOGGLED_TITLES[title]])
             time.sleep(0.3)
+            self.dismiss(before)
         elif steps[:2] == ["View", "Layout"] and title != "Mind Map":
             self.choose(["View", "Layout", "Mind Map"])
             time.sleep(1.5)  # the menu bar is built again for the layout's commands
         elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
-                       "Automatic Layout", "Inspector", "Text Notes", "Show Format Bar", "Overview", "Legend",
-                       "Object List", "Format Inspector"):
+                       "Automatic Layout", "Inspector", "Text Notes", "Overview", "Legend", "Object List",
+                       "Format Inspector"):
             # Toggles are put back by choosing them again.
             before = self.windows()
             self.choose(steps)
