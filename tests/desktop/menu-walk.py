@@ -11,10 +11,13 @@
 # an item opened are dismissed with Escape (or closed), and the map's state is put back.
 #   menu-walk.py APP WINDOW-ID ACTION-LOG DOCUMENT TABLE-OUT XWINDOWSHOT [MENU,MENU...]
 #       reads every menu (or those named), chooses the items of the table below, then every other enabled item
-#   menu-walk.py colours PICTURE.png   prints the picture's three commonest clearly coloured colours, "RRGGBB" each
+#   menu-walk.py chart HEADLESS.png WINDOW.ppm X Y WIDTH HEIGHT   whether the window's picture shows, inside the
+#       rectangle, the bars of the headless chart at the same places (exits 1 when not)
+#   menu-walk.py extents APP NAME   prints "X Y WIDTH HEIGHT" of the element named NAME in its window
 #   menu-walk.py choose APP WINDOW-ID TITLE...   chooses the item at the path of titles (View Layout Gantt)
-#   menu-walk.py shows APP NAME   waits up to 20 s for an element named NAME (the "Gantt View")
-#   menu-walk.py hides APP NAME   waits up to 20 s until no element is named NAME
+#   menu-walk.py shows APP NAME   waits up to 20 s for an element named NAME (the "Gantt View"; "role:tree" for
+#       an element of that role)
+#   menu-walk.py hides APP NAME   waits up to 20 s until no element is named NAME (or has the role)
 # Prints one line per item as it goes: "PATH<TAB>reached|not reached|disabled|skipped<TAB>what the log or the check
 # says", writes the same table to TABLE-OUT, and exits 1 when a chosen item reached no handler or missed its effect.
 import os
@@ -44,6 +47,11 @@ SKIPPED = {
     "Format > Detach > Branch as Document": "opens a second, edited document whose close asks to save",
     "File > Revert to Saved": "throws the walk's earlier edits away mid-walk (run last by the file tests)",
 }
+
+# Toggles whose title turns into the other once chosen: put back by choosing the other.
+TOGGLED_TITLES = {"Show Print View": "Hide Print View", "Hide Print View": "Show Print View",
+                  "Show Format Bar": "Hide Format Bar", "Hide Format Bar": "Show Format Bar",
+                  "Collapse": "Expand", "Expand": "Collapse"}
 
 # The representative table: each item with the effect it must have. "shown": a window, sheet or panel appeared or
 # the window's elements changed; "view NAME": an element NAME is in the accessible tree; "role ROLE": an element of
@@ -237,16 +245,20 @@ class Walker:
         if not group:
             return None
         menu = self.read_group(group)
-        known = {self.path(group[0])}
-        self.read_subs(menu, known, [title])
         self.menus[title] = menu
+        self.read_subs(menu, {self.path(group[0])}, [title])
         self.escape_all()
         return menu
 
     def read_subs(self, menu, known, steps):
+        """Reads the submenus of `menu` (open at the path `steps`). Closing a submenu with Left or Escape may close
+        the whole menu (the menu bar takes Left to move to the menu before), so after each submenu the menus are
+        opened again along the path, and no key is typed while the menu is not shown."""
         for index, (title, node, enabled, submenu) in enumerate(menu.items):
             if not submenu or not enabled:
                 continue
+            if not menu.shown() and self.open_path(steps) is None:
+                return
             if not self.focus_item(menu, index):
                 continue
             self.key("Right")
@@ -257,8 +269,33 @@ class Walker:
             known.add(self.path(group[0]))
             menu.subs[title] = sub
             self.read_subs(sub, known, steps + [title])
-            self.key("Left")
-            wait(lambda: not sub.shown(), 1)
+            if self.open_path(steps) is None:
+                return
+
+    def open_path(self, steps):
+        """Opens the menus read along `steps` (a menu's title, then submenus' titles) afresh from the bar with a
+        click and the keys: the innermost menu, or None when one of them did not show."""
+        self.escape_all()
+        self.focus_window()
+        menu = self.menus.get(steps[0])
+        node = self.title_node(steps[0])
+        if menu is None or node is None:
+            return None
+        self.click(node)
+        if not wait(menu.shown, 3):
+            return None
+        for title in steps[1:]:
+            names = [t for t, _, _, _ in menu.items]
+            sub = menu.subs.get(title)
+            if title not in names or sub is None or not self.focus_item(menu, names.index(title)):
+                self.escape_all()
+                return None
+            self.key("Right")
+            if not wait(sub.shown, 2):
+                self.escape_all()
+                return None
+            menu = sub
+        return menu
 
     def rows_of(self, menu, steps):
         for title, _, enabled, submenu in menu.items:
@@ -292,9 +329,12 @@ class Walker:
             time.sleep(0.1)
 
     def focus_item(self, menu, index):
-        """Moves the keyboard focus to menu.items[index] with Down and Up; whether it got there."""
+        """Moves the keyboard focus to menu.items[index] with Down and Up; whether it got there. No key is typed
+        while the menu is not shown: the window would take it (an arrow key moves the map's selection)."""
         target = menu.items[index][1]
         for _ in range(4):
+            if not menu.shown():
+                return False
             nodes = [n for _, n, _, _ in menu.items]
             sets = [states(n) for n in nodes]
             focused = [i for i, s in enumerate(sets) if s is not None and s.contains(Atspi.StateType.FOCUSED)]
@@ -324,46 +364,30 @@ class Walker:
     def choose_once(self, steps):
         self.fresh_bar()
         self.escape_all()
-        self.focus_window()
-        menu = self.menus.get(steps[0]) or self.read(steps[0])
-        if menu is None:
+        if steps[0] not in self.menus and self.read(steps[0]) is None:
             return None
-        self.click(self.title_node(steps[0]))
-        if not wait(menu.shown, 3):
+        menu = self.open_path(steps[:-1])
+        if menu is None:
             # Read afresh: the bar may have been built again since.
-            self.escape_all()
             self.menus.pop(steps[0], None)
-            menu = self.read(steps[0])
+            if self.read(steps[0]) is None:
+                return None
+            menu = self.open_path(steps[:-1])
             if menu is None:
                 return None
-            self.click(self.title_node(steps[0]))
-            if not wait(menu.shown, 3):
-                return None
-        for depth, title in enumerate(steps[1:], start=1):
-            names = [t for t, _, _, _ in menu.items]
-            if title not in names:
-                self.escape_all()
-                return None
-            index = names.index(title)
-            if not has(menu.items[index][1], "SENSITIVE"):
-                self.escape_all()
-                return False
-            if not self.focus_item(menu, index):
-                self.escape_all()
-                return None
-            if depth == len(steps) - 1:
-                self.key("Return")
-                return True
-            sub = menu.subs.get(title)
-            if sub is None:
-                self.escape_all()
-                return None
-            self.key("Right")
-            if not wait(sub.shown, 2):
-                self.escape_all()
-                return None
-            menu = sub
-        return None
+        names = [t for t, _, _, _ in menu.items]
+        if steps[-1] not in names:
+            self.escape_all()
+            return None
+        index = names.index(steps[-1])
+        if not has(menu.items[index][1], "SENSITIVE"):
+            self.escape_all()
+            return False
+        if not self.focus_item(menu, index) or not menu.shown():
+            self.escape_all()
+            return None
+        self.key("Return")
+        return True
 
     # --- what an item did ---------------------------------------------------------------------------------
     def log_lines(self):
@@ -493,15 +517,18 @@ class Walker:
 
     def put_back(self, steps):
         title = steps[-1]
-        if title in ("Show Print View", "Hide Print View"):
-            self.choose(["View", "Hide Print View"])
+        if title in TOGGLED_TITLES:
+            # The item has taken its other title.
+            before = self.windows()
+            self.choose(steps[:-1] + [TOGGLED_TITLES[title]])
             time.sleep(0.3)
+            self.dismiss(before)
         elif steps[:2] == ["View", "Layout"] and title != "Mind Map":
             self.choose(["View", "Layout", "Mind Map"])
             time.sleep(1.5)  # the menu bar is built again for the layout's commands
         elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
-                       "Automatic Layout", "Inspector", "Text Notes", "Show Format Bar", "Overview", "Legend",
-                       "Object List", "Format Inspector"):
+                       "Automatic Layout", "Inspector", "Text Notes", "Overview", "Legend", "Object List",
+                       "Format Inspector"):
             # Toggles are put back by choosing them again.
             before = self.windows()
             self.choose(steps)
@@ -509,8 +536,8 @@ class Walker:
             self.dismiss(before)
 
 
-def png_colours(path):
-    """The three commonest clearly coloured colours of an 8-bit RGB or RGBA PNG without interlacing."""
+def png_pixels(path):
+    """An 8-bit RGB or RGBA PNG without interlacing: (width, height, rows of RGB bytes)."""
     import struct
     import zlib
     data = open(path, "rb").read()
@@ -530,7 +557,7 @@ def png_colours(path):
     raw = zlib.decompress(b"".join(chunks))
     stride = width * step
     previous = bytearray(stride)
-    counts = {}
+    rows = []
     offset = 0
     for _ in range(height):
         kind = raw[offset]
@@ -550,27 +577,140 @@ def png_colours(path):
                 p = a + b - c
                 pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
                 line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
-        for x in range(0, stride, step):
-            r, g, bl = line[x], line[x + 1], line[x + 2]
-            if step == 4 and line[x + 3] < 250:
-                continue
-            if max(r, g, bl) - min(r, g, bl) > 40:
-                counts[(r, g, bl)] = counts.get((r, g, bl), 0) + 1
         previous = line
-    best = sorted(counts.items(), key=lambda kv: -kv[1])[:3]
-    for (r, g, bl), _ in best:
-        print("%02x%02x%02x" % (r, g, bl))
+        rows.append(bytes(line) if step == 3 else bytes(v for x in range(0, stride, 4) for v in line[x:x + 3]))
+    return width, height, rows
+
+
+def ppm_pixels(path):
+    """A binary PPM picture (xwindowshot --save): (width, height, rows of RGB bytes)."""
+    data = open(path, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        if data[pos:pos + 1] == b"#":
+            pos = data.index(b"\n", pos)
+            continue
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    width, height = int(fields[1]), int(fields[2])
+    pixels = data[pos + 1:pos + 1 + width * height * 3]
+    return width, height, [pixels[y * width * 3:(y + 1) * width * 3] for y in range(height)]
+
+
+def chart_bars(picture, area=None, colours=None):
+    """The chart's bars: rectangles of one colour, at least 8 pixels wide and 4 high, that are neither white nor
+    light grey (the grid, the week-ends), inside `area` (x, y, width, height) when given and of one of `colours`
+    (within 6 per channel) when given. Returns [(colour, left, top, right, bottom)] in the area's coordinates."""
+    width, height, rows = picture
+    ax, ay, aw, ah = area or (0, 0, width, height)
+    ax, ay = max(ax, 0), max(ay, 0)
+    aw, ah = min(aw, width - ax), min(ah, height - ay)
+
+    def wanted(colour):
+        if min(colour) >= 190:
+            return False
+        return colours is None or any(max(abs(a - b) for a, b in zip(colour, c)) <= 6 for c in colours)
+
+    open_runs = {}   # (colour, left, right) -> top
+    bars = []
+    for y in range(ay, ay + ah + 1):
+        runs = set()
+        if y < ay + ah:
+            line = rows[y]
+            x = ax
+            while x < ax + aw:
+                colour = tuple(line[3 * x:3 * x + 3])
+                end = x + 1
+                while end < ax + aw and tuple(line[3 * end:3 * end + 3]) == colour:
+                    end += 1
+                if end - x >= 8 and wanted(colour):
+                    runs.add((colour, x - ax, end - ax))
+                x = end
+        for run in list(open_runs):
+            if run not in runs:
+                top = open_runs.pop(run)
+                if y - ay - top >= 4:
+                    bars.append((run[0], run[1], top, run[2], y - ay))
+        for run in runs:
+            open_runs.setdefault(run, y - ay)
+    return sorted(bars, key=lambda b: (b[2], b[1]))
+
+
+def compare_charts(headless, window, area):
+    """Whether the window's chart area shows the headless chart: the bars of the headless picture's colours at the
+    same places relative to the first bar (the whole project's), each of the same length, and every headless bar
+    that starts inside the part shown present. The window shows the chart up to its right edge, which is where its
+    bars reach furthest: a bar reaching there may be cut. Prints what it compared."""
+    expected = chart_bars(png_pixels(headless))
+    if not expected:
+        say("the headless chart has no bars")
+        return False
+    colours = sorted({b[0] for b in expected})
+    shown = chart_bars(ppm_pixels(window), area, colours)
+    say("bar colours of the headless chart:", " ".join("%02x%02x%02x" % c for c in colours))
+    if not shown:
+        say("the window shows no bar of these colours")
+        return False
+
+    def relative(bars):
+        left = min(b[1] for b in bars)
+        top = min(b[2] for b in bars)
+        return [(b[0], b[1] - left, b[2] - top, b[3] - left, b[4] - top) for b in bars]
+
+    def same(a, b, cut):
+        return (max(abs(x - y) for x, y in zip(a[0], b[0])) <= 6 and abs(a[1] - b[1]) <= 2 and abs(a[2] - b[2]) <= 2
+                and (abs(a[3] - b[3]) <= 2 or (cut and b[3] >= a[3])))
+
+    expected, seen = relative(expected), relative(shown)
+    edge = max(b[3] for b in seen)
+    good = True
+    for bar in seen:
+        cut = bar[3] >= edge - 2
+        found = any(same(bar, e, cut) for e in expected)
+        say("window bar %02x%02x%02x at %d,%d to %d%s: %s" % (bar[0] + (bar[1], bar[2], bar[3],
+                                                               " (at the edge)" if cut else "",
+                                                               "as in the headless chart" if found else "NOT in it")))
+        good = good and found
+    for bar in expected:
+        if bar[1] < edge - 2 and not any(same(b, bar, b[3] >= edge - 2) for b in seen):
+            say("headless bar %02x%02x%02x at %d,%d to %d: missing in the window" % (bar[0] + (bar[1], bar[2], bar[3])))
+            good = False
+    return good
 
 
 def main():
-    if sys.argv[1] == "colours":
-        png_colours(sys.argv[2])
-        return
+    if sys.argv[1] == "chart":
+        area = tuple(int(v) for v in sys.argv[4:8])
+        sys.exit(0 if compare_charts(sys.argv[2], sys.argv[3], area) else 1)
     Atspi.init()
+    if sys.argv[1] == "extents":
+        walker = Walker(sys.argv[2], "")
+        node = wait(lambda: walker.app and next((n for n in walk(walker.app) if n.get_name() == sys.argv[3]), None), 20, 0.2)
+        if node is None:
+            sys.exit(1)
+        # What shows of it: its rectangle cut by those of the elements holding it (the scroll view's).
+        e = node.get_extents(Atspi.CoordType.WINDOW)
+        left, top, right, bottom = e.x, e.y, e.x + e.width, e.y + e.height
+        holder = node.get_parent()
+        while holder is not None and holder.get_role_name() not in ("frame", "window", "application"):
+            h = holder.get_extents(Atspi.CoordType.WINDOW)
+            if h.width > 0 and h.height > 0:
+                left, top = max(left, h.x), max(top, h.y)
+                right, bottom = min(right, h.x + h.width), min(bottom, h.y + h.height)
+            holder = holder.get_parent()
+        say(left, top, max(right - left, 0), max(bottom - top, 0))
+        return
     if sys.argv[1] in ("shows", "hides"):
         walker = Walker(sys.argv[2], "")
         want = sys.argv[1] == "shows"
-        sys.exit(0 if wait(lambda: walker.has_element(sys.argv[3]) == want, 20, 0.2) else 1)
+        name = sys.argv[3]
+        present = (lambda: walker.has_role(name[5:])) if name.startswith("role:") else lambda: walker.has_element(name)
+        sys.exit(0 if wait(lambda: present() == want, 20, 0.2) else 1)
     if sys.argv[1] == "choose":
         walker = Walker(sys.argv[2], sys.argv[3])
         if not wait(walker.find_bar, 20, 0.2):

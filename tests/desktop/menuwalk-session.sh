@@ -4,10 +4,10 @@
 # MENUWALK_MENUS ("File,Edit"; all when empty). Every menu is opened by a click on its title and read through the
 # accessibility service, and every enabled item is chosen with the arrow keys and Return; the application's action
 # log shows that each reached a handler, and the items of menu-walk.py's table show their effect (menu-walk.py
-# prints the table and names the items left disabled or skipped). With MENUWALK_GANTT=1, View > Layout > Gantt and
-# Ctrl+Alt+8 on the project then show the Gantt chart: its view is in the accessible tree and the window shows the
-# colours of the headless picture of the chart (not registered yet: the headless chart's one strong colour is not
-# found in the window).
+# prints the table and names the items left disabled or skipped). With MENUWALK_GANTT=1 the walk gives way to the
+# layouts reached on the project: View > Layout > Gantt and Ctrl+Alt+8 show the Gantt chart, its view in the
+# accessible tree and its bars where the headless picture of the same chart has them; Ctrl+Alt+6 shows the outline
+# and Ctrl+Alt+1 the map again, also while a title is being typed in the outline.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -39,36 +39,55 @@ stop() {
     wait $app 2>/dev/null
 }
 
-start "$document"
-echo "== menu walk of $document: ${MENUWALK_MENUS:-every menu}"
-/usr/bin/python3 "$here/menu-walk.py" plexmora "$win" "$work/actions.log" "$work/$document" "$work/$document.table" \
-    "$shot" $MENUWALK_MENUS || status=1
-kill -0 $app 2>/dev/null || fail "the program ended during the walk"
-stop
-[ $status -eq 0 ] || fail "some enabled items reached no handler or missed their effect (see the table above)"
-[ "${MENUWALK_GANTT:-}" = 1 ] || { echo "PASS"; exit 0; }
+if [ "${MENUWALK_GANTT:-}" != 1 ]; then
+    start "$document"
+    echo "== menu walk of $document: ${MENUWALK_MENUS:-every menu}"
+    /usr/bin/python3 "$here/menu-walk.py" plexmora "$win" "$work/actions.log" "$work/$document" \
+        "$work/$document.table" "$shot" $MENUWALK_MENUS || status=1
+    kill -0 $app 2>/dev/null || fail "the program ended during the walk"
+    stop
+    [ $status -eq 0 ] || fail "some enabled items reached no handler or missed their effect (see the table above)"
+    echo "PASS"
+    exit 0
+fi
 
-# The Gantt chart of the project, reached by the menu and by its key.
-"$program" --export "$work/gantt.png" --layout gantt "$work/project.zvd" || fail "no headless picture of the chart"
-colours=$(/usr/bin/python3 "$here/menu-walk.py" colours "$work/gantt.png")
-[ -n "$colours" ] || fail "the headless chart has no colours"
+# The Gantt chart of the project, reached by the menu and by its key, compared with the chart drawn headless.
+"$program" --export "$work/gantt.png" --layout gantt "$work/project.zvd" >/dev/null || fail "no headless picture of the chart"
 shows_chart() {
     /usr/bin/python3 "$here/menu-walk.py" shows plexmora "Gantt View" || fail "$1 did not show the Gantt view"
     sleep 1
-    found=0
-    for colour in $colours; do
-        "$shot" "$win" --find "$colour" 6 >/dev/null && found=$((found + 1))
-    done
-    echo "$1: $found of the chart's colours ($(echo $colours)) in the window"
-    [ $found -ge 1 ] || fail "$1: the window does not look like the chart"
+    area=$(/usr/bin/python3 "$here/menu-walk.py" extents plexmora "Gantt View") || fail "$1: the chart has no place"
+    "$shot" "$win" --save "$work/window.ppm" || fail "$1: no picture of the window"
+    echo "== $1: the chart at $area"
+    /usr/bin/python3 "$here/menu-walk.py" chart "$work/gantt.png" "$work/window.ppm" $area ||
+        fail "$1: the window does not show the chart"
+}
+# Types keys into the window as a person does.
+keys() {
+    xdotool windowactivate --sync "$win"
+    xdotool key --delay 100 "$@"
 }
 start project.zvd
 /usr/bin/python3 "$here/menu-walk.py" choose plexmora "$win" View Layout Gantt || fail "View > Layout > Gantt"
 shows_chart "View > Layout > Gantt"
 /usr/bin/python3 "$here/menu-walk.py" choose plexmora "$win" View Layout "Mind Map" || fail "View > Layout > Mind Map"
 /usr/bin/python3 "$here/menu-walk.py" hides plexmora "Gantt View" || fail "View > Layout > Mind Map did not leave the chart"
-xdotool windowactivate --sync "$win"
-xdotool key ctrl+alt+8
+keys ctrl+alt+8
 shows_chart "Ctrl+Alt+8"
+keys ctrl+alt+1
+/usr/bin/python3 "$here/menu-walk.py" hides plexmora "Gantt View" || fail "Ctrl+Alt+1 did not leave the chart"
+
+# The outline and back to the map with the keys, from the outline itself and from a title typed in it.
+keys ctrl+alt+6
+/usr/bin/python3 "$here/menu-walk.py" shows plexmora role:tree || fail "Ctrl+Alt+6 did not show the outline"
+keys ctrl+alt+1
+/usr/bin/python3 "$here/menu-walk.py" hides plexmora role:tree || fail "Ctrl+Alt+1 did not leave the outline"
+keys ctrl+alt+6
+/usr/bin/python3 "$here/menu-walk.py" shows plexmora role:tree || fail "Ctrl+Alt+6 did not show the outline again"
+keys Down F2 x
+sleep 0.5
+keys ctrl+alt+1
+/usr/bin/python3 "$here/menu-walk.py" hides plexmora role:tree || fail "Ctrl+Alt+1 did not leave the outline while a title was typed"
+kill -0 $app 2>/dev/null || fail "the program ended"
 stop
 echo "PASS"
