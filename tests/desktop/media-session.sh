@@ -4,6 +4,7 @@
 # through the desktop's accessibility service (AT-SPI) and the pointer. GStreamer's test sources stand in for the
 # microphone and the camera (PLEXMORA_TEST_AUDIO_SOURCE, PLEXMORA_TEST_VIDEO_SOURCE).
 program=$1
+shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
 command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
@@ -14,7 +15,7 @@ from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is
 work=$(mktemp -d)
 trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE=videotestsrc
+export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
 # The custom extensions a user chose the last time a folder was connected.
@@ -92,23 +93,73 @@ if not notes or not (files or outside):
 EOF_PY
 fi
 
-# A photo: Capture in the toolbar, Photo in its popover; the capture editor opens with the camera's picture and
-# Done puts it on the selected branch.
+# A photo: Capture in the toolbar, Photo in its popover; the camera window shows the camera live (the test source's
+# moving ball: two looks at the window differ inside the preview and nowhere else), Take Photo opens the capture
+# editor with the picture, and Done puts it in the map as a picture linked to the selected branch.
 branch=$(select_branch)
+[ -n "$branch" ] || fail "selecting a main branch"
 press map.zvd Capture
 press "" Photo
+camera=$(window_named "^Photo\$") || fail "the camera window did not open"
+set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Photo "Camera preview") || fail "the preview has no place"
+sleep 1
+"$shot" "$camera" --save "$work/frame1.ppm" || fail "reading the camera window"
+sleep 0.5
+"$shot" "$camera" --save "$work/frame2.ppm" || fail "reading the camera window again"
+/usr/bin/python3 - "$work/frame1.ppm" "$work/frame2.ppm" "$@" <<'EOF_PY' || fail "the preview does not change from frame to frame"
+import sys
+def ppm(path):
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+(width, height, first), (_, _, second) = ppm(sys.argv[1]), ppm(sys.argv[2])
+x, y, w, h = map(int, sys.argv[3:7])
+changed = [(i // 3 % width, i // 3 // width) for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3]]
+inside = [p for p in changed if x <= p[0] < x + w and y <= p[1] < y + h]
+print("preview", (x, y, w, h), "pixels changed inside:", len(inside), "outside:", len(changed) - len(inside))
+sys.exit(0 if len(inside) > 50 and len(inside) == len(changed) else 1)
+EOF_PY
+press Photo "Take Photo"
+gone "^Photo\$" || fail "the camera window stayed open after Take Photo"
 window_named "Capture" >/dev/null || fail "the capture editor did not open for the photo"
 press Capture Done
 gone "Capture" || fail "the capture editor stayed open after Done"
 save
-/usr/bin/python3 - "$work/map.zvd" <<'EOF_PY' || fail "the photo is not in the map"
-import sys, zipfile
+/usr/bin/python3 - "$work/map.zvd" "$branch" <<'EOF_PY' || fail "the photo is not the picture of $branch"
+import struct, sys, zipfile
 import xml.etree.ElementTree as ET
 package = zipfile.ZipFile(sys.argv[1])
 root = ET.fromstring(package.read("contents.xml"))
-pictures = [p.get("target") for p in root.iter("picture")]
-print("pictures:", pictures, "resources:", [n for n in package.namelist() if n.startswith("Resources/")])
-sys.exit(0 if len(pictures) > 1 else 1)
+branch = [b.get("uid") for b in root.iter("branch") if b.findtext("title") == sys.argv[2]]
+# The editor's first kind of target for a picture: a floating picture linked to the selected branch.
+targets = [p.get("target") for p in root.iter("picture")
+           if branch and any(c.get("target") == "branch:" + branch[0] for c in p.iter("connection"))]
+print("pictures linked to", repr(sys.argv[2]), targets, "files:", package.namelist())
+names = [n for n in package.namelist() if targets and n.endswith(str(targets[0]).split(":", 1)[-1])]
+if not names:
+    sys.exit(1)
+# The shot is the camera's frame of 320 x 240 pixels (a TIFF or a PNG).
+data = package.read(names[0])
+size = {}
+if data[:8] == b"\x89PNG\r\n\x1a\n":
+    size = dict(zip((256, 257), struct.unpack(">II", data[16:24])))
+elif data[:2] in (b"II", b"MM"):
+    order = "<" if data[:2] == b"II" else ">"
+    offset = struct.unpack(order + "I", data[4:8])[0]
+    for i in range(struct.unpack(order + "H", data[offset:offset + 2])[0]):
+        tag, kind, _, value = struct.unpack(order + "HHI4s", data[offset + 2 + 12 * i:offset + 14 + 12 * i])
+        if tag in (256, 257):
+            size[tag] = struct.unpack(order + ("H" if kind == 3 else "I"), value[:2 if kind == 3 else 4])[0]
+print("picture", names[0], "size:", size)
+sys.exit(0 if size == {256: 320, 257: 240} else 1)
 EOF_PY
 
 # The other buttons of the capture popover: the whole screen and the pasteboard open the editor (Cancel closes it);

@@ -37,13 +37,48 @@ TEST(CameraCaptureTest, TakesAPictureFromTheTestSource) {
     EXPECT_EQ(picture->size().height, 240);
 }
 
+// The live picture: frames keep coming, in the camera's colours, and a moving picture differs from frame to frame.
+// The variable's settings reach the test source ("pattern").
+TEST(CameraCaptureTest, PreviewShowsTheLivePicture) {
+    {
+        ScopedVariable source("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc pattern=red");
+        EXPECT_EQ(CameraCapture::cameraNames(), std::vector<std::string>{"videotestsrc"});
+        std::string message;
+        EXPECT_EQ(platform::CameraPreview::open(1, &message), nullptr);
+        EXPECT_EQ(message, "No camera was found.");
+        auto preview = platform::CameraPreview::open(0, &message);
+        ASSERT_NE(preview, nullptr) << message;
+        auto frame = preview->nextFrame(5);
+        ASSERT_TRUE(frame);
+        auto bitmap = frame->representations().front();
+        EXPECT_EQ(bitmap->pixelsWide(), 320);
+        EXPECT_EQ(bitmap->pixelValue(10, 10), 0xffff0000u);
+        EXPECT_EQ(bitmap->pixelValue(319, 239), 0xffff0000u);
+    }
+    ScopedVariable source("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc pattern=ball");
+    auto preview = platform::CameraPreview::open(0);
+    ASSERT_NE(preview, nullptr);
+    std::vector<uint32_t> first, later;
+    for (auto* pixels : {&first, &later}) {
+        auto frame = preview->nextFrame(5);
+        ASSERT_TRUE(frame);
+        auto bitmap = frame->representations().front();
+        for (int y = 0; y < bitmap->pixelsHigh(); y += 4)
+            for (int x = 0; x < bitmap->pixelsWide(); x += 4)
+                pixels->push_back(bitmap->pixelValue(x, y));
+    }
+    EXPECT_NE(first, later);
+    EXPECT_EQ(preview->failure(), "");
+}
+
 // Only a video source is taken from the variable; anything else counts as no camera, as does a desktop without
 // one. Without a camera the reason is said and no picture made.
 TEST(CameraCaptureTest, WithoutACameraSaysSo) {
     if (platform::hasMediaDevice("Video/Source"))
         GTEST_SKIP() << "this machine has a camera";
     for (const char* value : {static_cast<const char*>(nullptr), "", "audiotestsrc", "filesink", "nosuchelement",
-                              "videotestsrc ! fakesink"}) {
+                              "videotestsrc ! fakesink", "videotestsrc nosuchproperty=1",
+                              "videotestsrc pattern=ball ! fakesink", "videotestsrc pattern=", "audiotestsrc wave=ticks"}) {
         ScopedVariable source("PLEXMORA_TEST_VIDEO_SOURCE", value);
         EXPECT_FALSE(CameraCapture::isAvailable()) << (value ? value : "unset");
         std::string message;

@@ -1150,6 +1150,43 @@ std::optional<std::vector<uint8_t>> GtkBackend::systemPasteboardData(const Paste
 
 namespace {
 
+// The drop-down that shows a choice in GTK's own chooser: the one after the label of that text.
+GtkDropDown* choiceDropDown(GtkWidget* widget, const std::string& label) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        GtkWidget* before = gtk_widget_get_prev_sibling(child);
+        if (GTK_IS_DROP_DOWN(child) && before && GTK_IS_LABEL(before) &&
+            label == gtk_label_get_text(GTK_LABEL(before)))
+            return GTK_DROP_DOWN(child);
+        if (GtkDropDown* found = choiceDropDown(child, label))
+            return found;
+    }
+    return nullptr;
+}
+
+// GTK 4.8's own chooser ignores gtk_file_chooser_set_choice for a choice of options (its drop-down stays on the
+// first one), so the selected options are set on the drop-downs of the chooser dialog that has just been shown.
+// A portal chooser is no window of ours and takes the choices as they were set.
+void selectChoiceOptions(const SavePanel& panel, const std::string& title) {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (guint i = g_list_model_get_n_items(toplevels); i > 0 && !dialog; --i) {
+        auto* window = GTK_WIDGET(g_list_model_get_item(toplevels, i - 1));
+        const char* windowTitle = gtk_window_get_title(GTK_WINDOW(window));
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(window) && windowTitle && title == windowTitle)
+            dialog = window;
+        g_object_unref(window);
+    }
+    if (!dialog)
+        return;
+    for (const SavePanel::Choice& choice : panel.choices()) {
+        auto option = std::find_if(choice.options.begin(), choice.options.end(),
+                                   [&](const auto& entry) { return entry.first == choice.selected; });
+        GtkDropDown* dropDown = option == choice.options.end() ? nullptr : choiceDropDown(dialog, choice.label);
+        if (dropDown)
+            gtk_drop_down_set_selected(dropDown, guint(option - choice.options.begin()));
+    }
+}
+
 int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
     std::string title =
         panel.title().empty() ? (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save" : "Open") : panel.title();
@@ -1198,6 +1235,7 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
                      }),
                      &answer);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    selectChoiceOptions(panel, title);
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
