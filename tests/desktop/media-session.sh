@@ -18,12 +18,13 @@ export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/dat
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
-# The custom extensions a user chose the last time a folder was connected.
+# The settings of the last folder connected: the Sounds kind, sub-folders off, and custom extensions of earlier.
 cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
-<key>QXMCUserConnectFolderUseCustomFilter</key><true/>
-<key>QXMCUserConnectFolderFilterExtensions</key><string>*.png</string>
+<key>QXMCUserConnectFolderUseCustomFilter</key><false/>
+<key>QXMCUserConnectFolderFilter</key><integer>1</integer>
+<key>QXMCUserConnectFolderFilterExtensions</key><string>*.gif</string>
 </dict></plist>
 EOF_PLIST
 fail() { echo "FAIL: $*"; exit 1; }
@@ -198,14 +199,12 @@ xdotool windowactivate --sync "$library" 2>/dev/null
 xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
 shows "" "Show in Folder"
 xdotool key Escape
-# The folder step below reaches Connect Folder... and the chooser, but the chooser shows the filter kind Images
-# where the stored custom extensions ask for Extensions, so the folder shows its JPEG too; MEDIA_FOLDER_STEP=1 runs it.
-[ -n "${MEDIA_FOLDER_STEP:-}" ] || { echo "PASS"; exit 0; }
 
 # Connecting a folder: the User section's context menu, Connect Folder..., then the folder chooser, which offers the
-# filter kind, the extensions and the sub-folders; the extensions chosen last time (*.png, in the preferences) come
-# preset, and the connected folder shows only its PNG files.
-mkdir -p "$work/pictures"
+# filter kind, the extensions and the sub-folders. The user picks the Extensions kind, types two extensions and
+# includes the sub-folders: the connected folder shows exactly the files of those extensions. The chooser of the next
+# folder (the sub-folder) comes with those settings preset, so it too shows only the files of those extensions.
+mkdir -p "$work/pictures/sub"
 /usr/bin/python3 - "$work/pictures" <<'EOF_PY'
 import struct, sys, zlib
 def png(path, rgb):
@@ -216,35 +215,85 @@ def png(path, rgb):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 png(sys.argv[1] + "/red.png", (255, 0, 0))
 png(sys.argv[1] + "/blue.png", (0, 0, 255))
+png(sys.argv[1] + "/sub/yellow.png", (255, 255, 0))
+open(sys.argv[1] + "/sub/more.txt", "w").write("more")
+open(sys.argv[1] + "/sub/orange.jpg", "wb").write(b"\xff\xd8\xff")
 open(sys.argv[1] + "/notes.txt", "w").write("not a picture")
 open(sys.argv[1] + "/green.jpg", "wb").write(b"\xff\xd8\xff")
+open(sys.argv[1] + "/song.mp3", "wb").write(b"ID3")
 EOF_PY
-/usr/bin/python3 "$here/atspi-map.py" category plexmora User || fail "choosing the User section"
-set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
-xdotool windowactivate --sync "$library" 2>/dev/null
-xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
-i=0
-until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
-    i=$((i + 1))
-    [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
-    xdotool key Down
-done
-xdotool key Return
-chooser=$(window_named "Open") || fail "Connect Folder... opened no folder chooser"
-shows Open "Include sub-folders"
-shows Open "*.png"
-xdotool windowactivate --sync "$chooser" 2>/dev/null
-xdotool key --window "$chooser" ctrl+l
-sleep 0.5
-xdotool type --delay 20 "$work/pictures/"
-sleep 0.5
-xdotool key Return
-# Return on a typed folder may choose it at once; otherwise Open does.
-sleep 1
-xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
-gone "Open" || fail "the folder chooser stayed open"
-/usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
-cat "$work/grid.txt"
-grep -q "^grid items: \['blue.png', 'red.png'\] of 2\$\|^grid items: \['red.png', 'blue.png'\] of 2\$" "$work/grid.txt" ||
-    fail "the connected folder does not show just its PNG files"
+# Connect Folder... in the User section's context menu, the folder (under the pictures) typed into the chooser's
+# location, Open; then the connected folder's files must be those named.
+connect_folder() {
+    folder=$1
+    shift
+    expected="$*"
+    /usr/bin/python3 "$here/atspi-map.py" category plexmora User || fail "choosing the User section"
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
+    xdotool windowactivate --sync "$library" 2>/dev/null
+    xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
+        i=$((i + 1))
+        [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
+        xdotool key Down
+    done
+    xdotool key Return
+    chooser=$(window_named "^Open\$") || fail "Connect Folder... opened no folder chooser"
+    shows Open "Include sub-folders"
+    xdotool windowactivate --sync "$chooser" 2>/dev/null
+    $choose
+    xdotool windowactivate --sync "$chooser" 2>/dev/null
+    xdotool key --window "$chooser" ctrl+l
+    sleep 0.5
+    xdotool type --delay 20 "$work/pictures/$folder"
+    sleep 0.5
+    xdotool key Return
+    # Return on a typed folder may choose it at once; otherwise Open does.
+    sleep 1
+    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
+    gone "^Open\$" || fail "the folder chooser stayed open"
+    /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
+    cat "$work/grid.txt"
+    /usr/bin/python3 - "$work/grid.txt" $expected <<'EOF_PY' || fail "the connected folder does not show just $expected"
+import ast, re, sys
+line = [l for l in open(sys.argv[1]) if l.startswith("grid items:")][0]
+match = re.match(r"grid items: (\[.*\]) of (\d+)$", line.strip())
+names, count = ast.literal_eval(match.group(1)), int(match.group(2))
+sys.exit(0 if sorted(names) == sorted(sys.argv[2:]) and count == len(sys.argv) - 2 else 1)
+EOF_PY
+}
+pick_extensions() {
+    # The Filter pop-up shows the stored kind; the user opens it and picks Extensions.
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Filter:") || fail "no Filter: in the chooser"
+    xdotool mousemove --window "$chooser" $(($1 + $3 + 40)) $(($2 + $4 / 2)) click 1
+    sleep 0.5
+    xdotool key End Return
+    sleep 0.5
+    # The extensions field (a text field, beside the label and the pop-up of the same name).
+    set -- $(/usr/bin/python3 - <<'EOF_PY'
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i))
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+fields = [n for a in apps if "plexmora" in (a.get_name() or "").lower() for w in walk(a)
+          for n in [w] if n.get_role() == Atspi.Role.TEXT and n.get_name() == "Extensions:"]
+extents = fields[0].get_extents(Atspi.CoordType.WINDOW)
+print(extents.x, extents.y, extents.width, extents.height)
+EOF_PY
+    ) || fail "no extensions field in the chooser"
+    xdotool mousemove --window "$chooser" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "*.png *.txt"
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Include sub-folders") || fail "no sub-folders box"
+    xdotool mousemove --window "$chooser" $(($1 + 8)) $(($2 + $4 / 2)) click 1
+}
+choose=pick_extensions connect_folder "" blue.png red.png notes.txt
+choose=true connect_folder sub/ yellow.png more.txt
 echo "PASS"
