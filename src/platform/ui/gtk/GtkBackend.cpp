@@ -1191,8 +1191,9 @@ GtkEntry* addChoiceEntry(GtkDropDown* dropDown, const SavePanel::Choice& choice,
 // GTK 4.8's own chooser ignores gtk_file_chooser_set_choice for a choice of options (its drop-down stays on the
 // first one), so the selected options are set on the drop-downs of the chooser dialog that has just been shown,
 // and editable choices get their text fields there. A portal chooser is no window of ours and takes the choices
-// as they were set.
-void selectChoiceOptions(const SavePanel& panel, const std::string& title, std::vector<ChoiceEntry>& entries) {
+// as they were set. Gives the key handler it adds to the dialog (a reference the caller drops), or null.
+GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::string& title,
+                                        std::vector<ChoiceEntry>& entries) {
     GListModel* toplevels = gtk_window_get_toplevels();
     GtkWidget* dialog = nullptr;
     for (guint i = g_list_model_get_n_items(toplevels); i > 0 && !dialog; --i) {
@@ -1203,26 +1204,26 @@ void selectChoiceOptions(const SavePanel& panel, const std::string& title, std::
         g_object_unref(window);
     }
     if (!dialog)
-        return;
+        return nullptr;
     // The chooser sends keys typed anywhere in it to its file search; keys typed into a text field of ours go to
     // that field instead (its shortcuts, with Control or Alt, stay the chooser's).
     GtkEventController* keys = gtk_event_controller_key_new();
     gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
-    g_signal_connect(keys, "key-pressed",
-                     G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType state,
-                                    gpointer data) {
-                         auto* typed = static_cast<std::vector<ChoiceEntry>*>(data);
-                         if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
-                             return gboolean(FALSE);
-                         GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
-                         GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(widget));
-                         for (const ChoiceEntry& entry : *typed)
-                             if (focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(entry.entry)))
-                                 return gboolean(gtk_event_controller_key_forward(controller, focus));
-                         return gboolean(FALSE);
-                     }),
-                     &entries);
-    gtk_widget_add_controller(dialog, keys);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType state, gpointer data) {
+            auto* typed = static_cast<std::vector<ChoiceEntry>*>(data);
+            if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
+                return gboolean(FALSE);
+            GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(widget));
+            for (const ChoiceEntry& entry : *typed)
+                if (focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(entry.entry)))
+                    return gboolean(gtk_event_controller_key_forward(controller, focus));
+            return gboolean(FALSE);
+        }),
+        &entries);
+    gtk_widget_add_controller(dialog, GTK_EVENT_CONTROLLER(g_object_ref(keys)));
     for (const SavePanel::Choice& choice : panel.choices()) {
         auto option = std::find_if(choice.options.begin(), choice.options.end(),
                                    [&](const auto& entry) { return entry.first == choice.selected; });
@@ -1242,6 +1243,7 @@ void selectChoiceOptions(const SavePanel& panel, const std::string& title, std::
                          }),
                          &entries.back());
     }
+    return keys;
 }
 
 int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
@@ -1294,7 +1296,7 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     std::vector<ChoiceEntry> entries;
     entries.reserve(panel.choices().size());
-    selectChoiceOptions(panel, title, entries);
+    GtkEventController* keys = selectChoiceOptions(panel, title, entries);
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
@@ -1313,6 +1315,11 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
             g_object_unref(file);
         }
         g_object_unref(files);
+    }
+    if (keys) {
+        if (GtkWidget* owner = gtk_event_controller_get_widget(keys))
+            gtk_widget_remove_controller(owner, keys);
+        g_object_unref(keys);
     }
     for (ChoiceEntry& entry : entries) {
         g_signal_handlers_disconnect_by_data(entry.dropDown, &entry);
