@@ -16,6 +16,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/media/CameraCapture.h"
+#include "platform/media/PictureTaker.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/text/TextUtilities.h"
@@ -71,17 +72,21 @@ std::shared_ptr<QXCaptureController> QXCaptureController::shared() {
     return controller;
 }
 
-// The camera takes one picture at once; where there is none, or it fails, an alert says why and nothing is added.
+// The camera window shows the chosen camera live and hands on the picture taken; where there is no camera an alert
+// says so and nothing is added.
 QXCaptureController::QXCaptureController()
     : m_pictureTaker([](QXCaptureController& controller) {
-          std::string message;
-          auto image = platform::CameraCapture::takePicture(&message);
-          if (!image) {
+          if (!platform::CameraCapture::isAvailable()) {
               controller.pictureTakerDidEnd(0, std::nullopt);
-              QXRunCaptureAlert("The photo was not taken.", message, {"OK"}, captureTable);
+              QXRunCaptureAlert("The photo was not taken.", "No camera was found.", {"OK"}, captureTable);
               return;
           }
-          controller.pictureTakerDidEnd(1, QXCaptureImage{std::move(*image), {}});
+          platform::PictureTaker::sharedPictureTaker()->begin([&controller](std::optional<platform::Image> image) {
+              if (image)
+                  controller.pictureTakerDidEnd(1, QXCaptureImage{std::move(*image), {}});
+              else
+                  controller.pictureTakerDidEnd(0, std::nullopt);
+          });
       }) {}
 
 QXCaptureController::~QXCaptureController() {
@@ -230,8 +235,11 @@ void QXCaptureController::captureScreenshotRegion(bool hide) {
 void QXCaptureController::capturePhoto() {
     if (refuseWhenBusy())
         return;
-    if (m_pictureTakerOpen)
+    if (m_pictureTakerOpen) {
+        if (auto taker = platform::PictureTaker::sharedPictureTaker(); taker->isRunning())
+            taker->window()->makeKeyAndOrderFront();
         return;
+    }
     if (!m_pictureTaker) {
         platform::Application::shared().beep();
         return;

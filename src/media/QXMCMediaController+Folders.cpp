@@ -109,6 +109,7 @@ void QXMCMediaController::addFilterChoices(platform::OpenPanel& panel) const {
         for (const auto& type : QXMCStorage::fileTypesForMediaType(MediaKinds[tag]).value_or(std::vector<std::string>()))
             offer("*." + type);
     extensions.selected = extensions.options.empty() ? std::string() : extensions.options.front().first;
+    extensions.editable = true;
     panel.addChoice(std::move(filter));
     panel.addChoice(std::move(extensions));
     panel.addChoice({RecursiveChoice, platform::localizedString("Include sub-folders"), {}, connectFolderRecursive() ? "true" : "false"});

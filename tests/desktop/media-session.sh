@@ -4,6 +4,7 @@
 # through the desktop's accessibility service (AT-SPI) and the pointer. GStreamer's test sources stand in for the
 # microphone and the camera (PLEXMORA_TEST_AUDIO_SOURCE, PLEXMORA_TEST_VIDEO_SOURCE).
 program=$1
+shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
 command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
@@ -14,15 +15,16 @@ from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is
 work=$(mktemp -d)
 trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE=videotestsrc
+export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
-# The custom extensions a user chose the last time a folder was connected.
+# The settings of the last folder connected: the Sounds kind, sub-folders off, and custom extensions of earlier.
 cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
 <?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict>
-<key>QXMCUserConnectFolderUseCustomFilter</key><true/>
-<key>QXMCUserConnectFolderFilterExtensions</key><string>*.png</string>
+<key>QXMCUserConnectFolderUseCustomFilter</key><false/>
+<key>QXMCUserConnectFolderFilter</key><integer>1</integer>
+<key>QXMCUserConnectFolderFilterExtensions</key><string>*.gif</string>
 </dict></plist>
 EOF_PLIST
 fail() { echo "FAIL: $*"; exit 1; }
@@ -92,23 +94,73 @@ if not notes or not (files or outside):
 EOF_PY
 fi
 
-# A photo: Capture in the toolbar, Photo in its popover; the capture editor opens with the camera's picture and
-# Done puts it on the selected branch.
+# A photo: Capture in the toolbar, Photo in its popover; the camera window shows the camera live (the test source's
+# moving ball: two looks at the window differ inside the preview and nowhere else), Take Photo opens the capture
+# editor with the picture, and Done puts it in the map as a picture linked to the selected branch.
 branch=$(select_branch)
+[ -n "$branch" ] || fail "selecting a main branch"
 press map.zvd Capture
 press "" Photo
+camera=$(window_named "^Photo\$") || fail "the camera window did not open"
+set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Photo "Camera preview") || fail "the preview has no place"
+sleep 1
+"$shot" "$camera" --save "$work/frame1.ppm" || fail "reading the camera window"
+sleep 0.5
+"$shot" "$camera" --save "$work/frame2.ppm" || fail "reading the camera window again"
+/usr/bin/python3 - "$work/frame1.ppm" "$work/frame2.ppm" "$@" <<'EOF_PY' || fail "the preview does not change from frame to frame"
+import sys
+def ppm(path):
+    data = open(path, "rb").read()
+    fields, at = [], 0
+    while len(fields) < 4:
+        while data[at:at + 1].isspace():
+            at += 1
+        end = at
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[at:end])
+        at = end
+    return int(fields[1]), int(fields[2]), data[at + 1:]
+(width, height, first), (_, _, second) = ppm(sys.argv[1]), ppm(sys.argv[2])
+x, y, w, h = map(int, sys.argv[3:7])
+changed = [(i // 3 % width, i // 3 // width) for i in range(0, len(first), 3) if first[i:i + 3] != second[i:i + 3]]
+inside = [p for p in changed if x <= p[0] < x + w and y <= p[1] < y + h]
+print("preview", (x, y, w, h), "pixels changed inside:", len(inside), "outside:", len(changed) - len(inside))
+sys.exit(0 if len(inside) > 50 and len(inside) == len(changed) else 1)
+EOF_PY
+press Photo "Take Photo"
+gone "^Photo\$" || fail "the camera window stayed open after Take Photo"
 window_named "Capture" >/dev/null || fail "the capture editor did not open for the photo"
 press Capture Done
 gone "Capture" || fail "the capture editor stayed open after Done"
 save
-/usr/bin/python3 - "$work/map.zvd" <<'EOF_PY' || fail "the photo is not in the map"
-import sys, zipfile
+/usr/bin/python3 - "$work/map.zvd" "$branch" <<'EOF_PY' || fail "the photo is not the picture of $branch"
+import struct, sys, zipfile
 import xml.etree.ElementTree as ET
 package = zipfile.ZipFile(sys.argv[1])
 root = ET.fromstring(package.read("contents.xml"))
-pictures = [p.get("target") for p in root.iter("picture")]
-print("pictures:", pictures, "resources:", [n for n in package.namelist() if n.startswith("Resources/")])
-sys.exit(0 if len(pictures) > 1 else 1)
+branch = [b.get("uid") for b in root.iter("branch") if b.findtext("title") == sys.argv[2]]
+# The editor's first kind of target for a picture: a floating picture linked to the selected branch.
+targets = [p.get("target") for p in root.iter("picture")
+           if branch and any(c.get("target") == "branch:" + branch[0] for c in p.iter("connection"))]
+print("pictures linked to", repr(sys.argv[2]), targets, "files:", package.namelist())
+names = [n for n in package.namelist() if targets and n.endswith(str(targets[0]).split(":", 1)[-1])]
+if not names:
+    sys.exit(1)
+# The shot is the camera's frame of 320 x 240 pixels (a TIFF or a PNG).
+data = package.read(names[0])
+size = {}
+if data[:8] == b"\x89PNG\r\n\x1a\n":
+    size = dict(zip((256, 257), struct.unpack(">II", data[16:24])))
+elif data[:2] in (b"II", b"MM"):
+    order = "<" if data[:2] == b"II" else ">"
+    offset = struct.unpack(order + "I", data[4:8])[0]
+    for i in range(struct.unpack(order + "H", data[offset:offset + 2])[0]):
+        tag, kind, _, value = struct.unpack(order + "HHI4s", data[offset + 2 + 12 * i:offset + 14 + 12 * i])
+        if tag in (256, 257):
+            size[tag] = struct.unpack(order + ("H" if kind == 3 else "I"), value[:2 if kind == 3 else 4])[0]
+print("picture", names[0], "size:", size)
+sys.exit(0 if size == {256: 320, 257: 240} else 1)
 EOF_PY
 
 # The other buttons of the capture popover: the whole screen and the pasteboard open the editor (Cancel closes it);
@@ -147,14 +199,12 @@ xdotool windowactivate --sync "$library" 2>/dev/null
 xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click --repeat 2 --delay 80 1
 shows "" "Show in Folder"
 xdotool key Escape
-# The folder step below reaches Connect Folder... and the chooser, but the chooser shows the filter kind Images
-# where the stored custom extensions ask for Extensions, so the folder shows its JPEG too; MEDIA_FOLDER_STEP=1 runs it.
-[ -n "${MEDIA_FOLDER_STEP:-}" ] || { echo "PASS"; exit 0; }
 
 # Connecting a folder: the User section's context menu, Connect Folder..., then the folder chooser, which offers the
-# filter kind, the extensions and the sub-folders; the extensions chosen last time (*.png, in the preferences) come
-# preset, and the connected folder shows only its PNG files.
-mkdir -p "$work/pictures"
+# filter kind, the extensions and the sub-folders. The user picks the Extensions kind, types two extensions and
+# includes the sub-folders: the connected folder shows exactly the files of those extensions. The chooser of the next
+# folder (the sub-folder) comes with those settings preset, so it too shows only the files of those extensions.
+mkdir -p "$work/pictures/sub"
 /usr/bin/python3 - "$work/pictures" <<'EOF_PY'
 import struct, sys, zlib
 def png(path, rgb):
@@ -165,35 +215,85 @@ def png(path, rgb):
                 + chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
 png(sys.argv[1] + "/red.png", (255, 0, 0))
 png(sys.argv[1] + "/blue.png", (0, 0, 255))
+png(sys.argv[1] + "/sub/yellow.png", (255, 255, 0))
+open(sys.argv[1] + "/sub/more.txt", "w").write("more")
+open(sys.argv[1] + "/sub/orange.jpg", "wb").write(b"\xff\xd8\xff")
 open(sys.argv[1] + "/notes.txt", "w").write("not a picture")
 open(sys.argv[1] + "/green.jpg", "wb").write(b"\xff\xd8\xff")
+open(sys.argv[1] + "/song.mp3", "wb").write(b"ID3")
 EOF_PY
-/usr/bin/python3 "$here/atspi-map.py" category plexmora User || fail "choosing the User section"
-set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
-xdotool windowactivate --sync "$library" 2>/dev/null
-xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
-i=0
-until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
-    i=$((i + 1))
-    [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
-    xdotool key Down
-done
-xdotool key Return
-chooser=$(window_named "Open") || fail "Connect Folder... opened no folder chooser"
-shows Open "Include sub-folders"
-shows Open "*.png"
-xdotool windowactivate --sync "$chooser" 2>/dev/null
-xdotool key --window "$chooser" ctrl+l
-sleep 0.5
-xdotool type --delay 20 "$work/pictures/"
-sleep 0.5
-xdotool key Return
-# Return on a typed folder may choose it at once; otherwise Open does.
-sleep 1
-xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
-gone "Open" || fail "the folder chooser stayed open"
-/usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
-cat "$work/grid.txt"
-grep -q "^grid items: \['blue.png', 'red.png'\] of 2\$\|^grid items: \['red.png', 'blue.png'\] of 2\$" "$work/grid.txt" ||
-    fail "the connected folder does not show just its PNG files"
+# Connect Folder... in the User section's context menu, the folder (under the pictures) typed into the chooser's
+# location, Open; then the connected folder's files must be those named.
+connect_folder() {
+    folder=$1
+    shift
+    expected="$*"
+    /usr/bin/python3 "$here/atspi-map.py" category plexmora User || fail "choosing the User section"
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
+    xdotool windowactivate --sync "$library" 2>/dev/null
+    xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
+        i=$((i + 1))
+        [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
+        xdotool key Down
+    done
+    xdotool key Return
+    chooser=$(window_named "^Open\$") || fail "Connect Folder... opened no folder chooser"
+    shows Open "Include sub-folders"
+    xdotool windowactivate --sync "$chooser" 2>/dev/null
+    $choose
+    xdotool windowactivate --sync "$chooser" 2>/dev/null
+    xdotool key --window "$chooser" ctrl+l
+    sleep 0.5
+    xdotool type --delay 20 "$work/pictures/$folder"
+    sleep 0.5
+    xdotool key Return
+    # Return on a typed folder may choose it at once; otherwise Open does.
+    sleep 1
+    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
+    gone "^Open\$" || fail "the folder chooser stayed open"
+    /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
+    cat "$work/grid.txt"
+    /usr/bin/python3 - "$work/grid.txt" $expected <<'EOF_PY' || fail "the connected folder does not show just $expected"
+import ast, re, sys
+line = [l for l in open(sys.argv[1]) if l.startswith("grid items:")][0]
+match = re.match(r"grid items: (\[.*\]) of (\d+)$", line.strip())
+names, count = ast.literal_eval(match.group(1)), int(match.group(2))
+sys.exit(0 if sorted(names) == sorted(sys.argv[2:]) and count == len(sys.argv) - 2 else 1)
+EOF_PY
+}
+pick_extensions() {
+    # The Filter pop-up shows the stored kind; the user opens it and picks Extensions.
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Filter:") || fail "no Filter: in the chooser"
+    xdotool mousemove --window "$chooser" $(($1 + $3 + 40)) $(($2 + $4 / 2)) click 1
+    sleep 0.5
+    xdotool key End Return
+    sleep 0.5
+    # The extensions field (a text field, beside the label and the pop-up of the same name).
+    set -- $(/usr/bin/python3 - <<'EOF_PY'
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+def walk(node):
+    yield node
+    for i in range(node.get_child_count()):
+        yield from walk(node.get_child_at_index(i))
+desktop = Atspi.get_desktop(0)
+apps = [desktop.get_child_at_index(i) for i in range(desktop.get_child_count())]
+fields = [n for a in apps if "plexmora" in (a.get_name() or "").lower() for w in walk(a)
+          for n in [w] if n.get_role() == Atspi.Role.TEXT and n.get_name() == "Extensions:"]
+extents = fields[0].get_extents(Atspi.CoordType.WINDOW)
+print(extents.x, extents.y, extents.width, extents.height)
+EOF_PY
+    ) || fail "no extensions field in the chooser"
+    xdotool mousemove --window "$chooser" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+    sleep 0.3
+    xdotool key ctrl+a
+    xdotool type --delay 20 "*.png *.txt"
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Include sub-folders") || fail "no sub-folders box"
+    xdotool mousemove --window "$chooser" $(($1 + 8)) $(($2 + $4 / 2)) click 1
+}
+choose=pick_extensions connect_folder "" blue.png red.png notes.txt
+choose=true connect_folder sub/ yellow.png more.txt
 echo "PASS"

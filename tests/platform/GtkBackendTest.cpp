@@ -10,6 +10,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/OpenPanel.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/PrintOperation.h"
 #include "platform/ui/SavePanel.h"
@@ -298,6 +299,31 @@ TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
     EXPECT_EQ(panel->runModal(), ModalResponseOK);
     EXPECT_EQ(panel->URL(), (folder.path() / "Plan.zvd").string());
     timer->invalidate();
+}
+
+// The chooser's choices come up as set (not on their first option) and come back as shown on OK; an editable
+// choice comes back as typed in its field.
+TEST_F(GtkBackendTest, FileChooserChoicesComeUpAsSetAndBackAsChosen) {
+    testsupport::TemporaryFolder folder;
+    auto panel = std::make_shared<OpenPanel>();
+    panel->setTitle("Pick a folder");
+    panel->setCanChooseFiles(false);
+    panel->setCanChooseDirectories(true);
+    panel->setDirectoryURL(folder.path().string());
+    panel->addChoice({"kind", "Kind:", {{"0", "Images"}, {"1", "Sounds"}, {"5", "Extensions"}}, "5"});
+    panel->addChoice({"extensions", "Extensions:", {{"*.png", "*.png"}, {"*.gif", "*.gif"}}, "*.gif", true});
+    panel->addChoice({"recursive", "Sub-folders", {}, "true"});
+    // Once the chooser is up, a run-loop timer accepts it as it stands.
+    int attempts = 0;
+    auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
+        if (++attempts > 20 || xdotool("search --sync --onlyvisible --name 'Pick a folder' windowfocus --sync key Return"))
+            t.invalidate();
+    });
+    EXPECT_EQ(panel->runModal(), ModalResponseOK);
+    timer->invalidate();
+    EXPECT_EQ(panel->selectedChoice("kind"), "5");
+    EXPECT_EQ(panel->selectedChoice("extensions"), "*.gif");
+    EXPECT_EQ(panel->selectedChoice("recursive"), "true");
 }
 
 TEST_F(GtkBackendTest, PrintDialogIsAnsweredOrCancelled) {

@@ -69,7 +69,7 @@ std::string popError(GstElement* pipeline, GstClockTime timeout) {
 std::string defaultInput() {
     const std::string test = testSourceElement("PLEXMORA_TEST_AUDIO_SOURCE", "Audio");
     if (!test.empty()) {
-        GstElement* probe = gst_element_factory_make(test.c_str(), nullptr);
+        GstElement* probe = gst_element_factory_make(test.substr(0, test.find(' ')).c_str(), nullptr);
         const bool live = probe && g_object_class_find_property(G_OBJECT_GET_CLASS(probe), "is-live");
         if (probe)
             gst_object_unref(gst_object_ref_sink(probe));

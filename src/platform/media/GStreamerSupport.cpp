@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <thread>
 
 namespace platform {
@@ -39,16 +40,31 @@ bool hasMediaDevice(const char* deviceClass) {
 }
 
 std::string testSourceElement(const char* variable, const char* media) {
-    const char* name = std::getenv(variable);
-    if (!name || !*name || !initializeGStreamer())
+    const char* text = std::getenv(variable);
+    if (!text || !*text || !initializeGStreamer())
         return {};
-    GstElementFactory* factory = gst_element_factory_find(name);
+    std::istringstream words(text);
+    std::string name, setting;
+    words >> name;
+    GstElementFactory* factory = gst_element_factory_find(name.c_str());
     if (!factory)
         return {};
     const char* klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    const bool source = klass && std::strstr(klass, "Source") && std::strstr(klass, media);
+    bool valid = klass && std::strstr(klass, "Source") && std::strstr(klass, media);
+    GstElement* probe = valid ? gst_element_factory_create(factory, nullptr) : nullptr;
     gst_object_unref(factory);
-    return source ? name : std::string();
+    if (!probe)
+        return {};
+    std::string description = name;
+    while (valid && words >> setting) {
+        const auto equals = setting.find('=');
+        valid = equals != std::string::npos && equals > 0 && equals + 1 < setting.size() &&
+                setting.find_first_of("!\"'") == std::string::npos &&
+                g_object_class_find_property(G_OBJECT_GET_CLASS(probe), setting.substr(0, equals).c_str());
+        description += " " + setting;
+    }
+    gst_object_unref(gst_object_ref_sink(probe));
+    return valid ? description : std::string();
 }
 
 } // namespace platform

@@ -13,8 +13,9 @@ void initializeGStreamerInBackground();
 // Whether the desktop reports a device of the class ("Audio/Source", "Video/Source").
 bool hasMediaDevice(const char* deviceClass);
 
-// The source element that tests name in the environment variable in place of a device: the name when it is an
-// installed source element whose class holds the media ("Audio", "Video"); empty otherwise.
+// The source element that tests name in the environment variable in place of a device (a test hook): the
+// variable's text when it names an installed source element whose class holds the media ("Audio", "Video"),
+// optionally followed by "property=value" settings of properties that element has; empty otherwise.
 std::string testSourceElement(const char* variable, const char* media);
 
 } // namespace platform

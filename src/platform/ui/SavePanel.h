@@ -16,11 +16,13 @@ namespace platform {
 class SavePanel : public Panel {
 public:
     // A setting offered beside the files (the native chooser's choices): a pop-up of options, or an on/off check
-    // box when it has none ("true" or "false").
+    // box when it has none ("true" or "false"). An editable choice also takes a typed value, in a text field
+    // beside its pop-up where the chooser is a window of the application's own.
     struct Choice {
         std::string identifier, label;
         std::vector<std::pair<std::string, std::string>> options; // value, title
         std::string selected;
+        bool editable = false;
     };
 
     SavePanel();

@@ -1187,6 +1187,102 @@ std::optional<std::vector<uint8_t>> GtkBackend::systemPasteboardData(const Paste
 
 namespace {
 
+// The drop-down that shows a choice in GTK's own chooser: the one after the label of that text.
+GtkDropDown* choiceDropDown(GtkWidget* widget, const std::string& label) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child)) {
+        GtkWidget* before = gtk_widget_get_prev_sibling(child);
+        if (GTK_IS_DROP_DOWN(child) && before && GTK_IS_LABEL(before) && label == gtk_label_get_text(GTK_LABEL(before)))
+            return GTK_DROP_DOWN(child);
+        if (GtkDropDown* found = choiceDropDown(child, label))
+            return found;
+    }
+    return nullptr;
+}
+
+// The text field of an editable choice, beside its drop-down; it shows each option chosen in the drop-down.
+struct ChoiceEntry {
+    std::string identifier;
+    GtkEntry* entry;
+    GtkDropDown* dropDown;
+    std::vector<std::string> values;
+};
+
+GtkEntry* addChoiceEntry(GtkDropDown* dropDown, const SavePanel::Choice& choice, std::vector<ChoiceEntry>& entries) {
+    GtkWidget* box = gtk_widget_get_parent(GTK_WIDGET(dropDown));
+    if (!GTK_IS_BOX(box))
+        return nullptr;
+    auto* entry = GTK_ENTRY(gtk_entry_new());
+    gtk_editable_set_text(GTK_EDITABLE(entry), choice.selected.c_str());
+    gtk_editable_set_width_chars(GTK_EDITABLE(entry), 16);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(entry), GTK_ACCESSIBLE_PROPERTY_LABEL, choice.label.c_str(), -1);
+    gtk_box_insert_child_after(GTK_BOX(box), GTK_WIDGET(entry), GTK_WIDGET(dropDown));
+    g_object_ref(entry);
+    g_object_ref(dropDown);
+    ChoiceEntry added{choice.identifier, entry, dropDown, {}};
+    for (const auto& option : choice.options)
+        added.values.push_back(option.first);
+    entries.push_back(std::move(added));
+    return entry;
+}
+
+// GTK 4.8's own chooser ignores gtk_file_chooser_set_choice for a choice of options (its drop-down stays on the
+// first one), so the selected options are set on the drop-downs of the chooser dialog that has just been shown,
+// and editable choices get their text fields there. A portal chooser is no window of ours and takes the choices
+// as they were set. Gives the key handler it adds to the dialog (a reference the caller drops), or null.
+GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::string& title,
+                                        std::vector<ChoiceEntry>& entries) {
+    GListModel* toplevels = gtk_window_get_toplevels();
+    GtkWidget* dialog = nullptr;
+    for (guint i = g_list_model_get_n_items(toplevels); i > 0 && !dialog; --i) {
+        auto* window = GTK_WIDGET(g_list_model_get_item(toplevels, i - 1));
+        const char* windowTitle = gtk_window_get_title(GTK_WINDOW(window));
+        if (GTK_IS_FILE_CHOOSER_DIALOG(window) && gtk_widget_get_visible(window) && windowTitle && title == windowTitle)
+            dialog = window;
+        g_object_unref(window);
+    }
+    if (!dialog)
+        return nullptr;
+    // The chooser sends keys typed anywhere in it to its file search; keys typed into a text field of ours go to
+    // that field instead (its shortcuts, with Control or Alt, stay the chooser's).
+    GtkEventController* keys = gtk_event_controller_key_new();
+    gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+    g_signal_connect(
+        keys, "key-pressed",
+        G_CALLBACK(+[](GtkEventControllerKey* controller, guint, guint, GdkModifierType state, gpointer data) {
+            auto* typed = static_cast<std::vector<ChoiceEntry>*>(data);
+            if (state & (GDK_CONTROL_MASK | GDK_ALT_MASK))
+                return gboolean(FALSE);
+            GtkWidget* widget = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+            GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(widget));
+            for (const ChoiceEntry& entry : *typed)
+                if (focus && gtk_widget_is_ancestor(focus, GTK_WIDGET(entry.entry)))
+                    return gboolean(gtk_event_controller_key_forward(controller, focus));
+            return gboolean(FALSE);
+        }),
+        &entries);
+    gtk_widget_add_controller(dialog, GTK_EVENT_CONTROLLER(g_object_ref(keys)));
+    for (const SavePanel::Choice& choice : panel.choices()) {
+        auto option = std::find_if(choice.options.begin(), choice.options.end(),
+                                   [&](const auto& entry) { return entry.first == choice.selected; });
+        GtkDropDown* dropDown = choice.options.empty() ? nullptr : choiceDropDown(dialog, choice.label);
+        if (!dropDown)
+            continue;
+        if (option != choice.options.end())
+            gtk_drop_down_set_selected(dropDown, guint(option - choice.options.begin()));
+        if (!choice.editable || !addChoiceEntry(dropDown, choice, entries))
+            continue;
+        g_signal_connect(dropDown, "notify::selected",
+                         G_CALLBACK(+[](GtkDropDown* changed, GParamSpec*, gpointer data) {
+                             auto* entry = static_cast<ChoiceEntry*>(data);
+                             const guint index = gtk_drop_down_get_selected(changed);
+                             if (index < entry->values.size())
+                                 gtk_editable_set_text(GTK_EDITABLE(entry->entry), entry->values[index].c_str());
+                         }),
+                         &entries.back());
+    }
+    return keys;
+}
+
 int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
     std::string title =
         panel.title().empty() ? (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save" : "Open") : panel.title();
@@ -1235,12 +1331,17 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
                      }),
                      &answer);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+    std::vector<ChoiceEntry> entries;
+    entries.reserve(panel.choices().size());
+    GtkEventController* keys = selectChoiceOptions(panel, title, entries);
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
         for (const SavePanel::Choice& choice : panel.choices())
             if (const char* value = gtk_file_chooser_get_choice(chooser, choice.identifier.c_str()))
                 panel.setSelectedChoice(choice.identifier, value);
+        for (const ChoiceEntry& entry : entries)
+            panel.setSelectedChoice(entry.identifier, gtk_editable_get_text(GTK_EDITABLE(entry.entry)));
         GListModel* files = gtk_file_chooser_get_files(chooser);
         for (guint i = 0; i < g_list_model_get_n_items(files); ++i) {
             auto* file = G_FILE(g_list_model_get_item(files, i));
@@ -1251,6 +1352,16 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
             g_object_unref(file);
         }
         g_object_unref(files);
+    }
+    if (keys) {
+        if (GtkWidget* owner = gtk_event_controller_get_widget(keys))
+            gtk_widget_remove_controller(owner, keys);
+        g_object_unref(keys);
+    }
+    for (ChoiceEntry& entry : entries) {
+        g_signal_handlers_disconnect_by_data(entry.dropDown, &entry);
+        g_object_unref(entry.dropDown);
+        g_object_unref(entry.entry);
     }
     g_object_unref(dialog);
     if (paths.empty())
