@@ -210,6 +210,13 @@ double processSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
+// The page faults the process has taken so far that needed no reading from disk: first touches of fresh memory.
+double minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_minflt);
+}
+
 void resetResidentPeak() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
@@ -224,7 +231,8 @@ std::string exportPath(const char* extension) {
 
 // Exports of one map as PNG (arg 1) or as PDF (arg 0) at the scale in percent (arg 2): the welcome map (range 0) or
 // a generated map of that many branches. Counters: the bytes written, the peak resident memory of the process during
-// the export and how far that peak rose above the memory resident when the export began.
+// the export, how far that peak rose above the memory resident when the export began and the page faults on fresh
+// memory per export.
 void BM_ExportPicture(benchmark::State& state) {
     const bool png = state.range(1) == 1;
     auto document = state.range(0) == 0 ? welcomeDocument() : makeDocument(size_t(state.range(0)));
@@ -233,17 +241,19 @@ void BM_ExportPicture(benchmark::State& state) {
         return;
     }
     const std::string path = exportPath(png ? ".png" : ".pdf");
-    double peak = 0, rise = 0, wall = 0, cpu = 0;
+    double peak = 0, rise = 0, wall = 0, cpu = 0, faults = 0;
     for (auto _ : state) {
         resetResidentPeak();
         const double before = residentBytes("VmRSS:");
         const auto started = Clock::now();
         const double startCPU = processSeconds();
+        const double startFaults = minorFaults();
         platform::Error error;
         if (!exportPicture(document, path, std::nullopt, double(state.range(2)) / 100, &error))
             state.SkipWithError(error.failureReason.c_str());
         wall += seconds(started);
         cpu += processSeconds() - startCPU;
+        faults += minorFaults() - startFaults;
         const double reached = residentBytes("VmHWM:");
         peak = std::max(peak, reached);
         rise = std::max(rise, reached - before);
@@ -253,6 +263,7 @@ void BM_ExportPicture(benchmark::State& state) {
     state.counters["peak_rss_MB"] = peak / (1024 * 1024);
     state.counters["export_MB"] = rise / (1024 * 1024);
     state.counters["cpu_s"] = cpu / double(state.iterations());
+    state.counters["faults"] = faults / double(state.iterations());
     // The PDF of the same map ran just before: the PNG's times against it.
     static std::map<int64_t, std::pair<double, double>> pdfTimes;
     if (!png)

@@ -3,12 +3,13 @@
 // time and the ratio of the import's time to it, and that ratio from the thread's CPU time (cpu_ratio), which a
 // machine busy with other work disturbs less.
 //
-// Importing FreeMind maps of 30,001 nodes in three shapes: balanced (100 nodes below the root, 300 below each), wide
-// (30,000 nodes below one) and deep (30 chains of 1,000 nested nodes below the root); every hundredth node sets
-// its line's colour and width for the nodes below it. The wide or deep map and the balanced one are imported in
-// the same iteration, beside the bare baseline: libxml2 parsing the wide or deep map and libxslt applying the
-// importer's own style sheet to it. Counters: the time per node (target: wide and deep within 1.3 times the
-// balanced map's) and the ratio of the import to the bare transformation.
+// Importing FreeMind maps and OPML outlines of 30,001 nodes in three shapes: balanced (100 nodes below the root, 300
+// below each), wide (30,000 nodes below one) and deep (30 chains of 1,000 nested nodes below the root); in a FreeMind
+// map every hundredth node sets its line's colour and width for the nodes below it, in an outline every hundredth
+// node has a link. The wide or deep map and the balanced one of the same format are imported in the same iteration,
+// beside the bare baseline: libxml2 parsing the wide or deep map and libxslt applying the importer's own style sheet
+// to it. Counters: the time per node (target: wide and deep within 1.3 times the balanced map's) and the ratio of
+// the import to the bare transformation.
 //
 // Importing a generated Project XML file of 10,000 and of 100,000 tasks the same way. Counters: the native time,
 // the ratio of the import's time to it (target: within 3 at 10,000) and the import's time per task (target: at
@@ -63,10 +64,15 @@ std::string generatedMap() {
     return map + "</node></map>";
 }
 
-std::shared_ptr<QXDocumentNode> importMap(const platform::Data& data) {
+// The document the importer registered for the type makes of the data.
+std::shared_ptr<QXDocumentNode> importAs(const platform::Data& data, const std::string& type) {
     registerImporters();
-    auto importer = QXDocumentImporter::importerWithDocumentData(data, "FreeMind Document", nullptr);
+    auto importer = QXDocumentImporter::importerWithDocumentData(data, type, nullptr);
     return importer ? importer->generateDocumentNode() : nullptr;
+}
+
+std::shared_ptr<QXDocumentNode> importMap(const platform::Data& data) {
+    return importAs(data, "FreeMind Document");
 }
 
 struct Fixture {
@@ -137,10 +143,21 @@ void BM_ImportFreeMind(benchmark::State& state) {
 }
 
 enum class Shape { Balanced, Wide, Deep };
+enum class Format { FreeMind, OPML };
 
 constexpr size_t kShapeNodeCount = 30'000;
 
-std::string shapeNode(size_t index) {
+// How one format writes a shaped map: its start and end, a node's start tag and contents, and its end tag.
+struct ShapeFormat {
+    const char* type;
+    const char* styleSheet;
+    const char* start;
+    const char* end;
+    std::string (*node)(size_t index);
+    const char* close;
+};
+
+std::string freeMindNode(size_t index) {
     std::string node = "<node ID=\"n" + std::to_string(index) + "\" TEXT=\"Topic " + std::to_string(index) + "\">";
     if (index % 100 == 0)
         node += "<edge COLOR=\"#" + std::to_string(100000 + index % 900000) + "\" WIDTH=\"" +
@@ -148,35 +165,52 @@ std::string shapeNode(size_t index) {
     return node;
 }
 
+std::string outlineNode(size_t index) {
+    std::string node = "<outline text=\"Topic " + std::to_string(index) + "\"";
+    if (index % 100 == 0)
+        node += " url=\"https://example.com/" + std::to_string(index) + "\"";
+    return node + ">";
+}
+
+const ShapeFormat& shapeFormat(Format format) {
+    static const ShapeFormat freeMind{"FreeMind Document", "freemind",
+                                      "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Shaped map\">",
+                                      "</node></map>", freeMindNode, "</node>"};
+    static const ShapeFormat opml{"OPML Document", "opml_import",
+                                  "<opml version=\"2.0\"><head/><body><outline text=\"Shaped map\">",
+                                  "</outline></body></opml>", outlineNode, "</outline>"};
+    return format == Format::FreeMind ? freeMind : opml;
+}
+
 // A root and 30,000 nodes below it in the shape.
-std::string shapedMap(Shape shape) {
-    std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Shaped map\">";
+std::string shapedMap(Shape shape, const ShapeFormat& format) {
+    std::string map = format.start;
     size_t index = 0;
     switch (shape) {
     case Shape::Balanced:
         for (size_t area = 0; area < 100; ++area) {
-            map += shapeNode(index++);
+            map += format.node(index++);
             for (size_t i = 1; i < kShapeNodeCount / 100; ++i)
-                map += shapeNode(index++) + "</node>";
-            map += "</node>";
+                map += format.node(index++) + format.close;
+            map += format.close;
         }
         break;
     case Shape::Wide:
-        map += shapeNode(index++);
+        map += format.node(index++);
         while (index < kShapeNodeCount)
-            map += shapeNode(index++) + "</node>";
-        map += "</node>";
+            map += format.node(index++) + format.close;
+        map += format.close;
         break;
     case Shape::Deep:
         for (size_t chain = 0; chain < 30; ++chain) {
             for (size_t i = 0; i < kShapeNodeCount / 30; ++i)
-                map += shapeNode(index++);
+                map += format.node(index++);
             for (size_t i = 0; i < kShapeNodeCount / 30; ++i)
-                map += "</node>";
+                map += format.close;
         }
         break;
     }
-    return map + "</node></map>";
+    return map + format.end;
 }
 
 // The bare baseline: libxml2's parse of the map and libxslt's transformation by the importer's sheet.
@@ -190,11 +224,12 @@ void bareTransform(xsltStylesheetPtr sheet, const platform::Data& map) {
     xmlFreeDoc(source);
 }
 
-void BM_ImportFreeMindShape(benchmark::State& state) {
-    const auto shape = static_cast<Shape>(state.range(0));
-    static const platform::Data balanced(shapedMap(Shape::Balanced));
-    const platform::Data shaped(shapedMap(shape));
-    const auto path = platform::Bundle::main().pathForResource("freemind", "xsl", "importers");
+void BM_ImportShape(benchmark::State& state) {
+    const auto& format = shapeFormat(static_cast<Format>(state.range(0)));
+    const auto shape = static_cast<Shape>(state.range(1));
+    const platform::Data balanced(shapedMap(Shape::Balanced, format));
+    const platform::Data shaped(shapedMap(shape, format));
+    const auto path = platform::Bundle::main().pathForResource(format.styleSheet, "xsl", "importers");
     xsltStylesheetPtr sheet = xsltParseStylesheetFile(reinterpret_cast<const xmlChar*>(path.c_str()));
     if (!sheet) {
         state.SkipWithError("the importer's style sheet did not read");
@@ -207,7 +242,7 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
         bareSeconds += threadSeconds() - start;
 
         start = threadSeconds();
-        auto document = importMap(balanced);
+        auto document = importAs(balanced, format.type);
         balancedSeconds += threadSeconds() - start;
         if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
             state.SkipWithError("the balanced map did not import whole");
@@ -215,7 +250,7 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
         // The balanced map is let go before the clock starts, not inside the shaped map's time.
         document.reset();
         start = threadSeconds();
-        document = importMap(shaped);
+        document = importAs(shaped, format.type);
         const double elapsed = threadSeconds() - start;
         if (!document || document->countOfBranches() != static_cast<int64_t>(kShapeNodeCount + 1))
             state.SkipWithError("the map did not import whole");
@@ -230,9 +265,7 @@ void BM_ImportFreeMindShape(benchmark::State& state) {
 }
 
 std::shared_ptr<QXDocumentNode> importProject(const platform::Data& data) {
-    registerImporters();
-    auto importer = QXDocumentImporter::importerWithDocumentData(data, QXFormatProjectXML, nullptr);
-    return importer ? importer->generateDocumentNode() : nullptr;
+    return importAs(data, QXFormatProjectXML);
 }
 
 const Fixture& projectFixture(size_t taskCount) {
@@ -262,5 +295,6 @@ void BM_ImportProjectXML(benchmark::State& state) {
 BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5)->Arg(10'000);
 BENCHMARK(BM_ImportProjectXML)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(100'000);
 BENCHMARK(BM_ImportFreeMind)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(5);
-BENCHMARK(BM_ImportFreeMindShape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgName("shape")
-    ->Arg(static_cast<int>(Shape::Wide))->Arg(static_cast<int>(Shape::Deep));
+BENCHMARK(BM_ImportShape)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)->ArgNames({"format", "shape"})
+    ->ArgsProduct({{static_cast<int>(Format::FreeMind), static_cast<int>(Format::OPML)},
+                   {static_cast<int>(Shape::Wide), static_cast<int>(Shape::Deep)}});

@@ -1,7 +1,7 @@
 <?xml version="1.0" encoding="UTF-8"?>
 <!-- FreeMind and Freeplane maps to the intermediate XML: node texts (plain or HTML), notes and details,
      links, icons, folding, colours, fonts, clouds, arrow links and attributes; the sides of main branches and
-     the lines' colours and widths go on as attributes that the FreeMind importer reads. -->
+     the nodes' own line colours and widths go on as attributes that the FreeMind importer reads and hands down. -->
 <xsl:stylesheet version="1.0" xmlns:xsl="http://www.w3.org/1999/XSL/Transform"
     xmlns:hlzv="http://www.plexmora.com/xml/PlexmoraXML">
   <xsl:output method="xml" encoding="UTF-8"/>
@@ -20,30 +20,24 @@
     <xsl:value-of select="concat('#', substring($c, 6, 2), substring($c, 4, 2), substring($c, 2, 2))"/>
   </xsl:template>
 
-  <!-- The line colour and width in force at the parent come down as parameters: looking them up among the
-       ancestors' children instead would read every sibling once per node. -->
   <xsl:template match="node">
-    <xsl:param name="parentEdgeColor" select="/.."/>
-    <xsl:param name="parentEdgeWidth" select="/.."/>
     <hlzv:Branch>
       <xsl:if test="@ID"><xsl:attribute name="Id"><xsl:value-of select="@ID"/></xsl:attribute></xsl:if>
       <xsl:if test="@FOLDED = 'true'"><xsl:attribute name="Collapsed">1</xsl:attribute></xsl:if>
-      <!-- The line from the parent, as the nearest edge element up the tree sets it: "rrggbb" and a width. -->
-      <xsl:variable name="ownEdgeColor" select="edge[string-length(@COLOR) = 7][last()]/@COLOR"/>
-      <xsl:variable name="edgeColor" select="$ownEdgeColor | $parentEdgeColor[not($ownEdgeColor)]"/>
-      <xsl:if test="$edgeColor and parent::node">
-        <xsl:attribute name="EdgeColor"><xsl:value-of select="substring($edgeColor, 2)"/></xsl:attribute>
-      </xsl:if>
-      <xsl:variable name="ownEdgeWidth" select="edge[@WIDTH][last()]/@WIDTH"/>
-      <xsl:variable name="edgeWidth" select="$ownEdgeWidth | $parentEdgeWidth[not($ownEdgeWidth)]"/>
-      <xsl:if test="$edgeWidth and parent::node">
+      <!-- The node's own line, "rrggbb" and a width, from its last edge element that sets it; the importer hands
+           it down to the nodes below that set none. Nothing is kept here while the children are made, so the cost
+           of a node does not grow with its depth. -->
+      <xsl:for-each select="edge[string-length(@COLOR) = 7][last()]/@COLOR">
+        <xsl:attribute name="EdgeColor"><xsl:value-of select="substring(., 2)"/></xsl:attribute>
+      </xsl:for-each>
+      <xsl:for-each select="edge[@WIDTH][last()]/@WIDTH">
         <xsl:attribute name="EdgeWidth">
           <xsl:choose>
-            <xsl:when test="$edgeWidth = 'thin'">1</xsl:when>
-            <xsl:otherwise><xsl:value-of select="$edgeWidth"/></xsl:otherwise>
+            <xsl:when test=". = 'thin'">1</xsl:when>
+            <xsl:otherwise><xsl:value-of select="."/></xsl:otherwise>
           </xsl:choose>
         </xsl:attribute>
-      </xsl:if>
+      </xsl:for-each>
       <!-- The side of a main branch, for the importer to keep. -->
       <xsl:if test="(@POSITION = 'left' or @POSITION = 'right') and parent::node[parent::map]">
         <xsl:attribute name="Side"><xsl:value-of select="@POSITION"/></xsl:attribute>
@@ -138,10 +132,7 @@
       </xsl:if>
       <xsl:if test="node">
         <hlzv:SubBranches>
-          <xsl:apply-templates select="node">
-            <xsl:with-param name="parentEdgeColor" select="$edgeColor"/>
-            <xsl:with-param name="parentEdgeWidth" select="$edgeWidth"/>
-          </xsl:apply-templates>
+          <xsl:apply-templates select="node"/>
         </hlzv:SubBranches>
       </xsl:if>
     </hlzv:Branch>

@@ -49,8 +49,8 @@
           <xsl:otherwise><xsl:value-of select="@title"/></xsl:otherwise>
         </xsl:choose>
       </hlzv:BranchText>
-      <xsl:variable name="link" select="(@url | @htmlUrl | @xmlUrl)[1]"/>
-      <xsl:if test="@_note or @description or $link">
+      <xsl:if test="@_note or @description or @url or @htmlUrl or @xmlUrl">
+        <xsl:variable name="link" select="(@url | @htmlUrl | @xmlUrl)[1]"/>
         <hlzv:BranchResources>
           <xsl:for-each select="@_note | @description">
             <hlzv:ResourceItem>

@@ -39,9 +39,22 @@ std::string QXFreeMindDocumentImporter::standardIconName(const std::string& name
 }
 
 void QXFreeMindDocumentImporter::didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {
+    // Branches come parent first, depth first: the lines open above this branch are its ancestors'.
+    QXBranchNode* parent = branch.parentBranch();
+    while (!m_openLines.empty() && m_openLines.back().branch != parent)
+        m_openLines.pop_back();
+    Line line = m_openLines.empty() ? Line{} : m_openLines.back();
+    line.branch = &branch;
+    if (auto color = element.attributeValue("EdgeColor"))
+        line.color = std::move(color);
+    if (auto width = element.attributeValue("EdgeWidth"))
+        line.width = std::move(width);
+    m_openLines.push_back(line);
+
     auto side = element.attributeValue("Side");
-    auto edgeColor = NSColorFromHexRGB(element.attributeValue("EdgeColor").value_or(""));
-    auto edgeWidth = element.attributeValue("EdgeWidth");
+    // The root draws no line from a parent.
+    auto edgeColor = parent && line.color ? NSColorFromHexRGB(*line.color) : std::nullopt;
+    auto edgeWidth = parent ? line.width : std::nullopt;
     if (side || edgeColor || edgeWidth) {
         if (auto style = branch.style()) {
             if (side)

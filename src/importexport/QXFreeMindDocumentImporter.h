@@ -16,8 +16,8 @@ public:
 protected:
     // Freeplane and FreeMind write formatted titles as a whole HTML document.
     std::string sourceTitle(const std::string& text) const override;
-    // Keeps a main branch's side and the colour and width of the line from its parent, and shows FreeMind's
-    // built-in icons as the standard icons that match them.
+    // Keeps a main branch's side and the colour and width of the line from its parent (a branch whose edge sets
+    // none takes its parent's), and shows FreeMind's built-in icons as the standard icons that match them.
     void didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) override;
 
 public:
@@ -26,4 +26,14 @@ public:
 
 private:
     QXFreeMindDocumentImporter() = default;
+
+    // The line a branch draws from its parent and hands down: its own edge's colour ("rrggbb") and width, else
+    // its parent's.
+    struct Line {
+        const QXBranchNode* branch = nullptr;
+        std::optional<std::string> color;
+        std::optional<std::string> width;
+    };
+    // The lines of the branch being read and its ancestors, root first.
+    std::vector<Line> m_openLines;
 };

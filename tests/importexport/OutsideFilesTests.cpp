@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 using importtest::importData;
 using importtest::sharedData;
 
@@ -140,4 +142,33 @@ TEST(OutsideFiles, FreeMindSidesIconsFontsAndLinesReachTheBranches) {
     for (const auto& main : map.document->rootBranches().front()->branches())
         onTheLeft += main->style()->branchLayoutType() == 3;
     EXPECT_EQ(onTheLeft, 10);
+}
+
+// A line set on an edge holds for the whole subtree below it until a deeper edge sets another; a branch read after
+// a deeper subtree takes its own parent's line again, not the line of the subtree read just before it.
+TEST(OutsideFiles, FreeMindLinesHoldForTheirSubtrees) {
+    auto imported = importtest::importText(
+        "<map version=\"1.0.1\"><node TEXT=\"root\"><edge COLOR=\"#0000ff\" WIDTH=\"2\"/>"
+        "<node TEXT=\"A\"><node TEXT=\"A1\"><edge COLOR=\"#ff0000\"/><node TEXT=\"A1a\">"
+        "<node TEXT=\"A1a1\"><edge WIDTH=\"6\"/></node></node></node><node TEXT=\"A2\"/></node>"
+        "<node TEXT=\"B\"><edge WIDTH=\"thin\"/><node TEXT=\"B1\"/></node><node TEXT=\"C\"/></node></map>",
+        "FreeMind Document");
+    ASSERT_TRUE(imported.document) << imported.error.localizedDescription();
+    const auto blue = platform::Color::rgb(0, 0, 1), red = platform::Color::rgb(1, 0, 0);
+    const std::map<std::string, std::pair<platform::Color, float>> expected = {
+        {"A", {blue, 2}},  {"A1", {red, 2}}, {"A1a", {red, 2}}, {"A1a1", {red, 6}},
+        {"A2", {blue, 2}}, {"B", {blue, 1}}, {"B1", {blue, 1}}, {"C", {blue, 2}},
+    };
+    size_t seen = 0;
+    importtest::walk(*imported.document, [&](QXBranchNode& branch) {
+        auto found = expected.find(branch.title());
+        if (found == expected.end())
+            return;
+        ++seen;
+        EXPECT_EQ(branch.style()->branchLineColor(), found->second.first) << branch.title();
+        EXPECT_FLOAT_EQ(branch.style()->branchLineWidth(), found->second.second) << branch.title();
+    });
+    EXPECT_EQ(seen, expected.size());
+    // The root draws no line, so its edge is not its own style's.
+    EXPECT_NE(imported.document->rootBranches().front()->style()->branchLineColor(), blue);
 }
