@@ -27,7 +27,8 @@ cairo_surface_t* makeSurface(int width, int height) {
     const size_t bytes = size_t(stride) * size_t(height);
     if (stride <= 0 || bytes < LargePageBytes)
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
-    const size_t length = bytes;
+    // Whole large pages: the kernel then maps them on large-page boundaries, where the hint can take effect.
+    const size_t length = (bytes + LargePageBytes - 1) / LargePageBytes * LargePageBytes;
     void* address = ::mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (address == MAP_FAILED)
         return cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
