@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -61,7 +62,15 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::ViewFrameDidChangeNotification, m_docPlaceholder.get(),
         [this](const platform::Notification&) { tileDocumentArea(); });
+    // The format bar follows the desktop's interface font, which may be read only after the window was made.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::controlLook::AppearanceDidChangeNotification, nullptr,
+        [this](const platform::Notification&) { tileDocumentArea(); });
     tileDocumentArea();
+}
+
+double QXViewsLayoutManager::formatBarHeight() {
+    return platform::controlLook::scaled(27);
 }
 
 QXViewsLayoutManager::~QXViewsLayoutManager() {
@@ -263,12 +272,16 @@ void QXViewsLayoutManager::tileDocumentArea() {
     const bool bar = m_controller && m_controller->isFormatBarShown();
     m_formatBarPlaceholder->setHidden(!bar);
     if (bar) {
-        top -= FormatBarHeight;
-        m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), FormatBarHeight});
-        if (auto target = m_controller->formatBarManager().targetView();
-            target && target->superview() != m_formatBarPlaceholder.get()) {
+        const double height = formatBarHeight();
+        top -= height;
+        m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), height});
+        if (auto target = m_controller->formatBarManager().targetView()) {
+            const bool resized = target->frame().size != m_formatBarPlaceholder->bounds().size;
             target->setFrame(m_formatBarPlaceholder->bounds());
-            m_formatBarPlaceholder->addSubview(target);
+            if (target->superview() != m_formatBarPlaceholder.get())
+                m_formatBarPlaceholder->addSubview(target);
+            else if (resized)
+                m_controller->formatBarManager().reloadViews();
         }
     }
     // The pane keeps its height while the window changes size; the canvas area takes the change.
