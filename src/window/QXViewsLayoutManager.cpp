@@ -1,6 +1,7 @@
 #include "window/QXViewsLayoutManager.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXInspectorSections.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -67,10 +68,6 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
         this, platform::controlLook::AppearanceDidChangeNotification, nullptr,
         [this](const platform::Notification&) { tileDocumentArea(); });
     tileDocumentArea();
-}
-
-double QXViewsLayoutManager::formatBarHeight() {
-    return platform::controlLook::scaled(27);
 }
 
 QXViewsLayoutManager::~QXViewsLayoutManager() {
@@ -272,7 +269,7 @@ void QXViewsLayoutManager::tileDocumentArea() {
     const bool bar = m_controller && m_controller->isFormatBarShown();
     m_formatBarPlaceholder->setHidden(!bar);
     if (bar) {
-        const double height = formatBarHeight();
+        const double height = QXInspectorSections::barHeight();
         top -= height;
         m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), height});
         if (auto target = m_controller->formatBarManager().targetView()) {

@@ -55,8 +55,6 @@ public:
     // The steps run by the last relayout, in order ("view", "note", "inspector"), for tests.
     const std::vector<std::string>& lastSteps() const { return m_lastSteps; }
 
-    // The format bar's height: 27 at the usual interface font, grown with a larger one.
-    static double formatBarHeight();
     // Divider limits: the upper pane of the note split at least 30 high, the Gantt task table at least 200 wide.
     static double constrainNoteSplitPosition(double position) { return std::max(position, SmallestUpperPaneHeight); }
     static double constrainGanttSplitPosition(double position) {

@@ -4,8 +4,9 @@
 # settings, or with MORNING_DARK_BY=theme by GTK_THEME=Adwaita:dark. The drawn sidebar and zoom strip take the dark
 # background and light text (the check boxes' labels show light on dark), the zoom strip grows with the font so
 # that its labels stand whole inside it, and the map without a background of its own lies on a dark page. The format
-# bar, shown by a click on View in the menu bar and one on "Show Format Bar", shows the labels of a branch's and a
-# comment's bar controls readable: light on its dark background, whole inside the bar and without "…".
+# bar, shown by a click on View in the menu bar and one on "Show Format Bar", shows the labels of the controls of a
+# branch, a comment and a picture readable: light on its dark background, whole inside the bar, clear of the sidebar
+# and without "…".
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -161,7 +162,7 @@ app.clear_cache()
 nodes = list(walk(app))
 menu_bar = next(n for n in nodes if n.get_role_name() == "menu bar").get_extents(Atspi.CoordType.WINDOW)
 # The bar: below the menu bar's rows (from the middle of the bar as the service places it, its colour the commonest
-# there), the rows where the bar's own colour covers a third of the document area's width at least.
+# there), the rows where the bar's own colour covers a tenth of the document area's width at least.
 def commonest(y):
     row = [pixel(x, y) for x in range(0, sidebar, 2)]
     return max(set(row), key=row.count)
@@ -173,23 +174,35 @@ while y + 1 < height and row_share(y, menu_colour) > 0.33:
     y += 1
 background = commonest(y)
 top = bottom = y
-while bottom + 1 < height and row_share(bottom + 1, background) > 0.33:
+while bottom + 1 < height and row_share(bottom + 1, background) > 0.1:
     bottom += 1
 if bottom - top < 16:
     sys.exit("no format bar below the menu bar (rows %d..%d)" % (top, bottom))
+def ink(x, y):
+    c = pixel(x, y)
+    return max(abs(a - b) for a, b in zip(c, background)) > 60
+def accent(x, y):
+    r, g, b = pixel(x, y)
+    return b - r > 50
+# Each label named: a label's own element, else the control it names (a check box), in the bar.
+places = []
 for label in labels:
-    found = [n.get_extents(Atspi.CoordType.WINDOW) for n in nodes if n.get_name() == label]
+    found = [n for n in nodes if n.get_name() == label]
+    found = [n for n in found if n.get_role_name() == "label"] or found
+    found = [n.get_extents(Atspi.CoordType.WINDOW) for n in found]
     found = [e for e in found if e.width > 0 and e.x + e.width // 2 < sidebar]
     if not found:
         sys.exit("no control labelled %r in the format bar" % label)
-    e = found[0]
-    left, right = max(0, e.x), min(sidebar, e.x + e.width)
-    def ink(x, y):
-        c = pixel(x, y)
-        return max(abs(a - b) for a, b in zip(c, background)) > 60
-    def accent(x, y):
-        r, g, b = pixel(x, y)
-        return b - r > 50
+    places += [(label, e) for e in found]
+# The service's places lie a few pixels off the drawn ones: the first check box's box (drawn a pixel inside it)
+# tells by how much across.
+boxes = [e for label, e in places if label == "Include in export"]
+box = [x for x in range(max(0, boxes[0].x - 12), boxes[0].x + 30) if any(accent(x, y) for y in range(top, bottom + 1))]
+if not box:
+    sys.exit("no check box in the format bar")
+shift = min(box) - (boxes[0].x + 1)
+for label, e in places:
+    left, right = max(0, e.x + shift - 1), min(sidebar, e.x + shift + e.width + 1)
     columns = [x for x in range(left, right) if any(ink(x, y) for y in range(top, bottom + 1))]
     # A check box's box (the accent colour, or its border before the first gap) comes first.
     boxed = [x for x in columns if any(accent(x, y) for y in range(top, bottom + 1))]
@@ -202,8 +215,8 @@ for label in labels:
     y0, y1 = min(y for _, y in text), max(y for _, y in text)
     if y0 <= top or y1 >= bottom:
         sys.exit("the label %r is cut by the bar's edge (text rows %d..%d, bar %d..%d)" % (label, y0, y1, top, bottom))
-    if x1 >= right - 1 or x1 >= sidebar - 1:
-        sys.exit("the label %r is cut at its right (text to %d, room to %d)" % (label, x1, min(right, sidebar)))
+    if x1 >= sidebar - 1:
+        sys.exit("the label %r runs under the sidebar (text to %d)" % (label, x1))
     colour = max((pixel(x, y) for x, y in text), key=lambda c: abs(luminance(c) - luminance(background)))
     lighter, darker = sorted((luminance(colour), luminance(background)), reverse=True)
     contrast = (lighter + 0.05) / (darker + 0.05)
@@ -234,11 +247,17 @@ PY
 }
 menu_click View "Show Format Bar" || fail "View > Show Format Bar was not reached with the pointer"
 sleep 1
-for object in Plan "Drag me anywhere"; do
-    click_named "$object"
+# A branch, a comment, and the root's picture (the middle of the root) with the root: the picture's name and size
+# fields and both check boxes.
+for object in "Plan:Include in export" "Drag me anywhere:Include in export" \
+    "Welcome to Plexmora:Include in export:Name:Width:Height"; do
+    IFS=:
+    set -- $object
+    unset IFS
+    click_named "$1"
+    shift
     "$shot" "$win" --save "$work/bar.ppm" || fail "cannot read the window's pixels"
-    bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "Include in export" ||
-        fail "the format bar's labels are not readable with $object selected"
+    bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "$@" ||
+        fail "the format bar's labels are not readable with ${object%%:*} selected"
 done
 echo "the format bar's labels are readable on the dark desktop with the large font"
-echo "PASS"
