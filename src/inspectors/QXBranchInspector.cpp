@@ -677,7 +677,7 @@ void QXBranchInspector::loadInterface() {
     m_sections.colorBar("_barView", {"branchFrameFillColor1", "branchLineColor", "branchTextFgColor"});
     m_sections.colorBar("_barBoundaryView", {"boundaryFillColor", "boundaryLineColor"});
     m_sections.colorBar("_barTaskView", {"taskFillColor", "taskBorderColor"});
-    auto exportBar = m_sections.make("_barExportView");
+    auto exportBar = m_sections.makeBar("_barExportView");
     m_sections.bind(*exportBar, "Include in export", "branchIncludeInExport", Kind::Check);
     setLoading(false);
 }

@@ -178,7 +178,7 @@ void QXCommentInspector::loadInterface() {
     }
     m_sections.colorBar("_barView", {"commentFrameFillColor", "commentTextFgColor"});
     m_sections.colorBar("_barLineView", {"connectionLineColor"});
-    auto exportBar = m_sections.make("_barExportView");
+    auto exportBar = m_sections.makeBar("_barExportView");
     m_sections.bind(*exportBar, "Include in export", "includeInExport", Kind::Check);
     setLoading(false);
 }

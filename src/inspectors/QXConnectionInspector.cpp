@@ -106,7 +106,7 @@ void QXConnectionInspector::loadInterface() {
     arrows(*m_sections.bind(*format, "Start", "connectionArrowTypeStart", Kind::Tag));
     arrows(*m_sections.bind(*format, "End", "connectionArrowTypeEnd", Kind::Tag));
     m_sections.colorBar("_barView", {"connectionLineColor"});
-    auto exportBar = m_sections.make("_barExportView");
+    auto exportBar = m_sections.makeBar("_barExportView");
     m_sections.bind(*exportBar, "Include in export", "includeInExport", Kind::Check);
     setLoading(false);
 }

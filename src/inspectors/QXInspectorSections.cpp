@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Cell.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/MenuItem.h"
@@ -99,7 +100,10 @@ std::shared_ptr<platform::Control> QXInspectorSections::bind(platform::View& sec
         section.addSubview(text);
     }
     section.addSubview(control);
-    section.setFrameSize({Width, y + row.height});
+    if (m_bars.count(&section))
+        placeInBar(section, text.get(), *control, kind);
+    else
+        section.setFrameSize({Width, y + row.height});
     if (!key.empty()) {
         m_controls[key] = control;
         m_binder.bind(control, key, kind);
@@ -132,17 +136,50 @@ std::shared_ptr<platform::View> QXInspectorSections::colorBar(const std::string&
                                                               const std::vector<std::string>& keys) {
     if (auto found = section(name))
         return found;
-    auto view = std::make_shared<platform::View>(platform::Rect{0, 0, 10, 27});
+    auto view = makeBar(name);
     double x = 0;
     for (const auto& key : keys) {
-        auto well = std::make_shared<platform::ColorWell>(platform::Rect{x + 4, 3, 40, 20});
+        auto well = std::make_shared<platform::ColorWell>(
+            platform::Rect{x + 4, std::floor((barHeight() - 20) / 2), 40, 20});
         m_binder.bind(well, key, Kind::Color);
         view->addSubview(well);
         x += 44;
     }
-    view->setFrameSize({x + 4, 27});
-    m_sections[name] = view;
+    view->setFrameSize({x + 4, barHeight()});
     return view;
+}
+
+std::shared_ptr<platform::View> QXInspectorSections::makeBar(const std::string& name) {
+    auto bar = std::make_shared<platform::View>(platform::Rect{0, 0, 0, barHeight()});
+    bar->setFlipped(true);
+    m_sections[name] = bar;
+    m_bars.insert(bar.get());
+    return bar;
+}
+
+double QXInspectorSections::barHeight() {
+    return platform::controlLook::scaled(27);
+}
+
+void QXInspectorSections::placeInBar(platform::View& bar, platform::TextField* label, platform::Control& control,
+                                     Kind kind) {
+    const double height = barHeight(), controlHeight = platform::controlLook::scaled(20);
+    const double y = std::floor((height - controlHeight) / 2);
+    double x = bar.frame().width() + 4;
+    if (label) {
+        const double width = std::ceil(platform::controlLook::labelWidth(label->stringValue(), label->font())) + 4;
+        label->setFrame({x, y, width, controlHeight});
+        x += width + 4;
+    }
+    double width = platform::controlLook::scaled(120);
+    if (kind == Kind::Check)
+        width = std::ceil(control.cell().cellSize().width);
+    else if (kind == Kind::Color)
+        width = 40;
+    else if (kind == Kind::Text)
+        width = platform::controlLook::scaled(48);
+    control.setFrame({x, y, width, controlHeight});
+    bar.setFrameSize({x + width + 4, height});
 }
 
 std::shared_ptr<platform::View> QXInspectorSections::section(const std::string& name) const {

@@ -9,6 +9,7 @@
 #include <initializer_list>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -57,6 +58,11 @@ public:
     static void addItems(platform::Control& popUp, std::initializer_list<std::pair<const char*, int64_t>> items);
     // A bar view: one colour well per key, side by side.
     std::shared_ptr<platform::View> colorBar(const std::string& name, const std::vector<std::string>& keys);
+    // A new empty bar view under the name: bind() puts its labels and controls side by side in one row, each as
+    // wide as its text asks.
+    std::shared_ptr<platform::View> makeBar(const std::string& name);
+    // The height of the format bar and its views: 27 at the usual interface font, grown with a larger one.
+    static double barHeight();
 
     std::shared_ptr<platform::View> section(const std::string& name) const;
     // The name of a section; empty for another view.
@@ -110,10 +116,14 @@ public:
     }
 
 private:
+    // Puts a bar view's new label and control after its others, centred in the bar's height.
+    static void placeInBar(platform::View& bar, platform::TextField* label, platform::Control& control, Kind kind);
+
     QXInspectorController& m_owner;
     QXObjectController& m_binder;
     std::map<std::string, std::shared_ptr<platform::View>> m_sections;
     std::map<std::string, std::shared_ptr<platform::Control>> m_controls;
+    std::set<const platform::View*> m_bars;
     QXObservedNodes m_observed;
 };
 

@@ -118,15 +118,15 @@ void QXPictureInspector::loadInterface() {
     m_sections.bind(*file, "File", "pictureTargetRef", Kind::Title);
     m_sections.button(*file, "Choose...", "browseForPictureFile:");
 
-    auto bar = m_sections.make("_barView");
+    auto bar = m_sections.makeBar("_barView");
     m_sections.bind(*bar, "Name", "pictureName", Kind::Text);
     for (const char* name : {"_size1BarView", "_size2BarView"}) {
-        auto size = m_sections.make(name);
+        auto size = m_sections.makeBar(name);
         m_sections.bind(*size, "Width", "pictureSizeWidth", Kind::Text);
         m_sections.bind(*size, "Height", "pictureSizeHeight", Kind::Text);
     }
     m_sections.colorBar("_barViewFloat", {"connectionLineColor"});
-    auto exportBar = m_sections.make("_barViewExport");
+    auto exportBar = m_sections.makeBar("_barViewExport");
     m_sections.bind(*exportBar, "Include in export", "includeInExport", Kind::Check);
     setLoading(false);
 }

@@ -6,6 +6,8 @@
 #include "platform/ui/View.h"
 #include "window/QXWindowController.h"
 
+#include <cmath>
+
 const std::vector<std::string>& QXFormatBarManager::inspectorClassNames() {
     static const std::vector<std::string> names{"QXMindMapInspector", "QXBranchInspector", "QXPictureInspector",
                                                 "QXConnectionInspector", "QXCommentInspector"};
@@ -68,12 +70,15 @@ void QXFormatBarManager::reloadViews() {
     if (m_targetView) {
         for (auto view : std::vector<std::shared_ptr<platform::View>>(m_targetView->subviews()))
             view->removeFromSuperview();
+        // Side by side from the left, each keeping its size, centred in the bar's height (which grows with the
+        // interface font).
+        const double height = m_targetView->frame().height();
         double x = 0;
         for (const auto& inspector : subcontrollers()) {
             if (!inspector->isApplicableForBar())
                 continue;
             for (const auto& view : inspector->barViews()) {
-                view->setFrameOrigin({x, 0});
+                view->setFrameOrigin({x, std::floor((height - view->frame().height()) / 2)});
                 m_targetView->addSubview(view);
                 x += view->frame().width();
             }

@@ -1,11 +1,13 @@
 #include "window/QXViewsLayoutManager.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "inspectors/QXInspectorSections.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -60,6 +62,10 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
     m_docPlaceholder->setPostsFrameChangedNotifications(true);
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::ViewFrameDidChangeNotification, m_docPlaceholder.get(),
+        [this](const platform::Notification&) { tileDocumentArea(); });
+    // The format bar follows the desktop's interface font, which may be read only after the window was made.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::controlLook::AppearanceDidChangeNotification, nullptr,
         [this](const platform::Notification&) { tileDocumentArea(); });
     tileDocumentArea();
 }
@@ -263,12 +269,16 @@ void QXViewsLayoutManager::tileDocumentArea() {
     const bool bar = m_controller && m_controller->isFormatBarShown();
     m_formatBarPlaceholder->setHidden(!bar);
     if (bar) {
-        top -= FormatBarHeight;
-        m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), FormatBarHeight});
-        if (auto target = m_controller->formatBarManager().targetView();
-            target && target->superview() != m_formatBarPlaceholder.get()) {
+        const double height = QXInspectorSections::barHeight();
+        top -= height;
+        m_formatBarPlaceholder->setFrame({area.minX(), top, area.width(), height});
+        if (auto target = m_controller->formatBarManager().targetView()) {
+            const bool resized = target->frame().size != m_formatBarPlaceholder->bounds().size;
             target->setFrame(m_formatBarPlaceholder->bounds());
-            m_formatBarPlaceholder->addSubview(target);
+            if (target->superview() != m_formatBarPlaceholder.get())
+                m_formatBarPlaceholder->addSubview(target);
+            else if (resized)
+                m_controller->formatBarManager().reloadViews();
         }
     }
     // The pane keeps its height while the window changes size; the canvas area takes the change.

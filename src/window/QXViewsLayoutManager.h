@@ -23,7 +23,6 @@ public:
     static constexpr double ClosedTextNoteHeight = 30.0;
     static constexpr double SmallestUpperPaneHeight = 30.0;
     static constexpr double SmallestGanttTableWidth = 200.0;
-    static constexpr double FormatBarHeight = 27.0;
 
     explicit QXViewsLayoutManager(QXWindowController& controller);
     ~QXViewsLayoutManager() override;

@@ -162,7 +162,9 @@ eval "$(xdotool getwindowgeometry --shell "$win")"
 set -- $("$shot" "$win" --bounds ffe599 12 0 60 $((WIDTH - 300)) $((HEIGHT - 60))) || fail "no Ideas branch on the map"
 ideas_top=$2
 ideas_left=$1
-line=$("$shot" "$win" --find a6bce9 40 $((ideas_left - 8)) $((ideas_top - 45)) 3 40) || fail "no connection by Ideas"
+# The arc is thinner than a pixel at a fitted scale, so its pixels blend its colour (#3366cc) with the white paper
+# by how much of each it covers: any blend of at least two fifths counts, whatever column it crosses where.
+line=$("$shot" "$win" --find 7094db 62 $((ideas_left - 9)) $((ideas_top - 60)) 5 55) || fail "no connection by Ideas"
 click_at $line
 # The connection's pop-ups lie below its hover colour well (blue), one row each: Dash, Show label, Start, End.
 set -- $("$shot" "$win" --find 0000ff 0 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no connection inspector"

@@ -5,6 +5,7 @@
 #include "inspectors/QXCommentInspector.h"
 #include "inspectors/QXConnectionInspector.h"
 #include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXInspectorSections.h"
 #include "inspectors/QXPictureInspector.h"
 #include "model/QXCommentNode.h"
 #include "model/QXConnectionNode.h"
@@ -12,6 +13,8 @@
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlDrawing.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TokenField.h"
 #include "project/QXProjectModelGlue.h"
 #include "project/QXProjectNode.h"
@@ -416,4 +419,53 @@ TEST_F(QXBranchInspectorTest, CommentsAndConnections) {
     select(connections.get(), {first}, 2);
     a->removeReference(first);
     EXPECT_TRUE(connections->connections().empty());
+}
+
+// The format bar's views of a branch, its picture, a comment and a connection, at the usual and at a 14-point
+// interface font: each one row as high as the bar, its labels and controls inside it side by side, each label as
+// wide as its text (a picture's name, width and height all show).
+TEST_F(QXBranchInspectorTest, BarViewsStandInOneRowAsHighAsTheBar) {
+    namespace look = platform::controlLook;
+    const look::Appearance before = look::appearance();
+    a->setPicture(std::make_shared<QXPictureNode>());
+    auto comment = std::make_shared<QXCommentNode>();
+    window.document->addComment(comment);
+    comment->setTitle("Note");
+    auto connection = a->addConnection();
+    for (double scale : {1.0, 14.0 / 11}) {
+        SCOPED_TRACE(scale);
+        look::Appearance appearance = before;
+        appearance.fontScale = scale;
+        look::setAppearance(appearance);
+        const std::vector<std::pair<std::shared_ptr<QXInspectorController>, std::shared_ptr<QXNode>>> cases{
+            {std::make_shared<QXBranchInspector>(), a},
+            {std::make_shared<QXPictureInspector>(), a},
+            {std::make_shared<QXCommentInspector>(), comment},
+            {std::make_shared<QXConnectionInspector>(), connection}};
+        for (const auto& [each, node] : cases) {
+            each->setController(&window);
+            select(each.get(), {node}, 0);
+            ASSERT_TRUE(each->isApplicableForBar());
+            for (const auto& view : each->barViews()) {
+                const platform::Rect bar = view->frame();
+                EXPECT_EQ(bar.height(), QXInspectorSections::barHeight());
+                double x = 0;
+                for (const auto& sub : view->subviews()) {
+                    const platform::Rect frame = sub->frame();
+                    EXPECT_GE(frame.minX(), x);
+                    EXPECT_LE(frame.maxX(), bar.width());
+                    EXPECT_GE(frame.minY(), 0);
+                    EXPECT_LE(frame.maxY(), bar.height());
+                    if (auto* label = dynamic_cast<platform::TextField*>(sub.get()); label && !label->isEditable()) {
+                        EXPECT_GE(frame.width(), look::labelWidth(label->stringValue(), label->font()))
+                            << label->stringValue();
+                    }
+                    x = frame.maxX();
+                }
+            }
+            each->setSelection(nullptr);
+            each->invalidate();
+        }
+    }
+    look::setAppearance(before);
 }

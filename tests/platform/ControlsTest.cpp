@@ -649,6 +649,9 @@ TEST_F(ControlsTest, TextAndNumberControlsAreNamedByTheirLabels) {
         EXPECT_EQ(c.view->accessibilityRoleValue(), c.role) << c.title;
         EXPECT_EQ(c.view->accessibilityAttributeValue(AccessibilityTitleAttribute).stringValue(), c.title);
         EXPECT_EQ(c.view->accessibilityAttributeValue(AccessibilityValueAttribute), c.value) << c.title;
+        const auto names = c.view->accessibilityAttributeNames();
+        for (const char* name : {AccessibilityTitleAttribute, AccessibilityValueAttribute})
+            EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << c.title << " lists " << name;
     }
     // A field that cannot be used says so.
     field->setEnabled(false);

@@ -455,7 +455,8 @@ TEST_F(PrintPictures, WindowPicturesOfTheOutlineAndGanttLayouts) {
     }
 }
 
-// The format bar holds the bar views of the inspectors that apply, side by side from the left.
+// The format bar holds the bar views of the inspectors that apply, side by side from the left, each centred in the
+// bar's height.
 TEST(FormatBar, TakesTheInspectorsBarViews) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
@@ -472,7 +473,8 @@ TEST(FormatBar, TakesTheInspectorsBarViews) {
                     expected.push_back(view);
         EXPECT_EQ(bar.targetView()->subviews(), expected) << when;
         for (const auto& view : bar.targetView()->subviews()) {
-            EXPECT_EQ(view->frame().origin, (platform::Point{x, 0})) << when;
+            EXPECT_EQ(view->frame().minX(), x) << when;
+            EXPECT_NEAR(view->frame().midY(), bar.targetView()->bounds().midY(), 1) << when;
             x += view->frame().width();
         }
         return expected.size();

@@ -13,23 +13,8 @@ namespace {
 constexpr double knobSize = 16;
 } // namespace
 
-Slider::Slider(Rect frame) : Control(frame) {
+Slider::Slider(Rect frame) : NumberControl(frame) {
     setObjectValue(0.0);
-}
-
-std::vector<std::string> Slider::accessibilityAttributeNames() {
-    return AccessibilityAddingNames(Control::accessibilityAttributeNames(),
-                                    {AccessibilityTitleAttribute, AccessibilityValueAttribute});
-}
-
-AccessibilityValue Slider::accessibilityAttributeValue(const std::string& attribute) {
-    if (attribute == AccessibilityTitleAttribute)
-        return accessibilityLabel();
-    if (attribute == AccessibilityValueAttribute)
-        return doubleValue();
-    if (attribute == AccessibilityEnabledAttribute)
-        return isEnabled();
-    return Control::accessibilityAttributeValue(attribute);
 }
 
 double Slider::clamp(double value) const {

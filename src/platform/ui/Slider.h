@@ -1,13 +1,13 @@
 #pragma once
 
-#include "platform/ui/Control.h"
+#include "platform/ui/NumberControl.h"
 
 namespace platform {
 
 // A knob on a track between a minimum and a maximum, horizontal unless taller than wide. Clicking or
 // dragging moves the knob there (to the nearest tick mark when only those are allowed); the action goes
 // on every change when continuous, else once at the end. Arrow keys step by a twentieth of the range.
-class Slider : public Control {
+class Slider : public NumberControl {
 public:
     explicit Slider(Rect frame = {});
 
@@ -32,11 +32,7 @@ public:
     void drawRect(const Rect& dirtyRect) override;
     // The knob alone, as drawRect draws it.
     void drawKnob() const;
-    // A slider named by its accessibility label, its value the number it shows.
-    bool accessibilityIsIgnored() override { return false; }
     std::string accessibilityRole() const override { return AccessibilitySliderRole; }
-    std::vector<std::string> accessibilityAttributeNames() override;
-    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 private:
     double clamp(double value) const;

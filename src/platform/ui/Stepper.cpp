@@ -9,18 +9,8 @@
 
 namespace platform {
 
-Stepper::Stepper(Rect frame) : Control(frame) {
+Stepper::Stepper(Rect frame) : NumberControl(frame) {
     setObjectValue(0.0);
-}
-
-AccessibilityValue Stepper::accessibilityAttributeValue(const std::string& attribute) {
-    if (attribute == AccessibilityTitleAttribute)
-        return accessibilityLabel();
-    if (attribute == AccessibilityValueAttribute)
-        return doubleValue();
-    if (attribute == AccessibilityEnabledAttribute)
-        return isEnabled();
-    return Control::accessibilityAttributeValue(attribute);
 }
 
 bool Stepper::stepBy(int direction) {

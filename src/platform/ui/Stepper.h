@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ui/Control.h"
+#include "platform/ui/NumberControl.h"
 
 namespace platform {
 
@@ -9,7 +9,7 @@ inline constexpr const char* AccessibilityIncrementorRole = "AXIncrementor";
 
 // Up and down arrows that step a value by an increment between a minimum and a maximum, wrapping around
 // when asked to. Each step sends the action.
-class Stepper : public Control {
+class Stepper : public NumberControl {
 public:
     explicit Stepper(Rect frame = {});
 
@@ -30,10 +30,7 @@ public:
     void mouseDown(const Event& event) override;
     void keyDown(const Event& event) override;
     void drawRect(const Rect& dirtyRect) override;
-    // Up and down arrows named by the accessibility label, the value the number they hold.
-    bool accessibilityIsIgnored() override { return false; }
     std::string accessibilityRole() const override { return AccessibilityIncrementorRole; }
-    AccessibilityValue accessibilityAttributeValue(const std::string& attribute) override;
 
 private:
     double m_min = 0;
