@@ -3,13 +3,13 @@
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorPanelView.h"
 #include "inspectors/QXInspectorSegmented.h"
+#include "platform/UITestSupport.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "platform/UITestSupport.h"
 #include "window/QXPagingControl.h"
 
 #include <gtest/gtest.h>

@@ -15,11 +15,11 @@
 #include "model/QXStyleNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Popover.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
@@ -169,7 +169,8 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
     auto* cell = context->branchCellForNode(root.get());
     ASSERT_TRUE(map && cell);
     const Rect title = context->convertRectFromCell(cell->bounds(), cell).standardized();
-    auto rootOnScreen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView({title.midX(), title.midY()}, nullptr));
+    auto rootOnScreen =
+        gtk->screenPointOfWindowPoint(*window, map->convertPointToView({title.midX(), title.midY()}, nullptr));
     ASSERT_TRUE(rootOnScreen && clickOnScreen(*rootOnScreen));
     ASSERT_TRUE(gtk->runUntil([&] { return controller->selection()->allBranches().size() == 1; }, 5))
         << "the click did not select the root branch";
@@ -177,9 +178,8 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
     QXPagingControl* dots = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
-            dots = dynamic_cast<QXPagingControl*>(findShown(*window->contentView(), [](View& view) {
-                return dynamic_cast<QXPagingControl*>(&view) != nullptr;
-            }));
+            dots = dynamic_cast<QXPagingControl*>(findShown(
+                *window->contentView(), [](View& view) { return dynamic_cast<QXPagingControl*>(&view) != nullptr; }));
             return dots != nullptr;
         },
         10))
@@ -202,8 +202,8 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
     gtk->runUntil([] { return false; }, 0.5);
     // Where the pages show in a capture of the window's content.
     const Rect shownPages = pages->convertRectToView(pages->bounds(), nullptr);
-    const Rect area{shownPages.minX(), window->contentView()->bounds().height() - shownPages.maxY(),
-                    shownPages.width(), shownPages.height()};
+    const Rect area{shownPages.minX(), window->contentView()->bounds().height() - shownPages.maxY(), shownPages.width(),
+                    shownPages.height()};
     auto first = gtk->captureContent(*window);
     ASSERT_TRUE(first);
 
