@@ -3,10 +3,18 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace {
+
+// A page dot's segment and the strip of dots under the pages.
+constexpr double PageDotWidth = 12, PageDotHeight = 10, PageDotGap = 2;
+
+} // namespace
 
 QXCollectionInspector::QXCollectionInspector() {
     m_view = std::make_shared<platform::View>(platform::Rect{0, 0, 272, 120});
@@ -28,7 +36,7 @@ QXCollectionInspector::QXCollectionInspector() {
     for (auto* responder : {static_cast<platform::Responder*>(this), m_pager.get()}) {
         responder->setActionHandler("navigateAction:",
                                     [this](platform::UserInterfaceItem* sender) { navigateAction(sender); });
-        responder->setActionHandler("pageAction:", [](platform::UserInterfaceItem*) {});
+        responder->setActionHandler("pageAction:", [this](platform::UserInterfaceItem* sender) { pageAction(sender); });
     }
     for (const auto& button : {m_leftButton, m_rightButton}) {
         button->setTarget(m_pager);
@@ -49,15 +57,68 @@ platform::View* QXCollectionInspector::contentView() const {
 }
 
 void QXCollectionInspector::setContentView(const std::shared_ptr<platform::View>& view) {
-    auto holder = constructPages(view);
-    // The chooser is as tall as its content: one page row, the buttons beside its middle.
-    const double height = holder->frame().height();
-    platform::Rect scroll = m_scrollView->frame();
+    m_scrollView->setDocumentView(constructPages(view));
+    tile();
+}
+
+void QXCollectionInspector::setPageButton(std::shared_ptr<platform::SegmentedControl> control) {
+    if (m_pageButton == control)
+        return;
+    if (m_pageButton)
+        m_pageButton->removeFromSuperview();
+    m_pageButton = std::move(control);
+    if (m_pageButton) {
+        m_pageButton->setAction("pageAction:");
+        m_pageButton->setTarget(m_pager);
+        m_view->addSubview(m_pageButton);
+    }
+    tile();
+}
+
+// The chooser is as tall as its content: one page row, the buttons beside its middle, the page dots centred under it.
+void QXCollectionInspector::tile() {
+    const platform::Rect scroll = m_scrollView->frame();
+    const double height = contentView() ? contentView()->frame().height() : scroll.height();
     m_scrollView->setFrame({scroll.minX(), scroll.minY(), scroll.width(), height});
     for (const auto& button : {m_leftButton, m_rightButton})
         button->setFrameOrigin({button->frame().minX(), scroll.minY() + (height - button->frame().height()) / 2});
-    m_view->setFrameSize({m_view->frame().width(), scroll.minY() + height + 4});
-    m_scrollView->setDocumentView(holder);
+    double bottom = scroll.minY() + height;
+    if (m_pageButton) {
+        const double width = double(numberOfPages()) * PageDotWidth;
+        m_pageButton->setFrame({scroll.midX() - width / 2, bottom + PageDotGap, width, PageDotHeight});
+        bottom += PageDotGap + PageDotHeight;
+    }
+    m_view->setFrameSize({m_view->frame().width(), bottom + 4});
+    updatePageButton();
+}
+
+void QXCollectionInspector::updatePageButton() {
+    if (!m_pageButton)
+        return;
+    const int64_t pages = numberOfPages();
+    if (m_pageButton->segmentCount() != pages) {
+        m_pageButton->setSegmentCount(pages);
+        for (int64_t i = 0; i < pages; ++i)
+            m_pageButton->setWidthForSegment(PageDotWidth, i);
+    }
+    m_pageButton->setSelectedSegment(pages > 0 ? currentPage() : -1);
+}
+
+int64_t QXCollectionInspector::numberOfPages() const {
+    const double page = m_scrollView->contentView().bounds().width();
+    if (!contentView())
+        return 0;
+    if (!(page > 0))
+        return 1;
+    return std::max<int64_t>(1, std::llround(contentView()->frame().width() / page));
+}
+
+int64_t QXCollectionInspector::currentPage() const {
+    const platform::Rect visible = m_scrollView->contentView().bounds();
+    if (!(visible.width() > 0))
+        return 0;
+    return std::clamp<int64_t>(std::llround(visible.minX() / visible.width()), 0,
+                               std::max<int64_t>(0, numberOfPages() - 1));
 }
 
 double QXCollectionInspector::pagedWidth(double contentWidth, double pageWidth) {
@@ -83,8 +144,20 @@ std::shared_ptr<platform::View> QXCollectionInspector::constructPages(const std:
 void QXCollectionInspector::navigateAction(platform::UserInterfaceItem* sender) {
     if (!sender)
         return;
+    const platform::Rect visible = m_scrollView->contentView().documentVisibleRect();
+    scrollToX(pagedOrigin(visible.origin.x, visible.width(), sender->tag()));
+}
+
+void QXCollectionInspector::pageAction(platform::UserInterfaceItem* sender) {
+    auto* control = dynamic_cast<platform::SegmentedControl*>(sender);
+    if (!control || control->selectedSegment() < 0)
+        return;
+    scrollToX(double(control->selectedSegment()) * m_scrollView->contentView().bounds().width());
+}
+
+void QXCollectionInspector::scrollToX(double x) {
     auto& clip = m_scrollView->contentView();
-    const platform::Rect visible = clip.documentVisibleRect();
-    clip.scrollToPoint({pagedOrigin(visible.origin.x, visible.width(), sender->tag()), visible.origin.y});
+    clip.scrollToPoint({x, clip.documentVisibleRect().origin.y});
     m_scrollView->reflectScrolledClipView(clip);
+    updatePageButton();
 }

@@ -8,6 +8,7 @@
 namespace platform {
 class Button;
 class ScrollView;
+class SegmentedControl;
 class TextField;
 class UserInterfaceItem;
 class View;
@@ -31,18 +32,31 @@ public:
     platform::ScrollView& scrollView() const { return *m_scrollView; }
     platform::Button& leftButton() const { return *m_leftButton; }
     platform::Button& rightButton() const { return *m_rightButton; }
+    // The page control: one segment per page, the current page selected; a click on a segment shows that page.
+    // The window supplies it (its dot-drawing class lives there); none until then.
+    platform::SegmentedControl* pageButton() const { return m_pageButton.get(); }
+    void setPageButton(std::shared_ptr<platform::SegmentedControl> control);
+    int64_t numberOfPages() const;
+    int64_t currentPage() const;
     // Moves by the sender's tag in pages (negative to the left), never before the start.
     void navigateAction(platform::UserInterfaceItem* sender);
+    // Shows the page of the page control's selected segment.
+    void pageAction(platform::UserInterfaceItem* sender);
     // The x a page move by `pages` reaches from the visible x with pages `pageWidth` wide.
     static double pagedOrigin(double x, double pageWidth, int64_t pages);
     // The holder width: the smallest whole number of pages covering the content.
     static double pagedWidth(double contentWidth, double pageWidth);
 
 private:
+    void scrollToX(double x);
+    void tile();
+    void updatePageButton();
+
     std::shared_ptr<platform::View> m_view;
     std::shared_ptr<platform::TextField> m_title;
     std::shared_ptr<platform::ScrollView> m_scrollView;
     std::shared_ptr<platform::Button> m_leftButton, m_rightButton;
+    std::shared_ptr<platform::SegmentedControl> m_pageButton;
     std::shared_ptr<platform::View> m_document;
     std::shared_ptr<platform::Responder> m_pager;
 };

@@ -20,6 +20,7 @@
 #include "utilities/HSMatrix.h"
 #include "utilities/QXPopoverController.h"
 #include "views/QXOutlineMapView.h"
+#include "window/QXPagingControl.h"
 #include "window/QXPickerPreview.h"
 #include "window/QXWindowController.h"
 
@@ -572,6 +573,7 @@ QXCollectionInspector* QXWindowController::collectionFor(const std::string& key,
         }
         collection = std::make_shared<QXCollectionInspector>();
         collection->setTitleInspector(platform::localizedString(title.empty() ? "Styles" : title));
+        collection->setPageButton(std::make_shared<QXPagingControl>());
         collection->setContentView(content);
     }
     return collection.get();

@@ -3,10 +3,14 @@
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorPanelView.h"
 #include "inspectors/QXInspectorSegmented.h"
+#include "platform/UITestSupport.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/Window.h"
+#include "window/QXPagingControl.h"
 
 #include <gtest/gtest.h>
 
@@ -110,6 +114,59 @@ TEST(QXInspectorViewTest, CollectionPagesCoverTheContentAndPagingStopsAtTheStart
     EXPECT_EQ(content->frame().origin.x, 7);
     const double page = collection.scrollView().contentView().documentVisibleRect().width();
     EXPECT_EQ(collection.contentView()->frame().width(), QXCollectionInspector::pagedWidth(300, page));
+}
+
+// The page control of a chooser in a window: one dot per page under the pages, the current page selected; the page
+// buttons move it and a click on a dot shows that page.
+TEST(QXInspectorViewTest, ThePageControlHasADotPerPageAndFollowsAndChoosesThePage) {
+    const double page = QXCollectionInspector().scrollView().contentView().bounds().width();
+    ASSERT_GT(page, 0);
+    // A step: ">" or "<" clicks that button, a digit clicks that dot; then the page shown.
+    struct Case {
+        double width;
+        int64_t pages;
+        std::vector<std::pair<std::string, int64_t>> steps;
+    };
+    const std::vector<Case> cases{
+        {page / 2, 1, {{">", 0}, {"<", 0}, {"0", 0}}},
+        {page, 1, {{">", 0}}},
+        {page + 1, 2, {{">", 1}, {">", 1}, {"0", 0}, {"1", 1}, {"<", 0}}},
+        {3.5 * page, 4, {{">", 1}, {">", 2}, {"0", 0}, {"3", 3}, {">", 3}, {"<", 2}, {"1", 1}, {"<", 0}, {"<", 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        auto shown = std::make_shared<platform::Window>(platform::Rect{0, 0, 400, 300}, platform::Window::Titled);
+        auto& window = *shown;
+        window.orderFront();
+        QXCollectionInspector collection;
+        auto dots = std::make_shared<QXPagingControl>();
+        collection.setPageButton(dots);
+        collection.setContentView(group(c.width, 60));
+        window.contentView()->addSubview(collection.view());
+        ASSERT_EQ(collection.pageButton(), dots.get());
+        EXPECT_EQ(collection.numberOfPages(), c.pages);
+        EXPECT_EQ(dots->segmentCount(), c.pages);
+        EXPECT_EQ(dots->selectedSegment(), 0);
+        // The dots sit centred under the pages, inside the chooser.
+        const platform::Rect scroll = collection.scrollView().frame(), strip = dots->frame();
+        EXPECT_EQ(strip.midX(), scroll.midX());
+        EXPECT_GE(strip.minY(), scroll.maxY());
+        EXPECT_LE(strip.maxY(), collection.view()->frame().height());
+        for (const auto& [step, expected] : c.steps) {
+            SCOPED_TRACE(step);
+            if (step == ">" || step == "<") {
+                auto& button = step == ">" ? collection.rightButton() : collection.leftButton();
+                uitest::click(window, uitest::centerOf(button));
+            } else {
+                const platform::Rect dot = dots->rectForSegment(std::stoll(step));
+                uitest::click(window, dots->convertPointToView({dot.midX(), dot.midY()}, nullptr));
+            }
+            EXPECT_EQ(collection.scrollView().contentView().bounds().minX(), double(expected) * page);
+            EXPECT_EQ(collection.currentPage(), expected);
+            EXPECT_EQ(dots->selectedSegment(), expected);
+        }
+        window.orderOut();
+    }
 }
 
 TEST(QXInspectorViewTest, DraggedPanelsSnapDockAndStayOnTheScreen) {
