@@ -29,7 +29,7 @@ public:
     bool acceptsFirstResponder() const override { return true; }
 };
 
-class Recorder : public View {
+class ResponderRecorder : public View {
 public:
     using View::View;
     bool acceptsFirstResponder() const override { return true; }
