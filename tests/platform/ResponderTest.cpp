@@ -259,7 +259,7 @@ TEST_F(ResponderTest, ASheetTakesTheKeysOfTheWindowUnderIt) {
                                       {"New", "newDocument:", "n"}}) {
         auto item = edit->addItemWithTitle(title, action);
         item->setKeyEquivalent(key);
-        item->setKeyEquivalentModifierMask(std::string(key) == "\x7f" ? 0 : CommandKeyMask);
+        item->setKeyEquivalentModifierMask(std::string(key) == "\x7f" ? 0 : uint64_t(CommandKeyMask));
     }
     Application::shared().setMainMenu(menu);
     window->makeKeyAndOrderFront();

@@ -173,9 +173,11 @@ TEST(XSLTStylesheet, HandedOverDocumentsGiveTheSameResultAndLeaveOtherHandlesAlo
         ASSERT_TRUE(result) << error.failureReason;
         EXPECT_EQ(result.rootElement().stringValue(), "3") << int(holder);
         EXPECT_FALSE(document) << int(holder);
-        if (holder == Holder::Document)
+        if (holder == Holder::Document) {
             EXPECT_EQ(other.XMLString(), expected);
-        if (holder == Holder::Element)
+        }
+        if (holder == Holder::Element) {
             EXPECT_EQ(element.XMLString(), XMLDocument::withXMLString(source).rootElement().XMLString());
+        }
     }
 }

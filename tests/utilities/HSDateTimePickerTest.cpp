@@ -303,8 +303,9 @@ TEST_F(HSDateTimePickerTest, TheEndOfEditingSendsTheActionWhenTheDateChanged) {
         EXPECT_EQ(field->currentEditor(), nullptr);
         EXPECT_EQ(std::get<HSDateTime>(field->dateCell().objectValue()), c.expected);
         ASSERT_EQ(sent.size(), c.actions);
-        if (c.actions)
+        if (c.actions) {
             EXPECT_EQ(sent.back(), shown(c.expected));
+        }
     }
 }
 
