@@ -29,6 +29,8 @@ function(plexmora_tests folder)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-O1>)
     target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+    # Test sources compile eight to an object (plexmora_unity_build).
+    set_target_properties(${target} PROPERTIES PLEXMORA_UNITY ON)
     gtest_discover_tests(${target}
         WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
         PROPERTIES ENVIRONMENT "PLEXMORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;PLEXMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PLEXMORA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data"
@@ -96,8 +98,11 @@ endfunction()
 #   includes them: the headers are parsed, and their templates compiled, once per eight files instead of once
 #   per file, a fifth to a quarter of the CPU. The files that include them name the sources relative to
 #   themselves, so every clone of the tree writes the same ones and ccache serves them across clones. Sources
-#   with definitions of their own (plexmora_path_definitions) are compiled alone. Anonymous-namespace names and
-#   file-level `using` of a folder's files meet in one object: keep them distinct within the folder.
+#   with definitions of their own (plexmora_path_definitions) and sources from outside the target's folder
+#   (written for another program) are compiled alone. Anonymous-namespace names and file-level `using` of a
+#   folder's files meet in one object: keep them distinct within the folder, and give no helper in an
+#   anonymous namespace the name of a shared helper that another file calls (it would hide that one without
+#   an error).
 #   Call once, after every target is defined.
 function(plexmora_unity_build)
     set(pending ${PROJECT_SOURCE_DIR})
@@ -120,7 +125,8 @@ function(plexmora_unity_build)
                     set(source "${source_dir}/${source}")
                 endif()
                 get_source_file_property(definitions "${source}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
-                if(definitions OR NOT source MATCHES "\\.cpp$")
+                cmake_path(IS_PREFIX source_dir "${source}" NORMALIZE own)
+                if(definitions OR NOT own OR NOT source MATCHES "\\.cpp$")
                     list(APPEND alone "${source}")
                 else()
                     list(APPEND grouped "${source}")

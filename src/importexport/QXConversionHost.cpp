@@ -99,18 +99,20 @@ int64_t QXConversionHost::convert(QXCvtContext* context) {
         panel.emplace("i_zvdx", platform::localizedString("Importing..."), false);
     m_run(context);
     int64_t result = QXCvtGetPropertyInt(context, qxcvt::Result, -1);
-    if (result == QXCVT_RESULT_RUNNING) {
+    // A worker that started may have asked its first question before this first look.
+    const bool started = result == QXCVT_RESULT_RUNNING || result == QXCVT_RESULT_RESERVED ||
+                         (result >= QXCVT_REQUEST_MISSING_IMAGE && result <= QXCVT_REQUEST_RTF2UTF8);
+    if (started) {
         if (m_caller == Caller::Document)
             std::printf("CONVERTION IS RUNNING\n");
-        for (;;) {
-            std::this_thread::sleep_for(std::chrono::microseconds(100));
-            result = QXCvtGetPropertyInt(context, qxcvt::Result, -1);
+        for (;; result = QXCvtGetPropertyInt(context, qxcvt::Result, -1)) {
             if (result == QXCVT_RESULT_RUNNING) {
                 if (m_caller == Caller::Importer && m_progress) {
                     const int64_t progress = QXCvtGetPropertyInt(context, qxcvt::Progress, -1);
                     if (progress >= 0)
                         m_progress(static_cast<double>(progress) / 100.0);
                 }
+                std::this_thread::sleep_for(std::chrono::microseconds(100));
                 continue;
             }
             const Reply reply = replyFor(m_caller, result);

@@ -20,7 +20,7 @@ platform::Data solidPNG(const Color& color) {
         .pngRepresentation();
 }
 
-bool near(const Color& a, const Color& b) {
+bool iconsCellNear(const Color& a, const Color& b) {
     return std::abs(a.redComponent() - b.redComponent()) < 0.05 &&
            std::abs(a.greenComponent() - b.greenComponent()) < 0.05 &&
            std::abs(a.blueComponent() - b.blueComponent()) < 0.05 &&
@@ -54,8 +54,8 @@ TEST(QXIconsCell, DrawsTheDocumentsIconImagesInTheirSlots) {
     }
     // Pixel rows count from the top of the bitmap; the icons sit in the top 16 rows.
     auto at = [&](int slot) { return bitmap->colorAtPixel(slot * 17 + 8, 8); };
-    EXPECT_TRUE(near(at(0), Color::rgb(1, 0, 0)));
-    EXPECT_FALSE(near(at(1), Color::rgb(1, 0, 0)));
-    EXPECT_FALSE(near(at(1), Color::rgb(0, 0, 1)));
-    EXPECT_TRUE(near(at(2), Color::rgb(0, 0, 1)));
+    EXPECT_TRUE(iconsCellNear(at(0), Color::rgb(1, 0, 0)));
+    EXPECT_FALSE(iconsCellNear(at(1), Color::rgb(1, 0, 0)));
+    EXPECT_FALSE(iconsCellNear(at(1), Color::rgb(0, 0, 1)));
+    EXPECT_TRUE(iconsCellNear(at(2), Color::rgb(0, 0, 1)));
 }

@@ -24,7 +24,7 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string mmDocumentText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
@@ -34,7 +34,7 @@ std::string childNames(XMLElement* element) {
     CLArray* children = element->children();
     for (size_t i = 0; i < children->count(); ++i) {
         auto* child = static_cast<XMLElement*>(children->objectAtIndex(i));
-        names += (names.empty() ? "" : " ") + text(child->name());
+        names += (names.empty() ? "" : " ") + mmDocumentText(child->name());
         if (CLString* uid = child->stringValueForAttributeName("uid"))
             names += std::string("#") + uid->UTF8String();
     }
@@ -44,7 +44,7 @@ std::string childNames(XMLElement* element) {
 // The node's XML text (the core hands the caller its own reference).
 std::string xml(XMLNode* node) {
     CLString* string = node->XMLString();
-    std::string result = text(string);
+    std::string result = mmDocumentText(string);
     string->release();
     return result;
 }
@@ -96,11 +96,11 @@ TEST_F(MMDocumentTest, TimescaleAndCalendar) {
     EXPECT_EQ(xml(timescale), "<timescale type=\"daily\"/>");
     EXPECT_NE(dynamic_cast<QXDailyCalendar*>(document->calendar()), nullptr);
     document->setCalendar(QXProjectCalendar::alloc()->init()->autorelease());
-    EXPECT_EQ(text(document->timescale()), "projectmanagement");
+    EXPECT_EQ(mmDocumentText(document->timescale()), "projectmanagement");
     document->setCalendar(QXCalendar::calendarWithIdentifier("lunar"));
-    EXPECT_EQ(text(document->timescale()), "standard");
+    EXPECT_EQ(mmDocumentText(document->timescale()), "standard");
     document->setCalendar(nullptr);
-    EXPECT_EQ(text(document->timescale()), "standard");
+    EXPECT_EQ(mmDocumentText(document->timescale()), "standard");
 
     MMDocument* empty = documentWith({});
     EXPECT_EQ(raisedText([&] { empty->timescale(); }), invalidArgument("doc"));
@@ -113,8 +113,8 @@ TEST_F(MMDocumentTest, RootBranchesAndFloatingItems) {
         documentWithContents("<branch uid='a'/><branch uid=\"b'c\"><branch uid='d'/></branch><picture uid='p'/>");
     XMLElement* added = document->addRootBranchWithTitle("New");
     EXPECT_EQ(childNames(document->contentsRoot()),
-              "branch#a branch#b'c " + std::string("branch#") + text(qx_node(added).uid()) + " picture#p");
-    const std::string uid = text(qx_node(added).uid());
+              "branch#a branch#b'c " + std::string("branch#") + mmDocumentText(qx_node(added).uid()) + " picture#p");
+    const std::string uid = mmDocumentText(qx_node(added).uid());
     ASSERT_EQ(uid.size(), 38u);
     for (size_t i = 0; i < uid.size(); ++i) {
         const char expected = i == 0 ? '{' : i == 37 ? '}' : (i == 9 || i == 14 || i == 19 || i == 24) ? '-' : 'h';
@@ -130,7 +130,7 @@ TEST_F(MMDocumentTest, RootBranchesAndFloatingItems) {
 
     // An identifier with an apostrophe is compared as it is, never put into a query.
     EXPECT_EQ(document->branchForId("b'c"), document->rootBranches()->objectAtIndex(1));
-    EXPECT_EQ(text(qx_node(document->branchForId("d")).uid()), "d");
+    EXPECT_EQ(mmDocumentText(qx_node(document->branchForId("d")).uid()), "d");
     EXPECT_EQ(document->branchForId("zz"), nullptr);
 
     // Floating pictures keep their order; comments follow them.
@@ -166,20 +166,20 @@ TEST_F(MMDocumentTest, RootBranchesAndFloatingItems) {
 
 TEST_F(MMDocumentTest, PropertiesAndProjectData) {
     MMDocument* document = documentWithContents("<taskresource uid='r1'/>", " title='T' uid='{D}'");
-    EXPECT_EQ(text(document->documentTitle()), "T");
-    EXPECT_EQ(text(document->documentAuthor()), "");
+    EXPECT_EQ(mmDocumentText(document->documentTitle()), "T");
+    EXPECT_EQ(mmDocumentText(document->documentAuthor()), "");
     EXPECT_EQ(document->documentDate(), nullptr);
     document->setDocumentAuthor("Ann");
     document->setDocumentKeywords("a, b");
-    EXPECT_EQ(text(document->documentAuthor()), "Ann");
-    EXPECT_EQ(text(document->documentKeywords()), "a, b");
-    EXPECT_EQ(text(document->documentUID()), "{D}");
+    EXPECT_EQ(mmDocumentText(document->documentAuthor()), "Ann");
+    EXPECT_EQ(mmDocumentText(document->documentKeywords()), "a, b");
+    EXPECT_EQ(mmDocumentText(document->documentUID()), "{D}");
 
     EXPECT_EQ(document->taskResource(nullptr, false), nullptr);
     EXPECT_EQ(document->taskResources()->count(), 1u);
-    EXPECT_EQ(text(qx_node(document->taskResource("r1", false)).uid()), "r1");
+    EXPECT_EQ(mmDocumentText(qx_node(document->taskResource("r1", false)).uid()), "r1");
     XMLElement* made = document->taskResource(nullptr, true);
-    EXPECT_EQ(text(qx_node(made).uid()).size(), 38u);
+    EXPECT_EQ(mmDocumentText(qx_node(made).uid()).size(), 38u);
     EXPECT_EQ(document->project(nullptr, false), nullptr);
     XMLElement* project = document->project("p1", true);
     EXPECT_EQ(document->project(nullptr, false), project);
@@ -193,21 +193,21 @@ TEST_F(MMDocumentTest, BranchHandle) {
         "<branch uid='s2'><taskresource target='resource:'/><taskresource target='resource:r9'/>"
         "<task start='Y2014' end='Y2015' endresolution='2'/></branch></branch><branch uid='s3'/></branch>");
     qx_branch root(document->branchForId("root"));
-    EXPECT_EQ(text(root.title()), "A");
+    EXPECT_EQ(mmDocumentText(root.title()), "A");
     root.setTitle("C");
     EXPECT_EQ(root.attributeValue("title"), nullptr);
-    EXPECT_EQ(text(root.title()), "C");
+    EXPECT_EQ(mmDocumentText(root.title()), "C");
     EXPECT_EQ(root.priority(), 500);
     EXPECT_EQ(root.percentcomplete(), 0);
     EXPECT_TRUE(root.includeInExport());
 
     root.setComment("note this");
     XMLElement* comment = root.obj()->firstElementForName("comment");
-    EXPECT_EQ(text(comment->stringValueForAttributeName("export")), "1");
-    EXPECT_EQ(text(comment->firstElementForName("title")->stringValueForAttributeName("xml:space")), "preserve");
+    EXPECT_EQ(mmDocumentText(comment->stringValueForAttributeName("export")), "1");
+    EXPECT_EQ(mmDocumentText(comment->firstElementForName("title")->stringValueForAttributeName("xml:space")), "preserve");
     root.setComment("changed");
     EXPECT_EQ(root.obj()->elementsForName("comment")->count(), 1u);
-    EXPECT_EQ(text(root.comment()), "changed");
+    EXPECT_EQ(mmDocumentText(root.comment()), "changed");
 
     root.addIcon("one");
     root.setIcons(CLArray::arrayWithObjects(str("two"), CLNumber::numberWithInt(3), str("three"), nullptr));
@@ -219,36 +219,36 @@ TEST_F(MMDocumentTest, BranchHandle) {
         "n", CLFileWrapper::alloc()->initRegularFileWithContents(data("<p/>"))->autorelease(), true);
     root.addTextNote(note);
     EXPECT_EQ(childNames(root.obj()), "title note#n1 note#n2 branch#s1 branch#s3 comment#" +
-                                          text(comment->stringValueForAttributeName("uid")) + " note#" +
-                                          text(qx_node(note).uid()) + " icon icon icon");
+                                          mmDocumentText(comment->stringValueForAttributeName("uid")) + " note#" +
+                                          mmDocumentText(qx_node(note).uid()) + " icon icon icon");
 
     qx_branch deep(document->branchForId("s2"));
     EXPECT_EQ(deep.rootBranch(), root.obj());
     EXPECT_EQ(root.rootBranch(), root.obj());
-    EXPECT_EQ(text(qx_node(deep.parentBranch()).uid()), "s1");
+    EXPECT_EQ(mmDocumentText(qx_node(deep.parentBranch()).uid()), "s1");
     EXPECT_EQ(texts(deep.taskResources()), (std::vector<std::string>{"r9"}));
     CLString* resolution = str("kept");
-    EXPECT_EQ(text(deep.startTaskDate(&resolution)), "Y2014");
-    EXPECT_EQ(text(resolution), "kept");
-    EXPECT_EQ(text(deep.endTaskDate(&resolution)), "Y2015");
-    EXPECT_EQ(text(resolution), "2");
+    EXPECT_EQ(mmDocumentText(deep.startTaskDate(&resolution)), "Y2014");
+    EXPECT_EQ(mmDocumentText(resolution), "kept");
+    EXPECT_EQ(mmDocumentText(deep.endTaskDate(&resolution)), "Y2015");
+    EXPECT_EQ(mmDocumentText(resolution), "2");
     EXPECT_FALSE(deep.IsManualTask());
 
     XMLElement* child = deep.addBranchWithTitle("kid");
     EXPECT_EQ(qx_branch(child).level(), deep.level() + 1);
     EXPECT_EQ(raisedText([&] { deep.addBranchWithTitle(""); }), invalidArgument("title"));
     EXPECT_EQ(raisedText([] { qx_branch().title(); }), invalidArgument("_instance"));
-    EXPECT_EQ(text(qx_reference(deep.addConnection("", "s3")).target()), "branch:s3");
+    EXPECT_EQ(mmDocumentText(qx_reference(deep.addConnection("", "s3")).target()), "branch:s3");
 }
 
 TEST_F(MMDocumentTest, AttachmentsAndHyperlinks) {
     MMDocument* document = documentWithContents("<branch uid='b'/>");
     qx_branch branch(document->branchForId("b"));
     qx_reference windows(branch.addAttachment("", "C:\\a.doc", ""));
-    EXPECT_EQ(text(windows.title()), "attachment");
-    EXPECT_EQ(text(windows.target()), "file:C:\\a.doc");
+    EXPECT_EQ(mmDocumentText(windows.title()), "attachment");
+    EXPECT_EQ(mmDocumentText(windows.target()), "file:C:\\a.doc");
     EXPECT_EQ(windows.attributeValue("type"), nullptr);
-    EXPECT_EQ(text(qx_reference(branch.addAttachment("x", "local:{A}.png", "picture")).target()), "local:{A}.png");
+    EXPECT_EQ(mmDocumentText(qx_reference(branch.addAttachment("x", "local:{A}.png", "picture")).target()), "local:{A}.png");
     EXPECT_EQ(raisedText([&] { branch.addAttachment("x", "", "file"); }), invalidArgument("target"));
 
     // Only a bare e-mail address becomes a mail link.
@@ -267,14 +267,14 @@ TEST_F(MMDocumentTest, AttachmentsAndHyperlinks) {
     };
     for (const auto& link : links) {
         qx_reference reference(branch.addHyperlink("t", link.address));
-        EXPECT_EQ(text(reference.target()), link.target) << link.address;
-        EXPECT_EQ(text(reference.type()), link.type) << link.address;
+        EXPECT_EQ(mmDocumentText(reference.target()), link.target) << link.address;
+        EXPECT_EQ(mmDocumentText(reference.type()), link.type) << link.address;
     }
 
     CLFileWrapper* file = CLFileWrapper::alloc()->initRegularFileWithContents(data("bytes"))->autorelease();
     file->setPreferredFilename("report.pdf");
     qx_reference packed(branch.addAttachmentFile("Report", file, document));
-    EXPECT_EQ(text(packed.target()), "local:report.pdf");
+    EXPECT_EQ(mmDocumentText(packed.target()), "local:report.pdf");
     EXPECT_EQ(part(document, "report.pdf"), "bytes");
 }
 
@@ -285,15 +285,15 @@ TEST_F(MMDocumentTest, ReplacingAPictureRemovesItsFile) {
     image->setPreferredFilename("photo.jpeg");
     image->metadata()->setObjectForKey(str("From metadata"), str("title"));
     qx_reference first(branch.setPictureTitlePackage(image, "", document));
-    const std::string firstName = text(first.target()).substr(6);
-    EXPECT_EQ(firstName, text(first.uid()) + ".jpeg");
-    EXPECT_EQ(text(first.title()), "From metadata");
+    const std::string firstName = mmDocumentText(first.target()).substr(6);
+    EXPECT_EQ(firstName, mmDocumentText(first.uid()) + ".jpeg");
+    EXPECT_EQ(mmDocumentText(first.title()), "From metadata");
     EXPECT_EQ(part(document, firstName.c_str()), "JPEG");
 
     qx_reference second(branch.setPictureTitlePackage(image, "Again", document));
     EXPECT_EQ(second.obj(), first.obj());
     EXPECT_EQ(part(document, firstName.c_str()), "(none)");
-    EXPECT_EQ(part(document, text(second.target()).substr(6).c_str()), "JPEG");
+    EXPECT_EQ(part(document, mmDocumentText(second.target()).substr(6).c_str()), "JPEG");
 
     branch.setPictureTitlePackage(nullptr, "", document);
     EXPECT_EQ(branch.picture(), nullptr);
@@ -303,7 +303,7 @@ TEST_F(MMDocumentTest, ReplacingAPictureRemovesItsFile) {
 TEST_F(MMDocumentTest, ReferenceAndStyleHandles) {
     MMDocument* document = documentWithContents("<picture/><comment/><branch uid='b'/>");
     qx_reference picture(document->contentsRoot()->firstElementForName("picture"));
-    EXPECT_EQ(text(picture.title()), "untitled");
+    EXPECT_EQ(mmDocumentText(picture.title()), "untitled");
     picture.setTitle("P");
     EXPECT_EQ(xml(picture.obj()), "<picture title=\"P\"/>");
     qx_reference comment(document->contentsRoot()->firstElementForName("comment"));
@@ -329,7 +329,7 @@ TEST_F(MMDocumentTest, ReferenceAndStyleHandles) {
     comment.connectToBranch(document->rootBranches()->objectAtIndex(0) == nullptr ? nullptr
                                                                                   : document->branchForId("b"));
     EXPECT_EQ(comment.obj()->elementsForName("connection")->count(), 1u);
-    EXPECT_EQ(text(comment.obj()->firstElementForName("connection")->stringValueForAttributeName("target")),
+    EXPECT_EQ(mmDocumentText(comment.obj()->firstElementForName("connection")->stringValueForAttributeName("target")),
               "branch:b");
 
     XMLElement* styleElement = XMLNode::elementWithName("style");
@@ -346,14 +346,14 @@ TEST_F(MMDocumentTest, ReferenceAndStyleHandles) {
                    {"#FFF", "1.000000,1.000000,1.000000", "#FFFFFF"}};
     for (const auto& colour : colours) {
         style.setColorValueForStyleAttributeName(colour.stored, "c", "c");
-        EXPECT_EQ(text(style.stringValueForStyleAttributeName("c")), colour.fractions);
-        EXPECT_EQ(text(style.hexColorValueForStyleAttributeName("c")), colour.hex);
+        EXPECT_EQ(mmDocumentText(style.stringValueForStyleAttributeName("c")), colour.fractions);
+        EXPECT_EQ(mmDocumentText(style.hexColorValueForStyleAttributeName("c")), colour.hex);
     }
     style.setColorValueForStyleAttributeName("0.2,0.4", "c", "c");
-    EXPECT_EQ(text(style.hexColorValueForStyleAttributeName("c")), "0.2,0.4");
+    EXPECT_EQ(mmDocumentText(style.hexColorValueForStyleAttributeName("c")), "0.2,0.4");
     CLString* type = str("untouched");
     EXPECT_EQ(style.colorValueForStyleAttributeName("none", &type), nullptr);
-    EXPECT_EQ(text(type), "untouched");
+    EXPECT_EQ(mmDocumentText(type), "untouched");
 }
 
 TEST_F(MMDocumentTest, StylePartsUseTheApplicationNames) {
@@ -373,7 +373,7 @@ TEST_F(MMDocumentTest, StylePartsUseTheApplicationNames) {
     ASSERT_NE(rightleft, nullptr);
     EXPECT_EQ(document->pathForDocument(rightleft)->UTF8String(), std::string("left.styles.xml"));
     EXPECT_EQ(document->styleDocumentForLayoutCreatesIfNeeded("rightleft.styles", false), nullptr);
-    EXPECT_EQ(text(qx_style(document->styleNodeForUID("{A}")).stringValueForStyleAttributeName("k")), "2");
+    EXPECT_EQ(mmDocumentText(qx_style(document->styleNodeForUID("{A}")).stringValueForStyleAttributeName("k")), "2");
 
     // A new right-to-left part gets the application's name and the skeleton.
     MMDocument* fresh = documentWith({{"contents.xml", "<document uid='{D}'/>"}});
@@ -405,7 +405,7 @@ TEST_F(MMDocumentTest, StylePartsUseTheApplicationNames) {
     anonymous->setDocumentBaseStyle("", "mindmap.styles");
     EXPECT_EQ(anonymous->fileWrapper()->fileWrappers()->count(), 1u);
     anonymous->setDocumentBaseStyle("Classic", "mindmap.styles");
-    EXPECT_EQ(text(anonymous->documentBaseStyle("mindmap.styles")), "Classic");
+    EXPECT_EQ(mmDocumentText(anonymous->documentBaseStyle("mindmap.styles")), "Classic");
     XMLElement* branch = anonymous->addRootBranchWithTitle("b");
     XMLElement* style = anonymous->styleForBranchCreatesIfNeeded(branch, "mindmap.styles", true);
     EXPECT_EQ(anonymous->styleForBranchCreatesIfNeeded(branch, "mindmap.styles", false), style);
@@ -417,11 +417,11 @@ TEST_F(MMDocumentTest, PackedFilesAndTheirLookup) {
     MMDocument* document = documentWith({{"contents.xml", "<document/>"}, {"Resources/pic_001", "R"}, {"x", "X"}});
     CLFileWrapper* html = CLFileWrapper::alloc()->initRegularFileWithContents(data("<p/>"))->autorelease();
     qx_reference note(document->addTextNoteTitleFileWrapper("", html, true));
-    EXPECT_EQ(text(note.target()), "local:" + text(note.uid()) + ".html");
-    EXPECT_EQ(part(document, (text(note.uid()) + ".html").c_str()), "<p/>");
+    EXPECT_EQ(mmDocumentText(note.target()), "local:" + mmDocumentText(note.uid()) + ".html");
+    EXPECT_EQ(part(document, (mmDocumentText(note.uid()) + ".html").c_str()), "<p/>");
     CLFileWrapper* folderWrapper = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
     folderWrapper->addRegularFileWithContentsPreferredFilename(data("{\\rtf1}"), "TXT.rtf");
-    EXPECT_TRUE(text(qx_reference(document->addTextNoteTitleFileWrapper("t", folderWrapper, false)).target())
+    EXPECT_TRUE(mmDocumentText(qx_reference(document->addTextNoteTitleFileWrapper("t", folderWrapper, false)).target())
                     .ends_with(".rtfd"));
     EXPECT_EQ(raisedText([&] { document->addTextNoteTitleFileWrapper("t", nullptr, false); }), invalidArgument("file"));
 
@@ -434,7 +434,7 @@ TEST_F(MMDocumentTest, PackedFilesAndTheirLookup) {
         if (test.name)
             image->setPreferredFilename(test.name);
         qx_reference item(document->addIconItemPictureWithTitleFile(nullptr, "icon", image));
-        const std::string target = text(item.target());
+        const std::string target = mmDocumentText(item.target());
         EXPECT_EQ(item.uid(), nullptr);
         EXPECT_EQ(target.size(), 6 + 38 + std::strlen(test.suffix)) << target;
         EXPECT_TRUE(target.starts_with("local:{") && target.ends_with(std::string("}") + test.suffix)) << target;
@@ -514,7 +514,7 @@ TEST_F(MMDocumentTest, BuiltPartsValidateAgainstTheSchemas) {
     job->setPropertyString(qxcvt::ResourcesFilePath, converterResources().c_str());
     job->setPropertyString(qxcvt::InputFilePath, welcomeDocument().c_str());
     job->setPropertyString(qxcvt::OutputFilePath, folder.file("built.zvd").c_str());
-    ASSERT_EQ(job->prepare(), 0) << text(job->propertyString(qxcvt::Error));
+    ASSERT_EQ(job->prepare(), 0) << mmDocumentText(job->propertyString(qxcvt::Error));
     MMDocument* document = job->document();
     document->setCalendar(QXCalendar::calendarWithIdentifier("historic"));
     document->setDocumentTitle("Built <here> & \"there\"");

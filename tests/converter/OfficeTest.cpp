@@ -16,11 +16,11 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string officeText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
-CLData* data(const std::string& bytes) {
+CLData* officeData(const std::string& bytes) {
     return CLData::dataWithBytesLength(bytes.data(), bytes.size());
 }
 
@@ -32,7 +32,7 @@ protected:
         // The bundled part templates, and one for a footer.
         templates = CLZipFileWrapper::alloc()->initWithPath(converterResources() + "/office/parts")->autorelease();
         templates->addRegularFileWithContentsPreferredFilename(
-            data("<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"),
+            officeData("<w:ftr xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"),
             "wordprocessingml.footer.xml");
     }
     QXOfficeXMLPackager* open(const std::string& path) {
@@ -49,8 +49,8 @@ protected:
             CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease());
         package->addFileWrapperAtPath("[Content_Types].xml")
             ->setRegularFileContents(
-                data("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
-        package->addFileWrapperAtPath("word/document.xml")->setRegularFileContents(data("<d/>"));
+                officeData("<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"));
+        package->addFileWrapperAtPath("word/document.xml")->setRegularFileContents(officeData("<d/>"));
         std::string rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
         size_t start = 0;
         while (start < ids.size()) {
@@ -62,7 +62,7 @@ protected:
             start = comma + 1;
         }
         package->addFileWrapperAtPath("word/_rels/document.xml.rels")
-            ->setRegularFileContents(data(rels + "</Relationships>"));
+            ->setRegularFileContents(officeData(rels + "</Relationships>"));
         QXOfficeXMLPackager* packager =
             static_cast<QXOfficeXMLPackager*>(QXOfficeXMLPackager::alloc()->initWithFormatConverter("DOCX", job))
                 ->autorelease();
@@ -87,17 +87,17 @@ TEST_F(OfficeTest, NextRelationshipIds) {
     for (const auto& test : cases) {
         QXOfficeXMLPackager* packager = withRelationships(test.ids);
         XMLDocument* part = packager->documentAtPath("word/document.xml");
-        EXPECT_EQ(text(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), test.next)
+        EXPECT_EQ(officeText(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), test.next)
             << test.ids;
     }
     // Later ids follow the stored counter, and an existing relationship is reused.
     QXOfficeXMLPackager* packager = withRelationships("rId1,image5,RID9");
     XMLDocument* part = packager->documentAtPath("word/document.xml");
-    EXPECT_EQ(text(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), "rId4");
-    EXPECT_EQ(text(packager->addRelationshipDocumentTargetMode("image", part, "media/b.png", nullptr)), "rId5");
-    EXPECT_EQ(text(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), "rId4");
+    EXPECT_EQ(officeText(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), "rId4");
+    EXPECT_EQ(officeText(packager->addRelationshipDocumentTargetMode("image", part, "media/b.png", nullptr)), "rId5");
+    EXPECT_EQ(officeText(packager->addRelationshipDocumentTargetMode("image", part, "media/a.png", nullptr)), "rId4");
     packager->commitAllDocuments();
-    EXPECT_EQ(text(packager->addRelationshipDocumentTargetMode("image", part, "media/c.png", nullptr)), "rId6");
+    EXPECT_EQ(officeText(packager->addRelationshipDocumentTargetMode("image", part, "media/c.png", nullptr)), "rId6");
     XMLElement* rels = packager->relsForDocument(part)->rootElement();
     EXPECT_EQ(rels->elementsForName("Relationship")->count(), 6u);
     EXPECT_EQ(raisedText([&] { packager->addRelationshipDocumentTargetMode("", part, "x", nullptr); }),
@@ -113,7 +113,7 @@ TEST_F(OfficeTest, RelationshipsTargetModesAndTypes) {
     CLArray* links = packager->relationshipForDocumentWithType(part, "hyperlink");
     ASSERT_NE(links, nullptr);
     ASSERT_EQ(links->count(), 3u);
-    EXPECT_EQ(text(QXOfficeXMLPackager::targetModeOfRelationship(static_cast<XMLElement*>(links->objectAtIndex(0)))),
+    EXPECT_EQ(officeText(QXOfficeXMLPackager::targetModeOfRelationship(static_cast<XMLElement*>(links->objectAtIndex(0)))),
               "External");
     EXPECT_EQ(QXOfficeXMLPackager::targetModeOfRelationship(static_cast<XMLElement*>(links->objectAtIndex(1))),
               nullptr);
@@ -121,15 +121,15 @@ TEST_F(OfficeTest, RelationshipsTargetModesAndTypes) {
               nullptr);
     EXPECT_EQ(packager->relationshipForDocumentWithType(part, "footer"), nullptr);
     XMLElement* first = packager->relationshipForDocumentWithId(part, "rId2");
-    EXPECT_EQ(text(QXOfficeXMLPackager::typeOfRelationship(first)), "hyperlink");
-    EXPECT_EQ(text(QXOfficeXMLPackager::targetOfRelationship(first)), "http://x/External");
+    EXPECT_EQ(officeText(QXOfficeXMLPackager::typeOfRelationship(first)), "hyperlink");
+    EXPECT_EQ(officeText(QXOfficeXMLPackager::targetOfRelationship(first)), "http://x/External");
     XMLElement* other = XMLNode::elementWithName("Relationship");
     other->setStringValueForAttributeName("http://schemas.microsoft.com/office/2007/relationships/stylesWithEffects",
                                           "Type");
-    EXPECT_EQ(text(QXOfficeXMLPackager::typeOfRelationship(other)), "stylesWithEffects");
+    EXPECT_EQ(officeText(QXOfficeXMLPackager::typeOfRelationship(other)), "stylesWithEffects");
 
-    EXPECT_EQ(text(packager->formatDate(CLDate::dateWithTimeIntervalSince1970(0))), "1970-01-01T00:00:00Z");
-    EXPECT_EQ(text(packager->formatDate(CLDate::dateWithTimeIntervalSince1970(1.9))), "1970-01-01T00:00:01Z");
+    EXPECT_EQ(officeText(packager->formatDate(CLDate::dateWithTimeIntervalSince1970(0))), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(officeText(packager->formatDate(CLDate::dateWithTimeIntervalSince1970(1.9))), "1970-01-01T00:00:01Z");
     EXPECT_EQ(raisedText([&] { packager->formatDate(nullptr); }), invalidArgument("tt"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(OfficeTest, RealPackagesStayValid) {
     }
 
     QXOfficeXMLPackager* word = open(docx);
-    EXPECT_EQ(text(word->contentTypeForPath("/word/document.xml")), Main);
+    EXPECT_EQ(officeText(word->contentTypeForPath("/word/document.xml")), Main);
     EXPECT_EQ(texts(word->pathsAtContentType("wordprocessingml.document.main")),
               (std::vector<std::string>{"/word/document.xml"}));
     EXPECT_EQ(texts(word->pathsAtContentType(Main)), (std::vector<std::string>{"/word/document.xml"}));
@@ -161,20 +161,20 @@ TEST_F(OfficeTest, RealPackagesStayValid) {
     CLArray* styles = word->relationshipForDocumentWithType(main, "styles");
     ASSERT_NE(styles, nullptr);
     auto* stylesRelationship = static_cast<XMLElement*>(styles->objectAtIndex(0));
-    EXPECT_EQ(text(QXOfficeXMLPackager::targetOfRelationship(stylesRelationship)), "styles.xml");
-    const std::string stylesId = text(stylesRelationship->stringValueForAttributeName("Id"));
+    EXPECT_EQ(officeText(QXOfficeXMLPackager::targetOfRelationship(stylesRelationship)), "styles.xml");
+    const std::string stylesId = officeText(stylesRelationship->stringValueForAttributeName("Id"));
     EXPECT_EQ(word->relationshipForDocumentWithId(main, stylesId.c_str()), stylesRelationship);
-    EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("hyperlink", main, "https://example.org/", "External")),
+    EXPECT_EQ(officeText(word->addRelationshipDocumentTargetMode("hyperlink", main, "https://example.org/", "External")),
               "rId7");
-    EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("styles", main, "styles.xml", nullptr)), stylesId);
+    EXPECT_EQ(officeText(word->addRelationshipDocumentTargetMode("styles", main, "styles.xml", nullptr)), stylesId);
     word->documentAtPathOfficeType("/word/footer9.xml", "wordprocessingml.footer", true, nullptr);
-    EXPECT_EQ(text(word->contentTypeForPath("/word/footer9.xml")),
+    EXPECT_EQ(officeText(word->contentTypeForPath("/word/footer9.xml")),
               "application/vnd.openxmlformats-officedocument.wordprocessingml.footer+xml");
-    EXPECT_EQ(text(word->addRelationshipDocumentTargetMode("footer", main, "footer9.xml", nullptr)), "rId8");
+    EXPECT_EQ(officeText(word->addRelationshipDocumentTargetMode("footer", main, "footer9.xml", nullptr)), "rId8");
     // An existing part given new contents keeps its registration.
     word->documentAtPathOfficeType(
         "/word/styles.xml", "wordprocessingml.styles", false,
-        data("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"));
+        officeData("<w:styles xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"/>"));
     word->addExtensionContentType("png", "image/png");
     word->setDocumentTitle("Converted <map> & more");
     word->setDocumentCreator("Plexmora");
@@ -190,9 +190,9 @@ TEST_F(OfficeTest, RealPackagesStayValid) {
     QXOfficeXMLPackager* slides = open(pptx);
     XMLDocument* presentation = slides->documentAtPath("/ppt/presentation.xml");
     ASSERT_NE(presentation, nullptr);
-    EXPECT_EQ(text(slides->addRelationshipDocumentTargetMode("slide", presentation, "slides/slide2.xml", nullptr)),
+    EXPECT_EQ(officeText(slides->addRelationshipDocumentTargetMode("slide", presentation, "slides/slide2.xml", nullptr)),
               "rId8");
-    EXPECT_EQ(text(slides->addRelationshipDocumentTargetMode("slide", presentation, "slides/slide3.xml", nullptr)),
+    EXPECT_EQ(officeText(slides->addRelationshipDocumentTargetMode("slide", presentation, "slides/slide3.xml", nullptr)),
               "rId9");
     slides->setDocumentTitle("Slides");
     slides->commitAllDocuments();
@@ -259,7 +259,7 @@ TEST_F(OfficeTest, MissingTemplatesAndRegistry) {
     EXPECT_EQ(raisedText([&] { packager->documentAtPathOfficeType("/word/new.xml", "x", true, nullptr); }),
               invalidArgument("_tmpls"));
     XMLDocument* part = packager->documentAtPath("word/document.xml");
-    packager->documentAtPathDefaultContents("word/other.xml", data("<o/>"));
+    packager->documentAtPathDefaultContents("word/other.xml", officeData("<o/>"));
     EXPECT_EQ(raisedText([&] { packager->relsForDocument(packager->documentAtPath("word/other.xml")); }),
               invalidArgument("_tmpls"));
     EXPECT_NE(packager->relsForDocument(part), nullptr);
@@ -286,7 +286,7 @@ TEST_F(OfficeTest, BookmarkNames) {
         bookmark += test.value;
         EXPECT_EQ(bookmark.name(), test.escaped) << test.value;
         QXOfficeBookmark reader(bookmark.name().c_str());
-        EXPECT_EQ(text(reader.nextString()), *test.value ? test.value : "(none)") << test.value;
+        EXPECT_EQ(officeText(reader.nextString()), *test.value ? test.value : "(none)") << test.value;
     }
 
     QXOfficeBookmark built("_P");
@@ -294,7 +294,7 @@ TEST_F(OfficeTest, BookmarkNames) {
     built += -12;
     EXPECT_EQ(built.name(), "_P_ay20b_y2D12");
     EXPECT_TRUE(built.skipPrefix("_P"));
-    EXPECT_EQ(text(built.nextString()), "a b");
+    EXPECT_EQ(officeText(built.nextString()), "a b");
     EXPECT_EQ(built.nextInt(), -12);
     EXPECT_EQ(built.nextString(), nullptr);
     EXPECT_EQ(built.nextInt(), 0);
@@ -307,18 +307,18 @@ TEST_F(OfficeTest, BookmarkNames) {
 
     QXOfficeBookmark gaps("_P__x");
     EXPECT_TRUE(gaps.skipPrefix("_P"));
-    EXPECT_EQ(text(gaps.nextString()), "");
-    EXPECT_EQ(text(gaps.nextString()), "x");
+    EXPECT_EQ(officeText(gaps.nextString()), "");
+    EXPECT_EQ(officeText(gaps.nextString()), "x");
     EXPECT_EQ(gaps.nextString(), nullptr);
 
     QXOfficeBookmark other("_Q_v");
     EXPECT_FALSE(other.skipPrefix("_P"));
-    EXPECT_EQ(text(other.nextString()), "");
+    EXPECT_EQ(officeText(other.nextString()), "");
     other.setIdText("12");
     other.init("_R");
     EXPECT_EQ(other.idText(), "");
     EXPECT_EQ(other.name(), "_R");
     // An escape cut short or with other characters stays as written.
-    EXPECT_EQ(text(QXOfficeBookmark("ay4").nextString()), "ay4");
-    EXPECT_EQ(text(QXOfficeBookmark("yzz").nextString()), "yzz");
+    EXPECT_EQ(officeText(QXOfficeBookmark("ay4").nextString()), "ay4");
+    EXPECT_EQ(officeText(QXOfficeBookmark("yzz").nextString()), "yzz");
 }

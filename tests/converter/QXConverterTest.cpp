@@ -72,7 +72,7 @@ private:
     RequestPackager() = default;
 };
 
-const QXPackagerRegistration registration({"REQUESTS"}, &RequestPackager::alloc);
+const QXPackagerRegistration converterRegistration({"REQUESTS"}, &RequestPackager::alloc);
 
 class QXConverterTest : public CoreTest {
 protected:

@@ -14,12 +14,12 @@ namespace {
 
 class FileHandleTest : public CoreTest {};
 
-std::vector<uint8_t> bytesOf(CLData* data) {
+std::vector<uint8_t> fileHandleBytesOf(CLData* data) {
     const auto* bytes = static_cast<const uint8_t*>(data->bytes());
     return std::vector<uint8_t>(bytes, bytes + data->length());
 }
 
-void writeFile(const std::string& path, const std::string& content) {
+void fileHandleWriteFile(const std::string& path, const std::string& content) {
     std::ofstream(path, std::ios::binary) << content;
 }
 
@@ -28,7 +28,7 @@ void writeFile(const std::string& path, const std::string& content) {
 TEST_F(FileHandleTest, ShortReadsOfPathHandles) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("forty.bin");
-    writeFile(path, std::string(40, 'x'));
+    fileHandleWriteFile(path, std::string(40, 'x'));
     CLFileHandle* handle = CLFileHandle::fileHandleForReadingAtPath(path);
     EXPECT_EQ(handle->readDataOfLength(0)->length(), 0u);
     EXPECT_EQ(handle->offsetInFile(), 0u);
@@ -61,10 +61,10 @@ TEST_F(FileHandleTest, WritingAndUpdating) {
     EXPECT_EQ(updater->offsetInFile(), 0u);
     updater->writeBytesLength("!", 1);
     updater->synchronizeFile();
-    EXPECT_EQ(bytesOf(updater->readDataToEndOfFile()), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '!'}));
+    EXPECT_EQ(fileHandleBytesOf(updater->readDataToEndOfFile()), (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o', '!'}));
     updater->truncateFileAtOffset(2);
     updater->closeFile();
-    EXPECT_EQ(bytesOf(CLData::dataWithContentsOfFile(path)), (std::vector<uint8_t>{'h', 'e'}));
+    EXPECT_EQ(fileHandleBytesOf(CLData::dataWithContentsOfFile(path)), (std::vector<uint8_t>{'h', 'e'}));
 }
 
 TEST_F(FileHandleTest, MemoryHandles) {
@@ -73,10 +73,10 @@ TEST_F(FileHandleTest, MemoryHandles) {
     writer->seekToFileOffset(20);
     writer->writeBytesLength("abcde", 5);
     ASSERT_EQ(buffer->length(), 25u);
-    EXPECT_EQ(bytesOf(buffer->subdataWithRange(CLRange{10, 10})), std::vector<uint8_t>(10, 0));
+    EXPECT_EQ(fileHandleBytesOf(buffer->subdataWithRange(CLRange{10, 10})), std::vector<uint8_t>(10, 0));
     EXPECT_EQ(writer->seekToEndOfFile(), 25u);
     writer->truncateFileAtOffset(4);
-    EXPECT_EQ(bytesOf(writer->readDataToEndOfFile()), (std::vector<uint8_t>{'0', '1', '2', '3'}));
+    EXPECT_EQ(fileHandleBytesOf(writer->readDataToEndOfFile()), (std::vector<uint8_t>{'0', '1', '2', '3'}));
 
     CLFileHandle* reader = CLFileHandle::fileHandleForReadingWithData(CLData::dataWithBytesLength("abc", 3));
     EXPECT_EQ(raisedText([&] { reader->writeBytesLength("x", 1); }), invalidArgument("_mdata"));
@@ -97,7 +97,7 @@ TEST_F(FileHandleTest, MemoryHandles) {
 TEST_F(FileHandleTest, NullDevice) {
     CLFileHandle* null = CLFileHandle::fileHandleWithNullDevice();
     EXPECT_TRUE(null->_endOfFile());
-    EXPECT_EQ(bytesOf(null->readDataOfLength(3)), std::vector<uint8_t>(3, 0));
+    EXPECT_EQ(fileHandleBytesOf(null->readDataOfLength(3)), std::vector<uint8_t>(3, 0));
     null->writeBytesLength("abc", 3);
     EXPECT_EQ(null->seekToEndOfFile(), 0u);
     EXPECT_TRUE(isAssertion(raisedText([&] { null->readInBackgroundAndNotify(); }), "Not implemented"));

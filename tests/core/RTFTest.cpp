@@ -21,23 +21,23 @@ namespace {
 
 class RTFTest : public CoreTest {};
 
-CLData* dataOf(const std::string& bytes) {
+CLData* rtfDataOf(const std::string& bytes) {
     return CLData::dataWithBytesLength(bytes.data(), bytes.size());
 }
 
 std::string plain(const std::string& rtf) {
-    CLString* text = CLRTFUtility::stringFromRTFData(dataOf(rtf));
+    CLString* text = CLRTFUtility::stringFromRTFData(rtfDataOf(rtf));
     return text ? text->UTF8String() : "<none>";
 }
 
-std::string fileText(const std::string& path) {
+std::string rtfFileText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string sampleText(const char* name) {
     std::string path = testsupport::sharedDataPath(std::string("rtf/rtfparserkit/") + name);
-    return path.empty() ? std::string() : plain(fileText(path));
+    return path.empty() ? std::string() : plain(rtfFileText(path));
 }
 
 struct TextRun {
@@ -131,7 +131,7 @@ TEST_F(RTFTest, FontsAndColours) {
 TEST_F(RTFTest, ReaderTextAndProperties) {
     std::string hello = "{\\rtf1\\ansi{\\fonttbl\\f0\\fswiss Helvetica;}\\f0\\pard Hello \\b World\\b0 !\\par}";
     EXPECT_EQ(plain(hello), "Hello World!\n");
-    CLAttributedString* text = CLRTFUtility::textFromRTFData(dataOf(hello));
+    CLAttributedString* text = CLRTFUtility::textFromRTFData(rtfDataOf(hello));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(runsOf(text), (std::vector<TextRun>{
                                 {0, 6, false, false, 0, 0}, {6, 5, true, false, 0, 0}, {11, 2, false, false, 0, 0}}));
@@ -176,24 +176,24 @@ TEST_F(RTFTest, ReaderTextAndProperties) {
         {"{\\rtf1 \\b-", RTFReader::ecEndOfFile},
     };
     for (const Failure& f : failures) {
-        RTFReader* reader = RTFReader::alloc()->initWithRTFData(dataOf(f.rtf))->autorelease();
+        RTFReader* reader = RTFReader::alloc()->initWithRTFData(rtfDataOf(f.rtf))->autorelease();
         EXPECT_EQ(reader->parse(), f.error) << f.rtf;
-        EXPECT_EQ(RTFReader::alloc()->initWithRTFData(dataOf(f.rtf))->autorelease()->text(), nullptr) << f.rtf;
+        EXPECT_EQ(RTFReader::alloc()->initWithRTFData(rtfDataOf(f.rtf))->autorelease()->text(), nullptr) << f.rtf;
     }
-    CLAttributedString* one = CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 \\i x}"));
+    CLAttributedString* one = CLRTFUtility::textFromRTFData(rtfDataOf("{\\rtf1 \\i x}"));
     EXPECT_EQ(runsOf(one), (std::vector<TextRun>{{0, 1, false, true, 0, 0}}));
     CLAttributedString* styled =
-        CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 a{\\ul b}{\\sub c}{\\super d}\\ulnone e}"));
+        CLRTFUtility::textFromRTFData(rtfDataOf("{\\rtf1 a{\\ul b}{\\sub c}{\\super d}\\ulnone e}"));
     EXPECT_EQ(runsOf(styled), (std::vector<TextRun>{{0, 1, false, false, 0, 0},
                                                     {1, 1, false, false, 1, 0},
                                                     {2, 1, false, false, 0, -1},
                                                     {3, 1, false, false, 0, 1},
                                                     {4, 1, false, false, 0, 0}}));
-    CLAttributedString* empty = CLRTFUtility::textFromRTFData(dataOf("{\\rtf1 }"));
+    CLAttributedString* empty = CLRTFUtility::textFromRTFData(rtfDataOf("{\\rtf1 }"));
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->length(), 0u);
     CLAttributedString* substituted =
-        CLAttributedString::alloc()->initWithRTFDocumentAttributes(dataOf(hello), nullptr)->autorelease();
+        CLAttributedString::alloc()->initWithRTFDocumentAttributes(rtfDataOf(hello), nullptr)->autorelease();
     EXPECT_STREQ(substituted->string()->UTF8String(), "Hello World!\n");
 }
 
@@ -237,7 +237,7 @@ TEST_F(RTFTest, ReaderSpecialCharactersTablesAndDocumentEnd) {
     // Groups nested far deeper than any document are read without exhausting memory.
     std::string deep = "{\\rtf1 " + std::string(100000, '{') + "x" + std::string(100000, '}') + "}";
     EXPECT_EQ(plain(deep), "x");
-    EXPECT_EQ(RTFReader::alloc()->initWithRTFData(dataOf("{\\rtf1 " + std::string(5000, '{')))->autorelease()->parse(),
+    EXPECT_EQ(RTFReader::alloc()->initWithRTFData(rtfDataOf("{\\rtf1 " + std::string(5000, '{')))->autorelease()->parse(),
               RTFReader::ecUnmatchedBrace);
     EXPECT_EQ(plain("{\\rtf1 " + std::string(2000, '{') + std::string(2001, '}') + "}"), "");
     std::string longKeyword = "{\\rtf1 \\" + std::string(1 << 20, 'a') + " y}";
@@ -245,11 +245,11 @@ TEST_F(RTFTest, ReaderSpecialCharactersTablesAndDocumentEnd) {
 }
 
 TEST_F(RTFTest, FileWrittenByAnOfficeSuite) {
-    std::string libreOffice = plain(fileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf")));
+    std::string libreOffice = plain(rtfFileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf")));
     EXPECT_EQ(libreOffice,
               "Plain bold italic under x2 y3\nCaf\xC3\xA9 \xE2\x82\xAC \xCE\xB1\xCE\xB2 \xF0\x9F\x98\x80 end\n");
     CLAttributedString* styled =
-        CLRTFUtility::textFromRTFData(dataOf(fileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf"))));
+        CLRTFUtility::textFromRTFData(rtfDataOf(rtfFileText(testsupport::fixturePath("core/rtf/libreoffice-styled.rtf"))));
     std::vector<TextRun> runs = runsOf(styled);
     EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{6, 4, true, false, 0, 0}), runs.end());
     EXPECT_NE(std::find(runs.begin(), runs.end(), TextRun{11, 6, false, true, 0, 0}), runs.end());
@@ -280,7 +280,7 @@ TEST_F(RTFTest, SharedSampleFiles) {
     EXPECT_NE(unicode.find("\xE4\xB8\xAD\xE5\x9B\xBD"), std::string::npos);
     EXPECT_NE(sampleText("testNegativeUnicode.rtf").find("F700\xEF\x9C\x80\xEF\x9C\x81"), std::string::npos);
     EXPECT_EQ(sampleText("testTextConversion.rtf"),
-              fileText(testsupport::sharedDataPath("rtf/rtfparserkit/testTextConversion.txt")));
+              rtfFileText(testsupport::sharedDataPath("rtf/rtfparserkit/testTextConversion.txt")));
     for (const char* file :
          {"testKoreanEncoding.rtf", "testNecCharacters.rtf", "test10001Encoding.rtf", "test874Encoding.rtf",
           "test437Encoding.rtf", "testUpr.rtf", "testStyles.rtf", "testTurkishEncoding.rtf", "testSpecialChars.rtf",
@@ -370,24 +370,24 @@ TEST_F(RTFTest, WriterTextOutsideWindows1252) {
 }
 
 TEST_F(RTFTest, PackagesToSelfContainedRTF) {
-    CLFileWrapper* plainFile = CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(dataOf("{\\rtf1 x}"));
+    CLFileWrapper* plainFile = CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(rtfDataOf("{\\rtf1 x}"));
     ASSERT_NE(plainFile, nullptr);
-    EXPECT_EQ(CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(dataOf("")), nullptr);
-    EXPECT_TRUE(CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(plainFile)->isEqualToData(dataOf("{\\rtf1 x}")));
+    EXPECT_EQ(CLRTFUtility::rtf_QXRTFFileWrapperFromWordRTF(rtfDataOf("")), nullptr);
+    EXPECT_TRUE(CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(plainFile)->isEqualToData(rtfDataOf("{\\rtf1 x}")));
     EXPECT_EQ(raisedText([] { CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(nullptr); }), invalidArgument("file"));
 
     CLFileWrapper* package = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
-    package->addRegularFileWithContentsPreferredFilename(dataOf("{\\rtf1 no pictures \xE9}"), "TXT.rtf");
+    package->addRegularFileWithContentsPreferredFilename(rtfDataOf("{\\rtf1 no pictures \xE9}"), "TXT.rtf");
     EXPECT_TRUE(
-        CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(package)->isEqualToData(dataOf("{\\rtf1 no pictures \xE9}")));
+        CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(package)->isEqualToData(rtfDataOf("{\\rtf1 no pictures \xE9}")));
 
     CLFileWrapper* pictures = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
     pictures->addRegularFileWithContentsPreferredFilename(
-        dataOf("{\\rtf1 caf\xE9 {{\\NeXTGraphic shot.png \\width1280 \\height960}\xAC}"
+        rtfDataOf("{\\rtf1 caf\xE9 {{\\NeXTGraphic shot.png \\width1280 \\height960}\xAC}"
                " and {{\\NeXTGraphic movie.mov \\width20 \\height20}\xAC}.}"),
         "TXT.rtf");
-    pictures->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
-    pictures->addRegularFileWithContentsPreferredFilename(dataOf("mov"), "movie.mov");
+    pictures->addRegularFileWithContentsPreferredFilename(rtfDataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
+    pictures->addRegularFileWithContentsPreferredFilename(rtfDataOf("mov"), "movie.mov");
     CLData* word = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(pictures);
     EXPECT_EQ(std::string(static_cast<const char*>(word->bytes()), word->length()),
               "{\\rtf1 caf\xE9 {\\pict\\picscalex100\\picscaley100\\piccropl0\\piccropr0\\piccropt0\\piccropb0"
@@ -407,20 +407,20 @@ TEST_F(RTFTest, PackagesToSelfContainedRTF) {
     };
     for (const Bytewise& c : bytewise) {
         CLFileWrapper* odd = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
-        odd->addRegularFileWithContentsPreferredFilename(dataOf(c.rtf), "TXT.rtf");
-        odd->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
-        odd->addRegularFileWithContentsPreferredFilename(dataOf(std::string("\x00", 1)), "caf\xC3\xA9.png");
-        odd->addRegularFileWithContentsPreferredFilename(dataOf("mov"), "movie.mov");
+        odd->addRegularFileWithContentsPreferredFilename(rtfDataOf(c.rtf), "TXT.rtf");
+        odd->addRegularFileWithContentsPreferredFilename(rtfDataOf(std::string("\x89PN\x00\xFF", 5)), "shot.png");
+        odd->addRegularFileWithContentsPreferredFilename(rtfDataOf(std::string("\x00", 1)), "caf\xC3\xA9.png");
+        odd->addRegularFileWithContentsPreferredFilename(rtfDataOf("mov"), "movie.mov");
         CLData* converted = CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(odd);
         ASSERT_NE(converted, nullptr) << c.rtf;
         EXPECT_EQ(std::string(static_cast<const char*>(converted->bytes()), converted->length()), c.expected) << c.rtf;
     }
     CLFileWrapper* missing = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
-    missing->addRegularFileWithContentsPreferredFilename(dataOf("{{\\NeXTGraphic gone.png \\width1 \\height1}\xAC}"),
+    missing->addRegularFileWithContentsPreferredFilename(rtfDataOf("{{\\NeXTGraphic gone.png \\width1 \\height1}\xAC}"),
                                                          "TXT.rtf");
     EXPECT_EQ(raisedText([&] { CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(missing); }),
               invalidArgument("picData && type"));
     CLDictionary* attributes = reinterpret_cast<CLDictionary*>(1);
-    EXPECT_STREQ(CLRTFUtility::stringFromRTFDataAttributes(dataOf("{\\rtf1 t}"), &attributes)->UTF8String(), "t");
+    EXPECT_STREQ(CLRTFUtility::stringFromRTFDataAttributes(rtfDataOf("{\\rtf1 t}"), &attributes)->UTF8String(), "t");
     EXPECT_EQ(attributes, nullptr);
 }

@@ -19,7 +19,7 @@ namespace {
 
 class StringTest : public CoreTest {};
 
-std::string bytesOf(CLData* data) {
+std::string stringBytesOf(CLData* data) {
     return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string("<none>");
 }
 
@@ -115,7 +115,7 @@ TEST_F(StringTest, EncodingsBothWays) {
     for (const Case& c : cases) {
         CLString* string = CLString::alloc()->initWithBytesLengthEncoding(c.bytes.data(), c.bytes.size(), c.encoding);
         EXPECT_STREQ(string->UTF8String(), c.utf8) << c.encoding;
-        EXPECT_EQ(bytesOf(string->dataUsingEncoding(c.encoding)), c.bytes) << c.encoding;
+        EXPECT_EQ(stringBytesOf(string->dataUsingEncoding(c.encoding)), c.bytes) << c.encoding;
         string->release();
     }
     CLString* euro = CLString::stringWithUTF8String("\xE2\x82\xAC");
@@ -123,7 +123,7 @@ TEST_F(StringTest, EncodingsBothWays) {
 
     CLString* latin = CLString::alloc()->initWithBytesLengthEncoding("\xE9", 1, CLISOLatin1StringEncoding);
     EXPECT_FALSE(latin->isUnicode());
-    EXPECT_EQ(bytesOf(latin->dataUsingEncoding(CLISOLatin1StringEncoding)), "\xE9");
+    EXPECT_EQ(stringBytesOf(latin->dataUsingEncoding(CLISOLatin1StringEncoding)), "\xE9");
     latin->release();
 
     // A byte without a character in the code page gives an empty string, not a failure.
@@ -153,7 +153,7 @@ TEST_F(StringTest, EncodingsBothWays) {
     std::string longText(5000, 'x');
     longText += "\xE2\x82\xAC";
     CLString* longString = CLString::stringWithUTF8String(longText.c_str());
-    EXPECT_EQ(bytesOf(longString->dataUsingEncoding(CLWindowsCP1252StringEncoding)), std::string(5000, 'x') + "\x80");
+    EXPECT_EQ(stringBytesOf(longString->dataUsingEncoding(CLWindowsCP1252StringEncoding)), std::string(5000, 'x') + "\x80");
     EXPECT_EQ(raisedText([] {
                   char bytes[] = "x";
                   CLString::alloc()->initWithBytesNoCopyLengthEncodingFreeWhenDone(bytes, 1, CLUTF8StringEncoding,

@@ -21,7 +21,7 @@ namespace {
 
 class ZipFileWrapperTest : public CoreTest {};
 
-std::string contentsOf(CLFileWrapper* wrapper) {
+std::string zipFileWrapperContentsOf(CLFileWrapper* wrapper) {
     CLData* data = wrapper->regularFileContents();
     return data ? std::string(static_cast<const char*>(data->bytes()), data->length()) : std::string();
 }
@@ -35,7 +35,7 @@ void collect(CLFileWrapper* wrapper, const std::string& prefix, std::map<std::st
         if (child->isDirectory())
             collect(child, path + "/", files);
         else
-            files[path] = contentsOf(child);
+            files[path] = zipFileWrapperContentsOf(child);
     }
 }
 
@@ -80,11 +80,11 @@ std::map<std::string, std::string> membersByUnzip(const std::string& archive) {
     return files;
 }
 
-CLData* dataOf(const std::string& bytes) {
+CLData* zipFileWrapperDataOf(const std::string& bytes) {
     return CLData::dataWithBytesLength(bytes.data(), bytes.size());
 }
 
-void writeFile(const std::string& path, const std::string& bytes) {
+void zipFileWrapperWriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
@@ -112,7 +112,7 @@ std::string random(size_t length, unsigned seed) {
 std::string smallArchive() {
     CLZipFileWrapper* root = static_cast<CLZipFileWrapper*>(
         CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease());
-    root->addRegularFileWithContentsPreferredFilename(dataOf(compressible(300)), "a.txt");
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf(compressible(300)), "a.txt");
     CLMutableData* bytes = CLMutableData::dataWithCapacity(0);
     root->writeZipToFileHandle(CLFileHandle::fileHandleForWritingWithData(bytes));
     return std::string(static_cast<const char*>(bytes->bytes()), bytes->length());
@@ -120,7 +120,7 @@ std::string smallArchive() {
 
 std::string readError(const std::string& archive) {
     return raisedText([&] {
-        CLZipFileWrapper* root = CLZipFileWrapper::alloc()->initWithData(dataOf(archive))->autorelease();
+        CLZipFileWrapper* root = CLZipFileWrapper::alloc()->initWithData(zipFileWrapperDataOf(archive))->autorelease();
         membersOf(root);
     });
 }
@@ -143,11 +143,11 @@ TEST_F(ZipFileWrapperTest, ArchivesOfZipAndPythonWithLongComments) {
         GTEST_SKIP() << "zip, unzip or python3 is missing";
     testsupport::TemporaryFolder folder;
     fs::create_directories(folder.path() / "tree" / "word" / "_rels");
-    writeFile(folder.file("tree/[Content_Types].xml"), compressible(900));
-    writeFile(folder.file("tree/word/document.xml"), compressible(5000));
-    writeFile(folder.file("tree/word/_rels/document.xml.rels"), random(700, 3));
-    writeFile(folder.file("tree/mimetype"), "application/vnd.oasis.opendocument.text");
-    writeFile(folder.file("comment.txt"), std::string(5000, 'c'));
+    zipFileWrapperWriteFile(folder.file("tree/[Content_Types].xml"), compressible(900));
+    zipFileWrapperWriteFile(folder.file("tree/word/document.xml"), compressible(5000));
+    zipFileWrapperWriteFile(folder.file("tree/word/_rels/document.xml.rels"), random(700, 3));
+    zipFileWrapperWriteFile(folder.file("tree/mimetype"), "application/vnd.oasis.opendocument.text");
+    zipFileWrapperWriteFile(folder.file("comment.txt"), std::string(5000, 'c'));
     std::string byZip = folder.file("by-zip.docx");
     ASSERT_EQ(std::system(("cd " + shellQuoted(folder.file("tree")) + " && zip -q -X -0 " + shellQuoted(byZip) +
                            " mimetype && zip -q -X -r " + shellQuoted(byZip) + " . -x mimetype && zip -q -z " +
@@ -162,7 +162,7 @@ TEST_F(ZipFileWrapperTest, ArchivesOfZipAndPythonWithLongComments) {
                          "z.writestr('Pictures/p.bin',bytes(range(256))*3,zipfile.ZIP_DEFLATED)\n"
                          "z.comment=b'x'*60000\n"
                          "z.close()\n";
-    writeFile(folder.file("make.py"), script);
+    zipFileWrapperWriteFile(folder.file("make.py"), script);
     ASSERT_EQ(std::system(("python3 " + shellQuoted(folder.file("make.py")) + " " + shellQuoted(byPython)).c_str()), 0);
     for (const std::string& path : {byZip, byPython}) {
         std::map<std::string, std::string> expected = membersByUnzip(path);
@@ -177,13 +177,13 @@ TEST_F(ZipFileWrapperTest, WrittenArchivesPassUnzipAndPython) {
     testsupport::TemporaryFolder folder;
     auto* root = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
     root->autorelease();
-    root->addRegularFileWithContentsPreferredFilename(dataOf(compressible(127)), "stored127.txt");
-    root->addRegularFileWithContentsPreferredFilename(dataOf(compressible(128)), "deflated128.txt");
-    root->addRegularFileWithContentsPreferredFilename(dataOf(random(400, 7)), "noise.bin");
-    root->addFileWrapperAtPath("word/media/deep.xml")->setRegularFileContents(dataOf(compressible(3000)));
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf(compressible(127)), "stored127.txt");
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf(compressible(128)), "deflated128.txt");
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf(random(400, 7)), "noise.bin");
+    root->addFileWrapperAtPath("word/media/deep.xml")->setRegularFileContents(zipFileWrapperDataOf(compressible(3000)));
     root->addDirectoryWrapperAtPath("empty");
     std::string path = folder.file("written.zip");
-    writeFile(path, std::string(100000, 'z'));
+    zipFileWrapperWriteFile(path, std::string(100000, 'z'));
     EXPECT_TRUE(root->writeToFileAtomicallyUpdateFilenames(path, true, true));
 
     bool ok = false;
@@ -193,7 +193,7 @@ TEST_F(ZipFileWrapperTest, WrittenArchivesPassUnzipAndPython) {
                          "z=zipfile.ZipFile(sys.argv[1])\n"
                          "assert z.testzip() is None\n"
                          "for i in z.infolist(): print(i.filename, i.compress_type, i.file_size)\n";
-    writeFile(folder.file("check.py"), script);
+    zipFileWrapperWriteFile(folder.file("check.py"), script);
     std::string listing =
         commandOutput("python3 " + shellQuoted(folder.file("check.py")) + " " + shellQuoted(path), &ok);
     EXPECT_TRUE(ok) << listing;
@@ -210,9 +210,9 @@ TEST_F(ZipFileWrapperTest, WrittenArchivesPassUnzipAndPython) {
 TEST_F(ZipFileWrapperTest, RewritingTheArchiveItsMembersReadFrom) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("self.zip");
-    writeFile(path, smallArchive());
+    zipFileWrapperWriteFile(path, smallArchive());
     CLZipFileWrapper* root = openArchive(path);
-    root->addRegularFileWithContentsPreferredFilename(dataOf("added"), "b.txt");
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf("added"), "b.txt");
     root->writeToFileAtomicallyUpdateFilenames(path, true, false);
     std::map<std::string, std::string> expected{{"a.txt", compressible(300)}, {"b.txt", "added"}};
     EXPECT_EQ(membersOf(openArchive(path)), expected);
@@ -223,12 +223,12 @@ TEST_F(ZipFileWrapperTest, OpeningFailures) {
     testsupport::TemporaryFolder folder;
     EXPECT_EQ(raisedText([&] { openArchive(folder.file("none.zip")); }),
               "CLZipFileException: zip file not found at path '" + folder.file("none.zip") + "'");
-    writeFile(folder.file("text.zip"), "not an archive at all");
+    zipFileWrapperWriteFile(folder.file("text.zip"), "not an archive at all");
     EXPECT_EQ(raisedText([&] { openArchive(folder.file("text.zip")); }),
               "CLZipFileException: invalid zip file at path '" + folder.file("text.zip") + "'");
     EXPECT_EQ(readError("plain text"), "CLZipFileException: invalid zip data");
     std::string huge = folder.file("huge.zip");
-    writeFile(huge, smallArchive());
+    zipFileWrapperWriteFile(huge, smallArchive());
     fs::resize_file(huge, 0x80000000);
     EXPECT_EQ(raisedText([&] { openArchive(huge); }), "CLZipFileException: invalid zip file at path '" + huge + "'");
     std::string empty = std::string("PK\x05\x06", 4) + std::string(18, '\0');
@@ -242,9 +242,9 @@ TEST_F(ZipFileWrapperTest, OpeningFailures) {
     duplicate[duplicate.size() - 22 + 10] = 2;
     duplicate[duplicate.size() - 22 + 12] = static_cast<char>(2 * (archive.size() - 22 - central));
     // A second member of one name is kept: lookups find the first, and both are written back.
-    CLZipFileWrapper* twice = CLZipFileWrapper::alloc()->initWithData(dataOf(duplicate))->autorelease();
+    CLZipFileWrapper* twice = CLZipFileWrapper::alloc()->initWithData(zipFileWrapperDataOf(duplicate))->autorelease();
     EXPECT_EQ(twice->fileWrappers()->count(), 2u);
-    EXPECT_EQ(contentsOf(twice->lookupFilename("a.txt")), compressible(300));
+    EXPECT_EQ(zipFileWrapperContentsOf(twice->lookupFilename("a.txt")), compressible(300));
     CLMutableData* rewritten = CLMutableData::dataWithCapacity(0);
     twice->writeZipToFileHandle(CLFileHandle::fileHandleForWritingWithData(rewritten));
     CLZipFileWrapper* again = CLZipFileWrapper::alloc()->initWithData(rewritten)->autorelease();
@@ -253,12 +253,12 @@ TEST_F(ZipFileWrapperTest, OpeningFailures) {
     // A folder a/ and its member a/b.txt: the folder record itself makes nothing.
     auto* root = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
     root->autorelease();
-    root->addFileWrapperAtPath("a/b.txt")->setRegularFileContents(dataOf("b"));
+    root->addFileWrapperAtPath("a/b.txt")->setRegularFileContents(zipFileWrapperDataOf("b"));
     CLMutableData* bytes = CLMutableData::dataWithCapacity(0);
     root->writeZipToFileHandle(CLFileHandle::fileHandleForWritingWithData(bytes));
     CLZipFileWrapper* reopened = CLZipFileWrapper::alloc()->initWithData(bytes)->autorelease();
     EXPECT_EQ(reopened->fileWrappers()->count(), 1u);
-    EXPECT_EQ(contentsOf(reopened->lookupFileWrapperAtPath("a/b.txt")), "b");
+    EXPECT_EQ(zipFileWrapperContentsOf(reopened->lookupFileWrapperAtPath("a/b.txt")), "b");
     EXPECT_EQ(raisedText([] {
                   auto* tree = CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
                   static_cast<CLZipFileWrapper*>(tree)->writeZipToFileHandle(
@@ -298,7 +298,7 @@ TEST_F(ZipFileWrapperTest, MemberNamesStayOffStandardOutputAndOutsideTheTarget) 
     tree->autorelease();
     CLFileWrapper* up = CLFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr)->autorelease();
     up->setPreferredFilename("..");
-    up->addRegularFileWithContentsPreferredFilename(dataOf("evil"), "evil.txt");
+    up->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf("evil"), "evil.txt");
     tree->addFileWrapper(up);
     CLMutableData* bytes = CLMutableData::dataWithCapacity(0);
     tree->writeZipToFileHandle(CLFileHandle::fileHandleForWritingWithData(bytes));
@@ -316,8 +316,8 @@ TEST_F(ZipFileWrapperTest, MemberNamesStayOffStandardOutputAndOutsideTheTarget) 
 TEST_F(ZipFileWrapperTest, FoldersOnDiskBecomeArchives) {
     testsupport::TemporaryFolder folder;
     fs::create_directories(folder.path() / "doc" / "media");
-    writeFile(folder.file("doc/media/pic.bin"), random(1000, 9));
-    writeFile(folder.file("doc/content.xml"), compressible(2000));
+    zipFileWrapperWriteFile(folder.file("doc/media/pic.bin"), random(1000, 9));
+    zipFileWrapperWriteFile(folder.file("doc/content.xml"), compressible(2000));
     CLZipFileWrapper* root = openArchive(folder.file("doc"));
     root->writeToFileAtomicallyUpdateFilenames(folder.file("doc.zip"), false, false);
     std::map<std::string, std::string> expected{{"content.xml", compressible(2000)},
@@ -328,7 +328,7 @@ TEST_F(ZipFileWrapperTest, FoldersOnDiskBecomeArchives) {
     CLData* first = member->regularFileContents();
     member->resetCachedContents();
     EXPECT_NE(member->regularFileContents(), first);
-    EXPECT_TRUE(member->regularFileContents()->isEqualToData(dataOf(compressible(2000))));
+    EXPECT_TRUE(member->regularFileContents()->isEqualToData(zipFileWrapperDataOf(compressible(2000))));
 }
 
 TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
@@ -337,7 +337,7 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
     testsupport::TemporaryFolder folder;
     // Python's zip64 fields on small members, deflated and stored, and Info-ZIP's forced zip64.
     const std::string byPython = folder.file("by-python.zip");
-    writeFile(folder.file("make.py"),
+    zipFileWrapperWriteFile(folder.file("make.py"),
               "import zipfile,sys\n"
               "with zipfile.ZipFile(sys.argv[1],'w',zipfile.ZIP_DEFLATED) as z:\n"
               "    for n,m in (('a.txt',zipfile.ZIP_DEFLATED),('d/b.bin',zipfile.ZIP_STORED)):\n"
@@ -345,8 +345,8 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
               "        with z.open(i,'w',force_zip64=True) as w: w.write(b'abc'*500+n.encode())\n");
     ASSERT_EQ(std::system(("python3 " + shellQuoted(folder.file("make.py")) + " " + shellQuoted(byPython)).c_str()), 0);
     fs::create_directories(folder.path() / "tree" / "d");
-    writeFile(folder.file("tree/a.txt"), compressible(2000));
-    writeFile(folder.file("tree/d/b.bin"), random(300, 4));
+    zipFileWrapperWriteFile(folder.file("tree/a.txt"), compressible(2000));
+    zipFileWrapperWriteFile(folder.file("tree/d/b.bin"), random(300, 4));
     const std::string byZip = folder.file("by-zip.zip");
     ASSERT_EQ(
         std::system(
@@ -364,8 +364,8 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
     constexpr int kMembers = 70000;
     CLFileWrapper* many = root->addDirectoryWrapperAtPath("many");
     for (int i = 0; i < kMembers; ++i)
-        many->addRegularFileWithContentsPreferredFilename(dataOf(std::to_string(i)), std::to_string(i) + ".txt");
-    root->addRegularFileWithContentsPreferredFilename(dataOf("u"), "\xC3\xBCml\xC3\xA4ut.txt");
+        many->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf(std::to_string(i)), std::to_string(i) + ".txt");
+    root->addRegularFileWithContentsPreferredFilename(zipFileWrapperDataOf("u"), "\xC3\xBCml\xC3\xA4ut.txt");
     const std::string written = folder.file("many.zip");
     EXPECT_TRUE(root->writeToFileAtomicallyUpdateFilenames(written, true, true));
     bool ok = false;
@@ -373,7 +373,7 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
     EXPECT_TRUE(ok);
     EXPECT_NE(commandOutput("LC_ALL=C.UTF-8 unzip -l " + shellQuoted(written)).find("\xC3\xBCml\xC3\xA4ut.txt"),
               std::string::npos);
-    writeFile(folder.file("check.py"), "import zipfile,sys\n"
+    zipFileWrapperWriteFile(folder.file("check.py"), "import zipfile,sys\n"
                                        "z=zipfile.ZipFile(sys.argv[1])\n"
                                        "assert z.testzip() is None\n"
                                        "print(len(z.infolist()), z.read('many/69999.txt').decode(),\n"
@@ -382,7 +382,7 @@ TEST_F(ZipFileWrapperTest, Zip64ArchivesReadAndWrite) {
               "70002 69999 2048\n");
     CLZipFileWrapper* back = openArchive(written);
     EXPECT_EQ(back->lookupFilename("many")->fileWrappers()->count(), static_cast<uint32_t>(kMembers));
-    EXPECT_EQ(contentsOf(back->lookupFileWrapperAtPath("many/65536.txt")), "65536");
+    EXPECT_EQ(zipFileWrapperContentsOf(back->lookupFileWrapperAtPath("many/65536.txt")), "65536");
 }
 
 namespace {
@@ -445,7 +445,7 @@ TEST_F(ZipFileWrapperTest, EveryMemberIsKeptOrTheArchiveRefused) {
     for (const auto& test : cases) {
         const std::string archive = storedArchive({{test.first, "1"}, {test.second, "2"}, {"a", "3"}});
         SCOPED_TRACE(archive.size());
-        auto* root = CLZipFileWrapper::alloc()->initWithData(dataOf(archive))->autorelease();
+        auto* root = CLZipFileWrapper::alloc()->initWithData(zipFileWrapperDataOf(archive))->autorelease();
         const std::string folder = test.first.substr(test.first.find_first_not_of('\\'));
         std::map<std::string, std::string> expected{{folder, "1"}, {test.secondRead, "2"}, {"a", "3"}};
         EXPECT_EQ(membersOf(root), expected);

@@ -34,7 +34,7 @@ size_t count(const std::string& text, const std::string& part) {
     return found;
 }
 
-std::string between(const std::string& text, const std::string& from, const std::string& to) {
+std::string renderingBetween(const std::string& text, const std::string& from, const std::string& to) {
     const size_t start = text.find(from);
     if (start == std::string::npos)
         return {};
@@ -328,7 +328,7 @@ TEST_F(RenderTest, PagesAndTheirBars) {
         EXPECT_EQ(html.find("<--"), std::string::npos);
         EXPECT_EQ(count(html, "<style type=\"text/css\">"), 1u + count(html, "<SCRIPT LANGUAGE=JavaScript"));
         // Rules in one style element in the head: top bar, left bar, then content area.
-        const std::string head = between(html, "<HEAD>", "</HEAD>");
+        const std::string head = renderingBetween(html, "<HEAD>", "</HEAD>");
         const size_t topRules = head.find("A.linkgroupstyle_"), areaRules = head.find("A.content_area_link_");
         EXPECT_NE(areaRules, std::string::npos);
         if (c.top) {

@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string readFile(const fs::path& path) {
+std::string sitePagesReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
@@ -98,13 +98,13 @@ TEST(SitePages, FixtureTemplateMatchesGoldenPages) {
             continue;
         const std::string name = entry.path().filename().string();
         pages.insert(name);
-        const std::string page = withoutCounters(readFile(entry.path()));
+        const std::string page = withoutCounters(sitePagesReadFile(entry.path()));
         if (update) {
             fs::create_directories(golden);
             std::ofstream(golden / name, std::ios::binary) << page;
             continue;
         }
-        EXPECT_EQ(page, readFile(golden / name)) << name;
+        EXPECT_EQ(page, sitePagesReadFile(golden / name)) << name;
         if (testsupport::hasTool("xmllint")) {
             std::string errors;
             EXPECT_TRUE(parsesAsHTML(entry.path(), errors)) << name << "\n" << errors;
@@ -140,7 +140,7 @@ TEST(SitePages, BundledTemplatesLoadInABrowser) {
         while (!pending.empty()) {
             const std::string page = pending.front();
             pending.pop_front();
-            const std::string html = readFile(site / page);
+            const std::string html = sitePagesReadFile(site / page);
             if (testsupport::hasTool("xmllint")) {
                 std::string errors;
                 EXPECT_TRUE(parsesAsHTML(site / page, errors)) << name << " " << page << "\n" << errors;

@@ -40,10 +40,15 @@ public:
     }
 
     QXCvtContext* context() const { return m_context; }
-    void drive(QXConversionHost& host) {
+    // askAtStart: the question is already asked when the start returns, as a quick worker may do.
+    void drive(QXConversionHost& host, bool askAtStart = false) {
         host.setJobFunctions(
-            [this](QXCvtContext* context) {
+            [this, askAtStart](QXCvtContext* context) {
                 QXCvtSetPropertyInt(context, qxcvt::Result, QXCVT_RESULT_RUNNING);
+                if (askAtStart) {
+                    ask(context);
+                    m_asked = true;
+                }
                 // A thread of the core library, as the converter's worker is, so that it has pools.
                 m_started = true;
                 CLThread::detachNewThreadWithFunction(
@@ -78,9 +83,13 @@ public:
     std::string inspected() { return m_released ? m_snapshot : (m_inspect ? m_inspect(m_context) : std::string()); }
 
 private:
-    void work(QXCvtContext* context) {
+    void ask(QXCvtContext* context) {
         m_ask(context);
         QXCvtSetPropertyInt(context, qxcvt::Result, m_code);
+    }
+    void work(QXCvtContext* context) {
+        if (!m_asked)
+            ask(context);
         int64_t now = m_code;
         while (!m_stop && (now = QXCvtGetPropertyInt(context, qxcvt::Result, -1)) == m_code)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -95,6 +104,7 @@ private:
     std::function<std::string(QXCvtContext*)> m_inspect;
     QXCvtContext* m_context = nullptr;
     bool m_started = false;
+    bool m_asked = false;
     std::atomic<bool> m_done = false;
     std::atomic<bool> m_stop = false;
     std::atomic<int64_t> m_seen = 0;
@@ -234,6 +244,19 @@ TEST_F(ConversionHost, EachCallerAnswersHandsBackOrEndsOnEachRequest) {
         }
     }
     platform::Application::shared().setModalResponder(nullptr);
+}
+
+// A question the worker asks before the host first looks at the job is answered or handed back like any other.
+TEST_F(ConversionHost, AQuestionAskedAtOnceIsAnsweredOrHandedBack) {
+    for (Caller caller : {Caller::Document, Caller::Importer}) {
+        ScriptedJob job(QXCVT_REQUEST_MISSING_FILE,
+                        [](QXCvtContext* context) { QXCvtSetPropertyStr(context, qxcvt::MissingFile, "a.png"); });
+        QXConversionHost host(caller);
+        job.drive(host, true);
+        EXPECT_EQ(host.convert(job.context()), QXCVT_RESULT_SUCCESS);
+        job.stop();
+        EXPECT_EQ(job.seen(), QXCVT_RESULT_RUNNING);
+    }
 }
 
 // The WordprocessingML answers go through the installed note-text conversions; the Word caller reads RTF

@@ -17,13 +17,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Sample {
+struct ProjectXMLSample {
     std::string name;
     fs::path path;
 };
 
-std::vector<Sample> samples() {
-    std::vector<Sample> found{{"edge-cases", testsupport::fixturePath("project-xml/edge-cases.xml")}};
+std::vector<ProjectXMLSample> samples() {
+    std::vector<ProjectXMLSample> found{{"edge-cases", testsupport::fixturePath("project-xml/edge-cases.xml")}};
     for (const char* name : {"mpxj/sample", "mpxj/mspdirelations", "mpxj/mspdisplittask", "mpxj/baselines",
                              "mpxj/assignment-assignments-project2016-mspdi", "mpxj/PredecessorCalendar",
                              "mpxj/calendar-calendars-project2016-mspdi",

@@ -16,7 +16,7 @@
 // what the Project XML style sheets put there, and what the map keeps of it.
 namespace {
 
-const std::map<std::string, std::string> Namespaces = {{"hlzv", QXIntermediateXML::NamespaceURI},
+const std::map<std::string, std::string> projectXMLNamespaces = {{"hlzv", QXIntermediateXML::NamespaceURI},
                                                        {"p", "http://schemas.microsoft.com/project"}};
 
 platform::XMLDocument intermediateOf(const platform::Data& data) {
@@ -28,7 +28,7 @@ platform::XMLDocument intermediateOf(const platform::Data& data) {
 }
 
 std::vector<platform::XMLNode> select(const platform::XMLNode& node, const std::string& xpath) {
-    return node.nodesForXPath(xpath, Namespaces).value_or(std::vector<platform::XMLNode>{});
+    return node.nodesForXPath(xpath, projectXMLNamespaces).value_or(std::vector<platform::XMLNode>{});
 }
 
 std::string values(const platform::XMLNode& node, const std::string& xpath) {

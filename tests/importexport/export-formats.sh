@@ -43,23 +43,21 @@ assert size and len(zlib.decompress(idat)) == size[2], 'image data does not fill
 print('%dx%d' % size[:2])
 PY
 
-office_pdf() { # office_pdf FILE: LibreOffice converts it to PDF without error
-    base=$(basename "$1")
+office_pdf() { # office_pdf FILE...: LibreOffice converts them to PDF in one start; names each it did not read
     rm -rf "$work/out"
-    timeout 180 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
-        --convert-to pdf --outdir "$work/out" "$1" >"$work/soffice.log" 2>&1 || {
-        cat "$work/soffice.log" >&2
-        return 1
-    }
-    pdfinfo "$work/out/${base%.*}.pdf" >/dev/null 2>&1
+    timeout 300 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+        --convert-to pdf --outdir "$work/out" "$@" >"$work/soffice.log" 2>&1 || cat "$work/soffice.log" >&2
+    for file in "$@"; do
+        base=$(basename "$file")
+        pdfinfo "$work/out/${base%.*}.pdf" >/dev/null 2>&1 || fail "LibreOffice did not read $file"
+    done
 }
 
 for map in examples/welcome.zvd examples/project.zvd; do
     name=$(basename "$map" .zvd)
     for ext in rtf docx pptx; do
         out="$work/$name.$ext"
-        "$plexmora" "$map" --export "$out" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; fail "export of $out"; continue; }
-        office_pdf "$out" || fail "LibreOffice did not read $out"
+        "$plexmora" "$map" --export "$out" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; fail "export of $out"; }
     done
     "$plexmora" "$map" --export "$work/$name.opml" >/dev/null 2>&1 || fail "export of $name.opml"
     xmllint --noout "$work/$name.opml" || fail "$name.opml is not XML"
@@ -71,6 +69,10 @@ for map in examples/welcome.zvd examples/project.zvd; do
     pdfinfo "$work/$name.pdf" >/dev/null || fail "$name.pdf does not read"
     "$plexmora" "$map" --export "$work/$name.jpg" --option quality=50 >/dev/null 2>&1 || fail "export of $name.jpg"
     head -c 3 "$work/$name.jpg" | od -An -tx1 | grep -q "ff d8 ff" || fail "$name.jpg is no JPEG"
+done
+# Both maps' files of one format in one start of LibreOffice (the PDFs are named after the maps).
+for ext in rtf docx pptx; do
+    office_pdf "$work/welcome.$ext" "$work/project.$ext"
 done
 "$plexmora" examples/project.zvd --export "$work/project-plan.xml" --type project >/dev/null 2>&1 ||
     fail "Project XML export"

@@ -76,6 +76,9 @@ struct CatalogFixture : ::testing::Test {
     }
     static QXMCStorage& storage() { return QXMCStorage::sharedInstance(); }
     void TearDown() override {
+        // A derived fixture that skipped before this SetUp ran leaves the bundle as it found it.
+        if (savedResources.empty())
+            return;
         QXMCStorage::sharedInstance().unload();
         platform::Bundle::main().setResourcePath(savedResources);
     }

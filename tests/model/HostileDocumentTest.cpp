@@ -292,6 +292,11 @@ TEST_F(HostileDocumentTest, FilesThatAreNoPackagesAreRefusedBeforeReading) {
 TEST_F(HostileDocumentTest, OptionsEndAtTwoDashesAndOneDashIsStandardInput) {
     const std::string dashed = folder.file("-n.zvd");
     ASSERT_TRUE(Data(welcomeBytes()).writeToFile(dashed));
+    // The working folder goes back before the temporary folder goes: later tests name files from it.
+    struct WorkingFolder {
+        std::filesystem::path saved = std::filesystem::current_path();
+        ~WorkingFolder() { std::filesystem::current_path(saved); }
+    } workingFolder;
     std::filesystem::current_path(folder.path());
     EXPECT_EQ(run(plexmora, {"-n.zvd"}, true).status, 2);
     EXPECT_EQ(run(plexmora, {"--", "-n.zvd"}).status, 0);

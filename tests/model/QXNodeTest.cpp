@@ -19,18 +19,18 @@ std::string xmlOf(const QXNode& node) {
     return node.XMLElement().XMLString();
 }
 
-struct DocumentFixture : ::testing::Test {
+struct NodeFixture : ::testing::Test {
     std::shared_ptr<QXDocumentNode> document = std::make_shared<QXDocumentNode>();
     std::shared_ptr<TestOwnerNode> owner = std::make_shared<TestOwnerNode>();
     std::shared_ptr<MessageRecorder> recorder = std::make_shared<MessageRecorder>();
 
-    DocumentFixture() {
+    NodeFixture() {
         document->setUndoManager(std::make_shared<platform::UndoManager>());
         owner->setStoredIdForTest("owner");
         owner->setParentNode(document.get());
         document->addToObservers(recorder);
     }
-    ~DocumentFixture() override {
+    ~NodeFixture() override {
         owner->setParentNode(nullptr);
         platform::RunLoop::main().runUntilIdle();
     }
@@ -116,7 +116,7 @@ TEST(QXNodeTest, SavedDataDeepCopyCopiesNodes) {
               std::get<platform::Data>(data.at(QXSavedResourceDataKey)));
 }
 
-using QXNodeTreeTest = DocumentFixture;
+using QXNodeTreeTest = NodeFixture;
 
 TEST_F(QXNodeTreeTest, CopyStartsDetachedWithoutIdentityOrWarnings) {
     auto node = child("N");

@@ -50,7 +50,7 @@ struct QXStyleSheetNodeTest : ::testing::Test, StyleFixture {
     }
 };
 
-bool haveXmllint() {
+bool styleSheetNodeHaveXmllint() {
     return std::system("command -v xmllint >/dev/null 2>&1") == 0;
 }
 
@@ -280,7 +280,7 @@ TEST_F(QXStyleSheetNodeTest, ReadsAndWritesTheStylesElement) {
 }
 
 TEST_F(QXStyleSheetNodeTest, WrittenSheetsValidate) {
-    if (!haveXmllint())
+    if (!styleSheetNodeHaveXmllint())
         GTEST_SKIP() << "xmllint not installed";
     testsupport::TemporaryFolder folder;
     auto outline = layoutSheet("outline");

@@ -18,24 +18,24 @@ using namespace platform;
 
 namespace {
 
-std::string outline(const std::vector<std::shared_ptr<QXBranchNode>>& branches, int depth = 0) {
+std::string wordRoundTripOutline(const std::vector<std::shared_ptr<QXBranchNode>>& branches, int depth = 0) {
     std::string text;
     for (const auto& branch : branches)
-        text += std::string(size_t(depth) * 2, ' ') + branch->title() + "\n" + outline(branch->branches(), depth + 1);
+        text += std::string(size_t(depth) * 2, ' ') + branch->title() + "\n" + wordRoundTripOutline(branch->branches(), depth + 1);
     return text;
 }
 
-void eachBranch(const std::vector<std::shared_ptr<QXBranchNode>>& branches,
+void wordRoundTripEachBranch(const std::vector<std::shared_ptr<QXBranchNode>>& branches,
                 const std::function<void(QXBranchNode&)>& visit) {
     for (const auto& branch : branches) {
         visit(*branch);
-        eachBranch(branch->branches(), visit);
+        wordRoundTripEachBranch(branch->branches(), visit);
     }
 }
 
 std::vector<std::string> connections(QXDocumentNode& document) {
     std::vector<std::string> result;
-    eachBranch(document.rootBranches(), [&](QXBranchNode& branch) {
+    wordRoundTripEachBranch(document.rootBranches(), [&](QXBranchNode& branch) {
         for (const auto& connection : branch.connections()) {
             auto* target = dynamic_cast<QXBranchNode*>(connection->targetNode().get());
             result.push_back(branch.title() + " -> " + (target ? target->title() : "?"));
@@ -46,7 +46,7 @@ std::vector<std::string> connections(QXDocumentNode& document) {
 
 size_t branchPictures(QXDocumentNode& document) {
     size_t count = 0;
-    eachBranch(document.rootBranches(), [&](QXBranchNode& branch) { count += branch.picture() ? 1 : 0; });
+    wordRoundTripEachBranch(document.rootBranches(), [&](QXBranchNode& branch) { count += branch.picture() ? 1 : 0; });
     return count;
 }
 
@@ -69,7 +69,7 @@ TEST(WordRoundTrip, WelcomeMapComesBack) {
     ASSERT_TRUE(importer);
     auto imported = importer->generateDocumentNode();
     ASSERT_EQ(imported->rootBranches().size(), 1u);
-    EXPECT_EQ(outline(imported->rootBranches()), outline({root}));
+    EXPECT_EQ(wordRoundTripOutline(imported->rootBranches()), wordRoundTripOutline({root}));
     EXPECT_EQ(branchPictures(*imported), branchPictures(*document));
     EXPECT_EQ(connections(*imported), connections(*document));
     ASSERT_EQ(imported->comments().size(), document->comments().size());
@@ -83,7 +83,7 @@ TEST(WordRoundTrip, WelcomeMapComesBack) {
     if (!text)
         GTEST_SKIP() << "LibreOffice not available";
     std::string content = Data::contentsOfFile(*text).string();
-    eachBranch(document->rootBranches(), [&](QXBranchNode& branch) {
+    wordRoundTripEachBranch(document->rootBranches(), [&](QXBranchNode& branch) {
         EXPECT_NE(content.find(branch.title()), std::string::npos) << branch.title();
     });
 }

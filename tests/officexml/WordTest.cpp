@@ -54,10 +54,10 @@ std::shared_ptr<QXDocumentNode> importWord(const Data& data) {
     return importer ? importer->generateDocumentNode() : nullptr;
 }
 
-std::string outline(const std::vector<std::shared_ptr<QXBranchNode>>& branches, int depth = 0) {
+std::string wordOutline(const std::vector<std::shared_ptr<QXBranchNode>>& branches, int depth = 0) {
     std::string text;
     for (const auto& branch : branches)
-        text += std::string(size_t(depth) * 2, ' ') + branch->title() + "\n" + outline(branch->branches(), depth + 1);
+        text += std::string(size_t(depth) * 2, ' ') + branch->title() + "\n" + wordOutline(branch->branches(), depth + 1);
     return text;
 }
 
@@ -70,7 +70,7 @@ TEST(WordImport, HeadingsNestByTheDepthOfTheMap) {
                                            paragraph("", "x") + paragraph("", "y") + paragraph("Heading", "not a heading") +
                                            paragraph("heading1", "nor this")));
     ASSERT_TRUE(document);
-    EXPECT_EQ(outline(document->rootBranches()), "Plan\n  A\n    B\n  C\n    D\n    E\n");
+    EXPECT_EQ(wordOutline(document->rootBranches()), "Plan\n  A\n    B\n  C\n    D\n    E\n");
     auto e = document->rootBranches()[0]->branches()[1]->branches()[1];
     ASSERT_EQ(e->textnotes().size(), 1u);
     EXPECT_EQ(e->textnotes()[0]->text().string(), "x\ny\nnot a heading\nnor this");
@@ -80,7 +80,7 @@ TEST(WordImport, HeadingsNestByTheDepthOfTheMap) {
 TEST(WordImport, LevelsCompareWithTheDepthInTheMap) {
     auto document = importWord(wordPackage(paragraph("Heading3", "deep") + paragraph("Heading2", "next")));
     ASSERT_TRUE(document);
-    EXPECT_EQ(outline(document->rootBranches()), "Root\n  deep\n    next\n");
+    EXPECT_EQ(wordOutline(document->rootBranches()), "Root\n  deep\n    next\n");
 }
 
 TEST(WordImport, TaggedBookmarksComeBackAsMapObjects) {

@@ -21,7 +21,7 @@ AttachmentRef attachment(const std::string& name, const std::string& bytes, doub
 }
 
 // Text with two pictures of one name, a file that is not a picture, and formatting around them.
-MutableAttributedString sample() {
+MutableAttributedString rtfdSample() {
     MutableAttributedString text("Pictures: ");
     auto add = [&](const AttachmentRef& a) {
         TextAttributes attributes;
@@ -42,7 +42,7 @@ MutableAttributedString sample() {
 TEST(RTFD, FolderFormRoundTrip) {
     testsupport::TemporaryFolder folder;
     std::string path = folder.file("Note.rtfd");
-    MutableAttributedString text = sample();
+    MutableAttributedString text = rtfdSample();
     DocumentAttributes written;
     written.title = "Pictures";
     ASSERT_TRUE(text.writeRTFDFolder(path, text.fullRange(), written));
@@ -67,7 +67,7 @@ TEST(RTFD, FolderFormRoundTrip) {
 }
 
 TEST(RTFD, SingleFileFormRoundTripAndDetection) {
-    MutableAttributedString text = sample();
+    MutableAttributedString text = rtfdSample();
     Data flat = text.RTFDFromRange(text.fullRange());
     EXPECT_EQ(flat.view().substr(0, 4), "rtfd");
     DocumentAttributes read;
@@ -105,7 +105,7 @@ TEST(RTFD, ReadsFoldersWrittenByHand) {
 }
 
 TEST(RTFD, FilesInMemory) {
-    MutableAttributedString text = sample();
+    MutableAttributedString text = rtfdSample();
     std::map<std::string, Data> files = text.RTFDFilesFromRange(text.fullRange());
     std::vector<std::string> names;
     for (auto& [name, contents] : files)
@@ -146,7 +146,7 @@ TEST(RTFD, DamagedDocumentsFailClearly) {
     EXPECT_FALSE(AttributedString::fromRTFDFolder(folder.file("absent.rtfd"), nullptr, &error));
     EXPECT_FALSE(error.description.empty());
     Data(std::string_view("x")).writeToFile(folder.file("file"));
-    MutableAttributedString text = sample();
+    MutableAttributedString text = rtfdSample();
     EXPECT_FALSE(text.writeRTFDFolder(folder.file("file") + "/inside.rtfd", text.fullRange(), {}, &error));
 }
 

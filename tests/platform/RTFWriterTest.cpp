@@ -28,7 +28,7 @@ AttachmentRef picture(const std::string& name, const Data& bytes, double width, 
     return std::make_shared<TextAttachment>(attachment);
 }
 
-MutableAttributedString readBack(const AttributedString& text, DocumentAttributes* document = nullptr,
+MutableAttributedString rtfWriterReadBack(const AttributedString& text, DocumentAttributes* document = nullptr,
                                  const DocumentAttributes& written = {}) {
     Data rtf = text.RTFFromRange(text.fullRange(), written);
     auto read = RTFReader::read(rtf, document);
@@ -89,12 +89,12 @@ TEST(RTFWriter, WhatItWritesReadsBackEqual) {
     for (const Case& c : cases) {
         // Each case alone, and between plain neighbours (whole paragraphs for paragraph styles).
         MutableAttributedString alone(c.text, c.attributes);
-        EXPECT_EQ(readBack(alone), alone) << c.name << "\n" << alone.RTFFromRange(alone.fullRange()).string();
+        EXPECT_EQ(rtfWriterReadBack(alone), alone) << c.name << "\n" << alone.RTFFromRange(alone.fullRange()).string();
         bool paragraphs = c.attributes.paragraphStyle.has_value();
         MutableAttributedString mixed(paragraphs ? "before\n" : "before ");
         mixed.appendAttributedString(alone);
         mixed.appendString(std::string_view(paragraphs ? "after" : " after"), {});
-        EXPECT_EQ(readBack(mixed), mixed) << c.name << "\n" << mixed.RTFFromRange(mixed.fullRange()).string();
+        EXPECT_EQ(rtfWriterReadBack(mixed), mixed) << c.name << "\n" << mixed.RTFFromRange(mixed.fullRange()).string();
     }
 }
 
@@ -102,7 +102,7 @@ TEST(RTFWriter, LinksAcrossRunsAndParagraphsStayOneLink) {
     MutableAttributedString text("one two\nthree");
     text.addAttribute(Attribute::Link, TextLink{"http://x.org/", true}, {2, 9});
     text.addAttribute(Attribute::Font, FontDescriptor{"Courier", "", 10, true, false}, {4, 2});
-    MutableAttributedString read = readBack(text);
+    MutableAttributedString read = rtfWriterReadBack(text);
     EXPECT_EQ(read, text);
     Range range;
     read.attributeAtIndex(Attribute::Link, 5, &range);
@@ -120,7 +120,7 @@ TEST(RTFWriter, DocumentAttributesAndRanges) {
     written.topMargin = written.bottomMargin = 36;
     written.defaultTabInterval = 28;
     DocumentAttributes read;
-    readBack(AttributedString("x"), &read, written);
+    rtfWriterReadBack(AttributedString("x"), &read, written);
     written.documentType = DocumentType::RTF;
     EXPECT_EQ(read, written);
 

@@ -29,7 +29,7 @@ public:
     bool acceptsFirstResponder() const override { return true; }
 };
 
-class Recorder : public View {
+class ResponderRecorder : public View {
 public:
     using View::View;
     bool acceptsFirstResponder() const override { return true; }
@@ -259,7 +259,7 @@ TEST_F(ResponderTest, ASheetTakesTheKeysOfTheWindowUnderIt) {
                                       {"New", "newDocument:", "n"}}) {
         auto item = edit->addItemWithTitle(title, action);
         item->setKeyEquivalent(key);
-        item->setKeyEquivalentModifierMask(std::string(key) == "\x7f" ? 0 : CommandKeyMask);
+        item->setKeyEquivalentModifierMask(std::string(key) == "\x7f" ? 0 : uint64_t(CommandKeyMask));
     }
     Application::shared().setMainMenu(menu);
     window->makeKeyAndOrderFront();

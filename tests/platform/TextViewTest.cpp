@@ -16,7 +16,7 @@ TextAttributes font(bool bold, double size = 12) {
 }
 
 // "plain " then "BOLD" (bold) then " red" (red).
-AttributedString sample() {
+AttributedString textViewSample() {
     MutableAttributedString text;
     text.appendString(std::string_view("plain "), font(false));
     text.appendString(std::string_view("BOLD"), font(true));
@@ -27,7 +27,7 @@ AttributedString sample() {
 }
 
 // Each run as "text|b" for bold, "|r" for red.
-std::string runs(const AttributedString& text) {
+std::string textViewRuns(const AttributedString& text) {
     std::string out;
     text.enumerateAttributes(text.fullRange(), [&](const TextAttributes& a, Range r, bool&) {
         out += "[" + text.substring(r);
@@ -43,7 +43,7 @@ std::string runs(const AttributedString& text) {
 struct TextViewTest : ::testing::Test {
     void SetUp() override {
         view = std::make_shared<TextView>(Rect{0, 0, 200, 100});
-        view->setAttributedString(sample());
+        view->setAttributedString(textViewSample());
         RunLoop::main().runUntilIdle();
     }
     // Each edit is its own event: the run loop closes the undo group between them.
@@ -85,27 +85,27 @@ TEST_F(TextViewTest, EditsAcrossRunsUndoAndRedoBackToTheStart) {
          "[la|b][red|r]"},
         {"a rich replacement",
          [&] {
-             view->replaceCharactersInRange({2, 1}, sample());
+             view->replaceCharactersInRange({2, 1}, textViewSample());
          },
          "[la|b][plain ][BOLD|b][ reded|r]"},
     };
-    std::vector<std::string> states{runs(view->textStorage())};
+    std::vector<std::string> states{textViewRuns(view->textStorage())};
     for (auto& c : cases) {
         c.edit();
         step();
-        EXPECT_EQ(runs(view->textStorage()), c.expected) << c.what;
-        states.push_back(runs(view->textStorage()));
+        EXPECT_EQ(textViewRuns(view->textStorage()), c.expected) << c.what;
+        states.push_back(textViewRuns(view->textStorage()));
     }
     for (size_t i = states.size() - 1; i > 0; --i) {
         ASSERT_TRUE(view->undoManager().canUndo());
         view->undoManager().undo();
-        EXPECT_EQ(runs(view->textStorage()), states[i - 1]) << "undo to state " << i - 1;
+        EXPECT_EQ(textViewRuns(view->textStorage()), states[i - 1]) << "undo to state " << i - 1;
     }
     EXPECT_FALSE(view->undoManager().canUndo());
-    EXPECT_EQ(view->textStorage(), sample());
+    EXPECT_EQ(view->textStorage(), textViewSample());
     for (size_t i = 1; i < states.size(); ++i) {
         view->undoManager().redo();
-        EXPECT_EQ(runs(view->textStorage()), states[i]) << "redo to state " << i;
+        EXPECT_EQ(textViewRuns(view->textStorage()), states[i]) << "redo to state " << i;
     }
 }
 
@@ -301,7 +301,7 @@ TEST_F(TextViewTest, RichTextSurvivesCutAndPasteThroughRTFAndHTML) {
         target->setSelectedRange({1, 0});
         ASSERT_TRUE(target->readSelectionFromPasteboard(only)) << type;
         EXPECT_EQ(target->string(), "<in BOLD r>") << type;
-        EXPECT_EQ(runs(target->textStorage().attributedSubstringFromRange({1, 9})), "[in ][BOLD|b][ r|r]") << type;
+        EXPECT_EQ(textViewRuns(target->textStorage().attributedSubstringFromRange({1, 9})), "[in ][BOLD|b][ r|r]") << type;
     }
     // Plain text views take and give plain text only.
     view->setRichText(false);
@@ -374,28 +374,28 @@ TEST_F(TextViewTest, FindsForwardAndBackWrappingRound) {
 }
 
 TEST_F(TextViewTest, ReplacesTheMatchOrAllMatchesAsOneUndoableChange) {
-    view->setAttributedString(sample()); // "plain BOLD red"
+    view->setAttributedString(textViewSample()); // "plain BOLD red"
     view->setSelectedRange({0, 0});
     EXPECT_FALSE(view->replaceSelection("bold", "x", true)); // nothing selected
     ASSERT_TRUE(view->findString("bold", false, true, true));
     EXPECT_FALSE(view->replaceSelection("bold", "x", false)); // the selection is not an exact match
     EXPECT_TRUE(view->replaceSelection("bold", "STRONG", true));
-    EXPECT_EQ(runs(view->textStorage()), "[plain ][STRONG|b][ red|r]");
+    EXPECT_EQ(textViewRuns(view->textStorage()), "[plain ][STRONG|b][ red|r]");
     step();
     view->undoManager().undo();
-    EXPECT_EQ(runs(view->textStorage()), "[plain ][BOLD|b][ red|r]");
+    EXPECT_EQ(textViewRuns(view->textStorage()), "[plain ][BOLD|b][ red|r]");
     step();
 
     // Each match keeps its own attributes; one undo brings every match back.
     EXPECT_EQ(view->replaceAll("l", "LL", true), 2u);
-    EXPECT_EQ(runs(view->textStorage()), "[pLLain ][BOLLD|b][ red|r]");
+    EXPECT_EQ(textViewRuns(view->textStorage()), "[pLLain ][BOLLD|b][ red|r]");
     EXPECT_EQ(view->replaceAll("d", "", true), 2u);
-    EXPECT_EQ(runs(view->textStorage()), "[pLLain ][BOLL|b][ re|r]");
+    EXPECT_EQ(textViewRuns(view->textStorage()), "[pLLain ][BOLL|b][ re|r]");
     EXPECT_EQ(view->replaceAll("zzz", "y", true), 0u);
     step();
     view->undoManager().undo();
     view->undoManager().undo();
-    EXPECT_EQ(runs(view->textStorage()), "[plain ][BOLD|b][ red|r]");
+    EXPECT_EQ(textViewRuns(view->textStorage()), "[plain ][BOLD|b][ red|r]");
 }
 
 TEST(TextViewGeometryTest, CaretsAndPointsMapToTheSameIndexAcrossWrappedLines) {

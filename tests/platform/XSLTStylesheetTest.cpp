@@ -16,7 +16,7 @@ using platform::XSLTStylesheet;
 
 namespace {
 
-void writeFile(const std::string& path, const std::string& text) {
+void xsltStylesheetWriteFile(const std::string& path, const std::string& text) {
     std::ofstream(path, std::ios::binary) << text;
 }
 
@@ -96,11 +96,11 @@ TEST(XSLTStylesheet, ReportsBadStylesheetsAndFailedRuns) {
 
 TEST(XSLTStylesheet, IncludesLocalFilesAndRegistersEXSLT) {
     testsupport::TemporaryFolder folder;
-    writeFile(folder.file("common.xsl"),
+    xsltStylesheetWriteFile(folder.file("common.xsl"),
               stylesheet("<xsl:template name=\"upper\"><xsl:param name=\"s\"/>"
                          "<xsl:value-of select=\"translate($s, 'abcdefghijklmnopqrstuvwxyz', "
                          "'ABCDEFGHIJKLMNOPQRSTUVWXYZ')\"/></xsl:template>"));
-    writeFile(folder.file("main.xsl"),
+    xsltStylesheetWriteFile(folder.file("main.xsl"),
               stylesheet("<xsl:include href=\"common.xsl\"/><xsl:output method=\"text\"/>"
                          "<xsl:template match=\"/\"><xsl:call-template name=\"upper\">"
                          "<xsl:with-param name=\"s\" select=\"str:padding(2, '-')\"/></xsl:call-template>"
@@ -140,8 +140,8 @@ TEST(XSLTStylesheet, NeverReadsTheNetworkNorWritesFiles) {
 
 TEST(XSLTStylesheet, DocumentsItReadsDoNotExpandEntities) {
     testsupport::TemporaryFolder folder;
-    writeFile(folder.file("secret.txt"), "TOP-SECRET");
-    writeFile(folder.file("data.xml"),
+    xsltStylesheetWriteFile(folder.file("secret.txt"), "TOP-SECRET");
+    xsltStylesheetWriteFile(folder.file("data.xml"),
               "<!DOCTYPE d [<!ENTITY x SYSTEM \"file://" + folder.file("secret.txt") + "\">]><d>[&x;]</d>");
     auto sheet =
         XSLTStylesheet::withData(Data(stylesheet("<xsl:output method=\"text\"/><xsl:template match=\"/\">"
@@ -173,9 +173,11 @@ TEST(XSLTStylesheet, HandedOverDocumentsGiveTheSameResultAndLeaveOtherHandlesAlo
         ASSERT_TRUE(result) << error.failureReason;
         EXPECT_EQ(result.rootElement().stringValue(), "3") << int(holder);
         EXPECT_FALSE(document) << int(holder);
-        if (holder == Holder::Document)
+        if (holder == Holder::Document) {
             EXPECT_EQ(other.XMLString(), expected);
-        if (holder == Holder::Element)
+        }
+        if (holder == Holder::Element) {
             EXPECT_EQ(element.XMLString(), XMLDocument::withXMLString(source).rootElement().XMLString());
+        }
     }
 }

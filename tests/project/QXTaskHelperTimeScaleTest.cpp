@@ -9,7 +9,7 @@
 
 namespace {
 
-HSDateTime at(int64_t y, int64_t m, int64_t d, int64_t h = 0, int8_t mi = 0, int8_t s = 0) {
+HSDateTime timeScaleAt(int64_t y, int64_t m, int64_t d, int64_t h = 0, int8_t mi = 0, int8_t s = 0) {
     return HSDateTime::withYearsMonthDayHoursMinutesSeconds(y, m, d, h, mi, s);
 }
 
@@ -38,7 +38,7 @@ TEST(QXTaskHelperTimeScale, DecodesUnitSpans) {
 }
 
 TEST(QXTaskHelperTimeScale, FloorAndStep) {
-    const auto time = at(2013, 5, 17, 14, 37, 12);
+    const auto time = timeScaleAt(2013, 5, 17, 14, 37, 12);
     const std::pair<const char*, const char*> floors[] = {
         {"15MIN", "Y2013/5/17 14:30:0"},
         {"6H", "Y2013/5/17 12:0:0"},
@@ -52,11 +52,11 @@ TEST(QXTaskHelperTimeScale, FloorAndStep) {
     for (const auto& [span, text] : floors)
         EXPECT_EQ(QXTaskHelper::floorSpan(time, span).stringRepresentation(), text) << span;
     // A day below the count leaves no day: the first instant of the month.
-    EXPECT_EQ(QXTaskHelper::floorSpan(at(2013, 5, 1), "1D").stringRepresentation(), "Y2013/5/1");
-    EXPECT_EQ(QXTaskHelper::floorSpan(at(2013, 5, 2), "2D").stringRepresentation(), "Y2013/5/2");
-    EXPECT_EQ(QXTaskHelper::floorSpan(at(2013, 5, 4), "2D").stringRepresentation(), "Y2013/5/4");
-    EXPECT_EQ(QXTaskHelper::floorSpan(at(2013, 5, 2), "3D").stringRepresentation(), "Y2013/5");
-    EXPECT_EQ(QXTaskHelper::floorSpan(at(2013, 5, 1), "2D").stringRepresentation(), "Y2013/5");
+    EXPECT_EQ(QXTaskHelper::floorSpan(timeScaleAt(2013, 5, 1), "1D").stringRepresentation(), "Y2013/5/1");
+    EXPECT_EQ(QXTaskHelper::floorSpan(timeScaleAt(2013, 5, 2), "2D").stringRepresentation(), "Y2013/5/2");
+    EXPECT_EQ(QXTaskHelper::floorSpan(timeScaleAt(2013, 5, 4), "2D").stringRepresentation(), "Y2013/5/4");
+    EXPECT_EQ(QXTaskHelper::floorSpan(timeScaleAt(2013, 5, 2), "3D").stringRepresentation(), "Y2013/5");
+    EXPECT_EQ(QXTaskHelper::floorSpan(timeScaleAt(2013, 5, 1), "2D").stringRepresentation(), "Y2013/5");
     EXPECT_EQ(assertionOf([&] { QXTaskHelper::floorSpan(time, "X"); }), "strange");
 
     struct Step {
@@ -64,15 +64,15 @@ TEST(QXTaskHelperTimeScale, FloorAndStep) {
         const char* span;
         const char* to;
     } steps[] = {
-        {at(2013, 1, 31), "1M", "Y2013/2/28"},
-        {at(2012, 1, 31, 8, 30, 0), "1M", "Y2012/2/29 8:30:0"},
-        {at(2013, 11, 15), "3M", "Y2014/2/15"},
-        {at(2013, 12, 31), "13M", "Y2015/1/31"},
-        {at(2012, 2, 29), "1Y", "Y2013/2/28"},
-        {at(2013, 12, 31), "1D", "Y2014/1/1"},
-        {at(2013, 12, 31, 23, 50, 0), "15MIN", "Y2014/1/1 0:5:0"},
-        {at(2013, 12, 30), "2W", "Y2014/1/13"},
-        {at(2013, 12, 31, 22, 0, 0), "3H", "Y2014/1/1 1:0:0"},
+        {timeScaleAt(2013, 1, 31), "1M", "Y2013/2/28"},
+        {timeScaleAt(2012, 1, 31, 8, 30, 0), "1M", "Y2012/2/29 8:30:0"},
+        {timeScaleAt(2013, 11, 15), "3M", "Y2014/2/15"},
+        {timeScaleAt(2013, 12, 31), "13M", "Y2015/1/31"},
+        {timeScaleAt(2012, 2, 29), "1Y", "Y2013/2/28"},
+        {timeScaleAt(2013, 12, 31), "1D", "Y2014/1/1"},
+        {timeScaleAt(2013, 12, 31, 23, 50, 0), "15MIN", "Y2014/1/1 0:5:0"},
+        {timeScaleAt(2013, 12, 30), "2W", "Y2014/1/13"},
+        {timeScaleAt(2013, 12, 31, 22, 0, 0), "3H", "Y2014/1/1 1:0:0"},
     };
     for (const auto& s : steps) {
         const auto next = QXTaskHelper::addTimeSpan(s.from, s.span);
@@ -93,8 +93,8 @@ TEST(QXTaskHelperTimeScale, UnitMeasures) {
     for (const auto& [span, value] : seconds)
         EXPECT_EQ(QXTaskHelper::asSeconds(span), value) << span;
     EXPECT_EQ(assertionOf([] { QXTaskHelper::asSeconds("X"); }), "ToDo");
-    EXPECT_EQ(assertionOf([] { QXTaskHelper::asSecondsStartTime("1M", at(2013, 1, 1)); }), "ToDo");
-    EXPECT_EQ(QXTaskHelper::asSecondsStartTime("1D", at(2013, 1, 1)), 86400);
+    EXPECT_EQ(assertionOf([] { QXTaskHelper::asSecondsStartTime("1M", timeScaleAt(2013, 1, 1)); }), "ToDo");
+    EXPECT_EQ(QXTaskHelper::asSecondsStartTime("1D", timeScaleAt(2013, 1, 1)), 86400);
 
     const std::tuple<const char*, const char*, int64_t> counts[] = {
         {"1W", "1D", 7},     {"1M", "1D", 30},     {"1Y", "1D", 365},
@@ -102,8 +102,8 @@ TEST(QXTaskHelperTimeScale, UnitMeasures) {
     };
     for (const auto& [span, base, count] : counts)
         EXPECT_EQ(QXTaskHelper::unitCountBaseUnit(span, base), count) << span << " in " << base;
-    EXPECT_EQ(QXTaskHelper::unitCountBaseUnitTime("1M", "1D", at(2012, 2, 1)), 29);
-    EXPECT_EQ(QXTaskHelper::unitCountBaseUnitTime("1Y", "1D", at(2012, 1, 1)), 366);
+    EXPECT_EQ(QXTaskHelper::unitCountBaseUnitTime("1M", "1D", timeScaleAt(2012, 2, 1)), 29);
+    EXPECT_EQ(QXTaskHelper::unitCountBaseUnitTime("1Y", "1D", timeScaleAt(2012, 1, 1)), 366);
     EXPECT_EQ(assertionOf([] { QXTaskHelper::unitCountBaseUnit("1W", "1MIN"); }), "Should not happen!");
 
     EXPECT_EQ(QXTaskHelper::commonUnitSpan1Span2("1D", "1W"), "D");
@@ -114,62 +114,62 @@ TEST(QXTaskHelperTimeScale, UnitMeasures) {
 
 TEST(QXTaskHelperTimeScale, WeekSpans) {
     const std::tuple<HSDateTime, HSDateTime, int64_t> cases[] = {
-        {at(2013, 5, 13), at(2013, 5, 19), 1},
-        {at(2013, 5, 13), at(2013, 5, 27), 3},
-        {at(2013, 5, 27), at(2013, 5, 20), 0},
-        {at(2013, 5, 27), at(2013, 5, 6), 1},
-        {at(2013, 12, 20), at(2014, 1, 8), 4},
-        {at(2012, 12, 31), at(2013, 1, 2), 1},
+        {timeScaleAt(2013, 5, 13), timeScaleAt(2013, 5, 19), 1},
+        {timeScaleAt(2013, 5, 13), timeScaleAt(2013, 5, 27), 3},
+        {timeScaleAt(2013, 5, 27), timeScaleAt(2013, 5, 20), 0},
+        {timeScaleAt(2013, 5, 27), timeScaleAt(2013, 5, 6), 1},
+        {timeScaleAt(2013, 12, 20), timeScaleAt(2014, 1, 8), 4},
+        {timeScaleAt(2012, 12, 31), timeScaleAt(2013, 1, 2), 1},
         // Weeks that belong to a neighbouring year count like any other.
-        {at(2013, 1, 1), at(2013, 12, 30), 53},
-        {at(2016, 1, 1), at(2016, 1, 10), 2},
-        {at(2012, 6, 4), at(2015, 6, 1), 157},
+        {timeScaleAt(2013, 1, 1), timeScaleAt(2013, 12, 30), 53},
+        {timeScaleAt(2016, 1, 1), timeScaleAt(2016, 1, 10), 2},
+        {timeScaleAt(2012, 6, 4), timeScaleAt(2015, 6, 1), 157},
     };
     for (const auto& [first, second, weeks] : cases)
         EXPECT_EQ(QXTaskHelper::weekSpanTime1Time2(first, second), weeks)
             << first.stringRepresentation() << " .. " << second.stringRepresentation();
-    EXPECT_EQ(assertionOf([] { QXTaskHelper::weekSpanTime1Time2(at(2014, 1, 1), at(2013, 1, 1)); }),
+    EXPECT_EQ(assertionOf([] { QXTaskHelper::weekSpanTime1Time2(timeScaleAt(2014, 1, 1), timeScaleAt(2013, 1, 1)); }),
               "Invalid parameter not satisfying: [time1 year] <= [time2 year]");
-    EXPECT_EQ(QXTaskHelper::weekOfYear(at(2012, 1, 1)), 52);
+    EXPECT_EQ(QXTaskHelper::weekOfYear(timeScaleAt(2012, 1, 1)), 52);
 }
 
 TEST(QXTaskHelperTimeScale, LabelCodes) {
     testsupport::LocaleScope english("en_US");
-    const auto start = at(2013, 5, 10, 8, 0, 0);
-    const auto end = at(2013, 6, 30, 12, 0, 0);
+    const auto start = timeScaleAt(2013, 5, 10, 8, 0, 0);
+    const auto end = timeScaleAt(2013, 6, 30, 12, 0, 0);
     struct Case {
         HSDateTime time;
         const char* format;
         const char* label;
     } cases[] = {
-        {at(2013, 5, 6), "%D2 %D6.%M3.%Y1", "monday 06.05.13"},
-        {at(2013, 8, 15), "%Q1 %Y", "3rd 2013"},
-        {at(2013, 3, 15), "%H1", "1st"},
-        {at(2013, 9, 15), "%H %Q %H1", "2 3 2nd"},
-        {at(2013, 5, 6, 0, 5, 0), "%h2:%m1 %P", "12:05 AM"},
-        {at(2013, 5, 6, 0, 5, 0), "%h2:%m1", "0:05"},
-        {at(2013, 5, 6, 0, 5, 0), "%h3", "00"},
-        {at(2013, 5, 6, 15, 7, 0), "%h2:%m %P|%h1|%h3", "3:7 PM|15|03"},
-        {at(2013, 5, 6), "%M %M1 %M2 %M4", "May May M 5"},
-        {at(2013, 5, 6), "%D3 %D7 %D4 %D5 %D51 %D1 %D", "mon mo M 2 02 126 6"},
-        {at(2013, 1, 2), "%W %W1", "1 01"},
-        {at(5, 1, 2), "%Y1", "05"},
-        {at(2013, 5, 8), "%DS", "-2"},
-        {at(2013, 5, 10, 15, 0, 0), "%DS %DS1", "0 0"},
-        {at(2013, 5, 10, 6, 0, 0), "%hS", "-1"},
-        {at(2013, 5, 10, 8, 1, 30), "%mS %hS", "2 1"},
-        {at(2013, 5, 10), "%YS %YE", "1 1"},
-        {at(2013, 5, 10), "%WS", "2"},
-        {at(2013, 5, 20), "%WS %WE", "4 7"},
-        {at(2013, 6, 28, 12, 0, 0), "%DE %hE %mE", "1 49 2881"},
-        {at(2013, 5, 6), "no codes", "no codes"},
+        {timeScaleAt(2013, 5, 6), "%D2 %D6.%M3.%Y1", "monday 06.05.13"},
+        {timeScaleAt(2013, 8, 15), "%Q1 %Y", "3rd 2013"},
+        {timeScaleAt(2013, 3, 15), "%H1", "1st"},
+        {timeScaleAt(2013, 9, 15), "%H %Q %H1", "2 3 2nd"},
+        {timeScaleAt(2013, 5, 6, 0, 5, 0), "%h2:%m1 %P", "12:05 AM"},
+        {timeScaleAt(2013, 5, 6, 0, 5, 0), "%h2:%m1", "0:05"},
+        {timeScaleAt(2013, 5, 6, 0, 5, 0), "%h3", "00"},
+        {timeScaleAt(2013, 5, 6, 15, 7, 0), "%h2:%m %P|%h1|%h3", "3:7 PM|15|03"},
+        {timeScaleAt(2013, 5, 6), "%M %M1 %M2 %M4", "May May M 5"},
+        {timeScaleAt(2013, 5, 6), "%D3 %D7 %D4 %D5 %D51 %D1 %D", "mon mo M 2 02 126 6"},
+        {timeScaleAt(2013, 1, 2), "%W %W1", "1 01"},
+        {timeScaleAt(5, 1, 2), "%Y1", "05"},
+        {timeScaleAt(2013, 5, 8), "%DS", "-2"},
+        {timeScaleAt(2013, 5, 10, 15, 0, 0), "%DS %DS1", "0 0"},
+        {timeScaleAt(2013, 5, 10, 6, 0, 0), "%hS", "-1"},
+        {timeScaleAt(2013, 5, 10, 8, 1, 30), "%mS %hS", "2 1"},
+        {timeScaleAt(2013, 5, 10), "%YS %YE", "1 1"},
+        {timeScaleAt(2013, 5, 10), "%WS", "2"},
+        {timeScaleAt(2013, 5, 20), "%WS %WE", "4 7"},
+        {timeScaleAt(2013, 6, 28, 12, 0, 0), "%DE %hE %mE", "1 49 2881"},
+        {timeScaleAt(2013, 5, 6), "no codes", "no codes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(QXTaskHelper::formatTimeTimeMinTimeMaxFormat(c.time, start, end, c.format), c.label) << c.format;
 
     // Counts from the chart's start are those of an elapsed date from 0001-01-01.
-    EXPECT_EQ(QXTaskHelper::formatTimeTimeMinTimeMaxFormat(at(1990, 8, 1), at(1990, 1, 1), end, "%QS %HS"), "7 4");
-    EXPECT_EQ(QXTaskHelper::formatTimeFormat(at(1990, 1, 1), "%YS"), "1");
+    EXPECT_EQ(QXTaskHelper::formatTimeTimeMinTimeMaxFormat(timeScaleAt(1990, 8, 1), timeScaleAt(1990, 1, 1), end, "%QS %HS"), "7 4");
+    EXPECT_EQ(QXTaskHelper::formatTimeFormat(timeScaleAt(1990, 1, 1), "%YS"), "1");
 
     EXPECT_EQ(assertionOf([&] { QXTaskHelper::formatTimeFormat(start, "%Y9"); }), "Unknown Format");
     EXPECT_EQ(assertionOf([&] { QXTaskHelper::formatTimeFormat(start, "%Q7"); }), "Unknown Format %Q7");
@@ -185,7 +185,7 @@ TEST(QXTaskHelperTimeScale, LabelCodes) {
 
 TEST(QXTaskHelperTimeScale, GermanLabels) {
     testsupport::LocaleScope german("de_DE");
-    EXPECT_EQ(QXTaskHelper::formatTimeFormat(at(2013, 5, 6), "%D2 %D3 %D7 %M %M1"), "montag mo. mo Mai Mai");
+    EXPECT_EQ(QXTaskHelper::formatTimeFormat(timeScaleAt(2013, 5, 6), "%D2 %D3 %D7 %M %M1"), "montag mo. mo Mai Mai");
     // Without AM and PM the mark is dropped; hour 0 still shows as 12 beside it.
-    EXPECT_EQ(QXTaskHelper::formatTimeFormat(at(2013, 5, 6, 0, 5, 0), "%h2:%m1%P"), "12:05");
+    EXPECT_EQ(QXTaskHelper::formatTimeFormat(timeScaleAt(2013, 5, 6, 0, 5, 0), "%h2:%m1%P"), "12:05");
 }

@@ -7,7 +7,7 @@
 
 namespace {
 
-HSDateTime ymdhms(int64_t y, int64_t m, int64_t d, int64_t h = 0, int8_t mi = 0, int8_t s = 0) {
+HSDateTime dateTimeFormatterYmdhms(int64_t y, int64_t m, int64_t d, int64_t h = 0, int8_t mi = 0, int8_t s = 0) {
     return HSDateTime::withYearsMonthDayHoursMinutesSeconds(y, m, d, h, mi, s);
 }
 
@@ -73,15 +73,15 @@ TEST(HSDateTimeFormatter, DisplayAndEditingTexts) {
     } cases[] = {
         {0, HSDateTime::withYears(2012), "2012", "2012"},
         {0, yearMonth(2012, 3), "Mar 2012", "Mar 2012"},
-        {0, ymdhms(2012, 3, 3), "3 Mar 2012", "3 Mar 2012"},
-        {0, ymdhms(2012, 3, 3, 14, 5, 0), "3 Mar 2012, 14:05", "3 Mar 2012 14:05"},
-        {0, ymdhms(2012, 3, 3, 14, 5, 9), "3 Mar 2012, 14:05:09", "3 Mar 2012 14:05:09"},
+        {0, dateTimeFormatterYmdhms(2012, 3, 3), "3 Mar 2012", "3 Mar 2012"},
+        {0, dateTimeFormatterYmdhms(2012, 3, 3, 14, 5, 0), "3 Mar 2012, 14:05", "3 Mar 2012 14:05"},
+        {0, dateTimeFormatterYmdhms(2012, 3, 3, 14, 5, 9), "3 Mar 2012, 14:05:09", "3 Mar 2012 14:05:09"},
         {1, HSDateTime::withYears(-44), "44 BC", "-44 BC"},
         {1, HSDateTime::withYears(0), "0 BC", "0 BC"},
         {1, HSDateTime::withYears(800), "800 AD", "800 AD"},
         {1, HSDateTime::withYears(1850), "1850", "1850 AD"},
         {1, yearMonth(1850, 3), "Mar 1850", "Mar 1850 AD"},
-        {1, ymdhms(1850, 3, 3), "3 Mar 1850", "3 Mar 1850 AD"},
+        {1, dateTimeFormatterYmdhms(1850, 3, 3), "3 Mar 1850", "3 Mar 1850 AD"},
         {2, HSDateTime::withYears(65000000), "65,000,000", "65,000,000"},
         {2, HSDateTime::withYears(-2500), "-2,500", "-2,500"},
         {2, HSDateTime::withYears(65000000), "65 my", "65", 6},
@@ -95,7 +95,7 @@ TEST(HSDateTimeFormatter, DisplayAndEditingTexts) {
         {4, daysTime(-2, 6, 0, 0), "day -2, 06:00", "-2 06:00"},
         {5, HSDateTime::withYears(2012), "2012", "2012"},
         {5, yearMonth(2012, 3), "1 Mar 2012", "1 Mar 2012"},
-        {5, ymdhms(2012, 3, 17), "17 Mar 2012", "17 Mar 2012"},
+        {5, dateTimeFormatterYmdhms(2012, 3, 17), "17 Mar 2012", "17 Mar 2012"},
     };
     for (const auto& c : cases) {
         const auto formatter =
@@ -281,7 +281,7 @@ TEST(HSDateTimeFormatter, Readers) {
 TEST(HSDateTimeFormatter, GermanLocale) {
     testsupport::LocaleScope german("de_DE");
     const auto common = formatterOfType(0);
-    EXPECT_EQ(common.stringForObjectValue(ymdhms(2012, 3, 3, 14, 5, 0)), "3 M\xC3\xA4r 2012, 14:05");
+    EXPECT_EQ(common.stringForObjectValue(dateTimeFormatterYmdhms(2012, 3, 3, 14, 5, 0)), "3 M\xC3\xA4r 2012, 14:05");
     EXPECT_EQ(reading(common, "3 M\xC3\xA4rz 2012"), "Y2012/3/3");
     EXPECT_EQ(reading(common, "3 m\xC3\xA4r 2012"), "Y2012/3/3");
     EXPECT_EQ(reading(common, "3.5.2012"), "Y2012/5/3");

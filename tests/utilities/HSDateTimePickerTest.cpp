@@ -17,7 +17,7 @@ using controltest::ControlWindowTest;
 
 namespace {
 
-struct Recorder : HSDateTimePickerDelegate {
+struct DateTimePickerRecorder : HSDateTimePickerDelegate {
     void dateTimePickerWillBeginEditingForCell(HSDateTimePicker& picker, HSDateTimeCell&) override {
         events.push_back("begin");
         if (endTime)
@@ -71,7 +71,7 @@ struct HSDateTimePickerTest : ControlWindowTest {
 
     testsupport::LocaleScope english{"en_US"};
     std::shared_ptr<HSDateTimeField> field;
-    Recorder delegate;
+    DateTimePickerRecorder delegate;
 };
 
 TEST_F(HSDateTimePickerTest, ThePanelOpensUnderTheFieldAndKeepsClearOfTheScreenEdges) {

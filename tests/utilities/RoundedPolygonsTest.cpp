@@ -9,7 +9,7 @@ using Type = BezierPath::ElementType;
 using Cap = BezierPath::LineCap;
 
 namespace {
-void expectPoint(Point actual, Point expected, double tolerance = 1e-9) {
+void roundedPolygonsExpectPoint(Point actual, Point expected, double tolerance = 1e-9) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
 }
@@ -27,10 +27,10 @@ BezierPath polyline(std::initializer_list<Point> points, Cap cap, double width) 
 TEST(RoundedPolygons, RoundedRectangles) {
     // The radius is cut to half the shorter side: the corner arcs start 5 from each corner.
     BezierPath r = bezierPathWithRoundedRectCornerRadius({0, 0, 20, 10}, 8);
-    expectPoint(r.elementAt(0).points[0], {10, 10});
+    roundedPolygonsExpectPoint(r.elementAt(0).points[0], {10, 10});
     EXPECT_EQ(r.elementAt(1).type, Type::LineTo);
-    expectPoint(r.elementAt(1).points[0], {5, 10});
-    expectPoint(r.elementAt(2).points[2], {0, 5});
+    roundedPolygonsExpectPoint(r.elementAt(1).points[0], {5, 10});
+    roundedPolygonsExpectPoint(r.elementAt(2).points[2], {0, 5});
     EXPECT_EQ(r.elements().back().type, Type::ClosePath);
     EXPECT_NEAR(r.bounds().width(), 20, 1e-9);
 
@@ -46,10 +46,10 @@ TEST(RoundedPolygons, RoundedPolygonCornersAreLimitedAndWhole) {
     // ceil(1.5) = 2 although 10 was asked.
     const Point triangle[] = {{0, 0}, {3, 0}, {0, 6}};
     BezierPath p = bezierPathWithRoundedPolygonPointsCountCornerRadius(triangle, 3, 10);
-    expectPoint(p.elementAt(0).points[0], {0, 3});
+    roundedPolygonsExpectPoint(p.elementAt(0).points[0], {0, 3});
     EXPECT_EQ(p.elementAt(1).type, Type::LineTo);
-    expectPoint(p.elementAt(1).points[0], {0, 2});
-    expectPoint(p.elementAt(2).points[2], {2, 0});
+    roundedPolygonsExpectPoint(p.elementAt(1).points[0], {0, 2});
+    roundedPolygonsExpectPoint(p.elementAt(2).points[2], {2, 0});
     EXPECT_EQ(p.elements().back().type, Type::ClosePath);
     EXPECT_TRUE(bezierPathWithRoundedPolygonPointsCountCornerRadius(triangle, 0, 10).isEmpty());
     const Point single[] = {{4, 4}};

@@ -43,7 +43,7 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
+bool exportSheetGtkXdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -61,7 +61,7 @@ protected:
             return false;
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return xdotool(arguments);
+        return exportSheetGtkXdotool(arguments);
     }
     // The File menu's export item, as the application installs it; the save panel answers `savedPath` (the native
     // file chooser stands in for nothing here), open panels cancel and alerts answer "No".
@@ -94,7 +94,7 @@ protected:
         if (!gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10))
             return nullptr;
         gtk->runUntil([] { return false; }, 0.5);
-        if (!xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+e") ||
+        if (!exportSheetGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+e") ||
             !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
             return nullptr;
         auto& sheet = controller.exportPanelController();
@@ -212,7 +212,7 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+e"));
+    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers ctrl+e"));
     gtk->runUntil([] { return false; }, 1);
     EXPECT_EQ(&controller.exportPanelController(), opened);
     EXPECT_TRUE(opened->isExporting());
@@ -260,16 +260,16 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z Delete"));
+    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers ctrl+z Delete"));
     gtk->runUntil([] { return false; }, 1);
     EXPECT_EQ(root->branches().size(), count - 1) << "a key reached the map under the sheet";
     EXPECT_EQ(window->attachedSheet(), panel.get());
 
-    ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers Escape"));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Escape left the sheet up";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
+    ASSERT_TRUE(exportSheetGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 
@@ -304,7 +304,7 @@ protected:
         if (!panel || !click(*panel, field, field.bounds()))
             return false;
         gtk->runUntil([] { return false; }, 0.3);
-        if (!xdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !xdotool("key Tab"))
+        if (!exportSheetGtkXdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !exportSheetGtkXdotool("key Tab"))
             return false;
         gtk->runUntil([] { return false; }, 0.5);
         return true;
@@ -320,7 +320,7 @@ protected:
             keys += " Up";
         bool pressed = false;
         auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-            xdotool(keys + " Return");
+            exportSheetGtkXdotool(keys + " Return");
             pressed = true;
         });
         const bool chosen = click(*pane.exportView()->window(), popUp, popUp.bounds()) &&
@@ -524,7 +524,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
         keys += " Down";
     bool pressed = false;
     auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-        xdotool(keys + " Return");
+        exportSheetGtkXdotool(keys + " Return");
         pressed = true;
     });
     const platform::Rect cell = editor.convertRectToView(editor.layoutEntries()[size_t(entry)].frame, nullptr);
@@ -532,7 +532,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     ASSERT_TRUE(at);
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(exportSheetGtkXdotool(arguments));
     auto hidden = [&] {
         auto& placement = editor.placement();
         auto index = placement.find("index");
@@ -566,7 +566,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     // "Save Template..." asks for the name; typing it and Return saves.
     bool typed = false;
     auto typing = platform::Timer::scheduledTimer(1.2, false, [&typed](platform::Timer&) {
-        typed = xdotool("type --delay 40 Harbour") && xdotool("key Return");
+        typed = exportSheetGtkXdotool("type --delay 40 Harbour") && exportSheetGtkXdotool("key Return");
     });
     // A panel the keys did not reach is cancelled, so the test fails rather than waits.
     auto giveUp = platform::Timer::scheduledTimer(
@@ -601,7 +601,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     EXPECT_GT(dark, 20u) << "the thumbnail shows no page";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
-    ASSERT_TRUE(xdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers Escape"));
     ASSERT_TRUE(gtk->runUntil([&] { return open.controller->window()->attachedSheet() == nullptr; }, 10));
     pane = openPane(*open.controller);
     ASSERT_TRUE(pane) << "no site pane the second time";
@@ -614,7 +614,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
         keys += " Down";
     bool pressed = false;
     auto choosing = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-        xdotool(keys + " Return");
+        exportSheetGtkXdotool(keys + " Return");
         pressed = true;
     });
     ASSERT_TRUE(click(*panel, *categories, categories->bounds()));
@@ -638,12 +638,12 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     ASSERT_TRUE(at);
     pressed = false;
     auto deleting = platform::Timer::scheduledTimer(0.8, false, [&pressed](platform::Timer&) {
-        xdotool("key Return");
+        exportSheetGtkXdotool("key Return");
         pressed = true;
     });
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(exportSheetGtkXdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return pressed && !std::filesystem::exists(user / "Harbour.tdf"); }, 8))
         << "the template was not deleted";
     deleting->invalidate();

@@ -25,7 +25,7 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
+bool ganttDragWindowXdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }
 
@@ -109,14 +109,14 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
                   "%d %d sleep 0.2 mouseup 1",
                   int(start->x), int(start->y), int((start->x + end->x) / 2), int(start->y), int(end->x),
                   int(end->y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(ganttDragWindowXdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, 10))
         << "the drag did not change the duration";
 
     // Ctrl+Z in the document window takes the duration back.
     window->makeKeyAndOrderFront();
     gtk->runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(ganttDragWindowXdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
 }
 

@@ -33,7 +33,7 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
+bool ganttPanelsGtkXdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments).c_str()) == 0;
 }
 
@@ -143,7 +143,7 @@ protected:
         char arguments[120];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d sleep 0.2 mousedown 1 sleep 0.15 mouseup 1",
                       int(point->x), int(point->y));
-        ASSERT_TRUE(xdotool(arguments));
+        ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
     }
 
     testsupport::TemporaryFolder folder;
@@ -166,7 +166,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay 80 1", int(bar.x),
                   int(bar.y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
         << "a double click on the bar did not open the task sheet";
     Window& sheet = *window->attachedSheet();
@@ -178,9 +178,9 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     ASSERT_TRUE(duration);
     clickOn(*duration);
     ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(xdotool("type --delay 60 3d"));
-    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(ganttPanelsGtkXdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(ganttPanelsGtkXdotool("type --delay 60 3d"));
+    ASSERT_TRUE(ganttPanelsGtkXdotool("key Return"));
     const double threeDays = 3.0 * 60.0 * double(chart->documentNode()->project()->workingTimePerDay());
     ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == threeDays; }, 10))
         << "the typed duration did not reach the task (" << task->durationSeconds() << " s)";
@@ -193,7 +193,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     const auto before = std::filesystem::last_write_time(path);
     window->makeKeyAndOrderFront();
     gtk->runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(ganttPanelsGtkXdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
         << "Ctrl+S did not save";
 
@@ -218,10 +218,10 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     controller->setSelection(nullptr);
     const Point bar = barOnScreen();
     // While the menu is up, Return picks its first entry, "Task Info...", which has the focus.
-    auto timer = Timer::scheduledTimer(0.8, false, [](Timer&) { xdotool("key Return"); });
+    auto timer = Timer::scheduledTimer(0.8, false, [](Timer&) { ganttPanelsGtkXdotool("key Return"); });
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(bar.x), int(bar.y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
         << "the task menu's first entry did not open the task sheet";
     timer->invalidate();

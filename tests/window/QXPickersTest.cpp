@@ -35,21 +35,21 @@ using windowtest::OpenWindow;
 
 namespace {
 
-std::shared_ptr<QXBranchNode> branchTitled(QXDocumentNode& document, const std::string& title) {
+std::shared_ptr<QXBranchNode> pickersBranchTitled(QXDocumentNode& document, const std::string& title) {
     for (const auto& branch : document.allBranches())
         if (branch->title() == title)
             return branch;
     return nullptr;
 }
 
-void select(QXWindowController& controller, const std::vector<std::shared_ptr<QXNode>>& nodes) {
+void pickersSelect(QXWindowController& controller, const std::vector<std::shared_ptr<QXNode>>& nodes) {
     controller.setSelection(nodes.empty() ? nullptr : QXSelection::selectionWithArray(nodes));
     platform::RunLoop::main().runUntilIdle();
 }
 
 // The map, the legend and the sheets of the document and the mind map as saved, without the time of saving (styles
 // applied make the other layouts' sheets, which undo leaves at their defaults).
-std::string saved(QXWindowController& controller) {
+std::string pickersSaved(QXWindowController& controller) {
     auto archive = HSZipArchive::withData(*controller.documentNode()->zipData());
     std::string text;
     for (const char* name : {"contents.xml", "document.styles.xml", "mindmap.styles.xml", "shared.styles.xml",
@@ -167,11 +167,11 @@ TEST(QXPickersTest, AChoiceFromAToolbarPickerIsOneUndoStep) {
     OpenWindow open;
     auto& controller = *open.controller;
     auto& document = *controller.documentNode();
-    saved(controller);
-    auto ideas = branchTitled(document, "Ideas");
-    auto resources = branchTitled(document, "Resources");
-    select(controller, {ideas, resources});
-    const std::string before = saved(controller);
+    pickersSaved(controller);
+    auto ideas = pickersBranchTitled(document, "Ideas");
+    auto resources = pickersBranchTitled(document, "Resources");
+    pickersSelect(controller, {ideas, resources});
+    const std::string before = pickersSaved(controller);
 
     auto item = toolbarItem(controller, "QXBranchShape");
     ASSERT_TRUE(platform::Application::shared().validateToolbarItem(*item));
@@ -186,12 +186,12 @@ TEST(QXPickersTest, AChoiceFromAToolbarPickerIsOneUndoStep) {
     auto* context = controller.layoutContext();
     EXPECT_EQ(context->styleForNode(ideas.get())->branchFrameType(), frameType);
     EXPECT_EQ(context->styleForNode(resources.get())->branchFrameType(), frameType);
-    EXPECT_TRUE(saved(controller) != before);
+    EXPECT_TRUE(pickersSaved(controller) != before);
 
     auto& undo = controller.qxDocument()->undoManager();
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) == before);
+    EXPECT_TRUE(pickersSaved(controller) == before);
     EXPECT_FALSE(undo.canUndo());
 
     // The keyboard: the grid has it while shown; an arrow moves on and Return takes the choice.
@@ -211,30 +211,30 @@ TEST(QXPickersTest, ColourAndDocumentStylesApplyAsOneStep) {
     OpenWindow open;
     auto& controller = *open.controller;
     auto& document = *controller.documentNode();
-    saved(controller);
+    pickersSaved(controller);
     auto root = document.rootBranches().front();
-    auto ideas = branchTitled(document, "Ideas");
+    auto ideas = pickersBranchTitled(document, "Ideas");
     auto& undo = controller.qxDocument()->undoManager();
 
     // Only the root selected: the scheme colours the whole map.
-    select(controller, {root});
-    std::string before = saved(controller);
+    pickersSelect(controller, {root});
+    std::string before = pickersSaved(controller);
     auto colours = controller.colorStylesView();
     colours->selectCellAtRowColumn(0, 1);
     platform::Application::shared().sendAction("switchColorStyle:", &controller, colours.get());
     platform::RunLoop::main().runUntilIdle();
-    const std::string coloured = saved(controller);
+    const std::string coloured = pickersSaved(controller);
     EXPECT_TRUE(coloured != before);
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) == before);
+    EXPECT_TRUE(pickersSaved(controller) == before);
 
     // A main branch selected: only its part of the map.
-    select(controller, {ideas});
+    pickersSelect(controller, {ideas});
     platform::Application::shared().sendAction("switchColorStyle:", &controller, colours.get());
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) != before);
-    EXPECT_TRUE(saved(controller) != coloured);
+    EXPECT_TRUE(pickersSaved(controller) != before);
+    EXPECT_TRUE(pickersSaved(controller) != coloured);
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
 
@@ -244,15 +244,15 @@ TEST(QXPickersTest, ColourAndDocumentStylesApplyAsOneStep) {
     grid->selectCellAtRowColumn(0, 3);
     platform::Application::shared().sendAction("switchDocumentStyle:", &controller, grid.get());
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) != before);
+    EXPECT_TRUE(pickersSaved(controller) != before);
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) == before);
+    EXPECT_TRUE(pickersSaved(controller) == before);
     controller.switchDocumentStyle(99);
     controller.switchDocumentStyle(-1);
     controller.switchColorStyle(10);
     platform::RunLoop::main().runUntilIdle();
-    EXPECT_TRUE(saved(controller) == before);
+    EXPECT_TRUE(pickersSaved(controller) == before);
 }
 
 // Document-style popovers are kept per layout, each with its own list; shape popovers follow the Gantt layout.
@@ -275,8 +275,8 @@ TEST(QXPickersTest, PopoversAreMadeOncePerLayoutAndAnchoredToTheirSender) {
 
     // Menu items and keys point at the selected branch; the icons popover opens there too.
     controller.switchToView(QXLayoutMindMap);
-    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
-    select(controller, {ideas});
+    auto ideas = pickersBranchTitled(*controller.documentNode(), "Ideas");
+    pickersSelect(controller, {ideas});
     controller.showRootShape(nullptr);
     ASSERT_TRUE(controller.rootShapeController());
     EXPECT_TRUE(controller.rootShapeController()->popover()->isShown());
@@ -295,8 +295,8 @@ TEST(QXPickersTest, PopoversAreMadeOncePerLayoutAndAnchoredToTheirSender) {
 TEST(QXPickersTest, TheIconsPickerFromAMenuStandsBesideTheSelectedBranch) {
     OpenWindow open;
     auto& controller = *open.controller;
-    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
-    select(controller, {ideas});
+    auto ideas = pickersBranchTitled(*controller.documentNode(), "Ideas");
+    pickersSelect(controller, {ideas});
     for (double percent : {100.0, 87.0, 60.0, 150.0}) {
         controller.documentViewInterface()->setScaleFactor(percent / 100);
         platform::RunLoop::main().runUntilIdle();
@@ -370,8 +370,8 @@ TEST(QXPickersTest, ANewTextNoteOpensTheNoteEditor) {
         auto& controller = *open.controller;
         controller.setDocumentLayout(QXLayoutMindMap);
         ASSERT_FALSE(controller.isTextNoteVisible());
-        auto resources = branchTitled(*controller.documentNode(), "Resources");
-        select(controller, {resources});
+        auto resources = pickersBranchTitled(*controller.documentNode(), "Resources");
+        pickersSelect(controller, {resources});
         auto note = controller.addTextNoteWithString("Remember the milk");
         ASSERT_TRUE(note);
         platform::RunLoop::main().runUntilIdle();
@@ -413,7 +413,7 @@ TEST(QXPickersTest, ABranchAddedInTheGanttLayoutGetsOneTask) {
     platform::RunLoop::main().runUntilIdle();
     ASSERT_EQ(controller.documentLayout(), QXLayoutGantt);
     auto target = document.rootBranches().front()->branches().front();
-    select(controller, {target});
+    pickersSelect(controller, {target});
     const size_t count = target->branches().size();
     controller.addSubbranch();
     platform::RunLoop::main().runUntilIdle();
@@ -450,9 +450,9 @@ TEST(QXPickersTest, FormatInspectorChoosersAreMadeOncePerKeyAndApplyTheShape) {
     controller.switchToView(QXLayoutMindMap);
     platform::RunLoop::main().runUntilIdle();
 
-    auto ideas = branchTitled(*controller.documentNode(), "Ideas");
+    auto ideas = pickersBranchTitled(*controller.documentNode(), "Ideas");
     ASSERT_TRUE(ideas);
-    select(controller, {ideas});
+    pickersSelect(controller, {ideas});
     auto* grid = dynamic_cast<platform::Matrix*>(branch->document().get());
     ASSERT_TRUE(grid);
     // The second row's second cell: the cloud of the shipped list.

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
+bool shareSheetGtkXdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
 
@@ -88,7 +88,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     ASSERT_TRUE(at);
     char move[96];
     std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-    ASSERT_TRUE(xdotool(move));
+    ASSERT_TRUE(shareSheetGtkXdotool(move));
     ASSERT_TRUE(gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, 20)) << "xdg-email never ran";
     EXPECT_EQ(window->attachedSheet(), nullptr);
 
@@ -135,7 +135,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
             return false;
         char move[96];
         std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return xdotool(move);
+        return shareSheetGtkXdotool(move);
     };
     // Opens the pop-up with a click; once its list is up, the keys pick the item.
     auto choose = [&](Window& sheet, PopUpButton& popUp, int64_t index) {
@@ -145,7 +145,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
             keys += " Down";
         bool pressed = false;
         auto timer = Timer::scheduledTimer(0.8, false, [keys, &pressed](Timer&) {
-            xdotool(keys + " Return");
+            shareSheetGtkXdotool(keys + " Return");
             pressed = true;
         });
         const bool clicked = click(sheet, popUp);

@@ -30,7 +30,7 @@ using namespace platform;
 
 namespace {
 
-bool clickOnScreen(Point at, int button = 1) {
+bool toolbarGtkClickOnScreen(Point at, int button = 1) {
     return windowtest::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
                                " click " + std::to_string(button));
 }
@@ -81,7 +81,7 @@ protected:
     // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
     bool clickToolbarItem(Window& window, const std::string& identifier) {
         auto at = gtk->screenPointOfToolbarItem(window, identifier);
-        return at && clickOnScreen(*at);
+        return at && toolbarGtkClickOnScreen(*at);
     }
     // Opens a pop-up of the header bar and chooses the entry.
     bool chooseFromToolbarPopUp(Window& window, const std::string& identifier, const std::string& title) {
@@ -92,7 +92,7 @@ protected:
             return false;
         gtk->runUntil([] { return false; }, 0.3);
         entry = gtk->screenPointOfOpenMenuEntry(window, title);
-        return entry && clickOnScreen(*entry);
+        return entry && toolbarGtkClickOnScreen(*entry);
     }
 };
 
@@ -159,7 +159,7 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     auto at = gtk->screenPointOfWindowPoint(
         *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
     ASSERT_TRUE(at);
-    ASSERT_TRUE(clickOnScreen(*at));
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*at));
     ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5)) << "the click did not activate the well";
     auto& panel = ColorPanel::sharedColorPanel();
     ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
@@ -170,7 +170,7 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
                        swatches.minY() + swatches.height() * 2.5 / ColorPanel::SwatchRows};
     auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
     ASSERT_TRUE(swatchOnScreen);
-    ASSERT_TRUE(clickOnScreen(*swatchOnScreen));
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*swatchOnScreen));
     ASSERT_TRUE(gtk->runUntil([&] { return changed() > 0.2; }, 10))
         << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
         << panel.color().greenComponent() << " " << panel.color().blueComponent();
@@ -222,13 +222,13 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     // A right click on the header bar (on the layouts pop-up, which takes only the left button).
     auto views = gtk->screenPointOfToolbarItem(*window, "QXViews");
     ASSERT_TRUE(views);
-    ASSERT_TRUE(clickOnScreen(*views, 3));
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*views, 3));
     std::optional<Point> entry;
     ASSERT_TRUE(gtk->runUntil(
         [&] { return (entry = gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")).has_value(); }, 5))
         << "no context menu on the header bar";
     gtk->runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")));
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")));
     ToolbarCustomizationSheet* sheet = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -241,7 +241,7 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     auto clickIn = [&](Window& in, View& view) {
         auto point = gtk->screenPointOfWindowPoint(
             in, view.convertPointToView({view.bounds().minX() + 8, view.bounds().midY()}, nullptr));
-        return point && clickOnScreen(*point);
+        return point && toolbarGtkClickOnScreen(*point);
     };
     auto* legend = sheet->checkboxForIdentifier("QXLegend");
     ASSERT_TRUE(legend);
@@ -259,7 +259,7 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     if (gtk->runUntil([&] { return (overflowEntry = gtk->screenPointOfOpenMenuEntry(*window, "Legend")).has_value(); },
                       1)) {
         gtk->runUntil([] { return false; }, 0.3);
-        ASSERT_TRUE(clickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Legend")));
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Legend")));
     }
     EXPECT_TRUE(gtk->runUntil(
         [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); }, 5))

@@ -24,7 +24,7 @@ namespace {
 
 using windowtest::xdotool;
 
-std::string at(Point p) {
+std::string zoomGtkAt(Point p) {
     return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
 }
 
@@ -32,7 +32,7 @@ class ZoomGtkTest : public windowtest::GtkWindowTest {
 protected:
     bool clickView(Window& window, View& view, Point local) {
         auto point = gtk->screenPointOfWindowPoint(window, view.convertPointToView(local, nullptr));
-        return point && xdotool("mousemove --sync " + at(*point) + " click 1");
+        return point && xdotool("mousemove --sync " + zoomGtkAt(*point) + " click 1");
     }
     void pause(double seconds) {
         gtk->runUntil([] { return false; }, seconds);
@@ -88,7 +88,7 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     auto screen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView(local, nullptr));
     ASSERT_TRUE(screen);
     const double before = scroll->scaleFactor();
-    ASSERT_TRUE(xdotool("mousemove --sync " + at(*screen) + " keydown ctrl click 4 keyup ctrl"));
+    ASSERT_TRUE(xdotool("mousemove --sync " + zoomGtkAt(*screen) + " keydown ctrl click 4 keyup ctrl"));
     ASSERT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() > before + 0.05; }, 10))
         << "Ctrl+wheel did not zoom in: " << scroll->scaleFactor();
     pause(0.3);

@@ -46,7 +46,7 @@ std::unique_ptr<Graph> loadGraph(const Stream& stream) {
     return graph;
 }
 
-uint32_t raw(const std::optional<platform::Color>& color) {
+uint32_t windowsObjectsRaw(const std::optional<platform::Color>& color) {
     return color ? rawARGB(*color) : 0xDEADBEEF;
 }
 
@@ -65,8 +65,8 @@ TEST(WindowsObjects, GeometryLayersAndDocumentColours) {
     EXPECT_EQ(node->drawingLayer(), 5);
     EXPECT_EQ(graph->get<QXWINNode>(zero)->drawingLayer(), 3);
     EXPECT_EQ(graph->get<QXWINNode>(zero)->boundingRect(), platform::Rect());
-    EXPECT_EQ(raw(graph->get<QXWINDocumentNode>(translucent)->bgColor()), 0xFFFF0000u);
-    EXPECT_EQ(raw(graph->get<QXWINDocumentNode>(green)->bgColor()), 0xFF00FF00u);
+    EXPECT_EQ(windowsObjectsRaw(graph->get<QXWINDocumentNode>(translucent)->bgColor()), 0xFFFF0000u);
+    EXPECT_EQ(windowsObjectsRaw(graph->get<QXWINDocumentNode>(green)->bgColor()), 0xFF00FF00u);
     EXPECT_FALSE(graph->get<QXWINDocumentNode>(bare)->bgColor());
     EXPECT_EQ(graph->get<QXWINDocumentNode>(bare)->currentDocStyle(), "New");
 }
@@ -90,15 +90,15 @@ TEST(WindowsObjects, PaletteAndPaletteReferences) {
         .longValue("color_4", static_cast<int32_t>(0xFF0000FF));
     auto graph = loadGraph(stream);
     auto list = graph->get<QXWINColorList>(palette);
-    EXPECT_EQ(raw(list->colorForIndex(9)), 0xFF010203u);
+    EXPECT_EQ(windowsObjectsRaw(list->colorForIndex(9)), 0xFF010203u);
     EXPECT_FALSE(list->colorForIndex(3));
     EXPECT_EQ(list->colors().count(3), 1u);
     EXPECT_FALSE(list->colorForIndex(5));
-    EXPECT_EQ(raw(list->colorForName("Nine")), 0xFF010203u);
+    EXPECT_EQ(windowsObjectsRaw(list->colorForName("Nine")), 0xFF010203u);
     EXPECT_EQ(graph->get<QXWINColorList>(shortList)->colors().size(), 1u);
     // A palette reference resolves on first request; no reference gives the transparent raw colour 1.
-    EXPECT_EQ(raw(graph->get<QXWINMainNode>(mainNode)->bgColor()), 0xFF0000FFu);
-    EXPECT_EQ(raw(graph->get<QXWINMainNode>(plain)->bgColor()), 0x00000001u);
+    EXPECT_EQ(windowsObjectsRaw(graph->get<QXWINMainNode>(mainNode)->bgColor()), 0xFF0000FFu);
+    EXPECT_EQ(windowsObjectsRaw(graph->get<QXWINMainNode>(plain)->bgColor()), 0x00000001u);
     EXPECT_FALSE(graph->get<QXWINMainNode>(missing)->bgColor());
 }
 

@@ -49,9 +49,9 @@ void appendNode(MutableData& out, const FileWrapper& node, const std::string& na
 }
 
 // Bounds-checked reading of the serialized form; every failure leaves ok false.
-class Reader {
+class FileWrapperReader {
 public:
-    explicit Reader(const Data& data) : m_data(data) {}
+    explicit FileWrapperReader(const Data& data) : m_data(data) {}
 
     bool ok() const { return m_ok; }
     bool atEnd() const { return m_position == m_data.length(); }
@@ -87,7 +87,7 @@ private:
     bool m_ok = true;
 };
 
-std::shared_ptr<FileWrapper> readNode(Reader& reader, std::string& name, int depth) {
+std::shared_ptr<FileWrapper> readNode(FileWrapperReader& reader, std::string& name, int depth) {
     uint64_t kind = reader.readLE(1);
     name = reader.readBytes(reader.readLE(4)).string();
     if (!reader.ok())
@@ -173,7 +173,7 @@ std::shared_ptr<FileWrapper> FileWrapper::withSerializedRepresentation(const Dat
     if (data.length() < 5 || std::memcmp(data.bytes(), kMagic, 4) != 0 || data[4] != kVersion)
         return nullptr;
     Data body = data.subdata(5, data.length() - 5);
-    Reader reader(body);
+    FileWrapperReader reader(body);
     std::string name;
     auto wrapper = readNode(reader, name, 0);
     if (!wrapper || !reader.atEnd())

@@ -20,7 +20,7 @@ Rect Rect::integral() const {
 
 namespace {
 
-std::string number(double value) {
+std::string geometryNumber(double value) {
     return shortestNumberText(value);
 }
 
@@ -45,11 +45,11 @@ template <size_t N> std::array<double, N> scanNumbers(std::string_view text) {
 } // namespace
 
 std::string stringFromPoint(Point point) {
-    return "{" + number(point.x) + ", " + number(point.y) + "}";
+    return "{" + geometryNumber(point.x) + ", " + geometryNumber(point.y) + "}";
 }
 
 std::string stringFromSize(Size size) {
-    return "{" + number(size.width) + ", " + number(size.height) + "}";
+    return "{" + geometryNumber(size.width) + ", " + geometryNumber(size.height) + "}";
 }
 
 std::string stringFromRect(const Rect& rect) {

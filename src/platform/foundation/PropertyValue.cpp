@@ -264,7 +264,7 @@ void appendEscaped(std::string& out, std::string_view text) {
     }
 }
 
-class Writer {
+class PlistWriter {
 public:
     std::string out;
     std::string reason;
@@ -516,7 +516,7 @@ bool PropertyValue::fromXMLPropertyListFile(const std::string& path, PropertyVal
 }
 
 bool PropertyValue::toXMLPropertyList(Data& out, Error* error) const {
-    Writer writer;
+    PlistWriter writer;
     writer.out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                  "<plist version=\"1.0\">\n";
     if (!writer.write(*this, 0)) {

@@ -20,7 +20,7 @@ constexpr const char* errorDomain = "PlatformTextErrorDomain";
 constexpr const char* flatMagic = "rtfd";
 constexpr uint32_t flatVersion = 1;
 
-Error readError(const std::string& reason) {
+Error documentReadError(const std::string& reason) {
     return Error(errorDomain, 2, "The document could not be read.", reason);
 }
 
@@ -54,7 +54,7 @@ std::optional<MutableAttributedString> readPlainText(const Data& data, const Doc
     }
     std::optional<std::string> text = decodeText(bytes, encoding);
     if (!text) {
-        setError(error, readError("The text is not valid in its encoding."));
+        setError(error, documentReadError("The text is not valid in its encoding."));
         return std::nullopt;
     }
     return MutableAttributedString(*text);
@@ -123,7 +123,7 @@ std::optional<MutableAttributedString> AttributedString::fromData(const Data& da
     case DocumentType::RTFD: {
         auto files = readFlatFiles(data);
         if (!files) {
-            setError(error, readError("The RTFD document is damaged."));
+            setError(error, documentReadError("The RTFD document is damaged."));
             return std::nullopt;
         }
         result = fromRTFDFiles(*files, &attributes, error);
@@ -147,7 +147,7 @@ std::optional<MutableAttributedString> AttributedString::fromRTFDFiles(const std
                                                                        Error* error) {
     auto rtf = files.find("TXT.rtf");
     if (rtf == files.end()) {
-        setError(error, readError("The RTFD document has no TXT.rtf."));
+        setError(error, documentReadError("The RTFD document has no TXT.rtf."));
         return std::nullopt;
     }
     auto resolver = [&files](const std::string& name) -> AttachmentRef {
@@ -166,7 +166,7 @@ std::optional<MutableAttributedString>
 AttributedString::fromRTFDFolder(const std::string& path, DocumentAttributes* documentAttributes, Error* error) {
     std::error_code ec;
     if (!std::filesystem::is_directory(path, ec)) {
-        setError(error, readError("The RTFD document is not a folder."));
+        setError(error, documentReadError("The RTFD document is not a folder."));
         return std::nullopt;
     }
     std::shared_ptr<FileWrapper> folder = FileWrapper::withPath(path, error);

@@ -17,7 +17,7 @@ namespace platform {
 
 namespace {
 
-constexpr size_t maximumDepth = 512;
+constexpr size_t htmlMaximumDepth = 512;
 
 void ignoreMessage(void*, const char*, ...) {}
 
@@ -139,7 +139,7 @@ std::string percentDecoded(std::string_view text) {
 }
 
 // The formatting in effect inside an element.
-struct Style {
+struct HTMLStyle {
     std::optional<std::string> family;
     std::optional<double> size;
     bool bold = false;
@@ -154,21 +154,21 @@ struct ParagraphCSS {
     bool present = false;
 };
 
-class Reader {
+class HTMLDocumentReader {
 public:
     MutableAttributedString& result() { return m_out; }
     DocumentAttributes& documentAttributes() { return m_document; }
     void readDocument(xmlDocPtr document);
 
 private:
-    void walk(xmlNodePtr node, const Style& style, size_t depth);
-    void element(xmlNodePtr node, const Style& parent, size_t depth);
-    void text(std::string_view utf8, const Style& style);
-    void emit(std::u16string_view text, const Style& style);
-    void endLine(const Style& style);
-    TextAttributes attributesOf(const Style& style) const;
-    void applyCSS(const std::string& css, Style& style, ParagraphCSS* paragraph);
-    void image(xmlNodePtr node, const Style& style);
+    void walk(xmlNodePtr node, const HTMLStyle& style, size_t depth);
+    void element(xmlNodePtr node, const HTMLStyle& parent, size_t depth);
+    void text(std::string_view utf8, const HTMLStyle& style);
+    void emit(std::u16string_view text, const HTMLStyle& style);
+    void endLine(const HTMLStyle& style);
+    TextAttributes attributesOf(const HTMLStyle& style) const;
+    void applyCSS(const std::string& css, HTMLStyle& style, ParagraphCSS* paragraph);
+    void image(xmlNodePtr node, const HTMLStyle& style);
     bool atLineStart() const {
         return m_out.empty() || m_out.utf16().back() == u'\n' || m_out.utf16().back() == lineSeparator;
     }
@@ -176,21 +176,21 @@ private:
     MutableAttributedString m_out;
     DocumentAttributes m_document;
     bool m_pendingSpace = false;
-    Style m_pendingSpaceStyle;
+    HTMLStyle m_pendingSpaceStyle;
     int m_pictureCount = 0;
     std::optional<int64_t> m_decorationStyle; // text-decoration-style of the element being read
     bool m_blockHasContent = false;           // the block being read ended in a line break
     std::map<xmlNodePtr, int64_t> m_listItemCounts;
 };
 
-void Reader::readDocument(xmlDocPtr document) {
+void HTMLDocumentReader::readDocument(xmlDocPtr document) {
     xmlNodePtr root = xmlDocGetRootElement(document);
     if (root)
-        walk(root, Style{}, 0);
+        walk(root, HTMLStyle{}, 0);
     m_document.documentType = DocumentType::HTML;
 }
 
-TextAttributes Reader::attributesOf(const Style& style) const {
+TextAttributes HTMLDocumentReader::attributesOf(const HTMLStyle& style) const {
     TextAttributes a = style.attributes;
     if (style.family || style.size || style.bold || style.italic) {
         FontDescriptor font;
@@ -203,7 +203,7 @@ TextAttributes Reader::attributesOf(const Style& style) const {
     return a;
 }
 
-void Reader::emit(std::u16string_view text, const Style& style) {
+void HTMLDocumentReader::emit(std::u16string_view text, const HTMLStyle& style) {
     if (text.empty())
         return;
     if (m_pendingSpace) {
@@ -214,13 +214,13 @@ void Reader::emit(std::u16string_view text, const Style& style) {
     m_out.appendString(text, attributesOf(style));
 }
 
-void Reader::endLine(const Style& style) {
+void HTMLDocumentReader::endLine(const HTMLStyle& style) {
     m_pendingSpace = false;
     if (!m_out.empty() && m_out.utf16().back() != u'\n')
         m_out.appendString(std::u16string_view(u"\n"), attributesOf(style));
 }
 
-void Reader::text(std::string_view utf8, const Style& style) {
+void HTMLDocumentReader::text(std::string_view utf8, const HTMLStyle& style) {
     std::u16string text = utf8ToUtf16(utf8);
     if (style.preserveSpaces) {
         std::u16string piece;
@@ -247,7 +247,7 @@ void Reader::text(std::string_view utf8, const Style& style) {
     emit(word, style);
 }
 
-void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragraph) {
+void HTMLDocumentReader::applyCSS(const std::string& css, HTMLStyle& style, ParagraphCSS* paragraph) {
     size_t start = 0;
     while (start < css.size()) {
         size_t end = css.find(';', start);
@@ -349,7 +349,7 @@ void Reader::applyCSS(const std::string& css, Style& style, ParagraphCSS* paragr
     }
 }
 
-void Reader::image(xmlNodePtr node, const Style& style) {
+void HTMLDocumentReader::image(xmlNodePtr node, const HTMLStyle& style) {
     std::string source = trimmedWhitespace(attribute(node, "src"));
     auto attachment = std::make_shared<TextAttachment>();
     std::string alt = attribute(node, "alt");
@@ -384,7 +384,7 @@ void Reader::image(xmlNodePtr node, const Style& style) {
         attachment->width = *width;
         attachment->height = *height;
     }
-    Style withAttachment = style;
+    HTMLStyle withAttachment = style;
     withAttachment.attributes.attachment = std::move(attachment);
     emit(std::u16string(1, objectReplacementCharacter), withAttachment);
 }
@@ -411,7 +411,7 @@ xmlNodePtr lastSignificantChild(xmlNodePtr node) {
     return nullptr;
 }
 
-void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
+void HTMLDocumentReader::element(xmlNodePtr node, const HTMLStyle& parent, size_t depth) {
     std::string name = lower(reinterpret_cast<const char*>(node->name));
     if (name == "head") {
         for (xmlNodePtr child = node->children; child; child = child->next)
@@ -426,7 +426,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
     }
     if (name == "script" || name == "style" || name == "title" || name == "noscript" || name == "template")
         return;
-    Style style = parent;
+    HTMLStyle style = parent;
     ParagraphCSS paragraph;
     bool block = isBlock(name);
     if (name == "b" || name == "strong")
@@ -518,12 +518,12 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
     if (name == "li" && !style.lists.empty()) {
         TextList& list = style.lists.back();
         paragraph.present = true;
-        Style markerStyle = style;
+        HTMLStyle markerStyle = style;
         markerStyle.preserveSpaces = true;
         std::string marker = list.markerForItemNumber(list.startingItemNumber + m_listItemCounts[node->parent]++);
         emit(utf8ToUtf16("\t" + marker + "\t"), markerStyle);
     }
-    if (depth < maximumDepth)
+    if (depth < htmlMaximumDepth)
         walk(node->children, style, depth + 1);
     if (name == "td" || name == "th") {
         m_pendingSpace = false;
@@ -555,7 +555,7 @@ void Reader::element(xmlNodePtr node, const Style& parent, size_t depth) {
     }
 }
 
-void Reader::walk(xmlNodePtr node, const Style& style, size_t depth) {
+void HTMLDocumentReader::walk(xmlNodePtr node, const HTMLStyle& style, size_t depth) {
     for (; node; node = node->next) {
         if (node->type == XML_ELEMENT_NODE)
             element(node, style, depth);
@@ -602,7 +602,7 @@ std::optional<MutableAttributedString> HTMLReader::read(const Data& data, const 
                               "The HTML could not be parsed."));
         return std::nullopt;
     }
-    Reader reader;
+    HTMLDocumentReader reader;
     reader.readDocument(document.get());
     if (documentAttributes)
         *documentAttributes = reader.documentAttributes();

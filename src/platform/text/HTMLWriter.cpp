@@ -83,9 +83,9 @@ const char* charsetName(StringEncoding encoding) {
     return "utf-8";
 }
 
-class Writer {
+class HTMLDocumentWriter {
 public:
-    Writer(const AttributedString& text, const DocumentAttributes& document) : m_text(text), m_document(document) {
+    HTMLDocumentWriter(const AttributedString& text, const DocumentAttributes& document) : m_text(text), m_document(document) {
         for (const std::string& element : document.excludedElements) {
             std::string upper = element;
             std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
@@ -120,7 +120,7 @@ private:
     std::string m_out;
 };
 
-std::string Writer::escape(std::u16string_view text, bool attribute) const {
+std::string HTMLDocumentWriter::escape(std::u16string_view text, bool attribute) const {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         char16_t c = text[i];
@@ -158,7 +158,7 @@ std::string Writer::escape(std::u16string_view text, bool attribute) const {
     return out;
 }
 
-std::string Writer::paragraphStyle(const ParagraphStyle& style, bool preserveSpaces) const {
+std::string HTMLDocumentWriter::paragraphStyle(const ParagraphStyle& style, bool preserveSpaces) const {
     static const char* alignments[] = {"left", "right", "center", "justify", "start"};
     std::string css = std::string("text-align: ") + alignments[static_cast<int>(style.alignment)];
     if (style.headIndent != 0)
@@ -178,7 +178,7 @@ std::string Writer::paragraphStyle(const ParagraphStyle& style, bool preserveSpa
     return css;
 }
 
-std::string Writer::image(const TextAttachment& attachment) const {
+std::string HTMLDocumentWriter::image(const TextAttachment& attachment) const {
     std::string tag = "<img src=\"data:" + attachment.type + ";base64," + base64(attachment.contents) + "\" alt=\"" +
                       escape(utf8ToUtf16(attachment.fileName), true) + "\"";
     if (attachment.width > 0 && attachment.height > 0)
@@ -186,7 +186,7 @@ std::string Writer::image(const TextAttachment& attachment) const {
     return tag + (m_xhtml ? " />" : ">");
 }
 
-std::string Writer::run(const TextAttributes& a, std::u16string_view text) const {
+std::string HTMLDocumentWriter::run(const TextAttributes& a, std::u16string_view text) const {
     std::string css;
     auto add = [&css](const std::string& declaration) { css += (css.empty() ? "" : "; ") + declaration; };
     std::vector<std::string> elements;
@@ -264,7 +264,7 @@ std::string Writer::run(const TextAttributes& a, std::u16string_view text) const
     return body;
 }
 
-std::string Writer::write(Range range) {
+std::string HTMLDocumentWriter::write(Range range) {
     bool strict = excluded("FONT");
     if (m_xhtml) {
         m_out += std::string("<?xml version=\"1.0\" encoding=\"") + charsetName(m_encoding) + "\"?>\n";
@@ -370,7 +370,7 @@ std::string Writer::write(Range range) {
 
 std::optional<Data> HTMLWriter::write(const AttributedString& text, Range range,
                                       const DocumentAttributes& documentAttributes, Error* error) {
-    Writer writer(text, documentAttributes);
+    HTMLDocumentWriter writer(text, documentAttributes);
     std::string html = writer.write(range);
     StringEncoding encoding = documentAttributes.characterEncoding.value_or(StringEncoding::UTF8);
     if (encoding == StringEncoding::UTF8)

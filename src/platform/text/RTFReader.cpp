@@ -319,9 +319,9 @@ bool isFormattingWord(std::string_view word) {
     return words.count(word) > 0;
 }
 
-class Reader {
+class RTFDocumentReader {
 public:
-    Reader(const Data& data, const RTFReader::AttachmentResolver& resolver, bool includeNotes)
+    RTFDocumentReader(const Data& data, const RTFReader::AttachmentResolver& resolver, bool includeNotes)
         : m_data(data.view()), m_resolver(resolver), m_includeNotes(includeNotes) {}
 
     bool run(Error* error);
@@ -398,7 +398,7 @@ private:
     int m_graphicWidth = 0, m_graphicHeight = 0;
 };
 
-bool Reader::run(Error* error) {
+bool RTFDocumentReader::run(Error* error) {
     size_t start = 0;
     while (start < m_data.size() && std::strchr(" \t\r\n", m_data[start]))
         ++start;
@@ -504,14 +504,14 @@ bool Reader::run(Error* error) {
     return true;
 }
 
-bool Reader::skippingFallback() {
+bool RTFDocumentReader::skippingFallback() {
     if (m_skip <= 0)
         return false;
     --m_skip;
     return true;
 }
 
-void Reader::pushGroup() {
+void RTFDocumentReader::pushGroup() {
     if (m_stack.size() >= maximumDepth) {
         ++m_overflow;
         return;
@@ -527,7 +527,7 @@ void Reader::pushGroup() {
     m_skip = 0;
 }
 
-void Reader::popGroup() {
+void RTFDocumentReader::popGroup() {
     if (m_overflow > 0) {
         --m_overflow;
         return;
@@ -560,7 +560,7 @@ void Reader::popGroup() {
 }
 
 // A note's text starts a paragraph of its own after the notes read so far.
-void Reader::beginNote() {
+void RTFDocumentReader::beginNote() {
     m_noteDepth = m_stack.size();
     std::swap(m_out, m_notes);
     m_bodyParagraphStart = m_paragraphStart;
@@ -569,13 +569,13 @@ void Reader::beginNote() {
     m_paragraphStart = m_out.length();
 }
 
-void Reader::endNote() {
+void RTFDocumentReader::endNote() {
     std::swap(m_out, m_notes);
     m_paragraphStart = m_bodyParagraphStart;
     m_noteDepth = 0;
 }
 
-void Reader::finishFontEntry() {
+void RTFDocumentReader::finishFontEntry() {
     if (m_fontInTable >= 0) {
         std::string name = m_fontNameText + fontNameBytesDecoded();
         m_fonts[m_fontInTable].name = trimmedWhitespace(name);
@@ -585,21 +585,21 @@ void Reader::finishFontEntry() {
     m_fontInTable = -1;
 }
 
-std::string Reader::fontNameBytesDecoded() {
+std::string RTFDocumentReader::fontNameBytesDecoded() {
     const FontEntry& entry = m_fonts[m_fontInTable];
     std::string text = utf16ToUtf8(decodeBytes(m_fontNameBytes, entry.codePage ? entry.codePage : m_codePage));
     m_fontNameBytes.clear();
     return text;
 }
 
-int Reader::currentCodePage() const {
+int RTFDocumentReader::currentCodePage() const {
     auto it = m_fonts.find(m_stack.back().character.font >= 0 ? m_stack.back().character.font : m_defaultFont);
     if (it != m_fonts.end() && it->second.codePage != 0)
         return it->second.codePage;
     return m_codePage;
 }
 
-void Reader::byte(uint8_t b) {
+void RTFDocumentReader::byte(uint8_t b) {
     switch (state().destination) {
     case Destination::Text:
         if (!state().character.hidden)
@@ -642,7 +642,7 @@ void Reader::byte(uint8_t b) {
     }
 }
 
-std::string* Reader::infoTarget(InfoField field) {
+std::string* RTFDocumentReader::infoTarget(InfoField field) {
     switch (field) {
     case InfoField::Title:
         return &m_document.title;
@@ -664,7 +664,7 @@ std::string* Reader::infoTarget(InfoField field) {
     return nullptr;
 }
 
-void Reader::flushBytes() {
+void RTFDocumentReader::flushBytes() {
     if (m_pendingBytes.empty())
         return;
     std::u16string text = decodeBytes(m_pendingBytes, currentCodePage());
@@ -693,7 +693,7 @@ void Reader::flushBytes() {
     }
 }
 
-TextAttributes Reader::currentAttributes() const {
+TextAttributes RTFDocumentReader::currentAttributes() const {
     const CharacterState& c = m_stack.back().character;
     TextAttributes a;
     if (c.font >= 0 || c.halfPoints >= 0 || c.bold || c.italic) {
@@ -731,13 +731,13 @@ TextAttributes Reader::currentAttributes() const {
     return a;
 }
 
-void Reader::emit(std::u16string_view text) {
+void RTFDocumentReader::emit(std::u16string_view text) {
     if (state().destination != Destination::Text || state().character.hidden)
         return;
     m_out.appendString(text, currentAttributes());
 }
 
-void Reader::applyParagraphStyle() {
+void RTFDocumentReader::applyParagraphStyle() {
     const ParagraphState& p = state().paragraph;
     if ((p.present || p.listOverride >= 0) && m_paragraphStart < m_out.length()) {
         ParagraphStyle style = p.style;
@@ -756,7 +756,7 @@ void Reader::applyParagraphStyle() {
     m_paragraphStart = m_out.length();
 }
 
-void Reader::endParagraph() {
+void RTFDocumentReader::endParagraph() {
     if (state().destination != Destination::Text)
         return;
     emit(u"\n");
@@ -765,7 +765,7 @@ void Reader::endParagraph() {
         m_tableRow = 0;
 }
 
-void Reader::endRow() {
+void RTFDocumentReader::endRow() {
     ParagraphState& p = state().paragraph;
     const std::u16string& text = m_out.utf16();
     const int64_t cells = std::count(text.begin() + int64_t(std::min(m_paragraphStart, text.size())), text.end(), u'\t');
@@ -775,7 +775,7 @@ void Reader::endRow() {
     p.style.textBlocks.clear();
 }
 
-void Reader::finishField() {
+void RTFDocumentReader::finishField() {
     Field field = std::move(m_fields.back());
     m_fields.pop_back();
     if (!field.hasResult || field.resultStart >= m_out.length())
@@ -791,7 +791,7 @@ void Reader::finishField() {
     }
 }
 
-void Reader::finishPicture() {
+void RTFDocumentReader::finishPicture() {
     Picture picture = std::move(*m_picture);
     m_picture.reset();
     if (picture.bytes.length() == 0)
@@ -828,7 +828,7 @@ void Reader::finishPicture() {
         m_out.appendString(std::u16string(1, objectReplacementCharacter), attributes);
 }
 
-void Reader::finishNeXTGraphic(GroupState&) {
+void RTFDocumentReader::finishNeXTGraphic(GroupState&) {
     std::string name = trimmedWhitespace(m_nextGraphicBytes);
     m_nextGraphicBytes.clear();
     AttachmentRef found = m_resolver && !name.empty() ? m_resolver(name) : nullptr;
@@ -849,7 +849,7 @@ void Reader::finishNeXTGraphic(GroupState&) {
     state().destination = Destination::Skip;
 }
 
-void Reader::applyStyle(int64_t index) {
+void RTFDocumentReader::applyStyle(int64_t index) {
     auto style = m_styles.find(index);
     // Styles based on themselves, directly or not, stop at a fixed depth.
     if (style == m_styles.end() || m_replayDepth > 8)
@@ -863,14 +863,14 @@ void Reader::applyStyle(int64_t index) {
     --m_replayDepth;
 }
 
-void Reader::readBinary(int length) {
+void RTFDocumentReader::readBinary(int length) {
     size_t n = std::min(static_cast<size_t>(std::max(length, 0)), m_data.size() - m_pos);
     if (state().destination == Destination::Picture && m_picture)
         m_picture->bytes.append(m_data.data() + m_pos, n);
     m_pos += n;
 }
 
-void Reader::controlSymbol(char symbol) {
+void RTFDocumentReader::controlSymbol(char symbol) {
     GroupState& s = state();
     switch (symbol) {
     case '\\':
@@ -916,7 +916,7 @@ void Reader::controlSymbol(char symbol) {
     }
 }
 
-void Reader::controlWord(std::string_view word, bool hasParameter, int parameter) {
+void RTFDocumentReader::controlWord(std::string_view word, bool hasParameter, int parameter) {
     GroupState& s = state();
     bool first = s.firstWord;
     s.firstWord = false;
@@ -1347,7 +1347,7 @@ void Reader::controlWord(std::string_view word, bool hasParameter, int parameter
 std::optional<MutableAttributedString> RTFReader::read(const Data& data, DocumentAttributes* documentAttributes,
                                                        Error* error, const AttachmentResolver& resolver,
                                                        bool includeNotes) {
-    Reader reader(data, resolver, includeNotes);
+    RTFDocumentReader reader(data, resolver, includeNotes);
     if (!reader.run(error))
         return std::nullopt;
     if (documentAttributes)

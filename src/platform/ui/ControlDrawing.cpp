@@ -12,7 +12,7 @@ namespace platform::controlLook {
 
 namespace {
 
-Appearance& current() {
+Appearance& currentAppearance() {
     static Appearance look;
     return look;
 }
@@ -20,18 +20,18 @@ Appearance& current() {
 } // namespace
 
 const Appearance& appearance() {
-    return current();
+    return currentAppearance();
 }
 
 void setAppearance(const Appearance& look) {
-    if (look == current())
+    if (look == currentAppearance())
         return;
-    current() = look;
+    currentAppearance() = look;
     NotificationCenter::defaultCenter().post(AppearanceDidChangeNotification);
 }
 
 Font labelFont(const Font& font) {
-    const Appearance& look = current();
+    const Appearance& look = currentAppearance();
     if (look.fontFamily.empty() && look.fontScale == 1)
         return font;
     double size = font.pointSize() * (look.fontScale > 0 ? look.fontScale : 1);
@@ -42,19 +42,19 @@ Font labelFont(const Font& font) {
 }
 
 Color accent() {
-    return current().accent.value_or(Color::rgb(0.18, 0.45, 0.85));
+    return currentAppearance().accent.value_or(Color::rgb(0.18, 0.45, 0.85));
 }
 Color windowBackground() {
-    return current().dark ? Color::gray(0.19) : Color::gray(0.93);
+    return currentAppearance().dark ? Color::gray(0.19) : Color::gray(0.93);
 }
 Color textBackground() {
-    return current().dark ? Color::gray(0.12) : Color::whiteColor();
+    return currentAppearance().dark ? Color::gray(0.12) : Color::whiteColor();
 }
 double scaled(double length) {
-    return std::ceil(length * std::max(1.0, current().fontScale));
+    return std::ceil(length * std::max(1.0, currentAppearance().fontScale));
 }
 Color face(bool pressed, bool enabled) {
-    if (current().dark) {
+    if (currentAppearance().dark) {
         if (!enabled)
             return Color::gray(0.2);
         return pressed ? Color::gray(0.38) : Color::gray(0.27);
@@ -64,12 +64,12 @@ Color face(bool pressed, bool enabled) {
     return pressed ? Color::gray(0.78) : Color::whiteColor();
 }
 Color border(bool enabled) {
-    if (current().dark)
+    if (currentAppearance().dark)
         return enabled ? Color::gray(0.5) : Color::gray(0.3);
     return enabled ? Color::gray(0.6) : Color::gray(0.8);
 }
 Color text(bool enabled) {
-    if (current().dark)
+    if (currentAppearance().dark)
         return enabled ? Color::gray(0.95) : Color::gray(0.5);
     return enabled ? Color::blackColor() : Color::gray(0.6);
 }

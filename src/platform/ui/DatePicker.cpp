@@ -25,7 +25,7 @@ auto ordered(const DateComponents& c) {
 }
 
 // Days since 1970-01-01 of a proleptic Gregorian date.
-int64_t daysFromCivil(int64_t y, int m, int d) {
+int64_t datePickerDaysFromCivil(int64_t y, int m, int d) {
     y -= m <= 2;
     int64_t era = (y >= 0 ? y : y - 399) / 400;
     int64_t yoe = y - era * 400;
@@ -36,7 +36,7 @@ int64_t daysFromCivil(int64_t y, int m, int d) {
 
 // 0 for Monday .. 6 for Sunday.
 int weekdayIndex(int64_t year, int month, int day) {
-    int64_t days = daysFromCivil(year, month, day);
+    int64_t days = datePickerDaysFromCivil(year, month, day);
     return int(((days + 3) % 7 + 7) % 7);
 }
 

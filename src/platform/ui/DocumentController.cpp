@@ -15,7 +15,7 @@
 namespace platform {
 
 namespace {
-constexpr const char* ErrorDomain = "PlatformDocumentErrorDomain";
+constexpr const char* ControllerErrorDomain = "PlatformDocumentErrorDomain";
 constexpr const char* RecentKey = "RecentDocuments";
 
 std::string canonicalPath(const std::string& path) {
@@ -58,7 +58,7 @@ std::string DocumentController::typeForContentsOfURL(const std::string& path, Er
                 return name;
         }
     }
-    setError(error, Error(ErrorDomain, 10,
+    setError(error, Error(ControllerErrorDomain, 10,
                           "The file \"" + std::filesystem::path(path).filename().string() +
                               "\" is not of a kind this application opens."));
     return {};
@@ -100,7 +100,7 @@ bool DocumentController::hasEditedDocuments() const {
 std::shared_ptr<Document> DocumentController::makeDocumentOfType(const std::string& type, Error* error) {
     auto it = m_types.find(type);
     if (it == m_types.end()) {
-        setError(error, Error(ErrorDomain, 11, "Documents of type \"" + type + "\" cannot be made."));
+        setError(error, Error(ControllerErrorDomain, 11, "Documents of type \"" + type + "\" cannot be made."));
         return nullptr;
     }
     auto document = it->second.factory();

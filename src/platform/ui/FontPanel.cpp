@@ -14,7 +14,7 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<FontPanel>& sharedInstance() {
+std::shared_ptr<FontPanel>& fontPanelSharedInstance() {
     // Never destroyed: receivers may ask it while the program ends.
     static auto* panel = new std::shared_ptr<FontPanel>;
     return *panel;
@@ -29,7 +29,7 @@ std::string sizeString(double size) {
 } // namespace
 
 FontPanel& FontPanel::sharedFontPanel() {
-    auto& panel = sharedInstance();
+    auto& panel = fontPanelSharedInstance();
     if (!panel) {
         panel = std::make_shared<FontPanel>();
         panel->build();
@@ -38,7 +38,7 @@ FontPanel& FontPanel::sharedFontPanel() {
 }
 
 bool FontPanel::sharedFontPanelExists() {
-    return sharedInstance() != nullptr;
+    return fontPanelSharedInstance() != nullptr;
 }
 
 FontPanel::FontPanel() : Panel({0, 0, 300, 150}, Titled | Closable | UtilityWindow) {

@@ -12,7 +12,7 @@ namespace platform {
 
 namespace {
 
-constexpr double RowHeight = 34;
+constexpr double ImageEditRowHeight = 34;
 constexpr double Width = 300;
 
 struct SliderRange {
@@ -22,7 +22,7 @@ struct SliderRange {
 constexpr SliderRange Ranges[ImageEditPanel::AdjustmentCount] = {
     {"Exposure", -2, 2}, {"Brightness", -1, 1}, {"Contrast", 0.25, 4}, {"Saturation", 0, 2}};
 
-std::shared_ptr<ImageEditPanel>& sharedInstance() {
+std::shared_ptr<ImageEditPanel>& imageEditPanelSharedInstance() {
     // Never destroyed: a data source may go while the program ends.
     static auto* panel = new std::shared_ptr<ImageEditPanel>;
     return *panel;
@@ -68,7 +68,7 @@ std::shared_ptr<BitmapImageRep> adjustedBitmap(const BitmapImageRep& source, con
 } // namespace
 
 ImageEditPanel& ImageEditPanel::sharedImageEditPanel() {
-    auto& panel = sharedInstance();
+    auto& panel = imageEditPanelSharedInstance();
     if (!panel) {
         panel = std::make_shared<ImageEditPanel>();
         panel->build();
@@ -77,7 +77,7 @@ ImageEditPanel& ImageEditPanel::sharedImageEditPanel() {
 }
 
 ImageEditPanel::ImageEditPanel()
-    : Panel({0, 0, Width, 24 + RowHeight * (AdjustmentCount + 1)}, Titled | Closable | UtilityWindow) {
+    : Panel({0, 0, Width, 24 + ImageEditRowHeight * (AdjustmentCount + 1)}, Titled | Closable | UtilityWindow) {
     setTitle(localizedString("Adjust"));
     setFloatingPanel(true);
 }
@@ -87,7 +87,7 @@ void ImageEditPanel::build() {
     auto& content = *contentView();
     const double top = content.bounds().height() - 12;
     for (int index = 0; index < AdjustmentCount; ++index) {
-        const double y = top - RowHeight * (index + 1);
+        const double y = top - ImageEditRowHeight * (index + 1);
         auto title = TextField::labelWithString(localizedString(Ranges[index].title));
         title->setFrame({12, y + 6, 90, 20});
         auto slider = std::make_shared<Slider>(Rect{104, y + 4, Width - 116, 24});

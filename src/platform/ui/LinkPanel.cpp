@@ -7,7 +7,7 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<LinkPanel>& sharedInstance() {
+std::shared_ptr<LinkPanel>& linkPanelSharedInstance() {
     // Never destroyed: receivers may ask it while the program ends.
     static auto* panel = new std::shared_ptr<LinkPanel>;
     return *panel;
@@ -16,7 +16,7 @@ std::shared_ptr<LinkPanel>& sharedInstance() {
 } // namespace
 
 LinkPanel& LinkPanel::sharedLinkPanel() {
-    auto& panel = sharedInstance();
+    auto& panel = linkPanelSharedInstance();
     if (!panel) {
         panel = std::make_shared<LinkPanel>();
         panel->build();

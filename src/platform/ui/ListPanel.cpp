@@ -8,7 +8,7 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<ListPanel>& sharedInstance() {
+std::shared_ptr<ListPanel>& listPanelSharedInstance() {
     // Never destroyed: receivers may ask it while the program ends.
     static auto* panel = new std::shared_ptr<ListPanel>;
     return *panel;
@@ -32,7 +32,7 @@ constexpr Marker Markers[] = {
 } // namespace
 
 ListPanel& ListPanel::sharedListPanel() {
-    auto& panel = sharedInstance();
+    auto& panel = listPanelSharedInstance();
     if (!panel) {
         panel = std::make_shared<ListPanel>();
         panel->build();

@@ -9,7 +9,7 @@ namespace platform {
 
 namespace {
 
-std::shared_ptr<TablePanel>& sharedInstance() {
+std::shared_ptr<TablePanel>& tablePanelSharedInstance() {
     // Never destroyed: receivers may ask it while the program ends.
     static auto* panel = new std::shared_ptr<TablePanel>;
     return *panel;
@@ -22,7 +22,7 @@ int64_t clampedCount(int64_t value) {
 } // namespace
 
 TablePanel& TablePanel::sharedTablePanel() {
-    auto& panel = sharedInstance();
+    auto& panel = tablePanelSharedInstance();
     if (!panel) {
         panel = std::make_shared<TablePanel>();
         panel->build();

@@ -17,18 +17,17 @@ fail() {
     failures=$((failures + 1))
 }
 
-# soffice FORMAT FILE: converts FILE into $work/out with a private profile; fails on a missing result.
+# soffice FORMAT FILE...: converts the files into $work/out in one start of LibreOffice, with a private profile;
+# names each file without a result.
 office() {
-    base=$(basename "$2")
-    timeout 180 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
-        --convert-to "$1" --outdir "$work/out" "$2" >"$work/soffice.log" 2>&1 || {
-        cat "$work/soffice.log" >&2
-        return 1
-    }
-    [ -s "$work/out/${base%.*}.${1%%:*}" ] || {
-        cat "$work/soffice.log" >&2
-        return 1
-    }
+    format=$1
+    shift
+    timeout 300 soffice --headless --norestore "-env:UserInstallation=file://$work/lo-profile" \
+        --convert-to "$format" --outdir "$work/out" "$@" >"$work/soffice.log" 2>&1 || cat "$work/soffice.log" >&2
+    for file in "$@"; do
+        base=$(basename "$file")
+        [ -s "$work/out/${base%.*}.${format%%:*}" ] || fail "$base to $format"
+    done
 }
 
 export_map() { # export_map MAP OUTPUT [OPTION...]
@@ -64,9 +63,9 @@ done
 # Titles of a map in outline order (the outline's last line is its summary).
 titles() { "$plexmora" "$1" | sed '$d' | sed 's/^ *//'; }
 
+office txt:Text "$work/welcome.docx" "$work/fixture.docx" "$work/fixture-all.docx"
+office pdf "$work/welcome.docx" "$work/fixture.docx" "$work/fixture-all.docx"
 for doc in welcome fixture fixture-all; do
-    office txt:Text "$work/$doc.docx" || fail "$doc.docx to text"
-    office pdf "$work/$doc.docx" || fail "$doc.docx to PDF"
     [ -s "$work/out/$doc.pdf" ] && mv "$work/out/$doc.pdf" "$work/out/$doc-docx.pdf"
 done
 
@@ -88,8 +87,9 @@ for title in titles:
         sys.exit(f"title {title!r} not found in order in {lines}")
 PY
 
+office pdf "$work/welcome.pptx" "$work/fixture.pptx" "$work/fixture-all.pptx"
 for deck in welcome fixture fixture-all; do
-    office pdf "$work/$deck.pptx" || { fail "$deck.pptx to PDF"; continue; }
+    [ -s "$work/out/$deck.pdf" ] || continue
     slides=$(python3 -c 'import re, sys, zipfile
 print(sum(bool(re.fullmatch(r"ppt/slides/slide\d+\.xml", n)) for n in zipfile.ZipFile(sys.argv[1]).namelist()))' \
         "$work/$deck.pptx")

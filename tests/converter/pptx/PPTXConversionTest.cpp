@@ -88,7 +88,7 @@ struct Conversion {
     std::vector<std::string> warnings;
 };
 
-Conversion convert(const std::string& input, const std::string& output, const std::map<std::string, int>& options = {},
+Conversion pptxConvert(const std::string& input, const std::string& output, const std::map<std::string, int>& options = {},
                    const std::map<std::string, std::string>& strings = {}, ScriptedHost* givenHost = nullptr) {
     QXCvtContext* context = makeContext(input, output);
     const std::string extension = output.substr(output.rfind('.') + 1);
@@ -254,7 +254,7 @@ TEST_F(PPTXConversionTest, TextBecomesDrawingML) {
 TEST_F(PPTXConversionTest, RoundTripRestoresTheTree) {
     const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
     writeMap(map, tree());
-    Conversion exported = convert(map, pptx, {{"powerpoint-branch-comments", 1}});
+    Conversion exported = pptxConvert(map, pptx, {{"powerpoint-branch-comments", 1}});
     ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
     ASSERT_TRUE(commandOutput("unzip -tq " + shellQuoted(pptx)).find("No errors") != std::string::npos);
     EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: A\ntitle: A1\ntitle: B\n");
@@ -268,9 +268,9 @@ TEST_F(PPTXConversionTest, RoundTripRestoresTheTree) {
 
     const std::string tree = "Root\n  A | Say <this>\n    A1\n  B\n";
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back), tree);
-    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 0}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back, {{"powerpoint-bullets-branches", 0}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back), "Root [1 notes]\n  A | Say <this> [1 notes]\n  A1\n  B\n");
 
     // A template or slide show reads the same way.
@@ -279,7 +279,7 @@ TEST_F(PPTXConversionTest, RoundTripRestoresTheTree) {
                   "'s/presentationml.presentation.main/presentationml.slideshow.main/' '[Content_Types].xml' && "
                   "zip -qr ../show.ppsx .");
     if (std::filesystem::exists(folder.file("show.ppsx"))) {
-        ASSERT_EQ(convert(folder.file("show.ppsx"), back, {{"powerpoint-bullets-branches", 1}}).result,
+        ASSERT_EQ(pptxConvert(folder.file("show.ppsx"), back, {{"powerpoint-bullets-branches", 1}}).result,
                   QXCVT_RESULT_SUCCESS);
         EXPECT_EQ(script("outline.py", back), tree);
     }
@@ -290,7 +290,7 @@ TEST_F(PPTXConversionTest, NumberedTitlesGoOutAndComeBack) {
     writeMap(map, tree(),
              "<styles><style ref=\"{D0C00000-0000-0000-0000-000000000001}\"><a n=\"document.numbering\" v=\"1\"/>"
              "<a n=\"document.numbering.startlevel\" v=\"1\"/></style></styles>");
-    ASSERT_EQ(convert(map, pptx).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(map, pptx).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: 1. A\ntitle: 1.1. A1\ntitle: 2. B\n");
     EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "//p:nvGrpSpPr/p:cNvPr/@name"), "QX_ZV3NUMBERING_1_1_-1");
     // Numbered bullets carry the numbers and lose their bullet characters.
@@ -298,7 +298,7 @@ TEST_F(PPTXConversionTest, NumberedTitlesGoOutAndComeBack) {
     EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "count(//p:sp[2]//a:p/a:pPr/a:buNone)"), "2");
 
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back), "Root\n  A\n    A1\n  B\n");
 }
 
@@ -321,7 +321,7 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
                                  buttons + "<comment export=\"1\"><title>Spoken</title></comment>" +
                                  "<connection export=\"1\" target=\"branch:{B0000000-0000-0000-0000-0000000000C0}\"/>" +
                                  branch("{B0000000-0000-0000-0000-0000000000C0}", 1, ""))));
-    Conversion exported = convert(
+    Conversion exported = pptxConvert(
         map, pptx,
         {{"powerpoint-branch-pictures", 2}, {"powerpoint-branch-comments", 1}, {"powerpoint-branch-connections", 1}});
     ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << exported.error;
@@ -363,7 +363,7 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
     // Shape ids start again with every job.
     const std::string firstIds = partXPath(pptx, slide, "//p:pic/p:nvPicPr/p:cNvPr/@id");
     EXPECT_EQ(firstIds, "106");
-    ASSERT_EQ(convert(map, folder.file("again.pptx"),
+    ASSERT_EQ(pptxConvert(map, folder.file("again.pptx"),
                       {{"powerpoint-branch-pictures", 2},
                        {"powerpoint-branch-comments", 1},
                        {"powerpoint-branch-connections", 1}})
@@ -373,7 +373,7 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
 
     // The buttons come back as buttons.
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(pptx, back).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(commandOutput("unzip -p " + shellQuoted(back) +
                             " contents.xml | xmllint --xpath 'count(//reference[@showAsButton=\"1\"])' -"),
               "4\n");
@@ -382,7 +382,7 @@ TEST_F(PPTXConversionTest, PartsCarryTheirIdsAndGeometry) {
 TEST_F(PPTXConversionTest, FailuresAreReported) {
     const std::string map = folder.file("map.zvd");
     writeMap(map, document(""));
-    Conversion empty = convert(map, folder.file("empty.pptx"));
+    Conversion empty = pptxConvert(map, folder.file("empty.pptx"));
     EXPECT_EQ(empty.result, QXCVT_RESULT_FAILED);
     EXPECT_EQ(empty.error, "The map has no branch to export");
     // A template that is no presentation.
@@ -398,7 +398,7 @@ TEST_F(PPTXConversionTest, FailuresAreReported) {
     // A package that holds no presentation is refused on import too.
     const std::string renamed = folder.file("map-named.pptx");
     std::filesystem::copy_file(map, renamed);
-    Conversion imported = convert(renamed, folder.file("back.zvd"));
+    Conversion imported = pptxConvert(renamed, folder.file("back.zvd"));
     EXPECT_EQ(imported.result, QXCVT_RESULT_FAILED);
     EXPECT_EQ(imported.error, "The file is not a PowerPoint presentation");
 }
@@ -407,7 +407,7 @@ TEST_F(PPTXConversionTest, FailuresAreReported) {
 TEST_F(PPTXConversionTest, ImportKeepsOutsideTextAndFilesOut) {
     const std::string map = folder.file("map.zvd"), pptx = folder.file("map.pptx");
     writeMap(map, tree());
-    ASSERT_EQ(convert(map, pptx).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(map, pptx).result, QXCVT_RESULT_SUCCESS);
     std::ofstream(folder.file("secret.txt")) << "secret";
     const std::string script =
         "import zipfile,sys\n"
@@ -434,7 +434,7 @@ TEST_F(PPTXConversionTest, ImportKeepsOutsideTextAndFilesOut) {
     std::filesystem::create_directory(folder.file("out"));
     const std::string back = folder.file("back.zvd");
     ASSERT_EQ(
-        convert(folder.file("edited.pptx"), back, {}, {{qxcvt::OutputResourcesFilePath, folder.file("out")}}).result,
+        pptxConvert(folder.file("edited.pptx"), back, {}, {{qxcvt::OutputResourcesFilePath, folder.file("out")}}).result,
         QXCVT_RESULT_SUCCESS);
     EXPECT_TRUE(std::filesystem::is_empty(folder.file("out")));
     const std::string contents = commandOutput("unzip -p " + shellQuoted(back) + " contents.xml");
@@ -469,7 +469,7 @@ TEST_F(PPTXConversionTest, ImportsSharedSamples) {
             continue;
         any = true;
         const std::string back = folder.file("sample.zvd");
-        Conversion conversion = convert(path, back);
+        Conversion conversion = pptxConvert(path, back);
         ASSERT_EQ(conversion.result, QXCVT_RESULT_SUCCESS) << sample.file << ": " << conversion.error;
         EXPECT_EQ(script("outline.py", back), sample.outline) << sample.file;
         // Table cells keep their text, cell by cell.
@@ -503,7 +503,7 @@ TEST_F(PPTXConversionTest, RoundTripCarriesBranchContent) {
                  "\"/></comment><picture uid=\"{FP}\" export=\"1\" target=\"local:Resources/tall.png\">"
                  "<connection target=\"branch:" +
                  a + "\"/></picture>"));
-    Conversion exported = convert(map, pptx,
+    Conversion exported = pptxConvert(map, pptx,
                                   {{"powerpoint-branch-pictures", 2},
                                    {"powerpoint-branch-floatingpictures", 1},
                                    {"powerpoint-branch-floatingcomments", 1},
@@ -519,7 +519,7 @@ TEST_F(PPTXConversionTest, RoundTripCarriesBranchContent) {
     EXPECT_EQ(partXPath(pptx, "ppt/slides/slide2.xml", "count(//p:pic)"), "3");
 
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
     const std::string contents = commandOutput("unzip -p " + shellQuoted(back) + " contents.xml");
     auto count = [&](const std::string& expression) {
         std::ofstream(folder.file("contents.xml")) << contents;
@@ -542,7 +542,7 @@ TEST_F(PPTXConversionTest, TemplateSlidesComeFirst) {
     const std::string map = folder.file("map.zvd"), first = folder.file("first.pptx"),
                       second = folder.file("second.pptx");
     writeMap(map, tree());
-    ASSERT_EQ(convert(map, first, {{"powerpoint-branch-comments", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(map, first, {{"powerpoint-branch-comments", 1}}).result, QXCVT_RESULT_SUCCESS);
     // A template (POTX) becomes a presentation.
     commandOutput("cd " + shellQuoted(folder.path().string()) +
                   " && mkdir t && cd t && unzip -q ../first.pptx && "
@@ -568,7 +568,7 @@ TEST_F(PPTXConversionTest, TemplateSlidesComeFirst) {
     EXPECT_EQ(partXPath(second, "ppt/notesSlides/notesSlide6.xml", "//a:t"), "Say <this>");
     // Each slide's notes come back through its own relationship.
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(second, back).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(second, back).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back),
               "Root [1 notes]\n  A | Say <this> [1 notes]\n  A1\n  B\n  Root [1 notes]\n  A | Say <this> [1 notes]\n"
               "  A1\n  B\n");
@@ -581,7 +581,7 @@ TEST_F(PPTXConversionTest, MapPreviewSlideLeads) {
     for (const char* entry : {"preview", "preview.png"}) {
         writeMap(map, tree(), "", entry);
         Conversion exported =
-            convert(map, pptx, {{"powerpoint-mindmap_preview", 1}, {"powerpoint-branch-comments", 1}});
+            pptxConvert(map, pptx, {{"powerpoint-mindmap_preview", 1}, {"powerpoint-branch-comments", 1}});
         ASSERT_EQ(exported.result, QXCVT_RESULT_SUCCESS) << entry << ": " << exported.error;
         EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: Root\ntitle: A\ntitle: A1\ntitle: B\n") << entry;
         EXPECT_EQ(partXPath(pptx, "ppt/slides/slide1.xml", "/p:sld/p:cSld/@name"), "_QX_mindmap_") << entry;
@@ -590,12 +590,12 @@ TEST_F(PPTXConversionTest, MapPreviewSlideLeads) {
         EXPECT_EQ(partXPath(pptx, "ppt/notesSlides/notesSlide3.xml", "//a:t"), "Say <this>") << entry;
     }
     const std::string back = folder.file("back.zvd");
-    ASSERT_EQ(convert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(pptx, back, {{"powerpoint-bullets-branches", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("outline.py", back), "Root\n  A | Say <this>\n    A1\n  B\n");
 
     // Without a picture of the map there is no preview slide.
     writeMap(map, tree());
-    ASSERT_EQ(convert(map, pptx, {{"powerpoint-mindmap_preview", 1}}).result, QXCVT_RESULT_SUCCESS);
+    ASSERT_EQ(pptxConvert(map, pptx, {{"powerpoint-mindmap_preview", 1}}).result, QXCVT_RESULT_SUCCESS);
     EXPECT_EQ(script("check-pptx.py", pptx), "title: Root\ntitle: A\ntitle: A1\ntitle: B\n");
 }
 
@@ -626,7 +626,7 @@ TEST_F(PPTXConversionTest, NotesVideosAndCommentsShareTheSlide) {
             QXCvtSetPropertyStr(c, qxcvt::MissingImageURI, folder.file("preview.png").c_str());
         QXCvtSetPropertyInt(c, qxcvt::Result, QXCVT_RESULT_RUNNING);
     };
-    Conversion exported = convert(map, pptx,
+    Conversion exported = pptxConvert(map, pptx,
                                   {{"powerpoint-branch-textnotes", 1},
                                    {"powerpoint-attached-video_in_document", 1},
                                    {"powerpoint-branch-floatingcomments", 1}},

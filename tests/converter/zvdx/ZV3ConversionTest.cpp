@@ -24,34 +24,34 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string zv3ConversionText(CLString* string) {
     return string ? string->UTF8String() : "";
 }
 
-CLData* data(const std::string& bytes) {
+CLData* zv3ConversionData(const std::string& bytes) {
     return CLData::dataWithBytesLength(bytes.data(), bytes.size());
 }
 
 CLFileWrapper* file(const char* name, const std::string& bytes) {
-    CLFileWrapper* wrapper = CLFileWrapper::alloc()->initRegularFileWithContents(data(bytes))->autorelease();
+    CLFileWrapper* wrapper = CLFileWrapper::alloc()->initRegularFileWithContents(zv3ConversionData(bytes))->autorelease();
     wrapper->setPreferredFilename(name);
     wrapper->setFilename(name);
     return wrapper;
 }
 
 std::string attribute(XMLElement* element, const char* name) {
-    return text(element->stringValueForAttributeName(name));
+    return zv3ConversionText(element->stringValueForAttributeName(name));
 }
 
 // An attribute with its default when absent.
 std::string flag(XMLElement* element, const char* name, const char* fallback) {
     CLString* value = element->stringValueForAttributeName(name);
-    return value ? text(value) : fallback;
+    return value ? zv3ConversionText(value) : fallback;
 }
 
-std::string childTitle(XMLElement* element) {
+std::string zv3ConversionChildTitle(XMLElement* element) {
     XMLElement* title = element->firstElementForName("title");
-    return title ? text(title->stringValue()) : attribute(element, "title");
+    return title ? zv3ConversionText(title->stringValue()) : attribute(element, "title");
 }
 
 std::string bytesOf(CLFileWrapper* package, const std::string& target) {
@@ -78,7 +78,7 @@ std::vector<std::string> describe(const std::string& path) {
     for (const char* name : {"title", "author", "subject", "company", "keywords", "comments", "uid"})
         lines.push_back(std::string("document ") + name + "=" + attribute(root, name));
     std::function<void(XMLElement*, const std::string&)> walk = [&](XMLElement* branch, const std::string& indent) {
-        std::string line = indent + "branch " + childTitle(branch) + " uid=" + attribute(branch, "uid") +
+        std::string line = indent + "branch " + zv3ConversionChildTitle(branch) + " uid=" + attribute(branch, "uid") +
                            " export=" + flag(branch, "export", "1");
         lines.push_back(line);
         // The package keeps each kind in its own list, files apart from links: the order within a kind
@@ -91,7 +91,7 @@ std::vector<std::string> describe(const std::string& path) {
                 auto* child = dynamic_cast<XMLElement*>(children->objectAtIndex(i));
                 if (!child || child->kind() != XMLElementKind)
                     continue;
-                std::string kind = text(child->name());
+                std::string kind = zv3ConversionText(child->name());
                 if (kind == "reference") {
                     const std::string type = attribute(child, "type");
                     kind = type == "web" || type == "mail" ? "link" : "file";
@@ -101,20 +101,20 @@ std::vector<std::string> describe(const std::string& path) {
                 if (kind == "branch")
                     walk(child, in);
                 else if (kind == "comment")
-                    lines.push_back(in + "comment " + childTitle(child));
+                    lines.push_back(in + "comment " + zv3ConversionChildTitle(child));
                 else if (kind == "icon")
                     lines.push_back(in + "icon " + attribute(child, "name"));
                 else if (kind == "picture")
                     lines.push_back(in + "picture export=" + flag(child, "export", "1") +
                                     " bytes=" + std::to_string(bytesOf(package, attribute(child, "target")).size()));
                 else if (kind == "note")
-                    lines.push_back(in + "note " + childTitle(child) + " export=" + flag(child, "export", "1") +
+                    lines.push_back(in + "note " + zv3ConversionChildTitle(child) + " export=" + flag(child, "export", "1") +
                                     " body=" + bytesOf(package, attribute(child, "target")));
                 else if (kind == "connection")
-                    lines.push_back(in + "connection " + attribute(child, "target") + " label=" + childTitle(child) +
+                    lines.push_back(in + "connection " + attribute(child, "target") + " label=" + zv3ConversionChildTitle(child) +
                                     " uid=" + attribute(child, "uid") + " export=" + flag(child, "export", "1"));
                 else
-                    lines.push_back(in + "reference " + childTitle(child) + " " + attribute(child, "type") + " " +
+                    lines.push_back(in + "reference " + zv3ConversionChildTitle(child) + " " + attribute(child, "type") + " " +
                                     attribute(child, "target") + " export=" + flag(child, "export", "1") +
                                     " button=" + flag(child, "showAsButton", "0"));
             }
@@ -125,12 +125,12 @@ std::vector<std::string> describe(const std::string& path) {
         auto* child = dynamic_cast<XMLElement*>(children->objectAtIndex(i));
         if (!child || child->kind() != XMLElementKind)
             continue;
-        const std::string kind = text(child->name());
+        const std::string kind = zv3ConversionText(child->name());
         if (kind == "branch") {
             walk(child, "");
         } else if (kind == "comment" || kind == "picture") {
             XMLElement* connection = child->firstElementForName("connection");
-            lines.push_back("floating " + kind + " " + childTitle(child) + " export=" + flag(child, "export", "1") +
+            lines.push_back("floating " + kind + " " + zv3ConversionChildTitle(child) + " export=" + flag(child, "export", "1") +
                             " on=" + (connection ? attribute(connection, "target") : "document") +
                             (kind == "picture"
                                  ? " bytes=" + std::to_string(bytesOf(package, attribute(child, "target")).size())
@@ -228,7 +228,7 @@ protected:
 void writeZip(const std::string& path, const std::vector<std::pair<std::string, std::string>>& entries) {
     auto* package = static_cast<CLZipFileWrapper*>(CLZipFileWrapper::alloc()->initDirectoryWithFileWrappers(nullptr));
     for (const auto& [name, bytes] : entries)
-        package->addFileWrapperAtPath(name.c_str())->setRegularFileContents(data(bytes));
+        package->addFileWrapperAtPath(name.c_str())->setRegularFileContents(zv3ConversionData(bytes));
     package->writeToFileAtomicallyUpdateFilenames(path.c_str(), true, true);
     package->release();
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string zv3ElementText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
@@ -29,8 +29,8 @@ XMLElement* parse(const std::string& xml) {
     return document->rootElement();
 }
 
-std::string xml(XMLNode* node) {
-    return text(node->XMLString());
+std::string zv3ElementXml(XMLNode* node) {
+    return zv3ElementText(node->XMLString());
 }
 
 void writeFile(const std::string& path, const std::string& bytes) {
@@ -50,33 +50,33 @@ TEST_F(ZV3ElementTest, PropertyRules) {
     // is what comes back.
     zv3_node node(parse("<branch><properties.list><p n=\"a\" v=\"1\"/><p n=\"b\" v=\"2\"/><p n=\"a\" v=\"3\"/>"
                         "</properties.list></branch>"));
-    EXPECT_EQ(text(node.propertyValue("a")), "1");
+    EXPECT_EQ(zv3ElementText(node.propertyValue("a")), "1");
     node.setPropertyValue("a", "4");
-    EXPECT_EQ(text(node.propertyValue("a")), "4");
-    EXPECT_EQ(xml(node.obj()), "<branch><properties.list><p n=\"b\" v=\"2\"/><p n=\"a\" v=\"4\"/>"
+    EXPECT_EQ(zv3ElementText(node.propertyValue("a")), "4");
+    EXPECT_EQ(zv3ElementXml(node.obj()), "<branch><properties.list><p n=\"b\" v=\"2\"/><p n=\"a\" v=\"4\"/>"
                                "</properties.list></branch>");
     // Type only when given, attributes in the order n, t, v; empty values are kept.
     node.setPropertyValue("c", "#FF0000", "c");
     node.setPropertyValue("d", "");
-    EXPECT_EQ(text(node.propertyType("c")), "#FF0000" == std::string() ? "" : "c");
-    EXPECT_EQ(text(node.propertyValue("d", "default")), "");
-    EXPECT_EQ(text(node.propertyValue("missing", "default")), "default");
+    EXPECT_EQ(zv3ElementText(node.propertyType("c")), "#FF0000" == std::string() ? "" : "c");
+    EXPECT_EQ(zv3ElementText(node.propertyValue("d", "default")), "");
+    EXPECT_EQ(zv3ElementText(node.propertyValue("missing", "default")), "default");
     EXPECT_EQ(node.propertyValue("missing"), nullptr);
     // Removing the last property leaves the list.
     zv3_node single(parse("<x><properties.list><p n=\"a\" v=\"1\"/></properties.list></x>"));
     single.removeProperty("a");
-    EXPECT_EQ(xml(single.obj()), "<x><properties.list/></x>");
+    EXPECT_EQ(zv3ElementXml(single.obj()), "<x><properties.list/></x>");
     // A value with an apostrophe and markup stays text.
     single.setPropertyValue("it's", "<a & 'b'>");
-    EXPECT_EQ(text(single.propertyValue("it's")), "<a & 'b'>");
+    EXPECT_EQ(zv3ElementText(single.propertyValue("it's")), "<a & 'b'>");
 }
 
 TEST_F(ZV3ElementTest, IdentifiersAndFlags) {
     zv3_node node(parse("<hyperlink/>"));
     CLString* oid = node.uid();
-    EXPECT_EQ(text(oid).size(), 38u);
-    EXPECT_EQ(text(node.uid()), text(oid));
-    EXPECT_EQ(text(oid), text(oid->uppercaseString()));
+    EXPECT_EQ(zv3ElementText(oid).size(), 38u);
+    EXPECT_EQ(zv3ElementText(node.uid()), zv3ElementText(oid));
+    EXPECT_EQ(zv3ElementText(oid), zv3ElementText(oid->uppercaseString()));
 
     // Export flag: absent means included; true on an included element writes nothing.
     EXPECT_TRUE(node.includeInExport());
@@ -85,14 +85,14 @@ TEST_F(ZV3ElementTest, IdentifiersAndFlags) {
     node.setIncludeInExport(false);
     EXPECT_FALSE(node.includeInExport());
     node.setIncludeInExport(true);
-    EXPECT_EQ(text(node.propertyValue("hyperlink.export")), "-1");
+    EXPECT_EQ(zv3ElementText(node.propertyValue("hyperlink.export")), "-1");
     // Button flag: only 2 is a button; clearing an unset flag writes nothing, a set one writes 1.
     node.setIsButton(false);
     EXPECT_EQ(node.propertyValue("hyperlink.exporttype"), nullptr);
     node.setIsButton(true);
     EXPECT_TRUE(node.isButton());
     node.setIsButton(false);
-    EXPECT_EQ(text(node.propertyValue("hyperlink.exporttype")), "1");
+    EXPECT_EQ(zv3ElementText(node.propertyValue("hyperlink.exporttype")), "1");
     EXPECT_FALSE(node.isButton());
 
     zv3_branch branch(parse("<branch/>"));
@@ -116,7 +116,7 @@ TEST_F(ZV3ElementTest, IdentifiersAndFlags) {
         {"short", "short"},
     };
     for (const Case& test : guids)
-        EXPECT_EQ(text(UUID2GUID(test.in)), test.out) << test.in;
+        EXPECT_EQ(zv3ElementText(UUID2GUID(test.in)), test.out) << test.in;
     EXPECT_EQ(UUID2GUID(nullptr), nullptr);
 }
 
@@ -126,34 +126,34 @@ TEST_F(ZV3ElementTest, BranchContent) {
               "<branchtext><properties.list><p n=\"branchtext.text\" v=\"first\"/></properties.list></branchtext>"
               "<branchtext><properties.list><p n=\"branchtext.text\" v=\"last\"/></properties.list></branchtext>"
               "</branchcontent.list></branch>"));
-    EXPECT_EQ(text(branch.title()), "last");
+    EXPECT_EQ(zv3ElementText(branch.title()), "last");
     branch.setTitle("changed");
-    EXPECT_EQ(text(branch.title()), "changed");
+    EXPECT_EQ(zv3ElementText(branch.title()), "changed");
     EXPECT_EQ(
-        text(zv3_node(static_cast<XMLElement*>(
+        zv3ElementText(zv3_node(static_cast<XMLElement*>(
                           zv3_node::elementsAtPath(branch.obj(), "branchcontent.list/branchtext")->objectAtIndex(0)))
                  .propertyValue("branchtext.text")),
         "first");
 
     branch.addIcon("a");
     branch.addIcon("b;c");
-    EXPECT_EQ(text(branch.propertyValue("branch.icons")), "a;b;c");
+    EXPECT_EQ(zv3ElementText(branch.propertyValue("branch.icons")), "a;b;c");
     EXPECT_EQ(branch.icons()->count(), 3u);
 
     XMLElement* attachment = branch.addAttachment(nullptr, "/tmp/some \"q\"/file.txt", "file.txt", false);
-    EXPECT_EQ(text(zv3_node(attachment).propertyValue("attachment.text")), "file.txt");
+    EXPECT_EQ(zv3ElementText(zv3_node(attachment).propertyValue("attachment.text")), "file.txt");
     XMLElement* handle = zv3_node::firstChild(attachment, "filehandle");
-    EXPECT_EQ(text(handle->stringValueForAttributeName("filepath")), "\\tmp\\some q\\file.txt");
-    EXPECT_EQ(text(attachment->stringValueForAttributeName("filehandle.ref")),
-              text(handle->stringValueForAttributeName("OId")));
+    EXPECT_EQ(zv3ElementText(handle->stringValueForAttributeName("filepath")), "\\tmp\\some q\\file.txt");
+    EXPECT_EQ(zv3ElementText(attachment->stringValueForAttributeName("filehandle.ref")),
+              zv3ElementText(handle->stringValueForAttributeName("OId")));
     EXPECT_EQ(handle->stringValueForAttributeName("streamname"), nullptr);
 
     XMLElement* picture = branch.addBranchPicture("pic", "x/y.png", "y.png", true);
-    EXPECT_EQ(xml(zv3_node::firstChild(picture, "filehandle"))
+    EXPECT_EQ(zv3ElementXml(zv3_node::firstChild(picture, "filehandle"))
                   .find("streamname=\"Resources\\y.png\" "
                         "filepath=\"Resources\\y.png\" "
                         "rel_filepath=\"y.png\" embed=\"-1\""),
-              xml(zv3_node::firstChild(picture, "filehandle")).find("streamname"));
+              zv3ElementXml(zv3_node::firstChild(picture, "filehandle")).find("streamname"));
     EXPECT_EQ(branch.picture(), picture);
 
     XMLElement* relation = branch.addConnection("{T}", "");
@@ -184,15 +184,15 @@ TEST_F(ZV3ElementTest, FileHandlesReadOnlyInsideThePackageFolder) {
     };
     for (const Case& test : cases) {
         zv3_node handle(parse("<filehandle " + test.attributes + "/>"));
-        EXPECT_EQ(text(handle.filePath(base, nullptr, nullptr)), test.expected) << test.attributes;
+        EXPECT_EQ(zv3ElementText(handle.filePath(base, nullptr, nullptr)), test.expected) << test.attributes;
     }
     zv3_node embedded(
         parse("<x><filehandle streamname=\"Resources\\a.png\" filepath=\"Resources\\a.png\" embed=\"-1\"/></x>"));
     bool isEmbedded = false;
-    EXPECT_EQ(text(embedded.filePath(base, &isEmbedded, nullptr)), "Resources/a.png");
+    EXPECT_EQ(zv3ElementText(embedded.filePath(base, &isEmbedded, nullptr)), "Resources/a.png");
     EXPECT_TRUE(isEmbedded);
     EXPECT_EQ(embedded.filePath(base, nullptr, nullptr), nullptr);
-    EXPECT_EQ(text(zv3_node(parse("<filehandle filepath=\"C:\\dir\\f.txt\" embed=\"0\"/>")).linkedPath()),
+    EXPECT_EQ(zv3ElementText(zv3_node(parse("<filehandle filepath=\"C:\\dir\\f.txt\" embed=\"0\"/>")).linkedPath()),
               "C:/dir/f.txt");
 }
 
@@ -212,7 +212,7 @@ TEST_F(ZV3ElementTest, PackagerResourcesAndParts) {
     };
     CLFileWrapper* first = zv3->addResource(file("a.png", "one"));
     EXPECT_EQ(zv3->addResource(file("a.png", "one")), first);
-    EXPECT_EQ(text(zv3->addResource(file("a.png", "two"))->filename()), "a1.png");
+    EXPECT_EQ(zv3ElementText(zv3->addResource(file("a.png", "two"))->filename()), "a1.png");
     EXPECT_EQ(zv3->fileWrapper()->lookupFilename("Resources")->fileWrappers()->count(), 2u);
     EXPECT_EQ(zv3->resourceForName("a1.png") != nullptr, true);
 
@@ -227,11 +227,11 @@ TEST_F(ZV3ElementTest, PackagerResourcesAndParts) {
     EXPECT_NE(zv3->legendData(), nullptr);
 
     // Document properties and identifier; absent properties read empty.
-    EXPECT_EQ(text(zv3->documentCompany()), "");
+    EXPECT_EQ(zv3ElementText(zv3->documentCompany()), "");
     zv3->setDocumentCompany("Acme");
-    EXPECT_EQ(text(zv3->documentCompany()), "Acme");
+    EXPECT_EQ(zv3ElementText(zv3->documentCompany()), "Acme");
     zv3->setDocumentUID("{X}");
-    EXPECT_EQ(text(zv3->documentUID()), "{X}");
+    EXPECT_EQ(zv3ElementText(zv3->documentUID()), "{X}");
 
     // Style groups are found by comparing names, apostrophes included.
     XMLElement* group = zv3->styleNodeForUIDAndLayoutCreatesIfNeeded("it's", "mindmap.styles", true);
@@ -240,7 +240,7 @@ TEST_F(ZV3ElementTest, PackagerResourcesAndParts) {
     XMLElement* created = zv3->styleNodeForUIDAndLayoutCreatesIfNeeded("{B}", "new.styles", true);
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(
-        text(zv3->styleNodeForLayoutCreatesIfNeeded("new.styles", false)->stringValueForAttributeName("Owner.ref")),
+        zv3ElementText(zv3->styleNodeForLayoutCreatesIfNeeded("new.styles", false)->stringValueForAttributeName("Owner.ref")),
         "{0354EE5D-B3E2-4560-A200-28C375DADF21}");
     EXPECT_NE(zv3->styleNodeForLevelAndLayoutCreatesIfNeeded("Level2", "mindmap.styles", false), nullptr);
     EXPECT_EQ(zv3->styleNodeForLevelAndLayoutCreatesIfNeeded("Level5", "mindmap.styles", false), nullptr);

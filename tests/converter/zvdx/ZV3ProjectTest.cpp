@@ -17,12 +17,12 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string zv3ProjectText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
-std::string xml(XMLNode* node) {
-    return text(node->XMLString());
+std::string zv3ProjectXml(XMLNode* node) {
+    return zv3ProjectText(node->XMLString());
 }
 
 class ZV3ProjectTest : public CoreTest {
@@ -89,19 +89,19 @@ TEST_F(ZV3ProjectTest, DatesPerCalendar) {
         ASSERT_NE(time, nullptr) << test.start;
         zv3_node dates(time);
         if (test.zvStart) {
-            EXPECT_EQ(text(dates.propertyValue("task.start")), test.zvStart) << test.start;
+            EXPECT_EQ(zv3ProjectText(dates.propertyValue("task.start")), test.zvStart) << test.start;
         }
-        EXPECT_EQ(text(dates.propertyValue("task.startresolution")), test.startResolution) << test.start;
-        EXPECT_EQ(text(dates.propertyValue("task.end")), test.zvEnd) << test.start;
-        EXPECT_EQ(text(target.attributeValue("taskinfo.ref")), text(dates.uid()));
+        EXPECT_EQ(zv3ProjectText(dates.propertyValue("task.startresolution")), test.startResolution) << test.start;
+        EXPECT_EQ(zv3ProjectText(dates.propertyValue("task.end")), test.zvEnd) << test.start;
+        EXPECT_EQ(zv3ProjectText(target.attributeValue("taskinfo.ref")), zv3ProjectText(dates.uid()));
 
         MMDocument* back = nativeDocument("<branch><title>b</title></branch>");
         zv3_import in(job, back, packager);
         in.documentCalendar();
         qx_branch imported(firstBranch(back));
         in.importDates(target, imported);
-        EXPECT_EQ(text(imported.startDate()), test.start) << test.timescale;
-        EXPECT_EQ(text(imported.endDate()), *test.end ? test.end : "(none)") << test.timescale;
+        EXPECT_EQ(zv3ProjectText(imported.startDate()), test.start) << test.timescale;
+        EXPECT_EQ(zv3ProjectText(imported.endDate()), *test.end ? test.end : "(none)") << test.timescale;
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(ZV3ProjectTest, SecondEndDateAndMissingResolution) {
         qx_branch native(static_cast<XMLElement*>(source->rootBranches()->objectAtIndex(i)));
         zv3_branch target(packager->addRootBranchWithTitle("b"));
         out.exportBranchDates(native, target);
-        EXPECT_EQ(text(zv3_node(target.time(false)).propertyValue("task.end")),
+        EXPECT_EQ(zv3ProjectText(zv3_node(target.time(false)).propertyValue("task.end")),
                   i == 0 ? "2024-01-05T00:00:00" : "2024-01-09T00:00:00");
     }
     // A start without its resolution is no date; an empty end with a resolution is no end.
@@ -136,7 +136,7 @@ TEST_F(ZV3ProjectTest, SecondEndDateAndMissingResolution) {
     in.importDates(bare, imported);
     EXPECT_EQ(imported.startDate(), nullptr);
     in.importDates(emptyEnd, imported);
-    EXPECT_EQ(text(imported.startDate()), "Y2024/1/1");
+    EXPECT_EQ(zv3ProjectText(imported.startDate()), "Y2024/1/1");
     EXPECT_EQ(imported.endDate(), nullptr);
 }
 
@@ -176,29 +176,29 @@ TEST_F(ZV3ProjectTest, ProjectRoundTrip) {
     out.exportProject();
 
     XMLElement* document = packager->documentElement();
-    EXPECT_EQ(text(document->stringValueForAttributeName("timescale")), "projectmanagement");
-    EXPECT_EQ(text(document->stringValueForAttributeName("timetype.ref")), "{P}");
+    EXPECT_EQ(zv3ProjectText(document->stringValueForAttributeName("timescale")), "projectmanagement");
+    EXPECT_EQ(zv3ProjectText(document->stringValueForAttributeName("timetype.ref")), "{P}");
     zv3_node task(targets[0].task(false));
-    EXPECT_EQ(text(task.uid()), "{T1}");
-    EXPECT_EQ(text(targets[0].attributeValue("taskinfo.ref")), "{T1}");
-    EXPECT_EQ(text(task.propertyValue("task.hidden")), "-1");
-    EXPECT_EQ(text(task.propertyValue("task.startresolution")), "2");
-    EXPECT_EQ(text(task.propertyValue("task.start")), "2024-03-05T09:30:00");
-    EXPECT_EQ(text(task.propertyType("task.duration")), "dn");
+    EXPECT_EQ(zv3ProjectText(task.uid()), "{T1}");
+    EXPECT_EQ(zv3ProjectText(targets[0].attributeValue("taskinfo.ref")), "{T1}");
+    EXPECT_EQ(zv3ProjectText(task.propertyValue("task.hidden")), "-1");
+    EXPECT_EQ(zv3ProjectText(task.propertyValue("task.startresolution")), "2");
+    EXPECT_EQ(zv3ProjectText(task.propertyValue("task.start")), "2024-03-05T09:30:00");
+    EXPECT_EQ(zv3ProjectText(task.propertyType("task.duration")), "dn");
     EXPECT_EQ(task.propertyValue("task.contact"), nullptr);
-    EXPECT_EQ(text(zv3_node::firstChild(targets[0].obj(), "resources.list")->stringValueForAttributeName("resources")),
+    EXPECT_EQ(zv3ProjectText(zv3_node::firstChild(targets[0].obj(), "resources.list")->stringValueForAttributeName("resources")),
               "{R1};{R1}");
     // A task without an identifier gets one and keeps its fields.
     zv3_node second(targets[1].task(false));
-    EXPECT_EQ(text(second.propertyValue("task.cost")), "5");
-    EXPECT_EQ(text(targets[1].attributeValue("taskinfo.ref")), text(second.uid()));
+    EXPECT_EQ(zv3ProjectText(second.propertyValue("task.cost")), "5");
+    EXPECT_EQ(zv3ProjectText(targets[1].attributeValue("taskinfo.ref")), zv3ProjectText(second.uid()));
     // Every resource goes out, the unused one too.
     EXPECT_EQ(zv3_node::elementsAtPath(document, "resources.list/resource")->count(), 2u);
     XMLElement* calendar = static_cast<XMLElement*>(
         zv3_node::elementsAtPath(document, "projectmanagement/calendars.list/calendar")->objectAtIndex(0));
     EXPECT_EQ(zv3_node::elementsAtPath(calendar, "exceptiondays.list/weekday")->count(), 2u);
     EXPECT_EQ(
-        text(zv3_node::firstChild(document, "projectmanagement")->stringValueForAttributeName("ScheduleFromStart")),
+        zv3ProjectText(zv3_node::firstChild(document, "projectmanagement")->stringValueForAttributeName("ScheduleFromStart")),
         "-1");
 
     MMDocument* back = nativeDocument("<branch><title>a</title></branch><branch><title>b</title></branch>");
@@ -215,7 +215,7 @@ TEST_F(ZV3ProjectTest, ProjectRoundTrip) {
     ASSERT_NE(nativeTask, nullptr);
     // Task dates are at least day-precise: the start's resolution 1 became 2, and the end comes back to the
     // minute its resolution names.
-    EXPECT_EQ(xml(nativeTask),
+    EXPECT_EQ(zv3ProjectXml(nativeTask),
               "<task uid=\"{T1}\" start=\"Y2024/3/5\" startresolution=\"2\" end=\"Y2024/3/8 0:0\" endresolution=\"4\" "
               "duration=\"PT24H00M00S\" duration.format=\"7\" deadline=\"2024-04-01T00:00:00\" constraint.type=\"2\" "
               "constraint.date=\"2024-03-05T00:00:00\" manual=\"0\" hidden=\"1\" active=\"0\">"
@@ -225,12 +225,12 @@ TEST_F(ZV3ProjectTest, ProjectRoundTrip) {
     EXPECT_EQ(first.percentcomplete(), 40);
     EXPECT_EQ(first.priority(), 200);
     EXPECT_EQ(first.taskResources()->count(), 2u);
-    EXPECT_EQ(text(back->taskResource("{R1}", false)->stringValueForAttributeName("name")), "Ann O'Neil");
+    EXPECT_EQ(zv3ProjectText(back->taskResource("{R1}", false)->stringValueForAttributeName("name")), "Ann O'Neil");
     EXPECT_NE(back->taskResource("{R2}", false), nullptr);
     XMLElement* nativeProject = back->project("{P}", false);
     ASSERT_NE(nativeProject, nullptr);
-    EXPECT_EQ(text(nativeProject->stringValueForAttributeName("ScheduleFromStart")), "1");
-    EXPECT_EQ(xml(nativeProject->firstElementForName("weekday")),
+    EXPECT_EQ(zv3ProjectText(nativeProject->stringValueForAttributeName("ScheduleFromStart")), "1");
+    EXPECT_EQ(zv3ProjectXml(nativeProject->firstElementForName("weekday")),
               "<weekday daytype=\"1\"><workingtime starttime=\"08:00\" endtime=\"12:00\"/></weekday>");
     EXPECT_EQ(nativeProject->firstElementForName("calendar")->elementsForName("exceptionday")->count(), 2u);
 }
@@ -243,7 +243,7 @@ TEST_F(ZV3ProjectTest, PackagerProjectAccessorsAndBranchTaskData) {
     ASSERT_NE(project, nullptr);
     EXPECT_EQ(packager->project("{P'1}", false), project);
     EXPECT_EQ(packager->project(nullptr, false), project);
-    EXPECT_EQ(text(packager->documentElement()->stringValueForAttributeName("timetype.ref")), "{P'1}");
+    EXPECT_EQ(zv3ProjectText(packager->documentElement()->stringValueForAttributeName("timetype.ref")), "{P'1}");
     EXPECT_EQ(packager->taskResource("{R'}", false), nullptr);
     XMLElement* resource = packager->taskResource("{R'}", true);
     EXPECT_EQ(packager->taskResource("{R'}", false), resource);
@@ -254,10 +254,10 @@ TEST_F(ZV3ProjectTest, PackagerProjectAccessorsAndBranchTaskData) {
     branch.addTaskDate("2024-03-05T09:30:00", "", "1", "");
     EXPECT_TRUE(branch.hasTask());
     branch.setDuration("PT8H00M00S");
-    EXPECT_EQ(text(branch.duration()), "PT8H00M00S");
+    EXPECT_EQ(zv3ProjectText(branch.duration()), "PT8H00M00S");
     CLString* resolution = nullptr;
     EXPECT_NE(branch.startTaskDate(&resolution), nullptr);
-    EXPECT_EQ(text(resolution), "2");
+    EXPECT_EQ(zv3ProjectText(resolution), "2");
     EXPECT_EQ(branch.endTaskDate(nullptr), nullptr);
     // Assigned twice, listed twice; an identifier without a resource is dropped on reading.
     branch.addTaskResource("{R'}");

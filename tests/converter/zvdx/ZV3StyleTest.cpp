@@ -11,7 +11,7 @@
 
 namespace {
 
-std::string text(CLString* string) {
+std::string zv3StyleText(CLString* string) {
     return string ? string->UTF8String() : "(none)";
 }
 
@@ -107,11 +107,11 @@ TEST_F(ZV3StyleTest, RoundTripOfStyleValues) {
         qx_style native(nativeStyle({test.native}));
         zv3_node group(XMLNode::elementWithName("propertygroup"));
         zv3_export::exportStyleToStyle(native, group);
-        EXPECT_EQ(text(group.propertyValue(test.packageKey)), test.packageValue)
+        EXPECT_EQ(zv3StyleText(group.propertyValue(test.packageKey)), test.packageValue)
             << test.native.key << "=" << test.native.value;
         qx_style back(nativeStyle({}));
         zv3_import::importStyleToStyle(group, back);
-        EXPECT_EQ(text(back.stringValueForStyleAttributeName(test.native.key)), test.back)
+        EXPECT_EQ(zv3StyleText(back.stringValueForStyleAttributeName(test.native.key)), test.back)
             << test.native.key << "=" << test.native.value;
     }
 }
@@ -131,9 +131,9 @@ TEST_F(ZV3StyleTest, GradientFillAndImportOnlyRules) {
                                      {"branch.frame.fill.angle", test.angle}}));
         zv3_node group(XMLNode::elementWithName("propertygroup"));
         zv3_export::exportStyleToStyle(native, group);
-        EXPECT_EQ(text(group.propertyValue("branchshape.filltype")), "1") << test.angle;
-        EXPECT_EQ(text(group.propertyValue("branchshape.fillmode")), test.mode) << test.angle;
-        EXPECT_EQ(text(group.propertyValue("branchshape.fillcolor1")), test.swapped ? "#0000FF" : "#FF0000")
+        EXPECT_EQ(zv3StyleText(group.propertyValue("branchshape.filltype")), "1") << test.angle;
+        EXPECT_EQ(zv3StyleText(group.propertyValue("branchshape.fillmode")), test.mode) << test.angle;
+        EXPECT_EQ(zv3StyleText(group.propertyValue("branchshape.fillcolor1")), test.swapped ? "#0000FF" : "#FF0000")
             << test.angle;
     }
     qx_style oneColour(nativeStyle({{"branch.frame.fill.type", "-1"},
@@ -146,8 +146,8 @@ TEST_F(ZV3StyleTest, GradientFillAndImportOnlyRules) {
 
     zv3_node plain(XMLNode::elementWithName("propertygroup"));
     zv3_export::exportStyleToStyle(oneColour, plain);
-    EXPECT_EQ(text(plain.propertyValue("branchshape.filltype")), "0");
-    EXPECT_EQ(text(plain.propertyValue("branchshape.fillmode")), "4");
+    EXPECT_EQ(zv3StyleText(plain.propertyValue("branchshape.filltype")), "0");
+    EXPECT_EQ(zv3StyleText(plain.propertyValue("branchshape.fillmode")), "4");
 
     struct Import {
         std::vector<std::pair<const char*, const char*>> properties;
@@ -183,7 +183,7 @@ TEST_F(ZV3StyleTest, GradientFillAndImportOnlyRules) {
             group.setPropertyValue(key, value);
         qx_style native(nativeStyle({}));
         zv3_import::importStyleToStyle(group, native);
-        EXPECT_EQ(text(native.stringValueForStyleAttributeName(test.key)), test.expected)
+        EXPECT_EQ(zv3StyleText(native.stringValueForStyleAttributeName(test.key)), test.expected)
             << test.properties.front().first << "=" << test.properties.front().second;
     }
 }

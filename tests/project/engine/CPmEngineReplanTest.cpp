@@ -9,7 +9,7 @@
 namespace {
 
 // Every task's dates, duration and slack, and the project's dates.
-std::string plannedState(QXDocumentNode& document) {
+std::string replanPlannedState(QXDocumentNode& document) {
     std::string text;
     for (const auto& node : document.allTasks()) {
         const auto& task = static_cast<const QXTaskNode&>(*node);
@@ -37,7 +37,7 @@ std::string freshlyPlanned(QXDocumentNode& document) {
         return {};
     engine->dispatchAsyncUpdateTaskDependenciesWait();
     platform::RunLoop::main().runUntilIdle();
-    return plannedState(*copy);
+    return replanPlannedState(*copy);
 }
 
 } // namespace
@@ -81,12 +81,12 @@ TEST(CPmEngineReplan, EveryChangeEndsAsAFreshFullRun) {
         {"duration after structure", [&] { task(2)->setDuration(HSTimeSpanTask(WorkDay)); }},
         {"undo", [&] { document->undoManager()->undo(); }},
     };
-    EXPECT_EQ(plannedState(*document), freshlyPlanned(*document)) << "as made";
+    EXPECT_EQ(replanPlannedState(*document), freshlyPlanned(*document)) << "as made";
     for (const auto& [name, edit] : edits) {
-        const std::string before = plannedState(*document);
+        const std::string before = replanPlannedState(*document);
         edit();
         platform::RunLoop::main().runUntilIdle();
-        const std::string now = plannedState(*document);
+        const std::string now = replanPlannedState(*document);
         EXPECT_NE(now, before) << name;
         EXPECT_EQ(now, freshlyPlanned(*document)) << name;
     }
