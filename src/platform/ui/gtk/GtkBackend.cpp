@@ -40,6 +40,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <utility>
@@ -891,7 +892,21 @@ GtkBackend::GtkBackend() : m_impl(std::make_unique<Impl>()) {
                               [this] { return mouseLocation(); }};
 }
 
+// GLib's session bus: the address in the environment, else the user's runtime folder's socket.
+static bool sessionBusReachable() {
+    const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address)
+        return true;
+    const char* runtime = g_getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    return runtime && *runtime && std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored);
+}
+
 std::unique_ptr<GtkBackend> GtkBackend::make() {
+    // Without a session bus GTK finds the accessibility bus through the display, registers no accessible
+    // object there and crashes when a window is unmapped: such a process runs without accessibility.
+    if (!g_getenv("GTK_A11Y") && !sessionBusReachable())
+        g_setenv("GTK_A11Y", "none", FALSE);
     if (!g_get_prgname())
         g_set_prgname("plexmora");
     if (!g_get_application_name() || std::string(g_get_application_name()) == g_get_prgname())
