@@ -28,7 +28,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
 # Items that open a submenu, where the accessible states do not say so.
@@ -101,11 +101,20 @@ VIEWS = {"Mind Map", "Gantt View", "Outline", "Timeline"}
 def walk(node, depth=0, prune=True):
     if node is None or depth > 40:
         return
+    try:
+        pruned = prune and (node.get_name() in VIEWS or node.get_role_name() in ("tree", "table", "tree table"))
+        count = node.get_child_count()
+    except GLib.GError:
+        return  # the object went while the tree was read (a window closed)
     yield node
-    if prune and (node.get_name() in VIEWS or node.get_role_name() in ("tree", "table", "tree table")):
+    if pruned:
         return
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1, prune)
+    for i in range(count):
+        try:
+            child = node.get_child_at_index(i)
+        except GLib.GError:
+            continue
+        yield from walk(child, depth + 1, prune)
 
 
 def own_items(menu):
@@ -172,7 +181,11 @@ class Walker:
             return None
         self.app.clear_cache()
         for n in walk(self.app):
-            if n.get_role_name() == "menu bar":
+            try:
+                role = n.get_role_name()
+            except GLib.GError:
+                continue
+            if role == "menu bar":
                 self.bar = n
                 return n
         return None

@@ -32,6 +32,8 @@ start() {
     "$program" "$work/$1" &
     app=$!
     win=$(window_named "$1") || fail "no window for $1"
+    # The walk reads the program's accessible tree, which holds the start's splash until it has gone.
+    gone '^Plexmora$' || fail "the splash stayed on the screen"
     xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
 }
 stop() {
