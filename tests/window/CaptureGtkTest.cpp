@@ -17,6 +17,7 @@
 #include "model/QXDocumentNode.h"
 #include "model/QXPictureNode.h"
 #include "platform/graphics/BitmapImageRep.h"
+#include "platform/media/PictureTaker.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageEditPanel.h"
 #include "platform/ui/Slider.h"
@@ -81,6 +82,30 @@ protected:
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         return captureGtkXdotool(arguments);
+    }
+    // The camera window's Take Photo, clicked with the real pointer once the window shows a frame.
+    bool takePhoto() {
+        auto taker = PictureTaker::sharedPictureTaker();
+        if (!gtk->runUntil([&] { return taker->isRunning() && taker->shownFrame().has_value(); }, 20))
+            return false;
+        std::function<Button*(View&)> find = [&](View& view) -> Button* {
+            if (auto* button = dynamic_cast<Button*>(&view); button && button->title() == "Take Photo")
+                return button;
+            for (const auto& sub : view.subviews())
+                if (auto* found = find(*sub))
+                    return found;
+            return nullptr;
+        };
+        Button* take = nullptr;
+        for (auto& window : Application::shared().windows())
+            if (!take && window->contentView())
+                take = find(*window->contentView());
+        if (!take || !gtk->runUntil(
+                         [&] { return gtk->screenPointOfWindowPoint(*take->window(), {0, 0}).has_value(); }, 5))
+            return false;
+        take->window()->makeKeyAndOrderFront();
+        gtk->runUntil([] { return false; }, 0.3);
+        return clickButton(*take);
     }
     GtkBackend* gtk = nullptr;
     std::unique_ptr<windowtest::OpenWindow> open;
@@ -195,8 +220,10 @@ size_t redPixels(const std::optional<platform::Image>& image) {
 TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
     const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
-    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(asked);
+    const bool taken = takePhoto();
+    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
+    ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
     auto capture = QXCaptureController::shared();
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
@@ -261,8 +288,10 @@ double meanLevel(const std::optional<platform::Image>& image) {
 TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPicture) {
     setenv("PLEXMORA_TEST_VIDEO_SOURCE", "videotestsrc", 1);
     const bool asked = open->controller->tryToPerform("addPhoto:", nullptr);
-    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
     ASSERT_TRUE(asked);
+    const bool taken = takePhoto();
+    unsetenv("PLEXMORA_TEST_VIDEO_SOURCE");
+    ASSERT_TRUE(taken) << "the camera window shows a frame and takes it";
     auto capture = QXCaptureController::shared();
     ASSERT_TRUE(gtk->runUntil([&] { return capture->isEditorActive(); }, 20)) << "the editor opens with the photo";
     auto& editor = capture->captureEditor();
