@@ -213,7 +213,10 @@ platform::Data QXMapPNGExport::pngOfCanvasRect(QXLayoutContext& context, const p
     if (width < 1 || height < 1 || !(scale > 0))
         return {};
     const CellReaches cells = cellReaches(context);
-    BandDrawing bands({context, cells, canvas, scale, width, height, fill}, platform::PNGWriter::automaticThreads());
+    // Drawn straight into the bitmaps on this thread while the writer compresses on its own: compressing costs more
+    // than drawing, and recording the bands to replay them on other threads cost a third more processor time (the
+    // recordings and a fresh bitmap per thread) and, on a busy machine, more time to wait as well.
+    BandDrawing bands({context, cells, canvas, scale, width, height, fill}, 0);
     for (const bool opaque : {true, false}) {
         platform::PNGWriter writer(width, height, opaque);
         const bool written = bands.draw([&](const platform::BitmapImageRep& bitmap) { writer.releaseBitmap(bitmap); },
