@@ -90,7 +90,10 @@ bool exportPicture(const std::shared_ptr<QXDocumentNode>& document, const std::s
     platform::Data data;
     if (ext == "png") {
         const double width = std::ceil(size.width), height = std::ceil(size.height);
-        if (width * height > MaximumPixels)
+        // A map is drawn in bands of full rows, so only its width is bounded by a bitmap's side.
+        const bool tooWide = width > platform::BitmapImageRep::MaximumSide ||
+                             (!context && height > platform::BitmapImageRep::MaximumSide);
+        if (width * height > MaximumPixels || tooWide)
             return fail("the picture would be " + std::to_string(int64_t(width)) + " by " +
                         std::to_string(int64_t(height)) + " pixels; give a smaller --scale");
         if (context) {

@@ -210,7 +210,8 @@ private:
 
 platform::Data QXMapPNGExport::pngOfCanvasRect(QXLayoutContext& context, const platform::Rect& canvas, double scale,
                                                int width, int height, const std::optional<platform::Color>& fill) {
-    if (width < 1 || height < 1 || !(scale > 0))
+    // Each band is a bitmap as wide as the picture.
+    if (width < 1 || height < 1 || width > platform::BitmapImageRep::MaximumSide || !(scale > 0))
         return {};
     const CellReaches cells = cellReaches(context);
     // Drawn straight into the bitmaps on this thread while the writer compresses on its own: compressing costs more
@@ -234,7 +235,7 @@ platform::Data QXMapPNGExport::pictureOfCanvasRect(QXLayoutContext& context, con
                                                    double scale, int width, int height,
                                                    platform::ImageRowWriter::Format format, double jpegQuality,
                                                    const std::optional<platform::Color>& fill) {
-    if (width < 1 || height < 1 || !(scale > 0))
+    if (width < 1 || height < 1 || width > platform::BitmapImageRep::MaximumSide || !(scale > 0))
         return {};
     const CellReaches cells = cellReaches(context);
     BandDrawing bands({context, cells, canvas, scale, width, height, fill}, platform::PNGWriter::automaticThreads());

@@ -229,6 +229,23 @@ TEST_F(PictureExportTest, RefusesBadScalesAndKeepsTheExistingFile) {
     // A picture too large to allocate is refused with an error, not attempted.
     EXPECT_FALSE(exportPicture(document, out, "--scale 64 --layout leftright")) << "huge";
     EXPECT_EQ(std::filesystem::file_size(out), size);
+    // Wider than a bitmap can be, though of fewer pixels than the limit: refused with its reason, not a crash.
+    const std::string wide = folder.file("wide.opml");
+    {
+        std::ofstream opml(wide);
+        opml << "<?xml version=\"1.0\"?><opml version=\"2.0\"><body><outline text=\"Root\">";
+        for (int i = 0; i < 400; ++i)
+            opml << "<outline text=\"Topic " << i << "\"/>";
+        opml << "</outline></body></opml>";
+    }
+    bool exported = true;
+    const std::string said =
+        commandOutput(std::string(PLEXMORA_PROGRAM) + " " + shellQuoted(wide) + " --layout topdown --export " +
+                          shellQuoted(out) + " 2>&1 >/dev/null",
+                      &exported);
+    EXPECT_FALSE(exported);
+    EXPECT_NE(said.find("give a smaller --scale"), std::string::npos) << said;
+    EXPECT_EQ(std::filesystem::file_size(out), size);
     // Layouts and scales only go with pictures.
     EXPECT_FALSE(exportPicture(document, folder.file("map.opml"), "--scale 2"));
     // Twice the scale, twice the size.
