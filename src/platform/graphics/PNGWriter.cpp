@@ -3,6 +3,7 @@
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/LargePages.h"
 
+#include <libdeflate.h>
 #include <pthread.h>
 #include <sched.h>
 #include <zlib.h>
@@ -69,41 +70,6 @@ void subtractBytes(const uint8_t* a, const uint8_t* b, uint8_t* out, size_t coun
     }
     for (; i < count; ++i)
         out[i] = uint8_t(a[i] - b[i]);
-}
-
-// The Adler-32 of `count` bytes continuing `adler`, as zlib's adler32 gives it, summing sixteen bytes at a time in
-// lanes: per block of K chunks of 16 bytes, byte j of chunk k weighs 16 (K - 1 - k) + 16 - j in the second sum.
-uint32_t adler32Of(uint32_t adler, const uint8_t* bytes, size_t count) {
-    constexpr uint32_t Base = 65521;
-    constexpr size_t BlockChunks = 256; // keeps every lane below 2^32
-    typedef uint32_t Lanes __attribute__((vector_size(64)));
-    typedef uint8_t Chunk __attribute__((vector_size(16)));
-    uint64_t a = adler & 0xffff, b = adler >> 16;
-    while (count >= 16) {
-        const size_t chunks = std::min(count / 16, BlockChunks);
-        Lanes sums{}, weighted{};
-        for (size_t k = 0; k < chunks; ++k) {
-            Chunk chunk;
-            std::memcpy(&chunk, bytes + 16 * k, 16);
-            weighted += sums;
-            sums += __builtin_convertvector(chunk, Lanes);
-        }
-        uint64_t plain = 0, tail = 0, earlier = 0;
-        for (int j = 0; j < 16; ++j) {
-            plain += sums[j];
-            tail += uint64_t(16 - j) * sums[j];
-            earlier += weighted[j];
-        }
-        b = (b + 16 * chunks * a + 16 * earlier + tail) % Base;
-        a = (a + plain) % Base;
-        bytes += 16 * chunks;
-        count -= 16 * chunks;
-    }
-    for (size_t i = 0; i < count; ++i) {
-        a += bytes[i];
-        b += a;
-    }
-    return uint32_t((b % Base) << 16 | (a % Base));
 }
 
 } // namespace
@@ -250,7 +216,8 @@ private:
     }
 
     bool deflateBatch(int flush, Buffer& out) {
-        m_adler = adler32Of(m_adler, m_batch.data(), m_batch.size());
+        // libdeflate sums with the widest vectors the processor has: several times faster than zlib here.
+        m_adler = libdeflate_adler32(m_adler, m_batch.data(), m_batch.size());
         m_length += m_batch.size();
         m_stream.next_in = m_batch.data();
         m_stream.avail_in = uInt(m_batch.size());
