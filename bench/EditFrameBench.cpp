@@ -5,20 +5,13 @@
 // "actual_size_ratio"; target: within 3). Baseline: the same window-sized frame drawn by bare cairo and pango (a
 // page fill and the visible branches' titles, "cairo_pango_frame_ms"), the least any repaint of the window costs.
 
-#include "BenchSupport.h"
+#include "EditFrameScene.h"
 #include "canvas/QXToolManager.h"
-#include "document/QXDocument.h"
-#include "model/QXBranchNode.h"
-#include "model/QXDocumentNode.h"
-#include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "project/QXProjectModelGlue.h"
-#include "shell/QXMainMenu.h"
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
@@ -28,8 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,37 +29,8 @@ namespace {
 using bench::seconds;
 using Clock = std::chrono::steady_clock;
 
-struct Scene {
-    std::shared_ptr<QXDocument> document;
-    std::shared_ptr<QXWindowController> controller;
-    platform::Window* window = nullptr;
-
-    explicit Scene(size_t count) {
-        QXProjectModelGlue::install();
-        if (!platform::Application::shared().mainMenu())
-            platform::Application::shared().setMainMenu(QXMainMenu::makeEditorMenu());
-        platform::Error error;
-        document = QXDocument::withContentsOfFile(bench::savedMap(count), &error);
-        if (!document)
-            std::abort();
-        controller = std::make_shared<QXWindowController>();
-        document->addWindowController(controller);
-        controller->setQXDocument(document);
-        window = controller->window().get();
-        window->setFrame({0, 0, 1200, 800});
-        controller->showWindow();
-        frame();
-        // A topic of the first area, shown and selected.
-        auto topic = controller->documentNode()->rootBranches().front()->branches().front()->branches().front();
-        controller->setSelection(QXSelection::selectionWithNode(topic));
-        frame();
-    }
-    // The window is the key window and the map view inside its scroll view takes the keys.
-    void focusMap() {
-        window->makeKeyAndOrderFront();
-        auto* scroll = dynamic_cast<platform::ScrollView*>(controller->documentView().get());
-        window->makeFirstResponder(scroll ? scroll->documentView() : nullptr);
-    }
+struct Scene : bench::EditFrameScene {
+    explicit Scene(size_t count) { open(count, [this] { frame(); }); }
     void frame() {
         platform::RunLoop::main().runUntilIdle();
         window->displayIfNeeded();
@@ -86,13 +48,7 @@ struct Scene {
     }
 };
 
-Scene& scene(size_t count) {
-    static std::map<size_t, std::unique_ptr<Scene>> scenes;
-    auto& found = scenes[count];
-    if (!found)
-        found = std::make_unique<Scene>(count);
-    return *found;
-}
+Scene& scene(size_t count) { return bench::sceneOf<Scene>(count); }
 
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());

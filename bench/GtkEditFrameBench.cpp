@@ -8,20 +8,12 @@
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkEditFrameBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
-#include "BenchSupport.h"
+#include "EditFrameScene.h"
 #include "canvas/QXToolManager.h"
-#include "document/QXDocument.h"
-#include "model/QXBranchNode.h"
-#include "model/QXDocumentNode.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
-#include "project/QXProjectModelGlue.h"
-#include "shell/QXMainMenu.h"
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
@@ -30,8 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <map>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,31 +43,8 @@ struct Times {
     double cpu = 0; // the main thread's processor seconds until the window is idle again
 };
 
-struct Scene {
-    std::shared_ptr<QXDocument> document;
-    std::shared_ptr<QXWindowController> controller;
-    platform::Window* window = nullptr;
-
-    explicit Scene(size_t count) {
-        QXProjectModelGlue::install();
-        if (!platform::Application::shared().mainMenu())
-            platform::Application::shared().setMainMenu(QXMainMenu::makeEditorMenu());
-        platform::Error error;
-        document = QXDocument::withContentsOfFile(bench::savedMap(count), &error);
-        if (!document)
-            std::abort();
-        controller = std::make_shared<QXWindowController>();
-        document->addWindowController(controller);
-        controller->setQXDocument(document);
-        window = controller->window().get();
-        window->setFrame({0, 0, 1200, 800});
-        controller->showWindow();
-        settle();
-        // A topic of the first area, shown and selected.
-        auto topic = controller->documentNode()->rootBranches().front()->branches().front()->branches().front();
-        controller->setSelection(QXSelection::selectionWithNode(topic));
-        settle();
-    }
+struct Scene : bench::EditFrameScene {
+    explicit Scene(size_t count) { open(count, [this] { settle(); }); }
     // The window shown, painted and its mirror refreshed: the main loop runs until nothing has happened for a while.
     void settle() {
         const uint64_t start = gtk()->paintedFrames(*window);
@@ -84,9 +52,7 @@ struct Scene {
         gtk()->runUntil([] { return false; }, 0.4);
     }
     void focusMap() {
-        window->makeKeyAndOrderFront();
-        auto* scroll = dynamic_cast<platform::ScrollView*>(controller->documentView().get());
-        window->makeFirstResponder(scroll ? scroll->documentView() : nullptr);
+        EditFrameScene::focusMap();
         settle();
     }
     // Presses the keys with xdotool; the key has taken effect when `done` holds, and the frame after it is timed.
@@ -108,13 +74,7 @@ struct Scene {
     }
 };
 
-Scene& scene(size_t count) {
-    static std::map<size_t, std::unique_ptr<Scene>> scenes;
-    auto& found = scenes[count];
-    if (!found)
-        found = std::make_unique<Scene>(count);
-    return *found;
-}
+Scene& scene(size_t count) { return bench::sceneOf<Scene>(count); }
 
 Times median(std::vector<Times> all) {
     if (all.empty())
