@@ -3,13 +3,9 @@
 # project yet: the question comes first, Return answers it and the chart replaces the coloured map.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/session-support.sh"
+session_begin first
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 "$program" "$work/welcome.zvd" &
 first=$!
@@ -19,7 +15,7 @@ gone '^Plexmora$' || fail "the splash stayed on the screen"
 sleep 2
 coloured() { "$shot" "$win" | sed 's/.*coloured=\([0-9]*\).*/\1/'; }
 map=$(coloured)
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 xdotool key ctrl+alt+8
 sleep 1.5
 [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -ge 2 ] || fail "Ctrl+Alt+8 asked nothing"

@@ -10,12 +10,8 @@
 #    fills it up to the sidebar.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
 . "$(dirname "$0")/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+session_begin
 # Types a title and commits it with Return.
 name() {
     xdotool type --delay 30 "$1"
