@@ -33,7 +33,8 @@ extents() {
 }
 # Clicks the middle of the sidebar's date field $1 ("Begin", "End").
 click_field() {
-    set -- $(extents "$1" text)
+    at=$(extents "$1" text) || fail "no date field $1 in the accessible tree"
+    set -- $at
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
     sleep 0.5
 }
