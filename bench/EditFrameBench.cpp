@@ -30,7 +30,9 @@ using bench::seconds;
 using Clock = std::chrono::steady_clock;
 
 struct Scene : bench::EditFrameScene {
-    explicit Scene(size_t count) { open(count, [this] { frame(); }); }
+    explicit Scene(size_t count) {
+        open(count, [this] { frame(); });
+    }
     void frame() {
         platform::RunLoop::main().runUntilIdle();
         window->displayIfNeeded();
@@ -48,7 +50,9 @@ struct Scene : bench::EditFrameScene {
     }
 };
 
-Scene& scene(size_t count) { return bench::sceneOf<Scene>(count); }
+Scene& scene(size_t count) {
+    return bench::sceneOf<Scene>(count);
+}
 
 double median(std::vector<double> times) {
     std::sort(times.begin(), times.end());
@@ -121,35 +125,33 @@ double cairoPangoFrameSeconds(int titles) {
 
 constexpr size_t Small = 1'000, Large = 100'000;
 
-void BM_TypedCharacterToFrame(benchmark::State& state) {
+// Times `measure` on the map of the state's branch count; the 100,000-branch run adds its ratio to the 1,000-branch
+// run as `ratio`.
+void timeFrames(benchmark::State& state, double (*measure)(Scene&), const char* failure, const char* ratio) {
     const size_t count = size_t(state.range(0));
     double each = 0;
     for (auto _ : state)
-        each = typingSeconds(scene(count), 20);
+        each = measure(scene(count));
     if (each == 0) {
-        state.SkipWithError("the title editor did not open");
+        state.SkipWithError(failure);
         return;
     }
     state.counters["frame_ms"] = each * 1000;
     state.counters["cairo_pango_frame_ms"] = cairoPangoFrameSeconds(60) * 1000;
     if (count == Large)
-        state.counters["typing_ratio"] = each / typingSeconds(scene(Small), 20);
+        state.counters[ratio] = each / measure(scene(Small));
+}
+
+void BM_TypedCharacterToFrame(benchmark::State& state) {
+    timeFrames(
+        state, [](Scene& s) { return typingSeconds(s, 20); }, "the title editor did not open", "typing_ratio");
 }
 BENCHMARK(BM_TypedCharacterToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ActualSizeToFrame(benchmark::State& state) {
-    const size_t count = size_t(state.range(0));
-    double each = 0;
-    for (auto _ : state)
-        each = actualSizeSeconds(scene(count), 5);
-    if (each == 0) {
-        state.SkipWithError("Ctrl+= and Ctrl+0 did not change the zoom");
-        return;
-    }
-    state.counters["frame_ms"] = each * 1000;
-    state.counters["cairo_pango_frame_ms"] = cairoPangoFrameSeconds(60) * 1000;
-    if (count == Large)
-        state.counters["actual_size_ratio"] = each / actualSizeSeconds(scene(Small), 5);
+    timeFrames(
+        state, [](Scene& s) { return actualSizeSeconds(s, 5); }, "Ctrl+= and Ctrl+0 did not change the zoom",
+        "actual_size_ratio");
 }
 BENCHMARK(BM_ActualSizeToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -56,8 +56,7 @@ struct EditFrameScene {
 
 // The scene of `count` branches, opened on first use and never closed: at exit the statics a document's teardown
 // uses may be gone before it.
-template <class Scene>
-Scene& sceneOf(size_t count) {
+template <class Scene> Scene& sceneOf(size_t count) {
     static auto& scenes = *new std::map<size_t, std::unique_ptr<Scene>>;
     auto& found = scenes[count];
     if (!found)

@@ -44,7 +44,9 @@ struct Times {
 };
 
 struct Scene : bench::EditFrameScene {
-    explicit Scene(size_t count) { open(count, [this] { settle(); }); }
+    explicit Scene(size_t count) {
+        open(count, [this] { settle(); });
+    }
     // The window shown, painted and its mirror refreshed: the main loop runs until nothing has happened for a while.
     void settle() {
         const uint64_t start = gtk()->paintedFrames(*window);
@@ -74,7 +76,9 @@ struct Scene : bench::EditFrameScene {
     }
 };
 
-Scene& scene(size_t count) { return bench::sceneOf<Scene>(count); }
+Scene& scene(size_t count) {
+    return bench::sceneOf<Scene>(count);
+}
 
 Times median(std::vector<Times> all) {
     if (all.empty())
@@ -134,12 +138,26 @@ Times actualSize(Scene& s, int frames) {
 
 constexpr size_t Small = 1'000, Large = 100'000;
 
-void report(benchmark::State& state, const char* ratio, Times each, const std::function<Times()>& small) {
+// Times `measure` on the map of the state's branch count; the 100,000-branch run adds its ratios to the
+// 1,000-branch run as `ratio` and `ratio`_cpu.
+void timeFrames(benchmark::State& state, Times (*measure)(Scene&), const char* failure, const char* ratio) {
+    if (!gtk()) {
+        state.SkipWithError("no X display with xdotool");
+        return;
+    }
+    const size_t count = size_t(state.range(0));
+    Times each;
+    for (auto _ : state)
+        each = measure(scene(count));
+    if (each.frame == 0) {
+        state.SkipWithError(failure);
+        return;
+    }
     state.counters["frame_ms"] = each.frame * 1000;
     state.counters["settled_cpu_ms"] = each.cpu * 1000;
-    if (size_t(state.range(0)) != Large)
+    if (count != Large)
         return;
-    const Times base = small();
+    const Times base = measure(scene(Small));
     if (base.frame > 0 && base.cpu > 0) {
         state.counters[ratio] = each.frame / base.frame;
         state.counters[std::string(ratio) + "_cpu"] = each.cpu / base.cpu;
@@ -147,36 +165,16 @@ void report(benchmark::State& state, const char* ratio, Times each, const std::f
 }
 
 void BM_GtkTypedCharacterToFrame(benchmark::State& state) {
-    if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
-        return;
-    }
-    const size_t count = size_t(state.range(0));
-    Times each;
-    for (auto _ : state)
-        each = typing(scene(count), 10);
-    if (each.frame == 0) {
-        state.SkipWithError("the title editor did not open or the typing did not show");
-        return;
-    }
-    report(state, "typing_ratio", each, [] { return typing(scene(Small), 10); });
+    timeFrames(
+        state, [](Scene& s) { return typing(s, 10); }, "the title editor did not open or the typing did not show",
+        "typing_ratio");
 }
 BENCHMARK(BM_GtkTypedCharacterToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GtkActualSizeToFrame(benchmark::State& state) {
-    if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
-        return;
-    }
-    const size_t count = size_t(state.range(0));
-    Times each;
-    for (auto _ : state)
-        each = actualSize(scene(count), 5);
-    if (each.frame == 0) {
-        state.SkipWithError("Ctrl+= and Ctrl+0 did not change the zoom");
-        return;
-    }
-    report(state, "actual_size_ratio", each, [] { return actualSize(scene(Small), 5); });
+    timeFrames(
+        state, [](Scene& s) { return actualSize(s, 5); }, "Ctrl+= and Ctrl+0 did not change the zoom",
+        "actual_size_ratio");
 }
 BENCHMARK(BM_GtkActualSizeToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
 
