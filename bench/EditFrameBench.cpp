@@ -5,20 +5,13 @@
 // "actual_size_ratio"; target: within 3). Baseline: the same window-sized frame drawn by bare cairo and pango (a
 // page fill and the visible branches' titles, "cairo_pango_frame_ms"), the least any repaint of the window costs.
 
-#include "BenchSupport.h"
+#include "EditFrameScene.h"
 #include "canvas/QXToolManager.h"
-#include "document/QXDocument.h"
-#include "model/QXBranchNode.h"
-#include "model/QXDocumentNode.h"
-#include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/Window.h"
-#include "project/QXProjectModelGlue.h"
-#include "shell/QXMainMenu.h"
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
@@ -28,8 +21,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -38,36 +29,9 @@ namespace {
 using bench::seconds;
 using Clock = std::chrono::steady_clock;
 
-struct Scene {
-    std::shared_ptr<QXDocument> document;
-    std::shared_ptr<QXWindowController> controller;
-    platform::Window* window = nullptr;
-
+struct Scene : bench::EditFrameScene {
     explicit Scene(size_t count) {
-        QXProjectModelGlue::install();
-        if (!platform::Application::shared().mainMenu())
-            platform::Application::shared().setMainMenu(QXMainMenu::makeEditorMenu());
-        platform::Error error;
-        document = QXDocument::withContentsOfFile(bench::savedMap(count), &error);
-        if (!document)
-            std::abort();
-        controller = std::make_shared<QXWindowController>();
-        document->addWindowController(controller);
-        controller->setQXDocument(document);
-        window = controller->window().get();
-        window->setFrame({0, 0, 1200, 800});
-        controller->showWindow();
-        frame();
-        // A topic of the first area, shown and selected.
-        auto topic = controller->documentNode()->rootBranches().front()->branches().front()->branches().front();
-        controller->setSelection(QXSelection::selectionWithNode(topic));
-        frame();
-    }
-    // The window is the key window and the map view inside its scroll view takes the keys.
-    void focusMap() {
-        window->makeKeyAndOrderFront();
-        auto* scroll = dynamic_cast<platform::ScrollView*>(controller->documentView().get());
-        window->makeFirstResponder(scroll ? scroll->documentView() : nullptr);
+        open(count, [this] { frame(); });
     }
     void frame() {
         platform::RunLoop::main().runUntilIdle();
@@ -87,11 +51,7 @@ struct Scene {
 };
 
 Scene& scene(size_t count) {
-    static std::map<size_t, std::unique_ptr<Scene>> scenes;
-    auto& found = scenes[count];
-    if (!found)
-        found = std::make_unique<Scene>(count);
-    return *found;
+    return bench::sceneOf<Scene>(count);
 }
 
 double median(std::vector<double> times) {
@@ -165,35 +125,33 @@ double cairoPangoFrameSeconds(int titles) {
 
 constexpr size_t Small = 1'000, Large = 100'000;
 
-void BM_TypedCharacterToFrame(benchmark::State& state) {
+// Times `measure` on the map of the state's branch count; the 100,000-branch run adds its ratio to the 1,000-branch
+// run as `ratio`.
+void timeFrames(benchmark::State& state, double (*measure)(Scene&), const char* failure, const char* ratio) {
     const size_t count = size_t(state.range(0));
     double each = 0;
     for (auto _ : state)
-        each = typingSeconds(scene(count), 20);
+        each = measure(scene(count));
     if (each == 0) {
-        state.SkipWithError("the title editor did not open");
+        state.SkipWithError(failure);
         return;
     }
     state.counters["frame_ms"] = each * 1000;
     state.counters["cairo_pango_frame_ms"] = cairoPangoFrameSeconds(60) * 1000;
     if (count == Large)
-        state.counters["typing_ratio"] = each / typingSeconds(scene(Small), 20);
+        state.counters[ratio] = each / measure(scene(Small));
+}
+
+void BM_TypedCharacterToFrame(benchmark::State& state) {
+    timeFrames(
+        state, [](Scene& s) { return typingSeconds(s, 20); }, "the title editor did not open", "typing_ratio");
 }
 BENCHMARK(BM_TypedCharacterToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_ActualSizeToFrame(benchmark::State& state) {
-    const size_t count = size_t(state.range(0));
-    double each = 0;
-    for (auto _ : state)
-        each = actualSizeSeconds(scene(count), 5);
-    if (each == 0) {
-        state.SkipWithError("Ctrl+= and Ctrl+0 did not change the zoom");
-        return;
-    }
-    state.counters["frame_ms"] = each * 1000;
-    state.counters["cairo_pango_frame_ms"] = cairoPangoFrameSeconds(60) * 1000;
-    if (count == Large)
-        state.counters["actual_size_ratio"] = each / actualSizeSeconds(scene(Small), 5);
+    timeFrames(
+        state, [](Scene& s) { return actualSizeSeconds(s, 5); }, "Ctrl+= and Ctrl+0 did not change the zoom",
+        "actual_size_ratio");
 }
 BENCHMARK(BM_ActualSizeToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,20 +8,12 @@
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkEditFrameBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
-#include "BenchSupport.h"
+#include "EditFrameScene.h"
 #include "canvas/QXToolManager.h"
-#include "document/QXDocument.h"
-#include "model/QXBranchNode.h"
-#include "model/QXDocumentNode.h"
-#include "platform/foundation/Error.h"
-#include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "platform/ui/gtk/GtkBackend.h"
-#include "project/QXProjectModelGlue.h"
-#include "shell/QXMainMenu.h"
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
@@ -30,8 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <map>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,30 +43,9 @@ struct Times {
     double cpu = 0; // the main thread's processor seconds until the window is idle again
 };
 
-struct Scene {
-    std::shared_ptr<QXDocument> document;
-    std::shared_ptr<QXWindowController> controller;
-    platform::Window* window = nullptr;
-
+struct Scene : bench::EditFrameScene {
     explicit Scene(size_t count) {
-        QXProjectModelGlue::install();
-        if (!platform::Application::shared().mainMenu())
-            platform::Application::shared().setMainMenu(QXMainMenu::makeEditorMenu());
-        platform::Error error;
-        document = QXDocument::withContentsOfFile(bench::savedMap(count), &error);
-        if (!document)
-            std::abort();
-        controller = std::make_shared<QXWindowController>();
-        document->addWindowController(controller);
-        controller->setQXDocument(document);
-        window = controller->window().get();
-        window->setFrame({0, 0, 1200, 800});
-        controller->showWindow();
-        settle();
-        // A topic of the first area, shown and selected.
-        auto topic = controller->documentNode()->rootBranches().front()->branches().front()->branches().front();
-        controller->setSelection(QXSelection::selectionWithNode(topic));
-        settle();
+        open(count, [this] { settle(); });
     }
     // The window shown, painted and its mirror refreshed: the main loop runs until nothing has happened for a while.
     void settle() {
@@ -84,9 +54,7 @@ struct Scene {
         gtk()->runUntil([] { return false; }, 0.4);
     }
     void focusMap() {
-        window->makeKeyAndOrderFront();
-        auto* scroll = dynamic_cast<platform::ScrollView*>(controller->documentView().get());
-        window->makeFirstResponder(scroll ? scroll->documentView() : nullptr);
+        EditFrameScene::focusMap();
         settle();
     }
     // Presses the keys with xdotool; the key has taken effect when `done` holds, and the frame after it is timed.
@@ -109,11 +77,7 @@ struct Scene {
 };
 
 Scene& scene(size_t count) {
-    static std::map<size_t, std::unique_ptr<Scene>> scenes;
-    auto& found = scenes[count];
-    if (!found)
-        found = std::make_unique<Scene>(count);
-    return *found;
+    return bench::sceneOf<Scene>(count);
 }
 
 Times median(std::vector<Times> all) {
@@ -174,12 +138,26 @@ Times actualSize(Scene& s, int frames) {
 
 constexpr size_t Small = 1'000, Large = 100'000;
 
-void report(benchmark::State& state, const char* ratio, Times each, const std::function<Times()>& small) {
+// Times `measure` on the map of the state's branch count; the 100,000-branch run adds its ratios to the
+// 1,000-branch run as `ratio` and `ratio`_cpu.
+void timeFrames(benchmark::State& state, Times (*measure)(Scene&), const char* failure, const char* ratio) {
+    if (!gtk()) {
+        state.SkipWithError("no X display with xdotool");
+        return;
+    }
+    const size_t count = size_t(state.range(0));
+    Times each;
+    for (auto _ : state)
+        each = measure(scene(count));
+    if (each.frame == 0) {
+        state.SkipWithError(failure);
+        return;
+    }
     state.counters["frame_ms"] = each.frame * 1000;
     state.counters["settled_cpu_ms"] = each.cpu * 1000;
-    if (size_t(state.range(0)) != Large)
+    if (count != Large)
         return;
-    const Times base = small();
+    const Times base = measure(scene(Small));
     if (base.frame > 0 && base.cpu > 0) {
         state.counters[ratio] = each.frame / base.frame;
         state.counters[std::string(ratio) + "_cpu"] = each.cpu / base.cpu;
@@ -187,36 +165,16 @@ void report(benchmark::State& state, const char* ratio, Times each, const std::f
 }
 
 void BM_GtkTypedCharacterToFrame(benchmark::State& state) {
-    if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
-        return;
-    }
-    const size_t count = size_t(state.range(0));
-    Times each;
-    for (auto _ : state)
-        each = typing(scene(count), 10);
-    if (each.frame == 0) {
-        state.SkipWithError("the title editor did not open or the typing did not show");
-        return;
-    }
-    report(state, "typing_ratio", each, [] { return typing(scene(Small), 10); });
+    timeFrames(
+        state, [](Scene& s) { return typing(s, 10); }, "the title editor did not open or the typing did not show",
+        "typing_ratio");
 }
 BENCHMARK(BM_GtkTypedCharacterToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_GtkActualSizeToFrame(benchmark::State& state) {
-    if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
-        return;
-    }
-    const size_t count = size_t(state.range(0));
-    Times each;
-    for (auto _ : state)
-        each = actualSize(scene(count), 5);
-    if (each.frame == 0) {
-        state.SkipWithError("Ctrl+= and Ctrl+0 did not change the zoom");
-        return;
-    }
-    report(state, "actual_size_ratio", each, [] { return actualSize(scene(Small), 5); });
+    timeFrames(
+        state, [](Scene& s) { return actualSize(s, 5); }, "Ctrl+= and Ctrl+0 did not change the zoom",
+        "actual_size_ratio");
 }
 BENCHMARK(BM_GtkActualSizeToFrame)->Arg(Small)->Arg(Large)->Unit(benchmark::kMillisecond)->Iterations(1);
 

@@ -21,23 +21,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
-
-
-def application(name):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and name.lower() in (app.get_name() or "").lower():
-            return app
-    return None
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
+sys.dont_write_bytecode = True  # no cache files in the source tree
+from atspi_tree import application, walk  # noqa: E402
 
 
 def elements(name):

@@ -13,29 +13,10 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+sys.dont_write_bytecode = True  # no cache files in the source tree
+from atspi_tree import walk, windows  # noqa: E402
 
 BUTTONS = ("push button", "toggle button", "check box")
-
-
-def windows(app_name, title):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or app_name.lower() not in (app.get_name() or "").lower():
-            continue
-        app.clear_cache()
-        for j in range(app.get_child_count()):
-            window = app.get_child_at_index(j)
-            if window is not None and title in (window.get_name() or ""):
-                yield window
-
-
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
 
 
 def middle(node):

@@ -3,13 +3,8 @@
 # document from a template, Ctrl+, shows the preferences, and with the chooser at start turned off the next
 # start shows the Open dialog instead.
 program=$1
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() { echo "FAIL: $*"; exit 1; }
-
 . "$(dirname "$0")/session-support.sh"
+session_begin
 
 # A start without files shows the chooser about 3 s later.
 "$program" &
@@ -24,7 +19,7 @@ echo "document window: $(xdotool getwindowname "$document")"
 gone "New Document" || fail "the chooser stayed on screen"
 
 # Ctrl+, shows the preferences; their first check box turns the chooser at start off.
-xdotool windowactivate --sync "$document" 2>/dev/null || xdotool windowfocus --sync "$document"
+focus "$document"
 xdotool key --window "$document" ctrl+comma
 preferences=$(window_named "Preferences") || fail "Ctrl+, did not show the preferences"
 kill "$app"

@@ -7,26 +7,17 @@
 program=$1
 shot=$2
 command -v xclip >/dev/null 2>&1 || { echo "xclip is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'kill $first $second $clip 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
 . "$(dirname "$0")/session-support.sh"
+session_begin first second clip
 cp tests/data/model/welcome.zvd "$work/source.zvd"
 cp tests/data/model/welcome.zvd "$work/target.zvd"
-fail() { echo "FAIL: $*"; exit 1; }
 outline() { "$program" "$work/target.zvd" --outline; }
 
-# Clicks the root branch of a window (found by the blue of its picture).
-click_root() {
+# Clicks the root branch of a window after a click on the empty canvas.
+reselect_root() {
     xdotool windowraise "$1"
-    xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"
-    i=0
-    until at=$("$shot" "$1" --find 3380e6); do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the root branch of window $1 is not on the screen"
-        sleep 0.5
-    done
+    focus "$1"
+    at=$(root_at "$1") || fail "the root branch of window $1 is not on the screen"
     set -- "$1" $at
     # Empty canvas first: a click on the picture of a branch already selected would select the picture.
     xdotool mousemove --window "$1" 15 450 click 1
@@ -35,16 +26,8 @@ click_root() {
     sleep 1
 }
 save_target() {
-    stamp=$(stat -c %Y.%s "$work/target.zvd")
-    sleep 1.1
-    xdotool key ctrl+s
-    i=0
-    while [ "$(stat -c %Y.%s "$work/target.zvd")" = "$stamp" ]; do
-        i=$((i + 1))
-        [ $i -ge 100 ] && fail "Ctrl+S did not save"
-        sleep 0.1
-    done
-    sleep 0.5
+    win=$target_window
+    save_file "$work/target.zvd"
 }
 
 "$program" "$work/source.zvd" &
@@ -62,10 +45,10 @@ sleep 2
 # times, each checked by saving.
 pasted=no
 for attempt in 1 2 3; do
-    click_root "$source_window"
+    reselect_root "$source_window"
     xdotool key ctrl+c
     sleep 1
-    click_root "$target_window"
+    reselect_root "$target_window"
     xdotool key ctrl+v
     sleep 3
     save_target
@@ -85,7 +68,7 @@ echo "$text" | grep -q "^[[:space:]]\+Welcome to Plexmora" || fail "the pasted b
 printf 'Alpha\n\tBeta\n\tGamma\n' | xclip -selection clipboard &
 clip=$!
 sleep 0.5
-click_root "$target_window"
+reselect_root "$target_window"
 xdotool key ctrl+v
 sleep 3
 save_target

@@ -10,16 +10,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 20 "$work/err"
-    exit 1
-}
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+session_begin
 # The saved root branch's date attribute $1 ("start", "end"), empty when it has none.
 saved_date() {
     /usr/bin/python3 - "$work/map.zvd" "$1" <<'PY'
@@ -29,20 +20,7 @@ root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml")).find("br
 print(root.get(sys.argv[2], ""))
 PY
 }
-# Ctrl+S; waits up to 10 s for the file to change.
-save() {
-    stamp=$(stat -c %Y.%s "$work/map.zvd")
-    sleep 1.1
-    focus "$win"
-    xdotool key ctrl+s
-    i=0
-    while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ]; do
-        i=$((i + 1))
-        [ $i -ge 100 ] && fail "Ctrl+S did not save"
-        sleep 0.1
-    done
-    sleep 0.5
-}
+save() { save_file "$work/map.zvd"; }
 # Prints "X Y WIDTH HEIGHT" of the first element named $1 with the role $2, in its window.
 extents() {
     i=0
@@ -55,7 +33,8 @@ extents() {
 }
 # Clicks the middle of the sidebar's date field $1 ("Begin", "End").
 click_field() {
-    set -- $(extents "$1" text)
+    at=$(extents "$1" text) || fail "no date field $1 in the accessible tree"
+    set -- $at
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
     sleep 0.5
 }
@@ -67,15 +46,7 @@ win=$(window_named "map.zvd") || fail "no window for the map"
 # The other windows of the program counted below come after the start's splash.
 gone '^Plexmora$' || fail "the splash stayed on the screen"
 focus "$win"
-i=0
-until at=$("$shot" "$win" --find 3380e6); do
-    i=$((i + 1))
-    [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-    sleep 0.5
-done
-set -- $at
-xdotool mousemove --window "$win" "$1" "$2" click 1
-sleep 0.5
+click_root "$win"
 
 # 1. Typed dates, each field left by Tab.
 click_field Begin

@@ -10,60 +10,10 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
-# Prints "X Y" of the middle of the first element named NAME, relative to the element described as WITHIN (its
-# window's coordinates when WITHIN is empty); waits up to 15 s.
-centre_of() {
-    /usr/bin/python3 - "$@" <<'PY'
-import sys, time
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-Atspi.init()
-name = sys.argv[1]
-within = sys.argv[2] if len(sys.argv) > 2 else ""
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
-def extents(node):
-    try:
-        return node.get_extents(Atspi.CoordType.WINDOW)
-    except Exception:
-        return None
-deadline = time.time() + 15
-while time.time() < deadline:
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "plexmora" not in (app.get_name() or "").lower():
-            continue
-        app.clear_cache()
-        origin = (0, 0)
-        for node in walk(app):
-            e = extents(node)
-            if e is None:
-                continue
-            if within and within in (node.get_name(), node.get_description()):
-                origin = (e.x, e.y)
-            if name in (node.get_name(), node.get_description()) and e.width > 0 and e.height > 0:
-                if within and origin == (0, 0):
-                    continue
-                print(e.x - origin[0] + e.width // 2, e.y - origin[1] + e.height // 2)
-                sys.exit(0)
-    time.sleep(0.25)
-sys.exit(1)
-PY
-}
+session_begin
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 click_at() {
     xdotool mousemove --window "$win" "$1" "$2" click 1
     sleep 0.5
@@ -76,27 +26,12 @@ pick() {
     sleep 0.5
     menu=$(windows | comm -13 "$work/before-menu" - | head -n 1)
     [ -n "$menu" ] || fail "no menu opened for $3"
-    at=$(centre_of "$3" GtkPopover) || fail "no item $3 in the menu"
+    at=$(centre_of --within GtkPopover "$3") || fail "no item $3 in the menu"
     set -- $at
     xdotool mousemove --window "$menu" "$1" "$2" click 1
     sleep 0.7
 }
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-save() {
-    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-    sleep 1.1
-    xdotool windowfocus --sync "$win" key ctrl+s
-    saved_after "$stamp" || fail "Ctrl+S did not save"
-    sleep 0.5
-}
+save() { save_file "$work/welcome.zvd"; }
 # Exits 1 unless every "KEY=VALUE" is a style attribute saved in the package for the style of the uid (any style
 # when the uid is "*").
 saved_style() {

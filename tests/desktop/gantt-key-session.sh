@@ -3,13 +3,9 @@
 # project yet: the question comes first, Return answers it and the chart replaces the coloured map.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/session-support.sh"
+session_begin first
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 "$program" "$work/welcome.zvd" &
 first=$!
@@ -18,15 +14,29 @@ win=$(window_named "welcome.zvd") || fail "no window titled with the document's 
 gone '^Plexmora$' || fail "the splash stayed on the screen"
 sleep 2
 coloured() { "$shot" "$win" | sed 's/.*coloured=\([0-9]*\).*/\1/'; }
+root_at "$win" >/dev/null || fail "the map is not on the screen"
 map=$(coloured)
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
+# Waits up to 10 s until the test `[ WINDOWS $1 $2 ]` holds of the program's visible windows.
+windows() {
+    i=0
+    until [ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" "$1" "$2" ]; do
+        i=$((i + 1))
+        [ $i -ge 20 ] && return 1
+        sleep 0.5
+    done
+}
 xdotool key ctrl+alt+8
-sleep 1.5
-[ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -ge 2 ] || fail "Ctrl+Alt+8 asked nothing"
+windows -ge 2 || fail "Ctrl+Alt+8 asked nothing"
+sleep 0.5
 xdotool key Return
-sleep 1.5
-[ "$(xdotool search --onlyvisible --pid "$first" 2>/dev/null | wc -l)" -eq 1 ] || fail "the question stayed open"
-chart=$(coloured)
+windows -eq 1 || fail "the question stayed open"
+# The chart may take a few frames on a busy machine.
+i=0
+until chart=$(coloured) && [ "$chart" -lt $((map / 2)) ]; do
+    i=$((i + 1))
+    [ $i -ge 20 ] && fail "the Gantt chart did not replace the map (coloured pixels: map $map, chart $chart)"
+    sleep 0.5
+done
 echo "coloured pixels: map $map, chart $chart"
-[ "$chart" -lt $((map / 2)) ] || fail "the Gantt chart did not replace the map"
 echo "PASS"

@@ -5,23 +5,16 @@
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+session_begin
 export TMPDIR="$work/tmp" GTK_A11Y=atspi NO_AT_BRIDGE=0
-mkdir -p "$HOME" "$TMPDIR"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 30 "$work/err"
-    exit 1
-}
+mkdir -p "$TMPDIR"
 webkit() { grep -q 'libwebkitgtk-6\.0\|plexmora-webkit' "/proc/$app/maps"; }
 
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 "$program" "$work/welcome.zvd" 2>"$work/err" &
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 sleep 2
 webkit && fail "the map's window loaded WebKit"
 echo "a map's window runs without WebKit"

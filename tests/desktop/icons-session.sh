@@ -7,48 +7,10 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
-centre_of() {
-    /usr/bin/python3 - "$1" <<'PY'
-import sys, time
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-Atspi.init()
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
-deadline = time.time() + 15
-while time.time() < deadline:
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "plexmora" not in (app.get_name() or "").lower():
-            continue
-        app.clear_cache()
-        for node in walk(app):
-            if sys.argv[1] in (node.get_name(), node.get_description()):
-                try:
-                    e = node.get_extents(Atspi.CoordType.WINDOW)
-                except Exception:
-                    continue
-                if e.width > 0 and e.height > 0:
-                    print(e.x + e.width // 2, e.y + e.height // 2)
-                    sys.exit(0)
-    time.sleep(0.25)
-sys.exit(1)
-PY
-}
+session_begin
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 click_in() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.7

@@ -7,16 +7,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 20 "$work/err"
-    exit 1
-}
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+session_begin
 # Prints "X Y" of a window on the screen.
 position() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9-]*\),\([0-9-]*\).*/\1 \2/p'; }
 # Opens the map and waits for its window and the map on it.
@@ -27,12 +18,7 @@ open_map() {
     # The legend is found as the program's other window once the start's splash has gone.
     gone '^Plexmora$' || fail "the splash stayed on the screen"
     focus "$win"
-    i=0
-    until "$shot" "$win" --find 3380e6 >/dev/null; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the map is not on the screen"
-        sleep 0.5
-    done
+    root_at "$win" >/dev/null || fail "the map is not on the screen"
 }
 # Waits for the program's other visible window (the legend); prints its id.
 legend_window() {
@@ -74,17 +60,7 @@ set -- $before $moved
 [ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ] || fail "the legend was not dragged: from $before to $moved"
 echo "the legend was dragged from $before to $moved"
 
-stamp=$(stat -c %Y.%s "$work/map.zvd")
-sleep 1.1
-focus "$win"
-xdotool key ctrl+s
-i=0
-while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ]; do
-    i=$((i + 1))
-    [ $i -ge 100 ] && fail "Ctrl+S did not save"
-    sleep 0.1
-done
-sleep 0.5
+save_file "$work/map.zvd"
 xdotool key ctrl+q
 i=0
 while kill -0 "$app" 2>/dev/null; do

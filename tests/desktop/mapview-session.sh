@@ -5,46 +5,16 @@
 # what each save wrote. Last, the root's comment is opened as a note, retyped and saved.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+. "$(dirname "$0")/session-support.sh"
+session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-fail() { echo "FAIL: $*"; exit 1; }
 outline() { "$program" --outline "$work/welcome.zvd" 2>/dev/null || "$program" "$work/welcome.zvd" --outline; }
-
-window_named() {
-    i=0
-    while [ $i -lt 100 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-# Waits up to 10 s for the file to change from the stamp given.
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 
 "$program" "$work/welcome.zvd" &
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-# The root's picture is a square of #3380e6; wait up to 20 s for the first frame to show it.
-i=0
-until at=$("$shot" "$win" --find 3380e6); do
-    i=$((i + 1))
-    [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-    sleep 0.5
-done
+focus "$win"
+at=$(root_at "$win") || fail "the map's root branch is not on the screen"
 echo "root branch at $at"
 set -- $at
 xdotool mousemove --window "$win" "$1" "$2" click 1
@@ -56,11 +26,7 @@ xdotool key Return
 sleep 0.5
 xdotool key ctrl+z
 sleep 0.5
-stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-sleep 1.1
-xdotool key ctrl+s
-saved_after "$stamp" || fail "Ctrl+S did not save"
-sleep 0.5
+save_file "$work/welcome.zvd"
 text=$(outline)
 echo "$text" | head -n 3
 echo "$text" | grep -q "Temporary" && fail "the undone title was saved"
@@ -70,11 +36,7 @@ echo "$text" | grep -q "^Welcome to Plexmora" || fail "the old title did not com
 xdotool type --delay 40 "Renamed map"
 xdotool key Return
 sleep 0.5
-stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-sleep 1.1
-xdotool key ctrl+s
-saved_after "$stamp" || fail "the second Ctrl+S did not save"
-sleep 0.5
+save_file "$work/welcome.zvd" "the second Ctrl+S did not save"
 text=$(outline)
 echo "$text" | head -n 3
 echo "$text" | grep -q "^Renamed map" || fail "the typed title was not saved"
@@ -99,11 +61,7 @@ xdotool key ctrl+a
 xdotool type --delay 40 "Typed note"
 xdotool key Escape
 sleep 0.5
-stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-sleep 1.1
-xdotool key ctrl+s
-saved_after "$stamp" || fail "the save after the note did not save"
-sleep 0.5
+save_file "$work/welcome.zvd" "the save after the note did not save"
 unzip -p "$work/welcome.zvd" contents.xml | grep -q "Typed note" || fail "the note's text was not saved"
 unzip -p "$work/welcome.zvd" contents.xml | grep -q "Start here" && fail "the old comment text is still saved"
 echo "PASS"

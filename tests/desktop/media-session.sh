@@ -7,16 +7,10 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
-import gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+need_atspi
+session_begin
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/plexmora"
+mkdir -p "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
 # The settings of the last folder connected: the Sounds kind, sub-folders off, and custom extensions of earlier.
 cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
@@ -27,7 +21,6 @@ cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
 <key>QXMCUserConnectFolderFilterExtensions</key><string>*.gif</string>
 </dict></plist>
 EOF_PLIST
-fail() { echo "FAIL: $*"; exit 1; }
 # The accessibility library may crash while a window closes under it: a crashed press is tried once more.
 press() {
     /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" && return 0
@@ -39,7 +32,7 @@ shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no
 save() {
     stamp=$(stat -c %Y.%s "$work/map.zvd")
     sleep 1.1
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    focus "$win"
     sleep 0.3
     xdotool key ctrl+s
     i=0
@@ -59,7 +52,7 @@ editor_then() {
 "$program" "$work/map.zvd" &
 app=$!
 win=$(window_named "map.zvd") || fail "no document window"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 
 # MEDIA_PHOTO_ONLY=1 runs only the photo and the capture buttons (no recorder).
 if [ -z "${MEDIA_PHOTO_ONLY:-}" ]; then
@@ -187,7 +180,7 @@ editor_then "Screen Region" Cancel
 [ -z "${MEDIA_PHOTO_ONLY:-}" ] || { echo "PASS"; exit 0; }
 
 # The media library opens on a category; a double click on a picture shows it in the quick view.
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 sleep 0.3
 xdotool key ctrl+alt+m
 library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"

@@ -29,6 +29,8 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+sys.dont_write_bytecode = True  # no cache files in the source tree
+from atspi_tree import application  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
 # Items that open a submenu, where the accessible states do not say so.
@@ -83,15 +85,6 @@ def run(*args):
 
 def say(*parts):
     print(*parts, flush=True)
-
-
-def application(name):
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is not None and name.lower() in (app.get_name() or "").lower():
-            return app
-    return None
 
 
 # Views whose many children (branches, rows, tasks) the menus never need: not walked into.

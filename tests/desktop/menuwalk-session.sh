@@ -12,17 +12,9 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
-import gi
-gi.require_version('Atspi', '2.0')
-from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
-[ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+need_atspi
+session_begin
 cp examples/welcome.zvd examples/project.zvd "$work/"
-fail() { echo "FAIL: $*"; exit 1; }
 export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_ACTION_LOG="$work/actions.log"
 document=${MENUWALK_DOCUMENT:-welcome.zvd}
 status=0
@@ -34,7 +26,7 @@ start() {
     win=$(window_named "$1") || fail "no window for $1"
     # The walk reads the program's accessible tree, which holds the start's splash until it has gone.
     gone '^Plexmora$' || fail "the splash stayed on the screen"
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+    focus "$win"
 }
 stop() {
     kill $app 2>/dev/null

@@ -7,15 +7,12 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+. "$here/session-support.sh"
+session_begin
 export GSK_RENDERER=cairo GTK_THEME=Adwaita:dark
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/gtk-4.0"
+mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
 printf '[Settings]\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-. "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
 
 "$program" "$work/welcome.zvd" &
 app=$!

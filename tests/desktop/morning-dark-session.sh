@@ -10,12 +10,11 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+. "$here/session-support.sh"
+session_begin
 # GTK's own drawing (the header bar) by cairo: quicker to start on a virtual display than its GL renderer.
 export GSK_RENDERER=cairo NO_AT_BRIDGE=0 GTK_A11Y=atspi
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/gtk-4.0"
+mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
 if [ "${MORNING_DARK_BY:-}" = theme ]; then
     export GTK_THEME=Adwaita:dark
     printf '[Settings]\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
@@ -23,8 +22,6 @@ else
     printf '[Settings]\ngtk-application-prefer-dark-theme=1\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
 fi
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-. "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
 
 "$program" "$work/welcome.zvd" &
 app=$!

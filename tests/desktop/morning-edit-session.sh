@@ -11,49 +11,11 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+session_begin
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 contents() { unzip -p "$work/welcome.zvd" contents.xml; }
-# Prints "X Y" (window coordinates) of the middle of the first element of the window named or described as one of
-# the names given.
-centre_of() {
-    /usr/bin/python3 - "$@" <<'PY'
-import sys, time
-import gi
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi
-Atspi.init()
-names = set(sys.argv[1:])
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
-deadline = time.time() + 15
-while time.time() < deadline:
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "plexmora" not in (app.get_name() or "").lower():
-            continue
-        app.clear_cache()
-        for node in walk(app):
-            if names & {node.get_name(), node.get_description()}:
-                e = node.get_extents(Atspi.CoordType.WINDOW)
-                if e.width > 0 and e.height > 0:
-                    print(e.x + e.width // 2, e.y + e.height // 2)
-                    sys.exit(0)
-    time.sleep(0.25)
-sys.exit(1)
-PY
-}
 click_at() {
     xdotool mousemove --window "$win" "$1" "$2" click 1
     sleep 0.4
@@ -68,22 +30,7 @@ drag() {
     xdotool mouseup 1
     sleep 0.5
 }
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-save() {
-    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-    sleep 1.1
-    xdotool windowfocus --sync "$win" key ctrl+s
-    saved_after "$stamp" || fail "Ctrl+S did not save"
-    sleep 0.5
-}
+save() { save_file "$work/welcome.zvd"; }
 
 "$program" "$work/welcome.zvd" &
 app=$!

@@ -10,12 +10,8 @@
 #    fills it up to the sidebar.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
 . "$(dirname "$0")/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+session_begin
 # Types a title and commits it with Return.
 name() {
     xdotool type --delay 30 "$1"
@@ -50,6 +46,13 @@ sleep 0.3
 xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
 sleep 2
+# Until its first frame (late on a busy machine) the window is black all over the strip looked at.
+i=0
+while [ "$("$shot" "$win" --bounds 000000 0 0 40 400 40)" = "0 40 399 79" ]; do
+    i=$((i + 1))
+    [ $i -ge 20 ] && fail "the new map window was not drawn"
+    sleep 0.5
+done
 tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ] &&
     fail "a tool tip shows at launch ($tip)"
 xdotool mousemove 30 28

@@ -10,32 +10,12 @@
 program=$1
 shot=$2
 here=$(dirname "$0")
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$here/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+session_begin
+export NO_AT_BRIDGE=0 GTK_A11Y=atspi
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 package_text() { unzip -p "$work/welcome.zvd" | tr -d '\r\n'; }
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
-save() {
-    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-    sleep 1.1
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-    xdotool key ctrl+s
-    saved_after "$stamp" || fail "Ctrl+S did not save"
-    sleep 0.5
-}
+save() { save_file "$work/welcome.zvd"; }
 # Where a named element of a window is: "X Y WIDTH HEIGHT" in that window.
 extents() { /usr/bin/python3 "$here/atspi-press.py" extents plexmora "$1" "$2"; }
 # Clicks the middle of a named element with the pointer.
@@ -49,16 +29,8 @@ open_and_select_root() {
     "$program" "$work/welcome.zvd" &
     app=$!
     win=$(window_named "welcome.zvd") || fail "no window"
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-    i=0
-    until at=$("$shot" "$win" --find 3380e6); do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-        sleep 0.5
-    done
-    set -- $at
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.5
+    focus "$win"
+    click_root "$win"
 }
 click_note_text() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
@@ -82,7 +54,7 @@ xdotool key Return
 click_named "$win" welcome.zvd Table
 panel=$(window_named "Table") || fail "the Table button opened no Table panel"
 click_named "$panel" Table "Insert Table"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 sleep 0.3
 xdotool type --delay 40 "First cell"
 xdotool key Right

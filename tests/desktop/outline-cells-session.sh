@@ -3,11 +3,8 @@
 # row's priority cell pops up Low, Normal and High; the pointer picks High; the saved file holds priority 1000.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() { echo "FAIL: $*"; exit 1; }
+. "$(dirname "$0")/session-support.sh"
+session_begin first
 
 # A task-management copy of the welcome map whose outline shows the title (200 points) and priority columns only.
 python3 - "$work/tasks.zvd" <<'PY' || fail "the document could not be prepared"
@@ -26,20 +23,25 @@ with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as out:
     out.writestr("ui-state.plist", plistlib.dumps(state))
 PY
 
-. "$(dirname "$0")/session-support.sh"
-
 "$program" "$work/tasks.zvd" &
 first=$!
 window=$(window_named "tasks.zvd") || fail "no window"
+# The keys go to the map's window once the start's splash has gone.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 sleep 2
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 # Ctrl+Alt+6: the outline layout, typed into the focused window.
 xdotool key ctrl+alt+6
 sleep 1.5
 
 # The rows are painted in the root branch's level colour: the first window row and column showing it give the
 # outline's first row and left edge.
-"$shot" "$window" --find f2f5fa 2 >/dev/null || fail "the rows do not show their level colour"
+i=0
+until "$shot" "$window" --find f2f5fa 2 >/dev/null; do
+    i=$((i + 1))
+    [ $i -ge 20 ] && fail "the rows do not show their level colour"
+    sleep 0.5
+done
 # The smallest extent from the window's top-left corner that holds the colour, along one axis; the rows' top is
 # looked for left of the sidebar, whose white title is smoothed into its blue bar with pixels of about that colour.
 edge() {

@@ -3,29 +3,17 @@
 # keyboard, sees the window change, saves, and reads the title back from the file.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+. "$(dirname "$0")/session-support.sh"
+session_begin first
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-fail() { echo "FAIL: $*"; exit 1; }
-
-window_named() {
-    i=0
-    while [ $i -lt 100 ]; do
-        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 
 "$program" "$work/welcome.zvd" &
 first=$!
 window=$(window_named "welcome.zvd") || fail "no window"
+# The keys go to the map's window once the start's splash has gone.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 sleep 2
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 map=$("$shot" "$window") || fail "the window could not be read back"
 # Ctrl+Alt+6: the outline layout.
 xdotool key --window "$window" ctrl+alt+6

@@ -6,12 +6,8 @@
 # presentation ends with Ctrl+W, which leaves the window open.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() { echo "FAIL: $*"; exit 1; }
 . "$(dirname "$0")/session-support.sh"
+session_begin
 
 # Two roots, far apart: the selection's outline shows which one is shown.
 cat > "$work/two.opml" <<'OPML'
@@ -51,7 +47,7 @@ knobs() { "$shot" "$1" --find 0563dc || "$shot" "$1" --find 0564dc || "$shot" "$
 "$program" "$work/two.zvd" &
 app=$!
 win=$(window_named "two.zvd") || fail "no window"
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 sleep 2
 before=$(size_of "$win")
 echo "window before: $before"

@@ -9,17 +9,8 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 30 "$work/err"
-    exit 1
-}
+session_begin
 outline() { "$program" --outline "$1" 2>/dev/null; }
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
 
 # Starts the program on the maps given, waits for their windows: $win_a (a.zvd), $win_b (b.zvd, when given).
 start() {
@@ -33,12 +24,7 @@ start() {
 # Clicks the root branch of the window (the blue of its picture) and types a new title; Return when asked.
 rename() {
     focus "$1"
-    i=0
-    until at=$("$shot" "$1" --find 3380e6); do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-        sleep 0.5
-    done
+    at=$(root_at "$1") || fail "the map's root branch is not on the screen"
     set -- "$1" $at "$2" "$3"
     xdotool mousemove --window "$1" "$2" "$3" click 1
     sleep 0.5

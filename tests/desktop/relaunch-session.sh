@@ -8,15 +8,7 @@ program=$1
 helper=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app $again 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 30 "$work/err"
-    exit 1
-}
+session_begin app again
 
 cp examples/welcome.zvd "$work/a.zvd"
 "$program" "$work/a.zvd" 2>"$work/err" &
@@ -29,7 +21,7 @@ sleep 2
 kill -0 $waiting 2>/dev/null || fail "the helper ended while the program still ran"
 kill -0 $app 2>/dev/null || fail "the program ended by itself"
 
-xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
+focus "$win"
 xdotool key ctrl+q
 i=0
 while kill -0 $app 2>/dev/null; do

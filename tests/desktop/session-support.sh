@@ -1,4 +1,44 @@
-# Shared by the session scripts: waits for windows by title.
+# Shared by the session scripts: the session's folders, failing, focus, waits for windows and saves.
+
+# Makes the work folder $work with a home and settings folders of its own (HOME and the XDG folders, exported). When
+# the script ends the folder is removed and the processes whose ids the variables named hold are ended (default:
+# app).
+session_begin() {
+    session_processes=${*:-app}
+    work=$(mktemp -d) || exit 1
+    trap session_end EXIT
+    export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
+    mkdir -p "$HOME"
+}
+session_end() {
+    for name in $session_processes; do
+        eval "kill \$$name 2>/dev/null"
+    done
+    rm -rf "$work"
+}
+
+# Exits 77 (skipped) unless the desktop's accessibility service and its Python binding are installed.
+need_atspi() {
+    command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
+import gi
+gi.require_version('Atspi', '2.0')
+from gi.repository import Atspi" 2>/dev/null || { echo "python3-gi with Atspi is not installed: skipped"; exit 77; }
+    [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "at-spi2-core is not installed: skipped"; exit 77; }
+}
+
+# Ends the script with the message, after the end of the program's standard error when it went to $work/err.
+fail() {
+    echo "FAIL: $*"
+    [ -f "$work/err" ] && tail -n 30 "$work/err"
+    exit 1
+}
+
+# Gives the window the keyboard (through the window manager where there is one).
+focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+
+# Prints "X Y" of the middle of an element of the program's windows, read through the accessibility service:
+# atspi-centre.py [--within WITHIN] NAME...
+centre_of() { /usr/bin/python3 "$(dirname "$0")/atspi-centre.py" "$@"; }
 
 # Waits up to 15 s for a visible window whose title holds the text; prints its id.
 window_named() {
@@ -20,4 +60,42 @@ gone() {
         i=$((i + 1))
     done
     return 1
+}
+
+# Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits up to
+# 20 s for the first frame to show it. Needs $shot (xwindowshot).
+root_at() {
+    i=0
+    until "$shot" "$1" --find 3380e6; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && return 1
+        sleep 0.5
+    done
+}
+# Clicks the root branch of the welcome map in window $1.
+click_root() {
+    at=$(root_at "$1") || fail "the map's root branch is not on the screen"
+    set -- "$1" $at
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+    sleep 0.5
+}
+
+# Waits up to 10 s for the file $1 to change from the stamp $2 (`stat -c %Y.%s`).
+saved_after() {
+    i=0
+    while [ $i -lt 100 ]; do
+        [ "$(stat -c %Y.%s "$1")" != "$2" ] && return 0
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+# Ctrl+S in window $win; fails (saying $2, when given) unless the file $1 changes: its stamp moves a second on.
+save_file() {
+    stamp=$(stat -c %Y.%s "$1")
+    sleep 1.1
+    focus "$win"
+    xdotool key ctrl+s
+    saved_after "$1" "$stamp" || fail "${2:-Ctrl+S did not save}"
+    sleep 0.5
 }

@@ -8,15 +8,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 30 "$work/err"
-    exit 1
-}
+session_begin
 now() { date +%s%N | cut -c1-13; } # milliseconds
 visible() { xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 # The splash's central topic.

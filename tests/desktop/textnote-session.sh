@@ -6,40 +6,18 @@
 # and left by a click on the map is one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 . "$(dirname "$0")/session-support.sh"
-fail() { echo "FAIL: $*"; exit 1; }
+session_begin
+cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 contents() { unzip -p "$work/welcome.zvd" contents.xml; }
 notes() { contents | grep -o '<note ' | wc -l; }
-# Waits up to 10 s for the file to change from the stamp given.
-saved_after() {
-    i=0
-    while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$work/welcome.zvd")" != "$1" ] && return 0
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
-}
 # Opens the document, waits for its first frame and clicks the root branch (the blue of its picture).
 open_and_select_root() {
     "$program" "$work/welcome.zvd" &
     app=$!
     win=$(window_named "welcome.zvd") || fail "no window"
-    xdotool windowactivate --sync "$win" 2>/dev/null || xdotool windowfocus --sync "$win"
-    i=0
-    until at=$("$shot" "$win" --find 3380e6); do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-        sleep 0.5
-    done
-    set -- $at
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.5
+    focus "$win"
+    click_root "$win"
 }
 # Clicks into the note pane's text, 80 points above the window's bottom edge.
 click_note_text() {
@@ -47,13 +25,7 @@ click_note_text() {
     xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT - 80)) click 1
     sleep 0.5
 }
-save() {
-    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-    sleep 1.1
-    xdotool key ctrl+s
-    saved_after "$stamp" || fail "Ctrl+S did not save"
-    sleep 0.5
-}
+save() { save_file "$work/welcome.zvd"; }
 
 # Clicks an empty place of the map, left of the branches.
 click_map() {

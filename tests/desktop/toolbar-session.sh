@@ -7,10 +7,7 @@
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+session_begin
 fail() {
     echo "FAIL: $*"
     [ -f "$work/err" ] && grep -v "Screen coord\|^$" "$work/err" | tail -n 30
@@ -110,7 +107,7 @@ case "$after" in *"|Picture|"*) fail "Picture stayed on the bar" ;; esac
 set -- $(center "Customize Toolbar" "$sheet" Done)
 xdotool mousemove "$1" "$2" click 1
 gone "Customize Toolbar" || fail "Done left the sheet open"
-xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowfocus --sync "$window"
+focus "$window"
 xdotool key ctrl+q
 i=0
 while kill -0 $app 2>/dev/null; do

@@ -11,16 +11,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
-work=$(mktemp -d)
-trap 'kill $app 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
-fail() {
-    echo "FAIL: $*"
-    [ -f "$work/err" ] && tail -n 20 "$work/err"
-    exit 1
-}
-focus() { xdotool windowactivate --sync "$1" 2>/dev/null || xdotool windowfocus --sync "$1"; }
+session_begin
 first_title() { "$program" --outline "$work/map.zvd" 2>/dev/null | head -n 1; }
 # Opens the map, waits for its first frame and clicks the root branch (the blue of its picture).
 open_and_select_root() {
@@ -29,31 +20,10 @@ open_and_select_root() {
     app=$!
     win=$(window_named "map.zvd") || fail "no window for the map"
     focus "$win"
-    i=0
-    until at=$("$shot" "$win" --find 3380e6); do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "the map's root branch is not on the screen"
-        sleep 0.5
-    done
-    set -- $at
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.5
+    click_root "$win"
     eval "$(xdotool getwindowgeometry --shell "$win")"
 }
-# Ctrl+S; waits up to 10 s for the file to change.
-save() {
-    stamp=$(stat -c %Y.%s "$work/map.zvd")
-    sleep 1.1
-    focus "$win"
-    xdotool key ctrl+s
-    i=0
-    while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ]; do
-        i=$((i + 1))
-        [ $i -ge 100 ] && fail "Ctrl+S did not save"
-        sleep 0.1
-    done
-    sleep 0.5
-}
+save() { save_file "$work/map.zvd"; }
 # Clicks the middle of the first element named $1 in the accessible tree of the program (a menu item).
 click_named() {
     i=0

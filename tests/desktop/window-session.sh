@@ -2,17 +2,12 @@
 # Runs inside window-xvfb.sh: a display and a session bus are there.
 program=$1
 shot=$2
-work=$(mktemp -d)
-trap 'kill $first 2>/dev/null; rm -rf "$work"' EXIT
-export HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache"
-mkdir -p "$HOME"
+. "$(dirname "$0")/session-support.sh"
+session_begin first
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 cp examples/project.zvd "$work/project.zvd"
 cp tests/data/model/welcome.zvd "$work/welcome.orig"
 cp examples/project.zvd "$work/project.orig"
-fail() { echo "FAIL: $*"; exit 1; }
-
-. "$(dirname "$0")/session-support.sh"
 
 "$program" "$work/welcome.zvd" &
 first=$!
@@ -44,14 +39,14 @@ kill -0 "$first" || fail "the first process ended"
 # manager, keys sent to a window id arrive as synthetic events, which GTK ignores.
 # The second window takes the focus when it maps: wait until it has it before handing the focus back.
 sleep 1
-xdotool windowactivate --sync "$welcome" 2>/dev/null || xdotool windowfocus --sync "$welcome"
+focus "$welcome"
 sleep 0.3
 xdotool key ctrl+w
 gone "welcome.zvd" || fail "Ctrl+W did not close the window"
 cmp -s "$work/welcome.zvd" "$work/welcome.orig" || fail "closing changed the unchanged file"
 
 # With an unsaved change, closing asks.
-xdotool windowactivate --sync "$project" 2>/dev/null || xdotool windowfocus --sync "$project"
+focus "$project"
 xdotool key ctrl+alt+2
 sleep 0.5
 xdotool key ctrl+w
