@@ -40,6 +40,9 @@ CellReaches cellReaches(QXLayoutContext& context) {
     return cells;
 }
 
+// Pictures above this size are drawn on threads (about 256 MB of bitmap).
+constexpr double ThreadedDrawingPixels = 64.0 * 1024 * 1024;
+
 int bandRowsFor(int width, int height) {
     return std::min(height, std::max(16, BandPixels / width));
 }
@@ -216,8 +219,11 @@ platform::Data QXMapPNGExport::pngOfCanvasRect(QXLayoutContext& context, const p
     const CellReaches cells = cellReaches(context);
     // Drawn straight into the bitmaps on this thread while the writer compresses on its own: compressing costs more
     // than drawing, and recording the bands to replay them on other threads cost a third more processor time (the
-    // recordings and a fresh bitmap per thread) and, on a busy machine, more time to wait as well.
-    BandDrawing bands({context, cells, canvas, scale, width, height, fill}, 0);
+    // recordings and a fresh bitmap per thread) and, on a busy machine, more time to wait as well. Only a picture
+    // of many bands, whose drawing alone would keep one thread busy for long, is drawn on threads as well.
+    const bool manyBands = double(width) * height > ThreadedDrawingPixels;
+    BandDrawing bands({context, cells, canvas, scale, width, height, fill},
+                      manyBands ? platform::PNGWriter::automaticThreads() : 0);
     for (const bool opaque : {true, false}) {
         platform::PNGWriter writer(width, height, opaque);
         const bool written = bands.draw([&](const platform::BitmapImageRep& bitmap) { writer.releaseBitmap(bitmap); },
