@@ -7,7 +7,8 @@
 // wall-clock and processor time, beside the same growth of libxml2's bare parse. The first iteration at each size
 // is given apart ("first_"): it touches memory the process never had, and on a virtual machine a page touched for
 // the first time can cost tens of microseconds, more than the parse writes into it. The later iterations reuse the
-// memory the first one got. Each figure compares the same kind of iteration at both sizes.
+// memory the first one got. Each figure compares the same kind of iteration at both sizes; the page faults per
+// branch of opening show how much new memory each took.
 //
 // Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
 // changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
@@ -131,6 +132,12 @@ void reportCounters(benchmark::State& state, double bare, double model) {
 struct PerBranch {
     double wall = 0, cpu = 0, bareCPU = 0;
 };
+
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 struct Openings {
     PerBranch first, later;
 };
@@ -153,6 +160,7 @@ void BM_OpenDocument(benchmark::State& state) {
     double retained = 0;
     size_t contentsLength = 0;
     PerBranch first;
+    long faults = 0, firstFaults = 0;
     const auto perBranch = [&](double seconds) { return seconds * 1e6 / static_cast<double>(branchCount); };
     bool isFirst = true;
     for (auto _ : state) {
@@ -172,18 +180,22 @@ void BM_OpenDocument(benchmark::State& state) {
         }
 
         const size_t before = mallinfo2().uordblks;
+        const long faultsBefore = pageFaults();
         start = std::chrono::steady_clock::now();
         const double startCPU = threadSeconds();
         auto document = QXDocumentNode::withZipData(package, nullptr);
         const double elapsed = seconds(start);
         modelCPU += threadSeconds() - startCPU;
+        faults += pageFaults() - faultsBefore;
         retained = static_cast<double>(mallinfo2().uordblks - before);
         if (!document || document->countOfBranches() != static_cast<int64_t>(branchCount))
             state.SkipWithError("the generated document did not open whole");
         model += elapsed;
         state.SetIterationTime(elapsed);
-        if (isFirst)
+        if (isFirst) {
             first = {perBranch(model), perBranch(modelCPU), perBranch(bareCPU)};
+            firstFaults = faults;
+        }
         isFirst = false;
     }
     reportCounters(state, bare, model);
@@ -192,6 +204,9 @@ void BM_OpenDocument(benchmark::State& state) {
     state.counters["us_per_branch"] = perBranch(model) / static_cast<double>(state.iterations());
     state.counters["first_us_per_branch"] = first.wall;
     state.counters["first_cpu_ratio"] = first.cpu / first.bareCPU;
+    state.counters["first_faults_per_branch"] = static_cast<double>(firstFaults) / static_cast<double>(branchCount);
+    state.counters["faults_per_branch"] =
+        static_cast<double>(faults - firstFaults) / static_cast<double>(branchCount) / laterRuns;
     // Per branch against the 100,000-branch document: wall-clock, processor time, and libxml2's own parse.
     const PerBranch later{(perBranch(model) - first.wall) / laterRuns, (perBranch(modelCPU) - first.cpu) / laterRuns,
                           (perBranch(bareCPU) - first.bareCPU) / laterRuns};
