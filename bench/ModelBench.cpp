@@ -4,7 +4,11 @@
 // busy machine; target for opening: within 2), the time per branch and the peak resident memory of the process
 // (target for opening: under 250 MB). With PLEXMORA_BENCH_MILLION set in the environment a document of 1,000,000
 // branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2), in
-// wall-clock and processor time, beside the same growth of libxml2's bare parse.
+// wall-clock and processor time, beside the same growth of libxml2's bare parse. The first iteration at each size
+// is given apart ("first_"): it touches memory the process never had, and on a virtual machine a page touched for
+// the first time can cost tens of microseconds, more than the parse writes into it. The later iterations reuse the
+// memory the first one got. Each figure compares the same kind of iteration at both sizes; the page faults per
+// branch of opening show how much new memory each took.
 //
 // Moving a subtree of custom-styled branches from a main branch to a subbranch and back, so every branch moved
 // changes level each time; the per-branch time must stay flat from 1,000 to 100,000 branches. Reading a
@@ -123,11 +127,31 @@ void reportCounters(benchmark::State& state, double bare, double model) {
     state.counters["peak_rss_MB"] = static_cast<double>(usage.ru_maxrss) / 1024;
 }
 
-// The microseconds per branch of opening 100,000 branches, for the larger document's comparison.
+// The microseconds per branch of opening 100,000 branches, for the larger document's comparison: over the
+// first iteration, and over the others.
 struct PerBranch {
     double wall = 0, cpu = 0, bareCPU = 0;
 };
-PerBranch openPer100k;
+
+long pageFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+struct Openings {
+    PerBranch first, later;
+};
+Openings openPer100k;
+
+// The growth per branch of `figures` against those of 100,000 branches, as counters named with `prefix`.
+void reportGrowth(benchmark::State& state, const std::string& prefix, const PerBranch& figures,
+                  const PerBranch& per100k) {
+    if (per100k.wall <= 0)
+        return;
+    state.counters[prefix + "per_branch_vs_100k"] = figures.wall / per100k.wall;
+    state.counters[prefix + "cpu_per_branch_vs_100k"] = figures.cpu / per100k.cpu;
+    state.counters[prefix + "bare_cpu_per_branch_vs_100k"] = figures.bareCPU / per100k.bareCPU;
+}
 
 void BM_OpenDocument(benchmark::State& state) {
     const auto branchCount = static_cast<size_t>(state.range(0));
@@ -135,6 +159,10 @@ void BM_OpenDocument(benchmark::State& state) {
     double bare = 0, model = 0, bareCPU = 0, modelCPU = 0;
     double retained = 0;
     size_t contentsLength = 0;
+    PerBranch first;
+    long faults = 0, firstFaults = 0;
+    const auto perBranch = [&](double seconds) { return seconds * 1e6 / static_cast<double>(branchCount); };
+    bool isFirst = true;
     for (auto _ : state) {
         std::chrono::steady_clock::time_point start;
         {
@@ -152,30 +180,41 @@ void BM_OpenDocument(benchmark::State& state) {
         }
 
         const size_t before = mallinfo2().uordblks;
+        const long faultsBefore = pageFaults();
         start = std::chrono::steady_clock::now();
         const double startCPU = threadSeconds();
         auto document = QXDocumentNode::withZipData(package, nullptr);
         const double elapsed = seconds(start);
         modelCPU += threadSeconds() - startCPU;
+        faults += pageFaults() - faultsBefore;
         retained = static_cast<double>(mallinfo2().uordblks - before);
         if (!document || document->countOfBranches() != static_cast<int64_t>(branchCount))
             state.SkipWithError("the generated document did not open whole");
         model += elapsed;
         state.SetIterationTime(elapsed);
+        if (isFirst) {
+            first = {perBranch(model), perBranch(modelCPU), perBranch(bareCPU)};
+            firstFaults = faults;
+        }
+        isFirst = false;
     }
     reportCounters(state, bare, model);
     state.counters["cpu_ratio"] = modelCPU / bareCPU;
-    const double runs = static_cast<double>(state.iterations() * branchCount);
-    const double perBranch = model * 1e6 / runs;
-    state.counters["us_per_branch"] = perBranch;
+    const double laterRuns = static_cast<double>(state.iterations() - 1);
+    state.counters["us_per_branch"] = perBranch(model) / static_cast<double>(state.iterations());
+    state.counters["first_us_per_branch"] = first.wall;
+    state.counters["first_cpu_ratio"] = first.cpu / first.bareCPU;
+    state.counters["first_faults_per_branch"] = static_cast<double>(firstFaults) / static_cast<double>(branchCount);
+    state.counters["faults_per_branch"] =
+        static_cast<double>(faults - firstFaults) / static_cast<double>(branchCount) / laterRuns;
     // Per branch against the 100,000-branch document: wall-clock, processor time, and libxml2's own parse.
-    const PerBranch figures{perBranch, modelCPU * 1e6 / runs, bareCPU * 1e6 / runs};
+    const PerBranch later{(perBranch(model) - first.wall) / laterRuns, (perBranch(modelCPU) - first.cpu) / laterRuns,
+                          (perBranch(bareCPU) - first.bareCPU) / laterRuns};
     if (branchCount == kBranchCount) {
-        openPer100k = figures;
-    } else if (openPer100k.wall > 0) {
-        state.counters["per_branch_vs_100k"] = figures.wall / openPer100k.wall;
-        state.counters["cpu_per_branch_vs_100k"] = figures.cpu / openPer100k.cpu;
-        state.counters["bare_cpu_per_branch_vs_100k"] = figures.bareCPU / openPer100k.bareCPU;
+        openPer100k = {first, later};
+    } else {
+        reportGrowth(state, "first_", first, openPer100k.first);
+        reportGrowth(state, "", later, openPer100k.later);
     }
     state.counters["bytes_per_branch"] = retained / static_cast<double>(branchCount);
     state.counters["contents_MB"] = static_cast<double>(contentsLength) / (1024 * 1024);
@@ -292,7 +331,7 @@ BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseManualTime()->Iter
 BENCHMARK(BM_MoveStyledSubtree)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000)->Arg(100'000);
 BENCHMARK(BM_ReadCustomStyles)->Unit(benchmark::kMillisecond)->Arg(1'000)->Arg(10'000);
 // Run only when asked: the 1,000,000-branch document takes minutes to build and open and raises the peak memory;
-// it runs last.
+// it runs last, with a first iteration and three later ones.
 [[maybe_unused]] const bool millionRegistered = std::getenv("PLEXMORA_BENCH_MILLION") &&
     benchmark::RegisterBenchmark("BM_OpenDocument", BM_OpenDocument)
-        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2)->Arg(1'000'000);
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(4)->Arg(1'000'000);

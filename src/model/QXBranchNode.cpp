@@ -198,8 +198,17 @@ namespace {
 // The subbranches still to be read, each made and listed under its parent, with its element.
 using PendingBranchReads = QXBranchNode::PendingBranchReads;
 thread_local PendingBranchReads* pendingBranchReads = nullptr;
+thread_local bool consumingReads = false;
 
 } // namespace
+
+QXBranchNode::ConsumingReads::ConsumingReads() : m_previous(consumingReads) {
+    consumingReads = true;
+}
+
+QXBranchNode::ConsumingReads::~ConsumingReads() {
+    consumingReads = m_previous;
+}
 
 bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
     // The outermost read reads the subbranches of the whole subtree from a work list, in document order,
@@ -224,8 +233,11 @@ bool QXBranchNode::readFromXMLElement(QXNode* parent, const platform::XMLElement
     while (!pending.empty()) {
         auto [branch, owner, child] = std::move(pending.back());
         pending.pop_back();
-        if (branch->readFromXMLElement(owner, child, childError))
+        if (branch->readFromXMLElement(owner, child, childError)) {
+            if (consumingReads)
+                child.removeChildrenExceptElementsNamed("branch");
             continue;
+        }
         if (!childError->domain.empty())
             return false;
         // Left out, as a branch that cannot be read without an error is.

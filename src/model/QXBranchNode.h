@@ -39,6 +39,19 @@ public:
     }
     // Reads the subtree; deep ones too, without recursion.
     bool readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) override;
+    // While one lives on the thread, a subtree read removes from each subbranch element what was read of it (all but
+    // its subbranch elements) once it is read, so that the branches read next reuse that memory. Only for a tree
+    // that is read once and dropped, as an opened file's contents are.
+    class ConsumingReads {
+    public:
+        ConsumingReads();
+        ~ConsumingReads();
+        ConsumingReads(const ConsumingReads&) = delete;
+        ConsumingReads& operator=(const ConsumingReads&) = delete;
+
+    private:
+        bool m_previous;
+    };
     // Subbranches made and listed under their owner but not read yet, each with its owner and element.
     using PendingBranchReads =
         std::vector<std::tuple<std::shared_ptr<QXBranchNode>, QXBranchNode*, platform::XMLElement>>;

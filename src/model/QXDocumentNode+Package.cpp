@@ -154,7 +154,12 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
     HSBroadcaster* broadcaster = document->observers();
     if (broadcaster)
         broadcaster->setDisabled(true);
-    const bool read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
+    // The contents are dropped once read: what each branch read is freed for the branches after it.
+    bool read = false;
+    {
+        QXBranchNode::ConsumingReads consuming;
+        read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
+    }
     if (broadcaster)
         broadcaster->setDisabled(false);
     if (read && !archive->damage().empty())

@@ -122,6 +122,23 @@ TEST(XMLElement, ChildrenInOrder) {
     EXPECT_EQ(e.childCount(), 0u);
 }
 
+TEST(XMLElement, RemovingAllButElementsOfOneName) {
+    // Parsed with a dictionary and a namespace, as opened files are: the kept and removed nodes keep their names.
+    auto doc = XMLDocument::withXMLString("<branch xmlns:x='urn:x' level='1'>text<title>T</title><!--c-->"
+                                          "<branch><title>A</title></branch><x:branch/><note><title>N</title></note>"
+                                          "<branch/></branch>");
+    XMLElement root = doc.rootElement();
+    XMLElement note = root.firstElementForName("note"); // a handle keeps the removed note whole
+    root.removeChildrenExceptElementsNamed("branch");
+    EXPECT_EQ(root.XMLString(), "<branch xmlns:x=\"urn:x\" level=\"1\"><branch><title>A</title></branch><branch/>"
+                                "</branch>");
+    EXPECT_FALSE(note.parent());
+    EXPECT_EQ(note.XMLString(), "<note><title>N</title></note>");
+    root.firstElementForName("branch").removeChildrenExceptElementsNamed("branch");
+    EXPECT_EQ(root.XMLString(), "<branch xmlns:x=\"urn:x\" level=\"1\"><branch/><branch/></branch>");
+    XMLElement().removeChildrenExceptElementsNamed("branch"); // a null handle: nothing
+}
+
 TEST(XMLElement, AddingAChildThatHasAParentIsAnInconsistency) {
     XMLElement parent("p");
     XMLElement child("c");

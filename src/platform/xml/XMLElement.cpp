@@ -228,4 +228,15 @@ void XMLElement::removeChild(const XMLNode& child) {
         XMLNode(child).detach();
 }
 
+void XMLElement::removeChildrenExceptElementsNamed(std::string_view name) {
+    if (!m_ref)
+        return;
+    for (xmlNodePtr child = m_ref->node->children; child;) {
+        xmlNodePtr next = child->next;
+        if (detail::isChildNode(child) && !(child->type == XML_ELEMENT_NODE && detail::hasQualifiedName(child, name)))
+            detail::removeNode(child, m_ref->storage);
+        child = next;
+    }
+}
+
 } // namespace platform

@@ -3,6 +3,7 @@
 #include "platform/xml/XMLNode.h"
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,6 +55,9 @@ public:
     void removeChildAtIndex(size_t index);
     // Removes `child` when it is a child of this element.
     void removeChild(const XMLNode& child);
+    // Removes every child but the elements with this qualified name, as removeChild does (nodes that handles refer
+    // to stay whole, detached), without making handles for them.
+    void removeChildrenExceptElementsNamed(std::string_view name);
 
     // For the platform's own use.
     explicit XMLElement(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
