@@ -24,6 +24,7 @@ programs = dict(zip(['plexmora', 'plexmora-convert', 'plexmora-metadata', 'plexm
                      'plexmora-relaunch'], [os.path.abspath(p) for p in sys.argv[1:6]]))
 failures = []
 
+OUTPUT_OPTIONS = ('--save-as', '--export', '--print', '--pack-and-go', '--pack', '--unpack')
 FREEMIND = '<map version="1.0.1"><node TEXT="Trip"><node TEXT="Tickets"/><node TEXT="Bags"/></node></map>\n'
 
 
@@ -108,15 +109,16 @@ def run(task, command, work, env):
         print('skipped (opens windows): %s' % command)
         return
     words[0] = programs[program]
-    if program == 'plexmora-relaunch':  # PROGRAM PID: start true once a short process has gone
-        waited = subprocess.Popen(['sleep', '0.3'])
-        words[1:] = ['/bin/true', str(waited.pid)]
-    for word in words[1:]:  # inputs the table names but does not ship
+    if program == 'plexmora-relaunch':  # PROGRAM PID: start true once a short process (not our child) has gone
+        pid = subprocess.run(['sh', '-c', 'sleep 0.3 >/dev/null & echo $!'], capture_output=True, text=True)
+        words[1:] = ['/bin/true', pid.stdout.strip()]
+    for previous, word in zip(words, words[1:]):  # inputs the table names but does not ship
         target = os.path.join(work, word)
-        if word.endswith('.mm') and not os.path.exists(target):
+        if previous in OUTPUT_OPTIONS or os.path.exists(target):
+            continue
+        if word.endswith('.mm'):
             open(target, 'w').write(FREEMIND)
-        if word.endswith('.zvd') and word not in ('out.zvd', 'sent.zvd') and not os.path.exists(target) \
-                and '--save-as' not in words[words.index(word) - 1:words.index(word)]:
+        if word.endswith('.zvd'):
             shutil.copy(os.path.join(work, 'examples/welcome.zvd'), target)
     before = snapshot(work)
     result = subprocess.run(words, cwd=work, env=env, capture_output=True, text=True, timeout=300)
@@ -137,8 +139,7 @@ def run(task, command, work, env):
             failures.append('%s: talks of a window on standard error: %s' % (label, result.stderr.strip()))
             break
     outputs = [w for w in words[1:] if not w.startswith('-') and w not in before and w != '/bin/true'
-               and not w.isdigit() and '=' not in w and ('.' in w or w == 'site')
-               and w not in ('a note',)]
+               and not w.isdigit() and '=' not in w and ('.' in w or w == 'site')]
     for output in outputs:
         path = os.path.join(work, output)
         if output.endswith(('.html', '.htm')) and not os.path.exists(path):
