@@ -312,9 +312,11 @@ QXExportRun::Result QXExportRun::perform(QXDocumentNode& document, const Request
             if (request.type == QXExportTypes::Word && wordExportOption_ExportMapView(options))
                 QXMapPreview::storePreviewImages(document);
             if (request.type == QXExportTypes::Word)
-                QXOfficeExport::saveAsDOCXFile(document, request.path, request.resourcesPath, options);
+                QXOfficeExport::saveAsDOCXFile(document, request.path, request.resourcesPath, options,
+                                               request.interactive ? nullptr : &result.warnings);
             else
-                QXOfficeExport::saveAsPPTXFile(document, request.path, request.resourcesPath, options);
+                QXOfficeExport::saveAsPPTXFile(document, request.path, request.resourcesPath, options,
+                                               request.interactive ? nullptr : &result.warnings);
             result.succeeded = true;
             break;
         case QXExportTypes::RTF: {

@@ -38,8 +38,8 @@ public:
         QXWindowControlling* window = nullptr;
         // The site template of an HTML run; none loads the bundled "Standard" template.
         std::shared_ptr<QXPageDefinitionGenerator> pageGenerator;
-        // Whether a person can be asked (a missing additional folder of a site: continue or cancel); otherwise
-        // the run names it among its warnings and goes on.
+        // Whether a person can be asked (a missing additional file or folder of a site, Word or PowerPoint
+        // export: continue or cancel); otherwise the run names it among its warnings and goes on.
         bool interactive = false;
         // Asked between the steps of long runs; false stops the run as cancelled.
         std::function<bool(const std::string& label)> checkpoint;

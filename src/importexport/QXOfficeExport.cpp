@@ -90,7 +90,13 @@ struct WorkFolder {
     }
 };
 
-int64_t askMissing(const std::string& title, bool skipAll) {
+// Asks whether to go on without a missing file or folder; with a list given (an export without a window) the
+// message goes on the list and the export goes on.
+int64_t askMissing(const std::string& title, bool skipAll, std::vector<std::string>* missing) {
+    if (missing) {
+        missing->push_back(title);
+        return 0;
+    }
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(title);
     alert->setInformativeText(platform::localizedString("Do you want to continue export anyway?"));
@@ -113,7 +119,8 @@ std::string format(const std::string& pattern, const std::string& value) {
 // The shared run of the three exports: copy, convert into the work folder, install the result.
 template <typename Convert>
 void saveThroughConverter(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
-                          const char* exceptionName, const std::string& conversionFailure, Convert convert) {
+                          const char* exceptionName, const std::string& conversionFailure,
+                          std::vector<std::string>* missing, Convert convert) {
     std::optional<std::string> reason;
     WorkFolder work;
     if (auto folder = QXConversionHost::makeWorkFolder("plexmora-export-"))
@@ -148,7 +155,7 @@ void saveThroughConverter(QXDocumentNode& node, const std::string& path, const s
             reason = "Failed to save the document for the export";
     }
     if (!reason)
-        reason = QXOfficeExport::copyAdditionalFolders(copy->copyAdditionalFolders(), work.path);
+        reason = QXOfficeExport::copyAdditionalFolders(copy->copyAdditionalFolders(), work.path, missing);
     copy.reset();
     const std::string output = work.path + "/output" + fs::path(path).extension().string();
     if (!reason && !convert(zvd, output))
@@ -311,30 +318,30 @@ bool QXOfficeExport::exportZVDToZVDX(QXDocumentNode& node, const std::string& zv
 }
 
 void QXOfficeExport::saveAsDOCXFile(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
-                                    const Options& options) {
+                                    const Options& options, std::vector<std::string>* missing) {
     saveThroughConverter(
         node, path, resourcesPath, "QXWordExportException", platform::localizedString("Failed to write docx file"),
-        [&](const std::string& zvd, const std::string& output) { return exportZVDToDOCX(node, zvd, output, options); });
+        missing, [&](const std::string& zvd, const std::string& output) { return exportZVDToDOCX(node, zvd, output, options); });
 }
 
 void QXOfficeExport::saveAsPPTXFile(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
-                                    const Options& options) {
+                                    const Options& options, std::vector<std::string>* missing) {
     Options withResources = options;
     withResources["PowerPointExport_OutputResourcePath"] = resourcesPath;
     saveThroughConverter(node, path, resourcesPath, "QXPowerPointException", "Failed to write PowerPoint document",
-                         [&](const std::string& zvd, const std::string& output) {
+                         missing, [&](const std::string& zvd, const std::string& output) {
                              return exportZVDToPPTX(node, zvd, output, withResources);
                          });
 }
 
 void QXOfficeExport::saveAsZVDXFile(QXDocumentNode& node, const std::string& path) {
     saveThroughConverter(
-        node, path, {}, "QXExportException", "Failed to write the cross-platform document",
+        node, path, {}, "QXExportException", "Failed to write the cross-platform document", nullptr,
         [&](const std::string& zvd, const std::string& output) { return exportZVDToZVDX(node, zvd, output); });
 }
 
-std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& folders,
-                                                                 const std::string& workFolder) {
+std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& folders, const std::string& workFolder,
+                                                                 std::vector<std::string>* missing) {
     std::optional<std::string> reason;
     auto list = folders.find(QXDocumentNode::QXAdditionalFoldersListKey);
     if (list == folders.end() || !list->second.isArray())
@@ -366,7 +373,7 @@ std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& 
                     reason = "Failed to copy files from directory " + source;
                     break;
                 }
-            } else if (askMissing(format("Folder %@ not found.", source), false) == 2) {
+            } else if (askMissing(format("Folder %@ not found.", source), false, missing) == 2) {
                 reason = platform::localizedString("Cancelled by user");
                 break;
             }
@@ -407,7 +414,7 @@ std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& 
                     break;
                 }
             } else if (!skipAll) {
-                const int64_t answer = askMissing(format("File %@ not found.", file), true);
+                const int64_t answer = askMissing(format("File %@ not found.", file), true, missing);
                 if (answer == 1)
                     skipAll = true;
                 if (answer == 2) {

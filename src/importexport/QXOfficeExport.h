@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct QXCvtContext;
 class QXDocumentNode;
@@ -15,14 +16,16 @@ class QXDocumentNode;
 // that copy into the work folder, and only a finished output replaces the destination, atomically: a failed
 // or cancelled export leaves the destination as it was. Failures raise platform::Exception named
 // "QXWordExportException", "QXPowerPointException" or "QXExportException" (cross-platform) with the reason.
+// Missing additional files and folders are asked about in an alert, or, where `missing` is given (an export
+// without a window), listed there as messages and skipped.
 class QXOfficeExport {
 public:
     using Options = platform::PropertyValue::Dictionary;
 
     static void saveAsDOCXFile(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
-                               const Options& options);
+                               const Options& options, std::vector<std::string>* missing = nullptr);
     static void saveAsPPTXFile(QXDocumentNode& node, const std::string& path, const std::string& resourcesPath,
-                               const Options& options);
+                               const Options& options, std::vector<std::string>* missing = nullptr);
     static void saveAsZVDXFile(QXDocumentNode& node, const std::string& path);
 
     // One conversion job from a native file; true exactly when the job ends with 0.
@@ -47,6 +50,8 @@ public:
     static std::map<std::string, int64_t> powerPointProperties(const Options& options);
 
     // Copies the additional folders ("//folders//" and one entry per folder) into the work folder, asking
-    // about missing folders and files. The last failure, "Cancelled by user" when the user cancelled.
-    static std::optional<std::string> copyAdditionalFolders(const Options& folders, const std::string& workFolder);
+    // about missing folders and files (or listing them in `missing`). The last failure, "Cancelled by user" when
+    // the user cancelled.
+    static std::optional<std::string> copyAdditionalFolders(const Options& folders, const std::string& workFolder,
+                                                            std::vector<std::string>* missing = nullptr);
 };

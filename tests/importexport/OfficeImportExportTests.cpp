@@ -374,6 +374,24 @@ TEST(OfficeExport, MissingAdditionalFilesAreAskedAbout) {
     ScriptedUI ui([](platform::Window&) -> std::optional<int64_t> { return platform::AlertFirstButtonReturn + 2; });
     EXPECT_THROW(QXOfficeExport::saveAsDOCXFile(*map, folder.file("cancelled.docx"), {}, {}), platform::Exception);
     EXPECT_FALSE(std::filesystem::exists(folder.file("cancelled.docx")));
+
+    // Without a window (a list for the messages given) nothing is asked: each missing item is listed and the
+    // export goes on to write its file.
+    for (const bool word : {true, false}) {
+        ui.alerts.clear();
+        std::vector<std::string> missing;
+        const std::string path = folder.file(word ? "listed.docx" : "listed.pptx");
+        if (word)
+            QXOfficeExport::saveAsDOCXFile(*map, path, {}, {}, &missing);
+        else
+            QXOfficeExport::saveAsPPTXFile(*map, path, {}, {}, &missing);
+        EXPECT_TRUE(ui.alerts.empty());
+        EXPECT_EQ(missing, (std::vector<std::string>{"Folder " + folder.file("no-such-folder") + " not found.",
+                                                     "File " + folder.file("a.png") + " not found.",
+                                                     "File " + folder.file("b.png") + " not found.",
+                                                     "File " + folder.file("c.png") + " not found."}));
+        EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    }
 }
 
 TEST(OfficeExport, FilesOfTheDocumentsOwnFolderGoToTheWorkFolder) {
