@@ -15,10 +15,13 @@ function(plexmora_library name)
     endif()
 endfunction()
 
-# plexmora_tests(<folder> LINKS <targets...>)
-#   One GoogleTest program per subsystem, from every .cpp in tests/<folder>/.
+# plexmora_tests(<folder> LINKS <targets...> [SHARDS <n>] [TIMEOUT <seconds>])
+#   One GoogleTest program per subsystem, from every .cpp in tests/<folder>/. CTest runs it as one process, the
+#   test test_<folder>, or, with SHARDS, as n processes test_<folder>.0 .. test_<folder>.<n-1> that each run every
+#   n-th test (GoogleTest's GTEST_TOTAL_SHARDS and GTEST_SHARD_INDEX), so a long program keeps several processors
+#   busy. TIMEOUT bounds each process (900 s by default: a loaded machine runs the long ones several times slower).
 function(plexmora_tests folder)
-    cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+    cmake_parse_arguments(ARG "" "SHARDS;TIMEOUT" "LINKS" ${ARGN})
     file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
     if(NOT sources)
         return()
@@ -31,10 +34,21 @@ function(plexmora_tests folder)
     target_link_libraries(${target} PRIVATE ${ARG_LINKS} testsupport GTest::gtest GTest::gmock GTest::gtest_main)
     # Test sources compile eight to an object (plexmora_unity_build).
     set_target_properties(${target} PROPERTIES PLEXMORA_UNITY ON)
-    gtest_discover_tests(${target}
-        WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
-        PROPERTIES ENVIRONMENT "PLEXMORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;PLEXMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PLEXMORA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data"
-        DISCOVERY_TIMEOUT 60)
+    set(environment "PLEXMORA_RESOURCES=${PROJECT_SOURCE_DIR}/resources;PLEXMORA_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;PLEXMORA_SHARED_DATA=${PROJECT_SOURCE_DIR}/../shared/data")
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 900)
+    endif()
+    if(NOT ARG_SHARDS OR ARG_SHARDS LESS 2)
+        add_test(NAME ${target} COMMAND ${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        set_tests_properties(${target} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${environment}")
+        return()
+    endif()
+    math(EXPR last "${ARG_SHARDS} - 1")
+    foreach(index RANGE ${last})
+        add_test(NAME ${target}.${index} COMMAND ${target} WORKING_DIRECTORY ${PROJECT_SOURCE_DIR})
+        set_tests_properties(${target}.${index} PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT
+            "${environment};GTEST_TOTAL_SHARDS=${ARG_SHARDS};GTEST_SHARD_INDEX=${index}")
+    endforeach()
 endfunction()
 
 # plexmora_path_definitions(<target> <NAME=value>...)

@@ -3,11 +3,15 @@
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXInspectorView.h"
+#include "inspectors/QXMindMapInspector.h"
 #include "inspectors/QXObjectListInspector.h"
+#include "inspectors/QXSelectionInspectors.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -56,11 +60,13 @@ protected:
         manager = QXInspectorManager::sidebarForWindow(window);
     }
     void TearDown() override {
-        for (const char* name : {"QXBranchInspector", "QXPictureInspector"})
-            QXInspectorManager::registerInspectorClass(name, nullptr);
-        QXInspectorManager::registerInspectorClass("QXMindMapInspector", nullptr);
-        QXInspectorManager::registerInspectorClass("QXObjectListInspector",
-                                                   [] { return std::make_shared<QXObjectListInspector>(); });
+        // The application's own inspectors again, as the tests after these expect them.
+        std::map<std::string, QXInspectorManager::Maker> standard;
+        standard["QXMindMapInspector"] = [] { return std::make_shared<QXMindMapInspector>(); };
+        standard["QXObjectListInspector"] = [] { return std::make_shared<QXObjectListInspector>(); };
+        QXRegisterSelectionInspectors(standard);
+        for (const auto& [name, maker] : standard)
+            QXInspectorManager::registerInspectorClass(name, maker);
         platform::RunLoop::main().runUntilIdle();
     }
     std::vector<std::string> tabs() {

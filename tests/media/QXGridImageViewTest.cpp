@@ -78,6 +78,8 @@ struct GridTest : ::testing::Test {
             platform::Event::mouseEvent(platform::EventType::LeftMouseUp, p, modifiers, 0, window.get(), count));
         window->sendEvent(
             platform::Event::mouseEvent(platform::EventType::LeftMouseDown, p, modifiers, 0, window.get(), count));
+        // An up the grid did not wait for stays out of the next test's tracking loops.
+        app.discardEventsMatchingMask(platform::AnyEventMask);
     }
 };
 

@@ -83,6 +83,8 @@ struct ControllerTest : CatalogFixture {
     }
     void TearDown() override {
         platform::Application::shared().setModalResponder(nullptr);
+        // What a test copied must not outlive its controller and catalog.
+        Pasteboard::generalPasteboard().clearContents();
         controller.reset();
         CatalogFixture::TearDown();
     }

@@ -26,6 +26,8 @@ struct PreferencesWindowTest : TemporaryHome {
         QXAppController::initialize();
     }
     void TearDown() override {
+        // The one preferences window opens on the section shown last: the next test starts on the first.
+        QXPreferences::showPreferencesSection("general");
         uitest::closeAllWindows();
         auto& defaults = platform::UserDefaults::standardUserDefaults();
         for (const char* key : {"QXShowTemplateChooserOnStart", "QXProjectHoursPerWeek", "QXUserCustomStylesFolder"})
