@@ -256,6 +256,13 @@ void QXWindowController::setQXDocument(const std::shared_ptr<QXDocument>& docume
     setShouldCloseDocument(true);
     observeDocument(document.get());
     setSelection(nullptr);
+    // Chosen as the document opens: a branch the user adds before the delayed opening runs is never selected by it.
+    auto* opened = documentNode();
+    m_openingSelection.reset();
+    if (auto* focused = dynamic_cast<QXBranchNode*>(opened->focusedBranch()))
+        m_openingSelection = std::static_pointer_cast<QXBranchNode>(focused->shared_from_this());
+    else if (document->fileURL().empty() && !opened->rootBranches().empty())
+        m_openingSelection = opened->rootBranches().front();
     platform::RunLoop::main().performAfterDelay(this, [this] { documentOpenDelayed(); }, 0.1);
     layoutDocumentViews();
     synchronizeWindowTitleWithDocumentName();
@@ -265,14 +272,16 @@ void QXWindowController::documentOpenDelayed() {
     auto* node = documentNode();
     if (!node)
         return;
-    if (!node->rootBranches().empty() && m_documentLayout != QXLayoutPrint) {
-        if (auto* focused = node->focusedBranch()) {
-            setSelection(QXSelection::selectionWithNode(focused->shared_from_this()));
-        } else if (auto doc = document(); doc && doc->fileURL().empty()) {
-            // A new map starts with its central topic selected, so that the first typed text names it.
-            setSelection(QXSelection::selectionWithNode(node->rootBranches().front()));
-        }
-    }
+    // The focused branch, or a new map's central topic so that the first typed text names it. A selection the user
+    // made in the meantime stands, so the next command goes where the user left it.
+    auto opening = m_openingSelection.lock();
+    m_openingSelection.reset();
+    const auto& roots = node->rootBranches();
+    const bool inDocument = opening && std::any_of(roots.begin(), roots.end(), [&](const auto& root) {
+                                return root.get() == opening->rootBranch();
+                            });
+    if (inDocument && m_documentLayout != QXLayoutPrint && selection()->isDocument())
+        setSelection(QXSelection::selectionWithNode(opening));
     if (node->warnings().empty() || !isWindowLoaded())
         return;
     auto alert = std::make_shared<platform::Alert>();

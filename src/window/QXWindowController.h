@@ -633,6 +633,8 @@ private:
     bool m_showFormatBar = false;
     bool m_brainStorm = false;
     bool m_selectionChangePending = false;
+    // The branch the delayed opening selects, chosen from the document as it opened.
+    std::weak_ptr<QXBranchNode> m_openingSelection;
     bool m_overviewVisible = false, m_textNoteVisible = false, m_legendVisible = false;
     // Remembered while a layout change hides them.
     bool m_overviewWasVisible = false, m_legendWasVisible = false, m_textNoteWasVisible = false;

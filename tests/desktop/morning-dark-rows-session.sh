@@ -87,8 +87,8 @@ for (upper, (_, bottom)), (lower, (top, _)) in zip(order, order[1:]):
 print("rows in order:", [name for name, _ in order])
 PY
 
-# The accessible frames and the screen may lie a few pixels apart: the Title field's border, drawn on its frame,
-# gives the offset.
+# The accessible frames are where the controls are drawn: the Title field's border, drawn on its frame, lies on its
+# accessible frame within a pixel.
 set -- $(grep '^Title|text' "$work/rows" | cut -d'|' -f2) || fail "no Title field"
 [ $# -eq 5 ] || fail "no Title field"
 set -- $("$shot" "$win" --bounds 808080 12 $(($2 - 8)) $(($3 - 8)) $(($4 + 16)) $(($5 + 16))) ||
@@ -97,12 +97,13 @@ border_x=$1 border_y=$2
 set -- $(grep '^Title|text' "$work/rows" | cut -d'|' -f2)
 dx=$((border_x - $2)) dy=$((border_y - $3))
 echo "frames lie ($dx, $dy) from the screen"
+[ ${dx#-} -le 1 ] && [ ${dy#-} -le 1 ] || fail "the accessible frames lie ($dx, $dy) from the drawn controls"
 
 # Each label's light text lies inside its frame with room above and below (a cut line touches the frame's edge),
 # and is as tall as a 14-point line asks.
 grep '|label ' "$work/rows" | while IFS='|' read -r name place; do
     set -- $place
-    left=$(($2 + dx)) top=$(($3 + dy)) width=$4 height=$5
+    left=$2 top=$3 width=$4 height=$5
     set -- $("$shot" "$win" --bounds f2f2f2 40 "$left" "$top" "$width" "$height") ||
         fail "the label $name shows no text"
     [ "$2" -gt "$top" ] && [ "$4" -lt $((top + height - 1)) ] ||

@@ -58,7 +58,9 @@ echo "made two connections with the tool"
 # which stays centred in the window, so its branches are found again where they are now shown.
 ideas=$(centre_of "Ideas") || fail "no Ideas branch"
 resources=$(centre_of "Resources") || fail "no Resources branch"
-click_at $ideas
+# Left of the middle, where the connection made above leaves Ideas.
+set -- $ideas
+click_at $(($1 - 20)) $2
 view=$(centre_of "View") || fail "no View menu"
 click_at $view
 i=0

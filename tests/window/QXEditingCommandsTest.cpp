@@ -301,6 +301,42 @@ TEST(QXEditingCommandsTest, PasteIntoAnotherDocumentKeepsPackedPicturesAndDropsB
     EXPECT_TRUE(other.rootBranches().back()->connections().empty());
 }
 
+TEST(QXEditingCommandsTest, WhatTheUserDoesRightAfterOpeningOutlastsTheOpeningSelection) {
+    OpenWindow source;
+    auto& document = *source.controller->documentNode();
+    select(*source.controller, document.rootBranches().front());
+    source.controller->copy();
+
+    // A paste and a click on nothing before the new window's opening selection comes due: the pasted branch
+    // stays unselected, so the next paste lands beside it.
+    OpenWindow target("");
+    auto& other = *target.controller->documentNode();
+    target.controller->paste(0);
+    select(*target.controller, nullptr);
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_TRUE(target.controller->selection()->isDocument());
+    target.controller->paste(0);
+    EXPECT_EQ(other.rootBranches().size(), 2u);
+    EXPECT_EQ(other.rootBranches().front()->branches().size(), document.rootBranches().front()->branches().size());
+
+    // A map opening with a focused branch: a branch the user selects first stays selected.
+    auto focused = branchTitled(document, "Ideas");
+    document.setFocusedBranch(focused.get());
+    auto reopen = [&] {
+        source.controller->setQXDocument(nullptr);
+        source.controller->setQXDocument(source.document);
+    };
+    reopen();
+    auto plan = branchTitled(document, "Plan");
+    select(*source.controller, plan);
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source.controller->selectedBranch(), plan.get());
+    // Left alone, the map selects its focused branch.
+    reopen();
+    platform::RunLoop::main().runFor(0.3);
+    EXPECT_EQ(source.controller->selectedBranch(), focused.get());
+}
+
 TEST(QXEditingCommandsTest, MarkersOfAnotherProcessPasteTheirArchiveAndPlainTextBecomesBranches) {
     OpenWindow source;
     select(*source.controller, branchTitled(*source.controller->documentNode(), "Ideas"));

@@ -105,6 +105,18 @@ void place(GtkWidget* parent, GtkWidget* child, platform::Point at) {
     gtk_fixed_layout_child_set_transform(GTK_FIXED_LAYOUT_CHILD(layoutChild), gsk_transform_translate(nullptr, &offset));
 }
 
+// GTK gives an accessible object's extents from its window widget's origin, while assistive technologies take them
+// from the window's surface, which client-side decorations widen by their border and shadow: the margin between the
+// two, zero until the window is realized.
+platform::Point surfaceMargin(GtkWidget* widget) {
+    GtkNative* native = gtk_widget_get_native(widget);
+    if (!native || !gtk_native_get_surface(native))
+        return {};
+    double x = 0, y = 0;
+    gtk_native_get_surface_transform(native, &x, &y);
+    return {x, y};
+}
+
 } // namespace
 
 static void plexmora_accessible_element_class_init(PlexmoraAccessibleElementClass* klass) {
@@ -214,12 +226,20 @@ std::vector<GtkAccessibilityMirror::Node> GtkAccessibilityMirror::collect() {
 
 void GtkAccessibilityMirror::refresh() {
     std::vector<Node> nodes = collect();
-    if (nodes == m_nodes && m_widgets.size() == nodes.size())
+    const Point margin = surfaceMargin(m_root);
+    const bool moved = margin != m_surfaceMargin;
+    m_surfaceMargin = margin;
+    if (!moved && nodes == m_nodes && m_widgets.size() == nodes.size())
         return;
-    if (sameShape(nodes))
+    if (sameShape(nodes)) {
         update(nodes);
-    else
+        // A new margin (a maximized window draws none) moves the top elements, and their children with them.
+        for (size_t i = 0; moved && i < nodes.size(); ++i)
+            if (nodes[i].parent < 0)
+                place(m_root, m_widgets[i], {nodes[i].frame.minX() + margin.x, nodes[i].frame.minY() + margin.y});
+    } else {
         rebuild(nodes);
+    }
     m_nodes = std::move(nodes);
 }
 
@@ -263,8 +283,9 @@ void GtkAccessibilityMirror::show(GtkWidget* widget, const std::vector<Node>& no
                                            node.value.c_str(), GTK_ACCESSIBLE_PROPERTY_VALUE_NOW,
                                            std::strtod(node.value.c_str(), nullptr), -1);
     }
-    const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : Point{};
-    const Point beforeOrigin = before && before->parent >= 0 ? m_nodes[size_t(before->parent)].frame.origin : Point{};
+    const Point top{-m_surfaceMargin.x, -m_surfaceMargin.y};
+    const Point origin = node.parent >= 0 ? nodes[size_t(node.parent)].frame.origin : top;
+    const Point beforeOrigin = before && before->parent >= 0 ? m_nodes[size_t(before->parent)].frame.origin : top;
     if (!before || before->frame.origin != node.frame.origin || beforeOrigin != origin)
         place(gtk_widget_get_parent(widget), widget, {node.frame.minX() - origin.x, node.frame.minY() - origin.y});
 }

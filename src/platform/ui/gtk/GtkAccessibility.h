@@ -69,6 +69,8 @@ private:
 
     Window& m_window;
     GtkWidget* m_root = nullptr;
+    // How far the window's surface reaches beyond its widget: the top elements are placed that much further in.
+    Point m_surfaceMargin;
     std::vector<Node> m_nodes;
     std::vector<GtkWidget*> m_widgets;
     guint m_timeout = 0;
