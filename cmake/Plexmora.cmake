@@ -156,21 +156,22 @@ function(plexmora_unity_build)
     endwhile()
 endfunction()
 
-# The standard library headers most sources include: each object parses them from one precompiled header
-# instead of from text (about 70,000 of a typical object's 80,000 lines). Only headers outside the tree, so
-# the precompiled header's source is the same in every clone and ccache serves it, and the objects built on
-# it, across clones. Every source still includes what it uses.
+# The standard library headers most test sources include, and GoogleTest's: each test object reads them from
+# one precompiled header instead of parsing them (most of its lines). Only headers outside the tree, so the
+# precompiled header's source is the same in every clone and ccache serves it, and the objects built on it,
+# across clones. Every source still includes what it uses.
 set(PLEXMORA_PRECOMPILED_HEADERS
     <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
     <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
-    <thread> <unordered_map> <utility> <variant> <vector>)
+    <thread> <unordered_map> <utility> <variant> <vector> <gtest/gtest.h>)
 
 # plexmora_precompiled_headers()
-#   Gives every C++ target of the tree the precompiled standard headers (test programs also GoogleTest's).
-#   GCC only uses a precompiled header compiled with the same position-independence, macros and debug
-#   information, so targets share one per kind (library or program, test or not, their own non-warning
-#   options) from a small object library that compiles it (CMake adds -Winvalid-pch, which warns of any
-#   object that cannot use it). GCC only. Call once, after plexmora_unity_build().
+#   Gives every test program (an executable linking GoogleTest) the precompiled headers, from one small object
+#   library per set of the programs' own non-warning options. GCC only uses a precompiled header compiled with
+#   the same position-independence, macros and debug information; CMake adds -Winvalid-pch, which warns of an
+#   object that cannot use it. Measured: a test object compiles in a sixth less CPU time; the libraries'
+#   objects, smaller and at -O2, spend as much system time loading the header (about 90 MB) as they save in
+#   parsing, so they go without. GCC only. Call once, after plexmora_unity_build().
 function(plexmora_precompiled_headers)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
         return()
@@ -186,50 +187,30 @@ function(plexmora_precompiled_headers)
         get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
         foreach(target IN LISTS targets)
             get_target_property(type ${target} TYPE)
-            if(NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY)$")
-                continue()
-            endif()
-            get_target_property(sources ${target} SOURCES)
-            list(FILTER sources INCLUDE REGEX "\\.cpp$")
-            if(NOT sources)
-                continue()
-            endif()
-            if(type STREQUAL "EXECUTABLE")
-                set(kind program)
-            else()
-                set(kind library)
-            endif()
             get_target_property(links ${target} LINK_LIBRARIES)
-            set(headers ${PLEXMORA_PRECOMPILED_HEADERS})
-            if("GTest::gtest" IN_LIST links AND type STREQUAL "EXECUTABLE")
-                set(kind test)
-                list(APPEND headers <gtest/gtest.h>)
+            if(NOT type STREQUAL "EXECUTABLE" OR NOT "GTest::gtest" IN_LIST links)
+                continue()
             endif()
             get_target_property(options ${target} COMPILE_OPTIONS)
             if(NOT options)
                 set(options "")
             endif()
             list(FILTER options EXCLUDE REGEX "-W")
-            string(REPLACE ";" " " key "${kind} ${options}")
+            string(REPLACE ";" " " key "${options}")
             list(FIND keys "${key}" index)
             if(index EQUAL -1)
                 list(LENGTH keys index)
                 list(APPEND keys "${key}")
-                set(donor precompiled_${kind}_${index})
-                add_library(${donor} OBJECT ${empty_source})
-                target_compile_options(${donor} PRIVATE ${options})
-                if(kind STREQUAL "library")
-                    set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE ON)
-                else()
-                    set_target_properties(${donor} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
-                    target_compile_options(${donor} PRIVATE -fPIE)
-                endif()
-                if(kind STREQUAL "test")
-                    target_link_libraries(${donor} PRIVATE GTest::gtest)
-                endif()
-                target_precompile_headers(${donor} PRIVATE ${headers})
+                # Most test programs get -pthread from their libraries' flags; the precompiled header needs it
+                # in all.
+                add_library(precompiled_test_${index} OBJECT ${empty_source})
+                set_target_properties(precompiled_test_${index} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+                target_compile_options(precompiled_test_${index} PRIVATE ${options} -fPIE -pthread)
+                target_link_libraries(precompiled_test_${index} PRIVATE GTest::gtest)
+                target_precompile_headers(precompiled_test_${index} PRIVATE ${PLEXMORA_PRECOMPILED_HEADERS})
             endif()
-            target_precompile_headers(${target} REUSE_FROM precompiled_${kind}_${index})
+            target_compile_options(${target} PRIVATE -pthread)
+            target_precompile_headers(${target} REUSE_FROM precompiled_test_${index})
         endforeach()
     endwhile()
 endfunction()
