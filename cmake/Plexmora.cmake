@@ -169,3 +169,62 @@ function(plexmora_unity_build)
         endforeach()
     endwhile()
 endfunction()
+
+# The standard library headers most test sources include, and GoogleTest's: each test object reads them from
+# one precompiled header instead of parsing them (most of its lines). Only headers outside the tree, so the
+# precompiled header's source is the same in every clone and ccache serves it, and the objects built on it,
+# across clones. Every source still includes what it uses.
+set(PLEXMORA_PRECOMPILED_HEADERS
+    <algorithm> <array> <atomic> <chrono> <cmath> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring>
+    <filesystem> <fstream> <functional> <map> <memory> <mutex> <optional> <set> <string> <string_view>
+    <thread> <unordered_map> <utility> <variant> <vector> <gtest/gtest.h>)
+
+# plexmora_precompiled_headers()
+#   Gives every test program (an executable linking GoogleTest) the precompiled headers, from one small object
+#   library per set of the programs' own non-warning options. GCC only uses a precompiled header compiled with
+#   the same position-independence, macros and debug information; CMake adds -Winvalid-pch, which warns of an
+#   object that cannot use it. Measured: a test object compiles in a sixth less CPU time; the libraries'
+#   objects, smaller and at -O2, spend as much system time loading the header (about 90 MB) as they save in
+#   parsing, so they go without. GCC only. Call once, after plexmora_unity_build().
+function(plexmora_precompiled_headers)
+    if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        return()
+    endif()
+    set(empty_source ${PROJECT_BINARY_DIR}/precompiled/empty.cpp)
+    file(CONFIGURE OUTPUT ${empty_source} CONTENT "")
+    set(keys "")
+    set(pending ${PROJECT_SOURCE_DIR})
+    while(pending)
+        list(POP_FRONT pending directory)
+        get_property(subdirectories DIRECTORY ${directory} PROPERTY SUBDIRECTORIES)
+        list(APPEND pending ${subdirectories})
+        get_property(targets DIRECTORY ${directory} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach(target IN LISTS targets)
+            get_target_property(type ${target} TYPE)
+            get_target_property(links ${target} LINK_LIBRARIES)
+            if(NOT type STREQUAL "EXECUTABLE" OR NOT "GTest::gtest" IN_LIST links)
+                continue()
+            endif()
+            get_target_property(options ${target} COMPILE_OPTIONS)
+            if(NOT options)
+                set(options "")
+            endif()
+            list(FILTER options EXCLUDE REGEX "-W")
+            string(REPLACE ";" " " key "${options}")
+            list(FIND keys "${key}" index)
+            if(index EQUAL -1)
+                list(LENGTH keys index)
+                list(APPEND keys "${key}")
+                # Most test programs get -pthread from their libraries' flags; the precompiled header needs it
+                # in all.
+                add_library(precompiled_test_${index} OBJECT ${empty_source})
+                set_target_properties(precompiled_test_${index} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+                target_compile_options(precompiled_test_${index} PRIVATE ${options} -fPIE -pthread)
+                target_link_libraries(precompiled_test_${index} PRIVATE GTest::gtest)
+                target_precompile_headers(precompiled_test_${index} PRIVATE ${PLEXMORA_PRECOMPILED_HEADERS})
+            endif()
+            target_compile_options(${target} PRIVATE -pthread)
+            target_precompile_headers(${target} REUSE_FROM precompiled_test_${index})
+        endforeach()
+    endwhile()
+endfunction()
