@@ -134,7 +134,8 @@ void qx_wordxml_export::exportBranchNotes(XMLElement* element) {
             bool html = office::lowercase(office::extension(target)) == "html";
             CLData* data = html ? file->regularFileContents() : CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(file);
             if (!data) {
-                _converter->addWarning("w: could not convert text note from branch '%s'", office::str(branch.title()).c_str());
+                _converter->addWarning("w: could not convert text note from branch '%s'",
+                                       office::str(branch.title()).c_str());
                 return;
             }
             if (!option("msword-branch-textnotes_altchunks")) {

@@ -44,7 +44,7 @@ XMLElement* writeDates(XMLElement* element, cl_string start, cl_string end, cl_s
 }
 
 CLDateComponents* taskParsed(XMLElement* element, const char* date, const char* resolutionName, QXCalendar* calendar,
-                         bool dayPrecise, CLString** resolutionOut) {
+                             bool dayPrecise, CLString** resolutionOut) {
     if (!element)
         return nullptr;
     zv3_node node(element);
@@ -184,10 +184,10 @@ CLDateComponents* zv3_branch::endDate(QXCalendar* calendar) const {
 
 CLDateComponents* zv3_branch::startTaskDate(CLString** resolution) const {
     return taskParsed(task(false), "task.start", "task.startresolution", QXCalendar::calendarWithIdentifier("standard"),
-                  true, resolution);
+                      true, resolution);
 }
 
 CLDateComponents* zv3_branch::endTaskDate(CLString** resolution) const {
-    return taskParsed(task(false), "task.end", "task.endresolution", QXCalendar::calendarWithIdentifier("standard"), true,
-                  resolution);
+    return taskParsed(task(false), "task.end", "task.endresolution", QXCalendar::calendarWithIdentifier("standard"),
+                      true, resolution);
 }
