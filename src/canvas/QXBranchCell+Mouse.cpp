@@ -32,7 +32,7 @@ namespace {
 
 constexpr const char* PictureNodePboardType = "QXPictureNodePboardType";
 
-bool contains(QXLayoutCell* cell, Point p) {
+bool cellContains(QXLayoutCell* cell, Point p) {
     return cell && cell->frame().contains(p);
 }
 
@@ -61,11 +61,11 @@ bool QXBranchCell::trackMouse(const Event& event) {
     const auto& picture = branch->picture();
 
     if (!presenting && clicks >= 2) {
-        if ((flags & ShiftKeyMask) && contains(m_pictureCell.get(), p) && picture &&
+        if ((flags & ShiftKeyMask) && cellContains(m_pictureCell.get(), p) && picture &&
             QXPictureCell::showQuickView(*picture, m_pictureCell.get()))
             return true;
         QXToolManager::sharedManager().discardCurrentTool();
-        if (contains(m_iconsCell.get(), p) || styleTemplate)
+        if (cellContains(m_iconsCell.get(), p) || styleTemplate)
             return true;
         if (!isSelected())
             selectAlone();
@@ -102,15 +102,15 @@ bool QXBranchCell::trackMouse(const Event& event) {
     const bool wasSelected = isSelected();
     if (!wasSelected)
         selectAlone();
-    if (contains(m_attachmentsCell.get(), p)) {
+    if (cellContains(m_attachmentsCell.get(), p)) {
         showAttachments(event);
         return true;
     }
-    if (contains(m_commentCell.get(), p)) {
+    if (cellContains(m_commentCell.get(), p)) {
         showComment(event);
         return true;
     }
-    if (contains(m_outlineCell.get(), p)) {
+    if (cellContains(m_outlineCell.get(), p)) {
         showOutline(event);
         return true;
     }
@@ -118,15 +118,15 @@ bool QXBranchCell::trackMouse(const Event& event) {
         auto next = peekMouseUpOrDrag(event);
         return !next || next->type() == EventType::LeftMouseUp;
     };
-    if (contains(m_titleCell.get(), p) && wasSelected && !presenting && released()) {
+    if (cellContains(m_titleCell.get(), p) && wasSelected && !presenting && released()) {
         startTitleEditing(&event);
         return true;
     }
-    if (contains(m_pictureCell.get(), p) && wasSelected && !presenting && released()) {
+    if (cellContains(m_pictureCell.get(), p) && wasSelected && !presenting && released()) {
         ctx->setSelection(QXSelection::selectionWithNode(m_pictureCell->nodePtr()));
         return true;
     }
-    if (contains(m_iconsCell.get(), p) && wasSelected && !presenting)
+    if (cellContains(m_iconsCell.get(), p) && wasSelected && !presenting)
         return m_iconsCell->trackMouse(event);
     selectAlone();
     return true;
@@ -179,9 +179,9 @@ void QXBranchCell::mouseMoved(const Event& event) {
     const Point p = convertEventLocation(event);
     if (QXTool* tool = QXToolManager::sharedManager().currentTool(); tool && tool->isEditing())
         return;
-    if (contains(m_attachmentsCell.get(), p))
+    if (cellContains(m_attachmentsCell.get(), p))
         postShow(true, event);
-    else if (contains(m_commentCell.get(), p))
+    else if (cellContains(m_commentCell.get(), p))
         postShow(false, event);
     else
         cleanupDelayedShows();

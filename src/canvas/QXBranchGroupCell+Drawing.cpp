@@ -19,7 +19,7 @@ using platform::Rect;
 
 namespace {
 
-QXShapeRenderer& R() {
+QXShapeRenderer& groupRenderer() {
     return QXShapeRenderer::current();
 }
 
@@ -117,17 +117,17 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         stem.closePath();
         stem.setLineWidth(own->branchLineWidth());
         stem.setLineCapStyle(BezierPath::LineCap::Square);
-        R().saveState();
+        groupRenderer().saveState();
         if (own->branchBaseline() == 1)
-            R().clipToPath(BezierPath::withRect(m_branchCell->convertRectToCell(body, this)));
+            groupRenderer().clipToPath(BezierPath::withRect(m_branchCell->convertRectToCell(body, this)));
         const bool thin = aliased && own->branchLineWidth() < 2;
-        const bool previous = R().shouldAntialias();
+        const bool previous = groupRenderer().shouldAntialias();
         if (thin)
-            R().setShouldAntialias(false);
-        R().strokePath(stem, own->branchLineColor().value_or(Color::blackColor()));
+            groupRenderer().setShouldAntialias(false);
+        groupRenderer().strokePath(stem, own->branchLineColor().value_or(Color::blackColor()));
         if (thin)
-            R().setShouldAntialias(previous);
-        R().restoreState();
+            groupRenderer().setShouldAntialias(previous);
+        groupRenderer().restoreState();
     }
 
     if (!isCollapsed()) {
@@ -136,13 +136,13 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         std::optional<Rect> visible;
         if (auto* graphics = platform::Graphics::current())
             visible = graphics->clipBoundingBox();
-        R().saveState();
+        groupRenderer().saveState();
         // No line inside the branch's own shape.
         const Rect shape = m_branchCell->convertRectToCell(body, this);
         BezierPath clip = BezierPath::withRect(bounds().insetBy(-15, -15));
         clip.appendPath(QXShapeDrawer::clipPathForFrameRect(shape, own.get()).value_or(BezierPath::withRect(shape)));
         clip.setWindingRule(BezierPath::WindingRule::EvenOdd);
-        R().clipToPath(clip);
+        groupRenderer().clipToPath(clip);
         for (const auto& cell : cells()) {
             auto* sub = dynamic_cast<QXBranchGroupCell*>(cell.get());
             if (!sub || !sub->branchCell())
@@ -186,7 +186,7 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             }
             QXBranchLineDrawer::drawBranchLine(start, end, subStyle.get(), lineLayout, aliased);
         }
-        R().restoreState();
+        groupRenderer().restoreState();
     }
 
     if (button) {
@@ -211,12 +211,12 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
         }
         Color from = own->branchCollapserFillColor().value_or(Color::whiteColor());
         Color to = own->branchCollapserFillAltColor().value_or(Color::whiteColor());
-        if (!R().isDrawingToScreen()) {
+        if (!groupRenderer().isDrawingToScreen()) {
             from = blendedColor(from);
             to = blendedColor(to);
         }
-        R().fillPathWithGradient(shape, from, to, 90);
-        R().saveState();
+        groupRenderer().fillPathWithGradient(shape, from, to, 90);
+        groupRenderer().saveState();
         const float q = float(r.size.width * 0.33);
         const double cx = r.midX(), cy = r.midY();
         BezierPath sign;
@@ -226,8 +226,8 @@ void QXBranchGroupCell::drawGroupCell(bool drawLines) {
             sign.moveTo({cx, cy - q});
             sign.lineTo({cx, cy + q});
         }
-        R().strokePath(sign, own->branchCollapserColor().value_or(Color::blackColor()));
-        R().strokePath(shape, own->branchCollapserLineColor().value_or(Color::blackColor()));
-        R().restoreState();
+        groupRenderer().strokePath(sign, own->branchCollapserColor().value_or(Color::blackColor()));
+        groupRenderer().strokePath(shape, own->branchCollapserLineColor().value_or(Color::blackColor()));
+        groupRenderer().restoreState();
     }
 }

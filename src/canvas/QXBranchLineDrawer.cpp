@@ -13,7 +13,7 @@ using platform::Point;
 
 namespace {
 
-QXShapeRenderer& R() {
+QXShapeRenderer& lineRenderer() {
     return QXShapeRenderer::current();
 }
 
@@ -47,23 +47,23 @@ void prepareStroke(BezierPath& path, const QXStyleNode* style) {
 }
 
 // Strokes the path, with antialiasing off when asked.
-void strokeLine(const BezierPath& path, bool aliased) {
+void strokeBranchLine(const BezierPath& path, bool aliased) {
     if (!aliased) {
-        R().strokePath(path, std::nullopt);
+        lineRenderer().strokePath(path, std::nullopt);
         return;
     }
-    bool previous = R().shouldAntialias();
-    R().setShouldAntialias(false);
-    R().strokePath(path, std::nullopt);
-    R().setShouldAntialias(previous);
+    bool previous = lineRenderer().shouldAntialias();
+    lineRenderer().setShouldAntialias(false);
+    lineRenderer().strokePath(path, std::nullopt);
+    lineRenderer().setShouldAntialias(previous);
 }
 
 // The common stroke of every type but the tapered one, then the cap at `capPoint`.
 void finishLine(BezierPath& path, const QXStyleNode* style, int32_t layoutType, Point capPoint, int32_t cap,
                 bool aliased = false) {
     prepareStroke(path, style);
-    R().setColor(lineColor(style));
-    strokeLine(path, aliased);
+    lineRenderer().setColor(lineColor(style));
+    strokeBranchLine(path, aliased);
     QXBranchLineDrawer::drawBranchConnectionCap(capPoint, path, cap, layoutType, style->branchLineWidth());
 }
 
@@ -184,7 +184,7 @@ void QXBranchLineDrawer::drawBranchLineStandard(Point from, Point to, const QXSt
     path.curveTo(p2, {c2, y1 - h}, {c2, y1 - h});
     path.lineTo(p1);
     path.closePath();
-    R().fillPath(path, lineColor(style));
+    lineRenderer().fillPath(path, lineColor(style));
 }
 
 void QXBranchLineDrawer::drawBranchLineRound(Point from, Point to, const QXStyleNode* style, int32_t layoutType,
@@ -199,13 +199,13 @@ void QXBranchLineDrawer::drawBranchLineRound(Point from, Point to, const QXStyle
     }
     path.appendArcFromPoint(corner, to, 5);
     prepareStroke(path, style);
-    R().setColor(lineColor(style));
-    R().strokePath(path, std::nullopt);
+    lineRenderer().setColor(lineColor(style));
+    lineRenderer().strokePath(path, std::nullopt);
     Point last = path.currentPoint();
     path.removeAllPoints();
     path.moveTo(last);
     path.lineTo(to);
-    strokeLine(path, manageAntialiasing && style->branchLineWidth() < 2);
+    strokeBranchLine(path, manageAntialiasing && style->branchLineWidth() < 2);
     drawBranchConnectionCap(to, path, style->branchConnectionCap(), layoutType, style->branchLineWidth());
 }
 
@@ -222,7 +222,7 @@ void QXBranchLineDrawer::drawBranchConnectionCap(Point point, const BezierPath& 
         else
             head.appendArc(point, 3, 90, 270, layoutType == 3);
         head.closePath();
-        R().fillPath(head, std::nullopt);
+        lineRenderer().fillPath(head, std::nullopt);
         return;
     }
     case 2:
@@ -233,15 +233,15 @@ void QXBranchLineDrawer::drawBranchConnectionCap(Point point, const BezierPath& 
             head.closePath();
         head.setLineCapStyle(BezierPath::LineCap::Round);
         head.setLineWidth(width);
-        R().fillPath(head, std::nullopt);
-        R().strokePath(head, std::nullopt);
+        lineRenderer().fillPath(head, std::nullopt);
+        lineRenderer().strokePath(head, std::nullopt);
         return;
     }
     case 4:
         head = bezierPathWithArrowHeadForEndOfLengthAngleShift(path, 7 * width, 30, 0);
         head.setLineCapStyle(BezierPath::LineCap::Round);
         head.setLineWidth(width);
-        R().strokePath(head, std::nullopt);
+        lineRenderer().strokePath(head, std::nullopt);
         return;
     default:
         return;

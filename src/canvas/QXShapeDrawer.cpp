@@ -102,13 +102,13 @@ void QXShapeDrawer::fillPath(const Path& path, int32_t fillType, int32_t pattern
 
 namespace {
 
-std::optional<Color> shadowColor(const QXStyleNode* style) {
+std::optional<Color> shapeShadowColor(const QXStyleNode* style) {
     return style->branchFrameShadowColor();
 }
 
-void drawShadow(const Path& path, const Rect& spotRect, const QXStyleNode* style) {
+void drawShapeShadow(const Path& path, const Rect& spotRect, const QXStyleNode* style) {
     int32_t type = style->branchShadowType();
-    Color color = shadowColor(style).value_or(Color::gray(0.5, 0.8));
+    Color color = shapeShadowColor(style).value_or(Color::gray(0.5, 0.8));
     float angle = style->branchFrameShadowAngle();
     float distance = style->branchFrameShadowOffset();
     float width = style->branchFrameShadowWidth();
@@ -127,7 +127,7 @@ void drawShadow(const Path& path, const Rect& spotRect, const QXStyleNode* style
 void drawCommon(Path path, const Rect& spotRect, const QXStyleNode* style, const Colors& colors,
                 const std::vector<Path>& extraStrokes = {}) {
     path.setLineWidth(colors.lineWidth);
-    drawShadow(path, spotRect, style);
+    drawShapeShadow(path, spotRect, style);
     R().saveState();
     drawFill(path, style, colors.fill, colors.alt);
     R().strokePath(path, colors.line);
@@ -370,7 +370,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
             colors.fill = colors.alt = stop;
         }
         outline.setLineWidth(colors.lineWidth);
-        drawShadow(outline, frame, style);
+        drawShapeShadow(outline, frame, style);
         R().saveState();
         drawFill(outline, style, colors.fill, colors.alt);
         float innerWidth = style->branchFrameInnerWidth();
@@ -435,7 +435,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         strip.setLineWidth(colors.lineWidth);
         Path both = page;
         both.appendPath(strip);
-        drawShadow(both, r, style);
+        drawShapeShadow(both, r, style);
         R().saveState();
         drawFill(page, style, colors.fill, colors.alt);
         R().fillPath(left ? Path::withRect({o.x0 + 2, o.y0, 15, o.h}) : Path::withRect({o.x0, o.y1 - 17, o.w, 15}),
@@ -463,7 +463,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         clip.appendOval({o.cx - 2, o.y1 - 8 - 2, 4, 4});
         for (Path* path : {&board, &paper, &strip, &clip})
             path->setLineWidth(colors.lineWidth);
-        drawShadow(board, r, style);
+        drawShapeShadow(board, r, style);
         R().saveState();
         if (colors.fill) {
             R().fillPath(board, colors.alt);
@@ -489,7 +489,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         Path stroke = handDrawnStroke(frame);
         Path both = ring;
         both.appendPath(stroke);
-        drawShadow(both, frame, style);
+        drawShapeShadow(both, frame, style);
         R().saveState();
         Path inner = mapped(Path::withOval(Rect(0, 0, 100, 95).insetBy(2, 2).offsetBy(-1, 1)), frame);
         if (colors.fill)
@@ -534,7 +534,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         drawCommon(stickyPath(r), r, style, colors);
         R().saveState();
         if (style->branchShadowType() != 0)
-            R().setShadow({0, -2}, 2, shadowColor(style).value_or(Color::gray(0.5, 0.8)));
+            R().setShadow({0, -2}, 2, shapeShadowColor(style).value_or(Color::gray(0.5, 0.8)));
         Color fold = colors.fill ? colors.fill->withAlpha(0.8) : Color::clearColor();
         R().fillPath(polygon({{o.x1 - 10, o.y1}, {o.x1 - 10, o.y1 - 10}, {o.x1, o.y1 - 10}}), fold);
         R().restoreState();
@@ -544,7 +544,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         float roundness = style->branchFrameLineRoundness();
         Path outline = Path::withRoundedRect(frame.insetBy(0.5, 0.5), roundness, roundness);
         outline.setLineWidth(colors.lineWidth);
-        drawShadow(outline, frame, style);
+        drawShapeShadow(outline, frame, style);
         R().saveState();
         R().fillPath(outline, attributeOr(attributes.fill, colors.fill));
         R().saveState();
@@ -565,7 +565,7 @@ void QXShapeDrawer::drawShape(int32_t type, const Rect& frame, const QXStyleNode
         separator.setLineWidth(colors.lineWidth);
         Path buttons = Path::withOval({b.x0 + 8, b.y1 - 10, 6, 6});
         buttons.appendOval({b.x0 + 18, b.y1 - 10, 6, 6});
-        drawShadow(outline, frame, style);
+        drawShapeShadow(outline, frame, style);
         R().saveState();
         R().fillPath(outline, colors.fill);
         R().fillPath(bar, colors.alt);

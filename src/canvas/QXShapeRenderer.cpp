@@ -74,7 +74,7 @@ public:
     }
 };
 
-QXShapeRenderer*& installed() {
+QXShapeRenderer*& installedRenderer() {
     static QXShapeRenderer* renderer = nullptr;
     return renderer;
 }
@@ -83,13 +83,13 @@ QXShapeRenderer*& installed() {
 
 QXShapeRenderer& QXShapeRenderer::current() {
     static GraphicsRenderer graphics;
-    return installed() ? *installed() : graphics;
+    return installedRenderer() ? *installedRenderer() : graphics;
 }
 
-QXShapeRenderer::Scope::Scope(QXShapeRenderer& renderer) : m_previous(installed()) {
-    installed() = &renderer;
+QXShapeRenderer::Scope::Scope(QXShapeRenderer& renderer) : m_previous(installedRenderer()) {
+    installedRenderer() = &renderer;
 }
 
 QXShapeRenderer::Scope::~Scope() {
-    installed() = m_previous;
+    installedRenderer() = m_previous;
 }

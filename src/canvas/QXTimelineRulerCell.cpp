@@ -38,7 +38,7 @@ int64_t floorDiv(int64_t a, int64_t b) {
     return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
 }
 
-std::string format(const char* pattern, auto... values) {
+std::string rulerFormat(const char* pattern, auto... values) {
     char text[128];
     std::snprintf(text, sizeof text, pattern, values...);
     return text;
@@ -288,11 +288,11 @@ void QXTimelineRulerCell::drawLabelsStandard(LabelContext& c) {
         if (month == 1) {
             c.tickFactor = 1;
             c.majorFont = true;
-            text = format("%lld", (long long)year);
+            text = rulerFormat("%lld", (long long)year);
         } else if (b == 1 && !drawnAny) {
             c.tickFactor = 1;
             c.majorFont = true;
-            text = format("%lld %s", (long long)year, monthNames.at(size_t(month - 1)).c_str());
+            text = rulerFormat("%lld %s", (long long)year, monthNames.at(size_t(month - 1)).c_str());
         } else {
             c.tickFactor = 0.7f;
             c.majorFont = false;
@@ -425,14 +425,14 @@ void QXTimelineRulerCell::drawLabelsDays(LabelContext& c) {
                 c.tickFactor = 0.5f;
                 c.majorFont = false;
             }
-            text = format("%02d:%02d", hour, minute);
+            text = rulerFormat("%02d:%02d", hour, minute);
         } else {
             if (b > 60) {
                 c.tickFactor = 1;
                 c.majorFont = true;
             }
-            text = hour != 0 ? format("day %lld %02d:%02d", (long long)day, hour, minute)
-                             : format("day %lld", (long long)day);
+            text = hour != 0 ? rulerFormat("day %lld %02d:%02d", (long long)day, hour, minute)
+                             : rulerFormat("day %lld", (long long)day);
             currentDay = day;
         }
         drawLabel(text, c);
@@ -475,7 +475,7 @@ void QXTimelineRulerCell::drawLabelsWeeks(LabelContext& c) {
         if (hour == 0 && minute == 0 && weekday == 1) {
             c.tickFactor = 1;
             c.majorFont = true;
-            text = format("week %lld", (long long)w);
+            text = rulerFormat("week %lld", (long long)w);
         } else if (hour == 0 && minute == 0) {
             c.tickFactor = 0.5f;
             c.majorFont = false;
@@ -483,7 +483,7 @@ void QXTimelineRulerCell::drawLabelsWeeks(LabelContext& c) {
         } else {
             c.tickFactor = 0.5f;
             c.majorFont = false;
-            text = format("%02d:%02d", hour, minute);
+            text = rulerFormat("%02d:%02d", hour, minute);
         }
         drawLabel(text, c);
     }
@@ -508,7 +508,7 @@ void QXTimelineRulerCell::drawLabelsHistoric(LabelContext& c) {
         else if (year < 0)
             drawLabel(groupedNumber(-year) + " BC", c);
         else
-            drawLabel(format("%lld AD", (long long)year), c);
+            drawLabel(rulerFormat("%lld AD", (long long)year), c);
         year = year + b == 0 ? 1 : year + b;
     }
 }

@@ -18,7 +18,7 @@
 
 namespace {
 
-bool named(XMLNode* node, const char* name) {
+bool branchNamed(XMLNode* node, const char* name) {
     return node && node->kind() == XMLElementKind && std::strcmp(cvt::text(node->name()), name) == 0;
 }
 
@@ -28,7 +28,7 @@ CLArray* floatingItems(XMLElement* branch, const char* name) {
     CLString* uid = branch->stringValueForAttributeName("uid");
     XMLDocument* document = branch->rootDocument();
     XMLElement* root = document ? document->rootElement() : nullptr;
-    if (!uid || !root || !named(root, "document"))
+    if (!uid || !root || !branchNamed(root, "document"))
         return result;
     std::string target = std::string("branch:") + cvt::text(uid);
     CLArray* items = root->elementsForName(name);
@@ -322,12 +322,12 @@ CLArray* qx_branch::floatingPictures() const {
 
 XMLElement* qx_branch::parentBranch() const {
     XMLNode* parent = obj()->parent();
-    return named(parent, "branch") ? static_cast<XMLElement*>(parent) : nullptr;
+    return branchNamed(parent, "branch") ? static_cast<XMLElement*>(parent) : nullptr;
 }
 
 XMLElement* qx_branch::rootBranch() const {
     XMLElement* current = obj();
-    while (named(current->parent(), "branch"))
+    while (branchNamed(current->parent(), "branch"))
         current = static_cast<XMLElement*>(current->parent());
     return current;
 }

@@ -86,13 +86,13 @@ std::string_view _textOf(CLString* name) {
     return name ? std::string_view(name->UTF8String()) : std::string_view();
 }
 
-uint32_t _hashOf(std::string_view text) {
+uint32_t _fileWrapperHash(std::string_view text) {
     const size_t hash = std::hash<std::string_view>()(text);
     return static_cast<uint32_t>(hash ^ (static_cast<uint64_t>(hash) >> 32));
 }
 
 uint32_t _hashOfChild(const CLFileWrapper* child) {
-    return _hashOf(std::string_view(reinterpret_cast<const char*>(&child), sizeof child));
+    return _fileWrapperHash(std::string_view(reinterpret_cast<const char*>(&child), sizeof child));
 }
 
 // Children by file name, each with the key it is held under: no allocation per entry, so adding to a folder
@@ -123,7 +123,7 @@ public:
         reserve(m_entries.size() + 1);
         const uint32_t place = static_cast<uint32_t>(m_entries.size());
         const std::string_view name = _textOf(child->filename());
-        m_entries.push_back(Entry{key, child, _hashOf(name), None, None});
+        m_entries.push_back(Entry{key, child, _fileWrapperHash(name), None, None});
         Entry& entry = m_entries.back();
         const size_t first = _first(name, entry.hash);
         if (first == CLHashIndex::npos) {
@@ -141,7 +141,7 @@ public:
     // Calls the visitor with every entry of that file name.
     template <typename Visit> void forEach(CLString* name, Visit visit) const {
         const std::string_view wanted = _textOf(name);
-        for (size_t place = _first(wanted, _hashOf(wanted)); place != CLHashIndex::npos;) {
+        for (size_t place = _first(wanted, _fileWrapperHash(wanted)); place != CLHashIndex::npos;) {
             visit(m_entries[place]);
             place = m_entries[place].next == None ? CLHashIndex::npos : m_entries[place].next;
         }

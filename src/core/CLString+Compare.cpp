@@ -33,7 +33,7 @@ CLComparisonResult _sign(int64_t value) {
     return value < 0 ? CLOrderedAscending : value > 0 ? CLOrderedDescending : CLOrderedSame;
 }
 
-void _checkRange(CLString* string, CLRange range) {
+void _checkStringRange(CLString* string, CLRange range) {
     uint64_t length = string->length();
     if (range.end() > length || range.end() < range.location)
         CLException::raiseFormat(CLRangeException, "Range (%d,%d) overlaps range (%d, %d)",
@@ -69,7 +69,7 @@ CLString* _stringByMappingCase(CLString* string, int (*map)(int)) {
 }
 
 CLRange _rangeOfFirstTerminator(CLString* string, CLRange range, const std::vector<const char*>& terminators) {
-    _checkRange(string, range);
+    _checkStringRange(string, range);
     for (const char* terminator : terminators) {
         CLRange found = string->rangeOfStringOptionsRange(terminator, 0, range);
         if (found.location != CLNotFound)
@@ -138,7 +138,7 @@ CLRange CLString::rangeOfStringOptions(cl_string string, CLStringCompareOptions 
 CLRange CLString::rangeOfStringOptionsRange(cl_string string, CLStringCompareOptions options, CLRange range) {
     const CLRange notFound{CLNotFound, 0};
     CL_PARAMETER_ASSERT(!string.isNull(), "str");
-    _checkRange(this, range);
+    _checkStringRange(this, range);
     bool backwards = (options & CLBackwardsSearch) != 0;
     const char* needle = string.cstr();
     if (_byteForm(this, string)) {
@@ -184,7 +184,7 @@ CLString* CLString::substringToIndex(uint64_t index) {
 }
 
 CLString* CLString::substringWithRange(CLRange range) {
-    _checkRange(this, range);
+    _checkStringRange(this, range);
     if (range.length == 0)
         return CLString::string();
     if (!isUnicode())

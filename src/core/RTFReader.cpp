@@ -157,7 +157,7 @@ const Symbol rgsymRtf[] = {
 };
 
 // Groups nested deeper are counted but not saved; control words longer than this match nothing.
-constexpr size_t kMaximumDepth = 1024;
+constexpr size_t kMaximumGroupDepth = 1024;
 constexpr size_t kMaximumKeywordLength = 32;
 
 constexpr uint32_t kReplacement = 0xFFFD;
@@ -216,7 +216,7 @@ bool _isDoubleByte(int codePage) {
            codePage == 10001;
 }
 
-std::string _iconvName(int codePage) {
+std::string _codePageIconvName(int codePage) {
     switch (codePage) {
     case 1361:
         return "JOHAB";
@@ -264,7 +264,7 @@ uint64_t _countCharacters(const std::string& utf8) {
 
 // The bytes decoded from the code page; every byte that does not decode becomes U+FFFD.
 std::string _decode(const std::string& bytes, int codePage) {
-    iconv_t converter = iconv_open("UTF-8", _iconvName(codePage).c_str());
+    iconv_t converter = iconv_open("UTF-8", _codePageIconvName(codePage).c_str());
     if (converter == reinterpret_cast<iconv_t>(-1))
         converter = iconv_open("UTF-8", "CP1252");
     std::string result;
@@ -685,7 +685,7 @@ int RTFReader::_parseSpecialKeyword(int action) {
 int RTFReader::_pushRtfState() {
     _flushBytes();
     _unicodePending = 0;
-    if (static_cast<size_t>(_depth) < kMaximumDepth)
+    if (static_cast<size_t>(_depth) < kMaximumGroupDepth)
         _saved.push_back(_state);
     _state.ris = risNorm;
     ++_depth;

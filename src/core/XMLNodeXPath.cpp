@@ -21,7 +21,7 @@ void XMLNodeXPath_xmlStructuredErrorFunc(void* userData, xmlErrorPtr) {
     CL_PARAMETER_ASSERT(userData, "c");
 }
 
-const xmlChar* _xml(const char* text) {
+const xmlChar* _xpathXML(const char* text) {
     return reinterpret_cast<const xmlChar*>(text);
 }
 
@@ -59,7 +59,7 @@ bool XMLNodeXPath::registerNamespaces(CLDictionary* namespaces) {
     for (size_t i = 0; i < keys->count(); ++i) {
         auto* prefix = static_cast<CLString*>(keys->objectAtIndex(i));
         auto* uri = static_cast<CLString*>(namespaces->objectForKey(prefix));
-        if (xmlXPathRegisterNs(_context, _xml(prefix->UTF8String()), _xml(uri->UTF8String())) != 0)
+        if (xmlXPathRegisterNs(_context, _xpathXML(prefix->UTF8String()), _xpathXML(uri->UTF8String())) != 0)
             return false;
     }
     return true;
@@ -73,9 +73,9 @@ void XMLNodeXPath::_registerChain(xmlNsPtr ns) {
 }
 
 bool XMLNodeXPath::_registerFromRoot(const char* prefix) {
-    if (xmlXPathNsLookup(_context, _xml(prefix)))
+    if (xmlXPathNsLookup(_context, _xpathXML(prefix)))
         return false;
-    xmlNsPtr ns = xmlSearchNs(_document, _root, _xml(prefix));
+    xmlNsPtr ns = xmlSearchNs(_document, _root, _xpathXML(prefix));
     if (!ns || !ns->href)
         return false;
     return xmlXPathRegisterNs(_context, ns->prefix, ns->href) == 0;
@@ -92,7 +92,7 @@ bool XMLNodeXPath::evaluate() {
     xmlXPathObjectPtr result = nullptr;
     for (int attempt = 0; attempt < kEvaluations && !result; ++attempt) {
         xmlResetError(&_context->lastError);
-        result = xmlXPathEvalExpression(_xml(_expression), _context);
+        result = xmlXPathEvalExpression(_xpathXML(_expression), _context);
         if (result || _context->lastError.code != kUndefinedPrefixError)
             break;
         // The prefix is the letters before the nearest colon at or before the reported place.

@@ -24,7 +24,7 @@ XMLElement lastChild(const XMLElement& element, const std::string& name) {
     return children.empty() ? XMLElement() : children.back();
 }
 
-int64_t integerValue(const std::string& text) {
+int64_t integerValueOf(const std::string& text) {
     return std::strtoll(text.c_str(), nullptr, 10);
 }
 
@@ -43,11 +43,11 @@ std::optional<platform::FontDescriptor> runFont(const XMLElement& properties) {
     if (typeface)
         font.family = *typeface;
     if (size)
-        font.size = std::max(integerValue(*size) / 100.0, SmallestFontSize);
+        font.size = std::max(integerValueOf(*size) / 100.0, SmallestFontSize);
     if (bold)
-        font.bold = integerValue(*bold) != 0;
+        font.bold = integerValueOf(*bold) != 0;
     if (italic)
-        font.italic = integerValue(*italic) != 0;
+        font.italic = integerValueOf(*italic) != 0;
     return font;
 }
 
@@ -59,7 +59,7 @@ platform::TextAttributes runAttributes(const XMLElement& properties) {
     if (auto underline = properties.attributeValue("u"))
         attributes.underlineStyle = drawingml::underlineStyleForDrawingMLValue(*underline);
     if (auto baseline = properties.attributeValue("baseline"))
-        attributes.superscript = std::llround(integerValue(*baseline) / 25000.0);
+        attributes.superscript = std::llround(integerValueOf(*baseline) / 25000.0);
     XMLElement color = lastChild(lastChild(properties, "a:solidFill"), "a:srgbClr");
     if (auto value = color.isNull() ? std::nullopt : color.attributeValue("val"))
         attributes.foregroundColor = NSColorFromHexRGB(*value);
@@ -193,9 +193,9 @@ platform::Size HSPowerPointUtility::sizeFromQXExportTag(const std::string& tag) 
         return {};
     auto c = exportTagComponents(tag);
     if (c.size() > 5 && equalsIgnoringCase(c[3], "Branch"))
-        return {double(integerValue(c[4])), double(integerValue(c[5]))};
+        return {double(integerValueOf(c[4])), double(integerValueOf(c[5]))};
     if (c.size() >= 8 && (equalsIgnoringCase(c[3], "Floating") || equalsIgnoringCase(c[3], "Comment")))
-        return {double(integerValue(c[6])), double(integerValue(c[7]))};
+        return {double(integerValueOf(c[6])), double(integerValueOf(c[7]))};
     return {};
 }
 
@@ -204,6 +204,6 @@ platform::Point HSPowerPointUtility::offsetFromQXExportTag(const std::string& ta
         return {};
     auto c = exportTagComponents(tag);
     if (c.size() > 7 && (equalsIgnoringCase(c[3], "Floating") || equalsIgnoringCase(c[3], "Comment")))
-        return {double(integerValue(c[4])), double(integerValue(c[5]))};
+        return {double(integerValueOf(c[4])), double(integerValueOf(c[5]))};
     return {};
 }

@@ -26,7 +26,7 @@ std::string filled(const std::string& format, const std::string& text) {
     return result;
 }
 
-std::string lastComponent(const std::string& path) {
+std::string copierLastComponent(const std::string& path) {
     std::string trimmed = path;
     while (trimmed.size() > 1 && trimmed.back() == '/')
         trimmed.pop_back();
@@ -178,7 +178,7 @@ void QXAdditionalFoldersCopier::copyFiles(const std::string& name, const Propert
         }
         if (!createFolder(name))
             return;
-        const std::string fileName = lastComponent(path);
+        const std::string fileName = copierLastComponent(path);
         if (!isSafeRelativeName(fileName)) {
             m_reason = filled("Failed to copy file %@", path);
             return;

@@ -38,7 +38,7 @@ std::optional<platform::Data> dataProperty(QXCvtContext* context, const char* ke
     return platform::Data(static_cast<const uint8_t*>(bytes), length);
 }
 
-void setData(QXCvtContext* context, const char* key, const std::optional<platform::Data>& data) {
+void setHostData(QXCvtContext* context, const char* key, const std::optional<platform::Data>& data) {
     if (data && !data->empty())
         QXCvtSetPropertyData(context, key, data->bytes(), static_cast<uint32_t>(data->size()));
     else
@@ -179,7 +179,7 @@ void QXConversionHost::answer(QXCvtContext* context, int64_t code) {
         const char* key = html ? qxcvt::HtmlML2UTF8 : qxcvt::Rtf2UTF8;
         if (auto data = dataProperty(context, key)) {
             auto text = plainTextFromRichText(*data, html);
-            setData(context, key, text ? std::optional<platform::Data>(platform::Data(*text)) : std::nullopt);
+            setHostData(context, key, text ? std::optional<platform::Data>(platform::Data(*text)) : std::nullopt);
         }
         break;
     }
@@ -240,7 +240,7 @@ void QXConversionHost::answerPictureData(QXCvtContext* context) {
         // No poster frames are made: the still of a video is the not-found picture.
         auto image = platform::Image::withContentsOfFile(notFoundPicture());
         if ((png || jpeg) && image)
-            setData(context, qxcvt::MissingImage, encode(*image));
+            setHostData(context, qxcvt::MissingImage, encode(*image));
         return;
     }
     if (uri->starts_with(MindMapPreview))
@@ -249,7 +249,7 @@ void QXConversionHost::answerPictureData(QXCvtContext* context) {
     auto image = path && (png || jpeg) ? platform::Image::withContentsOfFile(*path) : std::nullopt;
     platform::Data bytes = image ? encode(*image) : platform::Data();
     if (!bytes.empty())
-        setData(context, qxcvt::MissingImage, bytes);
+        setHostData(context, qxcvt::MissingImage, bytes);
     else
         QXCvtSetPropertyStr(context, qxcvt::MissingImageURI, notFoundPicture().c_str());
 }
@@ -291,7 +291,7 @@ void QXConversionHost::answerWordML(QXCvtContext* context, int64_t code) {
     auto data = dataProperty(context, key);
     if (!data) {
         if (!html && m_caller == Caller::Word)
-            setData(context, key, std::nullopt);
+            setHostData(context, key, std::nullopt);
         return;
     }
     std::optional<platform::MutableAttributedString> text;
@@ -302,7 +302,7 @@ void QXConversionHost::answerWordML(QXCvtContext* context, int64_t code) {
     else
         text = readRichText(*data, platform::DocumentType::RTF);
     auto& convert = noteTexts().wordParagraphs;
-    setData(context, key, text && convert ? convert(*text) : std::nullopt);
+    setHostData(context, key, text && convert ? convert(*text) : std::nullopt);
 }
 
 void QXConversionHost::answerHTMLFromWordML(QXCvtContext* context) {
@@ -319,7 +319,7 @@ void QXConversionHost::answerHTMLFromWordML(QXCvtContext* context) {
             html = text->dataFromRange(text->fullRange(), attributes);
         }
     }
-    setData(context, qxcvt::WordML2Html, html);
+    setHostData(context, qxcvt::WordML2Html, html);
 }
 
 std::string QXConversionHost::rtfFromHTML(const std::string& html) {

@@ -81,9 +81,9 @@ void setRootBranch(QXCvtContext* context, const Options& options) {
 }
 
 // Removes the work folder when the export ends, whatever the outcome.
-struct WorkFolder {
+struct OfficeWorkFolder {
     std::string path;
-    ~WorkFolder() {
+    ~OfficeWorkFolder() {
         std::error_code error;
         if (!path.empty())
             fs::remove_all(path, error);
@@ -109,7 +109,7 @@ int64_t askMissing(const std::string& title, bool skipAll, std::vector<std::stri
     return !skipAll && answer == 1 ? 2 : answer;
 }
 
-std::string format(const std::string& pattern, const std::string& value) {
+std::string officeFormat(const std::string& pattern, const std::string& value) {
     std::string text = platform::localizedString(pattern);
     if (auto at = text.find("%@"); at != std::string::npos)
         text.replace(at, 2, value);
@@ -122,7 +122,7 @@ void saveThroughConverter(QXDocumentNode& node, const std::string& path, const s
                           const char* exceptionName, const std::string& conversionFailure,
                           std::vector<std::string>* missing, Convert convert) {
     std::optional<std::string> reason;
-    WorkFolder work;
+    OfficeWorkFolder work;
     if (auto folder = QXConversionHost::makeWorkFolder("plexmora-export-"))
         work.path = *folder;
     else
@@ -373,7 +373,7 @@ std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& 
                     reason = "Failed to copy files from directory " + source;
                     break;
                 }
-            } else if (askMissing(format("Folder %@ not found.", source), false, missing) == 2) {
+            } else if (askMissing(officeFormat("Folder %@ not found.", source), false, missing) == 2) {
                 reason = platform::localizedString("Cancelled by user");
                 break;
             }
@@ -414,7 +414,7 @@ std::optional<std::string> QXOfficeExport::copyAdditionalFolders(const Options& 
                     break;
                 }
             } else if (!skipAll) {
-                const int64_t answer = askMissing(format("File %@ not found.", file), true, missing);
+                const int64_t answer = askMissing(officeFormat("File %@ not found.", file), true, missing);
                 if (answer == 1)
                     skipAll = true;
                 if (answer == 2) {

@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::string_view ProjectURI = "http://schemas.microsoft.com/project";
 
-std::string_view view(const xmlChar* text) {
+std::string_view readerView(const xmlChar* text) {
     return text ? std::string_view(reinterpret_cast<const char*>(text)) : std::string_view();
 }
 
@@ -31,7 +31,7 @@ public:
     Node() = default;
     explicit Node(xmlNodePtr element) : m_element(element) {
         auto ofFormat = [](xmlNodePtr child) {
-            return child->type == XML_ELEMENT_NODE && child->ns && view(child->ns->href) == ProjectURI;
+            return child->type == XML_ELEMENT_NODE && child->ns && readerView(child->ns->href) == ProjectURI;
         };
         size_t count = 0;
         for (xmlNodePtr child = element->children; child; child = child->next)
@@ -39,7 +39,7 @@ public:
         m_children.reserve(count);
         for (xmlNodePtr child = element->children; child; child = child->next)
             if (ofFormat(child))
-                m_children.push_back({view(child->name), child, {}});
+                m_children.push_back({readerView(child->name), child, {}});
     }
 
     xmlNodePtr element() const { return m_element; }
@@ -97,7 +97,7 @@ private:
         if (!content)
             return {};
         if (!content->next && (content->type == XML_TEXT_NODE || content->type == XML_CDATA_SECTION_NODE))
-            return view(content->content);
+            return readerView(content->content);
         if (!child.joined) {
             xmlChar* text = xmlNodeGetContent(child.element);
             child.joined = std::make_shared<const std::string>(text ? reinterpret_cast<const char*>(text) : "");
@@ -125,7 +125,7 @@ double number(std::string_view text) {
     return xmlXPathCastStringToNumber(reinterpret_cast<const xmlChar*>(terminated.c_str()));
 }
 
-std::string numberText(double value) {
+std::string readerNumberText(double value) {
     xmlChar* text = xmlXPathCastNumberToString(value);
     std::string result = text ? reinterpret_cast<const char*>(text) : "NaN";
     xmlFree(text);
@@ -134,7 +134,7 @@ std::string numberText(double value) {
 
 // "0" followed by the text, as a number: 0 for a missing or empty value.
 std::string zeroPrefixedNumber(std::string_view text) {
-    return numberText(number("0" + std::string(text)));
+    return readerNumberText(number("0" + std::string(text)));
 }
 
 // Halves round up, towards positive infinity.
@@ -149,16 +149,16 @@ double rounded(double value) {
 std::string twoDigits(double value) {
     if (std::isnan(value))
         return "NaN";
-    std::string text = numberText(value);
+    std::string text = readerNumberText(value);
     return text.size() < 2 ? "0" + text : text;
 }
 
 // Tenths of minutes as a duration text "PT%iH%02iM%02iS"; a negative span carries its sign on every component.
-std::string durationText(double tenths) {
+std::string readerDurationText(double tenths) {
     const double signedSeconds = rounded(tenths * 6);
     const std::string sign = signedSeconds < 0 ? "-" : "";
     const double seconds = std::fabs(signedSeconds);
-    return "PT" + sign + numberText(std::floor(seconds / 3600)) + "H" + sign +
+    return "PT" + sign + readerNumberText(std::floor(seconds / 3600)) + "H" + sign +
            twoDigits(std::floor(std::fmod(seconds, 3600) / 60)) + "M" + sign + twoDigits(std::fmod(seconds, 60)) + "S";
 }
 
@@ -170,7 +170,8 @@ class Reader {
 public:
     explicit Reader(const platform::XMLDocument& source) {
         xmlNodePtr root = source.rootElement().xmlNode();
-        m_isProject = root && root->ns && view(root->ns->href) == ProjectURI && view(root->name) == "Project";
+        m_isProject =
+            root && root->ns && readerView(root->ns->href) == ProjectURI && readerView(root->name) == "Project";
         if (!m_isProject)
             return;
         m_project = Node(root);
@@ -406,7 +407,7 @@ private:
         setAttribute("Duration", node.text("Duration"));
         setAttribute("Milestone", flag(node.any("Milestone", "1")));
         setAttribute("ConstraintType", zeroPrefixedNumber(node.text("ConstraintType")));
-        setAttribute("Cost", numberText(number("0" + std::string(node.text("Cost"))) / 100));
+        setAttribute("Cost", readerNumberText(number("0" + std::string(node.text("Cost"))) / 100));
         setAttribute("EffortDriven", flag(node.any("EffortDriven", "1")));
         for (const auto& [name, attribute] : {std::pair{"CreateDate", "CreateDate"},
                                               std::pair{"ConstraintDate", "ConstraintDate"},
@@ -459,10 +460,10 @@ private:
             const double format = number("0" + std::string(link.text("LagFormat")));
             const double given = link.has("LinkLag") ? number(link.text("LinkLag")) : NAN;
             // The lag goes through its text form once, as it always has.
-            const double lag = number(std::isnan(given) ? "0" : numberText(given));
-            setAttribute("LagFormat", numberText(format));
+            const double lag = number(std::isnan(given) ? "0" : readerNumberText(given));
+            setAttribute("LagFormat", readerNumberText(format));
             const bool percent = format == 19 || format == 20 || format == 51 || format == 52;
-            setAttribute("LinkLag", percent ? numberText(rounded(lag / 10)) : durationText(lag));
+            setAttribute("LinkLag", percent ? readerNumberText(rounded(lag / 10)) : readerDurationText(lag));
             end();
         }
         if (opened)
@@ -676,8 +677,9 @@ private:
         start("WeekDay");
         setAttribute("DayWorking", flag(day.any("DayWorking", "1")));
         setAttribute("DayType", day.any("DayType", "0")
-                                          ? std::string("-1")
-                                          : numberText(std::fmod((day.has("DayType") ? number(day.text("DayType")) : NAN) + 5, 7)));
+                                    ? std::string("-1")
+                                    : readerNumberText(
+                                          std::fmod((day.has("DayType") ? number(day.text("DayType")) : NAN) + 5, 7)));
         writeHours(day);
         end();
     }

@@ -29,7 +29,7 @@ constexpr const char PackageRelationships[] =
     "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
     "Target=\"word/document.xml\"/></Relationships>";
 
-std::string escaped(std::string_view text) {
+std::string wordEscaped(std::string_view text) {
     std::string result;
     for (char c : text) {
         switch (c) {
@@ -78,8 +78,8 @@ std::string runProperties(const platform::TextAttributes& attributes) {
     if (attributes.font) {
         const auto& font = *attributes.font;
         if (!font.family.empty())
-            xml += "<w:rFonts w:ascii=\"" + escaped(font.family) + "\" w:hAnsi=\"" + escaped(font.family) +
-                   "\" w:cs=\"" + escaped(font.family) + "\"/>";
+            xml += "<w:rFonts w:ascii=\"" + wordEscaped(font.family) + "\" w:hAnsi=\"" + wordEscaped(font.family) +
+                   "\" w:cs=\"" + wordEscaped(font.family) + "\"/>";
         if (font.bold)
             xml += "<w:b/>";
         if (font.italic)
@@ -106,7 +106,7 @@ std::string runContent(const std::string& text) {
     std::string xml, pending;
     auto flush = [&] {
         if (!pending.empty())
-            xml += "<w:t xml:space=\"preserve\">" + escaped(pending) + "</w:t>";
+            xml += "<w:t xml:space=\"preserve\">" + wordEscaped(pending) + "</w:t>";
         pending.clear();
     };
     for (size_t i = 0; i < text.size(); ++i) {
@@ -154,7 +154,7 @@ std::string paragraph(const AttributedString& text, Range range) {
         std::string element = "<w:r>" + runProperties(attributes) + content + "</w:r>";
         const auto& link = attributes.link;
         if (link && !link->target.empty() && !link->target.starts_with(std::string(QXCitationScheme) + ":"))
-            element = "<w:fldSimple w:instr=\" HYPERLINK &quot;" + escaped(link->target) + "&quot; \">" + element +
+            element = "<w:fldSimple w:instr=\" HYPERLINK &quot;" + wordEscaped(link->target) + "&quot; \">" + element +
                       "</w:fldSimple>";
         xml += element;
     });

@@ -26,7 +26,7 @@ public:
 
 namespace {
 
-size_t count(const std::string& text, char c) {
+size_t countOf(const std::string& text, char c) {
     return static_cast<size_t>(std::count(text.begin(), text.end(), c));
 }
 
@@ -108,11 +108,11 @@ std::string QXXMLDocumentImporter::checkAndStrip() {
         for (const char* name : {"Color", "BackgroundColor"})
             if (auto value = text.attributeValue(name); value && !colorFromString(*value))
                 return std::string("A branch text's ") + name + " is no colour: " + *value;
-        if (auto font = text.attributeValue("Font"); font && count(*font, ',') != 2)
+        if (auto font = text.attributeValue("Font"); font && countOf(*font, ',') != 2)
             return "A branch text's font is not \"name,size,style\": " + *font;
         if (auto timeInfo = findChild(branch, "TimeInfo"))
             for (const char* name : {"Start", "End"})
-                if (auto value = timeInfo.attributeValue(name); value && count(*value, 'T') != 1)
+                if (auto value = timeInfo.attributeValue(name); value && countOf(*value, 'T') != 1)
                     return std::string("A date is not one date and time: ") + *value;
         for (auto& timeInfo : branch.childElements()) {
             if (timeInfo.name() != qualifiedName("TimeInfo"))

@@ -28,7 +28,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string lastPathComponent(const std::string& path) {
+std::string zvxmlLastPathComponent(const std::string& path) {
     auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
@@ -43,7 +43,7 @@ std::string withoutExtension(const std::string& name) {
     return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
 }
 
-std::string percentDecoded(const std::string& text) {
+std::string zvxmlPercentDecoded(const std::string& text) {
     std::string out;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
@@ -57,12 +57,12 @@ std::string percentDecoded(const std::string& text) {
     return out;
 }
 
-bool fileExists(const std::string& path) {
+bool zvxmlFileExists(const std::string& path) {
     std::error_code error;
     return !path.empty() && fs::exists(path, error);
 }
 
-std::optional<std::string> attribute(const platform::XMLElement& element, const std::string& name) {
+std::optional<std::string> zvxmlAttribute(const platform::XMLElement& element, const std::string& name) {
     return attributeValue(element, name);
 }
 
@@ -246,7 +246,7 @@ void QXZVXMLDocumentImporter::importRootAttributes(const platform::XMLElement& r
     auto style = m_document->style();
     if (!style)
         return;
-    if (auto page = attribute(root, "PageColor"))
+    if (auto page = zvxmlAttribute(root, "PageColor"))
         if (auto color = colorFromString(*page))
             style->setDocumentPageColor(*color);
     style->setDocumentWordWrap(boolValueForAttributeValue(root, "WordWrapText", style->documentWordWrap()));
@@ -256,7 +256,7 @@ void QXZVXMLDocumentImporter::importRootAttributes(const platform::XMLElement& r
         floatValueForAttributeValue(root, "MinimumBranchLength", style->documentBranchMinLength()));
     style->setDocumentShowsBranchConnections(
         boolValueForAttributeValue(root, "ShowBranchConnections", style->documentShowsBranchConnections()));
-    if (auto time = attribute(root, "Time")) {
+    if (auto time = zvxmlAttribute(root, "Time")) {
         int32_t type = *time == "Historic" ? 3 : *time == "TaskManagement" ? 5 : *time == "ProjectManagement" ? 6 : 0;
         m_timeScaleType = type;
         m_document->setTimeScaleTypeWithoutCreatingPMEngine(type);
@@ -333,7 +333,7 @@ std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform
 
 bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QXBranchNode& node) {
     auto* branch = &node;
-    if (attribute(element, "IncludeInExport"))
+    if (zvxmlAttribute(element, "IncludeInExport"))
         branch->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
     auto timeInfo = findChild(element, "TimeInfo");
     importBranchText(element, *branch);
@@ -344,7 +344,7 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
         return false;
     importComment(element, *branch);
 
-    if (auto identifier = attribute(element, "Id"))
+    if (auto identifier = zvxmlAttribute(element, "Id"))
         m_intermediateXmlNodeNames[*identifier] = std::static_pointer_cast<QXBranchNode>(branch->shared_from_this());
     if (auto icons = attributeOr(element, "Icons"); !icons.empty()) {
         std::vector<std::string> names;
@@ -375,7 +375,7 @@ void QXZVXMLDocumentImporter::importBranchText(const platform::XMLElement& eleme
     auto style = branch.style();
     if (!style)
         return;
-    if (auto alignment = attribute(text, "Alignment")) {
+    if (auto alignment = zvxmlAttribute(text, "Alignment")) {
         int value = intValueForAttributeValue(text, "Alignment", 0);
         style->setBranchTextAlignment(value >= 0 && value <= 2 ? value : 0);
     }
@@ -394,7 +394,7 @@ void QXZVXMLDocumentImporter::importBranchPicture(const platform::XMLElement& el
     auto path = attributeOr(pictureElement, "Path");
     auto title = attributeOr(pictureElement, "Name");
     if (title.empty())
-        title = path.empty() ? "branch picture" : withoutExtension(lastPathComponent(slashed(path)));
+        title = path.empty() ? "branch picture" : withoutExtension(zvxmlLastPathComponent(slashed(path)));
     auto local = findLocalPath(path);
     auto data = resourceForPath(local ? *local : path);
     if (!data && !local)
@@ -500,7 +500,7 @@ void QXZVXMLDocumentImporter::importFloatingPicture(const platform::XMLElement& 
     auto picture = std::make_shared<QXPictureNode>();
     m_document->addPicture(picture);
     picture->setFilePath(*local);
-    picture->setTitle(attributeOr(element, "Name", lastPathComponent(path)));
+    picture->setTitle(attributeOr(element, "Name", zvxmlLastPathComponent(path)));
     picture->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
     if (node.isBranch())
         picture->setFloatingTargetNode(&node);
@@ -533,7 +533,7 @@ void QXZVXMLDocumentImporter::importFloatingComment(const platform::XMLElement& 
     colour("BackgroundColor", &QXStyleNode::setFloatingFrameBackgroundColor);
     colour("BorderColor", &QXStyleNode::setFloatingFrameColor);
     style->setFloatingLineWidth(static_cast<float>(intValueForAttributeValue(element, "LineWidth", 1)));
-    if (attribute(element, "Alignment")) {
+    if (zvxmlAttribute(element, "Alignment")) {
         int value = intValueForAttributeValue(element, "Alignment", 0);
         style->setBranchTextAlignment(value >= 0 && value <= 2 ? value : 0);
     }
@@ -545,14 +545,14 @@ void QXZVXMLDocumentImporter::importAttachment(const platform::XMLElement& eleme
     auto path = attributeOr(element, "Path");
     auto title = attributeOr(element, "Name");
     if (title.empty())
-        title = path.empty() ? "Attachment" : lastPathComponent(path);
+        title = path.empty() ? "Attachment" : zvxmlLastPathComponent(path);
     bool include = intValueForAttributeValue(element, "IncludeInExport", 1) != 0;
-    auto embedded = attribute(element, "Embedded");
+    auto embedded = zvxmlAttribute(element, "Embedded");
     if (!embedded) {
         std::string file = path;
-        if (!path.empty() && !fileExists(path) && !externalResourcePath().empty()) {
-            auto candidate = (fs::path(externalResourcePath()) / lastPathComponent(slashed(path))).string();
-            if (fileExists(candidate))
+        if (!path.empty() && !zvxmlFileExists(path) && !externalResourcePath().empty()) {
+            auto candidate = (fs::path(externalResourcePath()) / zvxmlLastPathComponent(slashed(path))).string();
+            if (zvxmlFileExists(candidate))
                 file = candidate;
         }
         auto attachment = branch.addAttachmentWithType(QXAttachmentFile);
@@ -570,7 +570,7 @@ void QXZVXMLDocumentImporter::importAttachment(const platform::XMLElement& eleme
     auto target = m_document->addInternalResourcePreferedName(*data, *embedded);
     auto attachment = branch.addAttachmentWithType(QXAttachmentFile);
     attachment->setType(0);
-    attachment->setTitle(lastPathComponent(target));
+    attachment->setTitle(zvxmlLastPathComponent(target));
     attachment->setIncludeInExport(include);
     attachment->setTargetRef(target);
 }
@@ -579,7 +579,7 @@ void QXZVXMLDocumentImporter::addTextNote(const platform::XMLElement& element, Q
                                           const platform::AttributedString& text) {
     auto note = branch.addTextnote();
     note->setText(text);
-    if (auto name = attribute(element, "Name"); name && !name->empty())
+    if (auto name = zvxmlAttribute(element, "Name"); name && !name->empty())
         note->setTitle(*name);
     note->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
 }
@@ -637,7 +637,7 @@ void QXZVXMLDocumentImporter::importHyperlink(const platform::XMLElement& elemen
     int32_t subtype = 0;
     int32_t location = 0;
     std::string reference;
-    auto path = attribute(element, "Path");
+    auto path = zvxmlAttribute(element, "Path");
     if (path) {
         subtype = hyperlinkType(*path);
         location = subtype == QXAttachmentWeb ? QXTargetURL : subtype == QXAttachmentMail ? QXTargetMail : QXTargetFile;
@@ -647,13 +647,13 @@ void QXZVXMLDocumentImporter::importHyperlink(const platform::XMLElement& elemen
         if (auto scheme = path->find("://");
             scheme != std::string::npos && scheme + 3 < path->size() && location != QXTargetURL)
             reference = path->substr(scheme + 3);
-    } else if (auto url = attribute(element, "Url")) {
+    } else if (auto url = zvxmlAttribute(element, "Url")) {
         subtype = QXAttachmentWeb, location = QXTargetURL, reference = *url;
         if (url->starts_with("mailto:"))
             subtype = QXAttachmentMail, location = QXTargetMail;
         else if (url->starts_with("file://"))
             subtype = QXAttachmentFile;
-    } else if (auto email = attribute(element, "Email")) {
+    } else if (auto email = zvxmlAttribute(element, "Email")) {
         subtype = QXAttachmentMail, location = QXTargetMail;
         reference = email->starts_with("mailto:") ? email->substr(7) : *email;
     } else {
@@ -666,7 +666,7 @@ void QXZVXMLDocumentImporter::importHyperlink(const platform::XMLElement& elemen
     link->setType(0);
     link->setHtmlShowAsButton(true);
     auto title = attributeOr(element, "Name");
-    link->setTitle(title.empty() && path ? lastPathComponent(*path) : title);
+    link->setTitle(title.empty() && path ? zvxmlLastPathComponent(*path) : title);
     link->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
     link->setTargetRef(*target);
 }
@@ -710,17 +710,17 @@ void QXZVXMLDocumentImporter::makeConnections() {
 std::optional<std::string> QXZVXMLDocumentImporter::findLocalPath(const std::string& path) {
     if (path.empty())
         return std::nullopt;
-    if (fileExists(path))
+    if (zvxmlFileExists(path))
         return path;
     if (externalResourcePath().empty())
         return std::nullopt;
-    auto name = lastPathComponent(slashed(path));
+    auto name = zvxmlLastPathComponent(slashed(path));
     // Only the last component is used, so a path from a file can never leave the resource folder.
     if (name.empty() || name == "." || name == "..")
         return std::nullopt;
     auto candidate = (fs::path(externalResourcePath()) / name).string();
-    if (!fileExists(candidate) && name.find('%') != std::string::npos) {
-        auto decoded = percentDecoded(name);
+    if (!zvxmlFileExists(candidate) && name.find('%') != std::string::npos) {
+        auto decoded = zvxmlPercentDecoded(name);
         if (decoded.find('/') == std::string::npos && decoded != "." && decoded != "..")
             candidate = (fs::path(externalResourcePath()) / decoded).string();
     }

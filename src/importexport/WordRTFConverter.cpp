@@ -39,7 +39,7 @@ std::string marker(const std::string& source, const std::string& info, const std
            text + std::string(MarkerEnd);
 }
 
-std::vector<std::string> split(const std::string& text, std::string_view separator) {
+std::vector<std::string> splitRTF(const std::string& text, std::string_view separator) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
@@ -73,7 +73,7 @@ std::optional<Marker> firstMarker(const std::string& text) {
     if (end == std::string::npos)
         return Marker{{start, MarkerStart.size()}, {}};
     const size_t inner = start + MarkerStart.size();
-    return Marker{{start, end + MarkerEnd.size() - start}, split(text.substr(inner, end - inner), MarkerSeparator)};
+    return Marker{{start, end + MarkerEnd.size() - start}, splitRTF(text.substr(inner, end - inner), MarkerSeparator)};
 }
 
 std::string citationField(const Marker& found) {

@@ -21,16 +21,16 @@ constexpr const char kTextGroup[] = "text";
 // Kind rows are these numbers.
 const int kKinds[6] = {0, 1, 2, 3, 4, 5};
 
-std::string captureLocalized(const std::string& key) {
+std::string coordinatorLocalized(const std::string& key) {
     return platform::localizedString(key, "Capture_Localizable");
 }
 
-platform::OutlineItem itemOf(const char* key) {
+platform::OutlineItem coordinatorItemOf(const char* key) {
     return const_cast<char*>(key);
 }
 
 template <typename Group> platform::OutlineItem groupItem(const Group& group) {
-    return itemOf(group.key == kImageGroup ? kImageGroup : kTextGroup);
+    return coordinatorItemOf(group.key == kImageGroup ? kImageGroup : kTextGroup);
 }
 
 } // namespace
@@ -311,9 +311,9 @@ int64_t QXCaptureCoordinator::numberOfChildrenOfItem(platform::OutlineView& view
     }
     if (!item)
         return 2;
-    if (item == itemOf(kDocumentGroup))
+    if (item == coordinatorItemOf(kDocumentGroup))
         return int64_t(documents().size());
-    if (item == itemOf(kSelectionGroup))
+    if (item == coordinatorItemOf(kSelectionGroup))
         return int64_t(targetKinds().size());
     return 0;
 }
@@ -329,8 +329,8 @@ platform::OutlineItem QXCaptureCoordinator::child(platform::OutlineView& view, i
         return nullptr;
     }
     if (!item)
-        return itemOf(index == 0 ? kDocumentGroup : kSelectionGroup);
-    if (item == itemOf(kDocumentGroup))
+        return coordinatorItemOf(index == 0 ? kDocumentGroup : kSelectionGroup);
+    if (item == coordinatorItemOf(kDocumentGroup))
         return documents()[size_t(index)];
     return const_cast<int*>(&kKinds[targetKinds()[size_t(index)]]);
 }
@@ -338,8 +338,8 @@ platform::OutlineItem QXCaptureCoordinator::child(platform::OutlineView& view, i
 bool QXCaptureCoordinator::isItemExpandable(platform::OutlineView& view, platform::OutlineItem item) {
     if (&view == m_sourcesView.get() && item && isSource(item))
         return false;
-    if (item && (isKind(item) || (&view == m_targetsView.get() && item != itemOf(kDocumentGroup) &&
-                                  item != itemOf(kSelectionGroup))))
+    if (item && (isKind(item) || (&view == m_targetsView.get() && item != coordinatorItemOf(kDocumentGroup) &&
+                                  item != coordinatorItemOf(kSelectionGroup))))
         return false;
     return numberOfChildrenOfItem(view, item) > 0;
 }
@@ -352,15 +352,15 @@ platform::PropertyValue QXCaptureCoordinator::objectValueForTableColumnByItem(pl
     if (&view == m_sourcesView.get()) {
         if (isSource(item))
             return platform::PropertyValue(titleForFormat(static_cast<QXCaptureSourceItem*>(item)->resourceDataFormat()));
-        return platform::PropertyValue(captureLocalized(static_cast<const char*>(item)));
+        return platform::PropertyValue(coordinatorLocalized(static_cast<const char*>(item)));
     }
-    if (item == itemOf(kDocumentGroup))
-        return platform::PropertyValue(captureLocalized(kDocumentGroup));
-    if (item == itemOf(kSelectionGroup)) {
+    if (item == coordinatorItemOf(kDocumentGroup))
+        return platform::PropertyValue(coordinatorLocalized(kDocumentGroup));
+    if (item == coordinatorItemOf(kSelectionGroup)) {
         auto* controller = selectedController();
         auto title = controller ? QXCaptureController::titleGroupSelectionForController(controller) : std::nullopt;
-        return platform::PropertyValue(captureLocalized(kSelectionGroup) + " - " +
-                                       (title ? captureLocalized(*title) : std::string()));
+        return platform::PropertyValue(coordinatorLocalized(kSelectionGroup) + " - " +
+                                       (title ? coordinatorLocalized(*title) : std::string()));
     }
     if (isKind(item)) {
         int kind = *static_cast<const int*>(item);
@@ -375,7 +375,8 @@ void QXCaptureCoordinator::willDisplayCell(platform::OutlineView& view, platform
     std::string image;
     if (&view == m_sourcesView.get() && item && isSource(item))
         image = imageForFormat(static_cast<QXCaptureSourceItem*>(item)->resourceDataFormat());
-    else if (&view == m_targetsView.get() && item && item != itemOf(kDocumentGroup) && item != itemOf(kSelectionGroup))
+    else if (&view == m_targetsView.get() && item && item != coordinatorItemOf(kDocumentGroup) &&
+             item != coordinatorItemOf(kSelectionGroup))
         image = "capture_document_zv";
     cell.setImage(image.empty() ? std::nullopt : platform::Image::named(image));
 }
@@ -385,7 +386,7 @@ bool QXCaptureCoordinator::shouldSelectItem(platform::OutlineView& view, platfor
         return false;
     if (&view == m_sourcesView.get())
         return isSource(item);
-    return item != itemOf(kDocumentGroup) && item != itemOf(kSelectionGroup);
+    return item != coordinatorItemOf(kDocumentGroup) && item != coordinatorItemOf(kSelectionGroup);
 }
 
 void QXCaptureCoordinator::outlineViewSelectionDidChange(platform::OutlineView& view) {
@@ -445,7 +446,7 @@ std::optional<std::string> QXCaptureCoordinator::titleForTargetResourceType(int 
                                    "Attachment"};
     if (kind < 0 || kind > 5)
         return std::nullopt;
-    return captureLocalized(titles[kind]);
+    return coordinatorLocalized(titles[kind]);
 }
 
 std::vector<std::string> QXCaptureCoordinator::rowTexts(platform::OutlineView& view) {

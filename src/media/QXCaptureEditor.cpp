@@ -21,7 +21,7 @@ namespace {
 
 constexpr double sidebarWidth = 220, barHeight = 44, windowWidth = 760, windowHeight = 520;
 
-std::string localized(const std::string& key) {
+std::string editorLocalized(const std::string& key) {
     return platform::localizedString(key, "Capture_Localizable");
 }
 
@@ -80,7 +80,7 @@ std::shared_ptr<platform::Window> QXCaptureEditor::makeWindow() {
     auto window = std::make_shared<platform::Window>(Rect(0, 0, windowWidth, windowHeight),
                                                      platform::Window::Titled | platform::Window::Closable |
                                                          platform::Window::Resizable);
-    window->setTitle(localized("Capture"));
+    window->setTitle(editorLocalized("Capture"));
     window->setDelegate(this);
     auto content = std::make_shared<View>(Rect(0, 0, windowWidth, windowHeight));
     window->setContentView(content);
@@ -96,12 +96,12 @@ std::shared_ptr<platform::Window> QXCaptureEditor::makeWindow() {
     m_sideButton->setFrame(Rect(8, 8, 36, 28));
     m_sideButton->setTarget(self);
     content->addSubview(m_sideButton);
-    m_cancelButton = platform::Button::buttonWithTitle(localized("Cancel"), "buttonAction:");
+    m_cancelButton = platform::Button::buttonWithTitle(editorLocalized("Cancel"), "buttonAction:");
     m_cancelButton->setFrame(Rect(windowWidth - 188, 8, 86, 28));
     m_cancelButton->setAutoresizingMask(View::MinXMargin);
     m_cancelButton->setTarget(self);
     content->addSubview(m_cancelButton);
-    m_doneButton = platform::Button::buttonWithTitle(localized("Done"), "buttonAction:");
+    m_doneButton = platform::Button::buttonWithTitle(editorLocalized("Done"), "buttonAction:");
     m_doneButton->setFrame(Rect(windowWidth - 96, 8, 86, 28));
     m_doneButton->setAutoresizingMask(View::MinXMargin);
     m_doneButton->setTarget(self);

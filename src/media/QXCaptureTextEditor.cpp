@@ -5,7 +5,7 @@
 #include "platform/ui/TextView.h"
 
 namespace {
-constexpr const char targetTypeKey[] = "QXCaptureTextEditor.targetType";
+constexpr const char textTargetTypeKey[] = "QXCaptureTextEditor.targetType";
 }
 
 std::shared_ptr<platform::View> QXCaptureTextEditor::view() {
@@ -28,12 +28,12 @@ platform::TextView& QXCaptureTextEditor::textView() {
 }
 
 void QXCaptureTextEditor::editorViewWillAddToView(platform::View&) {
-    auto value = platform::UserDefaults::standardUserDefaults().objectForKey(targetTypeKey);
+    auto value = platform::UserDefaults::standardUserDefaults().objectForKey(textTargetTypeKey);
     m_targetType = value.isNumber() ? int(value.integerValue()) : 0;
     m_inspectorBar = true;
 }
 
 void QXCaptureTextEditor::editorViewWillRemove() {
     m_inspectorBar = false;
-    platform::UserDefaults::standardUserDefaults().setIntegerForKey(m_targetType, targetTypeKey);
+    platform::UserDefaults::standardUserDefaults().setIntegerForKey(m_targetType, textTargetTypeKey);
 }

@@ -16,7 +16,7 @@ constexpr double ThumbnailSide = 128;
 constexpr double DirectDrawingLimit = 5000;
 
 // The image redrawn into a new bitmap of pixel size (width, height), high interpolation.
-Image redraw(const Image& image, Size size, const Rect& into) {
+Image redrawImage(const Image& image, Size size, const Rect& into) {
     return Image::withSize(size, false, [&](const Rect&) {
         if (auto* graphics = platform::Graphics::current())
             graphics->setImageInterpolation(platform::ImageInterpolation::High);
@@ -68,7 +68,7 @@ std::optional<Image> QXMCImage::previewCIWithSize(Size size) const {
         return picture;
     Reduction r = reductionForPixels(w, h, size.width, size.height);
     Size target{std::max(1.0, std::round(w * r.scale)), std::max(1.0, std::round(h * r.scale))};
-    return redraw(*picture, target, Rect(0, 0, target.width, target.height));
+    return redrawImage(*picture, target, Rect(0, 0, target.width, target.height));
 }
 
 std::optional<Image> QXMCImage::imageByScalingProportionallyToSize(Size size) const {
@@ -87,7 +87,7 @@ std::optional<Image> QXMCImage::imageByScalingProportionallyToSize(Size size) co
         else if (rw > rh)
             into.origin.x = (size.width - dw) / 2;
     }
-    return redraw(*picture, size, into);
+    return redrawImage(*picture, size, into);
 }
 
 std::optional<Image> QXMCImage::previewWithSize(Size size) const {

@@ -23,7 +23,7 @@ using platform::UserDefaults;
 
 namespace {
 
-std::string localized(const std::string& key) {
+std::string editingLocalized(const std::string& key) {
     return platform::Bundle::main().localizedString(key);
 }
 
@@ -41,7 +41,7 @@ QXMCMediaController::menuTemplate(const std::vector<std::pair<const char*, const
             menu->addItem(platform::MenuItem::separatorItem());
             continue;
         }
-        menu->addItemWithTitle(localized(title), action);
+        menu->addItemWithTitle(editingLocalized(title), action);
     }
     return menu;
 }
@@ -293,7 +293,7 @@ std::shared_ptr<QXMCItem> QXMCMediaController::createCategory(const std::shared_
     for (const char* key : {"Icon", "IconAlt"})
         if (auto value = category->attribute(key))
             group->setAttributeValue(key, *value);
-    group->setAttributeValue("Name", localized("untitled"));
+    group->setAttributeValue("Name", editingLocalized("untitled"));
     parent->addSubitem(group);
     if (m_mediaOutline) {
         m_mediaOutline->reloadData();
@@ -322,7 +322,7 @@ void QXMCMediaController::addElement(const std::shared_ptr<QXMCItem>& category) 
     panel->setCanChooseFiles(true);
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
-    panel->setMessage(localized("Select File"));
+    panel->setMessage(editingLocalized("Select File"));
     auto& defaults = UserDefaults::standardUserDefaults();
     bool isDirectory = false;
     const std::string last = defaults.stringForKey("QXLastResourceFolder");

@@ -40,7 +40,7 @@ constexpr double WindowWidth = 270, WindowHeight = 800;
 constexpr double StripHeight = 58, PropertyHeight = 84;
 constexpr const char* ThumbnailColumnsKey = "QXMCUserThumbnailColumnsIB";
 
-std::string localized(const std::string& key, const std::string& table = {}) {
+std::string controllerLocalized(const std::string& key, const std::string& table = {}) {
     return platform::Bundle::main().localizedString(key, {}, table);
 }
 
@@ -66,7 +66,7 @@ QXMCMediaController::~QXMCMediaController() {
 }
 
 std::string QXMCMediaController::inspectorTitle() const {
-    return localized("Pictures");
+    return controllerLocalized("Pictures");
 }
 
 std::shared_ptr<platform::View> QXMCMediaController::containerView() {
@@ -89,7 +89,7 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     auto window = std::make_shared<platform::Window>(Rect(0, 0, WindowWidth, WindowHeight),
                                                      platform::Window::Titled | platform::Window::Closable |
                                                          platform::Window::Resizable);
-    window->setTitle(localized("Media Library"));
+    window->setTitle(controllerLocalized("Media Library"));
     auto content = std::make_shared<View>(Rect(0, 0, WindowWidth, WindowHeight));
     window->setContentView(content);
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
@@ -171,7 +171,7 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     // The property pane.
     m_propViewBox = std::make_shared<View>(Rect(0, 0, WindowWidth, PropertyHeight));
     m_propViewBox->setAutoresizingMask(View::WidthSizable | View::MaxYMargin);
-    auto nameLabel = platform::TextField::labelWithString(localized("Name:"));
+    auto nameLabel = platform::TextField::labelWithString(controllerLocalized("Name:"));
     nameLabel->setFrame(Rect(8, PropertyHeight - 26, 70, 18));
     m_propViewBox->addSubview(nameLabel);
     m_descriptionField = std::make_shared<platform::TextField>(Rect(80, PropertyHeight - 28, WindowWidth - 88, 22));
@@ -180,7 +180,7 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     m_descriptionField->setTarget(self);
     m_descriptionField->setAutoresizingMask(View::WidthSizable);
     m_propViewBox->addSubview(m_descriptionField);
-    auto keywordsLabel = platform::TextField::labelWithString(localized("Keywords:"));
+    auto keywordsLabel = platform::TextField::labelWithString(controllerLocalized("Keywords:"));
     keywordsLabel->setFrame(Rect(8, PropertyHeight - 54, 70, 18));
     m_propViewBox->addSubview(keywordsLabel);
     m_keywordsField = std::make_shared<platform::TextField>(Rect(80, PropertyHeight - 56, WindowWidth - 88, 22));
@@ -189,7 +189,7 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     m_keywordsField->setTarget(self);
     m_keywordsField->setAutoresizingMask(View::WidthSizable);
     m_propViewBox->addSubview(m_keywordsField);
-    m_favoriteButton = platform::Button::checkboxWithTitle(localized("Favorite"), "toggleFavorite:");
+    m_favoriteButton = platform::Button::checkboxWithTitle(controllerLocalized("Favorite"), "toggleFavorite:");
     m_favoriteButton->setFrame(Rect(78, 4, 120, 20));
     m_favoriteButton->setTarget(self);
     m_propViewBox->addSubview(m_favoriteButton);
@@ -366,7 +366,7 @@ void QXMCMediaController::refreshActiveItems() {
     }
     if (m_statusText) {
         const size_t count = m_activeItems.size();
-        std::string text = localized(count == 1 ? "1 item" : "%i items", "MMC_Localizable");
+        std::string text = controllerLocalized(count == 1 ? "1 item" : "%i items", "MMC_Localizable");
         if (size_t at = text.find("%i"); at != std::string::npos)
             text.replace(at, 2, std::to_string(count));
         m_statusText->setStringValue(text);
@@ -527,11 +527,13 @@ void QXMCMediaController::arrangeViews() {
 void QXMCMediaController::resetCatalog() {
     auto alert = std::make_shared<platform::Alert>();
     alert->setAlertStyle(platform::AlertStyle::Critical);
-    alert->setMessageText(localized("Are you sure you want to reset all custom settings of the Multimedia Catalog?"));
-    alert->setInformativeText(localized("You are about to delete all user links and user categories. All links inside "
-                                        "the User area, Recent, Favorites will be removed as well."));
-    alert->addButtonWithTitle(localized("Cancel"));
-    alert->addButtonWithTitle(localized("Reset"));
+    alert->setMessageText(
+        controllerLocalized("Are you sure you want to reset all custom settings of the Multimedia Catalog?"));
+    alert->setInformativeText(
+        controllerLocalized("You are about to delete all user links and user categories. All links inside "
+                            "the User area, Recent, Favorites will be removed as well."));
+    alert->addButtonWithTitle(controllerLocalized("Cancel"));
+    alert->addButtonWithTitle(controllerLocalized("Reset"));
     if (alert->runModal() != platform::AlertSecondButtonReturn)
         return;
     m_storage.resetStorage();
@@ -671,9 +673,9 @@ QXMCMediaController::ItemList QXMCMediaController::allItemsForArea(const std::sh
 }
 
 void QXMCMediaController::updateSearchField() {
-    m_searchMenu = std::make_shared<platform::Menu>(localized("Search area", "MMC_Localizable"));
+    m_searchMenu = std::make_shared<platform::Menu>(controllerLocalized("Search area", "MMC_Localizable"));
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
-    auto all = m_searchMenu->addItemWithTitle(localized("All Pictures", "MMC_Localizable"), "searchType:");
+    auto all = m_searchMenu->addItemWithTitle(controllerLocalized("All Pictures", "MMC_Localizable"), "searchType:");
     all->setTarget(self);
     m_searchMenu->addItem(platform::MenuItem::separatorItem());
     for (const auto& area : topAreas()) {

@@ -49,7 +49,7 @@ PropertyValue::Dictionary readDictionary(const std::string& path) {
     return value.dictionaryValue();
 }
 
-std::vector<std::string> preferredLocalizations() {
+std::vector<std::string> packagePreferredLocalizations() {
     std::vector<std::string> names;
     std::string identifier = platform::Locale::current().identifier();
     if (const char* lang = std::getenv("LANG"); identifier.empty() && lang)
@@ -72,7 +72,7 @@ PropertyValue::Dictionary QXMCPackage::content() const {
 }
 
 PropertyValue::Dictionary QXMCPackage::localizedAttributes() const {
-    for (const auto& name : preferredLocalizations()) {
+    for (const auto& name : packagePreferredLocalizations()) {
         std::string path = m_path + "/" + name + ".lproj/attributes.plist";
         std::error_code error;
         if (fs::is_regular_file(path, error))

@@ -17,7 +17,7 @@ using platform::Rect;
 
 namespace {
 
-std::shared_ptr<QXMCItem> itemOf(const std::any& value) {
+std::shared_ptr<QXMCItem> galleryItemOf(const std::any& value) {
     auto* item = std::any_cast<std::shared_ptr<QXMCItem>>(&value);
     return item ? *item : nullptr;
 }
@@ -42,7 +42,7 @@ void QXMCPictureGalleryView::drawRect(const Rect&) {
     const auto selection = selectedIndexes();
     for (size_t index : indexes) {
         auto cell = cellAtIndex(index);
-        auto item = itemOf(objectValueForIndex(index));
+        auto item = galleryItemOf(objectValueForIndex(index));
         if (!cell || !item)
             continue;
         cell->setHighlighted(selection.count(index) != 0);
@@ -71,7 +71,7 @@ platform::Image QXMCPictureGalleryView::dragImageForImageAndSize(const std::opti
 }
 
 bool QXMCPictureGalleryView::writeItemAtIndexToPasteboard(size_t index, platform::Pasteboard& pasteboard) {
-    auto item = itemOf(objectValueForIndex(index));
+    auto item = galleryItemOf(objectValueForIndex(index));
     if (!item)
         return false;
     std::shared_ptr<platform::PasteboardOwner> self =
@@ -114,7 +114,7 @@ void QXMCPictureGalleryView::mouseDown(const platform::Event& event) {
         }
         if (index == NoIndex)
             return;
-        auto item = itemOf(objectValueForIndex(index));
+        auto item = galleryItemOf(objectValueForIndex(index));
         if (!item)
             return;
         std::optional<platform::Image> thumbnail;

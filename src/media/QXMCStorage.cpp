@@ -26,29 +26,29 @@ namespace {
 
 constexpr const char* RootKey = "Root";
 
-bool isRegularFile(const std::string& path) {
+bool storageIsRegularFile(const std::string& path) {
     std::error_code error;
     return fs::is_regular_file(path, error);
 }
 
-bool isDirectory(const std::string& path) {
+bool storageIsDirectory(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
 
 PropertyValue readPropertyList(const std::string& path) {
     PropertyValue value;
-    if (!isRegularFile(path) || !PropertyValue::fromXMLPropertyListFile(path, value))
+    if (!storageIsRegularFile(path) || !PropertyValue::fromXMLPropertyListFile(path, value))
         return {};
     return value;
 }
 
-PropertyValue::Dictionary readDictionary(const std::string& path) {
+PropertyValue::Dictionary storageReadDictionary(const std::string& path) {
     PropertyValue value = readPropertyList(path);
     return value.isDictionary() ? value.dictionaryValue() : PropertyValue::Dictionary();
 }
 
-std::string lowercased(std::string text) {
+std::string storageLowercased(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return text;
 }
@@ -76,7 +76,7 @@ std::vector<std::string> packagesInFolder(const std::string& folder) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        if (name.size() >= 4 && name.ends_with("qxmc") && isDirectory(it->path().string()))
+        if (name.size() >= 4 && name.ends_with("qxmc") && storageIsDirectory(it->path().string()))
             packages.push_back(it->path().string());
     }
     return packages;
@@ -148,7 +148,7 @@ bool QXMCStorage::isKnownItemType(const std::string& type) {
 
 std::optional<std::vector<std::string>> QXMCStorage::fileTypesForMediaType(const std::string& mediaType) {
     const std::string path = platform::Bundle::main().pathForResource("RefFileTypes", "plist");
-    auto types = readDictionary(path);
+    auto types = storageReadDictionary(path);
     auto it = types.find(mediaType);
     if (it == types.end() || !it->second.isArray())
         return std::nullopt;
@@ -171,7 +171,7 @@ std::vector<std::string> QXMCStorage::fileTypesForExtensions(const std::string& 
     size_t start = 0;
     while (start <= extensions.size()) {
         size_t end = extensions.find(' ', start);
-        std::string piece = lowercased(platform::trimmedWhitespaceAndNewlines(
+        std::string piece = storageLowercased(platform::trimmedWhitespaceAndNewlines(
             extensions.substr(start, end == std::string::npos ? std::string::npos : end - start)));
         if (size_t star = piece.find("*."); star != std::string::npos && star + 2 < piece.size()) {
             std::string rest = piece.substr(star + 2);
@@ -232,13 +232,13 @@ void QXMCStorage::loadData() {
 
     // Root list and its overrides.
     std::string rootPath = user + "/qxmcroot.plist";
-    if (!isRegularFile(rootPath))
+    if (!storageIsRegularFile(rootPath))
         rootPath = bundle.pathForResource("qxmcroot", "plist");
-    auto root = readDictionary(rootPath);
+    auto root = storageReadDictionary(rootPath);
     PropertyValue::Dictionary rootItems;
     if (auto it = root.find("Root Items"); it != root.end() && it->second.isDictionary())
         rootItems = it->second.dictionaryValue();
-    applyOverrides(rootItems, readDictionary(bundle.pathForResource("qxmcroot_attributes", "plist")));
+    applyOverrides(rootItems, storageReadDictionary(bundle.pathForResource("qxmcroot_attributes", "plist")));
     for (const auto& [identifier, entry] : rootItems)
         merged[identifier] = entry;
     std::map<std::string, std::string> roles;
@@ -265,8 +265,8 @@ void QXMCStorage::loadData() {
 
     // The user's items.
     const std::string contentPath = user + "/content.plist";
-    if (isRegularFile(contentPath))
-        for (auto [identifier, entry] : readDictionary(contentPath)) {
+    if (storageIsRegularFile(contentPath))
+        for (auto [identifier, entry] : storageReadDictionary(contentPath)) {
             if (!entry.isDictionary())
                 continue;
             auto dictionary = entry.dictionaryValue();
@@ -275,7 +275,7 @@ void QXMCStorage::loadData() {
             packageOfEntry.erase(identifier);
         }
     if (!m_userAttributes)
-        m_userAttributes = readDictionary(user + "/attributes.plist");
+        m_userAttributes = storageReadDictionary(user + "/attributes.plist");
     applyOverrides(merged, *m_userAttributes);
 
     for (const auto& [identifier, entry] : merged) {
@@ -295,14 +295,14 @@ void QXMCStorage::loadData() {
     for (const auto& item : allItems()) {
         if (item->isSystemFolder() && item->isUserItem()) {
             auto path = item->filePath();
-            if (!path || !isDirectory(*path))
+            if (!path || !storageIsDirectory(*path))
                 gone.push_back(item);
         } else if (item->isLink() && !dynamic_cast<QXMCLink&>(*item).representedItem()) {
             gone.push_back(item);
         } else if (item->isUserItem() && !item->isFolder() && !item->isLink()) {
             auto path = item->filePath();
             std::error_code error;
-            if (!path || !fs::exists(*path, error) || isDirectory(*path))
+            if (!path || !fs::exists(*path, error) || storageIsDirectory(*path))
                 gone.push_back(item);
         }
     }
@@ -513,7 +513,7 @@ std::shared_ptr<QXMCItem> QXMCStorage::newFileItem(const std::string& path) {
 
 std::shared_ptr<QXMCItem> QXMCStorage::addLinkToFile(const std::string& path) {
     std::error_code error;
-    if (path.empty() || !fs::exists(path, error) || isDirectory(path))
+    if (path.empty() || !fs::exists(path, error) || storageIsDirectory(path))
         return nullptr;
     auto item = newFileItem(path);
     item->setUserItem(true);
@@ -691,7 +691,7 @@ void QXMCStorage::notifiedOfItemPropertyChangeValue(const QXMCItem& item, const 
     if (item.isUserItem())
         return;
     if (!m_userAttributes)
-        m_userAttributes = readDictionary(pathForUserStorage() + "/attributes.plist");
+        m_userAttributes = storageReadDictionary(pathForUserStorage() + "/attributes.plist");
     auto& entry = (*m_userAttributes)[item.uniqueId()];
     Dictionary attributes = entry.isDictionary() ? entry.dictionaryValue() : Dictionary();
     attributes[key] = value;
@@ -716,13 +716,13 @@ QXMCStorage::searchContextWithKeyword(const std::string& keyword, const std::opt
 }
 
 std::shared_ptr<QXMCItem> QXMCStorage::searchNextForContext(SearchContext& context) {
-    const std::string keyword = lowercased(context.keyword);
+    const std::string keyword = storageLowercased(context.keyword);
     while (context.next < context.items.size()) {
         auto item = context.items[context.next++];
         if (item->isFolder())
             continue;
-        if (lowercased(item->name()).find(keyword) != std::string::npos ||
-            lowercased(item->stringAttribute("Keywords")).find(keyword) != std::string::npos)
+        if (storageLowercased(item->name()).find(keyword) != std::string::npos ||
+            storageLowercased(item->stringAttribute("Keywords")).find(keyword) != std::string::npos)
             return item;
     }
     return nullptr;

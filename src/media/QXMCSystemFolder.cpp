@@ -11,7 +11,7 @@ using platform::PropertyValue;
 
 namespace {
 
-bool isDirectory(const std::string& path) {
+bool isSystemDirectory(const std::string& path) {
     std::error_code error;
     return fs::is_directory(path, error);
 }
@@ -76,7 +76,7 @@ void QXMCSystemFolder::reloadSubitems() {
         const auto path = child->filePath();
         bool keep;
         if (child->isFolder())
-            keep = recursive && path && isDirectory(*path);
+            keep = recursive && path && isSystemDirectory(*path);
         else
             keep = path && isFile(*path);
         if (!keep) {
@@ -101,7 +101,7 @@ void QXMCSystemFolder::reloadSubitems() {
     for (const auto& path : entries) {
         if (known.count(path))
             continue;
-        if (recursive && isDirectory(path)) {
+        if (recursive && isSystemDirectory(path)) {
             auto folder = storage().addLinkToFolder(path);
             if (!folder)
                 continue;

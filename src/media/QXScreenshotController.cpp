@@ -20,7 +20,7 @@ using platform::Rect;
 
 constexpr double panelSize = 64;
 
-Rect integral(const Rect& rect) {
+Rect screenshotIntegral(const Rect& rect) {
     double x = std::floor(rect.origin.x), y = std::floor(rect.origin.y);
     return Rect(x, y, std::ceil(rect.origin.x + rect.width()) - x, std::ceil(rect.origin.y + rect.height()) - y);
 }
@@ -138,10 +138,11 @@ void QXScreenshotController::selectionDidChange() {
 void QXScreenshotController::adjustToSelectionView() {
     auto& view = selectionView();
     Point current = view.currentPoint();
-    Rect frame = integral(Rect(current.x - panelSize / 2, current.y - panelSize / 2, panelSize, panelSize));
+    Rect frame = screenshotIntegral(Rect(current.x - panelSize / 2, current.y - panelSize / 2, panelSize, panelSize));
     if (view.dragging()) {
         Point start = view.startPoint();
-        frame = unionRect(integral(Rect(start.x - panelSize / 2, start.y - panelSize / 2, panelSize, panelSize)), frame);
+        frame = unionRect(
+            screenshotIntegral(Rect(start.x - panelSize / 2, start.y - panelSize / 2, panelSize, panelSize)), frame);
     }
     auto window = this->window();
     if (window->frame().size == frame.size)

@@ -25,9 +25,9 @@ namespace {
 
 using platform::PropertyValue;
 
-std::thread::id mainThread = std::this_thread::get_id();
+std::thread::id soundMainThread = std::this_thread::get_id();
 
-std::string localized(const std::string& key) {
+std::string soundLocalized(const std::string& key) {
     return platform::localizedString(key);
 }
 
@@ -178,7 +178,7 @@ platform::Button& QXSoundNoteController::button(const std::string& action) const
 }
 
 void QXSoundNoteController::updateControls() {
-    if (std::this_thread::get_id() != mainThread) {
+    if (std::this_thread::get_id() != soundMainThread) {
         platform::RunLoop::main().performAfterDelay(this, [this] { updateControls(); }, 0);
         return;
     }
@@ -210,10 +210,10 @@ std::string QXSoundNoteController::stateText() const {
     if (!hasRecordedFile() && !m_recorder)
         return {};
     if (m_player)
-        return localized(m_player->isPlaying() ? (m_playerPaused ? "paused" : "playing") : "ready");
+        return soundLocalized(m_player->isPlaying() ? (m_playerPaused ? "paused" : "playing") : "ready");
     if (m_recorder)
-        return localized(m_recorderPaused ? "paused" : "recording");
-    return localized("ready");
+        return soundLocalized(m_recorderPaused ? "paused" : "recording");
+    return soundLocalized("ready");
 }
 
 std::string QXSoundNoteController::timeLabelText() const {
@@ -328,7 +328,7 @@ void QXSoundNoteController::newAction() {
 
 void QXSoundNoteController::browseAction() {
     auto panel = std::make_shared<platform::SavePanel>();
-    panel->setTitle(localized("Save Audio Note"));
+    panel->setTitle(soundLocalized("Save Audio Note"));
     if (!m_targetPath.empty())
         panel->setDirectoryURL(m_targetPath);
     panel->setNameFieldStringValue(m_targetName);
@@ -377,7 +377,7 @@ std::shared_ptr<platform::Window> QXSoundNoteController::makeWindow() {
     const double width = 420, height = 150;
     auto window = std::make_shared<platform::Window>(Rect(0, 0, width, height),
                                                      platform::Window::Titled | platform::Window::Closable);
-    window->setTitle(localized("Audio Note"));
+    window->setTitle(soundLocalized("Audio Note"));
     window->setDelegate(this);
     auto content = std::make_shared<platform::View>(Rect(0, 0, width, height));
     window->setContentView(content);
@@ -398,7 +398,7 @@ std::shared_ptr<platform::Window> QXSoundNoteController::makeWindow() {
                            {width - 180, height - 70, 0, 0},   {154, 16, 64, 28},
                            {222, 16, 60, 28},                  {width - 90, 16, 74, 28}};
     for (size_t index = 0; index < std::size(buttonActions); ++index) {
-        auto button = platform::Button::buttonWithTitle(localized(titles[index]), buttonActions[index]);
+        auto button = platform::Button::buttonWithTitle(soundLocalized(titles[index]), buttonActions[index]);
         button->setFrame(frames[index]);
         button->setTarget(self);
         // Attach does what Done does; it has no place of its own in this layout.

@@ -19,7 +19,7 @@ namespace {
 
 constexpr double Inset = 4;
 
-BezierPath outline(const Rect& rect, bool rounded, double radius) {
+BezierPath thumbnailOutline(const Rect& rect, bool rounded, double radius) {
     return rounded ? BezierPath::withRoundedRect(rect, radius, radius) : BezierPath::withRect(rect);
 }
 
@@ -71,7 +71,7 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
         return;
     if (m_drawImageBackground) {
         Rect box = frame.insetBy(Inset, Inset);
-        BezierPath path = outline(box.insetBy(0.5, 0.5), m_roundedConers, std::ceil(box.height() / 25));
+        BezierPath path = thumbnailOutline(box.insetBy(0.5, 0.5), m_roundedConers, std::ceil(box.height() / 25));
         path.setLineWidth(1);
         {
             platform::Graphics::StateGuard guard(*graphics);
@@ -115,10 +115,10 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
     if (isHighlighted()) {
         BezierPath path;
         if (m_drawImageBackground) {
-            path = outline(frame.insetBy(1, 1), m_roundedConers, std::ceil(frame.height() / 25));
+            path = thumbnailOutline(frame.insetBy(1, 1), m_roundedConers, std::ceil(frame.height() / 25));
             path.setLineWidth(2);
         } else {
-            path = outline(pictureFrame.insetBy(-3, -3), m_roundedConers, 2);
+            path = thumbnailOutline(pictureFrame.insetBy(-3, -3), m_roundedConers, 2);
             path.setLineWidth(3);
         }
         graphics->setStrokeColor(m_selectionColor.value_or(platform::controlLook::accent()));

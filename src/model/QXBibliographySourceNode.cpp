@@ -14,22 +14,22 @@ namespace {
 
 using Maker = std::shared_ptr<QXBibliographySourceNode> (*)();
 
-template <class Source> std::shared_ptr<QXBibliographySourceNode> make() {
+template <class Source> std::shared_ptr<QXBibliographySourceNode> makeSource() {
     return std::make_shared<Source>();
 }
 
 Maker makerForType(const std::string& type) {
     static const std::map<std::string, Maker> classes{
-        {QXBibliographyTypeBook, &make<QXBibliographyBook>},
-        {QXBibliographyTypeJournalArticle, &make<QXBibliographyJournalArticle>},
-        {QXBibliographyTypeInternetSite, &make<QXBibliographyInternetSite>},
-        {QXBibliographyTypeFilm, &make<QXBibliographyFilm>},
+        {QXBibliographyTypeBook, &makeSource<QXBibliographyBook>},
+        {QXBibliographyTypeJournalArticle, &makeSource<QXBibliographyJournalArticle>},
+        {QXBibliographyTypeInternetSite, &makeSource<QXBibliographyInternetSite>},
+        {QXBibliographyTypeFilm, &makeSource<QXBibliographyFilm>},
     };
     auto found = classes.find(type);
     return found == classes.end() ? nullptr : found->second;
 }
 
-bool contains(const std::vector<std::string>& names, const std::string& name) {
+bool containsName(const std::vector<std::string>& names, const std::string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -117,7 +117,7 @@ platform::XMLElement QXBibliographySourceNode::XMLElement() const {
     const auto& roles = vocabulary().writtenPersonRoles;
     for (const auto& [name, value] : m_attributes) {
         if (const auto* persons = std::get_if<QXPersonList>(&value)) {
-            if (!contains(roles, name))
+            if (!containsName(roles, name))
                 continue;
             platform::XMLElement entry("persons");
             entry.setAttribute("n", name);
@@ -143,7 +143,7 @@ platform::XMLElement QXBibliographySourceNode::XMLElement() const {
 }
 
 QXBibliographySourceNode::AttributeKind QXBibliographySourceNode::typeForAttributeName(const std::string& name) const {
-    return contains(vocabulary().personRoles, name) ? Persons : Text;
+    return containsName(vocabulary().personRoles, name) ? Persons : Text;
 }
 
 const QXBibliographyValue* QXBibliographySourceNode::attribute(const std::string& name) const {

@@ -37,7 +37,7 @@ template <class T> std::shared_ptr<T> copyOf(const std::shared_ptr<T>& node) {
     return node ? std::static_pointer_cast<T>(node->copy()) : nullptr;
 }
 
-template <class T> void adopt(const std::vector<std::shared_ptr<T>>& nodes, QXNode* parent) {
+template <class T> void adoptAll(const std::vector<std::shared_ptr<T>>& nodes, QXNode* parent) {
     for (const auto& node : nodes)
         node->setParentNode(parent);
 }
@@ -144,7 +144,7 @@ std::vector<std::shared_ptr<QXBranchNode>> QXBranchNode::copiedSubbranches(const
             copy->m_branches.push_back(std::static_pointer_cast<QXBranchNode>(branch->copy()));
             pending.emplace_back(branch.get(), copy->m_branches.back().get());
         }
-        adopt(copy->m_branches, copy);
+        adoptAll(copy->m_branches, copy);
     }
     return result;
 }
@@ -166,11 +166,11 @@ void QXBranchNode::adoptCopiedChildren() {
         m_picture->setParentNode(this);
     if (m_comment)
         m_comment->setParentNode(this);
-    adopt(m_textnotes, this);
-    adopt(m_connections, this);
-    adopt(m_attachments, this);
-    adopt(m_branches, this);
-    adopt(m_resources, this);
+    adoptAll(m_textnotes, this);
+    adoptAll(m_connections, this);
+    adoptAll(m_attachments, this);
+    adoptAll(m_branches, this);
+    adoptAll(m_resources, this);
     if (m_task)
         m_task->setParentNode(this);
 }

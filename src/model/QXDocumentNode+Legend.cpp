@@ -67,7 +67,7 @@ platform::XMLDocument frameDocument(const QXDocumentNode& document, const Frame&
     return platform::XMLDocument(root);
 }
 
-bool contains(const auto& list, const auto* node) {
+bool legendContains(const auto& list, const auto* node) {
     return std::any_of(list.begin(), list.end(), [node](const auto& item) { return item.get() == node; });
 }
 
@@ -115,17 +115,17 @@ static void recordOldList(QXDocumentNode& document, const ListAccess<Node>& acce
 
 // The generic list setter: nothing for an equal list; undo with the old list; parents unlinked and linked.
 template <class Node>
-static void replaceList(QXDocumentNode& document, const ListAccess<Node>& access,
-                        const std::vector<std::shared_ptr<Node>>& items, const char* undoName) {
+static void legendReplaceList(QXDocumentNode& document, const ListAccess<Node>& access,
+                              const std::vector<std::shared_ptr<Node>>& items, const char* undoName) {
     auto& list = access.list;
     if (QXNode::isEqualNodeList(list, items))
         return;
     recordOldList(document, access, undoName);
     for (const auto& item : list)
-        if (!contains(items, item.get()))
+        if (!legendContains(items, item.get()))
             item->setParentNode(nullptr);
     for (const auto& item : items)
-        if (!contains(list, item.get()))
+        if (!legendContains(list, item.get()))
             item->setParentNode(&document);
     list = items;
     document.notifyPropertyChange(access.key);
@@ -141,8 +141,8 @@ static void insertIntoList(QXDocumentNode& document, const ListAccess<Node>& acc
 }
 
 template <class Node>
-static void removeFromList(QXDocumentNode& document, const ListAccess<Node>& access, const std::shared_ptr<Node>& item,
-                           const char* undoName) {
+static void legendRemoveFromList(QXDocumentNode& document, const ListAccess<Node>& access,
+                                 const std::shared_ptr<Node>& item, const char* undoName) {
     recordOldList(document, access, undoName);
     item->setParentNode(nullptr);
     std::erase(access.list, item);
@@ -186,7 +186,7 @@ platform::XMLDocument QXDocumentNode::legendXML() const {
 }
 
 void QXDocumentNode::setLegend(const std::vector<std::shared_ptr<QXLegendNode>>& items) {
-    replaceList(*this, legendAccess(legendItems()), items, "_setLegend");
+    legendReplaceList(*this, legendAccess(legendItems()), items, "_setLegend");
 }
 
 void QXDocumentNode::insertLegendItemToIndex(const std::shared_ptr<QXLegendNode>& item, size_t index) {
@@ -218,7 +218,7 @@ std::shared_ptr<QXLegendNode> QXDocumentNode::addLegendItemWithTypeToIndex(int32
 
 void QXDocumentNode::removeLegendItem(const std::shared_ptr<QXLegendNode>& item) {
     PLATFORM_PARAMETER_ASSERT(item);
-    removeFromList(*this, legendAccess(legendItems()), item, "_removeLegendItem");
+    legendRemoveFromList(*this, legendAccess(legendItems()), item, "_removeLegendItem");
 }
 
 void QXDocumentNode::removeLegendItems(const std::set<size_t>& indexes) {
@@ -253,7 +253,7 @@ platform::XMLDocument QXDocumentNode::citationsXML() const {
 }
 
 void QXDocumentNode::setCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items) {
-    replaceList(*this, citationAccess(citationItems()), items, "_addCitation");
+    legendReplaceList(*this, citationAccess(citationItems()), items, "_addCitation");
 }
 
 void QXDocumentNode::insertCitationToIndex(const std::shared_ptr<QXCitationNode>& citation, size_t index) {
@@ -271,7 +271,7 @@ void QXDocumentNode::addCitation(const std::shared_ptr<QXCitationNode>& citation
 
 void QXDocumentNode::removeCitation(const std::shared_ptr<QXCitationNode>& citation) {
     PLATFORM_PARAMETER_ASSERT(citation);
-    removeFromList(*this, citationAccess(citationItems()), citation, "_removeCitation");
+    legendRemoveFromList(*this, citationAccess(citationItems()), citation, "_removeCitation");
 }
 
 void QXDocumentNode::removeCitations(const std::vector<std::shared_ptr<QXCitationNode>>& items) {
@@ -332,13 +332,13 @@ platform::XMLDocument QXDocumentNode::bibliographySourcesXML() const {
 }
 
 void QXDocumentNode::setBibliographySources(const std::vector<std::shared_ptr<QXBibliographySourceNode>>& items) {
-    replaceList(*this, bibliographyAccess(bibliographyItems()), items, "_setBibliographySources");
+    legendReplaceList(*this, bibliographyAccess(bibliographyItems()), items, "_setBibliographySources");
 }
 
 void QXDocumentNode::addBibliographySource(const std::shared_ptr<QXBibliographySourceNode>& source) {
     PLATFORM_PARAMETER_ASSERT(source);
     auto& list = bibliographyItems();
-    if (contains(list, source.get()))
+    if (legendContains(list, source.get()))
         return;
     insertIntoList(*this, bibliographyAccess(bibliographyItems()), source, list.size(), "_addBibliographySource");
 }

@@ -84,7 +84,7 @@ bool isFolderPath(PropertyValue::Dictionary& info, const std::string& key, const
     return path && *path == folder;
 }
 
-bool isRegularFile(const std::string& path) {
+bool isRegularFilePath(const std::string& path) {
     bool isDirectory = false;
     return platform::FileManager::defaultManager().fileExists(path, &isDirectory) && !isDirectory;
 }
@@ -244,7 +244,7 @@ std::optional<std::string> QXDocumentNode::pathForResourceContext(const std::str
                                                                   const ResourceContext& context) {
     if (address.starts_with(FileScheme)) {
         const std::string rest = address.substr(std::char_traits<char>::length(FileScheme));
-        if (isRegularFile(rest))
+        if (isRegularFilePath(rest))
             return rest;
         if (auto input = context.inputFilePath()) {
             const std::filesystem::path folder = std::filesystem::path(*input).parent_path();
@@ -254,7 +254,7 @@ std::optional<std::string> QXDocumentNode::pathForResourceContext(const std::str
             std::filesystem::path tail;
             for (auto component = components.rbegin(); component != components.rend(); ++component) {
                 tail = tail.empty() ? std::filesystem::path(*component) : std::filesystem::path(*component) / tail;
-                if (std::string candidate = (folder / tail).string(); isRegularFile(candidate))
+                if (std::string candidate = (folder / tail).string(); isRegularFilePath(candidate))
                     return candidate;
             }
         }

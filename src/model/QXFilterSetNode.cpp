@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr const char* SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+constexpr const char* FilterSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
 } // namespace
 
@@ -90,8 +90,8 @@ platform::XMLElement QXFilterSetNode::XMLElement() const {
     element.setName("filters");
     setIntValueForAttribute(element, 1, "version");
     setIntValueForAttribute(element, 1, "revision");
-    element.addNamespace("xsi", SchemaInstanceNamespace);
-    element.setAttribute("xsi:noNamespaceSchemaLocation", "filters.xsd", SchemaInstanceNamespace);
+    element.addNamespace("xsi", FilterSchemaInstanceNamespace);
+    element.setAttribute("xsi:noNamespaceSchemaLocation", "filters.xsd", FilterSchemaInstanceNamespace);
     for (const auto& filter : filters())
         if (platform::XMLElement child = filter->XMLElement())
             element.addChild(child);

@@ -76,7 +76,7 @@ std::string afterFirstColon(const std::string& text) {
 }
 
 // The last child element of that name, or a null element.
-platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
+platform::XMLElement lastReferenceElementNamed(const platform::XMLElement& element, const std::string& name) {
     auto elements = element.elementsForName(name);
     return elements.empty() ? platform::XMLElement() : elements.back();
 }
@@ -119,7 +119,7 @@ QXDocumentServices& QXReferenceNode::services() const {
 bool QXReferenceNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
     if (!QXNode::readFromXMLElement(parent, element, error))
         return false;
-    if (auto title = lastElementForName(element, "title"))
+    if (auto title = lastReferenceElementNamed(element, "title"))
         m_title = title.stringValue();
     else
         m_title = element.attributeValue("title").value_or(std::string());
@@ -132,7 +132,7 @@ bool QXReferenceNode::readFromXMLElement(QXNode* parent, const platform::XMLElem
             if (*name == SubtypeNames[i])
                 m_subtype = static_cast<int32_t>(i);
     updateLocation();
-    if (auto link = lastElementForName(element, "link"))
+    if (auto link = lastReferenceElementNamed(element, "link"))
         m_relatedLink = QXReferenceNode::withParentXMLElement(this, link, error);
     return true;
 }

@@ -21,7 +21,7 @@ const std::string StylesSuffix = ".styles.xml";
 const std::string PreviewName = "preview.jpg";
 const std::string ThumbnailName = "thumbnail.png";
 
-void fail(platform::Error* error, const std::string& description) {
+void failWith(platform::Error* error, const std::string& description) {
     platform::setError(error, platform::Error("QXErrorDomain", 0, description));
 }
 
@@ -66,13 +66,13 @@ const std::vector<std::string>& QXStyleDocument::styleFileTypes() {
 std::shared_ptr<QXStyleDocument> QXStyleDocument::withDataTypeError(const platform::Data& data, const std::string& type,
                                                                     platform::Error* error) {
     if (data.empty() || type.empty()) {
-        fail(error, platform::localizedString("Wrong data or type."));
+        failWith(error, platform::localizedString("Wrong data or type."));
         return nullptr;
     }
     auto style = std::make_shared<QXStyleDocument>();
     auto archive = HSZipArchive::withData(data);
     if (!isStyleFileType(type)) {
-        fail(error, platform::localizedString("Style Document type is not supported."));
+        failWith(error, platform::localizedString("Style Document type is not supported."));
         return style;
     }
     try {
@@ -83,7 +83,7 @@ std::shared_ptr<QXStyleDocument> QXStyleDocument::withDataTypeError(const platfo
     } catch (const std::exception& exception) {
         std::string text = platform::localizedString("Unrecoverable error during importing file\n%@");
         text.replace(text.find("%@"), 2, exception.what());
-        fail(error, text);
+        failWith(error, text);
     }
     return style;
 }
@@ -96,7 +96,7 @@ std::shared_ptr<QXStyleDocument> QXStyleDocument::withURLTypeError(const std::st
     if (!std::filesystem::is_regular_file(path, code)) {
         std::string text = platform::localizedString("Style Document is not found at path %@");
         text.replace(text.find("%@"), 2, path);
-        fail(error, text);
+        failWith(error, text);
         return nullptr;
     }
     auto style = withDataTypeError(platform::Data::contentsOfFile(path, true), type, error);
@@ -153,6 +153,8 @@ QX_STYLE_SHEET_ENTRY(rightleftStyleSheet, setRightLeftStyleSheet, "rightleft.sty
 QX_STYLE_SHEET_ENTRY(outlineStyleSheet, setOutlineStyleSheet, "outline.styles.xml")
 QX_STYLE_SHEET_ENTRY(timelineStyleSheet, setTimelineStyleSheet, "timeline.styles.xml")
 QX_STYLE_SHEET_ENTRY(ganttStyleSheet, setGanttStyleSheet, "gantt.styles.xml")
+
+#undef QX_STYLE_SHEET_ENTRY
 
 std::optional<platform::Data> QXStyleDocument::dataNamed(const std::string& name) const {
     if (name.empty())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/graphics/Color.h"
+
 // Defines a getter and a setter of QXStyleNode over one key with one default, through the typed accessors.
 // Used only by the QXStyleNode key files.
 
@@ -67,3 +69,9 @@
     void QXStyleNode::setter(const std::optional<std::string>& v) {                                                    \
         setStringValueForAttributeDefaults(v, key, std::nullopt);                                                      \
     }
+
+// Default colours that several key files share.
+inline const platform::Color Black = platform::Color::blackColor();
+inline const platform::Color White = platform::Color::whiteColor();
+inline const platform::Color Clear = platform::Color::clearColor();
+inline const platform::Color Gray = platform::Color::gray(0.5);

@@ -7,10 +7,6 @@
 
 namespace {
 
-const platform::Color Black = platform::Color::blackColor();
-const platform::Color White = platform::Color::whiteColor();
-const platform::Color Clear = platform::Color::clearColor();
-
 const std::optional<platform::Font>& defaultBranchFont() {
     static const std::optional<platform::Font> font = platform::Font::withName("Helvetica", 14);
     return font;

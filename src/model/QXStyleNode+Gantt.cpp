@@ -5,9 +5,6 @@
 
 namespace {
 
-const platform::Color Black = platform::Color::blackColor();
-const platform::Color White = platform::Color::whiteColor();
-const platform::Color Gray = platform::Color::gray(0.5);
 const platform::Color GrayHalf = platform::Color::gray(0.5, 0.5);
 const platform::Color Red = platform::Color::rgb(1, 0, 0);
 const platform::Color Grid = platform::Color::gray(0.8);
@@ -57,6 +54,10 @@ QX_GANTT_TEXT_KEY(BottomLabelId, "document.gantt.bottomlabel", "L24")
 QX_GANTT_BOOL_KEY(HorizontalLines, "document.gantt.hrzlines")
 QX_GANTT_BOOL_KEY(VerticalLines, "document.gantt.vrtlines")
 QX_GANTT_BOOL_KEY(ShowToday, "document.gantt.showtoday")
+
+#undef QX_GANTT_TEXT_KEY
+#undef QX_GANTT_BOOL_KEY
+
 QX_STYLE_INT_KEY(documentGanttWorkFillType, setDocumentGanttWorkFillType, "document.gantt.work.fill.type", 1)
 QX_STYLE_INT_KEY(documentGanttNoWorkFillType, setDocumentGanttNoWorkFillType, "document.gantt.nowork.fill.type", 3)
 QX_STYLE_COLOR_KEY(documentGanttTodayColor, setDocumentGanttTodayColor, "document.gantt.todaycolor", Red)

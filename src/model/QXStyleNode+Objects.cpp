@@ -6,9 +6,6 @@
 
 namespace {
 
-const platform::Color Black = platform::Color::blackColor();
-const platform::Color White = platform::Color::whiteColor();
-const platform::Color Clear = platform::Color::clearColor();
 const platform::Color Grey = platform::Color::gray(0.5);
 const platform::Color Blue = platform::Color::rgb(0, 0, 1);
 const std::string ShowInfoPrefix = "info.show";

@@ -4,9 +4,7 @@
 
 namespace {
 
-const platform::Color Black = platform::Color::blackColor();
 const platform::Color DarkGray = platform::Color::gray(1.0 / 3.0);
-const platform::Color Gray = platform::Color::gray(0.5);
 const platform::Color LightGray = platform::Color::gray(2.0 / 3.0);
 
 } // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool isNumber(const QXStyleValue& value) {
+bool isNumberValue(const QXStyleValue& value) {
     return value.index() <= 3;
 }
 
@@ -69,8 +69,8 @@ template <class Number> Number numberFromStyleText(const QXStyleValue& value) {
 } // namespace
 
 bool isEqualStyleValue(const QXStyleValue& a, const QXStyleValue& b) {
-    if (isNumber(a) || isNumber(b)) {
-        if (!isNumber(a) || !isNumber(b))
+    if (isNumberValue(a) || isNumberValue(b)) {
+        if (!isNumberValue(a) || !isNumberValue(b))
             return false;
         if (isIntegral(a) && isIntegral(b))
             return integralValue(a) == integralValue(b);
@@ -112,7 +112,7 @@ int64_t styleValueIntegerReading(const QXStyleValue& value) {
 }
 
 float styleValueFloatReading(const QXStyleValue& value) {
-    if (isNumber(value))
+    if (isNumberValue(value))
         return static_cast<float>(numberValue(value));
     return numberFromStyleText<float>(value);
 }

@@ -17,9 +17,9 @@
 
 namespace {
 
-const std::string SchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
+const std::string SheetSchemaInstanceNamespace = "http://www.w3.org/2001/XMLSchema-instance";
 
-bool hasError(const platform::Error& error) {
+bool sheetHasError(const platform::Error& error) {
     return !error.domain.empty() || !error.description.empty();
 }
 
@@ -30,7 +30,7 @@ platform::XMLDocument parseStyles(const platform::Data& data, bool packagePart) 
     platform::Error error;
     auto document = packagePart ? QXDocumentNode::loadXML(data, &error)
                                 : platform::XMLDocument::withData(data, platform::XMLNodeOptionsNone, &error);
-    if (document && hasError(error))
+    if (document && sheetHasError(error))
         platform::log(error.localizedDescription());
     return document;
 }
@@ -95,7 +95,7 @@ std::shared_ptr<QXStyleSheetNode> QXStyleSheetNode::styleSheetFromData(const pla
         return nullptr;
     platform::Error error;
     auto sheet = withParentXMLElement(nullptr, xml.rootElement(), &error);
-    if (hasError(error)) {
+    if (sheetHasError(error)) {
         platform::log(error.localizedDescription());
         return nullptr;
     }
@@ -125,10 +125,10 @@ bool QXStyleSheetNode::readFromXMLElement(QXNode* parent, const platform::XMLEle
             continue;
         platform::Error readError;
         auto style = QXStyleNode::withParentXMLElement(this, child, &readError);
-        if (!style || hasError(readError)) {
+        if (!style || sheetHasError(readError)) {
             if (style)
                 style->setParentNode(nullptr);
-            if (!hasError(readError))
+            if (!sheetHasError(readError))
                 readError =
                     platform::Error("QXErrorDomain", 0, "unknown error on creating QXStyleNode from NSXMLElement");
             platform::setError(error, readError);
@@ -190,7 +190,7 @@ platform::XMLElement QXStyleSheetNode::XMLElement() const {
 
 platform::XMLDocument QXStyleSheetNode::XMLDocument() const {
     auto root = XMLElement();
-    setStringValueForAttribute(root, SchemaInstanceNamespace, "xmlns:xsi");
+    setStringValueForAttribute(root, SheetSchemaInstanceNamespace, "xmlns:xsi");
     setStringValueForAttribute(root, "styles.xsd", "xsi:noNamespaceSchemaLocation");
     return platform::XMLDocument(root);
 }

@@ -2,7 +2,7 @@
 
 namespace {
 
-QXToolActivation& installed() {
+QXToolActivation& installedActivation() {
     static QXToolActivation activation;
     return activation;
 }
@@ -10,10 +10,10 @@ QXToolActivation& installed() {
 } // namespace
 
 void QXSetToolActivation(QXToolActivation activation) {
-    installed() = std::move(activation);
+    installedActivation() = std::move(activation);
 }
 
 void QXActivateTool(const std::string& name, std::shared_ptr<void> object) {
-    if (installed())
-        installed()(name, std::move(object));
+    if (installedActivation())
+        installedActivation()(name, std::move(object));
 }

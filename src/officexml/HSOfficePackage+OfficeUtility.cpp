@@ -12,7 +12,7 @@ XMLDocument lenientDocument(HSOfficePackagePart& part) {
     return bytes ? XMLDocument::withData(*bytes, XMLDocumentTidyXML) : XMLDocument();
 }
 
-std::vector<XMLNode> nodes(const XMLDocument& document, const std::string& xpath) {
+std::vector<XMLNode> utilityNodes(const XMLDocument& document, const std::string& xpath) {
     XMLElement root = document.rootElement();
     if (!root)
         return {};
@@ -29,7 +29,7 @@ void HSOfficePackage::updateDocPropsWithDocument(QXDocumentNode& document) {
     const std::string name = document.documentName();
     if (auto app = partForPath("/docProps/app.xml")) {
         if (XMLDocument xml = lenientDocument(*app)) {
-            for (XMLNode& node : nodes(xml, "//*[local-name()='TitlesOfParts']/vt:vector/vt:lpstr"))
+            for (XMLNode& node : utilityNodes(xml, "//*[local-name()='TitlesOfParts']/vt:vector/vt:lpstr"))
                 node.setStringValue(name);
             app->setData(xml.XMLData());
         }
@@ -40,13 +40,13 @@ void HSOfficePackage::updateDocPropsWithDocument(QXDocumentNode& document) {
     XMLDocument xml = lenientDocument(*core);
     if (!xml)
         return;
-    for (XMLNode& node : nodes(xml, "//dc:title"))
+    for (XMLNode& node : utilityNodes(xml, "//dc:title"))
         node.setStringValue(name);
-    for (XMLNode& node : nodes(xml, "//dc:creator"))
+    for (XMLNode& node : utilityNodes(xml, "//dc:creator"))
         node.setStringValue(document.userName());
     for (const char* removed :
          {"//cp:lastModifiedBy", "//cp:revision", "//cp:lastPrinted", "//dcterms:created", "//dcterms:modified"})
-        for (XMLNode& node : nodes(xml, removed))
+        for (XMLNode& node : utilityNodes(xml, removed))
             node.detach();
     core->setData(xml.XMLData());
 }

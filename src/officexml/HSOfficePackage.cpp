@@ -28,8 +28,8 @@ bool equalsFoldingASCII(const std::string& a, const std::string& b) {
            });
 }
 
-XMLElement newElement(const char* name, const char* URI,
-                      std::initializer_list<std::pair<const char*, std::string>> attributes) {
+XMLElement newPackageElement(const char* name, const char* URI,
+                             std::initializer_list<std::pair<const char*, std::string>> attributes) {
     XMLElement element(name, URI);
     for (const auto& [attribute, value] : attributes)
         element.setAttribute(attribute, value);
@@ -331,9 +331,11 @@ void HSOfficePackage::registerContentTypeForPartName(const std::string& contentT
         break;
     }
     if (hasDefault)
-        root.addChild(newElement("Override", kContentTypesNamespace, {{"PartName", partName}, {"ContentType", contentType}}));
+        root.addChild(newPackageElement("Override", kContentTypesNamespace,
+                                        {{"PartName", partName}, {"ContentType", contentType}}));
     else
-        root.addChild(newElement("Default", kContentTypesNamespace, {{"Extension", extension}, {"ContentType", contentType}}));
+        root.addChild(newPackageElement("Default", kContentTypesNamespace,
+                                        {{"Extension", extension}, {"ContentType", contentType}}));
     typesPart->setData(document.XMLData());
 }
 

@@ -9,7 +9,7 @@ using officexml::lastString;
 
 namespace {
 
-std::vector<XMLElement> elements(const XMLNode& context, const std::string& xpath) {
+std::vector<XMLElement> elementsAt(const XMLNode& context, const std::string& xpath) {
     std::vector<XMLElement> result;
     for (const XMLNode& node : officexml::nodes(context, xpath))
         if (node.isElement())
@@ -31,7 +31,7 @@ std::optional<std::string> powerPoint_commentText(const XMLElement& shape) {
 }
 
 std::vector<XMLElement> powerPoint_connections(const XMLElement& shape) {
-    return elements(shape, "p:txBody/a:p[a:r/a:rPr/a:hlinkClick/@action = 'ppaction://hlinksldjump']");
+    return elementsAt(shape, "p:txBody/a:p[a:r/a:rPr/a:hlinkClick/@action = 'ppaction://hlinksldjump']");
 }
 
 std::optional<std::string> powerPoint_connectionName(const XMLElement& paragraph) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 namespace {
-uint32_t bookmarkId = 1000;
+uint32_t officeBookmarkId = 1000;
 }
 
 float QXIEOffice::pixelFromSmForDpi(float centimetres, float dpi) {
@@ -36,7 +36,7 @@ platform::Size QXIEOffice::sizeEMUFromSizeSmForDpi(platform::Size centimetres, f
 }
 
 uint32_t QXIEOffice::generateBookmarkId() {
-    return ++bookmarkId;
+    return ++officeBookmarkId;
 }
 
 int32_t QXIEOffice::hyperlinkType(const std::string& target) {

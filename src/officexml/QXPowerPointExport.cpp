@@ -34,7 +34,7 @@ long rounded(double value) {
     return std::lround(value);
 }
 
-Error failure(const std::string& reason) {
+Error exportFailure(const std::string& reason) {
     Error error("QXPowerPointExport", 1, reason);
     error.failureReason = reason;
     return error;
@@ -64,7 +64,7 @@ struct AddedImage {
     std::string relationshipID;
 };
 
-AddedImage addImage(HSOfficePackagePart& slide, const Image& image) {
+AddedImage addSlideImage(HSOfficePackagePart& slide, const Image& image) {
     auto added = slide.addImagePartWithImageRep(image, "ppt");
     return {added.part, added.relationship ? added.relationship->relationshipID() : std::string()};
 }
@@ -79,7 +79,7 @@ std::string lineEndingsAsSpaces(const std::string& text) {
     return replacingAll(replacingAll(result, "\u2028", " "), "\u2029", " ");
 }
 
-int64_t slideNumberWithId(const std::string& identifier, const std::vector<XMLElement>& elements) {
+int64_t slideNumberForId(const std::string& identifier, const std::vector<XMLElement>& elements) {
     for (size_t i = 0; i < elements.size(); ++i)
         if (auto name = lastString(elements[i], "p:cSld/@name"); name && name->find(identifier) != std::string::npos)
             return int64_t(i);
@@ -195,7 +195,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
     _outResourcePath = resourcesPath;
     auto fail = [&](const std::string& reason) -> std::optional<Data> {
         if (error)
-            *error = failure(reason);
+            *error = exportFailure(reason);
         return std::nullopt;
     };
     auto original = window.documentNode();
@@ -260,7 +260,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
         CurrentOfficePackagePart = slide;
         slide->powerPoint_addShape(powerPoint_createTextShapeWithString(
             lineEndingsAsSpaces(exportRoot ? exportRoot->title() : std::string()), "Map preview title", "title", 1));
-        AddedImage image = addImage(*slide, *mapImage);
+        AddedImage image = addSlideImage(*slide, *mapImage);
         if (XMLElement shape = slide->powerPoint_createImageShape(image.relationshipID, *image.part, "QX__map__preview",
                                                                   "Map preview"))
             slide->powerPoint_addShape(shape);
@@ -374,7 +374,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
                 if (target && exportRoot && target.get() == static_cast<QXNode*>(exportRoot.get()))
                     number = mapSlide ? 2 : 1;
                 else if (target) {
-                    int64_t index = slideNumberWithId(target->uniqueId(), elements);
+                    int64_t index = slideNumberForId(target->uniqueId(), elements);
                     if (index >= 0)
                         number = index + 1 + (mapSlide ? 1 : 0);
                 }
@@ -401,7 +401,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
         if (branchImage) {
             auto style = window.styleForNode(*branch->picture());
             Size size = style ? style->pictureSize() : Size();
-            AddedImage image = addImage(*slide, *branchImage);
+            AddedImage image = addSlideImage(*slide, *branchImage);
             if (XMLElement shape = slide->powerPoint_createImageShape(
                     image.relationshipID, *image.part,
                     format("_QX_%s_branch_%ld_%ld", branch->picture()->uniqueId().c_str(), rounded(size.width),
@@ -416,7 +416,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
             auto style = window.styleForNode(*picture);
             Point offset = style ? style->floatingTargetOffset() : Point();
             double frame = style ? style->floatingFrameWidth() : 0;
-            AddedImage added = addImage(*slide, *image);
+            AddedImage added = addSlideImage(*slide, *image);
             if (XMLElement shape = slide->powerPoint_createImageShape(
                     added.relationshipID, *added.part,
                     format("_QX_%s_floating_%ld_%ld_%ld_%ld", picture->uniqueId().c_str(), rounded(offset.x),
@@ -433,7 +433,7 @@ std::optional<Data> QXPowerPointExport::exportToPowerPointForWindowController(QX
                 reference->warningInfo(warningText("PowerPointExportAttachedPictureNotFound", text ? *text : reference->targetRef()));
                 continue;
             }
-            AddedImage added = addImage(*slide, *image);
+            AddedImage added = addSlideImage(*slide, *image);
             if (XMLElement shape = slide->powerPoint_createImageShape(added.relationshipID, *added.part,
                                                                       reference->title(), "_QX_Attachment"))
                 slide->powerPoint_addShape(shape);

@@ -32,7 +32,7 @@ constexpr float kMaxBranchImageAreaSm = 8.0f;
 constexpr Size kMaxBranchImageSize{10.0, 10.0};
 constexpr float kDpiToBranchImagesExport = 220.0f;
 
-bool option(const QXWordExport::Options& options, const char* key) {
+bool exportOption(const QXWordExport::Options& options, const char* key) {
     auto it = options.find(key);
     return it != options.end() && it->second.boolValue();
 }
@@ -51,7 +51,7 @@ const char* yesNo(bool flag) {
     return flag ? "YES" : "NO";
 }
 
-std::vector<XMLElement> found(const XMLNode& context, const std::string& xpath) {
+std::vector<XMLElement> foundIn(const XMLNode& context, const std::string& xpath) {
     std::vector<XMLElement> result;
     for (const XMLNode& node : nodes(context, xpath))
         if (node.isElement())
@@ -120,7 +120,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
         }
         return std::nullopt;
     };
-    std::string templatePath = option(options, "WordExport_UseCustomTemplate")
+    std::string templatePath = exportOption(options, "WordExport_UseCustomTemplate")
                                    ? stringOption(options, "WordExport_CustomTemplateFile")
                                    : officeXMLResourcePath(stringOption(options, "WordExport_TemplateFile").empty()
                                                                ? defaultTemplateFile()
@@ -146,18 +146,25 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
     const int64_t pictureType = integerOption(options, "WordExport_ExportAttachedPictureType");
     XMLDocument produced = sheet.transform(
         contents,
-        {{"include_branchpicture_placeholders", yesNo(option(options, "WordExport_ExportBranchPictures"))},
-         {"include_textnote_placeholders", yesNo(option(options, "WordExport_ExportTextNotes"))},
-         {"include_branchcomments_markers", yesNo(option(options, "WordExport_ExportBranchComment"))},
-         {"include_branchfloatingcomments_markers", yesNo(option(options, "WordExport_ExportBranchFloatingComment"))},
-         {"include_branchfloatingpictures_markers", yesNo(option(options, "WordExport_ExportBranchFloatingPicture"))},
-         {"include_branchconnections", yesNo(option(options, "WordExport_ExportBranchConnections"))},
-         {"include_attached_text_as_hypelink", yesNo(option(options, "WordExport_ExportAttachedTextDocumentAsHyperlink"))},
-         {"include_attached_button_as_hypelink", yesNo(option(options, "WordExport_ExportAttachedButtonAsHyperlink"))},
-         {"include_attached_hypelink", yesNo(option(options, "WordExport_ExportAttachedHyperlink"))},
-         {"include_attached_flash_as_hypelink", yesNo(option(options, "WordExport_ExportAttachedFlashAsHyperlink"))},
-         {"include_attached_video_as_hypelink", yesNo(option(options, "WordExport_ExportAttachedVideoAsHyperlink"))},
-         {"include_attached_sound_as_hypelink", yesNo(option(options, "WordExport_ExportAttachedSoundAsHyperlink"))},
+        {{"include_branchpicture_placeholders", yesNo(exportOption(options, "WordExport_ExportBranchPictures"))},
+         {"include_textnote_placeholders", yesNo(exportOption(options, "WordExport_ExportTextNotes"))},
+         {"include_branchcomments_markers", yesNo(exportOption(options, "WordExport_ExportBranchComment"))},
+         {"include_branchfloatingcomments_markers",
+          yesNo(exportOption(options, "WordExport_ExportBranchFloatingComment"))},
+         {"include_branchfloatingpictures_markers",
+          yesNo(exportOption(options, "WordExport_ExportBranchFloatingPicture"))},
+         {"include_branchconnections", yesNo(exportOption(options, "WordExport_ExportBranchConnections"))},
+         {"include_attached_text_as_hypelink",
+          yesNo(exportOption(options, "WordExport_ExportAttachedTextDocumentAsHyperlink"))},
+         {"include_attached_button_as_hypelink",
+          yesNo(exportOption(options, "WordExport_ExportAttachedButtonAsHyperlink"))},
+         {"include_attached_hypelink", yesNo(exportOption(options, "WordExport_ExportAttachedHyperlink"))},
+         {"include_attached_flash_as_hypelink",
+          yesNo(exportOption(options, "WordExport_ExportAttachedFlashAsHyperlink"))},
+         {"include_attached_video_as_hypelink",
+          yesNo(exportOption(options, "WordExport_ExportAttachedVideoAsHyperlink"))},
+         {"include_attached_sound_as_hypelink",
+          yesNo(exportOption(options, "WordExport_ExportAttachedSoundAsHyperlink"))},
          {"include_attached_image_as_hypelink", yesNo(pictureType == 1)},
          {"include_attached_image_in_document", yesNo(pictureType == 2)},
          {"branch_to_export_uid", branchToExport.uniqueId()}},
@@ -175,7 +182,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
 
     int n = int(integerOption(options, "WordExport_NumberingUntil"));
     size_t next = 1;
-    if (option(options, "WordExport_ExportMapView"))
+    if (exportOption(options, "WordExport_ExportMapView"))
         if (auto image = window.generateMapImageForRootBranch(branchToExport)) {
             PictureParagraph maker{*documentPart,
                                    QXIEOffice::areaPixelFromAreaSmForDpi(kMaxMapPrevieImageAreaSm, kDpiToMapPreviewExport),
@@ -193,7 +200,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
                 }
             }
         }
-    if (option(options, "WordExport_ExportTableOfContents")) {
+    if (exportOption(options, "WordExport_ExportTableOfContents")) {
         body.insertChild(wordTOCParagraphWithMaxLevel(n < 1 ? 3 : n), std::min(next, body.childCount()));
         XMLElement pageBreak("w:br");
         pageBreak.setAttribute("w:type", "page");
@@ -208,7 +215,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
     auto roundedSize = [](const Image& image) {
         return std::make_pair(std::lround(image.size().width), std::lround(image.size().height));
     };
-    for (XMLElement marker : found(body, "branchImagePlaceHolder")) {
+    for (XMLElement marker : foundIn(body, "branchImagePlaceHolder")) {
         auto branch = branchToExport.branchForId(marker.attributeValue("uid").value_or(""));
         auto image = branch && branch->picture() ? branch->picture()->image() : std::nullopt;
         XMLElement paragraph;
@@ -220,7 +227,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
         }
         replace(marker, {paragraph});
     }
-    for (XMLElement marker : found(body, "branchNotePlaceHolder")) {
+    for (XMLElement marker : foundIn(body, "branchNotePlaceHolder")) {
         auto reference = branchToExport.referenceForId(marker.attributeValue("uid").value_or(""));
         auto note = std::dynamic_pointer_cast<QXCommentNode>(reference);
         if (!note || note->type() != 1)
@@ -233,7 +240,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
             replace(marker, {wordAltChunkWithId(added.relationship->relationshipID())});
     }
     auto comments = package->wordCommentsPart();
-    for (XMLElement marker : found(body, ".//branchCommentMarker")) {
+    for (XMLElement marker : foundIn(body, ".//branchCommentMarker")) {
         XMLElement run = marker.parent().parent().asElement();
         XMLElement paragraph = run ? run.parent().asElement() : XMLElement();
         if (!paragraph || !comments)
@@ -244,7 +251,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
         paragraph.addChild(commentReferenceRunWithId(id));
         marker.detach();
     }
-    for (XMLElement marker : found(body, ".//floatingCommentMarker")) {
+    for (XMLElement marker : foundIn(body, ".//floatingCommentMarker")) {
         std::string title = marker.attributeValue("title").value_or("");
         std::string uid = marker.attributeValue("uid").value_or("");
         int b = int(QXIEOffice::generateBookmarkId());
@@ -259,7 +266,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
                            wordRunWithContent(wordTypeWithString(title))});
         replace(marker, {wordParagraphWithStyle(std::nullopt, {}), named, bookmarkEndWithId(b)});
     }
-    for (XMLElement marker : found(body, ".//floatingPictureMarker")) {
+    for (XMLElement marker : foundIn(body, ".//floatingPictureMarker")) {
         std::string uid = marker.attributeValue("uid").value_or("");
         auto picture = std::dynamic_pointer_cast<QXPictureNode>(document->nodeForId(uid));
         auto image = picture ? picture->image() : std::nullopt;
@@ -275,7 +282,7 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
         }
         replace(marker, {paragraph});
     }
-    for (XMLElement marker : found(body, ".//branchConnectionMarker")) {
+    for (XMLElement marker : foundIn(body, ".//branchConnectionMarker")) {
         const std::string uid = marker.attributeValue("uid").value_or("");
         auto connection = std::dynamic_pointer_cast<QXConnectionNode>(branchToExport.referenceForId(uid));
         if (!connection)
@@ -294,22 +301,22 @@ std::optional<Data> QXWordExport::exportToWordForWindowController(QXOfficeExport
                                     std::lround(first.y));
         replace(marker, {branchConnectionElementWithTargetBranchUid(target->uniqueId(), connection->title(), offset)});
     }
-    for (XMLElement start : found(body, ".//w:bookmarkStart[starts-with(@w:id, '!!!')]")) {
+    for (XMLElement start : foundIn(body, ".//w:bookmarkStart[starts-with(@w:id, '!!!')]")) {
         std::string old = start.attributeValue("w:id").value_or("");
         std::string fresh = std::to_string(QXIEOffice::generateBookmarkId());
         start.setAttribute("w:id", fresh);
-        for (XMLElement end : found(body, ".//w:bookmarkEnd[@w:id = " + xpathLiteral(old) + "]"))
+        for (XMLElement end : foundIn(body, ".//w:bookmarkEnd[@w:id = " + xpathLiteral(old) + "]"))
             end.setAttribute("w:id", fresh);
     }
-    const bool displayNames = option(options, "WordExport_DisplayNameOfObjects");
-    for (XMLElement marker : found(body, ".//hyperlinkPlaceholder")) {
+    const bool displayNames = exportOption(options, "WordExport_DisplayNameOfObjects");
+    for (XMLElement marker : foundIn(body, ".//hyperlinkPlaceholder")) {
         std::string target = replacingAll(marker.attributeValue("target").value_or(""), "file:", "file://");
         std::string title = marker.attributeValue("title").value_or("");
         std::string name = marker.attributeValue("name_prefix").value_or("") + marker.attributeValue("uid").value_or("");
         replace(marker, {hyperlinkParagraphWithBookmarkName(name, percentEscaped(target), target,
                                                             displayNames ? title : target)});
     }
-    for (XMLElement marker : found(body, ".//attachedImagePlaceholder")) {
+    for (XMLElement marker : foundIn(body, ".//attachedImagePlaceholder")) {
         std::string uid = marker.attributeValue("uid").value_or("");
         auto reference = std::dynamic_pointer_cast<QXReferenceNode>(document->nodeForId(uid));
         if (!reference)

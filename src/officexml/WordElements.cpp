@@ -28,7 +28,7 @@ int32_t lastPictureId = 1000;
 int32_t lastDrawingId = 1000;
 int32_t commentId = 1000;
 
-XMLElement element(const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
+XMLElement wordElement(const char* name, std::initializer_list<std::pair<const char*, std::string>> attributes = {}) {
     XMLElement result(name);
     for (const auto& [attribute, value] : attributes)
         result.setAttribute(attribute, value);
@@ -42,7 +42,7 @@ XMLElement filledTemplate(const std::string& name, const std::vector<std::pair<s
     return officexml::detachedRoot(officexml::filled(*text, values), XMLDocumentTidyXML);
 }
 
-std::string escaped(const std::string& text) {
+std::string wordEscaped(const std::string& text) {
     return officexml::escaped(text);
 }
 
@@ -92,7 +92,7 @@ void wordStyleSetNumberingForHeadingUpToLevel(const XMLDocument& styles, int lev
 // ---- Builders ----
 
 XMLElement wordFldSimpleWithInstrAttribute(const std::string& instruction, bool dirty) {
-    return element("w:fldSimple", {{"w:instr", instruction}, {"w:dirty", dirty ? kXMLTrue : kXMLFalse}});
+    return wordElement("w:fldSimple", {{"w:instr", instruction}, {"w:dirty", dirty ? kXMLTrue : kXMLFalse}});
 }
 
 XMLElement wordTableOfContentsWithArguments(const std::string& switches, bool dirty) {
@@ -111,7 +111,7 @@ XMLElement wordParagraphWithStyle(const std::optional<std::string>& style, const
     XMLElement paragraph("w:p");
     if (style) {
         XMLElement properties("w:pPr");
-        properties.addChild(element("w:pStyle", {{"w:val", *style}}));
+        properties.addChild(wordElement("w:pStyle", {{"w:val", *style}}));
         paragraph.addChild(properties);
     }
     for (const XMLNode& content : contents)
@@ -139,19 +139,19 @@ XMLElement wordAltChunkWithId(const std::string& relationshipID) {
 }
 
 XMLElement commentRangeStartWithId(int identifier) {
-    return element("w:commentRangeStart", {{"w:id", std::to_string(identifier)}});
+    return wordElement("w:commentRangeStart", {{"w:id", std::to_string(identifier)}});
 }
 
 XMLElement commentRangeEndWithId(int identifier) {
-    return element("w:commentRangeEnd", {{"w:id", std::to_string(identifier)}});
+    return wordElement("w:commentRangeEnd", {{"w:id", std::to_string(identifier)}});
 }
 
 XMLElement commentReferenceRunWithId(int identifier) {
-    return wordRunWithContent(element("w:commentReference", {{"w:id", std::to_string(identifier)}}));
+    return wordRunWithContent(wordElement("w:commentReference", {{"w:id", std::to_string(identifier)}}));
 }
 
 XMLElement bookmarkStartWithIdName(int identifier, const std::string& name) {
-    return element("w:bookmarkStart", {{"w:id", std::to_string(identifier)}, {"w:name", name}});
+    return wordElement("w:bookmarkStart", {{"w:id", std::to_string(identifier)}, {"w:name", name}});
 }
 
 XMLElement bookmarkStartWithId(int identifier) {
@@ -159,17 +159,17 @@ XMLElement bookmarkStartWithId(int identifier) {
 }
 
 XMLElement bookmarkEndWithId(int identifier) {
-    return element("w:bookmarkEnd", {{"w:id", std::to_string(identifier)}});
+    return wordElement("w:bookmarkEnd", {{"w:id", std::to_string(identifier)}});
 }
 
 XMLElement hyperlinkParagraphWithBookmarkName(const std::string& bookmarkName, const std::string& path,
                                               const std::string& tip, const std::string& text) {
     return filledTemplate("WordHyperlinkTemplate.xml",
                           {{"__HYPERLINK_BOOKMARK_ID__", std::to_string(QXIEOffice::generateBookmarkId())},
-                           {"__HYPERLINK_BOOKMARK_NAME__", escaped(bookmarkName)},
-                           {"__HYPERLINK_PATH__", escaped(path)},
-                           {"__HYPERLINK_TIP__", escaped(tip)},
-                           {"__HYPERLINK_TEXT__", escaped(text)}});
+                           {"__HYPERLINK_BOOKMARK_NAME__", wordEscaped(bookmarkName)},
+                           {"__HYPERLINK_PATH__", wordEscaped(path)},
+                           {"__HYPERLINK_TIP__", wordEscaped(tip)},
+                           {"__HYPERLINK_TEXT__", wordEscaped(text)}});
 }
 
 XMLElement branchConnectionElementWithTargetBranchUid(const std::string& targetUid, const std::string& title,
@@ -178,10 +178,10 @@ XMLElement branchConnectionElementWithTargetBranchUid(const std::string& targetU
     std::string b = std::to_string(QXIEOffice::generateBookmarkId());
     return filledTemplate("WordBranchConnection.xml", {{"__BOOKMARK_ID__", a},
                                                        {"__BOOKMARK_NUMBER__", a},
-                                                       {"__TARGET_BRANCH_UID__", escaped(targetUid)},
-                                                       {"__TARGET_BRANCH_TITLE__", escaped(title)},
+                                                       {"__TARGET_BRANCH_UID__", wordEscaped(targetUid)},
+                                                       {"__TARGET_BRANCH_TITLE__", wordEscaped(title)},
                                                        {"__CONNECTION_BOOKMARK_ID__", b},
-                                                       {"__CONNECTION_OFFSET__", escaped(offset)}});
+                                                       {"__CONNECTION_OFFSET__", wordEscaped(offset)}});
 }
 
 Size wordImageExtent(Size pixels, float maxImageArea, Size maxImageSize, float dpi) {
@@ -209,17 +209,16 @@ XMLElement wordDocumentImageWithRelationshipId(const std::string& relationshipID
         if (auto image = Image::withData(*bytes))
             pixels = image->size();
     Size extent = wordImageExtent(pixels, maxImageArea, maxImageSize, dpi);
-    XMLElement document = filledTemplate(
-        "ImageTemplate.xml",
-        {{"__IMAGE_BOOKMARK_NAME__", escaped(bookmarkName)},
-         {"__IMAGE_NAME__", escaped(name)},
-         {"__IMAGE_DESCRIPTION__", escaped(description)},
-         {"__IMAGE_WIDTH__", std::to_string(int64_t(extent.width))},
-         {"__IMAGE_HEIGHT__", std::to_string(int64_t(extent.height))},
-         {"__IMAGE_RELATIONSHIP_ID__", escaped(relationshipID)},
-         {"__PICTURE_OBJECT_ID__", std::to_string(++lastPictureId)},
-         {"__DRAWING_OBJECT_ID__", std::to_string(++lastDrawingId)},
-         {"__IMAGE_BOOKMARK_ID__", std::to_string(QXIEOffice::generateBookmarkId())}});
+    XMLElement document = filledTemplate("ImageTemplate.xml",
+                                         {{"__IMAGE_BOOKMARK_NAME__", wordEscaped(bookmarkName)},
+                                          {"__IMAGE_NAME__", wordEscaped(name)},
+                                          {"__IMAGE_DESCRIPTION__", wordEscaped(description)},
+                                          {"__IMAGE_WIDTH__", std::to_string(int64_t(extent.width))},
+                                          {"__IMAGE_HEIGHT__", std::to_string(int64_t(extent.height))},
+                                          {"__IMAGE_RELATIONSHIP_ID__", wordEscaped(relationshipID)},
+                                          {"__PICTURE_OBJECT_ID__", std::to_string(++lastPictureId)},
+                                          {"__DRAWING_OBJECT_ID__", std::to_string(++lastDrawingId)},
+                                          {"__IMAGE_BOOKMARK_ID__", std::to_string(QXIEOffice::generateBookmarkId())}});
     XMLElement paragraph = document ? lastElement(document, "w:body/w:p") : XMLElement();
     if (paragraph)
         paragraph.detach();
@@ -236,7 +235,7 @@ int HSOfficePackagePart::addCommentWithText(const std::string& text) {
     XMLElement comments = filledTemplate("CommentTemplate.xml", {{"__COMMENT_AUTHOR__", ""},
                                                                  {"__COMMENT_DATE_TIME__", date},
                                                                  {"__COMMENT_INITIALS__", ""},
-                                                                 {"__COMMENT_TEXT__", escaped(text)},
+                                                                 {"__COMMENT_TEXT__", wordEscaped(text)},
                                                                  {"__COMMENT_ID__", std::to_string(identifier)}});
     XMLDocument xml = XMLPartDocument();
     XMLElement root = xml ? xml.rootElement() : XMLElement();
@@ -569,7 +568,7 @@ int branchLevelFromHeadingStyle(const std::string& style) {
 
 namespace {
 
-std::vector<std::string> fields(const std::string& name) {
+std::vector<std::string> wordFields(const std::string& name) {
     std::vector<std::string> result;
     size_t start = 0;
     while (true) {
@@ -588,7 +587,7 @@ Point HSWordUtility::offsetFromBookmark(const std::string& name) {
                                QXWord_BOOKMARK_IMAGE_ATTACHED_PREFIX, QXWord_BOOKMARK_COMMENT_FLOATING_PREFIX,
                                QXWord_BOOKMARK_BRANCH_CONNECTION_PREFIX})
         if (name.rfind(prefix, 0) == 0) {
-            auto f = fields(name);
+            auto f = wordFields(name);
             if (f.size() > 5)
                 return {double(std::atoll(f[4].c_str())), double(std::atoll(f[5].c_str()))};
             return {};
@@ -599,7 +598,7 @@ Point HSWordUtility::offsetFromBookmark(const std::string& name) {
 Point HSWordUtility::offset2FromBookmark(const std::string& name) {
     if (name.rfind(QXWord_BOOKMARK_BRANCH_CONNECTION_PREFIX, 0) != 0)
         return {};
-    auto f = fields(name);
+    auto f = wordFields(name);
     if (f.size() <= 5)
         return {};
     return {double(std::atoll(f[2].c_str())), double(std::atoll(f[3].c_str()))};

@@ -11,18 +11,18 @@
 
 namespace {
 
-std::optional<double> secondsOf(const std::optional<HSTimeSpanTask>& span) {
+std::optional<double> assignmentSecondsOf(const std::optional<HSTimeSpanTask>& span) {
     return span ? std::optional(span->duration()) : std::nullopt;
 }
 
-std::optional<HSTimeSpanTask> readSpan(const platform::XMLElement& element, const std::string& name) {
+std::optional<HSTimeSpanTask> readAssignmentSpan(const platform::XMLElement& element, const std::string& name) {
     auto text = element.attributeValue(name);
     if (!text || text->empty())
         return HSTimeSpanTask(0);
     return HSTimeSpanTask::timeSpanTaskWithXMLString(*text);
 }
 
-std::optional<HSDateTime> readDate(const platform::XMLElement& element, const std::string& name) {
+std::optional<HSDateTime> readAssignmentDate(const platform::XMLElement& element, const std::string& name) {
     auto text = element.attributeValue(name);
     if (!text || text->empty())
         return std::nullopt;
@@ -33,7 +33,7 @@ std::optional<HSDateTime> readDate(const platform::XMLElement& element, const st
     }
 }
 
-bool sameDate(const std::optional<HSDateTime>& a, const std::optional<HSDateTime>& b) {
+bool sameAssignmentDate(const std::optional<HSDateTime>& a, const std::optional<HSDateTime>& b) {
     return a.has_value() == b.has_value() && (!a || a->isEqual(*b));
 }
 
@@ -72,13 +72,13 @@ bool QXResourceAssignmentNode::readFromXMLElement(QXNode* parent, const platform
     m_remainingCost = doubleValueForAttributeValue(element, "remainingcost", 0);
     m_actualCost = doubleValueForAttributeValue(element, "actualcost", 0);
     m_units = doubleValueForAttributeValue(element, "units", 1.0);
-    m_beginDate = readDate(element, "start");
-    m_endDate = readDate(element, "end");
+    m_beginDate = readAssignmentDate(element, "start");
+    m_endDate = readAssignmentDate(element, "end");
     if (m_beginDate && m_endDate && m_endDate->compare(m_beginDate) < 0)
         m_endDate = m_beginDate;
-    m_work = readSpan(element, "work");
-    m_remainingWork = readSpan(element, "remainingwork");
-    m_actualWork = readSpan(element, "actualwork");
+    m_work = readAssignmentSpan(element, "work");
+    m_remainingWork = readAssignmentSpan(element, "remainingwork");
+    m_actualWork = readAssignmentSpan(element, "actualwork");
     if (auto resource = element.attributeValue("resource.ref")) {
         m_resource = std::make_shared<QXReferenceNode>();
         m_resource->setType(4);
@@ -134,9 +134,9 @@ QX_ASSIGNMENT_COST_SETTER(setActualCost, m_actualCost, "_Task Actual Cost", "act
 
 #define QX_ASSIGNMENT_WORK_SETTER(Name, field, undoName, key)                                                          \
     void QXResourceAssignmentNode::Name(const std::optional<HSTimeSpanTask>& value) {                                  \
-        if (secondsOf(value) == secondsOf(field))                                                                      \
+        if (assignmentSecondsOf(value) == assignmentSecondsOf(field))                                                  \
             return;                                                                                                    \
-        registerUndo(undoName, this, [old = secondsOf(field)](QXResourceAssignmentNode& node) {                        \
+        registerUndo(undoName, this, [old = assignmentSecondsOf(field)](QXResourceAssignmentNode& node) {              \
             node.Name(old ? std::optional(HSTimeSpanTask(*old)) : std::nullopt);                                       \
         });                                                                                                            \
         field = value;                                                                                                 \
@@ -149,7 +149,7 @@ QX_ASSIGNMENT_WORK_SETTER(setActualWork, m_actualWork, "_Task Actual Work", "act
 #undef QX_ASSIGNMENT_WORK_SETTER
 
 void QXResourceAssignmentNode::setBeginDate(const std::optional<HSDateTime>& date) {
-    if (sameDate(date, m_beginDate))
+    if (sameAssignmentDate(date, m_beginDate))
         return;
     if (!date)
         setEndDate(std::nullopt);
@@ -162,7 +162,7 @@ void QXResourceAssignmentNode::setBeginDate(const std::optional<HSDateTime>& dat
 }
 
 void QXResourceAssignmentNode::setEndDate(const std::optional<HSDateTime>& date) {
-    if (sameDate(date, m_endDate))
+    if (sameAssignmentDate(date, m_endDate))
         return;
     registerUndo("_Assignment Date", this, [old = m_endDate](QXResourceAssignmentNode& node) { node.setEndDate(old); });
     m_endDate = date;

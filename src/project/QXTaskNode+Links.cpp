@@ -16,7 +16,7 @@ namespace {
 
 constexpr int32_t RelationReferenceType = 7;
 
-template <class List, class Node> bool contains(const List& list, const Node& node) {
+template <class List, class Node> bool containsLink(const List& list, const Node& node) {
     return std::find(list.begin(), list.end(), node) != list.end();
 }
 
@@ -35,13 +35,13 @@ void QXTaskNode::setTaskRelations(const std::vector<std::shared_ptr<QXTaskRelati
     registerUndo("_setTaskRelations", this, [old = m_relations](QXTaskNode& task) { task.setTaskRelations(old); });
     auto old = std::exchange(m_relations, relations);
     for (const auto& relation : old)
-        if (!contains(m_relations, relation)) {
+        if (!containsLink(m_relations, relation)) {
             if (auto predecessor = relation->predecessorTask())
                 predecessor->removeSuccessor(relation);
             relation->setParentNode(nullptr);
         }
     for (const auto& relation : m_relations)
-        if (!contains(old, relation)) {
+        if (!containsLink(old, relation)) {
             relation->setParentNode(this);
             if (auto predecessor = relation->predecessorTask())
                 predecessor->addSuccessor(relation);
@@ -67,7 +67,7 @@ void QXTaskNode::removeTaskRelations(const std::vector<std::shared_ptr<QXTaskRel
             predecessor->removeSuccessor(relation);
     registerUndo("_removeTaskRelation", this, [old = m_relations](QXTaskNode& task) { task.setTaskRelations(old); });
     for (const auto& relation : relations)
-        if (contains(m_relations, relation)) {
+        if (containsLink(m_relations, relation)) {
             std::erase(m_relations, relation);
             relation->setParentNode(nullptr);
         }
@@ -75,7 +75,7 @@ void QXTaskNode::removeTaskRelations(const std::vector<std::shared_ptr<QXTaskRel
 }
 
 void QXTaskNode::removeTaskRelation(const std::shared_ptr<QXTaskRelationNode>& relation) {
-    if (!contains(m_relations, relation))
+    if (!containsLink(m_relations, relation))
         platform::assertionFailure("Invalid parameter not satisfying: [_relations containsObject:relation]");
     removeTaskRelations({relation});
 }

@@ -77,3 +77,7 @@ void QXTaskNode::setTaskBorderCornerWidth(float value) {
 }
 
 QX_TASK_KIND_STYLE_AS(float, float, CornerWidth, BorderCornerWidth)
+
+#undef QX_TASK_KIND_STYLE
+#undef QX_TASK_KIND_STYLE_AS
+#undef QX_TASK_SHARED_STYLE

@@ -55,7 +55,7 @@ std::optional<std::string> writeEmbeddedData(const platform::Data& data, const s
     return target;
 }
 
-std::optional<std::string> targetRef(int32_t location, const std::string& text) {
+std::optional<std::string> windowsTargetRef(int32_t location, const std::string& text) {
     return QXReferenceNode::targetRefWithLocationReference(location, text);
 }
 
@@ -98,16 +98,16 @@ std::optional<std::string> targetRefFromWinObjectLink(const QXWINObjectLink* lin
                                                       const std::optional<std::string>& embeddedDataFolder) {
     switch (linkTypeForWindowsObjectLink(link)) {
     case QXAttachmentWeb:
-        return targetRef(QXTargetURL, link->linkTarget().value_or(std::string()));
+        return windowsTargetRef(QXTargetURL, link->linkTarget().value_or(std::string()));
     case QXAttachmentMail:
-        return targetRef(QXTargetMail, link->linkTarget().value_or(std::string()));
+        return windowsTargetRef(QXTargetMail, link->linkTarget().value_or(std::string()));
     case QXAttachmentFolder:
     case QXAttachmentFile: {
         auto* file = static_cast<const QXWINFileLink*>(link);
         const std::string path = file->linkTarget().value_or(std::string());
         if (auto data = file->linkData(); data && embeddedDataFolder)
             writeEmbeddedData(*data, path, *embeddedDataFolder);
-        return targetRef(QXTargetFile, path);
+        return windowsTargetRef(QXTargetFile, path);
     }
     default:
         return std::nullopt;
@@ -235,11 +235,11 @@ void addReferenceFromWindowsObjectRes(QXWINImportContext& context, QXBranchNode&
     auto link = resource.link();
     if (auto* relation = dynamic_cast<QXWINRelationLink*>(link.get())) {
         if (auto target = relation->linkTarget())
-            if (auto ref = targetRef(QXTargetBranch, *target))
+            if (auto ref = windowsTargetRef(QXTargetBranch, *target))
                 connection->setTargetRef(*ref);
         applyStylesFromWinRelationLink(*connection, *relation);
     } else if (auto* external = dynamic_cast<QXWINRelationLinkExternal*>(link.get())) {
-        if (auto ref = targetRef(QXTargetBranch, external->linkTarget().value_or(std::string())))
+        if (auto ref = windowsTargetRef(QXTargetBranch, external->linkTarget().value_or(std::string())))
             connection->setTargetRef(*ref);
     }
 }

@@ -26,7 +26,7 @@ using platform::XMLElement;
 
 namespace {
 
-void require(bool condition, const char* text) {
+void referencesRequire(bool condition, const char* text) {
     if (!condition)
         platform::assertionFailure(text);
 }
@@ -47,7 +47,7 @@ XMLElement descendantNamed(const XMLElement& element, const std::string& label) 
 }
 
 // The text of a reference's target: a path, an address or a URL.
-std::string targetText(QXReferenceNode& reference) {
+std::string referenceTargetText(QXReferenceNode& reference) {
     const QXTargetValue value = reference.targetValue();
     if (auto* text = std::get_if<std::string>(&value))
         return *text;
@@ -79,18 +79,18 @@ Data pictureData(QXReferenceNode& reference) {
     auto* picture = dynamic_cast<QXPictureNode*>(&reference);
     auto image = picture ? picture->image() : std::nullopt;
     Data png = image ? image->pngRepresentation() : Data();
-    require(!png.empty(), "no image data");
+    referencesRequire(!png.empty(), "no image data");
     return png;
 }
 
 XMLElement connectionObject(QXConnectionNode& connection, QXPSEExportContext& context) {
-    require(bool(context.connectionTemplate), "context.connectionTemplate");
+    referencesRequire(bool(context.connectionTemplate), "context.connectionTemplate");
     XMLElement copy = objectFromTemplate(context.connectionTemplate, connection.uniqueId());
     pseSetPropertyValue(copy, "s_Text", connection.title());
     QXLayoutContext& layout = *context.layoutContext;
     auto style = layout.styleForNode(&connection);
     XMLElement link = pseElementForName(copy, "CRelationLink");
-    require(bool(link), "no relation link");
+    referencesRequire(bool(link), "no relation link");
     pseSetPropertyValue(link, "l_LineColor", pseColor(style ? style->connectionColor() : std::nullopt));
     pseSetPropertyValue(link, "l_HoverColor", pseColor(style ? style->connectionHoverColor() : std::nullopt));
     pseSetPropertyValue(link, "l_LineWidth", ceilText(style ? style->connectionLineWidth() : 1));
@@ -128,16 +128,16 @@ XMLElement connectionObject(QXConnectionNode& connection, QXPSEExportContext& co
 }
 
 XMLElement textNoteObject(QXCommentNode& note, QXPSEExportContext& context) {
-    require(bool(context.textNoteTemplate), "context.textNoteTemplate");
+    referencesRequire(bool(context.textNoteTemplate), "context.textNoteTemplate");
     XMLElement copy = objectFromTemplate(context.textNoteTemplate, note.uniqueId());
     pseSetPropertyValue(copy, "s_Text", note.title());
     const platform::AttributedString text = note.text();
     const Data rtf = text.RTFFromRange({0, text.length()});
     XMLElement plain = pseElementForName(copy, "b_TerText");
-    require(bool(plain), "no text element");
+    referencesRequire(bool(plain), "no text element");
     setBytes(plain, Data());
     XMLElement rich = pseElementForName(copy, "b_TerRtfText");
-    require(bool(rich), "no rtf element");
+    referencesRequire(bool(rich), "no rtf element");
     setBytes(rich, rtf);
     std::string rtfText = rtf.string();
     for (size_t at = rtfText.find(";\n}"); at != std::string::npos; at = rtfText.find(";\n}", at + 2))
@@ -165,7 +165,7 @@ const char* attachmentLabel(int32_t subtype) {
 
 XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& reference, QXPSEExportContext& context) {
     const int32_t type = reference.type();
-    require(type >= 0 && type <= 3, "invalid reference type");
+    referencesRequire(type >= 0 && type <= 3, "invalid reference type");
     if (type == QXReferencePicture)
         return {};
     if (type == QXReferenceTextNote) {
@@ -177,14 +177,14 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
         return connection ? connectionObject(*connection, context) : XMLElement();
     }
     const int32_t subtype = reference.subtype();
-    require(subtype >= 0 && subtype <= 9, "invalid reference subtype");
+    referencesRequire(subtype >= 0 && subtype <= 9, "invalid reference subtype");
     XMLElement copy;
     if (subtype <= QXAttachmentMail) {
         const XMLElement& source = subtype == QXAttachmentFolder ? context.linkFolderTemplate
                                    : subtype == QXAttachmentFile ? context.linkFileTemplate
                                    : subtype == QXAttachmentWeb  ? context.linkWebTemplate
                                                                  : context.linkMailTemplate;
-        require(bool(source), "no link template");
+        referencesRequire(bool(source), "no link template");
         if (subtype == QXAttachmentNone) {
             copy = copyPSEWithChildren(source);
             pseRemoveProperty(copy, "b_LinkObject");
@@ -195,22 +195,22 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
         }
         if (subtype == QXAttachmentFolder || subtype == QXAttachmentFile) {
             XMLElement link = descendantNamed(copy, "CFileLink");
-            require(bool(link), "no file link for attachment");
+            referencesRequire(bool(link), "no file link for attachment");
             XMLElement handle = descendantNamed(link, "CFileHandle");
-            require(bool(handle), "no file handle for attachment");
+            referencesRequire(bool(handle), "no file handle for attachment");
             pseSetFileHandleReferenceContext(document, handle, reference, context);
         } else if (subtype == QXAttachmentWeb) {
             XMLElement link = descendantNamed(copy, "CUrlLink");
-            require(bool(link), "no url link for attachment");
-            pseSetPropertyValue(link, "s_UrlPath", targetText(reference));
+            referencesRequire(bool(link), "no url link for attachment");
+            pseSetPropertyValue(link, "s_UrlPath", referenceTargetText(reference));
         } else if (subtype == QXAttachmentMail) {
             XMLElement link = descendantNamed(copy, "CMailLink");
-            require(bool(link), "no mail link for attachment");
-            pseSetPropertyValue(link, "s_AddressPath", targetText(reference));
+            referencesRequire(bool(link), "no mail link for attachment");
+            pseSetPropertyValue(link, "s_AddressPath", referenceTargetText(reference));
         }
         copy.setName(reference.htmlShowAsButton() ? "CButtonObjectRes" : "CTextObjectRes");
     } else {
-        require(bool(context.attachmentTemplate), "context.attachmentTemplate");
+        referencesRequire(bool(context.attachmentTemplate), "context.attachmentTemplate");
         copy = objectFromTemplate(context.attachmentTemplate, reference.uniqueId());
         copy.setName(attachmentLabel(subtype));
         XMLElement related;
@@ -218,7 +218,7 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
             related = pseReferenceContext(document, *reference.relatedLink(), context);
         if (related) {
             auto links = related.elementsForName("b_LinkObject");
-            require(!links.empty(), "no link for picture attachment");
+            referencesRequire(!links.empty(), "no link for picture attachment");
             XMLElement link = links.back();
             pseReplacePropertyElement(copy, "b_LinkObject", link);
             // The moved link object names its new owner, so the storage keeps one tree.
@@ -231,7 +231,7 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
             pseRemoveProperty(copy, "b_LinkObject");
         }
         XMLElement handle = pseElementForName(copy, "CFileHandle");
-        require(bool(handle), "no file handle for attachment");
+        referencesRequire(bool(handle), "no file handle for attachment");
         pseSetFileHandleReferenceContext(document, handle, reference, context);
     }
     pseSetPropertyValue(copy, "s_Text", reference.title());
@@ -241,7 +241,7 @@ XMLElement pseReferenceContext(QXDocumentNode& document, QXReferenceNode& refere
 void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& handle, QXReferenceNode& reference,
                                       QXPSEExportContext& context) {
     const int32_t location = reference.targetLocation();
-    std::string fileName = location == QXTargetFile ? reference.locateFileWithPath(targetText(reference))
+    std::string fileName = location == QXTargetFile ? reference.locateFileWithPath(referenceTargetText(reference))
                                                     : stringByReplacingLineEndingsWithSpace(reference.title());
     std::string baseDir;
     if (XMLElement base = pseElementForName(handle, "s_BaseDir"))
@@ -258,7 +258,7 @@ void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& hand
             relative = QXDocumentNode::addAdditionalFolderForFilePathDataRefIdFoldersInfo(fileName, std::nullopt, {},
                                                                                           context.foldersInfo);
         } else if (location == QXTargetMMC) {
-            if (auto path = document.services().mediaItemFilePath(targetText(reference)))
+            if (auto path = document.services().mediaItemFilePath(referenceTargetText(reference)))
                 relative = QXDocumentNode::addAdditionalFolderForFilePathDataRefIdFoldersInfo(*path, std::nullopt, {},
                                                                                               context.foldersInfo);
         } else if (embedded) {
@@ -290,7 +290,7 @@ void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& hand
     else if (location == QXTargetFile)
         platform::Data::readFile(fileName, bytes, false);
     XMLElement stream = pseElementForName(handle, "b_FileStream");
-    require(bool(stream), "no file stream file handle");
+    referencesRequire(bool(stream), "no file stream file handle");
     // An empty stream would read back as an empty file in place of the path: only bytes are embedded.
     if (bytes.empty())
         pseRemoveProperty(handle, "b_FileStream");
@@ -299,7 +299,7 @@ void pseSetFileHandleReferenceContext(QXDocumentNode& document, XMLElement& hand
 }
 
 XMLElement psePictureContext(QXDocumentNode& document, QXPictureNode& picture, QXPSEExportContext& context) {
-    require(bool(context.floatingPictureTemplate), "no image element");
+    referencesRequire(bool(context.floatingPictureTemplate), "no image element");
     XMLElement copy = objectFromTemplate(context.floatingPictureTemplate, picture.uniqueId());
     QXLayoutContext& layout = *context.layoutContext;
     auto style = layout.styleForNode(&picture);
@@ -315,13 +315,13 @@ XMLElement psePictureContext(QXDocumentNode& document, QXPictureNode& picture, Q
     pseSetPropertyValue(copy, "l_LineColor", pseColor(style ? style->floatingLineColor() : std::nullopt));
     pseSetPropertyValue(copy, "l_LineWidth", ceilText(style ? style->floatingLineWidth() : 1));
     XMLElement handle = pseElementForName(copy, "CFileHandle");
-    require(bool(handle), "no image file element");
+    referencesRequire(bool(handle), "no image file element");
     pseSetFileHandleReferenceContext(document, handle, picture, context);
     return copy;
 }
 
 XMLElement pseCommentContext(QXDocumentNode& /*document*/, QXCommentNode& comment, QXPSEExportContext& context) {
-    require(bool(context.floatingCommentTemplate), "no comment element");
+    referencesRequire(bool(context.floatingCommentTemplate), "no comment element");
     XMLElement copy = objectFromTemplate(context.floatingCommentTemplate, comment.uniqueId());
     QXLayoutContext& layout = *context.layoutContext;
     auto style = layout.styleForNode(&comment);

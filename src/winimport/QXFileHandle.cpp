@@ -8,7 +8,7 @@
 
 namespace {
 
-void replaceAll(std::string& text, const std::string& what, const std::string& with) {
+void replaceAllIn(std::string& text, const std::string& what, const std::string& with) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
         text.replace(at, what.size(), with);
 }
@@ -33,15 +33,15 @@ std::string QXFileHandle::fileName() const {
 
 std::string QXFileHandle::removeTagFromFilePath(const std::optional<std::string>& path) {
     std::string text = path.value_or(std::string());
-    replaceAll(text, "$MMCDIR", "");
-    replaceAll(text, "\\", "/");
+    replaceAllIn(text, "$MMCDIR", "");
+    replaceAllIn(text, "\\", "/");
     return text;
 }
 
 std::string QXFileHandle::getFilePathForWinImporting() const {
     if (!m_filePath.starts_with("mmc:") && m_relativeFilePath && !m_relativeFilePath->empty()) {
         std::string path = *m_relativeFilePath;
-        replaceAll(path, "\\", "/");
+        replaceAllIn(path, "\\", "/");
         return path;
     }
     return m_filePath;

@@ -38,7 +38,7 @@ struct ReadState {
     size_t remaining = 0;
 };
 
-bool fail(Error* error, const std::string& message) {
+bool pseFail(Error* error, const std::string& message) {
     platform::setError(error, pseError(message));
     return false;
 }
@@ -46,8 +46,8 @@ bool fail(Error* error, const std::string& message) {
 // Yields the next `count` bytes and advances; fails when fewer are left.
 bool read_dataptr(ReadState& state, Error* error, const uint8_t*& out, size_t count) {
     if (count > state.remaining)
-        return fail(error, platform::format("Cannot read %zu bytes from range {%zu, %zu}", count, state.offset,
-                                            state.remaining));
+        return pseFail(error, platform::format("Cannot read %zu bytes from range {%zu, %zu}", count, state.offset,
+                                               state.remaining));
     out = state.bytes + state.offset;
     state.offset += count;
     state.remaining -= count;
@@ -82,16 +82,16 @@ bool read_cstr(ReadState& state, Error* error, std::string& out, bool label) {
     if (!readUInt32(state, error, length))
         return false;
     if (length > MaximumNameLength)
-        return fail(error, platform::format("Invalid string length %u", length));
+        return pseFail(error, platform::format("Invalid string length %u", length));
     const uint8_t* bytes = nullptr;
     if (!read_dataptr(state, error, bytes, length))
         return false;
     out.assign(reinterpret_cast<const char*>(bytes), length);
     if (label && out.empty())
-        return fail(error, "Invalid name");
+        return pseFail(error, "Invalid name");
     for (size_t i = 0; i < out.size(); ++i)
         if (!isNameCharacter(out[i], label && i == 0))
-            return fail(error, "Invalid name");
+            return pseFail(error, "Invalid name");
     return true;
 }
 
@@ -107,7 +107,7 @@ void appendUInt64(platform::MutableData& out, uint64_t value) {
 bool write_cstr(platform::MutableData& out, const std::string& text, Error* error) {
     for (char c : text)
         if (static_cast<unsigned char>(c) > 0x7F)
-            return fail(error, "Failed to convert string to ASCII encoding");
+            return pseFail(error, "Failed to convert string to ASCII encoding");
     appendUInt32(out, static_cast<uint32_t>(text.size()));
     out.append(text);
     return true;
@@ -116,7 +116,7 @@ bool write_cstr(platform::MutableData& out, const std::string& text, Error* erro
 bool write_guid(platform::MutableData& out, const std::string& text, Error* error) {
     auto bytes = pseGuidBytes(text);
     if (!bytes)
-        return fail(error, "Invalid guid '" + text + "'");
+        return pseFail(error, "Invalid guid '" + text + "'");
     out.append(bytes->data(), bytes->size());
     return true;
 }
@@ -161,7 +161,7 @@ bool readString(ReadState& state, Error* error, std::string& out) {
     if (!readUInt32(state, error, count))
         return false;
     if (count > MaximumStringUnits)
-        return fail(error, platform::format("Invalid string length %u", count));
+        return pseFail(error, platform::format("Invalid string length %u", count));
     const uint8_t* bytes = nullptr;
     if (!read_dataptr(state, error, bytes, size_t(count) * 2))
         return false;
@@ -176,7 +176,7 @@ bool readString(ReadState& state, Error* error, std::string& out) {
             }
         }
         if (unit >= 0xD800 && unit <= 0xDFFF)
-            return fail(error, "Failed to convert unicode striong");
+            return pseFail(error, "Failed to convert unicode striong");
         platform::appendUtf8(text, unit);
     }
     out = psePercentEscaped(text, false);
@@ -219,7 +219,7 @@ bool readValue(ReadState& state, Error* error, const std::string& name, uint16_t
         if (!readUInt32(state, error, length))
             return false;
         if (length > MaximumBinaryLength)
-            return fail(error, platform::format("Invalid binary data length %u", length));
+            return pseFail(error, platform::format("Invalid binary data length %u", length));
         const uint8_t* data = nullptr;
         if (!read_dataptr(state, error, data, length))
             return false;
@@ -237,11 +237,11 @@ bool readValue(ReadState& state, Error* error, const std::string& name, uint16_t
         value = static_cast<int64_t>(readUInt64LE(bytes));
         return true;
     default:
-        return fail(error, platform::format("Invalid property type %i", static_cast<int16_t>(type)));
+        return pseFail(error, platform::format("Invalid property type %i", static_cast<int16_t>(type)));
     }
 }
 
-template <typename Number> std::string numberText(Number value) {
+template <typename Number> std::string pseNumberText(Number value) {
     char text[64];
     auto result = std::to_chars(text, text + sizeof text, value);
     return std::string(text, result.ptr);
@@ -257,7 +257,7 @@ void setSplitAttribute(XMLElement& element, const std::string& text) {
 }
 
 // A signed decimal integer at the start of the text (after blanks), saturated; 0 when there is none.
-int64_t scanInteger(const std::string& text) {
+int64_t pseScanInteger(const std::string& text) {
     const char* start = text.c_str();
     while (*start == ' ' || *start == '\t' || *start == '\n' || *start == '\r')
         ++start;
@@ -265,7 +265,7 @@ int64_t scanInteger(const std::string& text) {
 }
 
 int32_t scanInt32(const std::string& text) {
-    const int64_t value = scanInteger(text);
+    const int64_t value = pseScanInteger(text);
     return static_cast<int32_t>(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
 
@@ -359,7 +359,8 @@ Data base64Bytes(const std::string& text) {
     return Data(std::move(out));
 }
 
-bool writeBinary(platform::MutableData& out, const XMLElement& property, const std::string& elementName, Error* error) {
+bool pseWriteBinary(platform::MutableData& out, const XMLElement& property, const std::string& elementName,
+                    Error* error) {
     auto attribute = [&](const char* name) { return property.attributeValue(name); };
     auto writeBytes = [&](const Data& bytes) {
         appendUInt32(out, static_cast<uint32_t>(bytes.length()));
@@ -399,8 +400,8 @@ bool writeBinary(platform::MutableData& out, const XMLElement& property, const s
         auto chunks = property.elementsForName("b_bytes");
         if (!chunks.empty())
             bytes = base64Bytes(chunks.back().stringValue());
-        if (scanInteger(*length) != static_cast<int64_t>(bytes.length()))
-            return fail(error, "Invalid length of binary property");
+        if (pseScanInteger(*length) != static_cast<int64_t>(bytes.length()))
+            return pseFail(error, "Invalid length of binary property");
         return writeBytes(bytes);
     }
     if (attribute("count")) {
@@ -409,23 +410,23 @@ bool writeBinary(platform::MutableData& out, const XMLElement& property, const s
         for (const auto& item : items) {
             auto guid = item.attributeValue("guid");
             if (!guid)
-                return fail(error, "Invalid ref tag binary property type");
+                return pseFail(error, "Invalid ref tag binary property type");
             if (!write_guid(out, *guid, error))
                 return false;
         }
         return true;
     }
-    return fail(error, "Invalid tag for binary property '" + elementName + "' type");
+    return pseFail(error, "Invalid tag for binary property '" + elementName + "' type");
 }
 
 bool writeProperty(platform::MutableData& out, const XMLElement& property, Error* error) {
     const std::string name = property.name();
     const char* letter = std::strchr(QXPSETypeLetters, name[0]);
     if (name[0] == '\0' || !letter || name[1] != '_')
-        return fail(error, "Invalid property type for name " + name);
+        return pseFail(error, "Invalid property type for name " + name);
     const auto type = static_cast<uint16_t>(letter - QXPSETypeLetters);
     if (type == 4)
-        return fail(error, "Invalid property type");
+        return pseFail(error, "Invalid property type");
     if (!write_cstr(out, name.substr(2), error))
         return false;
     out.appendUInt16LE(type);
@@ -441,32 +442,32 @@ bool writeProperty(platform::MutableData& out, const XMLElement& property, Error
         }
         auto value = attribute("int32");
         if (!value)
-            return fail(error, "No value for PT_LONG");
+            return pseFail(error, "No value for PT_LONG");
         appendUInt32(out, static_cast<uint32_t>(scanInt32(*value)));
         return true;
     }
     case 1: {
         auto value = attribute("float64");
         if (!value)
-            return fail(error, "No value for PT_DOUBLE");
+            return pseFail(error, "No value for PT_DOUBLE");
         appendUInt64(out, std::bit_cast<uint64_t>(scanFloat<double>(*value)));
         return true;
     }
     case 2: {
         auto value = attribute("bool");
         if (!value)
-            return fail(error, "No value for PT_BOOL");
-        out.appendByte(static_cast<uint8_t>(scanInteger(*value)));
+            return pseFail(error, "No value for PT_BOOL");
+        out.appendByte(static_cast<uint8_t>(pseScanInteger(*value)));
         return true;
     }
     case 3:
     case 6: {
         auto value = attribute("string");
         if (!value)
-            return fail(error, "No value for PT_STRING");
+            return pseFail(error, "No value for PT_STRING");
         auto text = psePercentUnescaped(*value);
         if (!text)
-            return fail(error, "Failed to convert string to UTF16 encoding");
+            return pseFail(error, "Failed to convert string to UTF16 encoding");
         const std::u16string units = platform::utf8ToUtf16(*text);
         appendUInt32(out, static_cast<uint32_t>(units.size() + 1));
         for (char16_t unit : units)
@@ -475,19 +476,19 @@ bool writeProperty(platform::MutableData& out, const XMLElement& property, Error
         return true;
     }
     case 5:
-        return writeBinary(out, property, name, error);
+        return pseWriteBinary(out, property, name, error);
     case 7: {
         auto value = attribute("float32");
         if (!value)
-            return fail(error, "No value for PT_FLOAT");
+            return pseFail(error, "No value for PT_FLOAT");
         appendUInt32(out, std::bit_cast<uint32_t>(scanFloat<float>(*value)));
         return true;
     }
     default: {
         auto value = attribute("int64");
         if (!value)
-            return fail(error, "No value for PT_INT64");
-        appendUInt64(out, static_cast<uint64_t>(scanInteger(*value)));
+            return pseFail(error, "No value for PT_INT64");
+        appendUInt64(out, static_cast<uint64_t>(pseScanInteger(*value)));
         return true;
     }
     }
@@ -688,7 +689,7 @@ XMLElement psePropertyTypeValue(const std::string& name, int type, const PSEValu
                 if constexpr (std::is_same_v<T, uint8_t>)
                     element.setAttribute(attribute, std::to_string(unsigned(v)));
                 else
-                    element.setAttribute(attribute, numberText(v));
+                    element.setAttribute(attribute, pseNumberText(v));
             }
         },
         value);
@@ -800,7 +801,7 @@ void pseBuildTree(XMLDocument& document) {
 
 XMLDocument documentFromPSEStorage(const Data& data, Error* error) {
     if (data.length() <= 3) {
-        fail(error, platform::format("Invalid data length %zu", data.length()));
+        pseFail(error, platform::format("Invalid data length %zu", data.length()));
         return {};
     }
     ReadState state{data.bytes(), 0, data.length()};
@@ -820,7 +821,7 @@ XMLDocument documentFromPSEStorage(const Data& data, Error* error) {
             return {};
     }
     if (count >= MaximumCount) {
-        fail(error, platform::format("Invalid object count %u", count));
+        pseFail(error, platform::format("Invalid object count %u", count));
         return {};
     }
     XMLElement root("document");
@@ -832,7 +833,7 @@ XMLDocument documentFromPSEStorage(const Data& data, Error* error) {
             !readUInt32(state, error, properties))
             return {};
         if (properties >= MaximumCount) {
-            fail(error, platform::format("Invalid property count %u", properties));
+            pseFail(error, platform::format("Invalid property count %u", properties));
             return {};
         }
         XMLElement element(label);
@@ -845,7 +846,7 @@ XMLDocument documentFromPSEStorage(const Data& data, Error* error) {
                 return {};
             const uint16_t type = readUInt16LE(typeBytes);
             if (type == 4 || type > 8) {
-                fail(error, platform::format("Invalid property type %i", static_cast<int16_t>(type)));
+                pseFail(error, platform::format("Invalid property type %i", static_cast<int16_t>(type)));
                 return {};
             }
             PSEValue value;
@@ -853,7 +854,7 @@ XMLDocument documentFromPSEStorage(const Data& data, Error* error) {
                 return {};
             XMLElement child = psePropertyTypeValue(name, type, value);
             if (!child) {
-                fail(error, "Failed to create property element");
+                pseFail(error, "Failed to create property element");
                 return {};
             }
             element.addChild(child);

@@ -11,7 +11,7 @@ using platform::XMLNode;
 
 namespace {
 
-void require(bool condition, const char* text) {
+void extensionRequire(bool condition, const char* text) {
     if (!condition)
         platform::assertionFailure(text);
 }
@@ -62,9 +62,9 @@ XMLElement copyPSEWithChildren(const XMLElement& element) {
 
 void pseSetPropertyValue(XMLElement& element, const std::string& name, const std::string& value) {
     XMLElement property = pseElementForName(element, name);
-    require(bool(property), "prop");
+    extensionRequire(bool(property), "prop");
     auto attributes = property.attributes();
-    require(!attributes.empty(), "[attrs count] > 0");
+    extensionRequire(!attributes.empty(), "[attrs count] > 0");
     const std::string attribute = attributes.front().name();
     property.setAttribute(attribute, attribute == "string" ? psePercentEscaped(value, true) : value);
 }
@@ -75,7 +75,7 @@ void pseSetPropertyTypeValue(XMLElement& element, const std::string& name, const
         pseSetPropertyValue(element, name, value);
         return;
     }
-    require(!attribute.empty(), "prop");
+    extensionRequire(!attribute.empty(), "prop");
     XMLElement property(name);
     property.setAttribute(attribute, attribute == "string" ? psePercentEscaped(value, true) : value);
     element.addChild(property);
@@ -87,7 +87,7 @@ void pseClearListAllObjects(XMLElement& element, const std::string& list, const 
         return;
     for (auto& entry : property.elementsForName("b_guid")) {
         const std::string guid = guidOf(entry);
-        require(!guid.empty(), "invalud b_guid element");
+        extensionRequire(!guid.empty(), "invalud b_guid element");
         if (auto found = objects.find(guid); found != objects.end())
             XMLElement(found->second).detach();
         entry.detach();
@@ -95,8 +95,8 @@ void pseClearListAllObjects(XMLElement& element, const std::string& list, const 
 }
 
 void pseAddObjectToListResetOwner(XMLElement& element, XMLElement object, const std::string& list, bool resetOwner) {
-    require(pseIsObject(element), "[self pseIsObject]");
-    require(object.parent().isNull(), "[item parent] == nil");
+    extensionRequire(pseIsObject(element), "[self pseIsObject]");
+    extensionRequire(object.parent().isNull(), "[item parent] == nil");
     XMLElement property = listProperty(element, list);
     if (resetOwner)
         pseSetPropertyValue(object, "b_Owner", guidOf(element));
@@ -105,16 +105,16 @@ void pseAddObjectToListResetOwner(XMLElement& element, XMLElement object, const 
 }
 
 void pseAddObjectReferenceToList(XMLElement& element, const XMLElement& object, const std::string& list) {
-    require(pseIsObject(element), "[self pseIsObject]");
+    extensionRequire(pseIsObject(element), "[self pseIsObject]");
     XMLElement property = listProperty(element, list);
     addReferenceEntry(property, object);
 }
 
 void pseRemoveFromList(XMLElement& element, XMLElement item, const std::string& list) {
-    require(pseIsObject(element), "[self pseIsObject]");
-    require(pseIsObject(item), "[item pseIsObject]");
+    extensionRequire(pseIsObject(element), "[self pseIsObject]");
+    extensionRequire(pseIsObject(item), "[item pseIsObject]");
     const std::string guid = guidOf(item);
-    require(!guid.empty(), "invalud guid for element");
+    extensionRequire(!guid.empty(), "invalud guid for element");
     XMLElement property = pseElementForName(element, list);
     if (property)
         for (auto& entry : property.elementsForName("b_guid"))
@@ -139,7 +139,7 @@ void pseReplaceGuidWith(const XMLElement& element, const std::string& oldGuid, c
 }
 
 void pseSetObjectGuid(XMLElement& element, const std::string& guid) {
-    require(pseIsObject(element), "[self pseIsObject]");
+    extensionRequire(pseIsObject(element), "[self pseIsObject]");
     XMLElement scope = element;
     if (auto document = element.rootDocument()) {
         scope = document.rootElement();
@@ -173,7 +173,7 @@ void pseReplacePropertyElement(XMLElement& element, const std::string& name, XML
         return;
     }
     const std::string guid = guidOf(property);
-    require(!guid.empty(), "invalid guid attribute");
+    extensionRequire(!guid.empty(), "invalid guid attribute");
     for (auto& child : parent.asElement().childElements())
         if (guidOf(child) == guid) {
             child.detach();

@@ -24,7 +24,7 @@ struct Attribute {
 };
 
 // Windows attribute names with their value kind and the style property they set ("" for none).
-const std::map<std::string, Attribute>& attributes() {
+const std::map<std::string, Attribute>& sheetAttributes() {
     static const std::map<std::string, Attribute> table = {
         {"LineColor", {Kind::Color, "boundaryLineColor"}},
         {"LineThickness", {Kind::Int, "boundaryLineWidth"}},
@@ -127,8 +127,8 @@ void setStyleValue(QXStyleNode& style, const std::string& property, const StyleV
 } // namespace
 
 void setWinComVariantForWinAttributeName(QXStyleNode& style, const QXWINComVariant& value, const std::string& name) {
-    auto found = attributes().find(name);
-    if (found == attributes().end() || found->second.property.empty())
+    auto found = sheetAttributes().find(name);
+    if (found == sheetAttributes().end() || found->second.property.empty())
         return;
     const Attribute& attribute = found->second;
     QXWINComVariant variant = value;

@@ -63,7 +63,7 @@
 
 namespace {
 
-template <class T> void add(const char* name) {
+template <class T> void addClass(const char* name) {
     QXPersistentObjectManager::registerClass(name, [] { return std::make_shared<T>(); });
 }
 
@@ -72,62 +72,62 @@ template <class T> void add(const char* name) {
 void registerWindowsEditionClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        add<QXFileHandle>("QXFileHandle");
-        add<QXWINBaseDoc>("QXWINBaseDoc");
-        add<QXWINBaseNode>("QXWINBaseNode");
-        add<QXWINBaseProperty>("QXWINBaseProperty");
-        add<QXWINBaseView>("QXWINBaseView");
-        add<QXWINBoundaryView>("QXWINBoundaryView");
-        add<QXWINBranchRelationObjectRes>("QXWINBranchRelationObjectRes");
-        add<QXWINBranchView>("QXWINBranchView");
-        add<QXWINButtonObjectRes>("QXWINButtonObjectRes");
-        add<QXWINCollapsedView>("QXWINCollapsedView");
-        add<QXWINColorList>("QXWINColorList");
-        add<QXWINContainerItem>("QXWINContainerItem");
-        add<QXWINContainerNode>("QXWINContainerNode");
-        add<QXWINDisplayableObject>("QXWINDisplayableObject");
-        add<QXWINDocumentNode>("QXWINDocumentNode");
-        add<QXWINFileLink>("QXWINFileLink");
-        add<QXWINFlashObjectRes>("QXWINFlashObjectRes");
-        add<QXWINFloatingImageView>("QXWINFloatingImageView");
-        add<QXWINIconView>("QXWINIconView");
-        add<QXWINImageView>("QXWINImageView");
-        add<QXWINInfoView>("QXWINInfoView");
-        add<QXWINInternalTextObjectRes>("QXWINInternalTextObjectRes");
-        add<QXWINItemObject>("QXWINItemObject");
-        add<QXWINLRDocumentNode>("QXWINLRDocumentNode");
-        add<QXWINLayout>("QXWINLayout");
-        add<QXWINLayoutLeftRight>("QXWINLayoutLeftRight");
-        add<QXWINLayoutMindMap>("QXWINLayoutMindMap");
-        add<QXWINMMCollapsedView>("QXWINMMCollapsedView");
-        add<QXWINMZVLineBranch>("QXWINMZVLineBranch");
-        add<QXWINMZVSubNode>("QXWINMZVSubNode");
-        add<QXWINMailLink>("QXWINMailLink");
-        add<QXWINMainNode>("QXWINMainNode");
-        add<QXWINMainNodeShapeSquare>("QXWINMainNodeShapeSquare");
-        add<QXWINMainNodeShapeSquareRound>("QXWINMainNodeShapeSquareRound");
-        add<QXWINMindMapBaseDoc>("QXWINMindMapBaseDoc");
-        add<QXWINMindMapDoc>("QXWINMindMapDoc");
-        add<QXWINNamedProperty>("QXWINNamedProperty");
-        add<QXWINNode>("QXWINNode");
-        add<QXWINNodeView>("QXWINNodeView");
-        add<QXWINNoteTextView>("QXWINNoteTextView");
-        add<QXWINObjectDot>("QXWINObjectDot");
-        add<QXWINObjectLink>("QXWINObjectLink");
-        add<QXWINObjectRes>("QXWINObjectRes");
-        add<QXWINPropertyMap>("QXWINPropertyMap");
-        add<QXWINRelationLink>("QXWINRelationLink");
-        add<QXWINRelationLinkExternal>("QXWINRelationLinkExternal");
-        add<QXWINRoundCollapsedView>("QXWINRoundCollapsedView");
-        add<QXWINSelectRect>("QXWINSelectRect");
-        add<QXWINStyleGroup>("QXWINStyleGroup");
-        add<QXWINSubNode>("QXWINSubNode");
-        add<QXWINTextNote>("QXWINTextNote");
-        add<QXWINTextObjectRes>("QXWINTextObjectRes");
-        add<QXWINTextView>("QXWINTextView");
-        add<QXWINTimeInfo>("QXWINTimeInfo");
-        add<QXWINTimeLineDocumentNode>("QXWINTimeLineDocumentNode");
-        add<QXWINTimeType>("QXWINTimeType");
-        add<QXWINUrlLink>("QXWINUrlLink");
+        addClass<QXFileHandle>("QXFileHandle");
+        addClass<QXWINBaseDoc>("QXWINBaseDoc");
+        addClass<QXWINBaseNode>("QXWINBaseNode");
+        addClass<QXWINBaseProperty>("QXWINBaseProperty");
+        addClass<QXWINBaseView>("QXWINBaseView");
+        addClass<QXWINBoundaryView>("QXWINBoundaryView");
+        addClass<QXWINBranchRelationObjectRes>("QXWINBranchRelationObjectRes");
+        addClass<QXWINBranchView>("QXWINBranchView");
+        addClass<QXWINButtonObjectRes>("QXWINButtonObjectRes");
+        addClass<QXWINCollapsedView>("QXWINCollapsedView");
+        addClass<QXWINColorList>("QXWINColorList");
+        addClass<QXWINContainerItem>("QXWINContainerItem");
+        addClass<QXWINContainerNode>("QXWINContainerNode");
+        addClass<QXWINDisplayableObject>("QXWINDisplayableObject");
+        addClass<QXWINDocumentNode>("QXWINDocumentNode");
+        addClass<QXWINFileLink>("QXWINFileLink");
+        addClass<QXWINFlashObjectRes>("QXWINFlashObjectRes");
+        addClass<QXWINFloatingImageView>("QXWINFloatingImageView");
+        addClass<QXWINIconView>("QXWINIconView");
+        addClass<QXWINImageView>("QXWINImageView");
+        addClass<QXWINInfoView>("QXWINInfoView");
+        addClass<QXWINInternalTextObjectRes>("QXWINInternalTextObjectRes");
+        addClass<QXWINItemObject>("QXWINItemObject");
+        addClass<QXWINLRDocumentNode>("QXWINLRDocumentNode");
+        addClass<QXWINLayout>("QXWINLayout");
+        addClass<QXWINLayoutLeftRight>("QXWINLayoutLeftRight");
+        addClass<QXWINLayoutMindMap>("QXWINLayoutMindMap");
+        addClass<QXWINMMCollapsedView>("QXWINMMCollapsedView");
+        addClass<QXWINMZVLineBranch>("QXWINMZVLineBranch");
+        addClass<QXWINMZVSubNode>("QXWINMZVSubNode");
+        addClass<QXWINMailLink>("QXWINMailLink");
+        addClass<QXWINMainNode>("QXWINMainNode");
+        addClass<QXWINMainNodeShapeSquare>("QXWINMainNodeShapeSquare");
+        addClass<QXWINMainNodeShapeSquareRound>("QXWINMainNodeShapeSquareRound");
+        addClass<QXWINMindMapBaseDoc>("QXWINMindMapBaseDoc");
+        addClass<QXWINMindMapDoc>("QXWINMindMapDoc");
+        addClass<QXWINNamedProperty>("QXWINNamedProperty");
+        addClass<QXWINNode>("QXWINNode");
+        addClass<QXWINNodeView>("QXWINNodeView");
+        addClass<QXWINNoteTextView>("QXWINNoteTextView");
+        addClass<QXWINObjectDot>("QXWINObjectDot");
+        addClass<QXWINObjectLink>("QXWINObjectLink");
+        addClass<QXWINObjectRes>("QXWINObjectRes");
+        addClass<QXWINPropertyMap>("QXWINPropertyMap");
+        addClass<QXWINRelationLink>("QXWINRelationLink");
+        addClass<QXWINRelationLinkExternal>("QXWINRelationLinkExternal");
+        addClass<QXWINRoundCollapsedView>("QXWINRoundCollapsedView");
+        addClass<QXWINSelectRect>("QXWINSelectRect");
+        addClass<QXWINStyleGroup>("QXWINStyleGroup");
+        addClass<QXWINSubNode>("QXWINSubNode");
+        addClass<QXWINTextNote>("QXWINTextNote");
+        addClass<QXWINTextObjectRes>("QXWINTextObjectRes");
+        addClass<QXWINTextView>("QXWINTextView");
+        addClass<QXWINTimeInfo>("QXWINTimeInfo");
+        addClass<QXWINTimeLineDocumentNode>("QXWINTimeLineDocumentNode");
+        addClass<QXWINTimeType>("QXWINTimeType");
+        addClass<QXWINUrlLink>("QXWINUrlLink");
     });
 }

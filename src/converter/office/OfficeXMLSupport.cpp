@@ -12,6 +12,10 @@
 
 namespace office {
 
+std::string str(CLString* value) {
+    return value ? value->UTF8String() : "";
+}
+
 bool named(XMLNode* node, const char* name) {
     return node && node->kind() == XMLElementKind && std::strcmp(cvt::text(node->name()), name) == 0;
 }

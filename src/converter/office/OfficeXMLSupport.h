@@ -12,6 +12,8 @@ class XMLNode;
 // Small helpers shared by the Office converters (Word and PowerPoint).
 namespace office {
 
+// The UTF-8 text of a string, "" for null.
+std::string str(CLString* value);
 // True when the node is an element with this qualified name.
 bool named(XMLNode* node, const char* name);
 // The first child element with the name, or null.

@@ -30,7 +30,7 @@ using namespace pptx;
 
 namespace {
 
-CLData* bytesOf(XMLDocument* document) {
+CLData* packagerBytesOf(XMLDocument* document) {
     return document ? document->XMLData() : nullptr;
 }
 
@@ -177,7 +177,7 @@ XMLDocument* QXPPTXMLPackager::powerPoint_addLayoutToMasterSlide(XMLDocument* la
     const std::string name = "slideLayout" + std::to_string(getMaxLayoutNumber() + 1) + ".xml";
     const std::string partPath = "/ppt/slideLayouts/" + name;
     XMLDocument* part = documentAtPathOfficeType(
-        partPath.c_str(), QXcvtContentType_Openxmlformats_Presentationml_SlideLayout, true, bytesOf(layout));
+        partPath.c_str(), QXcvtContentType_Openxmlformats_Presentationml_SlideLayout, true, packagerBytesOf(layout));
     if (path)
         *path = clstr(partPath);
     CLString* masterPath = pathForDocument(master);
@@ -232,7 +232,7 @@ XMLDocument* QXPPTXMLPackager::_addSlide(XMLDocument* slide, cl_string layoutFil
     const std::string number = std::to_string(k);
     const std::string path = "/ppt/slides/slide" + number + ".xml";
     XMLDocument* part = documentAtPathOfficeType(path.c_str(), QXcvtContentType_Openxmlformats_Presentationml_Slide,
-                                                 true, bytesOf(slide));
+                                                 true, packagerBytesOf(slide));
     XMLDocument* presentation = documentAtPath("/ppt/presentation.xml");
     CL_PARAMETER_ASSERT(presentation && presentation->rootElement(), "presentation");
     CLString* rId = addRelationshipDocumentTargetMode("slide", presentation, ("slides/slide" + number + ".xml").c_str(),
@@ -302,7 +302,7 @@ void QXPPTXMLPackager::_addNotesMaster(XMLDocument* presentation) {
             if (!fileWrapper()->lookupFileWrapperAtPath(("/ppt/theme/" + name).c_str()))
                 themeName = name;
         }
-        themeData = bytesOf(theme1);
+        themeData = packagerBytesOf(theme1);
     } else {
         themeName = "theme1.xml";
         themeData = _resource(QXcvtPowerPointTemplateThemeFileName);

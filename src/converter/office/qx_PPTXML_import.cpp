@@ -39,7 +39,7 @@ std::string decoded(CLString* target) {
     return text ? str(text) : std::string();
 }
 
-std::string attribute(XMLNode* node, const std::string& xpath) {
+std::string pptAttribute(XMLNode* node, const std::string& xpath) {
     return lastString(node, xpath);
 }
 
@@ -342,11 +342,11 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     if (auto* picture = static_cast<XMLElement*>(last(doc, "//p:pic[starts-with(p:nvPicPr/p:cNvPr/@name, '_QX_') and "
                                                            "contains(p:nvPicPr/p:cNvPr/@name, '_branch_')]"))) {
         _handle(picture);
-        const std::string name = attribute(picture, "p:nvPicPr/p:cNvPr/@name");
+        const std::string name = pptAttribute(picture, "p:nvPicPr/p:cNvPr/@name");
         bool hasDescription = false;
         const std::string description = lastString(picture, "p:nvPicPr/p:cNvPr/@descr", &hasDescription);
         CLFileWrapper* file = powerPoint_imageDataForRelationId(
-            doc, attribute(picture, "p:blipFill/a:blip/@r:embed").c_str(), name.c_str(), description.c_str());
+            doc, pptAttribute(picture, "p:blipFill/a:blip/@r:embed").c_str(), name.c_str(), description.c_str());
         if (file) {
             XMLElement* reference = branch.setPictureTitlePackage(file, name.c_str(), _document);
             if (reference && hasDescription && !description.empty())
@@ -359,10 +359,10 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
     for (size_t i = 0; i < floating->count(); ++i) {
         auto* picture = static_cast<XMLElement*>(floating->objectAtIndex(i));
         _handle(picture);
-        std::string name = attribute(picture, "p:nvPicPr/p:cNvPr/@name");
+        std::string name = pptAttribute(picture, "p:nvPicPr/p:cNvPr/@name");
         CLFileWrapper* file =
-            powerPoint_imageDataForRelationId(doc, attribute(picture, "p:blipFill/a:blip/@r:embed").c_str(),
-                                              name.c_str(), attribute(picture, "p:nvPicPr/p:cNvPr/@descr").c_str());
+            powerPoint_imageDataForRelationId(doc, pptAttribute(picture, "p:blipFill/a:blip/@r:embed").c_str(),
+                                              name.c_str(), pptAttribute(picture, "p:nvPicPr/p:cNvPr/@descr").c_str());
         if (name.empty())
             name = "floating picture";
         if (XMLElement* item = file ? _document->addFloatingPictureWithTitleFile(name.c_str(), file) : nullptr)
@@ -391,7 +391,7 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
         CLArray* paragraphs = nodes(box, "p:txBody/a:p[a:r/a:rPr/a:hlinkClick/@action = '" + jump + "']");
         for (size_t j = 0; j < paragraphs->count(); ++j) {
             auto* paragraph = static_cast<XMLElement*>(paragraphs->objectAtIndex(j));
-            CLString* target = _relationshipTarget(doc, attribute(paragraph, "a:r/a:rPr/a:hlinkClick/@r:id"));
+            CLString* target = _relationshipTarget(doc, pptAttribute(paragraph, "a:r/a:rPr/a:hlinkClick/@r:id"));
             if (target)
                 _connections.push_back({paragraph, str(target->lastPathComponent()), branchElement});
         }
@@ -407,7 +407,7 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
             auto* paragraph = static_cast<XMLElement*>(paragraphs->objectAtIndex(j));
             _handle(paragraph);
             const std::string url =
-                decoded(_relationshipTarget(doc, attribute(paragraph, "a:r/a:rPr/a:hlinkClick/@r:id")));
+                decoded(_relationshipTarget(doc, pptAttribute(paragraph, "a:r/a:rPr/a:hlinkClick/@r:id")));
             if (url.empty())
                 continue;
             branch.addAttachment(lastString(paragraph, "a:r/a:t").c_str(), url.c_str(), hyperlinkType(url));
@@ -433,7 +433,7 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
         auto* button = static_cast<XMLElement*>(buttons->objectAtIndex(i));
         _handle(button);
         const std::string url =
-            decoded(_relationshipTarget(doc, attribute(button, "p:nvSpPr/p:cNvPr/a:hlinkClick/@r:id")));
+            decoded(_relationshipTarget(doc, pptAttribute(button, "p:nvSpPr/p:cNvPr/a:hlinkClick/@r:id")));
         if (url.empty())
             continue;
         XMLElement* attachment =
@@ -450,7 +450,7 @@ void qx_PPTXML_import::_slide(const Slide& slide, size_t position) {
             continue;
         }
         if (_isHandled(candidate) || str(candidate->name()) != "p:sp" ||
-            attribute(candidate, "p:nvSpPr/p:cNvPr/@name") == "_QX_LinkTextBox_")
+            pptAttribute(candidate, "p:nvSpPr/p:cNvPr/@name") == "_QX_LinkTextBox_")
             continue;
         CLArray* bodies = candidate->elementsForName("p:txBody");
         auto* body = bodies->count() ? static_cast<XMLElement*>(bodies->lastObject()) : nullptr;
@@ -493,14 +493,14 @@ void qx_PPTXML_import::_addHTMLNote(CLData* html, qx_branch branch) {
 }
 
 void qx_PPTXML_import::_mediaAttachment(XMLDocument* slide, XMLElement* picture, qx_branch branch) {
-    const std::string name = attribute(picture, "p:nvPicPr/p:cNvPr/@name");
-    const std::string description = attribute(picture, "p:nvPicPr/p:cNvPr/@descr");
+    const std::string name = pptAttribute(picture, "p:nvPicPr/p:cNvPr/@name");
+    const std::string description = pptAttribute(picture, "p:nvPicPr/p:cNvPr/@descr");
     std::string title = name == "_QX_Attachment" && !description.empty() ? description : name;
     if (name.empty())
         title = "attacment";
-    std::string rId = attribute(picture, "p:nvPicPr/p:nvPr/a:videoFile/@r:link");
+    std::string rId = pptAttribute(picture, "p:nvPicPr/p:nvPr/a:videoFile/@r:link");
     if (rId.empty())
-        rId = attribute(picture, "p:blipFill/a:blip/@r:embed");
+        rId = pptAttribute(picture, "p:blipFill/a:blip/@r:embed");
     bool external = false;
     const std::string target = decoded(_relationshipTarget(slide, rId, &external));
     CLData* bytes = !external && target.starts_with("../") ? powerPoint_dataForRelationId(slide, rId.c_str()) : nullptr;

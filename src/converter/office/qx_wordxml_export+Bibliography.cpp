@@ -44,10 +44,6 @@ const char* const WordBibStyleName[] = {"APA Fifth Edition",
                                         "Harvard \u2013 Anglia 2008",
                                         "APA Sixth Edition"};
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 // One Word bibliography source.
 class w_bibliographysSource {
 public:
@@ -196,8 +192,8 @@ XMLDocument* qx_wordxml_export::createBibliographySources() {
         style = WordBibStyle[n];
         name = WordBibStyleName[n];
     } else {
-        style = str(_converter->propertyString("msword-bibliography_style"));
-        name = str(_converter->propertyString("msword-bibliography_style_name"));
+        style = office::str(_converter->propertyString("msword-bibliography_style"));
+        name = office::str(_converter->propertyString("msword-bibliography_style_name"));
     }
     if (!style.empty() && !name.empty()) {
         cvt::setAttribute(root, style, "SelectedStyle");

@@ -22,10 +22,6 @@
 
 namespace {
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 std::vector<XMLElement*> items(CLArray* array) {
     std::vector<XMLElement*> result;
     for (size_t i = 0; array && i < array->count(); ++i) {
@@ -104,7 +100,7 @@ std::vector<XMLElement*> qx_wordxml_export::w_paraFromRTF(CLData* data, bool* ok
     }
     *ok = true;
     CLAttributedString* text = CLRTFUtility::textFromRTFData(data);
-    std::string plain = text ? str(text->string()) : "";
+    std::string plain = text ? office::str(text->string()) : "";
     std::vector<std::string> lines = split(plain, "\n\r");
     if (lines.size() < 2)
         lines = split(plain, "\n");
@@ -128,17 +124,18 @@ std::vector<XMLElement*> qx_wordxml_export::w_paraFromRTF(CLData* data, bool* ok
 void qx_wordxml_export::exportBranchNotes(XMLElement* element) {
     qx_branch branch(element);
     for (XMLElement* note : items(branch.textNotes())) {
-        std::string target = str(qx_reference(note).target());
+        std::string target = office::str(qx_reference(note).target());
         if (target.rfind("local:", 0) != 0)
             continue;
         CLFileWrapper* file = _document->fileWrapper()->lookupFileWrapperAtPath(target.substr(6));
         if (!file)
             continue;
-        guarded("w: could not convert text note from branch '%s'", str(branch.title()), [&]() {
+        guarded("w: could not convert text note from branch '%s'", office::str(branch.title()), [&]() {
             bool html = office::lowercase(office::extension(target)) == "html";
             CLData* data = html ? file->regularFileContents() : CLRTFUtility::rtf_wordRTFFromQXRTFFileWrapper(file);
             if (!data) {
-                _converter->addWarning("w: could not convert text note from branch '%s'", str(branch.title()).c_str());
+                _converter->addWarning("w: could not convert text note from branch '%s'",
+                                       office::str(branch.title()).c_str());
                 return;
             }
             if (!option("msword-branch-textnotes_altchunks")) {
@@ -150,7 +147,7 @@ void qx_wordxml_export::exportBranchNotes(XMLElement* element) {
                     return;
                 }
             }
-            std::string name = str(qx_reference(note).uid());
+            std::string name = office::str(qx_reference(note).uid());
             if (!name.empty() && name.front() == '{')
                 name.erase(0, 1);
             if (!name.empty() && name.back() == '}')
@@ -188,7 +185,7 @@ void qx_wordxml_export::exportBranchFloatingComments(XMLElement* element) {
 void qx_wordxml_export::exportBranchFloatingPictures(XMLElement* element) {
     for (XMLElement* picture : items(qx_branch(element).floatingPictures())) {
         qx_reference item(picture);
-        guarded("w: could not export picture of branch '%s'", str(qx_branch(element).title()), [&]() {
+        guarded("w: could not export picture of branch '%s'", office::str(qx_branch(element).title()), [&]() {
             XMLElement* run = addPicture(item.uid(), item.title(), item.target(), 100, 100, 0, 0);
             if (!run)
                 return;
@@ -207,8 +204,8 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
     bool imageLink = option("msword-attached-image_as_hypelink");
     for (XMLElement* attachment : items(qx_branch(element).attachments())) {
         qx_reference item(attachment);
-        std::string type = str(item.type());
-        std::string target = str(item.target());
+        std::string type = office::str(item.type());
+        std::string target = office::str(item.target());
         if ((type == "picture" && !imageIn && !imageLink) ||
             (type == "sound" && !option("msword-attached-sound_as_hypelink")) ||
             (type == "video" && !option("msword-attached-video_as_hypelink")) ||
@@ -218,9 +215,9 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
             continue;
         std::string text = type == "web" || type == "mail" ? target : office::lastComponent(target);
         if (option("msword-display_name_of_objects"))
-            text = str(item.title());
+            text = office::str(item.title());
         // Imported links often have no uid; they get one here so that they are written like any other.
-        if (str(item.uid()).empty())
+        if (office::str(item.uid()).empty())
             item.setUid(CLString::bracketedUUID());
         bool inlineCandidate = type == "picture" && office::lowercase(office::extension(target)) != "pdf";
         if (type == "hyperlink" &&
@@ -230,7 +227,7 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
             !(imageIn && option("msword-attached-sound_as_hypelink") && option("msword-attached-video_as_hypelink") &&
               option("msword-attached-text_as_hypelink") && option("msword-attached-flash_as_hypelink"))) {
             std::string kind =
-                str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
+                office::str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
             if ((kind == "picture" && !imageIn && !imageLink) ||
                 (kind == "sound" && !option("msword-attached-sound_as_hypelink")) ||
                 (kind == "video" && !option("msword-attached-video_as_hypelink")) ||
@@ -243,7 +240,7 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
         bookmark += std::stoi(bookmarkId(bookmark));
         if (inlineCandidate && !imageLink) {
             XMLElement* run = nullptr;
-            guarded("w: could not export picture of branch '%s'", str(qx_branch(element).title()),
+            guarded("w: could not export picture of branch '%s'", office::str(qx_branch(element).title()),
                     [&]() { run = addPicture(item.uid(), text, target, 100, 100, 0, 0); });
             if (run) {
                 insert(elems(w_p(), {bookmarkStart(bookmark), run, bookmarkEnd(bookmark)}));
@@ -252,7 +249,7 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
             }
         }
         auto style = [] { return elem("w:rStyle", "w:val", "Hyperlink"); };
-        std::string uri = str(QXPackager::validate_uri(target));
+        std::string uri = office::str(QXPackager::validate_uri(target));
         insert(elems(w_p(), {bookmarkStart(bookmark), w_fldChar("begin", {style()}),
                              w_instr(" HYPERLINK \"" + uri + "\"", {style()}), w_fldChar("separate", {style()}),
                              w_r(text, {style()}), w_fldChar("end", {style()}), bookmarkEnd(bookmark)}));
@@ -262,7 +259,7 @@ void qx_wordxml_export::exportBranchAttachments(XMLElement* element) {
 
 void qx_wordxml_export::exportBranchConnections(XMLElement* element) {
     for (XMLElement* connection : items(qx_branch(element).connections())) {
-        std::string target = str(qx_reference(connection).target());
+        std::string target = office::str(qx_reference(connection).target());
         if (target.rfind("branch:", 0) != 0)
             continue;
         // Every branch of the work list is exported, so the target only has to be in it.

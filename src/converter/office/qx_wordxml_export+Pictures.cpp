@@ -25,10 +25,6 @@
 
 namespace {
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 std::string emu(double value) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%.0lf", value);
@@ -78,9 +74,9 @@ XMLElement* qx_wordxml_export::addPicture(cl_string key, cl_string title, cl_str
     CLData* data = file->regularFileContents();
     if (!data)
         return nullptr;
-    std::string ext = office::lastComponent(str(file->metadataString("mimetype")));
+    std::string ext = office::lastComponent(office::str(file->metadataString("mimetype")));
     if (ext.empty())
-        ext = office::extension(str(file->filename() ? file->filename() : file->preferredFilename()));
+        ext = office::extension(office::str(file->filename() ? file->filename() : file->preferredFilename()));
     double w = file->metadataInt("image.width", width);
     double h = file->metadataInt("image.height", height);
     if (w == width && h == height) {
@@ -91,7 +87,7 @@ XMLElement* qx_wordxml_export::addPicture(cl_string key, cl_string title, cl_str
             float scale = std::min(static_cast<float>(width) / pixelsWide, static_cast<float>(height) / pixelsHigh);
             w = std::ceil(static_cast<float>(pixelsWide) * scale);
             h = std::ceil(static_cast<float>(pixelsHigh) * scale);
-            std::string recognised = office::lastComponent(str(mime));
+            std::string recognised = office::lastComponent(office::str(mime));
             if (!recognised.empty() && recognised != ext)
                 ext = recognised;
         }
@@ -175,9 +171,9 @@ void qx_wordxml_export::exportBranchImage(XMLElement* element) {
     if (!picture)
         return;
     qx_reference item(picture);
-    if (!item.includeInExport() || str(item.uid()).empty())
+    if (!item.includeInExport() || office::str(item.uid()).empty())
         return;
-    guarded("w: could not export picture of branch '%s'", str(qx_branch(element).title()), [&]() {
+    guarded("w: could not export picture of branch '%s'", office::str(qx_branch(element).title()), [&]() {
         XMLElement* run = addPicture(item.uid(), item.title(), item.target(), 100, 100, 0, 0);
         if (!run)
             return;
@@ -196,7 +192,7 @@ void qx_wordxml_export::exportBranchIcons(XMLElement* element, XMLElement* parag
         return;
     paragraph->addChild(w_r(" "));
     for (size_t i = 0; i < icons->count(); ++i) {
-        std::string icon = str(static_cast<CLString*>(icons->objectAtIndex(i)));
+        std::string icon = office::str(static_cast<CLString*>(icons->objectAtIndex(i)));
         std::string key, uri;
         if (XMLElement* item = _document->iconItemWithId(icon)) {
             if (!office::hasAttribute(item, "title") || !office::hasAttribute(item, "target"))
@@ -207,7 +203,7 @@ void qx_wordxml_export::exportBranchIcons(XMLElement* element, XMLElement* parag
             key = uri = "qxcvt://BranchIcons/" + icon;
         }
         XMLElement* run = nullptr;
-        guarded("w: could not export icon of branch '%s'", str(qx_branch(element).title()),
+        guarded("w: could not export icon of branch '%s'", office::str(qx_branch(element).title()),
                 [&]() { run = addPicture(key, icon, uri, 16, 16, 0, 0); });
         if (!run)
             continue;

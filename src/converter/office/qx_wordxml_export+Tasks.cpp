@@ -18,10 +18,6 @@
 
 namespace {
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 // The components of a native date and the calendar they belong to.
 CLDateComponents* parsed(cl_string date, CLCalendar* calendar, CLString* resolution, QXCalendar** owner) {
     CL_PARAMETER_ASSERT(!cvt::isEmpty(date), "dt");
@@ -40,7 +36,7 @@ std::string qxd2str_date(cl_string date, CLDictionary* strings, CLCalendar* cale
     CLDateComponents* components = parsed(date, calendar, resolution, &owner);
     CLString* text = owner->descriptionFromDateComponents(components, strings);
     CL_PARAMETER_ASSERT(text, "dt");
-    return str(text);
+    return office::str(text);
 }
 
 // The bookmark text of a native date.
@@ -49,7 +45,7 @@ std::string qxd2bk_date(cl_string date, CLCalendar* calendar) {
     CLDateComponents* components = parsed(date, calendar, nullptr, &owner);
     CLString* text = owner->bookmarkRepFromDateComponents(components);
     CL_PARAMETER_ASSERT(text, "dt");
-    return str(text);
+    return office::str(text);
 }
 
 } // namespace
@@ -62,7 +58,7 @@ void qx_wordxml_export::addValueRow(XMLElement* table, const std::string& label,
 
 void qx_wordxml_export::exportTaskInfo(XMLElement* element) {
     qx_branch branch(element);
-    std::string scale = str(_document->timescale());
+    std::string scale = office::str(_document->timescale());
     XMLElement* task = branch.task(nullptr, false);
     if (scale == "projectmanagement" && task && office::hasAttribute(task, "duration")) {
         QXOfficeBookmark duration("_ZV3TD");
@@ -88,7 +84,7 @@ void qx_wordxml_export::exportTaskInfo(XMLElement* element) {
     insert(table);
     insert(bookmarkEnd(frame));
     if (dates)
-        guarded("w: could not export the dates of branch '%s'", str(branch.title()),
+        guarded("w: could not export the dates of branch '%s'", office::str(branch.title()),
                 [&]() { exportBranchDates(element, table); });
     if (priority && (scale == "taskmanagement" || scale == "projectmanagement")) {
         int value = branch.priority();
@@ -122,7 +118,7 @@ void qx_wordxml_export::exportTaskInfo(XMLElement* element) {
         label->addChild(w_p_no_pPr({w_r(localized("Resources"))}));
         table->addChild(elems("w:tr", {label, elems("w:tc", {w_p_no_pPr({run})})}));
         for (size_t i = 0; i < ids->count(); ++i) {
-            std::string id = str(static_cast<CLString*>(ids->objectAtIndex(i)));
+            std::string id = office::str(static_cast<CLString*>(ids->objectAtIndex(i)));
             if (i > 0)
                 run->addChild(w_t(";"));
             if (id.empty())
@@ -156,15 +152,15 @@ void qx_wordxml_export::exportBranchDates(XMLElement* element, XMLElement* table
     CLDictionary* strings = _converter->localizedStrings();
     CLString* startResolution = nullptr;
     CLString* endResolution = nullptr;
-    std::string start = str(branch.startTaskDate(&startResolution));
+    std::string start = office::str(branch.startTaskDate(&startResolution));
     std::string end, end2;
     if (!start.empty()) {
-        end = str(branch.endTaskDate(&endResolution));
-        end2 = str(branch.endTaskDate2());
+        end = office::str(branch.endTaskDate(&endResolution));
+        end2 = office::str(branch.endTaskDate2());
     } else {
-        start = str(branch.startDate());
-        end = str(branch.endDate());
-        end2 = str(branch.endDate2());
+        start = office::str(branch.startDate());
+        end = office::str(branch.endDate());
+        end2 = office::str(branch.endDate2());
         startResolution = endResolution = nullptr;
     }
     if (start.empty())
@@ -179,7 +175,7 @@ void qx_wordxml_export::exportBranchDates(XMLElement* element, XMLElement* table
             CLDateComponents* components = qx->parseZvRep(office::attribute(task, attribute), "2");
             CLString* native = components ? qx->qxdRepFromDateComponents(components) : nullptr;
             if (native) {
-                date = str(native);
+                date = office::str(native);
                 text += qxd2str_date(date, strings, calendar, nullptr);
             }
         };

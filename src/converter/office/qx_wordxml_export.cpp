@@ -64,10 +64,6 @@ const DefaultOption DefaultOptions[] = {{"msword-textnote-matchsourceformatting"
                                         {"msword-include_title_page", 1},
                                         {"msword-bibliography_style_enum", -1}};
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 // The "w:styleId" of the last style with the display name, or the fallback.
 std::string styleIdForName(XMLDocument* styles, const char* name, const char* fallback) {
     std::string found;
@@ -120,7 +116,7 @@ void qx_wordxml_export::perform() {
     _headingPrefix.clear();
 
     // 2. A template becomes a document of its kind.
-    std::string type = str(_packager->contentTypeForPath("/word/document.xml"));
+    std::string type = office::str(_packager->contentTypeForPath("/word/document.xml"));
     if (type.find("macroEnabledTemplate") != std::string::npos)
         _packager->setContentTypeForPath("application/vnd.ms-word.document.macroEnabled.main+xml",
                                          "/word/document.xml");
@@ -180,22 +176,22 @@ void qx_wordxml_export::perform() {
     selectRootBranch();
 
     // 11, 12, 13. Document properties and the template's placeholders.
-    std::string title = str(_document->documentTitle());
-    if (!str(_document->documentAuthor()).empty())
+    std::string title = office::str(_document->documentTitle());
+    if (!office::str(_document->documentAuthor()).empty())
         _packager->setDocumentCreator(_document->documentAuthor());
     const std::pair<CLString*, const char*> core[] = {{_document->documentKeywords(), "cp:keywords"},
                                                       {_document->documentComments(), "dc:description"},
                                                       {_document->documentCategory(), "cp:category"},
                                                       {_document->documentSubject(), "dc:subject"}};
     for (const auto& [value, name] : core)
-        if (!str(value).empty())
+        if (!office::str(value).empty())
             _packager->setCoreDocumentProperty(value, name);
     if (title.empty())
-        title = str(qx_branch(_root).title());
+        title = office::str(qx_branch(_root).title());
     _packager->setDocumentTitle(title);
-    if (!str(_document->documentCompany()).empty())
+    if (!office::str(_document->documentCompany()).empty())
         _packager->setAppDocumentProperty(_document->documentCompany(), "Company");
-    if (!str(_document->documentManager()).empty())
+    if (!office::str(_document->documentManager()).empty())
         _packager->setAppDocumentProperty(_document->documentManager(), "Manager");
     _packager->setGlossaryProperty("[Title]", title);
     _packager->setGlossaryProperty("[Company]", _document->documentCompany());
@@ -211,7 +207,7 @@ void qx_wordxml_export::perform() {
     addBibliography();
 
     // 16 to 19. Language and the generated table of contents.
-    std::string language = str(_converter->propertyString("msword-default_doc_language"));
+    std::string language = office::str(_converter->propertyString("msword-default_doc_language"));
     if (!language.empty()) {
         for (XMLDocument* part : {_main, _styles}) {
             CLArray* found = cvt::descendantsNamed(part->rootElement(), "w:lang");
@@ -290,17 +286,17 @@ void qx_wordxml_export::fixWordNamespaces(XMLElement* root) {
 }
 
 void qx_wordxml_export::selectRootBranch() {
-    std::string name = str(_converter->propertyString("RootBranchToExport"));
+    std::string name = office::str(_converter->propertyString("RootBranchToExport"));
     CLArray* roots = _document->rootBranches();
     _root = nullptr;
     for (size_t i = 0; roots && i < roots->count() && !_root; ++i) {
         auto* branch = static_cast<XMLElement*>(roots->objectAtIndex(i));
-        if (name.empty() || str(qx_branch(branch).uid()) == name)
+        if (name.empty() || office::str(qx_branch(branch).uid()) == name)
             _root = branch;
     }
     for (size_t i = 0; roots && i < roots->count() && !_root; ++i) {
         auto* branch = static_cast<XMLElement*>(roots->objectAtIndex(i));
-        if (str(qx_branch(branch).title()) == name)
+        if (office::str(qx_branch(branch).title()) == name)
             _root = branch;
     }
     if (!_root && !name.empty()) {
@@ -325,7 +321,7 @@ void qx_wordxml_export::collectSubbranchesForParentFilter(XMLElement* parent, CL
         if (!filter) {
             taken = qx_branch(branch).includeInExport();
         } else {
-            std::string uid = str(qx_branch(branch).uid());
+            std::string uid = office::str(qx_branch(branch).uid());
             for (size_t j = 0; j < filter->count() && !taken; ++j)
                 taken = uid == cvt::text(static_cast<CLString*>(filter->objectAtIndex(j)));
         }
@@ -340,7 +336,7 @@ XMLElement* qx_wordxml_export::branchForId(cl_string uid) {
     CL_PARAMETER_ASSERT(_workMade, "work_branches");
     if (_byUid.empty())
         for (XMLElement* branch : _work)
-            _byUid[str(qx_branch(branch).uid())] = branch;
+            _byUid[office::str(qx_branch(branch).uid())] = branch;
     auto found = _byUid.find(cvt::text(uid));
     return found == _byUid.end() ? nullptr : found->second;
 }
@@ -403,19 +399,19 @@ void qx_wordxml_export::exportBranch(XMLElement* element) {
         int n = std::clamp(branch.level() - _baseLevel, 0, 9);
         style = GetLocalizedHeadingPrefix(_styles) + std::to_string(n);
     }
-    std::string number = numberForUID(str(branch.uid()));
+    std::string number = numberForUID(office::str(branch.uid()));
     QXOfficeBookmark span("_ZV3BS");
     span += number;
     insert(bookmarkStart(span));
     QXOfficeBookmark scale("_ZV3TS");
     if (isRoot) {
-        scale += str(_document->timescale());
+        scale += office::str(_document->timescale());
         scale += std::stoi(bookmarkId(scale));
         insert(bookmarkStart(scale));
     }
     XMLElement* paragraph = w_p({elem("w:pStyle", "w:val", style)});
     char commentId[40] = "";
-    std::string comment = str(branch.comment());
+    std::string comment = office::str(branch.comment());
     if (option("msword-branch-comments") && !comment.empty()) {
         addCommentWithText(commentId, comment);
         paragraph->addChild(elem("w:commentRangeStart", "w:id", commentId));
@@ -510,7 +506,7 @@ void qx_wordxml_export::addCommentWithText(char* buffer, cl_string text) {
           {w_fldCharPlain("begin"), elems(w_r(" ", {elem("w:rStyle", "w:val", "CommentReference")}), {instruction}),
            w_fldCharPlain("end"),
            elems(w_r(" ", {elem("w:rStyle", "w:val", "CommentReference")}), {elem("w:annotationRef")}), w_r_nl(text)});
-    std::string author = str(_document->documentAuthor());
+    std::string author = office::str(_document->documentAuthor());
     CLString* date = _packager->formatDate(CLDate::date());
     std::snprintf(buffer, 40, "%d", _nextCommentId++);
     XMLElement* comment = elem("w:comment", "w:id", buffer, "w:author", author.empty() ? "Plexmora" : author, "w:date",

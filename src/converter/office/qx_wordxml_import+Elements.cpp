@@ -30,10 +30,6 @@
 
 namespace {
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 // The keyword of a field instruction and what follows it; no blank after the keyword gives none.
 bool splitInstruction(const std::string& instruction, std::string& keyword, std::string& rest) {
     size_t start = instruction.find_first_not_of(' ');
@@ -80,7 +76,7 @@ void qx_wordxml_import::bookmarkStart(const std::string& shortName, const std::s
     if (mark.skipPrefix("_ZV3XX")) {
         ++_skipDepth;
     } else if (mark.skipPrefix("_ZV3TS")) {
-        std::string scale = str(mark.nextString());
+        std::string scale = office::str(mark.nextString());
         std::string calendar = scale;
         if (scale == "projectmanagement") {
             scale = "taskmanagement";
@@ -98,7 +94,7 @@ void qx_wordxml_import::bookmarkStart(const std::string& shortName, const std::s
         for (int which = 0; which < 3; ++which) {
             if (!mark.skipPrefix(prefixes[which]))
                 continue;
-            CLString* date = dateFromString(str(mark.nextString()));
+            CLString* date = dateFromString(office::str(mark.nextString()));
             qx_branch current(branch());
             if (date) {
                 if (which == 0)
@@ -133,9 +129,9 @@ void qx_wordxml_import::bookmarkEnd(const std::string& id) {
         }
         _floatingCommentText.clear();
     } else if (mark.hasPrefix("BRANCH")) {
-        _branchBookmarks[name] = str(qx_branch(branch()).uid());
+        _branchBookmarks[name] = office::str(qx_branch(branch()).uid());
     } else if (mark.skipPrefix("_ZV3TC")) {
-        qx_branch(branch()).setPercentcomplete(std::atoi(str(mark.nextString()).c_str()));
+        qx_branch(branch()).setPercentcomplete(std::atoi(office::str(mark.nextString()).c_str()));
     } else if (mark.skipPrefix("_ZV3TD")) {
         // A duration is kept on the branch's task, made when the branch has none.
         if (XMLElement* task = qx_branch(branch()).task(nullptr, true))
@@ -145,7 +141,7 @@ void qx_wordxml_import::bookmarkEnd(const std::string& id) {
         if (resource && resource->length())
             qx_branch(branch()).addTaskResource(resource);
     } else if (mark.skipPrefix("_ZV3TP")) {
-        qx_branch(branch()).setPriority(std::atoi(str(mark.nextString()).c_str()));
+        qx_branch(branch()).setPriority(std::atoi(office::str(mark.nextString()).c_str()));
     }
 }
 
@@ -199,7 +195,7 @@ void qx_wordxml_import::addComment(const std::string& id) {
     if (text.empty())
         return;
     qx_branch current(branch());
-    std::string old = str(current.comment());
+    std::string old = office::str(current.comment());
     current.setComment(old.empty() ? text : old + "\n" + text);
 }
 
@@ -275,7 +271,7 @@ std::string qx_wordxml_import::linkType(const std::string& target) const {
         return "mail";
     if (lower.find("://") != std::string::npos && lower.rfind("file:", 0) != 0)
         return "web";
-    return str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
+    return office::str(_packager->referenceTypeForFileExtension(office::lowercase(office::extension(target))));
 }
 
 void qx_wordxml_import::processField(const std::string& instruction, bool atEnd) {
@@ -302,7 +298,7 @@ void qx_wordxml_import::processField(const std::string& instruction, bool atEnd)
         QXOfficeBookmark mark;
         std::string type;
         if (bookmark(mark, "_ZV3AT"))
-            type = str(mark.nextString());
+            type = office::str(mark.nextString());
         if (type.empty())
             type = linkType(target);
         std::string title = !_runText.empty() ? _runText : !_attachmentText.empty() ? _attachmentText : "hyperlink";
@@ -311,7 +307,7 @@ void qx_wordxml_import::processField(const std::string& instruction, bool atEnd)
         qx_branch(branch()).addAttachment(title, target, type);
     } else if (keyword == "REF") {
         std::string name = rest.substr(0, rest.find(' '));
-        _references[str(qx_branch(branch()).uid())] = name;
+        _references[office::str(qx_branch(branch()).uid())] = name;
     }
 }
 
@@ -340,8 +336,8 @@ CLFileWrapper* qx_wordxml_import::parseDrawing(XMLElement* element) {
         _converter->addWarning("w: failed to load image");
         return nullptr;
     }
-    std::string target = str(QXOfficeXMLPackager::targetOfRelationship(relationship));
-    std::string mode = office::lowercase(str(QXOfficeXMLPackager::targetModeOfRelationship(relationship)));
+    std::string target = office::str(QXOfficeXMLPackager::targetOfRelationship(relationship));
+    std::string mode = office::lowercase(office::str(QXOfficeXMLPackager::targetModeOfRelationship(relationship)));
     // Linked pictures and targets outside the package are never read from the disk.
     if (mode == "external" || office::leavesPackage(target)) {
         _converter->addWarning("w: linked image not imported");
@@ -390,7 +386,7 @@ bool qx_wordxml_import::parseHyperlink(XMLElement* element) {
     // A hyperlink whose address is a relationship keeps it as an attachment titled with its text.
     std::string rid = office::attribute(element, "r:id");
     XMLElement* relationship = rid.empty() ? nullptr : _packager->relationshipForDocumentWithId(_main, rid);
-    std::string target = str(relationship ? QXOfficeXMLPackager::targetOfRelationship(relationship) : nullptr);
+    std::string target = office::str(relationship ? QXOfficeXMLPackager::targetOfRelationship(relationship) : nullptr);
     if (!target.empty()) {
         std::string title;
         for (XMLElement* piece : office::children(element))
@@ -410,9 +406,9 @@ CLString* qx_wordxml_import::writeResource(CLFileWrapper* file) {
         _converter->addWarning("w: resource file is not specified");
         return nullptr;
     }
-    std::string name = str(file->filename());
+    std::string name = office::str(file->filename());
     if (name.empty()) {
-        name = str(file->metadataString("name"));
+        name = office::str(file->metadataString("name"));
         if (name.empty())
             name = "unnamed";
     }
@@ -504,8 +500,8 @@ bool qx_wordxml_import::parseAltChunk(XMLElement* element) {
     XMLElement* relationship = rid.empty() ? nullptr : _packager->relationshipForDocumentWithId(_main, rid);
     if (!relationship)
         return false;
-    std::string target = str(QXOfficeXMLPackager::targetOfRelationship(relationship));
-    std::string mode = office::lowercase(str(QXOfficeXMLPackager::targetModeOfRelationship(relationship)));
+    std::string target = office::str(QXOfficeXMLPackager::targetOfRelationship(relationship));
+    std::string mode = office::lowercase(office::str(QXOfficeXMLPackager::targetModeOfRelationship(relationship)));
     std::string kind = office::lowercase(target).ends_with(".html") ? "HTML" : "RTF";
     // Only parts inside the package are read.
     CLFileWrapper* file = nullptr;

@@ -25,16 +25,12 @@
 
 namespace {
 
-std::string str(CLString* value) {
-    return value ? value->UTF8String() : "";
-}
-
 // An absolute, standardised form of a path.
-std::string absolutePath(CLString* path) {
+std::string wordAbsolutePath(CLString* path) {
     CLString* standard = path->stringByStandardizingPath();
     if (!standard->isAbsolutePath())
         standard = CLFileManager::defaultManager()->currentDirectoryPath()->stringByAppendingPathComponent(standard);
-    return str(standard);
+    return office::str(standard);
 }
 
 // The style id of the last style with the display name; `found` tells whether there was one.
@@ -62,11 +58,11 @@ XMLElement* untitled(XMLElement* branch) {
 void qx_wordxml_import::perform() {
     CLString* base = _converter->outputFilePath();
     CL_PARAMETER_ASSERT(base, "basepath");
-    absolutePath(base);
+    wordAbsolutePath(base);
     if (CLString* resources = _converter->propertyString("OutputResourcesFilePath"))
         if (resources->length())
-            _outputResources = absolutePath(resources);
-    _defaultTitle = str(_converter->propertyString("import-default_title"));
+            _outputResources = wordAbsolutePath(resources);
+    _defaultTitle = office::str(_converter->propertyString("import-default_title"));
     _main = _packager->documentAtPath("/word/document.xml");
     CL_PARAMETER_ASSERT(_main && _main->rootElement(), "document");
     _styles = _packager->documentAtPath("/word/styles.xml");
@@ -135,7 +131,7 @@ void qx_wordxml_import::parseBodyElement(XMLElement* element) {
         for (XMLElement* child : office::children(element))
             parseTableElement(child);
     } else if (!office::named(element, "w:sectPr")) {
-        _converter->addWarning("w: ignored element %s in body", str(element->name()).c_str());
+        _converter->addWarning("w: ignored element %s in body", office::str(element->name()).c_str());
     }
 }
 
@@ -155,11 +151,11 @@ void qx_wordxml_import::parseParagraphElement(XMLElement* element) {
             _converter->addWarning("w: invalid hyperlink");
     } else if (office::named(element, "w:ins") || office::named(element, "w:moveTo")) {
         // Tracked insertions are read as accepted; the warning tells that the document held changes.
-        _converter->addWarning("w: tracked change %s accepted", str(element->name()).c_str());
+        _converter->addWarning("w: tracked change %s accepted", office::str(element->name()).c_str());
         for (XMLElement* child : office::children(element))
             parseParagraphElement(child);
     } else if (!office::named(element, "w:proofErr")) {
-        _converter->addWarning("w: ignored element %s in paragraph", str(element->name()).c_str());
+        _converter->addWarning("w: ignored element %s in paragraph", office::str(element->name()).c_str());
     }
 }
 
@@ -181,7 +177,7 @@ void qx_wordxml_import::parseRunElement(XMLElement* element) {
         fieldInstr(element);
     else if (!office::named(element, "w:fldSimple") && !office::named(element, "w:lastRenderedPageBreak") &&
              !office::named(element, "w:br"))
-        _converter->addWarning("w: ignored element %s in run", str(element->name()).c_str());
+        _converter->addWarning("w: ignored element %s in run", office::str(element->name()).c_str());
 }
 
 void qx_wordxml_import::parseRunProperty(XMLElement* element) {
@@ -310,7 +306,7 @@ void qx_wordxml_import::applyParagraphRun() {
 void qx_wordxml_import::applyBranchTitle(bool done) {
     if (!_runText.empty()) {
         qx_branch current(branch());
-        std::string title = str(current.obj()->firstElementForName("title") ? current.title() : nullptr);
+        std::string title = office::str(current.obj()->firstElementForName("title") ? current.title() : nullptr);
         current.setTitle(title + _runText);
         clearRunText();
     }
@@ -341,7 +337,7 @@ void qx_wordxml_import::setCurrentBranch(XMLElement* next) {
             } else if (!_defaultTitle.empty()) {
                 title = _defaultTitle;
             } else if (CLFileWrapper* package = _packager->fileWrapper(); package && package->preferredFilename()) {
-                title = str(package->preferredFilename()->lastPathComponent()->stringByDeletingPathExtension());
+                title = office::str(package->preferredFilename()->lastPathComponent()->stringByDeletingPathExtension());
             }
             current.setTitle(title.empty() ? "Subject" : title);
         }

@@ -19,7 +19,7 @@ XMLElement* documentResources(XMLElement* branch, bool create) {
     return create ? zv3_node::container(element, "resources.list") : zv3_node::firstChild(element, "resources.list");
 }
 
-XMLElement* child(XMLElement* branch, const char* name, bool create) {
+XMLElement* taskChild(XMLElement* branch, const char* name, bool create) {
     XMLElement* found = zv3_node::firstChild(branch, name);
     if (found || !create)
         return found;
@@ -43,8 +43,8 @@ XMLElement* writeDates(XMLElement* element, cl_string start, cl_string end, cl_s
     return element;
 }
 
-CLDateComponents* parsed(XMLElement* element, const char* date, const char* resolutionName, QXCalendar* calendar,
-                         bool dayPrecise, CLString** resolutionOut) {
+CLDateComponents* taskParsed(XMLElement* element, const char* date, const char* resolutionName, QXCalendar* calendar,
+                             bool dayPrecise, CLString** resolutionOut) {
     if (!element)
         return nullptr;
     zv3_node node(element);
@@ -62,11 +62,11 @@ CLDateComponents* parsed(XMLElement* element, const char* date, const char* reso
 } // namespace
 
 XMLElement* zv3_branch::task(bool create) const {
-    return child(obj(), "task", create);
+    return taskChild(obj(), "task", create);
 }
 
 XMLElement* zv3_branch::time(bool create) const {
-    return child(obj(), "time", create);
+    return taskChild(obj(), "time", create);
 }
 
 bool zv3_branch::IsManualTask() const {
@@ -174,20 +174,20 @@ void zv3_branch::setDuration(cl_string duration) const {
 
 CLDateComponents* zv3_branch::startDate(QXCalendar* calendar) const {
     CL_PARAMETER_ASSERT(calendar, "calendar");
-    return parsed(time(false), "task.start", "task.startresolution", calendar, false, nullptr);
+    return taskParsed(time(false), "task.start", "task.startresolution", calendar, false, nullptr);
 }
 
 CLDateComponents* zv3_branch::endDate(QXCalendar* calendar) const {
     CL_PARAMETER_ASSERT(calendar, "calendar");
-    return parsed(time(false), "task.end", "task.endresolution", calendar, false, nullptr);
+    return taskParsed(time(false), "task.end", "task.endresolution", calendar, false, nullptr);
 }
 
 CLDateComponents* zv3_branch::startTaskDate(CLString** resolution) const {
-    return parsed(task(false), "task.start", "task.startresolution", QXCalendar::calendarWithIdentifier("standard"),
-                  true, resolution);
+    return taskParsed(task(false), "task.start", "task.startresolution", QXCalendar::calendarWithIdentifier("standard"),
+                      true, resolution);
 }
 
 CLDateComponents* zv3_branch::endTaskDate(CLString** resolution) const {
-    return parsed(task(false), "task.end", "task.endresolution", QXCalendar::calendarWithIdentifier("standard"), true,
-                  resolution);
+    return taskParsed(task(false), "task.end", "task.endresolution", QXCalendar::calendarWithIdentifier("standard"),
+                      true, resolution);
 }

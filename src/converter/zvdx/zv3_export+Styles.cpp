@@ -73,7 +73,7 @@ const char* collapserClass(int value) {
     return value >= 0 && value <= 4 ? names[value] : "CSquareCollapsedView";
 }
 
-void frameType(const Writer& w, int n) {
+void exportFrameType(const Writer& w, int n) {
     auto corners = [&](const char* width, const char* widthType, const char* height, const char* heightType,
                        bool heightFirst) {
         if (heightFirst)
@@ -250,7 +250,7 @@ void zv3_export::exportStyleToStyle(qx_style& source, zv3_node& target) {
     if (CLString* compact = w.value("document.layout.compact"))
         w.put("branch.layoutcompact", compact->isEqualToString("0") ? "0" : "-1");
     if (CLString* frame = w.value("branch.frame.type"))
-        frameType(w, frame->intValue());
+        exportFrameType(w, frame->intValue());
     if (CLString* cap = w.value("branch.connection.cap"); cap && cap->isEqualToString("2"))
         w.put("branchline.showendarrow", "1");
     if (CLString* line = w.value("branch.line.type"))

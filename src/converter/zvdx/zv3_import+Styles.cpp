@@ -114,7 +114,7 @@ std::string dash(const std::string& value) {
     return std::to_string(static_cast<int32_t>(result));
 }
 
-void frameType(const Reader& r) {
+void importFrameType(const Reader& r) {
     CLString* type = r.value("branchshape.border.type");
     if (!type)
         type = r.value("branchshape.bordertype");
@@ -233,7 +233,7 @@ void zv3_import::importStyleToStyle(zv3_node& source, qx_style& target) {
         r.put("branch.line.type", std::to_string(lineType(cvt::text(line))));
     if (CLString* collapser = r.value("branch.collapsertype"))
         r.put("branch.collapser.type", std::to_string(collapserType(cvt::text(collapser))));
-    frameType(r);
+    importFrameType(r);
     r.copy("branchshape.innerborder.width", "branch.frame.innerborder.width");
     r.color("branchshape.innerborder.color", "branch.frame.innerborder.color");
     if (CLString* outline = r.value("outline.font.size"))

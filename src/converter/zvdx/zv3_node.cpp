@@ -41,7 +41,7 @@ XMLElement* fileHandleOf(XMLElement* element) {
     return zv3_node(element).subnode("filehandle");
 }
 
-bool isRegularFile(CLString* path) {
+bool nodeIsRegularFile(CLString* path) {
     bool directory = false;
     return path && CLFileManager::defaultManager()->fileExistsAtPathIsDirectory(path, &directory) && !directory;
 }
@@ -193,12 +193,12 @@ CLString* zv3_node::filePath(cl_string base, bool* embedded, QXConverter* job) c
     // "..", could pull any file of the machine into the converted document.
     if (rawPath) {
         CLString* inside = pathInsideFolder(rawPath, base);
-        if (isRegularFile(inside))
+        if (nodeIsRegularFile(inside))
             return inside;
     }
     if (relative) {
         CLString* inside = pathInsideFolder(relative, base);
-        if (isRegularFile(inside))
+        if (nodeIsRegularFile(inside))
             return inside;
     }
     return job ? job->askMissingFile(rawPath ? rawPath : nullptr) : nullptr;
@@ -206,7 +206,7 @@ CLString* zv3_node::filePath(cl_string base, bool* embedded, QXConverter* job) c
 
 CLFileWrapper* zv3_node::fileWrapper(cl_string base, QXConverter* job) const {
     CLString* path = filePath(base, nullptr, job);
-    if (!path || !isRegularFile(path))
+    if (!path || !nodeIsRegularFile(path))
         return nullptr;
     return CLFileWrapper::alloc()->initWithPath(path)->autorelease();
 }

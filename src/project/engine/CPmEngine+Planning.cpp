@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr double SecondsPerDay = 86400;
+constexpr double PlanningSecondsPerDay = 86400;
 
 void setDates(CTaskTimeInfo* task, double start, double finish) {
     task->SetStartTime(start);
@@ -200,7 +200,8 @@ double normalizedStart(CProjectBase& project, CTaskTimeInfo* task, double start)
     if (!task->IsMilestone())
         if (CWeekDay* day = project.GetDay(start, false)) {
             auto end = day->GetEndWorkingTime();
-            if (end && static_cast<int64_t>(start - std::floor(start / SecondsPerDay) * SecondsPerDay) == *end)
+            if (end &&
+                static_cast<int64_t>(start - std::floor(start / PlanningSecondsPerDay) * PlanningSecondsPerDay) == *end)
                 start = project.GetNextWorkingDay(start, false, 2);
         }
     if (task->IsElapsed())
@@ -208,7 +209,7 @@ double normalizedStart(CProjectBase& project, CTaskTimeInfo* task, double start)
     CWeekDay* day = project.GetDay(start, false);
     if (!day || !day->IsWorkingDay())
         return project.GetNextWorkingDay(start, false, 2);
-    const double midnight = std::floor(start / SecondsPerDay) * SecondsPerDay;
+    const double midnight = std::floor(start / PlanningSecondsPerDay) * PlanningSecondsPerDay;
     if (auto begin = day->GetStartWorkingTime(); begin && start < midnight + static_cast<double>(*begin))
         start = midnight + static_cast<double>(*begin);
     return start;
