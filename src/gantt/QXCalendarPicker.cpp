@@ -19,7 +19,7 @@ using platform::Rect;
 namespace {
 
 constexpr int64_t FirstYear = 1984, LastYear = 2049;
-constexpr int64_t SecondsPerDay = 86400;
+constexpr int64_t PickerSecondsPerDay = 86400;
 
 bool sameWorkingTimes(const std::shared_ptr<QXWeekDayNode>& a, const std::shared_ptr<QXWeekDayNode>& b) {
     if (a == b)
@@ -39,7 +39,7 @@ HSDateTime dayOf(const HSDateTime& date) {
 }
 
 HSDateTime addDays(const HSDateTime& date, int64_t days) {
-    auto moved = HSDateTime::dateTimeWithBaseSeconds(date.baseSeconds() + days * SecondsPerDay);
+    auto moved = HSDateTime::dateTimeWithBaseSeconds(date.baseSeconds() + days * PickerSecondsPerDay);
     return moved ? dayOf(*moved) : date;
 }
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr double PopupWidth = 150, RowHeight = 26, LabelWidth = 90, Margin = 12;
+constexpr double PopupWidth = 150, ScaleRowHeight = 26, ScaleLabelWidth = 90, Margin = 12;
 
 int64_t tagOf(const std::string& identifier) {
     return int64_t(std::hash<std::string>{}(identifier) & 0x7fffffffffffffff);
@@ -60,14 +60,14 @@ const std::shared_ptr<platform::View>& QXGanttScaleController::view() {
                                                              m_bottomLabelPopup};
     std::weak_ptr<platform::Responder> target =
         std::shared_ptr<platform::Responder>(shared_from_this(), static_cast<platform::Responder*>(this));
-    const double height = 4 * RowHeight + 2 * Margin;
-    m_view = std::make_shared<platform::View>(platform::Rect{0, 0, LabelWidth + PopupWidth + 2 * Margin, height});
+    const double height = 4 * ScaleRowHeight + 2 * Margin;
+    m_view = std::make_shared<platform::View>(platform::Rect{0, 0, ScaleLabelWidth + PopupWidth + 2 * Margin, height});
     for (int i = 0; i < 4; ++i) {
-        const double y = height - Margin - double(i + 1) * RowHeight;
+        const double y = height - Margin - double(i + 1) * ScaleRowHeight;
         auto label = platform::TextField::labelWithString(titles[i]);
-        label->setFrame({Margin, y + 3, LabelWidth - 6, 18});
+        label->setFrame({Margin, y + 3, ScaleLabelWidth - 6, 18});
         m_view->addSubview(label);
-        popups[i]->setFrame({Margin + LabelWidth, y, PopupWidth, 22});
+        popups[i]->setFrame({Margin + ScaleLabelWidth, y, PopupWidth, 22});
         popups[i]->setAction("scaleAction:");
         popups[i]->setTarget(target);
         m_view->addSubview(popups[i]);

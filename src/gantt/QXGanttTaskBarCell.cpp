@@ -30,7 +30,7 @@ using platform::Rect;
 namespace {
 
 constexpr double RelationSquare = 14;
-constexpr double SecondsPerDay = 86400;
+constexpr double TaskBarSecondsPerDay = 86400;
 
 Rect unionOf(std::initializer_list<Rect> rects) {
     Rect all;
@@ -142,7 +142,7 @@ void QXGanttTaskBarCell::constructCell(bool force) {
 
     // In scales of a day or longer a task working a whole day covers the whole day column.
     const double span = double(QXTaskHelper::asSeconds(m_dataSource->timeSpan()));
-    if (span >= SecondsPerDay && project) {
+    if (span >= TaskBarSecondsPerDay && project) {
         if (auto day = project->day(*start, false); day && day->startWorkingTime()) {
             const HSDateTime midnight = QXTaskHelper::floorSpan(*start, "1D");
             if (start->baseSeconds() == midnight.baseSeconds() + secondsOfDay(*day->startWorkingTime())) {
@@ -194,7 +194,7 @@ void QXGanttTaskBarCell::constructCell(bool force) {
             const HSDateTime date = QXTaskHelper::floorSpan(deadline, "1D");
             t = date.timeByIncreasingOnSeconds(endOfWork).value_or(date);
         }
-        if (span >= SecondsPerDay) {
+        if (span >= TaskBarSecondsPerDay) {
             // As a bar's finish: the end of a day's work, and a day off, end at the start of the next day.
             if (!(day && day->isWorkingDay()) || secondsOfDay(t) == endOfWork)
                 if (auto next = QXTaskHelper::addTimeSpan(QXTaskHelper::floorSpan(t, "1D"), "1D"))

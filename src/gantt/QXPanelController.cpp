@@ -73,7 +73,7 @@ std::optional<HSDateTime> QXPanelController::endOfWorkOfDay(const QXCalendarNode
 
 namespace {
 
-constexpr double TabBarHeight = 24, ButtonBarHeight = 48, RowHeight = 26, LabelWidth = 118;
+constexpr double TabBarHeight = 24, ButtonBarHeight = 48, PanelRowHeight = 26, PanelLabelWidth = 118;
 
 // A section's form: rows are placed from its top.
 class FormView : public platform::View {
@@ -187,11 +187,11 @@ std::shared_ptr<platform::TextField> QXPanelController::placeLabel(platform::Vie
     Section* form = sectionFor(section);
     const double top = form ? form->top[column] : 0;
     if (form)
-        form->top[column] += std::max(RowHeight, height + 4);
+        form->top[column] += std::max(PanelRowHeight, height + 4);
     if (title.empty())
         return nullptr;
     auto label = platform::TextField::labelWithString(platform::localizedString(title));
-    label->setFrame({columnLeft(column), top + 3, LabelWidth - 6, 18});
+    label->setFrame({columnLeft(column), top + 3, PanelLabelWidth - 6, 18});
     section.addSubview(label);
     return label;
 }
@@ -200,7 +200,7 @@ void QXPanelController::addControlRow(platform::View& section, int column, const
                                       const std::shared_ptr<platform::View>& control, double height) {
     const double top = nextRowTop(section, column);
     placeLabel(section, column, title, height);
-    const double left = columnLeft(column) + (title.empty() ? 0 : LabelWidth);
+    const double left = columnLeft(column) + (title.empty() ? 0 : PanelLabelWidth);
     control->setFrame({left, top, columnLeft(column) + columnWidth() - left - 12, height});
     section.addSubview(control);
 }

@@ -22,8 +22,8 @@
 
 namespace {
 
-constexpr int32_t ProjectManagementScale = 6;
-constexpr int32_t MaterialResource = 0;
+constexpr int32_t ProjectInfoManagementScale = 6;
+constexpr int32_t ProjectInfoMaterialResource = 0;
 constexpr int64_t MaterialRateFormat = 8;
 constexpr int64_t PerHourRateFormat = 2;
 
@@ -75,7 +75,7 @@ QXProjectInfoManager::~QXProjectInfoManager() {
 
 bool QXProjectInfoManager::isProjectManagement() const {
     auto* document = documentNode();
-    return document && document->timeScaleType() == ProjectManagementScale;
+    return document && document->timeScaleType() == ProjectInfoManagementScale;
 }
 
 std::shared_ptr<QXStyleNode> QXProjectInfoManager::documentStyle() const {
@@ -301,7 +301,7 @@ QXPanelValue QXProjectInfoManager::objectValue(Table table, const std::string& c
     if (column == PResourcesColumnName)
         return QXPanelValue(resource->name().value_or(std::string()));
     if (column == PResourcesColumnLabel) {
-        if (table == Table::ResourcesTM || resource->type() != MaterialResource)
+        if (table == Table::ResourcesTM || resource->type() != ProjectInfoMaterialResource)
             return QXPanelValue(resource->address().value_or(std::string()));
         return QXPanelValue(resource->materialLabel().value_or(std::string()));
     }
@@ -349,7 +349,7 @@ void QXProjectInfoManager::setObjectValue(Table table, const QXPanelValue& value
         resource->setName(value.stringValue());
     } else if (column == PResourcesColumnLabel) {
         const std::string text = value.stringValue();
-        if (table == Table::Resources && resource->type() == MaterialResource) {
+        if (table == Table::Resources && resource->type() == ProjectInfoMaterialResource) {
             resource->setMaterialLabel(text);
         } else if (!text.empty() && !isValidAsEmail(text)) {
             platform::Application::shared().beep();
@@ -371,7 +371,7 @@ void QXProjectInfoManager::writeRate(QXTaskResourceNode& resource, const std::st
     if (!number)
         return;
     int64_t format = MaterialRateFormat;
-    if (resource.type() != MaterialResource) {
+    if (resource.type() != ProjectInfoMaterialResource) {
         format = PerHourRateFormat;
         if (const size_t slash = text.rfind('/'); slash != std::string::npos) {
             auto unit = QXTaskResourceNode::rateFormatForString(text.substr(slash + 1));

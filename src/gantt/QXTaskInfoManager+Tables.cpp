@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int32_t MaterialResource = 0;
+constexpr int32_t TablesMaterialResource = 0;
 constexpr int32_t PercentageFormatBit = 1 << 16;
 
 } // namespace
@@ -102,8 +102,9 @@ QXPanelValue QXTaskInfoManager::objectValue(Table table, const std::string& colu
     if (column == TResourcesColumnName)
         return QXPanelValue(resource->name().value_or(std::string()));
     if (column == TResourcesColumnLabel)
-        return QXPanelValue(resource->type() == MaterialResource ? resource->materialLabel().value_or(std::string())
-                                                                 : resource->address().value_or(std::string()));
+        return QXPanelValue(resource->type() == TablesMaterialResource
+                                ? resource->materialLabel().value_or(std::string())
+                                : resource->address().value_or(std::string()));
     if (table != Table::Resources || !firstTask())
         return {};
     auto assignment = firstTask()->resourceAssignmentForResource(resource->uniqueId());
@@ -189,7 +190,7 @@ void QXTaskInfoManager::setObjectValue(Table table, const QXPanelValue& value, c
                 resource->setAddress(text);
             else
                 showInvalidAddressAlert();
-        } else if (resource->type() == MaterialResource) {
+        } else if (resource->type() == TablesMaterialResource) {
             resource->setMaterialLabel(text);
         } else if (!text.empty()) {
             if (isValidAsEmail(text))
@@ -200,7 +201,7 @@ void QXTaskInfoManager::setObjectValue(Table table, const QXPanelValue& value, c
     } else if (column == TResourcesColumnUnit && firstTask()) {
         if (auto assignment = firstTask()->resourceAssignmentForResource(resource->uniqueId())) {
             const double units = value.doubleValue();
-            assignment->setUnits(resource->type() == MaterialResource ? units : units / 100);
+            assignment->setUnits(resource->type() == TablesMaterialResource ? units : units / 100);
         }
     } else if (column == TResourcesColumnCost && firstTask()) {
         if (auto assignment = firstTask()->resourceAssignmentForResource(resource->uniqueId()))

@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int32_t ProjectManagementScale = 6;
+constexpr int32_t TaskInfoManagementScale = 6;
 constexpr int32_t TaskManagementScale = 5;
 constexpr int PrintLayout = 9;
 
@@ -49,7 +49,7 @@ QXTaskInfoManager::~QXTaskInfoManager() {
 
 bool QXTaskInfoManager::isProjectManagement() const {
     auto* document = documentNode();
-    return document && document->timeScaleType() == ProjectManagementScale;
+    return document && document->timeScaleType() == TaskInfoManagementScale;
 }
 
 void QXTaskInfoManager::registerKeys() {

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, char separator) {
+std::vector<std::string> drawerSplit(const std::string& text, char separator) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
@@ -51,7 +51,7 @@ QXEHTButtonsDrawer& QXEHTButtonsDrawer::sharedButtonsDrawer() {
 QXEHTButtonsDrawer::QXEHTButtonsDrawer(std::string folder) : m_folder(std::move(folder)) {}
 
 std::optional<platform::Font> QXEHTButtonsDrawer::fontFromString(const std::string& text) {
-    const auto fields = split(text, '\t');
+    const auto fields = drawerSplit(text, '\t');
     if (fields.size() < 3)
         return std::nullopt;
     const int size = std::atoi(fields[1].c_str());
@@ -95,7 +95,7 @@ void QXEHTButtonsDrawer::loadButtons() {
         for (char c : data.view())
             if (c != '\r')
                 text += c;
-        const auto lines = split(text, '\n');
+        const auto lines = drawerSplit(text, '\n');
         if (lines.size() <= 7)
             continue;
         ButtonSet set;

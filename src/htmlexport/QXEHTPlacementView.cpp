@@ -38,7 +38,7 @@ const char* const IncludeKeys[] = {"IncludeTextNotes",        "IncludeBranchPict
                                    "IncludeFlashFiles",       "IncludeButtons",        "IncludeHyperlinks",
                                    "IncludeTextDocuments"};
 
-int64_t integerOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
+int64_t placementIntegerOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
     auto found = dictionary.find(key);
     return found != dictionary.end() && found->second.isNumber() ? found->second.integerValue() : 0;
 }
@@ -47,7 +47,7 @@ bool hasKey(const PropertyValue::Dictionary& dictionary, const std::string& key)
     return dictionary.find(key) != dictionary.end();
 }
 
-std::string stringOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
+std::string placementStringOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
     auto found = dictionary.find(key);
     return found != dictionary.end() && found->second.isString() ? found->second.stringValue() : std::string();
 }
@@ -109,7 +109,7 @@ void QXEHTPlacementView::setExportOptions(const PropertyValue::Dictionary& optio
     m_options = options;
     m_include.clear();
     for (const char* key : IncludeKeys)
-        m_include[key] = static_cast<int>(integerOf(options, std::string("HTMLExportOption_") + key));
+        m_include[key] = static_cast<int>(placementIntegerOf(options, std::string("HTMLExportOption_") + key));
 }
 
 PropertyValue::Dictionary& QXEHTPlacementView::placement() {
@@ -238,7 +238,8 @@ void QXEHTPlacementView::adjustObjectsRowsAndWidths() {
                 entry["node"] = true;
             exported = isObjectExported(*found->second);
         }
-        const bool hidden = integerOf(entry, "forcedHide") != 0 || (!exported && integerOf(entry, "forcedShow") == 0);
+        const bool hidden =
+            placementIntegerOf(entry, "forcedHide") != 0 || (!exported && placementIntegerOf(entry, "forcedShow") == 0);
         setInteger(entry, "hidden", hidden ? 1 : 0);
         if (hidden && !hasKey(entry, "row"))
             entry["row"] = static_cast<int64_t>(i) + HiddenRowOffset;
@@ -248,7 +249,7 @@ void QXEHTPlacementView::adjustObjectsRowsAndWidths() {
         auto& first = entryFor(placement, keyAt(index, start));
         if (!hasKey(first, "row"))
             first["row"] = row;
-        const int64_t base = integerOf(first, "row");
+        const int64_t base = placementIntegerOf(first, "row");
         size_t end = start + 1;
         while (end < index.size()) {
             auto& entry = entryFor(placement, keyAt(index, end));
@@ -256,7 +257,7 @@ void QXEHTPlacementView::adjustObjectsRowsAndWidths() {
                 entry["row"] = base + 1;
                 break;
             }
-            if (integerOf(entry, "row") > base)
+            if (placementIntegerOf(entry, "row") > base)
                 break;
             ++end;
         }
@@ -264,16 +265,16 @@ void QXEHTPlacementView::adjustObjectsRowsAndWidths() {
         for (size_t i = start; i < end; ++i) {
             auto& entry = entryFor(placement, keyAt(index, i));
             setInteger(entry, "row", row);
-            if (integerOf(entry, "width") <= 0)
+            if (placementIntegerOf(entry, "width") <= 0)
                 setInteger(entry, "width", 100);
-            sum += integerOf(entry, "width");
+            sum += placementIntegerOf(entry, "width");
         }
         int64_t given = 0;
         for (size_t i = start; i < end; ++i) {
             auto& entry = entryFor(placement, keyAt(index, i));
             int64_t width = 100 - given;
             if (i + 1 < end) {
-                width = std::max<int64_t>(1, integerOf(entry, "width") * 100 / sum);
+                width = std::max<int64_t>(1, placementIntegerOf(entry, "width") * 100 / sum);
                 given += width;
             }
             setInteger(entry, "width", width);
@@ -314,9 +315,9 @@ void QXEHTPlacementView::layOut() {
             rowGap.index = static_cast<int>(position);
             rowGap.row = row;
             m_layout.push_back(rowGap);
-            const int64_t rowValue = integerOf(entryFor(placement, keyAt(index, position)), "row");
+            const int64_t rowValue = placementIntegerOf(entryFor(placement, keyAt(index, position)), "row");
             size_t end = position;
-            while (end < index.size() && integerOf(entryFor(placement, keyAt(index, end)), "row") == rowValue)
+            while (end < index.size() && placementIntegerOf(entryFor(placement, keyAt(index, end)), "row") == rowValue)
                 ++end;
             const size_t cells = end - position;
             const double perPercent = (width - Gap * double(cells + 1)) / 100;
@@ -339,10 +340,10 @@ void QXEHTPlacementView::layOut() {
                 x += Gap;
                 LayoutEntry cell;
                 const double cellWidth =
-                    i + 1 == end ? std::max(0.0, width - Gap - x) : integerOf(entry, "width") * perPercent;
+                    i + 1 == end ? std::max(0.0, width - Gap - x) : placementIntegerOf(entry, "width") * perPercent;
                 cell.frame = {x, y + Gap, cellWidth, CellHeight};
                 cell.item = true;
-                cell.active = integerOf(entry, "hidden") == 0;
+                cell.active = placementIntegerOf(entry, "hidden") == 0;
                 cell.object = object;
                 cell.index = static_cast<int>(i);
                 cell.row = row;
@@ -453,14 +454,14 @@ bool QXEHTPlacementView::dropKeyOnEntry(const std::string& key, int entryNumber)
     } else if (target.rowGap) {
         auto& dragged = entryFor(placement, key);
         if (e < static_cast<int>(index.size())) {
-            const int64_t oldRow = integerOf(entryFor(placement, keyAt(index, e)), "row");
+            const int64_t oldRow = placementIntegerOf(entryFor(placement, keyAt(index, e)), "row");
             for (size_t i = e; i < index.size(); ++i) {
                 auto& entry = entryFor(placement, keyAt(index, i));
-                entry["row"] = integerOf(entry, "row") + 1;
+                entry["row"] = placementIntegerOf(entry, "row") + 1;
             }
             dragged["row"] = oldRow;
         } else {
-            dragged["row"] = integerOf(entryFor(placement, keyAt(index, index.size() - 1)), "row") + 1;
+            dragged["row"] = placementIntegerOf(entryFor(placement, keyAt(index, index.size() - 1)), "row") + 1;
         }
         dragged["width"] = int64_t(100);
         moveTo(e);
@@ -484,7 +485,7 @@ bool QXEHTPlacementView::beginGapDrag(int entryNumber) {
     if (gap.hasLeft != gap.hasRight) {
         // The first or last gap of a row: a spacer of 5 percent next to the cell, then the gap between them.
         const int neighbour = gap.hasRight ? gap.index : gap.index - 1;
-        const int64_t row = integerOf(entryFor(placement, keyAt(index, neighbour)), "row");
+        const int64_t row = placementIntegerOf(entryFor(placement, keyAt(index, neighbour)), "row");
         const std::string spacer = QXDocumentNode::generateUniqueId();
         auto& entry = entryFor(placement, spacer);
         entry["width"] = int64_t(5);
@@ -501,8 +502,8 @@ bool QXEHTPlacementView::beginGapDrag(int entryNumber) {
     const int left = entryForIndex(gap.index - 1, true), right = entryForIndex(gap.index, true);
     if (left < 0 || right < 0)
         return false;
-    const int64_t sum = integerOf(entryFor(placement, keyAt(index, gap.index - 1)), "width") +
-                        integerOf(entryFor(placement, keyAt(index, gap.index)), "width");
+    const int64_t sum = placementIntegerOf(entryFor(placement, keyAt(index, gap.index - 1)), "width") +
+                        placementIntegerOf(entryFor(placement, keyAt(index, gap.index)), "width");
     if (sum < 11)
         return false;
     m_gapLeft = left;
@@ -521,7 +522,7 @@ void QXEHTPlacementView::dragGapTo(double x) {
     const LayoutEntry left = m_layout[m_gapLeft], right = m_layout[m_gapRight];
     auto& leftEntry = entryFor(placement, keyAt(index, left.index));
     auto& rightEntry = entryFor(placement, keyAt(index, right.index));
-    const int64_t sum = integerOf(leftEntry, "width") + integerOf(rightEntry, "width");
+    const int64_t sum = placementIntegerOf(leftEntry, "width") + placementIntegerOf(rightEntry, "width");
     const double span = right.frame.maxX() - left.frame.origin.x;
     int64_t width = span > 0 ? static_cast<int64_t>((x - left.frame.origin.x) * double(sum) / span) : sum / 2;
     width = std::clamp<int64_t>(width, 5, sum - 5);
@@ -557,11 +558,11 @@ std::shared_ptr<platform::Menu> QXEHTPlacementView::menuForEntry(int entryNumber
         return menu;
     }
     const auto& values = entryFor(placement(), keyAt(index(), entry.index));
-    if (integerOf(values, "hidden") == 0)
+    if (placementIntegerOf(values, "hidden") == 0)
         add("Hide", "placementHide:");
     else
         add("Show", "placementShow:");
-    const std::string align = stringOf(values, "align"), valign = stringOf(values, "valign");
+    const std::string align = placementStringOf(values, "align"), valign = placementStringOf(values, "valign");
     menu->addItem(platform::MenuItem::separatorItem());
     add("Align Left", "placementAlignLeft:", align == "left");
     add("Align Center", "placementAlignCenter:", align == "center");

@@ -48,12 +48,13 @@ std::string href(const std::string& target) {
     return "<a href=\"" + escapedHTMLString(target) + "\">";
 }
 
-int64_t integerOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
+int64_t contentIntegerOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
     auto found = dictionary.find(key);
     return found != dictionary.end() && found->second.isNumber() ? found->second.integerValue() : 0;
 }
 
-std::string stringOf(const PropertyValue::Dictionary& dictionary, const std::string& key, const std::string& fallback) {
+std::string contentStringOf(const PropertyValue::Dictionary& dictionary, const std::string& key,
+                            const std::string& fallback) {
     auto found = dictionary.find(key);
     return found != dictionary.end() && found->second.isString() && !found->second.stringValue().empty()
                ? found->second.stringValue()
@@ -316,9 +317,9 @@ std::string QXHTMLContentArea::branchObjectsHTML(QXHTMLExport& exporter) {
     };
     QXDocumentNode* document = m_branchNode->documentNode();
     for (size_t start = 0; start < index.size();) {
-        const int64_t base = integerOf(entryOf(start), "row");
+        const int64_t base = contentIntegerOf(entryOf(start), "row");
         size_t end = start + 1;
-        while (end < index.size() && integerOf(entryOf(end), "row") <= base)
+        while (end < index.size() && contentIntegerOf(entryOf(end), "row") <= base)
             ++end;
         platform::XMLElement tr("tr");
         table.addChild(tr);
@@ -336,9 +337,9 @@ std::string QXHTMLContentArea::branchObjectsHTML(QXHTMLExport& exporter) {
         int maximum = 40;
         for (size_t position = start; position < end; ++position) {
             const auto& entry = entryOf(position);
-            const int column = static_cast<int>(integerOf(entry, "width") * ContentWidth / 100);
+            const int column = static_cast<int>(contentIntegerOf(entry, "width") * ContentWidth / 100);
             std::shared_ptr<QXNode> object;
-            if (integerOf(entry, "hidden") == 0 && index[position].isString()) {
+            if (contentIntegerOf(entry, "hidden") == 0 && index[position].isString()) {
                 const std::string& key = index[position].stringValue();
                 object = m_branchNode->nodeForId(key);
                 if (!object && document)
@@ -371,8 +372,8 @@ std::string QXHTMLContentArea::branchObjectsHTML(QXHTMLExport& exporter) {
             platform::XMLElement td("td");
             td.addAttribute("width", std::to_string(column));
             td.addAttribute("height", std::to_string(height));
-            td.addAttribute("align", stringOf(entry, "align", "left"));
-            td.addAttribute("valign", stringOf(entry, "valign", "top"));
+            td.addAttribute("align", contentStringOf(entry, "align", "left"));
+            td.addAttribute("valign", contentStringOf(entry, "valign", "top"));
             td.addChild(element);
             row.addChild(td);
         }

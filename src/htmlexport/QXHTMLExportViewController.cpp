@@ -28,7 +28,7 @@ constexpr const char* TemplateFilePathKey = "HTMLExportOption_TemplateFilePath";
 constexpr const char* PredefinedFolder = "Predefined Templates";
 constexpr const char* UserCategory = "User Templates";
 
-std::string stringOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
+std::string exportViewStringOf(const PropertyValue::Dictionary& dictionary, const std::string& key) {
     auto found = dictionary.find(key);
     return found != dictionary.end() && found->second.isString() ? found->second.stringValue() : std::string();
 }
@@ -94,7 +94,7 @@ QXHTMLExportViewController::QXHTMLExportViewController(std::shared_ptr<QXDocumen
     placementSelectionDidChange(roots.empty() ? nullptr : roots.front());
     templateCategories();
     selectCategory({0});
-    if (const std::string name = stringOf(options, TemplateFilePathKey); !name.empty())
+    if (const std::string name = exportViewStringOf(options, TemplateFilePathKey); !name.empty())
         selectTemplateWithName(name);
     if (m_selectedTemplate < 0)
         templateWasChanged(-1);
@@ -164,8 +164,8 @@ const std::vector<QXHTMLExportViewController::Category>& QXHTMLExportViewControl
         if (!value.isDictionary())
             return category;
         const auto& dictionary = value.dictionaryValue();
-        category.namePath = stringOf(dictionary, "NamePath");
-        const std::string name = stringOf(dictionary, "Name");
+        category.namePath = exportViewStringOf(dictionary, "NamePath");
+        const std::string name = exportViewStringOf(dictionary, "Name");
         if (category.namePath.empty())
             category.namePath = name;
         category.name = platform::Bundle::main().localizedString(name, "", "export_templates");
@@ -180,8 +180,8 @@ const std::vector<QXHTMLExportViewController::Category>& QXHTMLExportViewControl
                 if (!entry.isDictionary())
                     continue;
                 Template item;
-                item.templateName = stringOf(entry.dictionaryValue(), "TemplateName");
-                item.readableTemplateName = stringOf(entry.dictionaryValue(), "ReadableTemplateName");
+                item.templateName = exportViewStringOf(entry.dictionaryValue(), "TemplateName");
+                item.readableTemplateName = exportViewStringOf(entry.dictionaryValue(), "ReadableTemplateName");
                 category.templates->push_back(std::move(item));
             }
         }
@@ -263,7 +263,7 @@ void QXHTMLExportViewController::templateWasChanged(int index) {
     if (m_currentTemplates.empty())
         return;
     if (index < 0 || index >= static_cast<int>(m_currentTemplates.size())) {
-        const std::string wanted = stringOf(exportOptions(), TemplateFilePathKey);
+        const std::string wanted = exportViewStringOf(exportOptions(), TemplateFilePathKey);
         index = 0;
         for (size_t i = 0; i < m_currentTemplates.size(); ++i)
             if (m_currentTemplates[i].templateName == wanted)
@@ -273,8 +273,9 @@ void QXHTMLExportViewController::templateWasChanged(int index) {
     const Template& chosen = m_currentTemplates[index];
     // The document keeps the customisations of the template it names: choosing that template again (opening the
     // pane, showing the preview tab) takes them up rather than replacing them with the template's saved ones.
-    const bool keepDocumentCustomization = stringOf(exportOptions(), TemplateFilePathKey) == chosen.templateName &&
-                                           !m_document->optionsForName("export.html.customize").empty();
+    const bool keepDocumentCustomization =
+        exportViewStringOf(exportOptions(), TemplateFilePathKey) == chosen.templateName &&
+        !m_document->optionsForName("export.html.customize").empty();
     exportOptions()[TemplateFilePathKey] = chosen.templateName;
     m_templateOptions.setPageDefGenerator(
         chosen.pageDefinition ? std::dynamic_pointer_cast<QXPageDefinitionGenerator>(chosen.pageDefinition->copy())

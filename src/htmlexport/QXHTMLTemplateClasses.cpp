@@ -18,7 +18,7 @@
 
 namespace {
 
-template <typename T> void add(const char* name) {
+template <typename T> void registerTemplateClass(const char* name) {
     QXPersistentObjectManager::registerClass(name, [] { return std::make_shared<T>(); });
 }
 
@@ -27,25 +27,25 @@ template <typename T> void add(const char* name) {
 void registerHTMLTemplateClasses() {
     static std::once_flag once;
     std::call_once(once, [] {
-        add<QXPageDefinitionGenerator>("QXPageDefinitionGenerator");
-        add<QXPageDef>("QXPageDef");
-        add<QXBarDef>("QXBarDef");
-        add<QXPageItemGroupDef>("QXPageItemGroupDef");
-        add<QXTextDef>("QXTextDef");
-        add<QXLinkDef>("QXLinkDef");
-        add<QXButtonDef>("QXButtonDef");
-        add<QXContentAreaDef>("QXContentAreaDef");
-        add<QXTreeListDef>("QXTreeListDef");
-        add<QXLevelListDef>("QXLevelListDef");
-        add<QXFileHandle>("QXFileHandle");
-        add<QXHTMLPage>("QXHTMLPage");
-        add<QXHTMLBar>("QXHTMLBar");
-        add<QXHTMLPageItemGroup>("QXHTMLPageItemGroup");
-        add<QXHTMLText>("QXHTMLText");
-        add<QXHTMLLink>("QXHTMLLink");
-        add<QXHTMLButton>("QXHTMLButton");
-        add<QXHTMLContentArea>("QXHTMLContentArea");
-        add<QXHTMLTreeList>("QXHTMLTreeList");
-        add<QXHTMLLevelList>("QXHTMLLevelList");
+        registerTemplateClass<QXPageDefinitionGenerator>("QXPageDefinitionGenerator");
+        registerTemplateClass<QXPageDef>("QXPageDef");
+        registerTemplateClass<QXBarDef>("QXBarDef");
+        registerTemplateClass<QXPageItemGroupDef>("QXPageItemGroupDef");
+        registerTemplateClass<QXTextDef>("QXTextDef");
+        registerTemplateClass<QXLinkDef>("QXLinkDef");
+        registerTemplateClass<QXButtonDef>("QXButtonDef");
+        registerTemplateClass<QXContentAreaDef>("QXContentAreaDef");
+        registerTemplateClass<QXTreeListDef>("QXTreeListDef");
+        registerTemplateClass<QXLevelListDef>("QXLevelListDef");
+        registerTemplateClass<QXFileHandle>("QXFileHandle");
+        registerTemplateClass<QXHTMLPage>("QXHTMLPage");
+        registerTemplateClass<QXHTMLBar>("QXHTMLBar");
+        registerTemplateClass<QXHTMLPageItemGroup>("QXHTMLPageItemGroup");
+        registerTemplateClass<QXHTMLText>("QXHTMLText");
+        registerTemplateClass<QXHTMLLink>("QXHTMLLink");
+        registerTemplateClass<QXHTMLButton>("QXHTMLButton");
+        registerTemplateClass<QXHTMLContentArea>("QXHTMLContentArea");
+        registerTemplateClass<QXHTMLTreeList>("QXHTMLTreeList");
+        registerTemplateClass<QXHTMLLevelList>("QXHTMLLevelList");
     });
 }

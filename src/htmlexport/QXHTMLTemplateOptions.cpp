@@ -38,7 +38,7 @@ bool flagOf(const Value& value, Kind kind) {
     return kind == Kind::IntFlag ? static_cast<int8_t>(number->integerValue()) != 0 : number->boolValue();
 }
 
-int integerOf(const Value& value) {
+int optionsIntegerOf(const Value& value) {
     auto* number = property(value);
     return number ? static_cast<int>(number->integerValue()) : 0;
 }
@@ -211,9 +211,11 @@ const std::vector<Row>& rows() {
         barRows("SideBar", leftBar);
         linkColors("SideBarLinksColor", leftLink, "Normal");
         r.push_back({"SideBarLevelListNumberOfLevels", Kind::Integer,
-                     [levelList](const Options& o) { return Value(platform::PropertyValue(levelList(o) ? levelList(o)->maxLevels() : 0)); },
+                     [levelList](const Options& o) {
+                         return Value(platform::PropertyValue(levelList(o) ? levelList(o)->maxLevels() : 0));
+                     },
                      [levelList](Options& o, const Value& v) {
-                         change(o, levelList(o), [&](QXLevelListDef& l) { l.setMaxLevels(integerOf(v)); });
+                         change(o, levelList(o), [&](QXLevelListDef& l) { l.setMaxLevels(optionsIntegerOf(v)); });
                      }});
         r.push_back({"SideBarLevelListFont", Kind::Font,
                      [levelList](const Options& o) { return levelList(o) ? fontValue(levelList(o)->fontForLevel(0)) : Value(); },
@@ -252,9 +254,12 @@ const std::vector<Row>& rows() {
                          change(o, area(o), [&](QXContentAreaDef& a) { a.setBackgroundImage(textOf(v)); });
                      }});
         r.push_back({"ContentAreaImagePlacement", Kind::Integer,
-                     [area](const Options& o) { return Value(platform::PropertyValue(area(o) ? area(o)->backgroundImagePlacement() : 0)); },
+                     [area](const Options& o) {
+                         return Value(platform::PropertyValue(area(o) ? area(o)->backgroundImagePlacement() : 0));
+                     },
                      [area](Options& o, const Value& v) {
-                         change(o, area(o), [&](QXContentAreaDef& a) { a.setBackgroundImagePlacement(integerOf(v)); });
+                         change(o, area(o),
+                                [&](QXContentAreaDef& a) { a.setBackgroundImagePlacement(optionsIntegerOf(v)); });
                      }});
         auto hypertext = [&](const char* name, bool (QXContentAreaDef::*get)() const, void (QXContentAreaDef::*set)(bool)) {
             r.push_back({name, Kind::Flag,
@@ -383,7 +388,7 @@ void QXHTMLTemplateOptions::setValueForKey(const Value& value, const std::string
     if (row && key == std::string(Prefix) + "ContentAreaButtonStylesIndex") {
         auto names = buttonNames();
         if (!names.empty()) {
-            const int index = std::clamp(integerOf(value), 0, static_cast<int>(names.size()) - 1);
+            const int index = std::clamp(optionsIntegerOf(value), 0, static_cast<int>(names.size()) - 1);
             setValueForKey(platform::PropertyValue(names[index]), std::string(Prefix) + "ContentAreaButtonTypeFilePath");
         }
         const std::string preview = std::string(Prefix) + "ContentAreaButtonStylePreview";

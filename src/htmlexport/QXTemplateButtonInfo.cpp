@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> split(const std::string& text, const std::string& separator) {
+std::vector<std::string> buttonInfoSplit(const std::string& text, const std::string& separator) {
     std::vector<std::string> parts;
     size_t start = 0;
     for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, start)) {
@@ -70,10 +70,10 @@ bool QXTemplateButtonInfo::loadButtonFromFile(const std::string& path) {
     const platform::Data data = platform::Data::contentsOfFile(path, false, &error);
     if (data.empty())
         return false;
-    const auto lines = split(data.string(), "\r\n");
+    const auto lines = buttonInfoSplit(data.string(), "\r\n");
     if (lines.size() < 10)
         return false;
-    const auto fontFields = split(lines[0], "\t");
+    const auto fontFields = buttonInfoSplit(lines[0], "\t");
     if (fontFields.size() < 3)
         return false;
     const int style = std::atoi(fontFields[2].c_str());
@@ -85,7 +85,7 @@ bool QXTemplateButtonInfo::loadButtonFromFile(const std::string& path) {
         traits |= platform::ItalicFontMask;
     m_buttonFont = platform::Font::withFamily(fontFields[0], traits, traits & platform::BoldFontMask ? 9 : 5,
                                               std::atoi(fontFields[1].c_str()));
-    const auto alignment = split(lines[1], ",");
+    const auto alignment = buttonInfoSplit(lines[1], ",");
     if (alignment.size() < 2)
         return false;
     m_stringAlignmentHrz = std::atoi(alignment[0].c_str());
@@ -94,7 +94,7 @@ bool QXTemplateButtonInfo::loadButtonFromFile(const std::string& path) {
     if (!color)
         return false;
     m_textColor = *color;
-    const auto gaps = split(lines[3], ",");
+    const auto gaps = buttonInfoSplit(lines[3], ",");
     if (gaps.size() != 4)
         return false;
     for (const auto& gap : gaps)

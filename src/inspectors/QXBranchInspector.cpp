@@ -35,10 +35,6 @@ namespace {
 using Kind = QXObjectController::Kind;
 using Color = std::optional<platform::Color>;
 
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
-}
-
 // Case- and accent-insensitive prefix test over ASCII letters; other characters compare as they are.
 bool beginsWithIgnoringCase(const std::string& text, const std::string& prefix) {
     if (prefix.size() > text.size())
@@ -249,9 +245,10 @@ void QXBranchInspector::addKeys() {
 
     addKey("branchHasFrame", [this] { return QXInspectorValue(branchHasFrame()); });
     addKey("branchFrameShadowTitle1",
-           [this] { return QXInspectorValue(localized(branchShadowType() == 2 ? "Width" : "Blur")); });
-    addKey("branchFrameShadowTitle2",
-           [this] { return QXInspectorValue(localized(branchShadowType() == 2 ? "Offset" : "Distance")); });
+           [this] { return QXInspectorValue(platform::localizedString(branchShadowType() == 2 ? "Width" : "Blur")); });
+    addKey("branchFrameShadowTitle2", [this] {
+        return QXInspectorValue(platform::localizedString(branchShadowType() == 2 ? "Offset" : "Distance"));
+    });
     addKey("branchFrameShadowMaxWidth", [this] { return QXInspectorValue(branchShadowType() == 2 ? 20.0 : 10.0); });
     addKey("branchFrameShadowMaxOffset", [this] { return QXInspectorValue(branchShadowType() == 2 ? 10.0 : 20.0); });
     addKey(
@@ -616,7 +613,7 @@ void QXBranchInspector::loadInterface() {
     auto timeinfo = m_sections.make("_timeinfoViewNEW");
     for (int i = 0; i < 2; ++i) {
         const double y = timeinfo->frame().height();
-        auto label = platform::TextField::labelWithString(localized(i == 0 ? "Begin" : "End"));
+        auto label = platform::TextField::labelWithString(platform::localizedString(i == 0 ? "Begin" : "End"));
         const auto row = QXInspectorSections::rowAt(y, label.get());
         label->setFrame(row.label);
         auto field = std::make_shared<HSDateTimeField>(row.control);
@@ -689,10 +686,10 @@ bool QXBranchInspector::isApplicable() {
 
 std::string QXBranchInspector::inspectorTitle() {
     if (controller() && controller()->documentLayout() == 7)
-        return localized("Task");
+        return platform::localizedString("Task");
     if (activeInspectorType() == 100 && m_hasRootBranches && m_branches.size() == 1)
-        return localized("Root Branch");
-    return localized("Branch");
+        return platform::localizedString("Root Branch");
+    return platform::localizedString("Branch");
 }
 
 bool QXBranchInspector::isApplicableForBar() {
@@ -1020,7 +1017,7 @@ void QXBranchInspector::updateDateFields() {
         if (beginsDiffer && endsDiffer)
             break;
     }
-    const std::string multiple = localized("Multiple Values");
+    const std::string multiple = platform::localizedString("Multiple Values");
     m_beginDateField->setEditable(beginsDiffer || !m_branches.empty());
     m_beginDateField->setPlaceholderString(beginsDiffer ? multiple : std::string());
     m_beginDateField->setDateValue(beginsDiffer || !begin ? HSFormatterValue() : HSFormatterValue(*begin));
@@ -1079,9 +1076,9 @@ void QXBranchInspector::endDateAction() {
     if (begin && end && begin->compare(end) > 0) {
         auto alert = std::make_shared<platform::Alert>();
         alert->setAlertStyle(platform::AlertStyle::Critical);
-        alert->setMessageText(localized("The value can not be applied"));
-        alert->setInformativeText(localized("The date is invalid or out of range."));
-        alert->addButtonWithTitle(localized("OK"));
+        alert->setMessageText(platform::localizedString("The value can not be applied"));
+        alert->setInformativeText(platform::localizedString("The date is invalid or out of range."));
+        alert->addButtonWithTitle(platform::localizedString("OK"));
         alert->runModal();
         m_endDateField->setDateValue(HSFormatterValue());
         return;

@@ -24,10 +24,6 @@ namespace {
 using Kind = QXObjectController::Kind;
 constexpr int MaximumPages = 20;
 
-std::string localized(const std::string& key) {
-    return platform::Bundle::main().localizedString(key, {});
-}
-
 std::optional<std::vector<platform::PrinterDescription>> printersFromSystem() {
     static auto printers = platform::localPrinters();
     return printers;
@@ -116,7 +112,7 @@ void QXMindMapInspector::addPrintKeys() {
                 auto* window = controller() ? controller()->inspectedWindow() : nullptr;
                 if (window && window->isVisible()) {
                     auto alert = std::make_shared<platform::Alert>();
-                    alert->setMessageText(localized("The map scale cannot be used."));
+                    alert->setMessageText(platform::localizedString("The map scale cannot be used."));
                     alert->setInformativeText(*refusal);
                     alert->beginSheetModalForWindow(*window, [](int64_t) {});
                 }
@@ -183,12 +179,12 @@ void QXMindMapInspector::loadPrintSection() {
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
     auto area =
         std::static_pointer_cast<platform::PopUpButton>(m_sections.bind(*print, "Print", "printingArea", Kind::Tag));
-    area->addItemWithTitle(localized("Whole map"));
+    area->addItemWithTitle(platform::localizedString("Whole map"));
     area->lastItem()->setTag(0);
-    area->addItemWithTitle(localized("Focused branch or filter"));
+    area->addItemWithTitle(platform::localizedString("Focused branch or filter"));
     area->lastItem()->setTag(1);
     auto button = [&](const std::string& title, const std::string& action, platform::Rect frame) {
-        auto made = platform::Button::buttonWithTitle(localized(title), action);
+        auto made = platform::Button::buttonWithTitle(platform::localizedString(title), action);
         made->setFrame(frame);
         made->setTarget(self);
         print->addSubview(made);
@@ -322,7 +318,7 @@ void QXMindMapInspector::choosePrintLogo() {
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
     panel->setAllowedFileTypes(QXInspectorSections::imageFileTypes());
-    panel->setMessage(localized("Select Picture"));
+    panel->setMessage(platform::localizedString("Select Picture"));
     const std::string folder = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastPictureFolder");
     bool isDirectory = false;
     if (!folder.empty() && platform::FileManager::defaultManager().fileExists(folder, &isDirectory) && isDirectory)

@@ -65,10 +65,6 @@ std::string layoutTitle(int layout) {
     }
 }
 
-std::string localized(const std::string& key) {
-    return platform::Bundle::main().localizedString(key, {});
-}
-
 // Medium date style ("Jan 5, 2026") and short time style.
 std::string mediumDateShortTime(platform::Date date) {
     using namespace std::chrono;
@@ -401,7 +397,7 @@ void QXMindMapInspector::loadInterface() {
     const double buttonsY = layouts->frame().height();
     int index = 0;
     for (auto [title, tag] : {std::pair<const char*, int>{"Outline", 3}, {"Timeline", 4}, {"Gantt", 7}}) {
-        auto button = platform::Button::buttonWithTitle(localized(title), "toggleDocumentView:");
+        auto button = platform::Button::buttonWithTitle(platform::localizedString(title), "toggleDocumentView:");
         button->setButtonType(platform::ButtonType::PushOnPushOff);
         button->setFrame({16.0 + 80 * index++, buttonsY + 2, 76, 20});
         button->setTag(tag);
@@ -480,13 +476,13 @@ void QXMindMapInspector::loadInterface() {
 
     auto dataTL = m_sections.make("_branchDataViewTL");
     for (const char* key : {"startend", "duration"})
-        m_sections.bind(*dataTL, localized(std::string("branchData.") + key), key, Kind::Check);
+        m_sections.bind(*dataTL, platform::localizedString(std::string("branchData.") + key), key, Kind::Check);
     auto dataTM = m_sections.make("_branchDataViewTM");
     for (const char* key : {"startend", "duration", "priority", "completion", "resources"})
-        m_sections.bind(*dataTM, localized(std::string("branchData.") + key), key, Kind::Check);
+        m_sections.bind(*dataTM, platform::localizedString(std::string("branchData.") + key), key, Kind::Check);
     auto dataPM = m_sections.make("_branchDataViewPM");
     for (const auto& key : branchDataKeys()) {
-        auto check = m_sections.bind(*dataPM, localized("branchData." + key), key, Kind::Check);
+        auto check = m_sections.bind(*dataPM, platform::localizedString("branchData." + key), key, Kind::Check);
         if (key == "actualcost")
             check->setTag(555777555);
         else if (key == "actualwork")
@@ -511,7 +507,9 @@ bool QXMindMapInspector::isApplicable() {
 std::vector<std::string> QXMindMapInspector::inspectorTitles() {
     const int64_t type = activeInspectorType();
     const int layout = controller() ? controller()->documentLayout() : 0;
-    auto localizedTitle = [](const std::string& title) { return std::vector<std::string>{localized(title)}; };
+    auto localizedTitle = [](const std::string& title) {
+        return std::vector<std::string>{platform::localizedString(title)};
+    };
     if (type == 3)
         return localizedTitle("Document");
     if (type == 0 && selection() && selection()->isBranches() && layout != 3 && layout != 7 && layout != 9)
@@ -801,10 +799,10 @@ void QXMindMapInspector::setDocumentTimeScale(int64_t type) {
     HSDateTimePicker::dismissAllPickers();
     auto alert = std::make_shared<platform::Alert>();
     alert->setAlertStyle(platform::AlertStyle::Critical);
-    alert->setMessageText(localized("TimeScaleTypeWillChangeTitle"));
-    alert->setInformativeText(localized("TimeScaleTypeWillChangeMessage"));
-    alert->addButtonWithTitle(localized("OK"));
-    alert->addButtonWithTitle(localized("Cancel"));
+    alert->setMessageText(platform::localizedString("TimeScaleTypeWillChangeTitle"));
+    alert->setInformativeText(platform::localizedString("TimeScaleTypeWillChangeMessage"));
+    alert->addButtonWithTitle(platform::localizedString("OK"));
+    alert->addButtonWithTitle(platform::localizedString("Cancel"));
     const int64_t answer = alert->runModal();
     postUpdateControls();
     if (answer != platform::AlertFirstButtonReturn)

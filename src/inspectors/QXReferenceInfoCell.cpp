@@ -26,10 +26,6 @@ using platform::Rect;
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return platform::Bundle::main().localizedString(key, {});
-}
-
 std::string textOf(const QXTargetValue& value) {
     auto* text = std::get_if<std::string>(&value);
     return text ? *text : std::string();
@@ -153,7 +149,7 @@ void QXReferenceInfoCell::updateFromNode() {
         m_linkPlaceholder = "(No Link)", m_linkItem = NoLink, m_linkEditable = false;
         break;
     }
-    m_linkPlaceholder = localized(m_linkPlaceholder);
+    m_linkPlaceholder = platform::localizedString(m_linkPlaceholder);
     if (picture) {
         m_link = link ? textOf(link->targetValue()) : std::string();
     } else if (m_linkItem == WebLink) {
@@ -166,7 +162,7 @@ void QXReferenceInfoCell::updateFromNode() {
 
 std::string QXReferenceInfoCell::linkItemTitle(int item) {
     static const char* titles[] = {"Link to File", "Link to Folder", "Web Link", "e-Mail Link", "No Link"};
-    return item >= 0 && item <= NoLink ? localized(titles[item]) : std::string();
+    return item >= 0 && item <= NoLink ? platform::localizedString(titles[item]) : std::string();
 }
 
 std::string QXReferenceInfoCell::linkImageName() const {
@@ -191,7 +187,8 @@ Rect QXReferenceInfoCell::tileWithFrame(const Rect& frame, Rects* out) const {
     double cursor = std::max(rects.title.maxY(), rects.icon.maxY()) + 4;
     constexpr double left = 12;
     if (shows(ShowsExport)) {
-        rects.exportCheck = {left, cursor, checkWidth(localized("Include in export"), m_controlSize), check};
+        rects.exportCheck = {left, cursor, checkWidth(platform::localizedString("Include in export"), m_controlSize),
+                             check};
         cursor += check + 4;
     }
     if (shows(ShowsReference)) {
@@ -211,11 +208,12 @@ Rect QXReferenceInfoCell::tileWithFrame(const Rect& frame, Rects* out) const {
         cursor += std::ceil(field) + 4;
     }
     if (shows(ShowsAsButton)) {
-        rects.asButton = {left, cursor, checkWidth(localized("Show as button"), m_controlSize), check};
+        rects.asButton = {left, cursor, checkWidth(platform::localizedString("Show as button"), m_controlSize), check};
         cursor += check + 4;
     }
     if (shows(ShowsOpenIn)) {
-        rects.openIn = {left, cursor, checkWidth(localized("Open link in new window"), m_controlSize), check};
+        rects.openIn = {left, cursor, checkWidth(platform::localizedString("Open link in new window"), m_controlSize),
+                        check};
         cursor += check + 4;
     }
     if (out)
@@ -272,13 +270,13 @@ void QXReferenceInfoCell::drawWithFrame(const Rect& frame, platform::View&) cons
     };
     text(m_title, m_titlePlaceholder, r.title, platform::Color::blackColor());
     if (shows(ShowsExport))
-        check(m_export, localized("Include in export"), r.exportCheck);
+        check(m_export, platform::localizedString("Include in export"), r.exportCheck);
     if (shows(ShowsOpenIn))
-        check(m_openIn, localized("Open link in new window"), r.openIn);
+        check(m_openIn, platform::localizedString("Open link in new window"), r.openIn);
     if (shows(ShowsAsButton))
-        check(m_asButton, localized("Show as button"), r.asButton);
+        check(m_asButton, platform::localizedString("Show as button"), r.asButton);
     if (shows(ShowsReference)) {
-        text(m_path, localized("(Path)"), r.reference, platform::Color::blackColor());
+        text(m_path, platform::localizedString("(Path)"), r.reference, platform::Color::blackColor());
         if (auto image = platform::Image::named("object_browse"))
             image->drawInRect(r.browseRef);
     }
@@ -314,9 +312,9 @@ bool QXReferenceInfoCell::trackMouse(const platform::Event& event, const Rect& f
     if (event.type() == platform::EventType::RightMouseDown ||
         (event.type() == platform::EventType::LeftMouseDown && control)) {
         platform::Menu menu;
-        auto remove = menu.addItemWithTitle(localized("Delete Object"), "deleteObject:");
+        auto remove = menu.addItemWithTitle(platform::localizedString("Delete Object"), "deleteObject:");
         menu.addItem(platform::MenuItem::separatorItem());
-        auto execute = menu.addItemWithTitle(localized("Execute"), "executeObject:");
+        auto execute = menu.addItemWithTitle(platform::localizedString("Execute"), "executeObject:");
         auto self = std::static_pointer_cast<QXReferenceInfoCell>(shared_from_this());
         remove->setTarget(std::shared_ptr<platform::Responder>(self, static_cast<platform::Responder*>(this)));
         execute->setTarget(std::shared_ptr<platform::Responder>(self, static_cast<platform::Responder*>(this)));
@@ -539,7 +537,7 @@ void QXReferenceInfoCell::browseURL() {
     panel->setCanChooseFiles(!folder);
     panel->setCanChooseDirectories(folder);
     panel->setAllowsMultipleSelection(false);
-    panel->setMessage(localized(folder ? "Select Folder" : "Select File"));
+    panel->setMessage(platform::localizedString(folder ? "Select Folder" : "Select File"));
     if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
         return;
     const std::string path = panel->URLs().front();

@@ -37,10 +37,6 @@ using platform::Range;
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return platform::Bundle::main().localizedString(key, {});
-}
-
 constexpr const char* RulerVisibleKey = "QXTextEditorRulerVisible";
 
 // Runs a change of the document that records no undo step.
@@ -136,7 +132,7 @@ void QXTextNoteInspector::setController(QXWindowController* controller) {
 }
 
 std::string QXTextNoteInspector::inspectorTitle() {
-    return localized("Text Notes");
+    return platform::localizedString("Text Notes");
 }
 
 std::shared_ptr<platform::View> QXTextNoteInspector::inspectorView() {
@@ -218,7 +214,7 @@ void QXTextNoteInspector::loadInterface() {
     for (const auto& entry : ToolTags) {
         if (entry.tag == 107 || entry.tag == 108) {
             auto well = std::make_shared<platform::ColorWell>(platform::Rect{x, 3, 24, CaptionHeight - 6});
-            well->setToolTip(localized(entry.tooltip));
+            well->setToolTip(platform::localizedString(entry.tooltip));
             (entry.tag == 107 ? m_foreWell : m_backWell) = well;
             m_toolbarItemsView->addSubview(well);
             x += 28;
@@ -270,10 +266,10 @@ void QXTextNoteInspector::loadInterface() {
     m_captionAddDelView = std::make_shared<View>(platform::Rect{0, 0, 60, CaptionHeight});
     m_addNoteButton = makeButton("+", 0, 28);
     m_addNoteButton->setAction("addNoteAction:");
-    m_addNoteButton->setToolTip(localized("Add Text Note"));
+    m_addNoteButton->setToolTip(platform::localizedString("Add Text Note"));
     m_removeNoteButton = makeButton("\u2212", 0, 28);
     m_removeNoteButton->setAction("removeNoteAction:");
-    m_removeNoteButton->setToolTip(localized("Remove Text Note"));
+    m_removeNoteButton->setToolTip(platform::localizedString("Remove Text Note"));
     m_removeNoteButton->setFrameOrigin({30, 2});
     m_captionAddDelView->addSubview(m_addNoteButton);
     m_captionAddDelView->addSubview(m_removeNoteButton);
@@ -284,7 +280,7 @@ void QXTextNoteInspector::loadInterface() {
     m_showRulerButton = makeButton("R", 0, 28);
     m_showRulerButton->setButtonType(platform::ButtonType::PushOnPushOff);
     m_showRulerButton->setAction("showRulerAction:");
-    m_showRulerButton->setToolTip(localized("Toggle Ruler"));
+    m_showRulerButton->setToolTip(platform::localizedString("Toggle Ruler"));
     m_closeButton = makeButton("\u00d7", 0, 28);
     m_closeButton->setAction("toggleTextEditor:");
     m_closeButton->setFrameOrigin({30, 2});
@@ -506,14 +502,14 @@ void QXTextNoteInspector::updateControls() {
         m_branchTitleField->setFrame({0, 4, fieldWidth, CaptionHeight - 8});
         m_noteNameField->setFrame({fieldWidth, 4, std::max(0.0, titleWidth - fieldWidth), CaptionHeight - 8});
         std::string title = note ? note->title() : std::string();
-        m_noteNameField->setStringValue(title.empty() ? localized("(untitled)") : title);
+        m_noteNameField->setStringValue(title.empty() ? platform::localizedString("(untitled)") : title);
         const size_t count = m_references.size();
         if (count >= 2 && m_referenceIndex != NotFound)
             m_noteCountField->setStringValue(
-                platform::format(localized("%i of %i").c_str(), int(m_referenceIndex + 1), int(count)));
+                platform::format(platform::localizedString("%i of %i").c_str(), int(m_referenceIndex + 1), int(count)));
         else if (count > 0 && m_referenceIndex == NotFound)
             m_noteCountField->setStringValue(
-                platform::format(localized("%i of %i").c_str(), int(count + 1), int(count + 1)));
+                platform::format(platform::localizedString("%i of %i").c_str(), int(count + 1), int(count + 1)));
     }
     updateFontControls();
     updateLayout();
@@ -594,7 +590,8 @@ void QXTextNoteInspector::save() {
         if (auto created = branch->addTextnote()) {
             created->setText(text);
             const std::string plain = text.string();
-            created->setTitle(QXCommentNode::titleFromString(plain.empty() ? localized("Text Note") : plain));
+            created->setTitle(
+                QXCommentNode::titleFromString(plain.empty() ? platform::localizedString("Text Note") : plain));
             written = created;
             m_shownNote = created;
         }
@@ -711,7 +708,7 @@ void QXTextNoteInspector::lastNoteAction() {
 
 std::string QXTextNoteInspector::tooltipForTag(int64_t tag) {
     const auto* entry = toolTag(tag);
-    return entry ? localized(entry->tooltip) : std::string();
+    return entry ? platform::localizedString(entry->tooltip) : std::string();
 }
 
 platform::Button* QXTextNoteInspector::toolButton(int64_t tag) const {
@@ -780,7 +777,7 @@ void QXTextNoteInspector::insertPicture() {
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
     panel->setAllowedFileTypes({"png", "jpg", "jpeg", "tif", "tiff", "gif", "bmp", "ico"});
-    panel->setMessage(localized("Select File"));
+    panel->setMessage(platform::localizedString("Select File"));
     const std::string folder = defaults.stringForKey("QXLastPictureFolder");
     std::error_code error;
     if (!folder.empty() && std::filesystem::is_directory(folder, error))
@@ -809,9 +806,9 @@ bool QXTextNoteInspector::insertPictureFromFile(const std::string& path) {
     }
     if (!data || data->empty()) {
         auto alert = std::make_shared<platform::Alert>();
-        alert->setMessageText(localized("Picture cannot be insert."));
-        alert->setInformativeText(localized("Picture content is broken or unsupported."));
-        alert->addButtonWithTitle(localized("OK"));
+        alert->setMessageText(platform::localizedString("Picture cannot be insert."));
+        alert->setInformativeText(platform::localizedString("Picture content is broken or unsupported."));
+        alert->addButtonWithTitle(platform::localizedString("OK"));
         alert->runModal();
         return false;
     }
@@ -870,10 +867,10 @@ void QXTextNoteInspector::managedCitations() {
     }
     if (!hasBibliographySources()) {
         auto alert = std::make_shared<platform::Alert>();
-        alert->setMessageText(localized("CitationCannonCreatedTitle"));
-        alert->setInformativeText(localized("BibliographyNotFoundMsg"));
-        alert->addButtonWithTitle(localized("Add New Source..."));
-        alert->addButtonWithTitle(localized("Cancel"));
+        alert->setMessageText(platform::localizedString("CitationCannonCreatedTitle"));
+        alert->setInformativeText(platform::localizedString("BibliographyNotFoundMsg"));
+        alert->addButtonWithTitle(platform::localizedString("Add New Source..."));
+        alert->addButtonWithTitle(platform::localizedString("Cancel"));
         if (alert->runModal() == platform::AlertFirstButtonReturn)
             platform::RunLoop::main().performAfterDelay(
                 this, [] { platform::Application::shared().sendAction("showBibliography:", nullptr, nullptr); }, 0.0);
@@ -888,9 +885,9 @@ void QXTextNoteInspector::manageCitation(const std::string& citation) {
         return;
     if (!hasBibliographySources()) {
         auto alert = std::make_shared<platform::Alert>();
-        alert->setMessageText(localized("CitationCannonCreatedTitle"));
-        alert->setInformativeText(localized("BibliographyNotFoundMsg"));
-        alert->addButtonWithTitle(localized("OK"));
+        alert->setMessageText(platform::localizedString("CitationCannonCreatedTitle"));
+        alert->setInformativeText(platform::localizedString("BibliographyNotFoundMsg"));
+        alert->addButtonWithTitle(platform::localizedString("OK"));
         alert->runModal();
         return;
     }
@@ -958,11 +955,11 @@ void QXTextNoteInspector::addTextViewMenuItems(platform::Menu& menu) {
     menu.addItem(platform::MenuItem::separatorItem());
     for (const auto& [title, action] : {std::pair{"List...", "orderFrontListPanel:"}, {"Link...", "orderFrontLinkPanel:"},
                                         {"Table...", "orderFrontTablePanel:"}})
-        menu.addItemWithTitle(localized(title), action);
+        menu.addItemWithTitle(platform::localizedString(title), action);
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
     for (const auto& [title, action] :
          {std::pair{"Insert Picture...", "insertPicture:"}, {"Citations...", "managedCitations:"}})
-        menu.addItemWithTitle(localized(title), action)->setTarget(self);
+        menu.addItemWithTitle(platform::localizedString(title), action)->setTarget(self);
 }
 
 bool QXTextNoteInspector::clickedOnLink(platform::TextView&, const platform::TextLink& link, size_t) {

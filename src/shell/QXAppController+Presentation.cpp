@@ -18,10 +18,6 @@ namespace {
 
 using Settings = QXWindowController::PresentationSettings;
 
-std::string localized(const char* key) {
-    return platform::localizedString(key);
-}
-
 // Closing the options popover restarts the presentation with the new settings.
 class OptionsPopoverDelegate : public platform::PopoverDelegate {
 public:
@@ -132,7 +128,7 @@ void QXAppController::presentationOptions(platform::View* sender) {
             {"Zoom level", &Settings::zoomLevel}};
         for (size_t i = 0; i < std::size(rows); ++i) {
             const double y = 108 - double(i) * 30;
-            auto label = platform::TextField::labelWithString(localized(rows[i].first));
+            auto label = platform::TextField::labelWithString(platform::localizedString(rows[i].first));
             label->setFrame({12, y, 170, 20});
             content->addSubview(label);
             auto field = std::make_shared<platform::TextField>(Rect{190, y - 2, 56, 24});
@@ -195,7 +191,7 @@ platform::Panel& QXAppController::makePresentationPanel() {
     // The panel never takes the keyboard from the presented map.
     m_presentationPanel = std::make_shared<platform::Panel>(
         Rect{40, 40, 300, 44}, platform::Window::Titled | platform::Window::NonactivatingPanel);
-    m_presentationPanel->setTitle(localized("Presentation"));
+    m_presentationPanel->setTitle(platform::localizedString("Presentation"));
     m_presentationPanel->setFloatingPanel(true);
     auto content = std::make_shared<platform::View>(Rect{0, 0, 300, 44});
     m_presentationPanel->setContentView(content);
@@ -204,8 +200,8 @@ platform::Panel& QXAppController::makePresentationPanel() {
                                                            {"Options", "presentationOptions:"},
                                                            {"Stop", "togglePresentationMode:"}};
     for (size_t i = 0; i < std::size(buttons); ++i) {
-        auto button =
-            std::make_shared<platform::Button>(Rect{8 + double(i) * 72, 8, 68, 28}, localized(buttons[i].first));
+        auto button = std::make_shared<platform::Button>(Rect{8 + double(i) * 72, 8, 68, 28},
+                                                         platform::localizedString(buttons[i].first));
         button->setAction(buttons[i].second);
         content->addSubview(button);
     }

@@ -85,7 +85,7 @@ const std::vector<ImportKind>& importKinds() {
     return kinds;
 }
 
-void showAlert(const std::string& title, const std::string& message) {
+void appShowAlert(const std::string& title, const std::string& message) {
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(title);
     alert->setInformativeText(message);
@@ -499,9 +499,9 @@ std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string&
     auto document = QXDocument::withContentsOfFile(absolute, &error);
     if (!document) {
         if (showErrors)
-            showAlert("The document \u201c" + std::filesystem::path(path).filename().string() +
-                          "\u201d could not be opened.",
-                      reasonOf(error));
+            appShowAlert("The document \u201c" + std::filesystem::path(path).filename().string() +
+                             "\u201d could not be opened.",
+                         reasonOf(error));
         return nullptr;
     }
     controller.addDocument(document);
@@ -643,7 +643,7 @@ bool QXAppController::importDocumentType(int64_t type) {
 
 bool QXAppController::importFile(const std::string& path, const std::string& typeName) {
     auto fail = [&](const std::string& reason) {
-        showAlert("Plexmora was unable to open the " + std::filesystem::path(path).filename().string(), reason);
+        appShowAlert("Plexmora was unable to open the " + std::filesystem::path(path).filename().string(), reason);
         return false;
     };
     platform::Data data;

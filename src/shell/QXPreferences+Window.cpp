@@ -29,12 +29,8 @@ using platform::Rect;
 
 namespace {
 
-platform::UserDefaults& defaults() {
+platform::UserDefaults& windowDefaults() {
     return platform::UserDefaults::standardUserDefaults();
-}
-
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
 }
 
 struct FolderRow {
@@ -93,7 +89,7 @@ std::shared_ptr<platform::TextField> label(const std::string& text, Rect frame) 
     return field;
 }
 
-QXPreferences*& sharedSlot() {
+QXPreferences*& sharedPreferencesSlot() {
     static QXPreferences* shared = nullptr;
     return shared;
 }
@@ -101,14 +97,14 @@ QXPreferences*& sharedSlot() {
 } // namespace
 
 QXPreferences* QXPreferences::sharedPreferences() {
-    return sharedSlot();
+    return sharedPreferencesSlot();
 }
 
 QXPreferences& QXPreferences::showPreferences() {
     static std::shared_ptr<QXPreferences> shared;
     if (!shared) {
         shared = std::make_shared<QXPreferences>();
-        sharedSlot() = shared.get();
+        sharedPreferencesSlot() = shared.get();
     }
     auto window = shared->window();
     if (!window->isVisible())
@@ -147,15 +143,15 @@ QXPreferences::QXPreferences() {
 
 QXPreferences::~QXPreferences() {
     platform::NotificationCenter::defaultCenter().removeObserver(this);
-    if (sharedSlot() == this)
-        sharedSlot() = nullptr;
+    if (sharedPreferencesSlot() == this)
+        sharedPreferencesSlot() = nullptr;
 }
 
 std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     constexpr double Width = 580, Height = 360;
     auto panel = std::make_shared<platform::Panel>(Rect{0, 0, Width, Height},
                                                    platform::Window::Titled | platform::Window::Closable);
-    panel->setTitle(localized("Preferences"));
+    panel->setTitle(platform::localizedString("Preferences"));
     panel->setFrameAutosaveName("Preferences");
     auto content = std::make_shared<platform::View>(Rect{0, 0, Width, Height});
     content->setFlipped(true);
@@ -191,7 +187,7 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     m_sections->setSegmentCount(int64_t(std::size(sections)));
     const Rect sectionFrame{0, 48, Width, Height - 96};
     for (int64_t i = 0; i < int64_t(std::size(sections)); ++i) {
-        m_sections->setLabelForSegment(localized(sections[i].second), i);
+        m_sections->setLabelForSegment(platform::localizedString(sections[i].second), i);
         auto view = std::make_shared<platform::View>(sectionFrame);
         view->setFlipped(true);
         view->setHidden(i != 0);
@@ -205,26 +201,26 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
 
     // General: what New does, the start, the default template.
     auto& general = *m_sectionViews[0].second;
-    general.addSubview(label(localized("New document:"), {20, 14, 150, 22}));
+    general.addSubview(label(platform::localizedString("New document:"), {20, 14, 150, 22}));
     m_newDocumentPopUp = std::make_shared<platform::PopUpButton>(Rect{176, 12, 280, 26});
-    m_newDocumentPopUp->addItemsWithTitles(
-        {localized("Shows the template chooser"), localized("Opens the default template")});
+    m_newDocumentPopUp->addItemsWithTitles({platform::localizedString("Shows the template chooser"),
+                                            platform::localizedString("Opens the default template")});
     m_newDocumentPopUp->setAction("showTemplateAction:");
     m_newDocumentPopUp->setTarget(m_actions);
     general.addSubview(m_newDocumentPopUp);
     double y = 54;
     for (const auto& [key, title] : checkBoxKeys()) {
-        auto box = platform::Button::checkboxWithTitle(localized(title), "checkBoxAction:");
+        auto box = platform::Button::checkboxWithTitle(platform::localizedString(title), "checkBoxAction:");
         box->setFrame({176, y, 360, 22});
         box->setTarget(m_actions);
         general.addSubview(box);
         m_checkBoxes.emplace_back(key, box);
         y += 30;
     }
-    general.addSubview(label(localized("Default template:"), {20, y + 12, 150, 22}));
+    general.addSubview(label(platform::localizedString("Default template:"), {20, y + 12, 150, 22}));
     m_defaultTemplateField = label("", {176, y + 12, 250, 22});
     general.addSubview(m_defaultTemplateField);
-    auto chooseTemplate = platform::Button::buttonWithTitle(localized("Choose..."), "action:");
+    auto chooseTemplate = platform::Button::buttonWithTitle(platform::localizedString("Choose..."), "action:");
     chooseTemplate->setFrame({436, y + 8, 110, 28});
     chooseTemplate->setTag(DefaultTemplateTag);
     chooseTemplate->setTarget(m_actions);
@@ -234,11 +230,11 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     auto& folders = *m_sectionViews[1].second;
     y = 14;
     for (const auto& row : folderTable()) {
-        folders.addSubview(label(localized(row.label), {20, y + 2, 120, 22}));
+        folders.addSubview(label(platform::localizedString(row.label), {20, y + 2, 120, 22}));
         auto field = label("", {146, y + 2, 300, 22});
         folders.addSubview(field);
         m_folderFields.emplace_back(row.tag, field);
-        auto button = platform::Button::buttonWithTitle(localized("Change..."), "action:");
+        auto button = platform::Button::buttonWithTitle(platform::localizedString("Change..."), "action:");
         button->setFrame({456, y - 2, 104, 28});
         button->setTag(row.tag);
         button->setTarget(m_actions);
@@ -249,7 +245,7 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     // Project: hours and currency.
     auto& project = *m_sectionViews[2].second;
     auto field = [&](double top, const std::string& title) {
-        project.addSubview(label(localized(title), {20, top + 2, 170, 22}));
+        project.addSubview(label(platform::localizedString(title), {20, top + 2, 170, 22}));
         auto text = platform::TextField::textFieldWithString("");
         text->setFrame({196, top, 120, 24});
         text->setAction("textAction:");
@@ -260,13 +256,13 @@ std::shared_ptr<platform::Window> QXPreferences::makeWindow() {
     m_hoursPerDay = field(14, "Hours per day:");
     m_hoursPerWeek = field(48, "Hours per week:");
     m_currency = field(82, "Currency symbol:");
-    project.addSubview(label(localized("Placement:"), {20, 120, 170, 22}));
+    project.addSubview(label(platform::localizedString("Placement:"), {20, 120, 170, 22}));
     m_placements = std::make_shared<platform::PopUpButton>(Rect{196, 116, 160, 26});
     project.addSubview(m_placements);
 
     makeSuggestionsSection(*m_sectionViews[3].second);
 
-    auto reset = platform::Button::buttonWithTitle(localized("Reset"), "resetPreferences:");
+    auto reset = platform::Button::buttonWithTitle(platform::localizedString("Reset"), "resetPreferences:");
     reset->setFrame({Width - 130, Height - 44, 110, 28});
     reset->setTarget(m_actions);
     content->addSubview(reset);
@@ -291,7 +287,8 @@ void QXPreferences::update() {
     m_updating = true;
     m_newDocumentPopUp->selectItemAtIndex(showTemplateIndex());
     for (const auto& [key, box] : m_checkBoxes)
-        box->setState(defaults().boolForKey(key) ? platform::ControlStateValue::On : platform::ControlStateValue::Off);
+        box->setState(windowDefaults().boolForKey(key) ? platform::ControlStateValue::On
+                                                       : platform::ControlStateValue::Off);
     for (const auto& [tag, text] : m_folderFields)
         text->setStringValue(folderPathForTag(tag));
     m_defaultTemplateField->setStringValue(defaultUserTemplateName());
@@ -314,8 +311,8 @@ void QXPreferences::takeValues() {
         return;
     for (const auto& [key, box] : m_checkBoxes) {
         const bool on = box->state() == platform::ControlStateValue::On;
-        if (on != defaults().boolForKey(key))
-            defaults().setBoolForKey(on, key);
+        if (on != windowDefaults().boolForKey(key))
+            windowDefaults().setBoolForKey(on, key);
     }
     auto hours = [](const std::string& text, float fallback) {
         char* end = nullptr;
@@ -348,8 +345,8 @@ void QXPreferences::action(int64_t tag) {
     panel->setCanChooseDirectories(true);
     panel->setAllowsMultipleSelection(false);
     panel->setCanCreateDirectories(true);
-    panel->setPrompt(localized("Choose"));
-    panel->setMessage(localized(row->panelTitle));
+    panel->setPrompt(platform::localizedString("Choose"));
+    panel->setMessage(platform::localizedString(row->panelTitle));
     panel->setDirectoryURL(start);
     if (panel->runModal() == platform::ModalResponseOK && !panel->URLs().empty()) {
         const std::string& chosen = panel->URLs().front();
@@ -359,15 +356,15 @@ void QXPreferences::action(int64_t tag) {
             setUserStylesFolder(chosen);
         else
             setUserAudioNotesFolder(chosen);
-        defaults().synchronize();
+        windowDefaults().synchronize();
     }
     update();
 }
 
 void QXPreferences::resetPreferences() {
-    defaults().removeObjectForKey("QXCurrencySymbol");
+    windowDefaults().removeObjectForKey("QXCurrencySymbol");
     for (const auto& [key, value] : initialUserDefaults())
-        defaults().removeObjectForKey(key);
+        windowDefaults().removeObjectForKey(key);
     QXSuggestionController::sharedInstance().reload();
     update();
 }
@@ -388,37 +385,37 @@ platform::TextField& QXPreferences::folderField(int64_t tag) const {
 
 void QXPreferences::setHoursPerDay(float hours) {
     if (hours != hoursPerDay())
-        defaults().setObjectForKey(PropertyValue(double(hours)), "QXProjectHoursPerDay");
+        windowDefaults().setObjectForKey(PropertyValue(double(hours)), "QXProjectHoursPerDay");
 }
 
 void QXPreferences::setHoursPerWeek(float hours) {
     if (hours != hoursPerWeek())
-        defaults().setObjectForKey(PropertyValue(double(hours)), "QXProjectHoursPerWeek");
+        windowDefaults().setObjectForKey(PropertyValue(double(hours)), "QXProjectHoursPerWeek");
 }
 
 std::string QXPreferences::currencySymbol() {
-    const std::string symbol = defaults().stringForKey("QXCurrencySymbol");
+    const std::string symbol = windowDefaults().stringForKey("QXCurrencySymbol");
     return symbol.empty() ? localeCurrencySymbol() : symbol;
 }
 
 void QXPreferences::setCurrencySymbol(const std::string& symbol) {
     if (symbol != currencySymbol())
-        defaults().setObjectForKey(PropertyValue(symbol), "QXCurrencySymbol");
+        windowDefaults().setObjectForKey(PropertyValue(symbol), "QXCurrencySymbol");
 }
 
 std::vector<std::string> QXPreferences::currencyPlacements() {
-    const int64_t digits = std::clamp<int64_t>(defaults().integerForKey("QXCurrencyDecimalDigits"), 0, 10);
+    const int64_t digits = std::clamp<int64_t>(windowDefaults().integerForKey("QXCurrencyDecimalDigits"), 0, 10);
     const std::string value = platform::format("%.*f", int(digits), 1.0);
     const std::string symbol = currencySymbol();
     return {symbol + value, value + symbol, symbol + " " + value, value + " " + symbol};
 }
 
 int64_t QXPreferences::showTemplateIndex() {
-    return defaults().boolForKey("QXDontShowTemplateChooser") ? 1 : 0;
+    return windowDefaults().boolForKey("QXDontShowTemplateChooser") ? 1 : 0;
 }
 
 void QXPreferences::setShowTemplateIndex(int64_t index) {
-    defaults().setBoolForKey(index > 0, "QXDontShowTemplateChooser");
+    windowDefaults().setBoolForKey(index > 0, "QXDontShowTemplateChooser");
 }
 
 std::string QXPreferences::defaultUserTemplateName() {

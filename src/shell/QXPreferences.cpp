@@ -13,7 +13,7 @@
 
 namespace {
 
-platform::UserDefaults& defaults() {
+platform::UserDefaults& preferencesDefaults() {
     return platform::UserDefaults::standardUserDefaults();
 }
 
@@ -33,7 +33,7 @@ std::string documentsFolder() {
 
 // The folder under its key, or the default folder in Documents, made when missing.
 std::string userFolder(const std::string& key, const std::string& defaultName) {
-    std::string path = defaults().stringForKey(key);
+    std::string path = preferencesDefaults().stringForKey(key);
     if (!path.empty())
         return QXPreferences::expandTilde(path);
     std::string documents = documentsFolder();
@@ -48,13 +48,13 @@ std::string userFolder(const std::string& key, const std::string& defaultName) {
 
 void setPath(const std::string& path, const std::string& key) {
     if (path.empty())
-        defaults().removeObjectForKey(key);
+        preferencesDefaults().removeObjectForKey(key);
     else
-        defaults().setObjectForKey(platform::PropertyValue(path), key);
+        preferencesDefaults().setObjectForKey(platform::PropertyValue(path), key);
 }
 
 bool accessible(const std::string& key) {
-    std::string path = defaults().stringForKey(key);
+    std::string path = preferencesDefaults().stringForKey(key);
     if (path.empty())
         return true;
     return QXPreferences::blokedPaths({QXPreferences::expandTilde(path)}).empty();
@@ -70,7 +70,7 @@ std::string QXPreferences::expandTilde(const std::string& path) {
 }
 
 void QXPreferences::setupDefaultSettings() {
-    defaults().registerDefaults(initialUserDefaults());
+    preferencesDefaults().registerDefaults(initialUserDefaults());
 }
 
 platform::PropertyValue::Dictionary QXPreferences::initialUserDefaults() {
@@ -79,21 +79,21 @@ platform::PropertyValue::Dictionary QXPreferences::initialUserDefaults() {
 
 void QXPreferences::setupDefaultInterface() {
     for (const auto& [key, value] : plistResource("InterfaceDefaults"))
-        defaults().setObjectForKey(value, key);
+        preferencesDefaults().setObjectForKey(value, key);
 }
 
 void QXPreferences::updateSettings() {
-    if (!defaults().objectForKey("QXTextNoteEditorFontAttributes").isNull())
+    if (!preferencesDefaults().objectForKey("QXTextNoteEditorFontAttributes").isNull())
         return;
     auto interface = plistResource("InterfaceDefaults");
     if (auto found = interface.find("QXTextNoteEditorFontAttributes"); found != interface.end())
-        defaults().setObjectForKey(found->second, "QXTextNoteEditorFontAttributes");
+        preferencesDefaults().setObjectForKey(found->second, "QXTextNoteEditorFontAttributes");
 }
 
 void QXPreferences::cleanup() {
-    for (const auto& [key, value] : defaults().dictionaryRepresentation())
-        defaults().removeObjectForKey(key);
-    defaults().synchronize();
+    for (const auto& [key, value] : preferencesDefaults().dictionaryRepresentation())
+        preferencesDefaults().removeObjectForKey(key);
+    preferencesDefaults().synchronize();
 }
 
 std::string QXPreferences::userTemplatesFolder() {
@@ -118,28 +118,28 @@ void QXPreferences::setDefaultUserTemplate(const std::string& path) {
     setPath(path, "QXDefaultTemplateKey");
 }
 std::string QXPreferences::defaultUserTemplate() {
-    return defaults().stringForKey("QXDefaultTemplateKey");
+    return preferencesDefaults().stringForKey("QXDefaultTemplateKey");
 }
 
 int32_t QXPreferences::applicationLayoutMode() {
-    return int32_t(defaults().integerForKey("QXApplicationLayoutMode"));
+    return int32_t(preferencesDefaults().integerForKey("QXApplicationLayoutMode"));
 }
 bool QXPreferences::checkForUpdateOnStart() {
-    return defaults().integerForKey("QXCheckForUpdateOnStart") != 0;
+    return preferencesDefaults().integerForKey("QXCheckForUpdateOnStart") != 0;
 }
 int64_t QXPreferences::preferencesBuildNumber() {
-    return defaults().integerForKey("QXBuildNumber");
+    return preferencesDefaults().integerForKey("QXBuildNumber");
 }
 void QXPreferences::setPreferencesBuildNumber(int64_t number) {
-    defaults().setIntegerForKey(number, "QXBuildNumber");
+    preferencesDefaults().setIntegerForKey(number, "QXBuildNumber");
 }
 
 float QXPreferences::hoursPerDay() {
-    auto value = defaults().objectForKey("QXProjectHoursPerDay");
+    auto value = preferencesDefaults().objectForKey("QXProjectHoursPerDay");
     return value.isNumber() ? float(value.realValue()) : 8.0f;
 }
 float QXPreferences::hoursPerWeek() {
-    auto value = defaults().objectForKey("QXProjectHoursPerWeek");
+    auto value = preferencesDefaults().objectForKey("QXProjectHoursPerWeek");
     return value.isNumber() ? float(value.realValue()) : 40.0f;
 }
 
@@ -175,7 +175,7 @@ namespace {
 std::set<std::string> externalFolders() {
     std::set<std::string> paths;
     for (const char* key : {"QXUserTemplatesFolder", "QXUserCustomStylesFolder"})
-        if (auto path = defaults().stringForKey(key); !path.empty())
+        if (auto path = preferencesDefaults().stringForKey(key); !path.empty())
             paths.insert(QXPreferences::expandTilde(path));
     return paths;
 }

@@ -33,11 +33,7 @@ namespace {
 
 constexpr double WindowWidth = 800, WindowHeight = 540, SidebarWidth = 190, BottomBar = 52, TopBar = 44;
 
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
-}
-
-void showAlert(const std::string& title, const std::string& message, const std::string& button) {
+void templateShowAlert(const std::string& title, const std::string& message, const std::string& button) {
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(title);
     alert->setInformativeText(message);
@@ -78,7 +74,7 @@ std::vector<QXImageBrowserItem> browserItems(const std::vector<PropertyValue::Di
     return result;
 }
 
-std::shared_ptr<QXTemplateController>& sharedSlot() {
+std::shared_ptr<QXTemplateController>& sharedControllerSlot() {
     static std::shared_ptr<QXTemplateController> controller;
     return controller;
 }
@@ -86,7 +82,7 @@ std::shared_ptr<QXTemplateController>& sharedSlot() {
 } // namespace
 
 QXTemplateController& QXTemplateController::sharedController() {
-    auto& slot = sharedSlot();
+    auto& slot = sharedControllerSlot();
     if (!slot)
         slot = std::make_shared<QXTemplateController>();
     return *slot;
@@ -135,7 +131,7 @@ std::shared_ptr<platform::Window> QXTemplateController::makeWindow() {
                                                                        "QXTemplateChooserThumbnailSize");
     auto panel = std::make_shared<platform::Panel>(Rect{0, 0, WindowWidth, WindowHeight},
                                                    platform::Window::Titled | platform::Window::Closable);
-    panel->setTitle(localized("New Document"));
+    panel->setTitle(platform::localizedString("New Document"));
     auto content = std::make_shared<platform::View>(Rect{0, 0, WindowWidth, WindowHeight});
     content->setFlipped(true);
     panel->setContentView(content);
@@ -160,7 +156,7 @@ std::shared_ptr<platform::Window> QXTemplateController::makeWindow() {
     m_segmentControl->setSegmentCount(3);
     const char* labels[] = {"Templates", "Import", "Recent"};
     for (int64_t segment = 0; segment < 3; ++segment) {
-        m_segmentControl->setLabelForSegment(localized(labels[segment]), segment);
+        m_segmentControl->setLabelForSegment(platform::localizedString(labels[segment]), segment);
         m_segmentControl->setTagForSegment(segment, segment);
     }
     m_segmentControl->setSelectedSegment(0);
@@ -200,14 +196,15 @@ std::shared_ptr<platform::Window> QXTemplateController::makeWindow() {
     m_importView = makePane(m_importImageView);
     m_recentView = makePane(m_recentImageView);
 
-    m_existButton = platform::Button::buttonWithTitle(localized("Open Existing Document..."), "buttonAction:");
+    m_existButton =
+        platform::Button::buttonWithTitle(platform::localizedString("Open Existing Document..."), "buttonAction:");
     m_existButton->setFrame({12, WindowHeight - 40, 210, 28});
     m_existButton->setTag(OpenExistingTag);
-    auto cancel = platform::Button::buttonWithTitle(localized("Cancel"), "buttonAction:");
+    auto cancel = platform::Button::buttonWithTitle(platform::localizedString("Cancel"), "buttonAction:");
     cancel->setFrame({WindowWidth - 236, WindowHeight - 40, 110, 28});
     cancel->setTag(CancelTag);
     cancel->setKeyEquivalent("\x1b");
-    m_chooseButton = platform::Button::buttonWithTitle(localized("Choose"), "buttonAction:");
+    m_chooseButton = platform::Button::buttonWithTitle(platform::localizedString("Choose"), "buttonAction:");
     m_chooseButton->setFrame({WindowWidth - 122, WindowHeight - 40, 110, 28});
     m_chooseButton->setTag(ChooseTag);
     m_chooseButton->setKeyEquivalent("\r");
@@ -239,7 +236,7 @@ void QXTemplateController::showInForm(bool chooserForm) {
         m_tableView->reloadData();
         selectCategory(1);
     }
-    shown->setTitle(localized("New Document"));
+    shown->setTitle(platform::localizedString("New Document"));
     m_existButton->setEnabled(chooserForm);
     m_existButton->setHidden(!chooserForm);
     updateUI();
@@ -479,8 +476,9 @@ void QXTemplateController::buttonAction(int64_t tag) {
 std::shared_ptr<QXDocument> QXTemplateController::openNewDocumentWithTemplate(const std::string& path) {
     std::error_code code;
     if (path.empty() || !fs::exists(path, code) || fs::is_directory(path, code)) {
-        showAlert(localized("Template cannot be open"), filled(localized("The template file %@ not found."), path),
-                  localized("Close"));
+        templateShowAlert(platform::localizedString("Template cannot be open"),
+                          filled(platform::localizedString("The template file %@ not found."), path),
+                          platform::localizedString("Close"));
         return nullptr;
     }
     platform::Data data;
@@ -539,7 +537,7 @@ std::string QXTemplateController::chooseDocumentPath() {
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
     panel->setAllowedFileTypes({"qxd", "QXD", "zvd", "ZVD", "zvdx", "ZVDX"});
-    panel->setMessage(localized("Select Plexmora Document"));
+    panel->setMessage(platform::localizedString("Select Plexmora Document"));
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     const std::string last = defaults.stringForKey("QXLastDocumentFolder");
     std::error_code code;

@@ -80,7 +80,7 @@ std::string unsafeName(const std::string& name) {
     return {};
 }
 
-std::string lowered(std::string text) {
+std::string packLowered(std::string text) {
     for (auto& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -139,7 +139,7 @@ bool QXTemplatePack::check(platform::Error* error) {
     for (const auto& item : m_archive->archiveItems()) {
         if (auto reason = unsafeName(item->name()); !reason.empty())
             return fail(reason);
-        std::string key = lowered(item->name());
+        std::string key = packLowered(item->name());
         if (key.back() == '/')
             key.pop_back();
         if (!names.insert(key).second && item->name().back() != '/')
@@ -233,7 +233,7 @@ std::vector<std::string> QXTemplatePack::installedPackPaths() {
     for (const auto& name : *names) {
         const fs::path path = fs::path(folder) / name;
         std::error_code code;
-        if (lowered(path.extension().string()) == std::string(".") + Extension && fs::is_regular_file(path, code))
+        if (packLowered(path.extension().string()) == std::string(".") + Extension && fs::is_regular_file(path, code))
             paths.push_back(path.string());
     }
     return paths;

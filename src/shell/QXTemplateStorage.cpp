@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::unique_ptr<QXTemplateStorage>& sharedSlot() {
+std::unique_ptr<QXTemplateStorage>& sharedStorageSlot() {
     static std::unique_ptr<QXTemplateStorage> storage;
     return storage;
 }
 
-std::string lowered(std::string text) {
+std::string storageLowered(std::string text) {
     for (auto& c : text)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -43,7 +43,7 @@ std::string allTitle() {
 } // namespace
 
 QXTemplateStorage& QXTemplateStorage::sharedStorage() {
-    auto& slot = sharedSlot();
+    auto& slot = sharedStorageSlot();
     if (!slot) {
         slot.reset(new QXTemplateStorage());
         slot->load();
@@ -52,12 +52,12 @@ QXTemplateStorage& QXTemplateStorage::sharedStorage() {
 }
 
 void QXTemplateStorage::reset() {
-    sharedSlot().reset();
+    sharedStorageSlot().reset();
 }
 
 bool QXTemplateStorage::isSupportedType(const std::string& path) {
     static const char* const extensions[] = {".qxp", ".qxd", ".zvd", ".zvdx", ".zvtx"};
-    const std::string extension = lowered(fs::path(path).extension().string());
+    const std::string extension = storageLowered(fs::path(path).extension().string());
     return std::any_of(std::begin(extensions), std::end(extensions), [&](const char* e) { return extension == e; });
 }
 
@@ -132,7 +132,7 @@ void QXTemplateStorage::loadPack(const std::string& path) {
     for (const auto& [id, value] : categories->second.dictionaryValue())
         ids.push_back(id);
     std::stable_sort(ids.begin(), ids.end(), [](const std::string& a, const std::string& b) {
-        return std::strcoll(lowered(a).c_str(), lowered(b).c_str()) < 0;
+        return std::strcoll(storageLowered(a).c_str(), storageLowered(b).c_str()) < 0;
     });
     for (const auto& id : ids) {
         const auto& category = categories->second.dictionaryValue().at(id);
@@ -292,6 +292,6 @@ void QXTemplateStorage::setMode(int64_t mode) {
     if (mode == m_mode)
         return;
     m_mode = mode;
-    if (sharedSlot().get() == this)
+    if (sharedStorageSlot().get() == this)
         reset();
 }

@@ -15,17 +15,13 @@
 
 namespace {
 
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
-}
-
 int64_t alert(const std::string& title, const std::string& message, bool withCancel = false) {
     auto shown = std::make_shared<platform::Alert>();
-    shown->setMessageText(localized(title));
-    shown->setInformativeText(localized(message));
-    shown->addButtonWithTitle(localized("OK"));
+    shown->setMessageText(platform::localizedString(title));
+    shown->setInformativeText(platform::localizedString(message));
+    shown->addButtonWithTitle(platform::localizedString("OK"));
     if (withCancel)
-        shown->addButtonWithTitle(localized("Cancel"));
+        shown->addButtonWithTitle(platform::localizedString("Cancel"));
     return shown->runModal();
 }
 
@@ -164,7 +160,7 @@ void QXUpdateCheck::notifyAboutUpdateWithURL(const std::string& url) {
     if (url.empty())
         return;
     QXUserNotifications::shared().sendWithTitleAndMessageUserInfo(
-        localized("UpdatesAvailableNtfTitle"), localized("UpdatesAvailableNtfMsg"),
+        platform::localizedString("UpdatesAvailableNtfTitle"), platform::localizedString("UpdatesAvailableNtfMsg"),
         {{QXInfoUserTypeKey, platform::PropertyValue(QXUpdateUserNotification)},
          {QXInfoUserURLKey, platform::PropertyValue(url)}});
 }

@@ -11,7 +11,7 @@ using Type = BezierPath::ElementType;
 namespace {
 
 // Differences, squares and sum in single precision; the root in double.
-double distance(Point a, Point b) {
+double bezierDistance(Point a, Point b) {
     float dx = float(b.x - a.x), dy = float(b.y - a.y);
     return std::sqrt(double(dx * dx + dy * dy));
 }
@@ -35,8 +35,8 @@ void splitAt(const BezierSegment& b, double t, BezierSegment& left, BezierSegmen
 constexpr int kMaximumDepth = 48;
 
 double lengthOfBezier(const BezierSegment& b, double maxError, int depth) {
-    double chord = distance(b[0], b[3]);
-    double polygon = distance(b[0], b[1]) + distance(b[1], b[2]) + distance(b[2], b[3]);
+    double chord = bezierDistance(b[0], b[3]);
+    double polygon = bezierDistance(b[0], b[1]) + bezierDistance(b[1], b[2]) + bezierDistance(b[2], b[3]);
     if (polygon - chord > maxError && depth < kMaximumDepth) {
         BezierSegment left, right;
         splitAt(b, 0.5, left, right);
@@ -95,7 +95,7 @@ double lengthWithMaximumError(const BezierPath& path, double maxError) {
             current = start = e.points[0];
             break;
         case Type::LineTo:
-            total += distance(current, e.points[0]);
+            total += bezierDistance(current, e.points[0]);
             current = e.points[0];
             break;
         case Type::CurveTo:
@@ -103,7 +103,7 @@ double lengthWithMaximumError(const BezierPath& path, double maxError) {
             current = e.points[2];
             break;
         case Type::ClosePath:
-            total += distance(current, start);
+            total += bezierDistance(current, start);
             current = start;
             break;
         }
@@ -122,7 +122,7 @@ BezierPath bezierPathByTrimmingToLengthWithMaximumError(const BezierPath& path, 
     Point current, start;
     // A line or the closing line: kept whole when it fits, else cut; true when the path ends here.
     auto straightTo = [&](Point target, bool close) {
-        double d = distance(current, target);
+        double d = bezierDistance(current, target);
         if (trimLength >= acc + d) {
             close ? out.closePath() : out.lineTo(target);
             acc += d;
@@ -172,7 +172,7 @@ BezierPath bezierPathByTrimmingFromLengthWithMaximumError(const BezierPath& path
     Point current, start;
     // A line or the closing line: kept whole past the length, its remainder where the length falls in it.
     auto straightFrom = [&](Point target, bool close) {
-        double before = acc, d = distance(current, target);
+        double before = acc, d = bezierDistance(current, target);
         acc += d;
         if (before > trimLength)
             close ? out.closePath() : out.lineTo(target);

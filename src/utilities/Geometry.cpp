@@ -38,7 +38,7 @@ std::string NSStringFromUInt(unsigned value) {
 }
 
 namespace {
-float distance(float x0, float y0, float x1, float y1) {
+float geometryDistance(float x0, float y0, float x1, float y1) {
     return std::sqrt((x1 - x0) * (x1 - x0) + (y1 - y0) * (y1 - y0));
 }
 } // namespace
@@ -51,9 +51,9 @@ float NSDistanceToSegment(Point point, Point start, Point end) {
     if (lengthSquared > 0) {
         float t = ((px - ax) * dx + (py - ay) * dy) / lengthSquared;
         if (t >= 0 && t <= 1)
-            return distance(px, py, ax + t * dx, ay + t * dy);
+            return geometryDistance(px, py, ax + t * dx, ay + t * dy);
     }
-    return std::min(distance(px, py, ax, ay), distance(px, py, bx, by));
+    return std::min(geometryDistance(px, py, ax, ay), geometryDistance(px, py, bx, by));
 }
 
 float NSDistanceToRect(Point point, const platform::Rect& rect) {

@@ -43,7 +43,7 @@ void require(bool condition, const char* text) {
         platform::assertionFailure(std::string("Invalid parameter not satisfying: ") + text);
 }
 
-void setError(std::string* error, const std::string& text) {
+void formatterSetError(std::string* error, const std::string& text) {
     if (error)
         *error = text;
 }
@@ -66,7 +66,7 @@ std::string weekdayName(int64_t day) {
     return nameAt(HSDateTime::weekdayShortNames(), day);
 }
 
-bool hasTime(const HSDateTime& value) {
+bool formatterHasTime(const HSDateTime& value) {
     return value.hour() != 0 || value.minute() != 0 || value.second() != 0;
 }
 
@@ -221,7 +221,7 @@ template <typename Steps> HSDateTime buildKeepingRefusal(HSDateTime value, std::
     } catch (const platform::Exception& e) {
         if (e.name() != HSDateTime::InvalidException)
             throw;
-        setError(error, e.reason());
+        formatterSetError(error, e.reason());
     }
     return value;
 }
@@ -449,7 +449,7 @@ std::string HSDateTimeFormatter::stringForCommonEraDate(const HSDateTime& value)
     if (value.day() == 0)
         return monthName(value.month()) + " " + lld(value.year());
     std::string text = lld(value.day()) + " " + monthName(value.month()) + " " + lld(value.year());
-    return hasTime(value) ? text + timeText(value, ", ") : text;
+    return formatterHasTime(value) ? text + timeText(value, ", ") : text;
 }
 
 std::string HSDateTimeFormatter::stringForHistoricDate(const HSDateTime& value) const {
@@ -477,13 +477,13 @@ std::string HSDateTimeFormatter::stringForWeeklyDate(const HSDateTime& value) co
     if (value.day() == 0)
         return text;
     text += " " + weekdayName(value.day());
-    return hasTime(value) ? text + timeText(value, ", ") : text;
+    return formatterHasTime(value) ? text + timeText(value, ", ") : text;
 }
 
 std::string HSDateTimeFormatter::stringForDailyDate(const HSDateTime& value) const {
     require(value.isDays(), "value && [value isDays]");
     std::string text = platform::localizedString("day") + " " + lld(value.day());
-    return hasTime(value) ? text + timeText(value, ", ") : text;
+    return formatterHasTime(value) ? text + timeText(value, ", ") : text;
 }
 
 std::string HSDateTimeFormatter::stringForTaskDate(const HSDateTime& value) const {
@@ -502,7 +502,7 @@ std::string HSDateTimeFormatter::editingStringForCommonEraDate(const HSDateTime&
         text = monthName(value.month()) + " " + text;
     if (value.month() != 0 && value.day() != 0) {
         text = lld(value.day()) + " " + text;
-        if (hasTime(value))
+        if (formatterHasTime(value))
             text += timeText(value, " ");
     }
     return text;
@@ -533,7 +533,7 @@ std::string HSDateTimeFormatter::editingStringForWeeklyDate(const HSDateTime& va
     std::string text = lld(value.week());
     if (value.day() != 0) {
         text += " " + weekdayName(value.day());
-        if (hasTime(value))
+        if (formatterHasTime(value))
             text += timeText(value, " ");
     }
     return text;
@@ -542,7 +542,7 @@ std::string HSDateTimeFormatter::editingStringForWeeklyDate(const HSDateTime& va
 std::string HSDateTimeFormatter::editingStringForDailyDate(const HSDateTime& value) const {
     require(value.isDays(), "value && [value isDays]");
     std::string text = lld(value.day());
-    return hasTime(value) ? text + timeText(value, " ") : text;
+    return formatterHasTime(value) ? text + timeText(value, " ") : text;
 }
 
 std::string HSDateTimeFormatter::editingStringForTaskDate(const HSDateTime& value) const {
@@ -562,7 +562,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseCommonEraDate(const std::str
     const ScannedDate date = scanDate(scanner, false);
     const TimeOfDay time = scanner.atEnd() ? TimeOfDay() : scanTime(scanner);
     if (date.year < 1 || date.year > 3000) {
-        setError(error, platform::localizedString("invalid year value"));
+        formatterSetError(error, platform::localizedString("invalid year value"));
         return std::nullopt;
     }
     return buildKeepingRefusal(HSDateTime::withYears(date.year), error, [&](HSDateTime& value) {
@@ -580,7 +580,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseHistoricDate(const std::stri
     Scanner scanner(text, SignedSeparators);
     const ScannedDate date = scanDate(scanner, true);
     if (date.year == 0 || date.year < -5000000 || date.year > 3000) {
-        setError(error, platform::localizedString("invalid year value"));
+        formatterSetError(error, platform::localizedString("invalid year value"));
         return std::nullopt;
     }
     return buildKeepingRefusal(HSDateTime::withYears(date.year), error, [&](HSDateTime& value) {
@@ -644,7 +644,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseGeologicalDate(const std::st
     }
     constexpr __int128 limit = 20000000000LL;
     if (year < -limit || year > limit) {
-        setError(error, platform::localizedString("invalid year value"));
+        formatterSetError(error, platform::localizedString("invalid year value"));
         return std::nullopt;
     }
     return HSDateTime::withYears(static_cast<int64_t>(year));
@@ -677,7 +677,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseWeeklyDate(const std::string
     }
     const TimeOfDay time = scanTime(scanner);
     if (week < -100000 || week > 100000) {
-        setError(error, platform::localizedString("invalid week value"));
+        formatterSetError(error, platform::localizedString("invalid week value"));
         return std::nullopt;
     }
     return buildKeepingRefusal(HSDateTime::withWeeksDay(week, 0), error, [&](HSDateTime& value) {
@@ -695,7 +695,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseDailyDate(const std::string&
     const int64_t count = scanner.groupedInteger();
     const TimeOfDay time = scanTime(scanner);
     if (count < -1000000 || count > 1000000) {
-        setError(error, platform::localizedString("invalid day value"));
+        formatterSetError(error, platform::localizedString("invalid day value"));
         return std::nullopt;
     }
     return buildKeepingRefusal(HSDateTime::withDays(count), error, [&](HSDateTime& value) { applyTime(value, time); });
@@ -707,7 +707,7 @@ std::optional<HSDateTime> HSDateTimeFormatter::parseTaskDate(const std::string& 
     Scanner scanner(text, DateSeparators);
     const ScannedDate date = scanDate(scanner, false);
     if (date.year < 1984 || date.year > 2049) {
-        setError(error, platform::localizedString("invalid year value"));
+        formatterSetError(error, platform::localizedString("invalid year value"));
         return std::nullopt;
     }
     return buildKeepingRefusal(HSDateTime::withYears(date.year), error, [&](HSDateTime& value) {

@@ -48,7 +48,7 @@ void setOn(Button& box, bool on) {
     box.setNeedsDisplay(true);
 }
 
-bool hasTime(const HSDateTime& value) {
+bool pickerHasTime(const HSDateTime& value) {
     return value.hour() != 0 || value.minute() != 0 || value.second() != 0;
 }
 
@@ -473,7 +473,7 @@ void HSDateTimePicker::updateView(PickerView& p, const std::optional<HSDateTime>
     }
     // The time box follows a value's time; a value without time leaves it as it is.
     auto updateTime = [&](const HSDateTime& v) {
-        if (!p.timeCheckBox || !hasTime(v))
+        if (!p.timeCheckBox || !pickerHasTime(v))
             return;
         setOn(*p.timeCheckBox, true);
         p.hourSlider->setDoubleValue(double(v.hour()));
@@ -563,7 +563,7 @@ void HSDateTimePicker::updateEndTimeDefsWithDate(const std::optional<HSDateTime>
     if (value) {
         const HSDateTime& v = *value;
         const Locale& locale = Locale::current();
-        if (v.isYears() && !hasTime(v)) {
+        if (v.isYears() && !pickerHasTime(v)) {
             if (v.year() != 0 && v.month() < 1) {
                 m_endTimeOption = &m_endTimeYear;
                 title = format(localizedString("Include %d year in the period").c_str(), int(v.year()));
@@ -575,7 +575,7 @@ void HSDateTimePicker::updateEndTimeDefsWithDate(const std::optional<HSDateTime>
                 m_endTimeOption = &m_endTimeDay;
                 title = localizedString("Include the day in the period");
             }
-        } else if (v.isWeeks() && !hasTime(v)) {
+        } else if (v.isWeeks() && !pickerHasTime(v)) {
             if (v.day() < 1) {
                 m_endTimeOption = &m_endTimeWeek;
                 title = format(localizedString("Include %d week in the period").c_str(), int(v.week()));
@@ -585,7 +585,7 @@ void HSDateTimePicker::updateEndTimeDefsWithDate(const std::optional<HSDateTime>
                 title = replaceName(localizedString("Include %@ in the period"),
                                     locale.weekdayNames()[size_t(v.day() % 7)]);
             }
-        } else if (v.isDays() && !hasTime(v)) {
+        } else if (v.isDays() && !pickerHasTime(v)) {
             m_endTimeOption = &m_endTimeDay;
             title = format(localizedString("Include %d day in the period").c_str(), int(v.day()));
         }

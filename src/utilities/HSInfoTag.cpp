@@ -12,8 +12,8 @@
 using namespace platform;
 
 namespace {
-HSInfoTag* s_shared = nullptr;
-std::unique_ptr<HSInfoTag> s_ownedShared;
+HSInfoTag* s_sharedInfoTag = nullptr;
+std::unique_ptr<HSInfoTag> s_ownedInfoTag;
 
 Font& defaultFontStorage() {
     static Font font = Font::systemFont(10.0);
@@ -49,20 +49,20 @@ private:
 };
 
 HSInfoTag::HSInfoTag() {
-    s_shared = this;
+    s_sharedInfoTag = this;
 }
 
 HSInfoTag::~HSInfoTag() {
     if (m_resignToken)
         NotificationCenter::defaultCenter().removeObserverWithToken(m_resignToken);
-    if (s_shared == this)
-        s_shared = nullptr;
+    if (s_sharedInfoTag == this)
+        s_sharedInfoTag = nullptr;
 }
 
 HSInfoTag& HSInfoTag::sharedInstance() {
-    if (!s_shared)
-        s_ownedShared = std::make_unique<HSInfoTag>();
-    return *s_shared;
+    if (!s_sharedInfoTag)
+        s_ownedInfoTag = std::make_unique<HSInfoTag>();
+    return *s_sharedInfoTag;
 }
 
 const Font& HSInfoTag::defaultFont() {

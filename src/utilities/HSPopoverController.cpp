@@ -8,27 +8,27 @@
 using namespace platform;
 
 namespace {
-HSPopoverController* s_shared = nullptr;
-std::unique_ptr<HSPopoverController> s_ownedShared;
+HSPopoverController* s_sharedPopover = nullptr;
+std::unique_ptr<HSPopoverController> s_ownedPopover;
 constexpr double Margin = HSPopoverBackView::frameWidth + HSPopoverBackView::arrowHeight;
 } // namespace
 
 HSPopoverController& HSPopoverController::sharedInstance() {
-    if (!s_shared)
-        s_ownedShared = std::make_unique<HSPopoverController>();
-    return *s_shared;
+    if (!s_sharedPopover)
+        s_ownedPopover = std::make_unique<HSPopoverController>();
+    return *s_sharedPopover;
 }
 
 HSPopoverController::HSPopoverController() {
-    if (!s_shared)
-        s_shared = this;
+    if (!s_sharedPopover)
+        s_sharedPopover = this;
 }
 
 HSPopoverController::~HSPopoverController() {
     if (m_resignToken)
         NotificationCenter::defaultCenter().removeObserverWithToken(m_resignToken);
-    if (s_shared == this)
-        s_shared = nullptr;
+    if (s_sharedPopover == this)
+        s_sharedPopover = nullptr;
 }
 
 HSPopoverBackView& HSPopoverController::frameView() {

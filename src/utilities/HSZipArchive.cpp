@@ -152,14 +152,14 @@ std::pair<uint16_t, uint16_t> dosDateTimeNow() {
     return {date, time};
 }
 
-bool isASCII(std::string_view text) {
+bool zipIsASCII(std::string_view text) {
     return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; });
 }
 
 // A new entry carries the time it was made, and its name is marked as UTF-8 where it is not plain ASCII.
 void markNewItem(SZipFileHeader& header, std::string_view name) {
     std::tie(header.LastModFileDate, header.LastModFileTime) = dosDateTimeNow();
-    if (!isASCII(name))
+    if (!zipIsASCII(name))
         header.GeneralBitFlag |= kUTF8NameFlag;
 }
 
@@ -173,7 +173,7 @@ std::string_view stripSlashes(std::string_view name) {
 
 // Full Unicode case folding; ASCII names, nearly all of them, skip ICU.
 std::string folded(std::string_view text) {
-    if (!isASCII(text))
+    if (!zipIsASCII(text))
         return platform::foldCase(text);
     std::string lower(text);
     for (char& c : lower)

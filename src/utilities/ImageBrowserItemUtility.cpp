@@ -9,13 +9,13 @@ using platform::PropertyValue;
 
 namespace {
 
-const PropertyValue* find(const PropertyValue::Dictionary& dictionary, const char* key) {
+const PropertyValue* itemFind(const PropertyValue::Dictionary& dictionary, const char* key) {
     auto it = dictionary.find(key);
     return it == dictionary.end() ? nullptr : &it->second;
 }
 
-std::string text(const PropertyValue::Dictionary& dictionary, const char* key) {
-    const PropertyValue* value = find(dictionary, key);
+std::string itemText(const PropertyValue::Dictionary& dictionary, const char* key) {
+    const PropertyValue* value = itemFind(dictionary, key);
     return value && value->isString() ? value->stringValue() : std::string();
 }
 
@@ -32,16 +32,16 @@ std::optional<platform::Data> pictureData(const std::string& path) {
 PropertyValue::Dictionary makeItem(const PropertyValue::Dictionary& description,
                                    PropertyValue::Dictionary* storePreview) {
     PropertyValue::Dictionary item;
-    std::string identifier = text(description, kExportTemplateItemFileNameKey);
+    std::string identifier = itemText(description, kExportTemplateItemFileNameKey);
     if (identifier.empty())
-        identifier = text(description, kExportTemplateItemTemplateNameKey);
+        identifier = itemText(description, kExportTemplateItemTemplateNameKey);
     if (!identifier.empty())
         item["imageUID"] = identifier;
     item["imageRepresentationType"] = std::string(kImageBrowserDataRepresentationType);
 
-    if (const PropertyValue* preview = find(description, kTemplatePreviewImageKey)) {
+    if (const PropertyValue* preview = itemFind(description, kTemplatePreviewImageKey)) {
         item["imageRepresentation"] = *preview;
-    } else if (std::string name = text(description, kExportTemplateItemPreviewImageFileNameKey); !name.empty()) {
+    } else if (std::string name = itemText(description, kExportTemplateItemPreviewImageFileNameKey); !name.empty()) {
         auto data = pictureData(name);
         if (!data) {
             std::filesystem::path resource(name);
@@ -56,9 +56,9 @@ PropertyValue::Dictionary makeItem(const PropertyValue::Dictionary& description,
         }
     }
 
-    std::string key = text(description, kExportTemplateReadableNameKey);
+    std::string key = itemText(description, kExportTemplateReadableNameKey);
     if (key.empty())
-        key = text(description, kExportTemplateItemTemplateNameKey);
+        key = itemText(description, kExportTemplateItemTemplateNameKey);
     item["imageTitle"] = key.empty() ? std::string() : platform::localizedString(key, "export_templates");
     item["selectable"] = true;
     return item;

@@ -26,7 +26,7 @@ DocumentPointer parse(const platform::Data& data) {
                            xmlFreeDoc);
 }
 
-std::optional<platform::Data> transform(const platform::Data& xml, const platform::Data& xsltData) {
+std::optional<platform::Data> xsltTransform(const platform::Data& xml, const platform::Data& xsltData) {
     DocumentPointer document = parse(xml);
     DocumentPointer stylesheetDocument = parse(xsltData);
     if (!document || !stylesheetDocument)
@@ -77,7 +77,7 @@ std::optional<platform::Data> xmlLibDataByApplyingXSLT(const platform::Data& xml
     // transformation runs while another cleans up.
     static std::mutex libxsltGlobals;
     std::lock_guard<std::mutex> lock(libxsltGlobals);
-    std::optional<platform::Data> result = transform(xml, *xsltData);
+    std::optional<platform::Data> result = xsltTransform(xml, *xsltData);
     xsltCleanupGlobals();
     return result;
 }

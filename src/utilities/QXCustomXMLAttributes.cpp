@@ -15,7 +15,7 @@ using platform::XMLElement;
 
 namespace {
 
-bool isASCII(const std::string& text) {
+bool attributeIsASCII(const std::string& text) {
     for (unsigned char c : text) {
         if (c >= 0x80)
             return false;
@@ -120,7 +120,7 @@ std::string newlinesToSpaces(const std::string& text) {
 }
 
 std::optional<unsigned long long> readHex(const std::string& text) {
-    if (text.empty() || !isASCII(text))
+    if (text.empty() || !attributeIsASCII(text))
         return std::nullopt;
     std::string digits = text.front() == '#' ? text.substr(1) : text;
     digits = digits.substr(0, 39);
@@ -202,7 +202,7 @@ float doubleValueForAttributeValue(const XMLElement& element, const std::string&
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (lower == "inf")
         return static_cast<float>(value);
-    if (!isASCII(*text))
+    if (!attributeIsASCII(*text))
         return 0;
     return static_cast<float>(std::strtod(text->c_str(), nullptr));
 }
@@ -358,7 +358,7 @@ void setStringValue(platform::XMLWriter& writer, const std::string& text) {
 }
 
 void _parseFloats(const std::string& text, float* values, size_t count) {
-    scanFloats(isASCII(text) ? text.c_str() : "", values, count, 0);
+    scanFloats(attributeIsASCII(text) ? text.c_str() : "", values, count, 0);
 }
 
 std::string ftoa(float value) {
@@ -400,7 +400,7 @@ std::string NSStringFromColor(const std::optional<Color>& color) {
 }
 
 std::optional<Color> NSColorFromString(const std::string& text) {
-    if (!isASCII(text))
+    if (!attributeIsASCII(text))
         return std::nullopt;
     if (!text.empty() && text.front() == '#')
         return NSColorFromHexRGB(text);

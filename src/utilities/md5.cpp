@@ -32,7 +32,7 @@ void writeLE(unsigned char* p, uint32_t value) {
         p[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-void transform(md5_context* context, const unsigned char* block) {
+void md5Transform(md5_context* context, const unsigned char* block) {
     uint32_t words[16];
     for (int i = 0; i < 16; ++i)
         words[i] = readLE(block + 4 * static_cast<size_t>(i));
@@ -106,11 +106,11 @@ void md5_process(md5_context* context, const void* bytes, size_t length) {
         length -= take;
         if (context->buf_len < 64)
             return;
-        transform(context, context->buffer);
+        md5Transform(context, context->buffer);
         context->buf_len = 0;
     }
     for (; length >= 64; input += 64, length -= 64)
-        transform(context, input);
+        md5Transform(context, input);
     if (length > 0) {
         std::memcpy(context->buffer, input, length);
         context->buf_len = static_cast<uint32_t>(length);
@@ -125,9 +125,9 @@ void md5_finish(md5_context* context, void* signature) {
     std::memset(context->buffer + length, 0, padded - 8 - length);
     writeLE(context->buffer + padded - 8, static_cast<uint32_t>(bits));
     writeLE(context->buffer + padded - 4, static_cast<uint32_t>(bits >> 32));
-    transform(context, context->buffer);
+    md5Transform(context, context->buffer);
     if (padded == 128)
-        transform(context, context->buffer + 64);
+        md5Transform(context, context->buffer + 64);
 
     auto out = static_cast<unsigned char*>(signature);
     writeLE(out, context->A);

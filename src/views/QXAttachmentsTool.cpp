@@ -45,12 +45,12 @@ public:
     }
 };
 
-platform::View* viewOf(QXLayoutContext* context) {
+platform::View* attachmentsViewOf(QXLayoutContext* context) {
     return context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
 }
 
 // The window that shows the view.
-QXMapViewHost* hostOf(platform::View* view) {
+QXMapViewHost* attachmentsHostOf(platform::View* view) {
     if (auto* map = dynamic_cast<QXMindMapView*>(view))
         return map->host();
     if (auto* outline = dynamic_cast<QXOutlineMapView*>(view))
@@ -102,7 +102,7 @@ void QXAttachmentsTool::setEditedObject(std::shared_ptr<void> object) {
 }
 
 QXMapViewHost* QXAttachmentsTool::host() const {
-    return hostOf(viewOf(context()));
+    return attachmentsHostOf(attachmentsViewOf(context()));
 }
 
 bool QXAttachmentsTool::isPopoverShown() const {
@@ -117,7 +117,7 @@ bool QXAttachmentsTool::activateTool() {
         return false;
     if (!QXTool::activateTool())
         return false;
-    if (platform::View* view = viewOf(ctx))
+    if (platform::View* view = attachmentsViewOf(ctx))
         if (auto* scroll = dynamic_cast<QXScalingScrollView*>(view->enclosingScrollView())) {
             std::weak_ptr<QXTool> weak = weak_from_this();
             platform::NotificationCenter::defaultCenter().addObserver(
@@ -184,7 +184,7 @@ void QXAttachmentsTool::fillRows() {
 
 void QXAttachmentsTool::installAttachmentsView() {
     QXLayoutContext* ctx = context();
-    platform::View* view = viewOf(ctx);
+    platform::View* view = attachmentsViewOf(ctx);
     if (!ctx || !view || !m_node)
         return;
     ctx->performLayoutIfNeeded();
@@ -301,14 +301,14 @@ void QXAttachmentsTool::executeAttachment(platform::UserInterfaceItem* /*sender*
     if (!reference)
         return;
     selectBranch();
-    platform::View* view = viewOf(context());
+    platform::View* view = attachmentsViewOf(context());
     std::weak_ptr<platform::View> weakView = view ? view->weak_from_this() : std::weak_ptr<platform::View>();
     // After the popover has closed: opening may ask the user first.
     platform::RunLoop::main().performAfterDelay(
         nullptr,
         [weakView, reference] {
             auto shown = weakView.lock();
-            QXMapViewHost* window = hostOf(shown.get());
+            QXMapViewHost* window = attachmentsHostOf(shown.get());
             if (window && reference->documentNode())
                 window->executeReference(reference);
         },

@@ -34,7 +34,7 @@ platform::TextAttributes textAttributesForStyle(const QXTextAttributes& style) {
     return attributes;
 }
 
-QXMapViewHost* hostOf(QXLayoutContext* context) {
+QXMapViewHost* titleHostOf(QXLayoutContext* context) {
     auto* view = context ? dynamic_cast<QXMindMapView*>(context->view()) : nullptr;
     return view ? view->host() : nullptr;
 }
@@ -302,7 +302,7 @@ void QXBranchTitleTool::stopObservingNode() {
 void QXBranchTitleTool::discardTool() {
     auto keep = shared_from_this();
     const int32_t keyCode = m_node && m_frameView ? m_keyCode : 0;
-    QXMapViewHost* host = hostOf(context());
+    QXMapViewHost* host = titleHostOf(context());
     QXLayoutCell* editedCell = m_node && context() ? context()->cellForNode(m_node.get()) : nullptr;
     std::shared_ptr<QXLayoutCell> cell = editedCell ? editedCell->shared_from_this() : nullptr;
     if (m_node) {

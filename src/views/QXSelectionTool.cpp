@@ -17,7 +17,7 @@ using platform::Rect;
 
 namespace {
 
-platform::View* viewOf(QXLayoutContext* context) {
+platform::View* selectionViewOf(QXLayoutContext* context) {
     return context ? dynamic_cast<platform::View*>(context->view()) : nullptr;
 }
 
@@ -58,7 +58,7 @@ void QXSelectionTool::discardTool() {
 void QXSelectionTool::startWithEvent(const Event& event) {
     auto keep = shared_from_this();
     QXLayoutContext* ctx = context();
-    platform::View* view = viewOf(ctx);
+    platform::View* view = selectionViewOf(ctx);
     if (event.type() != EventType::LeftMouseDown || !ctx || !view) {
         discardTool();
         return;
@@ -97,7 +97,7 @@ void QXSelectionTool::startWithEvent(const Event& event) {
 }
 
 void QXSelectionTool::updateView() {
-    platform::View* view = viewOf(context());
+    platform::View* view = selectionViewOf(context());
     if (!view)
         return;
     const Rect r{std::min(m_startPoint.x, m_currentPoint.x), std::min(m_startPoint.y, m_currentPoint.y),

@@ -47,12 +47,8 @@ std::map<int32_t, QXExportPanelController::PaneMaker>& paneMakers() {
     return makers;
 }
 
-std::string localized(const std::string& text) {
-    return platform::localizedString(text);
-}
-
 std::string formatted(const std::string& pattern, const std::string& value) {
-    std::string text = localized(pattern);
+    std::string text = platform::localizedString(pattern);
     if (auto at = text.find("%@"); at != std::string::npos)
         text.replace(at, 2, value);
     return text;
@@ -236,7 +232,7 @@ void QXExportPanelController::loadExportPanel() {
         m_exportOptionsViews[QXExportTypes::RTF] = makeRTFOptionsView();
     } else {
         m_exportPanel = std::make_shared<platform::Panel>(Rect{{0, 0}, SheetSize}, platform::Window::Titled);
-        m_exportPanel->setTitle(localized("Export"));
+        m_exportPanel->setTitle(platform::localizedString("Export"));
         auto content = std::make_shared<platform::View>(Rect{{0, 0}, SheetSize});
         m_exportPanel->setContentView(content);
         auto target = std::static_pointer_cast<platform::Responder>(content);
@@ -267,7 +263,7 @@ void QXExportPanelController::loadExportPanel() {
         m_emptyBox = std::make_shared<platform::View>(Rect{{20, 82}, OptionViewSize});
         content->addSubview(m_emptyBox);
 
-        auto rootLabel = platform::TextField::labelWithString(localized("Branch to export:"));
+        auto rootLabel = platform::TextField::labelWithString(platform::localizedString("Branch to export:"));
         rootLabel->setFrame(Rect{20, 50, 130, 20});
         content->addSubview(rootLabel);
         m_rootBranchPopUp = std::make_shared<platform::PopUpButton>(Rect{150, 46, 390, 26});
@@ -278,11 +274,12 @@ void QXExportPanelController::loadExportPanel() {
         });
         content->addSubview(m_rootBranchPopUp);
 
-        auto cancel = std::make_shared<platform::Button>(Rect{340, 10, 96, 30}, localized("Cancel"));
+        auto cancel = std::make_shared<platform::Button>(Rect{340, 10, 96, 30}, platform::localizedString("Cancel"));
         cancel->setKeyEquivalent("\x1b");
         cancel->setAction("cancelButtonClick:");
         cancel->setTarget(target);
-        auto next = m_nextButton = std::make_shared<platform::Button>(Rect{444, 10, 96, 30}, localized("Export..."));
+        auto next = m_nextButton =
+            std::make_shared<platform::Button>(Rect{444, 10, 96, 30}, platform::localizedString("Export..."));
         next->setKeyEquivalent("\r");
         next->setAction("nextButtonClick:");
         next->setTarget(target);
@@ -336,7 +333,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
         y -= 22;
     }
     auto label = [&](const char* text, Rect frame) {
-        auto field = platform::TextField::labelWithString(localized(text));
+        auto field = platform::TextField::labelWithString(platform::localizedString(text));
         field->setFrame(frame);
         view->addSubview(field);
     };
@@ -373,7 +370,8 @@ std::shared_ptr<platform::View> QXExportPanelController::makeWordOptionsView() {
     m_wordCustomTemplateField = platform::TextField::textFieldWithString(wordExportOption_CustomTemplateFile(options));
     m_wordCustomTemplateField->setFrame(Rect{310, 12, 150, 22});
     view->addSubview(m_wordCustomTemplateField);
-    m_wordOpenCustomTemplateButton = std::make_shared<platform::Button>(Rect{464, 8, 56, 28}, localized("Choose..."));
+    m_wordOpenCustomTemplateButton =
+        std::make_shared<platform::Button>(Rect{464, 8, 56, 28}, platform::localizedString("Choose..."));
     m_wordOpenCustomTemplateButton->setAction("customWordTemplateOpen:");
     m_wordOpenCustomTemplateButton->setTarget(std::static_pointer_cast<platform::Responder>(view));
     view->setActionHandler("customWordTemplateOpen:", [this](auto*) { customWordTemplateOpen(); });
@@ -406,7 +404,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makePowerPointOptionsVi
             m_powerPointMapImageButton = box;
         y = i == 5 ? 300 : y - 24;
     }
-    auto label = platform::TextField::labelWithString(localized("Template:"));
+    auto label = platform::TextField::labelWithString(platform::localizedString("Template:"));
     label->setFrame(Rect{0, 14, 90, 20});
     view->addSubview(label);
     m_powerPointTemplatePopUp = std::make_shared<platform::PopUpButton>(Rect{90, 10, 130, 26});
@@ -425,7 +423,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makePowerPointOptionsVi
     m_powerPointCustomTemplateField->setFrame(Rect{310, 12, 150, 22});
     view->addSubview(m_powerPointCustomTemplateField);
     m_powerPointOpenCustomTemplateButton =
-        std::make_shared<platform::Button>(Rect{464, 8, 56, 28}, localized("Choose..."));
+        std::make_shared<platform::Button>(Rect{464, 8, 56, 28}, platform::localizedString("Choose..."));
     m_powerPointOpenCustomTemplateButton->setAction("customPowerPointTemplateOpen:");
     m_powerPointOpenCustomTemplateButton->setTarget(std::static_pointer_cast<platform::Responder>(view));
     view->setActionHandler("customPowerPointTemplateOpen:", [this](auto*) { customPowerPointTemplateOpen(); });
@@ -458,7 +456,7 @@ std::shared_ptr<platform::View> QXExportPanelController::makeRTFOptionsView() {
         y = i == 6 ? 300 : y - 24;
     }
     auto label = [&](const char* text, Rect frame) {
-        auto field = platform::TextField::labelWithString(localized(text));
+        auto field = platform::TextField::labelWithString(platform::localizedString(text));
         field->setFrame(frame);
         view->addSubview(field);
     };
@@ -590,19 +588,19 @@ void QXExportPanelController::nextButtonClick() {
     if (m_exportType == QXExportTypes::PowerPoint &&
         missingTemplate(m_powerPointUseCustomTemplateButton, m_powerPointCustomTemplateField)) {
         const std::string path = m_powerPointCustomTemplateField->stringValue();
-        runAlert(localized("PowerPoint Export"),
-                 path.empty() ? localized("PowerPoint template file was not specified")
+        runAlert(platform::localizedString("PowerPoint Export"),
+                 path.empty() ? platform::localizedString("PowerPoint template file was not specified")
                               : formatted("Failed to open PowerPoint template file %@", path),
-                 {localized("Close")});
+                 {platform::localizedString("Close")});
         return;
     }
     if (m_exportType == QXExportTypes::Word &&
         missingTemplate(m_wordUseCustomTemplateButton, m_wordCustomTemplateField)) {
         const std::string path = m_wordCustomTemplateField->stringValue();
-        runAlert(localized("Word Export"),
-                 path.empty() ? localized("Word template file was not specified")
+        runAlert(platform::localizedString("Word Export"),
+                 path.empty() ? platform::localizedString("Word template file was not specified")
                               : formatted("Failed to open Word template file %@", path),
-                 {localized("Close")});
+                 {platform::localizedString("Close")});
         return;
     }
     m_parentWindowController->window()->endSheet(*m_exportPanel, 1);
@@ -666,11 +664,13 @@ void QXExportPanelController::runSavePanel(bool quick) {
     // The quick export's type pop-up: every allowed type, the current one chosen.
     std::vector<int32_t> choiceTypes;
     if (quick) {
-        platform::SavePanel::Choice choice{"type", localized("Export to:"), {}, std::to_string(m_exportType)};
+        platform::SavePanel::Choice choice{
+            "type", platform::localizedString("Export to:"), {}, std::to_string(m_exportType)};
         for (int32_t type = 0; type < QXExportTypes::Count; ++type)
             if (isAllowedExportType(type)) {
                 choiceTypes.push_back(type);
-                choice.options.emplace_back(std::to_string(type), localized(QXExportTypes::title(type)));
+                choice.options.emplace_back(std::to_string(type),
+                                            platform::localizedString(QXExportTypes::title(type)));
             }
         panel->addChoice(std::move(choice));
     }
@@ -722,11 +722,11 @@ bool QXExportPanelController::confirmSiteReplacement(const std::string& path) {
     std::error_code code;
     if (!fs::is_directory(fs::symlink_status(folder, code)))
         return true;
-    const int64_t answer =
-        runAlert(formatted("%@ already exists. Do you want to replace it?", folder.filename().string()),
-                 localized("A file or folder with the same name already exists. Replacing it will overwrite its "
-                           "current contents."),
-                 {localized("Replace"), localized("Cancel")});
+    const int64_t answer = runAlert(
+        formatted("%@ already exists. Do you want to replace it?", folder.filename().string()),
+        platform::localizedString("A file or folder with the same name already exists. Replacing it will overwrite its "
+                                  "current contents."),
+        {platform::localizedString("Replace"), platform::localizedString("Cancel")});
     if (answer != 0)
         return false;
     fs::remove_all(folder, code);
@@ -815,7 +815,7 @@ void QXExportPanelController::performRun(int32_t type, const std::string& path, 
         if (result.succeeded && progress.isCancelled()) {
             result.succeeded = false;
             result.cancelled = true;
-            result.error.failureReason = localized("Cancelled by user");
+            result.error.failureReason = platform::localizedString("Cancelled by user");
         }
     } else {
         result = QXExportRun::perform(document(), request);
@@ -841,14 +841,14 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
     const std::string reason =
         result.error.failureReason.empty() ? result.error.localizedDescription() : result.error.failureReason;
     if (!result.succeeded) {
-        runAlert(
-            localized(found->second.first), reason,
-            {localized(type == QXExportTypes::Word || type == QXExportTypes::PowerPoint || type == QXExportTypes::HTML
-                           ? "OK"
-                           : "Cancel")});
+        runAlert(platform::localizedString(found->second.first), reason,
+                 {platform::localizedString(type == QXExportTypes::Word || type == QXExportTypes::PowerPoint ||
+                                                    type == QXExportTypes::HTML
+                                                ? "OK"
+                                                : "Cancel")});
         return;
     }
-    std::string message = localized("Do you want to open the exported project?");
+    std::string message = platform::localizedString("Do you want to open the exported project?");
     for (const auto& warning : result.warnings)
         message = warning + "\n\n" + message;
     if (!*found->second.second) {
@@ -856,6 +856,7 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
         platform::Workspace::shared().openURL("file://" + fs::path(result.writtenPath).parent_path().string());
         return;
     }
-    if (runAlert(localized(found->second.second), message, {localized("Yes"), localized("No")}) == 0)
+    if (runAlert(platform::localizedString(found->second.second), message,
+                 {platform::localizedString("Yes"), platform::localizedString("No")}) == 0)
         platform::Workspace::shared().openURL("file://" + result.writtenPath);
 }

@@ -44,13 +44,11 @@ namespace {
 constexpr const char* TemplatePrefix = "HTMLTemplateOption_";
 constexpr double TabHeight = 24, Gap = 6, RowHeight = 26, LabelWidth = 170;
 
-std::string localized(const std::string& text) { return platform::localizedString(text); }
-
-enum class Kind { Check, Color, Text, Integer, Font, Path, Placement, ButtonStyle };
+enum class OptionKind { Check, Color, Text, Integer, Font, Path, Placement, ButtonStyle };
 
 struct OptionRow {
     int64_t group;
-    Kind kind;
+    OptionKind kind;
     const char* name; // the key without "HTMLTemplateOption_"
     const char* title;
 };
@@ -78,49 +76,50 @@ const std::vector<int64_t>& groupsOfType(int type) {
 
 const std::vector<OptionRow>& optionRows() {
     static const std::vector<OptionRow> rows = {
-        {0, Kind::Check, "IncludeHomeButton", "Include a Home button"},
-        {0, Kind::Check, "IncludeSiteMapButton", "Include a Site Map button"},
-        {0, Kind::Check, "IncludeYouAreHereButton", "Show where the page is (\"You are here\")"},
-        {0, Kind::Text, "SiteMetadataDescription", "Site description:"},
-        {0, Kind::Text, "SiteMetadataKeywords", "Site keywords:"},
-        {1, Kind::Font, "TopBarTitleFont", "Title font:"},
-        {1, Kind::Color, "TopBarTitleColor", "Title color:"},
-        {1, Kind::Check, "TopBarSameTitleOnAllPages", "The same title on every page"},
-        {1, Kind::Text, "TopBarContentOfTheSameTitleOnAllPages", "Title of every page:"},
-        {2, Kind::Color, "TopBarBackgroundColor", "Background color:"},
-        {2, Kind::Check, "TopBarUseBackgroundImage", "Use a background picture"},
-        {2, Kind::Path, "TopBarBackgroundImagePath", "Background picture:"},
-        {3, Kind::Color, "TopBarLinksTextColorNormal", "Link color:"},
-        {3, Kind::Color, "TopBarLinksTextColorPressed", "Pressed link color:"},
-        {3, Kind::Color, "TopBarLinksTextColorHovered", "Link color under the pointer:"},
-        {3, Kind::Check, "TopBarLinksMakeAllLinksSameWidth", "Make all links the same width"},
-        {4, Kind::Color, "SideBarBackgroundColor", "Background color:"},
-        {4, Kind::Check, "SideBarUseBackgroundImage", "Use a background picture"},
-        {4, Kind::Path, "SideBarBackgroundImagePath", "Background picture:"},
-        {5, Kind::Color, "SideBarLinksColorNormal", "Link color:"},
-        {5, Kind::Color, "SideBarLinksColorPressed", "Pressed link color:"},
-        {5, Kind::Color, "SideBarLinksColorHovered", "Link color under the pointer:"},
-        {6, Kind::Integer, "SideBarLevelListNumberOfLevels", "Levels shown:"},
-        {6, Kind::Font, "SideBarLevelListFont", "Font:"},
-        {6, Kind::Color, "SideBarLevelListColorNormal", "Link color:"},
-        {6, Kind::Color, "SideBarLevelListColorPressed", "Pressed link color:"},
-        {6, Kind::Color, "SideBarLevelListColorHovered", "Link color under the pointer:"},
-        {7, Kind::Font, "SideBarTreeListFont", "Font:"},
-        {7, Kind::Check, "SideBarTreeListFontUnderline", "Underline links"},
-        {7, Kind::Color, "SideBarTreeListColor", "Link color:"},
-        {8, Kind::Color, "ContentAreaBackgroundColor", "Background color:"},
-        {8, Kind::Check, "ContentAreaUseBackgroundImage", "Use a background picture"},
-        {8, Kind::Path, "ContentAreaBackgroundImagePath", "Background picture:"},
-        {8, Kind::Placement, "ContentAreaImagePlacement", "Picture placement:"},
-        {9, Kind::Check, "ContentAreaLinkTypePlaceBranchConnectionsOnHypertext", "Branch connections as text links"},
-        {9, Kind::Check, "ContentAreaLinkTypePlaceSoundsOnHypertext", "Sounds as text links"},
-        {9, Kind::Check, "ContentAreaLinkTypePlaceTextDocumentsOnHypertext", "Text documents as text links"},
-        {9, Kind::Font, "ContentAreaLinkStyleHypertextFont", "Link font:"},
-        {9, Kind::Check, "ContentAreaLinkStyleHypertextUnderline", "Underline links"},
-        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorNormal", "Link color:"},
-        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorPressed", "Pressed link color:"},
-        {9, Kind::Color, "ContentAreaLinkStyleHypertextColorHovered", "Link color under the pointer:"},
-        {10, Kind::ButtonStyle, "ContentAreaButtonStylesIndex", "Button style:"}};
+        {0, OptionKind::Check, "IncludeHomeButton", "Include a Home button"},
+        {0, OptionKind::Check, "IncludeSiteMapButton", "Include a Site Map button"},
+        {0, OptionKind::Check, "IncludeYouAreHereButton", "Show where the page is (\"You are here\")"},
+        {0, OptionKind::Text, "SiteMetadataDescription", "Site description:"},
+        {0, OptionKind::Text, "SiteMetadataKeywords", "Site keywords:"},
+        {1, OptionKind::Font, "TopBarTitleFont", "Title font:"},
+        {1, OptionKind::Color, "TopBarTitleColor", "Title color:"},
+        {1, OptionKind::Check, "TopBarSameTitleOnAllPages", "The same title on every page"},
+        {1, OptionKind::Text, "TopBarContentOfTheSameTitleOnAllPages", "Title of every page:"},
+        {2, OptionKind::Color, "TopBarBackgroundColor", "Background color:"},
+        {2, OptionKind::Check, "TopBarUseBackgroundImage", "Use a background picture"},
+        {2, OptionKind::Path, "TopBarBackgroundImagePath", "Background picture:"},
+        {3, OptionKind::Color, "TopBarLinksTextColorNormal", "Link color:"},
+        {3, OptionKind::Color, "TopBarLinksTextColorPressed", "Pressed link color:"},
+        {3, OptionKind::Color, "TopBarLinksTextColorHovered", "Link color under the pointer:"},
+        {3, OptionKind::Check, "TopBarLinksMakeAllLinksSameWidth", "Make all links the same width"},
+        {4, OptionKind::Color, "SideBarBackgroundColor", "Background color:"},
+        {4, OptionKind::Check, "SideBarUseBackgroundImage", "Use a background picture"},
+        {4, OptionKind::Path, "SideBarBackgroundImagePath", "Background picture:"},
+        {5, OptionKind::Color, "SideBarLinksColorNormal", "Link color:"},
+        {5, OptionKind::Color, "SideBarLinksColorPressed", "Pressed link color:"},
+        {5, OptionKind::Color, "SideBarLinksColorHovered", "Link color under the pointer:"},
+        {6, OptionKind::Integer, "SideBarLevelListNumberOfLevels", "Levels shown:"},
+        {6, OptionKind::Font, "SideBarLevelListFont", "Font:"},
+        {6, OptionKind::Color, "SideBarLevelListColorNormal", "Link color:"},
+        {6, OptionKind::Color, "SideBarLevelListColorPressed", "Pressed link color:"},
+        {6, OptionKind::Color, "SideBarLevelListColorHovered", "Link color under the pointer:"},
+        {7, OptionKind::Font, "SideBarTreeListFont", "Font:"},
+        {7, OptionKind::Check, "SideBarTreeListFontUnderline", "Underline links"},
+        {7, OptionKind::Color, "SideBarTreeListColor", "Link color:"},
+        {8, OptionKind::Color, "ContentAreaBackgroundColor", "Background color:"},
+        {8, OptionKind::Check, "ContentAreaUseBackgroundImage", "Use a background picture"},
+        {8, OptionKind::Path, "ContentAreaBackgroundImagePath", "Background picture:"},
+        {8, OptionKind::Placement, "ContentAreaImagePlacement", "Picture placement:"},
+        {9, OptionKind::Check, "ContentAreaLinkTypePlaceBranchConnectionsOnHypertext",
+         "Branch connections as text links"},
+        {9, OptionKind::Check, "ContentAreaLinkTypePlaceSoundsOnHypertext", "Sounds as text links"},
+        {9, OptionKind::Check, "ContentAreaLinkTypePlaceTextDocumentsOnHypertext", "Text documents as text links"},
+        {9, OptionKind::Font, "ContentAreaLinkStyleHypertextFont", "Link font:"},
+        {9, OptionKind::Check, "ContentAreaLinkStyleHypertextUnderline", "Underline links"},
+        {9, OptionKind::Color, "ContentAreaLinkStyleHypertextColorNormal", "Link color:"},
+        {9, OptionKind::Color, "ContentAreaLinkStyleHypertextColorPressed", "Pressed link color:"},
+        {9, OptionKind::Color, "ContentAreaLinkStyleHypertextColorHovered", "Link color under the pointer:"},
+        {10, OptionKind::ButtonStyle, "ContentAreaButtonStylesIndex", "Button style:"}};
     return rows;
 }
 
@@ -149,8 +148,8 @@ std::shared_ptr<platform::View> flippedView(Rect frame) {
     return view;
 }
 
-std::shared_ptr<platform::TextField> label(platform::View& parent, Rect frame, const std::string& text) {
-    auto field = platform::TextField::labelWithString(localized(text));
+std::shared_ptr<platform::TextField> paneLabel(platform::View& parent, Rect frame, const std::string& text) {
+    auto field = platform::TextField::labelWithString(platform::localizedString(text));
     field->setFrame(frame);
     parent.addSubview(field);
     return field;
@@ -179,7 +178,7 @@ std::string fontText(const PropertyValue& attributes) {
 
 struct QXHTMLExportPane::OptionControl {
     std::string key;
-    Kind kind;
+    OptionKind kind;
     std::shared_ptr<platform::Control> control;
 };
 
@@ -209,11 +208,11 @@ void QXHTMLExportPane::viewDidLoad() {
     m_tabs->setSegmentCount(3);
     const char* titles[] = {"Preview", "Options", "Placement"};
     for (int64_t i = 0; i < 3; ++i) {
-        m_tabs->setLabelForSegment(localized(titles[i]), i);
+        m_tabs->setLabelForSegment(platform::localizedString(titles[i]), i);
         m_tabs->setWidthForSegment(100, i);
     }
     m_tabs->setSelectedSegment(0);
-    m_tabs->setAccessibilityLabel(localized("Web Site Export"));
+    m_tabs->setAccessibilityLabel(platform::localizedString("Web Site Export"));
     bindAction(*m_exportView, *m_tabs, "selectMainTab:", [this](auto*) { selectTab(Tab(m_tabs->selectedSegment())); });
     m_exportView->addSubview(m_tabs);
     const Rect pageFrame{0, TabHeight + Gap, bounds.width(), bounds.height() - TabHeight - Gap};
@@ -246,12 +245,12 @@ void QXHTMLExportPane::selectTab(Tab tab) {
 
 void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     const double width = page.bounds().width();
-    label(page, {0, 3, 70, 20}, "Category:");
+    paneLabel(page, {0, 3, 70, 20}, "Category:");
     m_categoryPopUp = std::make_shared<platform::PopUpButton>(Rect{72, 0, 220, 24});
-    m_categoryPopUp->setAccessibilityLabel(localized("Template Category"));
+    m_categoryPopUp->setAccessibilityLabel(platform::localizedString("Template Category"));
     bindAction(page, *m_categoryPopUp, "chooseCategory:", [this](auto*) { chooseCategory(); });
     page.addSubview(m_categoryPopUp);
-    m_saveButton = platform::Button::buttonWithTitle(localized("Save Template..."));
+    m_saveButton = platform::Button::buttonWithTitle(platform::localizedString("Save Template..."));
     m_saveButton->setFrame({width - 150, 0, 150, 24});
     bindAction(page, *m_saveButton, "saveTemplate:", [this](auto*) { saveTemplate(); });
     page.addSubview(m_saveButton);
@@ -279,7 +278,7 @@ void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     // The start page of the preview site under the thumbnails.
     const auto& preview = m_sitePane->webPreview();
     preview->setFrame({0, 182, width, page.bounds().height() - 182});
-    preview->setAccessibilityLabel(localized("Preview"));
+    preview->setAccessibilityLabel(platform::localizedString("Preview"));
     page.addSubview(preview);
 }
 
@@ -291,10 +290,10 @@ void QXHTMLExportPane::showCategories() {
         for (size_t i = 0; i < categories.size(); ++i) {
             path.push_back(i);
             if (categories[i].templates) {
-                m_categoryPopUp->addItemWithTitle(prefix + localized(categories[i].name));
+                m_categoryPopUp->addItemWithTitle(prefix + platform::localizedString(categories[i].name));
                 m_categoryPaths.push_back(path);
             }
-            self(categories[i].children, path, prefix + localized(categories[i].name) + " / ", self);
+            self(categories[i].children, path, prefix + platform::localizedString(categories[i].name) + " / ", self);
             path.pop_back();
         }
     };
@@ -334,7 +333,7 @@ void QXHTMLExportPane::templateDidChange() {
         for (int64_t tag : groupsOfType(generator ? generator->determineTemplateType() : 0))
             for (const auto& [groupTag, title] : groupTitles())
                 if (groupTag == tag) {
-                    m_groupPopUp->addItemWithTitle(localized(title));
+                    m_groupPopUp->addItemWithTitle(platform::localizedString(title));
                     m_groupPopUp->lastItem()->setTag(tag);
                 }
         if (!m_groupPopUp->selectItemWithTag(shown))
@@ -367,8 +366,8 @@ std::shared_ptr<platform::Menu> QXHTMLExportPane::gridImageViewMenuForIndex(QXGr
     const auto& templates = m_sitePane->currentTemplates();
     if (index >= templates.size() || !templates[index].userTemplate)
         return nullptr;
-    auto menu = std::make_shared<platform::Menu>(localized("HTML User Template"));
-    auto item = menu->addItemWithTitle(localized("Delete"), "deleteUserTemplate:");
+    auto menu = std::make_shared<platform::Menu>(platform::localizedString("HTML User Template"));
+    auto item = menu->addItemWithTitle(platform::localizedString("Delete"), "deleteUserTemplate:");
     item->setTag(int64_t(index));
     item->setTarget(std::static_pointer_cast<platform::Responder>(m_pages[PreviewTab]));
     item->setRepresentedObject(PropertyValue(templates[index].templateName));
@@ -387,28 +386,28 @@ void QXHTMLExportPane::deleteUserTemplateAtIndex(size_t index) {
 bool QXHTMLExportPane::saveTemplate() {
     auto panel = std::make_shared<platform::Panel>(Rect{0, 0, 360, 260},
                                                    platform::Window::Titled);
-    panel->setTitle(localized("Save Template"));
+    panel->setTitle(platform::localizedString("Save Template"));
     auto content = panel->contentView();
     content->setFlipped(true);
-    label(*content, {12, 12, 336, 20}, "Save the template with its options as:");
+    paneLabel(*content, {12, 12, 336, 20}, "Save the template with its options as:");
     auto name = platform::TextField::textFieldWithString("");
     name->setFrame({12, 36, 336, 24});
-    name->setAccessibilityLabel(localized("Template Name"));
+    name->setAccessibilityLabel(platform::localizedString("Template Name"));
     content->addSubview(name);
-    label(*content, {12, 68, 336, 20}, "User templates:");
+    paneLabel(*content, {12, 68, 336, 20}, "User templates:");
     auto names = m_sitePane->userTemplateNames();
     auto list = std::make_shared<platform::TextField>(Rect{12, 90, 336, 120});
     std::string shown;
     for (const auto& each : names)
         shown += (shown.empty() ? "" : "\n") + each;
-    list->setStringValue(shown.empty() ? localized("(none)") : shown);
+    list->setStringValue(shown.empty() ? platform::localizedString("(none)") : shown);
     list->setEditable(false);
     list->setBezeled(true);
     content->addSubview(list);
-    auto save = platform::Button::buttonWithTitle(localized("Save"));
+    auto save = platform::Button::buttonWithTitle(platform::localizedString("Save"));
     save->setFrame({256, 222, 92, 26});
     save->setKeyEquivalent("\r");
-    auto cancel = platform::Button::buttonWithTitle(localized("Cancel"));
+    auto cancel = platform::Button::buttonWithTitle(platform::localizedString("Cancel"));
     cancel->setFrame({156, 222, 92, 26});
     cancel->setKeyEquivalent("\x1b");
     bindAction(*content, *save, "userTemplatesSaveAction:",
@@ -433,9 +432,9 @@ bool QXHTMLExportPane::saveTemplate() {
 
 void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
     const double width = page.bounds().width();
-    label(page, {0, 3, 100, 20}, "Options of:");
+    paneLabel(page, {0, 3, 100, 20}, "Options of:");
     m_groupPopUp = std::make_shared<platform::PopUpButton>(Rect{100, 0, 240, 24});
-    m_groupPopUp->setAccessibilityLabel(localized("Option Group"));
+    m_groupPopUp->setAccessibilityLabel(platform::localizedString("Option Group"));
     bindAction(page, *m_groupPopUp, "previewOptionsGroupChanged:", [this](auto*) { showOptionGroup(); });
     page.addSubview(m_groupPopUp);
 
@@ -453,28 +452,29 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
         const std::string key = std::string(TemplatePrefix) + row.name;
         const std::string action = "templateOption:" + key;
         OptionControl entry{key, row.kind, nullptr};
-        if (row.kind == Kind::Check) {
-            auto box = platform::Button::checkboxWithTitle(localized(row.title));
+        if (row.kind == OptionKind::Check) {
+            auto box = platform::Button::checkboxWithTitle(platform::localizedString(row.title));
             box->setFrame({0, top, width, 20});
             entry.control = box;
         } else {
-            label(group, {0, top + 3, LabelWidth, 20}, row.title);
+            paneLabel(group, {0, top + 3, LabelWidth, 20}, row.title);
             const Rect field{LabelWidth + 4, top, width - LabelWidth - 4, 24};
-            if (row.kind == Kind::Color) {
+            if (row.kind == OptionKind::Color) {
                 entry.control = std::make_shared<platform::ColorWell>(Rect{field.minX(), top, 60, 24});
-            } else if (row.kind == Kind::Placement || row.kind == Kind::ButtonStyle) {
+            } else if (row.kind == OptionKind::Placement || row.kind == OptionKind::ButtonStyle) {
                 auto popUp = std::make_shared<platform::PopUpButton>(Rect{field.minX(), top, 220, 24});
-                if (row.kind == Kind::Placement)
-                    popUp->addItemsWithTitles({localized("Centered at the top"), localized("Tiled"),
-                                               localized("At the top left")});
+                if (row.kind == OptionKind::Placement)
+                    popUp->addItemsWithTitles({platform::localizedString("Centered at the top"),
+                                               platform::localizedString("Tiled"),
+                                               platform::localizedString("At the top left")});
                 else
                     popUp->addItemsWithTitles(QXHTMLTemplateOptions::buttonNames());
                 entry.control = popUp;
             } else {
                 Rect frame = field;
-                if (row.kind == Kind::Path) {
+                if (row.kind == OptionKind::Path) {
                     frame.size.width -= 90;
-                    auto browse = platform::Button::buttonWithTitle(localized("Browse..."));
+                    auto browse = platform::Button::buttonWithTitle(platform::localizedString("Browse..."));
                     browse->setFrame({frame.maxX() + 6, top, 84, 24});
                     bindAction(group, *browse, std::string("browse_") + key + ":", [this, key](auto*) {
                         if (m_sitePane->browseForImagePath(key))
@@ -492,9 +492,9 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
                             writeOptionControl(m_optionControls[position]);
                     });
             }
-            entry.control->setAccessibilityLabel(localized(row.title));
+            entry.control->setAccessibilityLabel(platform::localizedString(row.title));
         }
-        top += row.kind == Kind::Check ? 21 : RowHeight + 2;
+        top += row.kind == OptionKind::Check ? 21 : RowHeight + 2;
         m_optionControls.push_back(entry);
         const size_t position = m_optionControls.size() - 1;
         bindAction(group, *entry.control, action, [this, position](auto*) {
@@ -507,7 +507,7 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
     // What the pages include, under the general options.
     auto& general = *m_groupPages[0];
     double top = y[0] + 4;
-    label(general, {0, top, width, 20}, "The pages include:");
+    paneLabel(general, {0, top, width, 20}, "The pages include:");
     top += 22;
     const double column = width / 3;
     size_t index = 0;
@@ -518,7 +518,7 @@ void QXHTMLExportPane::buildOptionsTab(platform::View& page) {
             m_sitePane->placementView().performLayout();
             m_sitePane->updateWebPreview(nullptr);
         });
-        m_optionControls.push_back({key, Kind::Check, box});
+        m_optionControls.push_back({key, OptionKind::Check, box});
         ++index;
     }
     // The folders whose linked files the site copies.
@@ -565,29 +565,29 @@ void QXHTMLExportPane::readOptionControls() {
         const auto value = options.valueForKey(entry.key);
         const auto* property = std::get_if<PropertyValue>(&value);
         switch (entry.kind) {
-        case Kind::Check:
+        case OptionKind::Check:
             static_cast<platform::Button&>(*entry.control)
                 .setState(property && property->boolValue() ? platform::ControlStateValue::On
                                                             : platform::ControlStateValue::Off);
             break;
-        case Kind::Color:
+        case OptionKind::Color:
             if (auto* color = std::get_if<platform::Color>(&value))
                 static_cast<platform::ColorWell&>(*entry.control).setColor(*color);
             break;
-        case Kind::Placement:
-        case Kind::ButtonStyle:
+        case OptionKind::Placement:
+        case OptionKind::ButtonStyle:
             static_cast<platform::PopUpButton&>(*entry.control)
                 .selectItemAtIndex(property && property->isNumber() ? property->integerValue() : 0);
             break;
-        case Kind::Font:
+        case OptionKind::Font:
             entry.control->setStringValue(property ? fontText(*property) : "");
             break;
-        case Kind::Integer:
+        case OptionKind::Integer:
             entry.control->setStringValue(property && property->isNumber() ? std::to_string(property->integerValue())
                                                                            : "");
             break;
-        case Kind::Text:
-        case Kind::Path:
+        case OptionKind::Text:
+        case OptionKind::Path:
             entry.control->setStringValue(property && property->isString() ? property->stringValue() : "");
             break;
         }
@@ -604,15 +604,15 @@ void QXHTMLExportPane::writeOptionControl(const OptionControl& entry) {
     auto& options = m_sitePane->htmlTemplateOptions();
     std::optional<QXHTMLTemplateOptions::Value> value;
     switch (entry.kind) {
-    case Kind::Check:
+    case OptionKind::Check:
         value = PropertyValue(int64_t(static_cast<platform::Button&>(*entry.control).state() ==
                                       platform::ControlStateValue::On));
         break;
-    case Kind::Color:
+    case OptionKind::Color:
         value = static_cast<platform::ColorWell&>(*entry.control).color();
         break;
-    case Kind::Placement:
-    case Kind::ButtonStyle:
+    case OptionKind::Placement:
+    case OptionKind::ButtonStyle:
         value = PropertyValue(static_cast<platform::PopUpButton&>(*entry.control).indexOfSelectedItem());
         break;
     default:
@@ -636,7 +636,7 @@ void QXHTMLExportPane::buildPlacementTab(platform::View& page) {
     m_outline->addTableColumn(column);
     m_outline->setOutlineTableColumn(column.get());
     m_outline->setHeaderView(nullptr);
-    m_outline->setAccessibilityLabel(localized("Branches"));
+    m_outline->setAccessibilityLabel(platform::localizedString("Branches"));
     m_outline->setOutlineDataSource(this);
     m_outline->setOutlineDelegate(this);
     scroll->setDocumentView(m_outline);
@@ -654,7 +654,7 @@ void QXHTMLExportPane::buildPlacementTab(platform::View& page) {
     page.addSubview(editor);
     const auto& branchPage = m_sitePane->placementWebView();
     branchPage->setFrame({right, editorHeight + Gap, rightWidth, bounds.height() - editorHeight - Gap});
-    branchPage->setAccessibilityLabel(localized("Page of the Branch"));
+    branchPage->setAccessibilityLabel(platform::localizedString("Page of the Branch"));
     page.addSubview(branchPage);
 }
 

@@ -39,12 +39,8 @@ const std::vector<std::pair<const char*, bool>>& defaultOptions() {
     return options;
 }
 
-void beep() {
+void searchBeep() {
     platform::Application::shared().beep();
-}
-
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
 }
 
 char32_t codePointAt(const std::u16string& text, size_t index) {
@@ -173,11 +169,11 @@ void QXSearchController::controllerWillChange() {
 }
 
 std::string QXSearchController::inspectorTitle() {
-    return localized("Search & Replace");
+    return platform::localizedString("Search & Replace");
 }
 
 void QXSearchController::updateControls() {
-    setStatus(m_lastFindWasSuccessful ? std::string() : localized("Not Found"));
+    setStatus(m_lastFindWasSuccessful ? std::string() : platform::localizedString("Not Found"));
 }
 
 // ---- Enable rules ----
@@ -330,8 +326,8 @@ bool QXSearchController::findForwardAndShow(bool show) {
             setStatus({});
             activateFoundObject(foundNode, foundType, found);
         } else {
-            beep();
-            setStatus(localized("Not found"));
+            searchBeep();
+            setStatus(platform::localizedString("Not found"));
         }
         resetInterface();
     }
@@ -380,8 +376,8 @@ bool QXSearchController::findBackwardAndShow(bool show) {
         }
     }
     if (!m_lastFindWasSuccessful) {
-        beep();
-        setStatus(localized("Not found"));
+        searchBeep();
+        setStatus(platform::localizedString("Not found"));
         if (m_replaceButton)
             m_replaceButton->setEnabled(false);
         if (walk)
@@ -535,13 +531,13 @@ void QXSearchController::replaceAll() {
         if (doReplaceAndShow(false))
             ++count;
     if (count > 0) {
-        std::string replaced = localized("%d replaced");
+        std::string replaced = platform::localizedString("%d replaced");
         if (auto at = replaced.find("%d"); at != std::string::npos)
             replaced.replace(at, 2, platform::Locale::current().formatNumber(double(count), "#,##0"));
         setStatus(replaced);
     } else {
-        beep();
-        setStatus(localized("Not found"));
+        searchBeep();
+        setStatus(platform::localizedString("Not found"));
     }
     resetInterface();
 }
@@ -633,7 +629,7 @@ platform::Panel& QXSearchController::panel() {
     m_panel->setContentView(content);
     auto target = std::static_pointer_cast<platform::Responder>(content);
     auto label = [&content](const char* text, Rect frame) {
-        auto field = platform::TextField::labelWithString(localized(text));
+        auto field = platform::TextField::labelWithString(platform::localizedString(text));
         field->setFrame(frame);
         content->addSubview(field);
     };
@@ -663,7 +659,7 @@ platform::Panel& QXSearchController::panel() {
     for (size_t i = 0; i < std::size(boxes); ++i) {
         const std::string key = boxes[i].first;
         auto box = std::make_shared<platform::Button>(Rect{20 + double(i % 2) * 220, 146 - double(i / 2) * 24, 210, 20},
-                                                      localized(boxes[i].second));
+                                                      platform::localizedString(boxes[i].second));
         box->setButtonType(platform::ButtonType::Switch);
         const std::string action = "option_" + key + ":";
         box->setAction(action);
@@ -676,7 +672,7 @@ platform::Panel& QXSearchController::panel() {
     m_statusField->setFrame({20, 14, 120, 20});
     content->addSubview(m_statusField);
     auto button = [&](const char* title, const char* action, Rect frame, std::function<void()> run) {
-        auto made = std::make_shared<platform::Button>(frame, localized(title));
+        auto made = std::make_shared<platform::Button>(frame, platform::localizedString(title));
         made->setAction(action);
         made->setTarget(target);
         content->setActionHandler(action, [run = std::move(run)](auto*) { run(); });

@@ -33,7 +33,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // Runs a program with its arguments (no shell) and waits for it: true when it ran and succeeded.
-bool run(const std::vector<std::string>& arguments) {
+bool runCommand(const std::vector<std::string>& arguments) {
     std::vector<std::string> copies = arguments;
     std::vector<char*> argv;
     for (auto& argument : copies)
@@ -50,7 +50,7 @@ bool run(const std::vector<std::string>& arguments) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int64_t alert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {
+int64_t shareAlert(const std::string& title, const std::string& message, const std::vector<std::string>& buttons) {
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(platform::localizedString(title));
     alert->setInformativeText(message);
@@ -60,7 +60,7 @@ int64_t alert(const std::string& title, const std::string& message, const std::v
 }
 
 void failed(const std::string& title) {
-    alert(title, {}, {"OK"});
+    shareAlert(title, {}, {"OK"});
 }
 
 } // namespace
@@ -155,8 +155,8 @@ void QXShareManager::didEndSheet(int64_t returnCode) {
     if (service == MailService) {
         if (mailItems(items))
             return;
-        if (alert("The mail program could not be started.", platform::localizedString("Save the files instead?"),
-                  {"Save a Copy...", "Cancel"}) != platform::AlertFirstButtonReturn)
+        if (shareAlert("The mail program could not be started.", platform::localizedString("Save the files instead?"),
+                       {"Save a Copy...", "Cancel"}) != platform::AlertFirstButtonReturn)
             return;
     }
     saveCopies(items);
@@ -283,7 +283,7 @@ bool QXShareManager::mailItems(const Items& items) {
         arguments.insert(arguments.end(), {"--subject", items.name});
     for (const auto& file : items.files())
         arguments.insert(arguments.end(), {"--attach", file});
-    return run(arguments);
+    return runCommand(arguments);
 }
 
 bool QXShareManager::saveCopies(const Items& items) {
@@ -298,7 +298,7 @@ bool QXShareManager::saveCopies(const Items& items) {
         platform::Error error;
         const platform::Data data = platform::Data::contentsOfFile(file, false, &error);
         if (data.size() == 0 || !data.writeToFile(panel->URL(), true, &error)) {
-            alert("The copy could not be saved.", error.failureReason, {"OK"});
+            shareAlert("The copy could not be saved.", error.failureReason, {"OK"});
             all = false;
         }
     }

@@ -27,10 +27,6 @@ const char* const includeKeys[] = {"includeBranchConnections", "includeFloatingP
 const char* const includeTitles[] = {"Branch connections", "Floating pictures", "Floating comments",
                                      "Object indicators", "Comment indicators"};
 
-std::string localized(const std::string& key) {
-    return platform::localizedString(key);
-}
-
 bool boolIn(const PropertyValue::Dictionary& dictionary, const std::string& key, bool fallback) {
     auto it = dictionary.find(key);
     return it == dictionary.end() ? fallback : it->second.boolValue();
@@ -45,7 +41,7 @@ bool on(const platform::Button& button) {
     return button.state() == platform::ControlStateValue::On;
 }
 
-void show(platform::Button& button, bool value) {
+void showState(platform::Button& button, bool value) {
     button.setState(value ? platform::ControlStateValue::On : platform::ControlStateValue::Off);
 }
 
@@ -73,10 +69,12 @@ QXShareViewController::Buttons QXShareViewController::addCommonControls(platform
     buttons.title = platform::TextField::labelWithString({});
     buttons.title->setFrame(Rect{20, height - 36, width - 40, 20});
     view.addSubview(buttons.title);
-    buttons.cancel = std::make_shared<platform::Button>(Rect{width - 220, 12, 96, 30}, localized("Cancel"));
+    buttons.cancel =
+        std::make_shared<platform::Button>(Rect{width - 220, 12, 96, 30}, platform::localizedString("Cancel"));
     buttons.cancel->setTag(CancelTag);
     buttons.cancel->setKeyEquivalent("\x1b");
-    buttons.share = std::make_shared<platform::Button>(Rect{width - 116, 12, 96, 30}, localized("Share"));
+    buttons.share =
+        std::make_shared<platform::Button>(Rect{width - 116, 12, 96, 30}, platform::localizedString("Share"));
     buttons.share->setTag(ShareTag);
     buttons.share->setKeyEquivalent("\r");
     for (auto* button : {buttons.cancel.get(), buttons.share.get()}) {
@@ -93,17 +91,19 @@ void QXShareViewController::buildFileView() {
     auto& view = *m_fileView;
     m_fileButtons = addCommonControls(view);
 
-    m_zvCheck = platform::Button::checkboxWithTitle(localized("Document"));
+    m_zvCheck = platform::Button::checkboxWithTitle(platform::localizedString("Document"));
     m_zvCheck->setFrame(Rect{20, 140, 150, 22});
     wire(view, *m_zvCheck, "fileZVActive:", [this](auto*) { setFileZVActive(on(*m_zvCheck)); });
     m_zvPopUp = std::make_shared<platform::PopUpButton>(Rect{180, 138, 240, 26});
-    m_zvPopUp->addItemsWithTitles({localized("Plexmora Document (.zvd)"), localized("Plexmora for Windows (.zvdx)"),
-                                   localized("Package for Windows (.zip)"), localized("Plexmora XML (.xml)")});
+    m_zvPopUp->addItemsWithTitles({platform::localizedString("Plexmora Document (.zvd)"),
+                                   platform::localizedString("Plexmora for Windows (.zvdx)"),
+                                   platform::localizedString("Package for Windows (.zip)"),
+                                   platform::localizedString("Plexmora XML (.xml)")});
     wire(view, *m_zvPopUp, "fileZVSelectedType:", [this](auto*) {
         setFileZVSelectedType(std::max<int64_t>(0, m_zvPopUp->indexOfSelectedItem()));
     });
 
-    m_imageCheck = platform::Button::checkboxWithTitle(localized("Picture"));
+    m_imageCheck = platform::Button::checkboxWithTitle(platform::localizedString("Picture"));
     m_imageCheck->setFrame(Rect{20, 104, 150, 22});
     wire(view, *m_imageCheck, "fileImageActive:", [this](auto*) { setFileImageActive(on(*m_imageCheck)); });
     m_imgPopUp = std::make_shared<platform::PopUpButton>(Rect{180, 102, 240, 26});
@@ -112,7 +112,7 @@ void QXShareViewController::buildFileView() {
         setFileImgSelectedType(std::max<int64_t>(0, m_imgPopUp->indexOfSelectedItem()));
     });
 
-    m_qualityLabel = platform::TextField::labelWithString(localized("Quality:"));
+    m_qualityLabel = platform::TextField::labelWithString(platform::localizedString("Quality:"));
     m_qualityLabel->setFrame(Rect{40, 70, 130, 20});
     m_quality = std::make_shared<platform::Slider>(Rect{180, 68, 240, 24});
     m_quality->setMinValue(0);
@@ -132,7 +132,7 @@ void QXShareViewController::buildImageView() {
         &QXShareViewController::m_includeFloatingComments, &QXShareViewController::m_includeObjectIndicator,
         &QXShareViewController::m_includeCommentIndicator};
     for (size_t i = 0; i < 5; ++i) {
-        auto check = m_includes[i] = platform::Button::checkboxWithTitle(localized(includeTitles[i]));
+        auto check = m_includes[i] = platform::Button::checkboxWithTitle(platform::localizedString(includeTitles[i]));
         check->setFrame(Rect{20, 184 - 24 * double(i), 300, 22});
         auto member = members[i];
         wire(view, *check, std::string(includeKeys[i]) + ":",
@@ -245,12 +245,12 @@ void QXShareViewController::updateControls() {
     const bool image = m_type == QXShareManager::QXShareImageType;
     m_view = image ? m_imageView : m_fileView;
     const std::string serviceTitle = m_service.empty() ? std::string() : QXShareManager::titleForService(m_service);
-    std::string title = localized(image ? "Send as Image to %@" : "Send via %@");
+    std::string title = platform::localizedString(image ? "Send as Image to %@" : "Send via %@");
     if (auto at = title.find("%@"); at != std::string::npos)
         title.replace(at, 2, serviceTitle);
     titleField().setStringValue(title);
-    show(*m_zvCheck, m_fileZVActive);
-    show(*m_imageCheck, m_fileImageActive);
+    showState(*m_zvCheck, m_fileZVActive);
+    showState(*m_imageCheck, m_fileImageActive);
     m_zvPopUp->selectItemAtIndex(m_fileZVSelectedType);
     m_zvPopUp->setEnabled(m_fileZVActive);
     m_imgPopUp->selectItemAtIndex(m_fileImgSelectedType);
@@ -260,7 +260,7 @@ void QXShareViewController::updateControls() {
     const bool values[] = {m_includeBranchConnections, m_includeFloatingPictures, m_includeFloatingComments,
                            m_includeObjectIndicator, m_includeCommentIndicator};
     for (size_t i = 0; i < 5; ++i)
-        show(*m_includes[i], values[i]);
+        showState(*m_includes[i], values[i]);
     m_scale->setDoubleValue(m_imageScale);
     m_sizeLabel->setStringValue(std::to_string(int64_t(imageWidth())) + " x " + std::to_string(int64_t(imageHeight())));
 }

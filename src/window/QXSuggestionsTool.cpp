@@ -90,3 +90,5 @@ void QXSuggestionsTool::extract(const std::string& text, const std::string& regE
             return;
     }
 }
+
+#undef PCRE2_CODE_UNIT_WIDTH

@@ -24,7 +24,7 @@
 
 namespace {
 
-void beep() {
+void actionsBeep() {
     platform::Application::shared().beep();
 }
 
@@ -299,14 +299,14 @@ void QXWindowController::toggleOverview() {
         if (delegate && delegate->respondsToAction("toggleOverview:"))
             platform::Application::shared().sendAction("toggleOverview:", delegate, nullptr);
         else
-            beep();
+            actionsBeep();
         return;
     }
     auto* overview = overviewInspector();
     if (overview && overview->isVisible())
         overview->hide();
     else if (m_documentLayout == QXLayoutPrint || !overview)
-        beep();
+        actionsBeep();
     else
         overview->show();
 }
@@ -319,7 +319,7 @@ void QXWindowController::toggleLegend() {
     }
     if (m_documentLayout == QXLayoutOutline || m_documentLayout == QXLayoutGantt || !legend) {
         if (m_documentLayout != QXLayoutPrint) {
-            beep();
+            actionsBeep();
             return;
         }
     }
@@ -334,7 +334,7 @@ void QXWindowController::toggleLegend() {
 void QXWindowController::toggleCollapser() {
     auto* branch = selectedBranch();
     if (!branch || branch->level() < 1 || branch->branches().empty()) {
-        beep();
+        actionsBeep();
         return;
     }
     auto style = branch->style();

@@ -29,7 +29,7 @@ platform::UserDefaults& defaults() {
     return platform::UserDefaults::standardUserDefaults();
 }
 
-int64_t alert(const std::string& title, const std::string& message, std::vector<std::string> buttons) {
+int64_t exportAlert(const std::string& title, const std::string& message, std::vector<std::string> buttons) {
     return QXExportPanelController::runAlert(title, message, std::move(buttons));
 }
 
@@ -66,8 +66,8 @@ bool QXWindowController::checkRootBranches() {
     auto* node = documentNode();
     if (node && !node->rootBranches().empty())
         return true;
-    alert(platform::localizedString("Could not export"), platform::localizedString("The document has no branches."),
-          {platform::localizedString("OK")});
+    exportAlert(platform::localizedString("Could not export"),
+                platform::localizedString("The document has no branches."), {platform::localizedString("OK")});
     return false;
 }
 
@@ -126,8 +126,8 @@ void QXWindowController::directExport(int32_t type) {
     auto result = QXExportRun::perform(*node, request);
     // Only a file that was written is shown and remembered.
     if (!result.succeeded) {
-        alert(platform::localizedString("Failed to create the document"), result.error.failureReason,
-              {platform::localizedString("OK")});
+        exportAlert(platform::localizedString("Failed to create the document"), result.error.failureReason,
+                    {platform::localizedString("OK")});
         return;
     }
     reveal(path);
@@ -146,7 +146,8 @@ void QXWindowController::packAndGo() {
         QXPackAndGoConverter::PanelProgress progress;
         QXPackAndGoConverter(*node, &progress).savePackAndGoFile(path);
     } catch (const platform::Exception& exception) {
-        alert(platform::localizedString("Could not export"), exception.reason(), {platform::localizedString("OK")});
+        exportAlert(platform::localizedString("Could not export"), exception.reason(),
+                    {platform::localizedString("OK")});
         return;
     }
     reveal(path);
@@ -169,7 +170,7 @@ void QXWindowController::archiveForWindows() {
         failure = exception.reason();
     }
     if (!failure.empty()) {
-        alert(platform::localizedString("Could not export"), failure, {platform::localizedString("OK")});
+        exportAlert(platform::localizedString("Could not export"), failure, {platform::localizedString("OK")});
         return;
     }
     reveal(path);
@@ -182,18 +183,19 @@ void QXWindowController::togglePack() {
         return;
     platform::Error error;
     if (!document->isDocumentPacked()) {
-        if (alert(platform::localizedString("Pack the document."),
-                  platform::localizedString("The document will be packed in single file, containing all the files "
-                                            "that are attached to it."),
-                  {platform::localizedString("OK"), platform::localizedString("Cancel")}) != 0)
+        if (exportAlert(
+                platform::localizedString("Pack the document."),
+                platform::localizedString("The document will be packed in single file, containing all the files "
+                                          "that are attached to it."),
+                {platform::localizedString("OK"), platform::localizedString("Cancel")}) != 0)
             return;
         if (!document->packDocument(document->linkedFiles(), {}, &error))
-            alert(platform::localizedString("Pack the document."), error.failureReason, {"OK"});
+            exportAlert(platform::localizedString("Pack the document."), error.failureReason, {"OK"});
         return;
     }
     if (node->internalResources().empty()) {
-        alert(platform::localizedString("Unpacking of resources is impossible."),
-              platform::localizedString("The document doesn't contain internal resources."), {"OK"});
+        exportAlert(platform::localizedString("Unpacking of resources is impossible."),
+                    platform::localizedString("The document doesn't contain internal resources."), {"OK"});
         return;
     }
     auto panel = std::make_shared<platform::OpenPanel>();
@@ -209,7 +211,7 @@ void QXWindowController::togglePack() {
         return;
     defaults().setObjectForKey(panel->URLs().front(), "QXLastUnpackFolder");
     if (!document->unpackDocumentWithFolder(panel->URLs().front(), {}, &error))
-        alert(platform::localizedString("Unpacking of resources is impossible."), error.failureReason, {"OK"});
+        exportAlert(platform::localizedString("Unpacking of resources is impossible."), error.failureReason, {"OK"});
 }
 
 void QXWindowController::registerExportActions() {
