@@ -16,7 +16,7 @@
 
 namespace {
 
-std::string quoted(const std::string& text) {
+std::string jsonQuoted(const std::string& text) {
     std::string out = "\"";
     for (unsigned char c : text) {
         switch (c) {
@@ -91,19 +91,19 @@ std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::opt
         name = QXLayoutMindMapName;
     auto context = QXLayoutContext::create(document, document->layoutForName(name));
     context->performLayoutIfNeeded();
-    std::string out = "{\"layout\": " + quoted(name) + ", \"branches\": [";
+    std::string out = "{\"layout\": " + jsonQuoted(name) + ", \"branches\": [";
     bool first = true;
     for (const auto& branch : document->allBranches()) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"id\": " + quoted(branch->uniqueId()) + ", \"title\": " + quoted(branch->title()) + ", \"frame\": ";
+        out += "{\"id\": " + jsonQuoted(branch->uniqueId()) + ", \"title\": " + jsonQuoted(branch->title()) + ", \"frame\": ";
         if (auto* cell = context->branchCellForNode(branch.get())) {
             out += rectText(cell->convertRectToCell(cell->bounds(), nullptr));
         } else {
             out += "null";
         }
         out += ", \"level\": " + std::to_string(branch->level()) +
-               ", \"side\": " + quoted(side(context->branchGroupCellForNode(branch.get()))) + "}";
+               ", \"side\": " + jsonQuoted(side(context->branchGroupCellForNode(branch.get()))) + "}";
     }
     out += "\n]";
     if (auto* timeline = context->timelineCell()) {
@@ -112,7 +112,7 @@ std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::opt
         for (const auto& bar : timeline->bandsCells()) {
             out += first ? "\n  " : ",\n  ";
             first = false;
-            out += "{\"id\": " + quoted(bar->node() ? bar->node()->uniqueId() : std::string()) +
+            out += "{\"id\": " + jsonQuoted(bar->node() ? bar->node()->uniqueId() : std::string()) +
                    ", \"frame\": " + rectText(bar->convertRectToCell(bar->bounds(), nullptr)) + "}";
         }
         out += "\n], \"rulers\": [";

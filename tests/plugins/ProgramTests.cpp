@@ -103,7 +103,9 @@ TEST(Programs, MetadataPrintsJSON) {
          {Case{"", 2}, Case{"a.zvd b.zvd", 2}, Case{shellQuoted(folder.file("notes.txt")), 2},
           Case{shellQuoted(folder.file("bomb.zvd")), 1}, Case{shellQuoted(folder.file("missing.zvdx")), 1}}) {
         SCOPED_TRACE(c.arguments);
-        auto outcome = shell(std::string(PLEXMORA_METADATA_PROGRAM) + " " + c.arguments + " 2>/dev/null");
+        std::string command = PLEXMORA_METADATA_PROGRAM;
+        command += " " + c.arguments + " 2>/dev/null";
+        auto outcome = shell(command);
         EXPECT_EQ(outcome.status, c.status);
         EXPECT_EQ(outcome.output, "");
     }

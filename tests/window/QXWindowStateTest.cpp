@@ -110,9 +110,9 @@ TEST(QXWindowStateTest, CommandLineSaveWritesPictures) {
     testsupport::TemporaryFolder folder;
     const std::string out = folder.file("saved.zvd");
     bool ok = false;
-    testsupport::commandOutput(std::string(PLEXMORA_PROGRAM) + " --outline examples/welcome.zvd --save-as " +
-                                   testsupport::shellQuoted(out),
-                               &ok);
+    std::string command = PLEXMORA_PROGRAM;
+    command += " --outline examples/welcome.zvd --save-as " + testsupport::shellQuoted(out);
+    testsupport::commandOutput(command, &ok);
     ASSERT_TRUE(ok);
     platform::Error error;
     auto node = QXDocumentNode::withFilePath(out, &error);
