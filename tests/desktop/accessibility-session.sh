@@ -27,6 +27,8 @@ export GTK_A11Y=atspi NO_AT_BRIDGE=0
 "$program" "$work/welcome.zvd" &
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
+# The splash's accessible objects go with it: read the tree once it has gone.
+gone '^Plexmora$' || fail "the splash stayed on the screen"
 focus "$win"
 
 /usr/bin/python3 "$here/atspi-map.py" check plexmora || fail "the map is not in the accessible tree"
