@@ -145,16 +145,19 @@ def wait(condition, seconds, step=0.05):
 
 class Menu:
     """One menu as read: its items in order, and for each the submenu it opens."""
-    def __init__(self, popover, items):
+    def __init__(self, popover, items, top):
         self.popover = popover
         self.items = items        # [(title, node, enabled, submenu)]
         self.subs = {}            # title -> Menu
+        self.top = top            # the menu bar's item that opens it (or the menu holding it)
 
     def node(self, title):
         return next((n for t, n, _, _ in self.items if t == title), None)
 
     def shown(self):
-        return has(self.popover, "VISIBLE")
+        # A closed menu's elements may still say they are visible (a submenu's page always does); the bar's item
+        # is expanded exactly while its menu, or a submenu of it, is open.
+        return has(self.top, "EXPANDED") and has(self.popover, "VISIBLE")
 
 
 class Walker:
@@ -223,7 +226,7 @@ class Walker:
             node = node.get_parent()
         return tuple(steps)
 
-    def read_group(self, group):
+    def read_group(self, group, top):
         popover, nodes = group
         items = []
         for n in nodes:
@@ -232,7 +235,7 @@ class Walker:
             sub = (s.contains(Atspi.StateType.HAS_POPUP) or s.contains(Atspi.StateType.EXPANDABLE)
                    or title in SUBMENUS)
             items.append((title, n, s.contains(Atspi.StateType.SENSITIVE), sub))
-        return Menu(popover, items)
+        return Menu(popover, items, top)
 
     def open_group(self, roots, known, seconds=4):
         """Waits for a menu under `roots` (then anywhere in the program) to show."""
@@ -250,7 +253,7 @@ class Walker:
         group = self.open_group([node], set())
         if not group:
             return None
-        menu = self.read_group(group)
+        menu = self.read_group(group, node)
         self.menus[title] = menu
         self.read_subs(menu, {self.path(group[0])}, [title])
         self.escape_all()
@@ -271,7 +274,7 @@ class Walker:
             group = self.open_group([node], known)
             if not group:
                 continue
-            sub = self.read_group(group)
+            sub = self.read_group(group, menu.top)
             known.add(self.path(group[0]))
             menu.subs[title] = sub
             self.read_subs(sub, known, steps + [title])
@@ -300,6 +303,8 @@ class Walker:
             if not wait(sub.shown, 2):
                 self.escape_all()
                 return None
+            # The submenu slides in and takes the keyboard focus: no key before it has.
+            wait(lambda: any(has(n, "FOCUSED") for _, n, _, _ in sub.items), 1)
             menu = sub
         return menu
 
@@ -419,10 +424,10 @@ class Walker:
                 # Typed, not sent to the window: GTK takes no sent key events.
                 run("xdotool", "windowactivate", "--sync", wid)
                 run("xdotool", "key", "Escape")
-            time.sleep(0.4)
+            wait(lambda: not (self.windows() - before), 0.4, 0.1)
         for wid in self.windows() - before:
             run(self.shot, wid, "--close")
-            time.sleep(0.4)
+            wait(lambda: not (self.windows() - before), 0.4, 0.1)
 
     def select_main_branch(self):
         """A main branch selected, as most items want."""
@@ -492,7 +497,8 @@ class Walker:
                     if now[0] != before[0]:
                         return "a window appeared"
                     return now != before and "the window changed"
-                seen = wait(changed, 3, 0.2)
+                # Only an item of the table must show its effect: the others' changes are noted, waited for less.
+                seen = wait(changed, 3 if effect == "shown" else 1, 0.2)
             elif effect == "written":
                 seen = wait(lambda: os.stat(document).st_mtime_ns != stamp and "the file was written", 5, 0.2)
             elif effect.startswith("view "):
