@@ -127,11 +127,11 @@ endfunction()
 #   includes them: the headers are parsed, and their templates compiled, once per eight files instead of once
 #   per file, a fifth to a quarter of the CPU. The files that include them name the sources relative to
 #   themselves, so every clone of the tree writes the same ones and ccache serves them across clones. Sources
-#   with definitions of their own (plexmora_path_definitions) and sources from outside the target's folder
-#   (written for another program) are compiled alone. Anonymous-namespace names and file-level `using` of a
-#   folder's files meet in one object: keep them distinct within the folder, and give no helper in an
-#   anonymous namespace the name of a shared helper that another file calls (it would hide that one without
-#   an error).
+#   with definitions of their own (plexmora_path_definitions), sources with the source property PLEXMORA_ALONE
+#   (set in the target's folder) and sources from outside the target's folder (written for another program) are
+#   compiled alone. Anonymous-namespace names and file-level `using` of a folder's files meet in one object: keep
+#   them distinct within the folder, and give no helper in an anonymous namespace the name of a shared helper that
+#   another file calls (it would hide that one without an error).
 #   Call once, after every target is defined.
 function(plexmora_unity_build)
     plexmora_all_targets(targets)
@@ -149,8 +149,9 @@ function(plexmora_unity_build)
                 set(source "${source_dir}/${source}")
             endif()
             get_source_file_property(definitions "${source}" TARGET_DIRECTORY ${target} COMPILE_DEFINITIONS)
+            get_source_file_property(marked_alone "${source}" TARGET_DIRECTORY ${target} PLEXMORA_ALONE)
             cmake_path(IS_PREFIX source_dir "${source}" NORMALIZE own)
-            if(definitions OR NOT own OR NOT source MATCHES "\\.cpp$")
+            if(definitions OR marked_alone OR NOT own OR NOT source MATCHES "\\.cpp$")
                 list(APPEND alone "${source}")
             else()
                 list(APPEND grouped "${source}")

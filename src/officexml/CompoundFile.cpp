@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
-using namespace platform;
+using platform::Data;
+using platform::utf16ToUtf8;
 
 namespace officexml {
 

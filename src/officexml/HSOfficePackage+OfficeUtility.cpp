@@ -3,7 +3,10 @@
 #include "model/QXDocumentNode.h"
 #include "platform/xml/XMLElement.h"
 
-using namespace platform;
+using platform::XMLDocument;
+using platform::XMLDocumentTidyXML;
+using platform::XMLElement;
+using platform::XMLNode;
 
 namespace {
 

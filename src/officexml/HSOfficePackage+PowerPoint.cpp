@@ -8,7 +8,10 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace platform;
+using platform::Data;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::assertionFailure;
 using namespace officexml;
 
 namespace {

@@ -11,7 +11,15 @@
 #include <filesystem>
 #include <regex.h>
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::InternalInconsistencyException;
+using platform::XMLDocument;
+using platform::XMLDocumentTidyXML;
+using platform::XMLElement;
+using platform::format;
+using platform::log;
+using platform::setError;
 
 namespace {
 

@@ -11,7 +11,11 @@
 #include <cstdlib>
 #include <cstring>
 
-using namespace platform;
+using platform::BezierPath;
+using platform::Color;
+using platform::Data;
+using platform::Image;
+using platform::Rect;
 
 namespace {
 

@@ -6,7 +6,9 @@
 
 #include <cstdlib>
 
-using namespace platform;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNode;
 using namespace officexml;
 
 namespace {

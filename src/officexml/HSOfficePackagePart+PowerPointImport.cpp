@@ -5,7 +5,10 @@
 #include "officexml/HSPowerPointShape.h"
 #include "officexml/OfficeXPath.h"
 
-using namespace platform;
+using platform::Data;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNode;
 
 namespace {
 

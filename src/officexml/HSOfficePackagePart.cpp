@@ -7,7 +7,12 @@
 #include "utilities/HSZipArchive.h"
 #include "utilities/QXStringPathExtension.h"
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNodeOptionsNone;
+using platform::log;
 
 HSOfficePackagePart::HSOfficePackagePart(HSOfficePackage* package, std::string partPath, std::string contentType)
     : m_contentType(std::move(contentType)), m_partPath(std::move(partPath)), m_package(package) {}

@@ -4,7 +4,9 @@
 #include "officexml/HSPowerPointShape.h"
 #include "officexml/OfficeXPath.h"
 
-using namespace platform;
+using platform::MutableAttributedString;
+using platform::XMLElement;
+using platform::XMLNode;
 using officexml::lastString;
 
 namespace {

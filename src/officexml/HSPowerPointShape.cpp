@@ -12,7 +12,13 @@
 
 #include <cmath>
 
-using namespace platform;
+using platform::AttributedString;
+using platform::Range;
+using platform::Rect;
+using platform::TextAttributes;
+using platform::XMLElement;
+using platform::fontForDescriptor;
+using platform::lineRanges;
 
 namespace {
 

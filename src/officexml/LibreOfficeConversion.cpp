@@ -16,7 +16,8 @@
 
 extern char** environ;
 
-using namespace platform;
+using platform::Data;
+using platform::FileManager;
 
 namespace officexml {
 

@@ -9,7 +9,8 @@
 
 #include <mutex>
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
 using namespace officexml;
 
 std::optional<std::string> QXOfficeBinaryDocumentImporter::iconName() const {

@@ -23,7 +23,14 @@
 #include <map>
 #include <set>
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::Exception;
+using platform::Size;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNode;
+using platform::localizedString;
 using namespace officexml;
 
 namespace {

@@ -25,7 +25,20 @@
 #include <cmath>
 #include <filesystem>
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::Image;
+using platform::Point;
+using platform::PropertyValue;
+using platform::Size;
+using platform::XMLDocument;
+using platform::XMLDocumentTidyXML;
+using platform::XMLElement;
+using platform::XMLNode;
+using platform::XSLTStylesheet;
+using platform::assertionFailure;
+using platform::format;
+using platform::localizedString;
 using namespace officexml;
 
 namespace {

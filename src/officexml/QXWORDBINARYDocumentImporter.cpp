@@ -9,7 +9,10 @@
 #include "platform/text/TextUtilities.h"
 #include "utilities/QuennixErrors.h"
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::RTFReader;
+using platform::decodeUtf8;
 
 namespace {
 

@@ -20,7 +20,19 @@
 #include <cmath>
 #include <map>
 
-using namespace platform;
+using platform::AttributedString;
+using platform::Data;
+using platform::Error;
+using platform::Image;
+using platform::MutableAttributedString;
+using platform::Point;
+using platform::TextAttachment;
+using platform::TextAttributes;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNode;
+using platform::substringWithRange;
+using platform::utf8ToUtf16;
 using namespace officexml;
 
 namespace {

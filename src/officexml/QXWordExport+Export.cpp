@@ -20,7 +20,17 @@
 
 #include <cmath>
 
-using namespace platform;
+using platform::Data;
+using platform::Error;
+using platform::Image;
+using platform::Point;
+using platform::Size;
+using platform::XMLDocument;
+using platform::XMLElement;
+using platform::XMLNode;
+using platform::XSLTStylesheet;
+using platform::format;
+using platform::localizedString;
 using namespace officexml;
 
 namespace {

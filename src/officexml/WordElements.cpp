@@ -17,7 +17,24 @@
 #include <ctime>
 #include <set>
 
-using namespace platform;
+using platform::AttributedString;
+using platform::Color;
+using platform::Data;
+using platform::Font;
+using platform::FontDescriptor;
+using platform::Image;
+using platform::MutableAttributedString;
+using platform::ParagraphStyle;
+using platform::Point;
+using platform::Size;
+using platform::TextAttributes;
+using platform::TextLink;
+using platform::TextList;
+using platform::XMLDocument;
+using platform::XMLDocumentTidyXML;
+using platform::XMLElement;
+using platform::XMLNode;
+using platform::format;
 using officexml::lastElement;
 using officexml::lastString;
 using officexml::nodes;
