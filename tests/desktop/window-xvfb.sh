@@ -8,5 +8,7 @@ for tool in xvfb-run xdotool dbus-run-session; do
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export GSETTINGS_BACKEND=memory
-exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+# The search for a free display starts from a number of this process's own (-n before -a): sessions starting at
+# once from the same number may both take one display, and one of them then loses it.
+exec xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
     sh "$(dirname "$0")/../platform/with-wm.sh" sh "$(dirname "$0")/${PLEXMORA_SESSION:-window-session.sh}" "$@"

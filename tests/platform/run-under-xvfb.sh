@@ -1,6 +1,7 @@
 #!/bin/sh
 # Runs the ui layer's GTK tests on a virtual X display (under openbox with PLEXMORA_WM=openbox), with a home and
-# settings folders of their own, so that several run at once. Exits 77 (skipped) when Xvfb or xdotool is missing.
+# settings folders of their own, so that several run at once (the display searched from a number of its own, as
+# in window-xvfb.sh). Exits 77 (skipped) when Xvfb or xdotool is missing.
 command -v xvfb-run >/dev/null 2>&1 || { echo "xvfb-run is not installed: skipped"; exit 77; }
 command -v xdotool >/dev/null 2>&1 || { echo "xdotool is not installed: skipped"; exit 77; }
 # GTK keeps allocations for the life of the process: leak checks of sanitized builds stay off here.
@@ -9,7 +10,7 @@ work=$(mktemp -d)
 mkdir -p "$work/home"
 # No session bus here: settings stay in memory.
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" GSETTINGS_BACKEND=memory \
-    PLEXMORA_UI_DISPLAY_TEST=1 xvfb-run -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/with-wm.sh" "$1" \
+    PLEXMORA_UI_DISPLAY_TEST=1 xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/with-wm.sh" "$1" \
     --gtest_filter=${GFILTER:-GtkBackendTest.*}
 status=$?
 rm -rf "$work"
