@@ -149,7 +149,7 @@ class Menu:
         self.popover = popover
         self.items = items        # [(title, node, enabled, submenu)]
         self.subs = {}            # title -> Menu
-        self.top = top            # the menu bar's item that opens it (or the menu holding it)
+        self.top = top            # the menu bar's item that opens it, or opens the menu holding it
 
     def node(self, title):
         return next((n for t, n, _, _ in self.items if t == title), None)

@@ -10,8 +10,8 @@ work=$(mktemp -d)
 mkdir -p "$work/home"
 # No session bus here: settings stay in memory.
 HOME="$work/home" XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" GSETTINGS_BACKEND=memory \
-    PLEXMORA_UI_DISPLAY_TEST=1 xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" "$(dirname "$0")/with-wm.sh" "$1" \
-    --gtest_filter=${GFILTER:-GtkBackendTest.*}
+    PLEXMORA_UI_DISPLAY_TEST=1 xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" \
+    "$(dirname "$0")/with-wm.sh" "$1" --gtest_filter=${GFILTER:-GtkBackendTest.*}
 status=$?
 rm -rf "$work"
 exit $status
