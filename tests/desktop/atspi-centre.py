@@ -10,7 +10,7 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, GLib  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
 from atspi_tree import walk  # noqa: E402
 
@@ -54,7 +54,10 @@ def centre():
 Atspi.init()
 deadline = time.time() + 15
 while time.time() < deadline:
-    found = centre()
+    try:
+        found = centre()
+    except GLib.GError:
+        found = None  # an element went away while the window was read: read it again
     if found:
         print(*found)
         sys.exit(0)

@@ -29,6 +29,7 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
+from Xlib import X, display as xdisplay, error as xerror  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
 from atspi_tree import application  # noqa: E402
 
@@ -91,11 +92,15 @@ def say(*parts):
 VIEWS = {"Mind Map", "Gantt View", "Outline", "Timeline"}
 
 
-def walk(node, depth=0, prune=True):
+def walk(node, depth=0, prune=True, menus=False):
+    """The elements under `node`, itself first. With `prune`, not the inside of the views, nor that of the menu bar
+    unless `menus` (its menus and their hundreds of items)."""
     if node is None or depth > 40:
         return
     try:
-        pruned = prune and (node.get_name() in VIEWS or node.get_role_name() in ("tree", "table", "tree table"))
+        role = node.get_role_name()
+        pruned = prune and (node.get_name() in VIEWS or role in ("tree", "table", "tree table")
+                            or (role == "menu bar" and not menus))
         count = node.get_child_count()
     except GLib.GError:
         return  # the object went while the tree was read (a window closed)
@@ -107,7 +112,7 @@ def walk(node, depth=0, prune=True):
             child = node.get_child_at_index(i)
         except GLib.GError:
             continue
-        yield from walk(child, depth + 1, prune)
+        yield from walk(child, depth + 1, prune, menus)
 
 
 def own_items(menu):
@@ -137,7 +142,10 @@ def has(node, name):
 def wait(condition, seconds, step=0.05):
     deadline = time.time() + seconds
     while True:
-        found = condition()
+        try:
+            found = condition()
+        except GLib.GError:
+            found = None  # an element went away while the tree was read (the window built it again): again
         if found or time.time() >= deadline:
             return found
         time.sleep(step)
@@ -168,6 +176,7 @@ class Walker:
         self.shot = shot
         self.app = wait(lambda: application(app_name), 20, 0.2)
         self.bar = None
+        self.x = None             # the connection to the X server, once windows() is asked
         self.menus = {}           # top title -> Menu
         self.rows = []
 
@@ -209,7 +218,7 @@ class Walker:
         found = None
         for root in roots:
             root.clear_cache()
-            for n in walk(root):
+            for n in walk(root, menus=True):
                 if n.get_role_name() == "menu" and n.get_state_set().contains(Atspi.StateType.VISIBLE) \
                         and self.path(n) not in known:
                     found = n
@@ -244,8 +253,9 @@ class Walker:
             group = wait(lambda: self.shown_group([self.app], known), seconds / 2, 0.1)
         return group
 
-    def read(self, title):
-        """Opens the menu `title` and its submenus once and keeps what they hold."""
+    def read(self, title, deep=True):
+        """Opens the menu `title` and keeps what it holds; with `deep`, reads its submenus too (otherwise they are
+        read when first opened)."""
         self.escape_all()
         self.focus_window()
         node = self.title_node(title)
@@ -255,11 +265,33 @@ class Walker:
             return None
         menu = self.read_group(group, node)
         self.menus[title] = menu
-        self.read_subs(menu, {self.path(group[0])}, [title])
+        if deep:
+            self.read_subs(menu, [title])
         self.escape_all()
         return menu
 
-    def read_subs(self, menu, known, steps):
+    def known(self, menu):
+        """The places of the menus read in the tree of `menu`: a submenu's page, once opened, stays visible."""
+        found = {self.path(menu.popover)}
+        for sub in menu.subs.values():
+            found |= self.known(sub)
+        return found
+
+    def open_sub(self, menu, index, top):
+        """Opens the submenu of menu.items[index] (focused) with Right; reads it when not read yet."""
+        title, node, _, _ = menu.items[index]
+        sub = menu.subs.get(title)
+        self.key("Right")
+        if sub is None:
+            group = self.open_group([node], self.known(top))
+            if not group:
+                return None
+            sub = menu.subs[title] = self.read_group(group, menu.top)
+        elif not wait(sub.shown, 2):
+            return None
+        return sub
+
+    def read_subs(self, menu, steps):
         """Reads the submenus of `menu` (open at the path `steps`). Closing a submenu with Left or Escape may close
         the whole menu (the menu bar takes Left to move to the menu before), so after each submenu the menus are
         opened again along the path, and no key is typed while the menu is not shown."""
@@ -270,23 +302,19 @@ class Walker:
                 return
             if not self.focus_item(menu, index):
                 continue
-            self.key("Right")
-            group = self.open_group([node], known)
-            if not group:
+            sub = self.open_sub(menu, index, self.menus[steps[0]])
+            if sub is None:
                 continue
-            sub = self.read_group(group, menu.top)
-            known.add(self.path(group[0]))
-            menu.subs[title] = sub
-            self.read_subs(sub, known, steps + [title])
+            self.read_subs(sub, steps + [title])
             if self.open_path(steps) is None:
                 return
 
     def open_path(self, steps):
-        """Opens the menus read along `steps` (a menu's title, then submenus' titles) afresh from the bar with a
-        click and the keys: the innermost menu, or None when one of them did not show."""
+        """Opens the menus along `steps` (a menu's title, then submenus' titles) afresh from the bar with a click
+        and the keys: the innermost menu, or None when one of them did not show."""
         self.escape_all()
         self.focus_window()
-        menu = self.menus.get(steps[0])
+        top = menu = self.menus.get(steps[0])
         node = self.title_node(steps[0])
         if menu is None or node is None:
             return None
@@ -295,12 +323,11 @@ class Walker:
             return None
         for title in steps[1:]:
             names = [t for t, _, _, _ in menu.items]
-            sub = menu.subs.get(title)
-            if title not in names or sub is None or not self.focus_item(menu, names.index(title)):
+            if title not in names or not self.focus_item(menu, names.index(title)):
                 self.escape_all()
                 return None
-            self.key("Right")
-            if not wait(sub.shown, 2):
+            sub = self.open_sub(menu, names.index(title), top)
+            if sub is None:
                 self.escape_all()
                 return None
             # The submenu slides in and takes the keyboard focus: no key before it has.
@@ -319,12 +346,14 @@ class Walker:
 
     # --- the user's way in --------------------------------------------------------------------------------
     def key(self, *keys):
-        run("xdotool", "key", "--delay", "30", *keys)
+        # X delivers the keys in order and the program takes them in order: no pause between them is needed.
+        run("xdotool", "key", "--delay", "0", *keys)
 
     def click(self, node):
         e = node.get_extents(Atspi.CoordType.WINDOW)
+        # Pressed and released at once ("click" waits a tenth of a second after).
         run("xdotool", "mousemove", "--window", self.window, str(e.x + e.width // 2), str(e.y + e.height // 2),
-            "click", "1")
+            "mousedown", "1", "mouseup", "1")
 
     def focus_window(self):
         run("xdotool", "windowactivate", "--sync", self.window)
@@ -375,13 +404,13 @@ class Walker:
     def choose_once(self, steps):
         self.fresh_bar()
         self.escape_all()
-        if steps[0] not in self.menus and self.read(steps[0]) is None:
+        if steps[0] not in self.menus and self.read(steps[0], deep=False) is None:
             return None
         menu = self.open_path(steps[:-1])
         if menu is None:
             # Read afresh: the bar may have been built again since.
             self.menus.pop(steps[0], None)
-            if self.read(steps[0]) is None:
+            if self.read(steps[0], deep=False) is None:
                 return None
             menu = self.open_path(steps[:-1])
             if menu is None:
@@ -409,7 +438,30 @@ class Walker:
             return []
 
     def windows(self):
-        return set(run("xdotool", "search", "--onlyvisible", "--classname", ".").split())
+        """The ids of the windows on the screen that have a class name (as "xdotool search --onlyvisible
+        --classname ." prints them), read over a connection of the walk's own: the walk asks often."""
+        if self.x is None:
+            self.x = xdisplay.Display()
+        found = set()
+
+        def visit(window):
+            try:
+                children = window.query_tree().children
+            except xerror.XError:
+                return  # gone meanwhile
+            for child in children:
+                try:
+                    if child.get_attributes().map_state != X.IsViewable:
+                        continue
+                    names = child.get_wm_class()
+                except xerror.XError:
+                    continue
+                if names and names[0]:
+                    found.add(str(child.id))
+                visit(child)
+
+        visit(self.x.screen().root)
+        return found
 
     def has_element(self, name):
         self.app.clear_cache()
@@ -431,6 +483,13 @@ class Walker:
 
     def select_main_branch(self):
         """A main branch selected, as most items want."""
+        for _ in range(3):
+            try:
+                return self.press_main_branch()
+            except GLib.GError:
+                time.sleep(0.2)  # an element went away while the map was read: read it again
+
+    def press_main_branch(self):
         for i in range(self.app.get_child_count()):
             w = self.app.get_child_at_index(i)
             for m in (n for n in walk(w) if n.get_name() == "Mind Map"):
@@ -440,7 +499,8 @@ class Walker:
                             n.do_action(0)
                         except Exception:  # noqa: BLE001
                             pass
-                        return
+                        return True
+        return False
 
     def signature(self):
         """What the program shows, but for the inside of its views and its menu bar: every element's role, name and
@@ -536,8 +596,12 @@ class Walker:
             time.sleep(0.3)
             self.dismiss(before)
         elif steps[:2] == ["View", "Layout"] and title != "Mind Map":
+            old = self.bar
             self.choose(["View", "Layout", "Mind Map"])
-            time.sleep(1.5)  # the menu bar is built again for the layout's commands
+            if self.bar != old:
+                # The layout had a menu bar of its own: the map's is built again.
+                layouts = self.bar
+                wait(lambda: self.find_bar() not in (None, layouts), 1.5, 0.1)
         elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
                        "Automatic Layout", "Inspector", "Text Notes", "Overview", "Legend", "Object List",
                        "Format Inspector"):

@@ -103,9 +103,16 @@ protected:
         if (!take || !gtk->runUntil(
                          [&] { return gtk->screenPointOfWindowPoint(*take->window(), {0, 0}).has_value(); }, 5))
             return false;
-        take->window()->makeKeyAndOrderFront();
-        gtk->runUntil([] { return false; }, 0.3);
-        return clickButton(*take);
+        // On a loaded machine the window manager may raise the window after the click has gone to the window
+        // below: the button is clicked again while the camera still runs (a photo taken ends it).
+        for (int attempt = 0; attempt < 3 && taker->isRunning(); ++attempt) {
+            take->window()->makeKeyAndOrderFront();
+            gtk->runUntil([] { return false; }, 0.3);
+            if (!clickButton(*take))
+                return false;
+            gtk->runUntil([&] { return !taker->isRunning(); }, 5);
+        }
+        return !taker->isRunning();
     }
     GtkBackend* gtk = nullptr;
     std::unique_ptr<windowtest::OpenWindow> open;
