@@ -22,7 +22,6 @@ save() {
     i=0
     while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
 }
-export GTK_A11Y=atspi NO_AT_BRIDGE=0
 
 "$program" "$work/welcome.zvd" &
 app=$!

@@ -10,6 +10,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
 # The saved root branch's date attribute $1 ("start", "end"), empty when it has none.
 saved_date() {

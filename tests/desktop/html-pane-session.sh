@@ -5,8 +5,9 @@
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
-export TMPDIR="$work/tmp" GTK_A11Y=atspi NO_AT_BRIDGE=0
+export TMPDIR="$work/tmp"
 mkdir -p "$TMPDIR"
 webkit() { grep -q 'libwebkitgtk-6\.0\|plexmora-webkit' "/proc/$app/maps"; }
 

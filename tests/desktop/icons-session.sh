@@ -8,8 +8,8 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 click_in() {
     xdotool mousemove --window "$1" "$2" "$3" click 1

@@ -9,7 +9,7 @@ here=$(dirname "$0")
 . "$here/session-support.sh"
 need_atspi
 session_begin
-export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
+export PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc PLEXMORA_TEST_VIDEO_SOURCE="videotestsrc pattern=ball"
 mkdir -p "$XDG_CONFIG_HOME/plexmora"
 cp tests/data/model/welcome.zvd "$work/map.zvd"
 # The settings of the last folder connected: the Sounds kind, sub-folders off, and custom extensions of earlier.

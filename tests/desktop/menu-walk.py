@@ -558,7 +558,7 @@ class Walker:
                         return "a window appeared"
                     return now != before and "the window changed"
                 # Only an item of the table must show its effect: the others' changes are noted, waited for less.
-                seen = wait(changed, 3 if effect == "shown" else 1, 0.2)
+                seen = wait(changed, 3 if effect == "shown" else 1, 0.4)
             elif effect == "written":
                 seen = wait(lambda: os.stat(document).st_mtime_ns != stamp and "the file was written", 5, 0.2)
             elif effect.startswith("view "):

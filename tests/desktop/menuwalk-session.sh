@@ -15,7 +15,7 @@ here=$(dirname "$0")
 need_atspi
 session_begin
 cp examples/welcome.zvd examples/project.zvd "$work/"
-export GTK_A11Y=atspi NO_AT_BRIDGE=0 PLEXMORA_ACTION_LOG="$work/actions.log"
+export PLEXMORA_ACTION_LOG="$work/actions.log"
 document=${MENUWALK_DOCUMENT:-welcome.zvd}
 status=0
 

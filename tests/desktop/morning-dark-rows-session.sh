@@ -8,6 +8,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
 export GSK_RENDERER=cairo GTK_THEME=Adwaita:dark
 mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"

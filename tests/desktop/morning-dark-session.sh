@@ -11,9 +11,10 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
 # GTK's own drawing (the header bar) by cairo: quicker to start on a virtual display than its GL renderer.
-export GSK_RENDERER=cairo NO_AT_BRIDGE=0 GTK_A11Y=atspi
+export GSK_RENDERER=cairo
 mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
 if [ "${MORNING_DARK_BY:-}" = theme ]; then
     export GTK_THEME=Adwaita:dark

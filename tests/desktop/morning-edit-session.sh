@@ -12,8 +12,8 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 contents() { unzip -p "$work/welcome.zvd" contents.xml; }
 click_at() {

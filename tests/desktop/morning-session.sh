@@ -11,6 +11,7 @@
 program=$1
 shot=$2
 . "$(dirname "$0")/session-support.sh"
+need_atspi
 session_begin
 # Types a title and commits it with Return.
 name() {

@@ -11,8 +11,8 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
-export NO_AT_BRIDGE=0 GTK_A11Y=atspi
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 package_text() { unzip -p "$work/welcome.zvd" | tr -d '\r\n'; }
 save() { save_file "$work/welcome.zvd"; }

@@ -17,8 +17,11 @@ session_end() {
     rm -rf "$work"
 }
 
-# Exits 77 (skipped) unless the desktop's accessibility service and its Python binding are installed.
+# For a session that reads the accessible tree: the program offers it to the desktop's accessibility service
+# (window-xvfb.sh turns it off for the others). Exits 77 (skipped) unless the service and its Python binding are
+# installed.
 need_atspi() {
+    export GTK_A11Y=atspi NO_AT_BRIDGE=0
     command -v /usr/bin/python3 >/dev/null 2>&1 && /usr/bin/python3 -c "
 import gi
 gi.require_version('Atspi', '2.0')

@@ -7,6 +7,7 @@
 program=$1
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
 fail() {
     echo "FAIL: $*"

@@ -11,6 +11,7 @@ program=$1
 shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
+need_atspi
 session_begin
 first_title() { "$program" --outline "$work/map.zvd" 2>/dev/null | head -n 1; }
 # Opens the map, waits for its first frame and clicks the root branch (the blue of its picture).

@@ -8,6 +8,9 @@ for tool in xvfb-run xdotool dbus-run-session; do
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 export GSETTINGS_BACKEND=memory
+# No accessibility bus for the program unless the session reads its accessible tree (need_atspi): the others would
+# start one and send it every change for nothing.
+export GTK_A11Y=none
 # The search for a free display starts from a number of this process's own (-n before -a): sessions starting at
 # once from the same number may both take one display, and one of them then loses it.
 exec xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" dbus-run-session -- \

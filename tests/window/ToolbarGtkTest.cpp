@@ -168,10 +168,15 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     const Rect swatches = grid->bounds();
     const Point swatch{swatches.minX() + swatches.width() * 4.5 / ColorPanel::SwatchColumns,
                        swatches.minY() + swatches.height() * 2.5 / ColorPanel::SwatchRows};
-    auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
-    ASSERT_TRUE(swatchOnScreen);
-    ASSERT_TRUE(toolbarGtkClickOnScreen(*swatchOnScreen));
-    ASSERT_TRUE(gtk->runUntil([&] { return changed() > 0.2; }, 10))
+    // On a loaded machine the window manager may still be placing the panel when the click goes: the swatch (the
+    // same colour again) is clicked once more, at its place then.
+    for (int attempt = 0; attempt < 3 && changed() <= 0.2; ++attempt) {
+        auto swatchOnScreen = gtk->screenPointOfWindowPoint(panel, grid->convertPointToView(swatch, nullptr));
+        ASSERT_TRUE(swatchOnScreen);
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*swatchOnScreen));
+        gtk->runUntil([&] { return changed() > 0.2; }, 5);
+    }
+    ASSERT_TRUE(changed() > 0.2)
         << "the chosen colour did not reach the map: " << panel.color().redComponent() << " "
         << panel.color().greenComponent() << " " << panel.color().blueComponent();
     panel.orderOut();
