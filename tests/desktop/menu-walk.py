@@ -295,7 +295,7 @@ class Walker:
         """Reads the submenus of `menu` (open at the path `steps`). Closing a submenu with Left or Escape may close
         the whole menu (the menu bar takes Left to move to the menu before), so after each submenu the menus are
         opened again along the path, and no key is typed while the menu is not shown."""
-        for index, (title, node, enabled, submenu) in enumerate(menu.items):
+        for index, (title, _, enabled, submenu) in enumerate(menu.items):
             if not submenu or not enabled:
                 continue
             if not menu.shown() and self.open_path(steps) is None:
