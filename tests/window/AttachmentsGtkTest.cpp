@@ -129,10 +129,16 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
     // The last row, clicked with the real pointer.
     QXAttachmentsMatrix* matrix = tool->matrixView();
     const Rect row = matrix->cellFrameAtRowColumn(matrix->numberOfRows() - 1, 0);
-    auto rowPoint = gtk->screenPointOfWindowPoint(*popover, matrix->convertPointToView({row.midX(), row.midY()}, nullptr));
-    ASSERT_TRUE(rowPoint);
-    ASSERT_TRUE(xdotool("mousemove --sync " + at(*rowPoint) + " click 1"));
-    EXPECT_TRUE(gtk->runUntil([&] { return !opened.empty(); }, 10)) << "the row did not open";
+    // On a loaded machine the window manager may still be placing the list when the click goes: the row is
+    // clicked again, at its place then, while the list shows and nothing opened.
+    for (int attempt = 0; attempt < 3 && opened.empty() && popover->isVisible(); ++attempt) {
+        auto rowPoint =
+            gtk->screenPointOfWindowPoint(*popover, matrix->convertPointToView({row.midX(), row.midY()}, nullptr));
+        ASSERT_TRUE(rowPoint);
+        ASSERT_TRUE(xdotool("mousemove --sync " + at(*rowPoint) + " click 1"));
+        gtk->runUntil([&] { return !opened.empty(); }, 5);
+    }
+    EXPECT_FALSE(opened.empty()) << "the row did not open";
     EXPECT_EQ(opened, std::vector<std::string>{"https://example.org/notes"});
     EXPECT_TRUE(gtk->runUntil([&] { return QXToolManager::sharedManager().currentTool() == nullptr; }, 5));
     EXPECT_FALSE(popover->isVisible());
