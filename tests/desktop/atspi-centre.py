@@ -7,12 +7,8 @@
 import sys
 import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import walk  # noqa: E402
+from atspi_tree import Reader  # noqa: E402
 
 args = sys.argv[1:]
 within = ""
@@ -21,43 +17,25 @@ if args[:1] == ["--within"]:
 names = set(args)
 
 
-def extents(node):
-    try:
-        return node.get_extents(Atspi.CoordType.WINDOW)
-    except Exception:
-        return None
-
-
-def centre():
-    desktop = Atspi.get_desktop(0)
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "plexmora" not in (app.get_name() or "").lower():
-            continue
-        app.clear_cache()
-        origin = None
-        for node in walk(app):
-            labels = {node.get_name(), node.get_description()}
-            if within and within in labels:
-                e = extents(node)
-                if e is not None:
-                    origin = (e.x, e.y)
-            if names & labels:
-                e = extents(node)
-                if e is None or e.width <= 0 or e.height <= 0 or (within and origin is None):
-                    continue
-                x, y = origin or (0, 0)
-                return e.x - x + e.width // 2, e.y - y + e.height // 2
+def centre(reader):
+    origin = None
+    for element in reader.elements():
+        labels = {element["name"], element["description"]}
+        e = element["extents"]
+        if within and within in labels and e is not None:
+            origin = (e[0], e[1])
+        if names & labels:
+            if e is None or e[2] <= 0 or e[3] <= 0 or (within and origin is None):
+                continue
+            x, y = origin or (0, 0)
+            return e[0] - x + e[2] // 2, e[1] - y + e[3] // 2
     return None
 
 
-Atspi.init()
+reader = Reader("plexmora")
 deadline = time.time() + 15
 while time.time() < deadline:
-    try:
-        found = centre()
-    except GLib.GError:
-        found = None  # an element went away while the window was read: read it again
+    found = centre(reader)
     if found:
         print(*found)
         sys.exit(0)

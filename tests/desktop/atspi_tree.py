@@ -2,7 +2,10 @@
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+
+ACCESSIBLE = "org.a11y.atspi.Accessible"
+ROOT = "/org/a11y/atspi/accessible/root"
 
 
 def application(name):
@@ -38,3 +41,133 @@ def walk(node, depth=0):
     yield node
     for i in range(node.get_child_count()):
         yield from walk(node.get_child_at_index(i), depth + 1)
+
+
+def role_of(number):
+    """The Atspi.Role of a role's number on the bus (the number itself where libatspi knows no such role)."""
+    try:
+        return Atspi.Role(number)
+    except ValueError:
+        return number
+
+
+class Reader:
+    """The accessible trees of the program's windows, read over the accessibility bus with every request of a level of
+    the tree sent at once. Each request costs a round trip through the bus daemon and the program's main loop: read
+    one at a time (as libatspi reads them) a window of a hundred elements costs hundreds of round trips, read level by
+    level it costs one a level."""
+
+    def __init__(self, app_name):
+        self.app_name = app_name.lower()
+        self.connection = None
+        self.bus = None
+
+    def connect(self):
+        """The connection to the accessibility bus (asked of the session bus once it runs), or None."""
+        if self.connection is None:
+            try:
+                session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+                address = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus", "GetAddress", None,
+                                            GLib.VariantType("(s)"), Gio.DBusCallFlags.NONE, -1, None).unpack()[0]
+                self.connection = Gio.DBusConnection.new_for_address_sync(
+                    address,
+                    Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+                    None, None)
+            except GLib.GError:
+                return None
+        return self.connection
+
+    def calls(self, requests):
+        """Sends the requests [(bus name, path, interface, method, arguments or None)] at once and returns their
+        answers in order, each unpacked, or None where the request failed (an element gone meanwhile)."""
+        answers = [None] * len(requests)
+        if self.connect() is None:
+            return answers
+        pending = [len(requests)]
+        context = GLib.MainContext.new()
+        context.push_thread_default()
+        try:
+            for index, (bus, path, interface, method, arguments) in enumerate(requests):
+                def done(connection, result, index=index):
+                    try:
+                        answers[index] = connection.call_finish(result).unpack()
+                    except GLib.GError:
+                        pass
+                    pending[0] -= 1
+                self.connection.call(bus, path, interface, method, arguments, None, Gio.DBusCallFlags.NONE, 10000,
+                                     None, done)
+            while pending[0]:
+                context.iteration(True)
+        finally:
+            context.pop_thread_default()
+        return answers
+
+    def application(self):
+        """The program's bus name, found among the applications the registry knows (the first whose name holds
+        the name asked for), or None."""
+        if self.bus is not None:
+            return self.bus
+        apps = self.calls([("org.a11y.atspi.Registry", ROOT, ACCESSIBLE, "GetChildren", None)])[0]
+        if not apps:
+            return None
+        names = self.calls([(bus, path, "org.freedesktop.DBus.Properties", "Get",
+                             GLib.Variant("(ss)", (ACCESSIBLE, "Name"))) for bus, path in apps[0]])
+        for (bus, _), name in zip(apps[0], names):
+            if name and self.app_name in (name[0] or "").lower():
+                self.bus = bus
+                return bus
+        return None
+
+    def elements(self, descend=lambda element: True):
+        """Every element of the program's windows (not the application itself), depth first, each a dict of path,
+        role (Atspi.Role), name, description and extents ((x, y, width, height) in its window, None without);
+        the children of an element are read only where descend(element). Empty when the program is not found."""
+        bus = self.application()
+        if bus is None:
+            return []
+        top = self.calls([(bus, ROOT, ACCESSIBLE, "GetChildren", None)])[0]
+        if not top:
+            return []
+        order = []
+        kids = {}
+        level = [(path, 1) for _, path in top[0]]
+        while level:
+            requests = []
+            for path, _ in level:
+                requests += [(bus, path, ACCESSIBLE, "GetRole", None),
+                             (bus, path, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (ACCESSIBLE,))),
+                             (bus, path, ACCESSIBLE, "GetChildren", None),
+                             (bus, path, "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (1,)))]
+            answers = self.calls(requests)
+            following = []
+            for index, (path, depth) in enumerate(level):
+                role, properties, children, extents = answers[4 * index:4 * index + 4]
+                if role is None or properties is None:
+                    continue  # gone meanwhile
+                element = {"path": path, "role": role_of(role[0]), "name": properties[0].get("Name", ""),
+                           "description": properties[0].get("Description", ""),
+                           "extents": tuple(extents[0]) if extents else None}
+                order.append(element)
+                kids[path] = []
+                if children and depth < 40 and descend(element):
+                    for _, child in children[0]:
+                        kids[path].append(child)
+                        following.append((child, depth + 1))
+            level = following
+        found = {element["path"]: element for element in order}
+        result = []
+
+        def visit(path):
+            element = found.get(path)
+            if element is None:
+                return
+            result.append(element)
+            for child in kids[path]:
+                visit(child)
+        for _, path in top[0]:
+            visit(path)
+        return result
+
+    def press(self, element):
+        """The element's first action (a press)."""
+        return self.calls([(self.bus, element["path"], "org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,)))])[0]

@@ -29,9 +29,11 @@ import gi
 
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
-from Xlib import X, display as xdisplay, error as xerror  # noqa: E402
+from Xlib import X, XK, display as xdisplay, error as xerror  # noqa: E402
+from Xlib.ext import xtest  # noqa: E402
+from Xlib.protocol import event as xevent  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import application  # noqa: E402
+from atspi_tree import Reader, application  # noqa: E402
 
 ITEM_ROLES = {"menu item", "check menu item", "radio menu item"}
 # Items that open a submenu, where the accessible states do not say so.
@@ -90,6 +92,7 @@ def say(*parts):
 
 # Views whose many children (branches, rows, tasks) the menus never need: not walked into.
 VIEWS = {"Mind Map", "Gantt View", "Outline", "Timeline"}
+PRUNED_ROLES = {Atspi.Role.TREE, Atspi.Role.TABLE, Atspi.Role.TREE_TABLE}
 
 
 def walk(node, depth=0, prune=True, menus=False):
@@ -175,8 +178,9 @@ class Walker:
         self.log = log
         self.shot = shot
         self.app = wait(lambda: application(app_name), 20, 0.2)
+        self.reader = Reader(app_name)  # whole trees, read a level at a time
         self.bar = None
-        self.x = None             # the connection to the X server, once windows() is asked
+        self.x = None             # the connection to the X server, once asked (display())
         self.menus = {}           # top title -> Menu
         self.rows = []
 
@@ -344,19 +348,56 @@ class Walker:
             elif not submenu:
                 yield steps + [title], enabled
 
-    # --- the user's way in --------------------------------------------------------------------------------
+    # --- the user's way in: keys and the pointer through the X server's test extension, as xdotool types -----
+    def display(self):
+        """The walk's own connection to the X server: it types, clicks and looks at the windows often."""
+        if self.x is None:
+            self.x = xdisplay.Display()
+        return self.x
+
     def key(self, *keys):
-        # X delivers the keys in order and the program takes them in order: no pause between them is needed.
-        run("xdotool", "key", "--delay", "0", *keys)
+        """Types the keys (X key names) one after the other: X delivers them in order and the program takes them in
+        order, so no pause between them is needed."""
+        d = self.display()
+        for name in keys:
+            code = d.keysym_to_keycode(XK.string_to_keysym(name))
+            xtest.fake_input(d, X.KeyPress, code)
+            xtest.fake_input(d, X.KeyRelease, code)
+        d.sync()
 
     def click(self, node):
+        """Moves the pointer to the middle of the element and presses and releases the first button."""
         e = node.get_extents(Atspi.CoordType.WINDOW)
-        # Pressed and released at once ("click" waits a tenth of a second after).
-        run("xdotool", "mousemove", "--window", self.window, str(e.x + e.width // 2), str(e.y + e.height // 2),
-            "mousedown", "1", "mouseup", "1")
+        d = self.display()
+        root = d.screen().root
+        place = root.translate_coords(d.create_resource_object("window", int(self.window)),
+                                      e.x + e.width // 2, e.y + e.height // 2)
+        xtest.fake_input(d, X.MotionNotify, x=place.x, y=place.y)
+        xtest.fake_input(d, X.ButtonPress, 1)
+        xtest.fake_input(d, X.ButtonRelease, 1)
+        d.sync()
+
+    def activate(self, window):
+        """Asks the window manager to make the window active and waits until it is (as xdotool windowactivate
+        --sync): the keys go to the active window."""
+        d = self.display()
+        root = d.screen().root
+        active = d.intern_atom("_NET_ACTIVE_WINDOW")
+        target = d.create_resource_object("window", int(window))
+        root.send_event(xevent.ClientMessage(window=target, client_type=active, data=(32, [2, X.CurrentTime, 0, 0, 0])),
+                        event_mask=X.SubstructureRedirectMask | X.SubstructureNotifyMask)
+        d.flush()
+
+        def done():
+            try:
+                value = root.get_full_property(active, X.AnyPropertyType)
+            except xerror.XError:
+                return False
+            return value is not None and len(value.value) > 0 and value.value[0] == int(window)
+        wait(done, 2, 0.02)
 
     def focus_window(self):
-        run("xdotool", "windowactivate", "--sync", self.window)
+        self.activate(self.window)
 
     def any_shown(self):
         return any(m.shown() for m in self.menus.values())
@@ -440,8 +481,7 @@ class Walker:
     def windows(self):
         """The ids of the windows on the screen that have a class name (as "xdotool search --onlyvisible
         --classname ." prints them), read over a connection of the walk's own: the walk asks often."""
-        if self.x is None:
-            self.x = xdisplay.Display()
+        d = self.display()
         found = set()
 
         def visit(window):
@@ -460,12 +500,21 @@ class Walker:
                     found.add(str(child.id))
                 visit(child)
 
-        visit(self.x.screen().root)
+        visit(d.screen().root)
         return found
 
+    def elements(self, enter=()):
+        """The elements of the program's windows as walk() finds them, and those inside the views named in `enter`,
+        read at once."""
+        def descend(element):
+            if element["name"] in enter:
+                return True
+            return not (element["name"] in VIEWS or element["role"] in PRUNED_ROLES
+                        or element["role"] == Atspi.Role.MENU_BAR)
+        return self.reader.elements(descend)
+
     def has_element(self, name):
-        self.app.clear_cache()
-        return any(n.get_name() == name for n in walk(self.app))
+        return any(e["name"] == name for e in self.elements())
 
     def dismiss(self, before):
         for _ in range(3):
@@ -474,54 +523,32 @@ class Walker:
                 return
             for wid in extra:
                 # Typed, not sent to the window: GTK takes no sent key events.
-                run("xdotool", "windowactivate", "--sync", wid)
-                run("xdotool", "key", "Escape")
-            wait(lambda: not (self.windows() - before), 0.4, 0.1)
+                self.activate(wid)
+                self.key("Escape")
+            if wait(lambda: not (self.windows() - before), 0.4, 0.1):
+                return
+            if self.windows() - before == extra:
+                break  # Escape closes none of them: they are closed
         for wid in self.windows() - before:
             run(self.shot, wid, "--close")
             wait(lambda: not (self.windows() - before), 0.4, 0.1)
 
     def select_main_branch(self):
-        """A main branch selected, as most items want."""
-        for _ in range(3):
-            try:
-                return self.press_main_branch()
-            except GLib.GError:
-                time.sleep(0.2)  # an element went away while the map was read: read it again
-
-    def press_main_branch(self):
-        for i in range(self.app.get_child_count()):
-            w = self.app.get_child_at_index(i)
-            for m in (n for n in walk(w) if n.get_name() == "Mind Map"):
-                for n in walk(m, prune=False):
-                    if (n.get_description() or "") == "Main branch":
-                        try:
-                            n.do_action(0)
-                        except Exception:  # noqa: BLE001
-                            pass
-                        return True
-        return False
+        """A main branch selected, as most items want: pressed through its accessible action."""
+        branch = next((e for e in self.elements(enter={"Mind Map"})
+                       if e["description"] == "Main branch"), None)
+        if branch is not None:
+            self.reader.press(branch)
+        return branch is not None
 
     def signature(self):
         """What the program shows, but for the inside of its views and its menu bar: every element's role, name and
         place in every window of the program, and the windows on the screen."""
-        self.app.clear_cache()
-        seen = [tuple(sorted(self.windows()))]
-        for i in range(self.app.get_child_count()):
-            w = self.app.get_child_at_index(i)
-            for n in walk(w):
-                try:
-                    if n.get_role_name() == "menu bar":
-                        continue
-                    e = n.get_extents(Atspi.CoordType.WINDOW)
-                    seen.append((n.get_role_name(), n.get_name(), e.x, e.y, e.width, e.height))
-                except Exception:  # noqa: BLE001 (gone meanwhile)
-                    pass
-        return seen
+        return [tuple(sorted(self.windows()))] + [(e["role"], e["name"]) + e["extents"] for e in self.elements()
+                                                  if e["extents"] is not None]
 
     def has_role(self, role):
-        self.app.clear_cache()
-        return any(n.get_role_name() == role for n in walk(self.app))
+        return any(Atspi.role_get_name(e["role"]) == role for e in self.elements())
 
     def try_item(self, steps, effect, document):
         label = " > ".join(steps)
@@ -558,7 +585,7 @@ class Walker:
                         return "a window appeared"
                     return now != before and "the window changed"
                 # Only an item of the table must show its effect: the others' changes are noted, waited for less.
-                seen = wait(changed, 3 if effect == "shown" else 1, 0.4)
+                seen = wait(changed, 3 if effect == "shown" else 1, 0.2)
             elif effect == "written":
                 seen = wait(lambda: os.stat(document).st_mtime_ns != stamp and "the file was written", 5, 0.2)
             elif effect.startswith("view "):
