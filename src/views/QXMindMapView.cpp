@@ -755,8 +755,16 @@ void QXMindMapView::keyDown(const Event& event) {
             reorderSelectedBranch(*arrow);
         return;
     }
-    if (code == platform::keycode::Tab) {
-        View::keyDown(event);
+    // Tab adds a sub-branch, as Insert > Sub-Branch shows; Shift+Tab walks the key-view loop.
+    if (code == platform::keycode::Tab || c == u'\t' || c == 0x19) {
+        if ((flags & ModifierMask) || c == 0x19) {
+            View::keyDown(event);
+            return;
+        }
+        if (!styleTemplate) {
+            m_host->addSubbranch();
+            announce("New branch was added");
+        }
         return;
     }
     if (code != platform::keycode::Escape && !(flags & (platform::AlternateKeyMask | platform::CommandKeyMask)) &&

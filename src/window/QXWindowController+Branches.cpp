@@ -185,15 +185,9 @@ void QXWindowController::addSubbranch() {
     auto branch = std::make_shared<QXBranchNode>();
     selected->insertBranchAtIndex(branch, -1);
     expand(layoutContext(), selected.get());
+    // Selected at once, its cell laid out: the keys typed next name it, however soon they come.
     settle(layoutContext());
-    std::weak_ptr<QXBranchNode> weak = branch;
-    platform::RunLoop::main().performAfterDelay(
-        this,
-        [this, weak] {
-            if (auto added = weak.lock(); added && added->parentBranch())
-                setSelection(QXSelection::selectionWithNode(added));
-        },
-        0);
+    setSelection(QXSelection::selectionWithNode(branch));
 }
 
 void QXWindowController::addPrebranch() {

@@ -136,11 +136,12 @@ TEST_F(MapViewTest, KeysAddRemoveAndStartTitleEditing) {
                  {keycode::Return, platform::AlternateKeyMask, "addBranch"},
                  {keycode::Return, platform::CommandKeyMask, "addSubbranch"},
                  {keycode::Return, platform::ShiftKeyMask, "addPrebranch"},
+                 {keycode::Tab, 0, "addSubbranch"},
                  {keycode::Delete, 0, "removeSelectedNodes"},
                  {keycode::ForwardDelete, 0, "removeSelectedNodes"}};
     for (const auto& c : cases) {
         host.commands.clear();
-        press(key(c.code == keycode::Return ? "\r" : "\x7f", c.code, c.flags));
+        press(key(c.code == keycode::Return ? "\r" : c.code == keycode::Tab ? "\t" : "\x7f", c.code, c.flags));
         ASSERT_EQ(host.commands.size(), 1u);
         EXPECT_EQ(host.commands[0], c.command);
     }
@@ -151,6 +152,12 @@ TEST_F(MapViewTest, KeysAddRemoveAndStartTitleEditing) {
     EXPECT_EQ(currentTool(), "QXBranchTitleTool");
     ASSERT_NE(QXToolManager::sharedManager().currentTool()->textView(), nullptr);
     EXPECT_EQ(QXToolManager::sharedManager().currentTool()->textView()->string(), "x");
+    press(key("\x1b", keycode::Escape));
+
+    // Shift+Tab is the key-view loop's: it adds nothing.
+    host.commands.clear();
+    press(key("\x19", keycode::Tab, platform::ShiftKeyMask));
+    EXPECT_TRUE(host.commands.empty());
 }
 
 TEST_F(MapViewTest, ReturnCommitsTheTitleAsOneUndoStepAndEscapeKeepsTheOldOne) {

@@ -204,7 +204,7 @@ public:
         gtk_box_append(GTK_BOX(m_box), overlay);
         m_accessibility = std::make_unique<GtkAccessibilityMirror>(window, overlay);
         gtk_window_set_child(m_gtkWindow, m_box);
-        m_chrome = std::make_unique<GtkChrome>(window, m_gtkWindow, GTK_BOX(m_box));
+        m_chrome = std::make_unique<GtkChrome>(window, m_gtkWindow, GTK_BOX(m_box), m_area);
         if (window.showsMainMenu() || window.toolbar())
             m_chrome->rebuild();
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_area), &GtkNativeWindow::draw, this, nullptr);
@@ -253,6 +253,13 @@ public:
         gtk_event_controller_key_set_im_context(GTK_EVENT_CONTROLLER_KEY(keys), m_inputMethod);
         m_keys = keys;
         gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), keys);
+        // Tab and Shift+Tab typed into the drawing area are the window's own keys (its views', then its key-view
+        // loop), taken before GTK's focus chain moves the focus out of the area; in GTK's own widgets they stay
+        // theirs.
+        GtkEventController* tabs = gtk_event_controller_key_new();
+        gtk_event_controller_set_propagation_phase(tabs, GTK_PHASE_CAPTURE);
+        g_signal_connect(tabs, "key-pressed", G_CALLBACK(&GtkNativeWindow::tabPressed), this);
+        gtk_widget_add_controller(GTK_WIDGET(m_gtkWindow), tabs);
 
         GtkDropTarget* drop =
             gtk_drop_target_new(G_TYPE_INVALID, GdkDragAction(GDK_ACTION_COPY | GDK_ACTION_MOVE | GDK_ACTION_LINK));
@@ -637,6 +644,16 @@ private:
         self->deliver(Event::keyEvent(EventType::KeyDown, self->m_window.mouseLocationOutsideOfEventStream(), flags, 0,
                                       &self->m_window, info.characters, info.ignoringModifiers, false, info.code));
         return TRUE;
+    }
+
+    static gboolean tabPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
+                               gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab)
+            return FALSE;
+        if (gtk_root_get_focus(GTK_ROOT(self->m_gtkWindow)) != self->m_area)
+            return FALSE;
+        return keyPressed(controller, keyval, keycode, state, data);
     }
 
     // Committed text is typed as one key event: the key's own event when the commit is the character of

@@ -101,8 +101,8 @@ void pump() {
 
 } // namespace
 
-GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box)
-    : m_window(window), m_gtkWindow(gtkWindow), m_box(box), m_actions(g_simple_action_group_new()) {
+GtkChrome::GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box, GtkWidget* keyArea)
+    : m_window(window), m_gtkWindow(gtkWindow), m_box(box), m_keyArea(keyArea), m_actions(g_simple_action_group_new()) {
     gtk_widget_insert_action_group(GTK_WIDGET(m_gtkWindow), "win", G_ACTION_GROUP(m_actions));
     m_motion = gtk_event_controller_motion_new();
     gtk_event_controller_set_propagation_phase(m_motion, GTK_PHASE_CAPTURE);
@@ -458,6 +458,7 @@ void GtkChrome::segmentClicked(GtkButton* button, gpointer data) {
             Application::shared().sendAction(item->action(), item->target().get(), segmented);
         }
         pump();
+        self->returnKeyboard();
         self->sync();
         return;
     }
@@ -641,6 +642,7 @@ void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
         if (Application::shared().validateMenuItem(*item))
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
+        self->returnKeyboard();
         return;
     }
 }
@@ -658,8 +660,19 @@ void GtkChrome::toolClicked(GtkButton* button, gpointer data) {
         if (item->isEnabled() && !self->customizing())
             Application::shared().sendAction(item->action(), item->target().get(), item.get());
         pump();
+        self->returnKeyboard();
         return;
     }
+}
+
+void GtkChrome::returnKeyboard() {
+    GtkWidget* focus = gtk_root_get_focus(GTK_ROOT(m_gtkWindow));
+    auto inBars = [&] {
+        return (m_menuBar && gtk_widget_is_ancestor(focus, m_menuBar)) ||
+               (m_headerBar && (focus == m_headerBar || gtk_widget_is_ancestor(focus, m_headerBar)));
+    };
+    if (focus != m_keyArea && (!focus || inBars()))
+        gtk_widget_grab_focus(m_keyArea);
 }
 
 // ---- Customization by dragging ----

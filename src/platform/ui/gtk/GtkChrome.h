@@ -20,7 +20,8 @@ class Window;
 // time sync() runs.
 class GtkChrome {
 public:
-    GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box);
+    // `keyArea` is the widget of the window's own views, which takes the keys back after an item acted.
+    GtkChrome(Window& window, GtkWindow* gtkWindow, GtkBox* box, GtkWidget* keyArea);
     ~GtkChrome();
     GtkChrome(const GtkChrome&) = delete;
     GtkChrome& operator=(const GtkChrome&) = delete;
@@ -69,6 +70,8 @@ private:
     static void allocateStartGroup(GtkWidget* group, int width, int height, int baseline);
     static void fillOverflow(GtkMenuButton* button, gpointer data);
 
+    // After an item of the bars acted, the keys go back to the window's views unless the focus went elsewhere.
+    void returnKeyboard();
     static void overflowActivated(GSimpleAction* action, GVariant* parameter, gpointer data);
     GtkWidget* makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry);
 
@@ -94,6 +97,7 @@ private:
     Window& m_window;
     GtkWindow* m_gtkWindow;
     GtkBox* m_box;
+    GtkWidget* m_keyArea;
     GSimpleActionGroup* m_actions;
     GtkWidget* m_menuBar = nullptr;
     GtkWidget* m_headerBar = nullptr;
