@@ -19,6 +19,8 @@ inline constexpr const char QXPlexmoraIntermediateDocumentType[] = "Plexmora Int
 inline constexpr const char QXQuennixDocumentType[] = "Quennix Document";
 inline constexpr const char QXPlexmoraWindowsDocumentType[] = "Plexmora Windows Document";
 inline constexpr const char QXPlexmoraStyleType[] = "Plexmora Style";
+// Binary data that no reader takes: refused with what it is.
+inline constexpr const char QXUnknownBinaryType[] = "Unknown Binary Data";
 // Posted with the document as object after it was saved as a style file.
 inline constexpr const char QXDocumentWasSavedAsStyle[] = "QXDocumentWasSavedAsStyle";
 
@@ -45,9 +47,12 @@ public:
     // none with "broken document" when the data is no zip archive.
     static std::optional<std::string> recognizeTypeForData(const platform::Data& data, const std::string& expectedType,
                                                            platform::Error* error);
-    // The type the contents show: a package's type, a foreign zip map or Office document, or the registry's
-    // generic XML type.
+    // The type the contents show: a package's type, a foreign zip map or Office document, an older binary Office
+    // file, unreadable binary data, or the registry's generic XML type.
     static std::string typeForContents(const platform::Data& data);
+    // What binary data that no reader takes is ("a PDF document"), by its first bytes; none for text, which the
+    // XML readers get.
+    static std::optional<std::string> unreadableBinaryDescription(const platform::Data& data);
     // The type an extension names ("zvd", "zvdx", "qxstyle" or one of an importer); none when unknown.
     static std::optional<std::string> typeForExtension(const std::string& extension);
 

@@ -18,11 +18,25 @@ std::optional<std::string> QXOfficeBinaryDocumentImporter::iconName() const {
 }
 
 bool QXOfficeBinaryDocumentImporter::isValidSourceData(const Data& data, Error* error) {
+    auto refuseProtected = [&](const std::string& kind) {
+        setError(error, errorWithFailureReason("This " + kind + " is protected by a password, so it cannot be "
+                                               "read. Remove the password in the program that made it, then "
+                                               "import it again."));
+        return false;
+    };
+    if (hasWord2Header(data)) {
+        if (isEncryptedWord2Document(data))
+            return refuseProtected("Word document");
+        m_kind = CompoundFileKind::WordDocument;
+        return true;
+    }
     auto names = compoundFileEntryNames(data);
     if (!names) {
         setError(error, errorWithFailureReason("The file is a damaged compound file: its directory cannot be read."));
         return false;
     }
+    if (auto kind = passwordProtectedKind(data, *names))
+        return refuseProtected(*kind);
     const CompoundFileContent content = compoundFileContent(*names);
     if (content.kind == CompoundFileKind::Other) {
         setError(error, errorWithFailureReason("The file is " + content.description +

@@ -120,18 +120,24 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
         std::set<const void*> handled;
         auto handle = [&](const XMLNode& node) { handled.insert(node.xmlNode()); };
 
-        // Title.
-        bool failed = false;
-        auto titles = nodes(xml, "//p:spTree/p:sp[p:nvSpPr/p:nvPr/p:ph/@type='title'][1]", &failed);
-        if (!failed && titles.empty())
-            titles = nodes(xml, "//p:spTree/p:sp[p:txBody][1]", &failed);
-        if (failed)
+        // Title: the title placeholder's text, else the first text of a shape in reading order; shapes inside
+        // groups (at any depth) count.
+        bool placeholdersFailed = false, shapesFailed = false;
+        auto placeholders = nodes(xml, "//p:spTree//p:sp[p:txBody][p:nvSpPr/p:nvPr/p:ph/@type='title' or "
+                                       "p:nvSpPr/p:nvPr/p:ph/@type='ctrTitle']",
+                                  &placeholdersFailed);
+        auto shapes = nodes(xml, "//p:spTree//p:sp[p:txBody]", &shapesFailed);
+        if (placeholdersFailed || shapesFailed)
             throw Exception("PPTX Import", "the slide's title cannot be queried");
         std::string title;
-        if (!titles.empty()) {
-            handle(titles.front());
-            if (XMLElement body = lastElement(titles.front(), "p:txBody"))
-                title = _pptx_wordMLToString(body);
+        if (!placeholders.empty()) {
+            handle(placeholders.front());
+            title = _pptx_wordMLToString(lastElement(placeholders.front(), "p:txBody"));
+        }
+        for (size_t index = 0; title.empty() && index < shapes.size(); ++index) {
+            title = _pptx_wordMLToString(lastElement(shapes[index], "p:txBody"));
+            if (!title.empty())
+                handle(shapes[index]);
         }
         if (title.empty())
             title = "Slide " + std::to_string(position);

@@ -55,7 +55,7 @@ QXWORDBINARYDocumentImporter::importerWithWordBinaryDocumentData(const Data& dat
             *error = errorWithFailureReason("failed to open Word binary file. " + reason);
         return nullptr;
     };
-    if (!officexml::hasCompoundFileSignature(data))
+    if (!officexml::hasCompoundFileSignature(data) && !officexml::hasWord2Header(data))
         return fail("The data is not a Word binary document.");
     std::string reason;
     auto rtf = officexml::convertWithLibreOffice(data, "doc", "rtf", "rtf", reason);

@@ -45,16 +45,8 @@ std::vector<std::string> missingWords(const std::string& source, QXDocumentNode&
 
 // The map the application makes of the file's bytes: the type by content, then the registry's importer.
 std::shared_ptr<QXDocumentNode> importByContent(const Data& data, Error* error) {
-    const std::string type = QXDocument::typeForContents(data);
-    EXPECT_EQ(type, QXOfficeBinaryDocumentType);
-    registerOfficeImporters();
-    auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
-    if (!importer)
-        return nullptr;
-    auto node = importer->generateDocumentNode();
-    if (!node && error)
-        *error = importer->lastError();
-    return node;
+    EXPECT_EQ(QXDocument::typeForContents(data), QXOfficeBinaryDocumentType);
+    return importFileData(data, error);
 }
 
 // LibreOffice converts every file in one run (one start-up) into the folder's "out".

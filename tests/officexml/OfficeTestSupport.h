@@ -2,8 +2,44 @@
 
 #include "support/TestSupport.h"
 
+#include "document/QXDocument.h"
+#include "importexport/QXDocumentImporter.h"
+#include "model/QXDocumentNode.h"
+#include "officexml/QXOfficeBinaryDocumentImporter.h"
+
+#include <cctype>
 #include <optional>
 #include <string>
+
+// Runs of white space as one blank, none at the ends.
+inline std::string normalizedText(const std::string& text) {
+    std::string result;
+    bool blank = false;
+    for (unsigned char c : text) {
+        if (std::isspace(c)) {
+            blank = !result.empty();
+            continue;
+        }
+        if (blank)
+            result += ' ';
+        blank = false;
+        result += char(c);
+    }
+    return result;
+}
+
+// What the application makes of a file's bytes: the type by content, then the registry's importer.
+inline std::shared_ptr<QXDocumentNode> importFileData(const platform::Data& data, platform::Error* error) {
+    const std::string type = QXDocument::typeForContents(data);
+    registerOfficeImporters();
+    auto importer = QXDocumentImporter::importerWithDocumentData(data, type, error);
+    if (!importer)
+        return nullptr;
+    auto node = importer->generateDocumentNode();
+    if (!node && error)
+        *error = importer->lastError();
+    return node;
+}
 
 // LibreOffice (headless, with a private profile) converts a file into the folder; the converted file's path,
 // or none when LibreOffice is missing or fails.

@@ -9,27 +9,6 @@
 
 using namespace platform;
 
-namespace {
-
-// Runs of white space as one blank, none at the ends.
-std::string normalized(const std::string& text) {
-    std::string result;
-    bool blank = false;
-    for (unsigned char c : text) {
-        if (std::isspace(c)) {
-            blank = !result.empty();
-            continue;
-        }
-        if (blank)
-            result += ' ';
-        blank = false;
-        result += char(c);
-    }
-    return result;
-}
-
-} // namespace
-
 TEST(WordBinaryImport, TitleIsTheTextUpToTheFirstTabOrLineEnd) {
     struct Case {
         std::string text, title;
@@ -76,7 +55,7 @@ TEST(WordBinaryImport, DocumentMadeByLibreOfficeImportsAsOneBranchWithItsText) {
     EXPECT_TRUE(root->branches().empty());
     ASSERT_EQ(root->textnotes().size(), 1u);
     std::string note = root->textnotes().front()->text().string();
-    EXPECT_EQ(normalized(note), normalized(expected));
+    EXPECT_EQ(normalizedText(note), normalizedText(expected));
     EXPECT_EQ(root->title(), wordBinaryTitleFromText(note));
     EXPECT_FALSE(root->title().empty());
 }

@@ -304,7 +304,8 @@ TEST(RTFReader, StyleNumbersAtTheEndsOfTheirRange) {
 }
 
 // Footnote and endnote groups (starred as LibreOffice writes them, or not) are skipped unless notes are asked
-// for; then each note's text follows the body as a paragraph of its own, without the body's superscript.
+// for; then each note's text follows the body as a paragraph of its own, without the body's superscript, and
+// the automatic number stands at the reference and before the note.
 TEST(RTFReader, NotesFollowTheBodyWhenAskedFor) {
     const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard Test footnote.{\\super \\chftn{\\*\\footnote "
                             "\\chftn\\pard\\plain My note.}} Test endnote.{\\super \\chftn{\\footnote\\ftnalt \\pard\\plain "
@@ -314,6 +315,16 @@ TEST(RTFReader, NotesFollowTheBodyWhenAskedFor) {
     EXPECT_EQ(skipped->string(), "Test footnote. Test endnote.\nLast line.\n");
     auto withNotes = RTFReader::read(Data(rtf), nullptr, nullptr, nullptr, true);
     ASSERT_TRUE(withNotes);
-    EXPECT_EQ(withNotes->string(), "Test footnote. Test endnote.\nLast line.\nMy note.\nThis is an endnote.");
+    EXPECT_EQ(withNotes->string(), "Test footnote.1 Test endnote.2\nLast line.\n1My note.\nThis is an endnote.");
     EXPECT_LE(attributesOf(*withNotes, "My note").superscript.value_or(0), 0);
+}
+
+// Text in the Symbol font, as LibreOffice writes a bullet (a private-use \u with a fallback byte) or as bytes,
+// becomes the characters the font shows; the same codes in another font stay as they are.
+TEST(RTFReader, SymbolFontTextBecomesTheCharactersItShows) {
+    const std::string rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1\\froman\\fcharset2 Symbol;}}\\pard "
+                            "{\\f1 \\u61623\\'3f\\tab}Item {\\f1 a\\'a5}{\\f0 a\\u61623\\'3f}\\par}";
+    auto text = RTFReader::read(Data(rtf));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->string(), "\u2022\tItem \u03B1\u221Ea\uF0B7\n");
 }

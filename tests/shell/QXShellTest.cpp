@@ -49,6 +49,9 @@ TEST(QXShellTest, ImportTypesMapBothWays) {
         size_t fileTypes;
     } cases[] = {
         {8880, "Plexmora Windows Document", "Plexmora Windows Document", 3},
+        // The older binary files come with the current ones.
+        {8883, "MS Word 2007 Document", "MS Word 2007 Document", 4},
+        {8885, "MS PowerPoint Document", "MS PowerPoint Document", 3},
         {8884, "MS Project XML Document", "MS Project XML", 2},
         {8888, "OPML Document", "OPML Document", 2},
         {8899, "XML Document", "XML Document", 6},

@@ -6,6 +6,7 @@
 #include "core/CLMutableString.h"
 #include "core/CLString.h"
 #include "core/XMLElement.h"
+#include "platform/text/SymbolFont.h"
 
 #include <cctype>
 #include <cstring>
@@ -64,6 +65,19 @@ bool hasAttribute(XMLElement* element, const char* name) {
 std::string textOf(XMLNode* node) {
     CLString* value = node ? node->stringValue() : nullptr;
     return value ? value->UTF8String() : "";
+}
+
+std::string symbolText(XMLElement* symbol) {
+    const std::string hex = attribute(symbol, "w:char");
+    if (hex.empty() || hex.size() > 6 || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+        return "";
+    char32_t code = static_cast<char32_t>(std::stoul(hex, nullptr, 16));
+    if (platform::isSymbolFontName(attribute(symbol, "w:font")))
+        code = platform::symbolFontCharacter(code);
+    if (code < 0x20 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+        return "";
+    const auto character = static_cast<CLUnichar>(code);
+    return str(CLString::stringWithCharactersLength(&character, 1));
 }
 
 std::string percentDecoded(const std::string& text) {

@@ -27,6 +27,9 @@ std::string attribute(XMLElement* element, const char* name);
 bool hasAttribute(XMLElement* element, const char* name);
 // The element's text content.
 std::string textOf(XMLNode* node);
+// The character a "w:sym" element stands for, in UTF-8: its "w:char" code (hexadecimal), as the Unicode character
+// it shows when "w:font" is the Symbol font; "" when the code is no character.
+std::string symbolText(XMLElement* symbol);
 // Percent escapes decoded as bytes (a malformed escape stays as it is).
 std::string percentDecoded(const std::string& text);
 std::string lowercase(std::string text);

@@ -223,6 +223,8 @@ std::string qx_wordxml_import::commentStringForId(const std::string& id, bool* f
             for (XMLElement* piece : office::children(run)) {
                 if (office::named(piece, "w:t"))
                     text += office::textOf(piece);
+                else if (office::named(piece, "w:sym"))
+                    text += office::symbolText(piece);
                 else if (office::named(piece, "w:cr"))
                     text += "\n";
             }

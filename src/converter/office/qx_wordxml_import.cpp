@@ -164,6 +164,8 @@ void qx_wordxml_import::parseRunElement(XMLElement* element) {
         return;
     if (office::named(element, "w:t"))
         _runText += office::textOf(element);
+    else if (office::named(element, "w:sym"))
+        _runText += office::symbolText(element);
     else if (office::named(element, "w:cr"))
         _runText += "\n";
     else if (office::named(element, "w:rPr"))

@@ -1,6 +1,7 @@
 #include "platform/text/RTFReader.h"
 
 #include "platform/text/StringEncoding.h"
+#include "platform/text/SymbolFont.h"
 #include "platform/text/TextUtilities.h"
 
 #include <algorithm>
@@ -360,6 +361,7 @@ private:
     bool m_includeNotes = false;
     MutableAttributedString m_notes;
     size_t m_noteDepth = 0;
+    int m_noteNumber = 0;
     size_t m_bodyParagraphStart = 0;
     DocumentAttributes m_document;
     std::vector<GroupState> m_stack{GroupState{}};
@@ -734,6 +736,15 @@ TextAttributes RTFDocumentReader::currentAttributes() const {
 void RTFDocumentReader::emit(std::u16string_view text) {
     if (state().destination != Destination::Text || state().character.hidden)
         return;
+    // Text in the Symbol font is stored as the font's codes: it becomes the characters they show.
+    const int font = state().character.font >= 0 ? state().character.font : m_defaultFont;
+    if (auto entry = m_fonts.find(font); entry != m_fonts.end() && isSymbolFontName(entry->second.name)) {
+        std::u16string shown(text);
+        for (char16_t& c : shown)
+            c = static_cast<char16_t>(symbolFontCharacter(c));
+        m_out.appendString(shown, currentAttributes());
+        return;
+    }
     m_out.appendString(text, currentAttributes());
 }
 
@@ -1294,7 +1305,14 @@ void RTFDocumentReader::controlWord(std::string_view word, bool hasParameter, in
         ++m_declaredCells;
     else if (word == "intbl")
         p.inTable = true;
-    else if (word == "emdash")
+    else if (word == "chftn" && m_includeNotes) {
+        // The automatic number of a note read with the text: a new one at the reference in the body, the same
+        // one in the note.
+        if (m_noteDepth == 0)
+            ++m_noteNumber;
+        const std::string number = std::to_string(m_noteNumber);
+        emit(std::u16string(number.begin(), number.end()));
+    } else if (word == "emdash")
         emit(u"\u2014");
     else if (word == "endash")
         emit(u"\u2013");

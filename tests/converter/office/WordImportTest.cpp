@@ -177,6 +177,19 @@ TEST_F(WordImportTest, HeadingWalksAndParagraphStyles) {
     EXPECT_NE(noteText(branchTitled(contents, "Idea")).find("under an empty heading"), std::string::npos);
 }
 
+// Symbol characters come as the characters they show: a Symbol-font code in its private-use form or plain, and
+// another font's code as it stands; a code that is no character is left out.
+TEST_F(WordImportTest, SymbolsBecomeTheirCharacters) {
+    auto sym = [](const std::string& font, const std::string& code) {
+        return "<w:r><w:sym w:font=\"" + font + "\" w:char=\"" + code + "\"/></w:r>";
+    };
+    std::string body = p("Title", r("Set ") + sym("Symbol", "F0B7") + sym("symbol", "61") + sym("Symbol", "F0A5") +
+                                      sym("Wingdings", "F04A") + sym("Arial", "263A") + sym("Symbol", "zz") +
+                                      sym("Symbol", "D800"));
+    XMLDocument* contents = imported(docx("symbols.docx", body));
+    EXPECT_EQ(lines(contents), (std::vector<std::string>{"0 Set \u2022\u03B1\u221E\uF04A\u263A"}));
+}
+
 // Headings of one number stay siblings where the numbers above them are missing; tracked insertions are kept
 // (with a warning) and deletions dropped; the paragraphs of a table cell stay apart, and a table that opens the
 // document gives the root its first cell's text.
