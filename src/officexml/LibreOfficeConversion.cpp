@@ -89,13 +89,20 @@ private:
 
 enum class RunResult { Succeeded, Failed, NotStarted, TimedOut };
 
-// Runs the program with the arguments (no shell), its input and output /dev/null, in a process group of its
-// own that is killed whole when it outlives the timeout.
-RunResult runProgram(std::vector<std::string> arguments, int timeoutSeconds) {
+// Runs the program with the arguments (no shell), its input and output /dev/null and its temporary files in
+// `temporaryFolder`, in a process group of its own that is killed whole when it outlives the timeout.
+RunResult runProgram(std::vector<std::string> arguments, const std::string& temporaryFolder, int timeoutSeconds) {
     std::vector<char*> argv;
     for (auto& argument : arguments)
         argv.push_back(argument.data());
     argv.push_back(nullptr);
+    std::string temporary = "TMPDIR=" + temporaryFolder;
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable; ++variable)
+        if (std::string_view(*variable).rfind("TMPDIR=", 0) != 0)
+            environment.push_back(*variable);
+    environment.push_back(temporary.data());
+    environment.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
@@ -106,7 +113,7 @@ RunResult runProgram(std::vector<std::string> arguments, int timeoutSeconds) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
     pid_t pid = 0;
-    int started = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ);
+    int started = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
     posix_spawn_file_actions_destroy(&actions);
     posix_spawnattr_destroy(&attributes);
     if (started != 0)
@@ -167,11 +174,11 @@ void removeProfile(const std::string& profile) {
 }
 
 // Makes the profile afresh: LibreOffice writes it and stops, then it is marked as seen.
-RunResult makeProfile(const std::string& profile, std::string& reason) {
+RunResult makeProfile(const std::string& profile, const std::string& temporaryFolder, std::string& reason) {
     removeProfile(profile);
     RunResult result = runProgram({kProgram, "--headless", "--norestore", "--nolockcheck", profileArgument(profile),
                                    "--terminate_after_init"},
-                                  kConversionTimeoutSeconds);
+                                  temporaryFolder, kConversionTimeoutSeconds);
     if (result == RunResult::Succeeded) {
         Data registry;
         std::string text;
@@ -216,7 +223,8 @@ std::optional<Data> convertWithLibreOffice(const Data& data, const std::string& 
     }
     // A fixed name in a private folder: the user's file name never reaches LibreOffice's command line.
     const std::string input = work.path() + "/document." + inputExtension;
-    if (!data.writeToFile(input, false)) {
+    const std::string temporaryFolder = work.path() + "/tmp";
+    if (!data.writeToFile(input, false) || !FileManager::defaultManager().createDirectory(temporaryFolder)) {
         reason = "The document could not be written to the work folder.";
         return std::nullopt;
     }
@@ -228,19 +236,19 @@ std::optional<Data> convertWithLibreOffice(const Data& data, const std::string& 
     }
     bool fresh = false;
     if (!isProfileReady(profile)) {
-        if (makeProfile(profile, reason) != RunResult::Succeeded)
+        if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
             return std::nullopt;
         fresh = true;
     }
     const std::vector<std::string> arguments = {kProgram, "--headless", "--norestore", "--nolockcheck",
                                                 profileArgument(profile), "--convert-to", format, "--outdir",
                                                 work.path() + "/out", input};
-    RunResult result = runProgram(arguments, kConversionTimeoutSeconds);
+    RunResult result = runProgram(arguments, temporaryFolder, kConversionTimeoutSeconds);
     // A kept profile that LibreOffice fails with may be damaged: it is made again for one more try.
     if (result == RunResult::Failed && !fresh) {
-        if (makeProfile(profile, reason) != RunResult::Succeeded)
+        if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
             return std::nullopt;
-        result = runProgram(arguments, kConversionTimeoutSeconds);
+        result = runProgram(arguments, temporaryFolder, kConversionTimeoutSeconds);
     }
     switch (result) {
     case RunResult::NotStarted:
