@@ -20,17 +20,21 @@ struct Replacement {
     std::string from, to;
 };
 
-// The paragraphs of LibreOffice's own reading of the sample (make_sample_text.sh) that the map lacks, after the
-// replacements.
+// The paragraphs of LibreOffice's own reading of the sample (make_sample_text.sh) that the map lacks, the
+// replacements made on both sides.
 std::vector<std::string> missingParagraphs(const std::string& expectedFile, QXDocumentNode& document,
                                            const std::vector<Replacement>& replacements) {
-    const std::string text = normalizedText(testsupport::mapText(document));
+    auto replaced = [&](std::string text) {
+        for (const auto& [from, to] : replacements)
+            for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+                text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string text = normalizedText(replaced(testsupport::mapText(document)));
     std::istringstream expected(Data::contentsOfFile(testsupport::fixturePath("office-samples/" + expectedFile)).string());
     std::vector<std::string> missing;
     for (std::string line; std::getline(expected, line);) {
-        for (const auto& [from, to] : replacements)
-            if (auto at = line.find(from); at != std::string::npos)
-                line.replace(at, from.size(), to);
+        line = replaced(line);
         if (!normalizedText(line).empty() && text.find(normalizedText(line)) == std::string::npos)
             missing.push_back(line);
     }
@@ -48,7 +52,8 @@ TEST(OfficeSamples, EveryParagraphArrivesOrTheFileIsRefusedByName) {
         const char* sample;
         const char* expected; // the reading in tests/data/office-samples, or nothing for a refusal
         const char* reason;   // part of the refusal
-        // LibreOffice's plain text shows what tracked changes deleted and hidden text; a map does not.
+        // LibreOffice's plain text shows hidden text and what tracked changes deleted; a map shows neither, or
+        // the deletions as its RTF gives them: both are left out of the comparison.
         std::vector<Replacement> notShown = {};
     } cases[] = {
         {"doc/tika/testWORD.doc", "testWORD.doc.txt", nullptr},
@@ -75,6 +80,9 @@ TEST(OfficeSamples, EveryParagraphArrivesOrTheFileIsRefusedByName) {
         {"ppt/tika/testPPT_protected_passtika.ppt", nullptr, "This PowerPoint presentation is protected by a password"},
         {"pptx/tika/testPPT_groups.pptx", "testPPT_groups.pptx.txt", nullptr},
         {"pptx/tika/testPPT_masterText.pptx", "testPPT_masterText.pptx.txt", nullptr},
+        // Decks with tables.
+        {"pptx/python-pptx/tbl-cell.pptx", "tbl-cell.pptx.txt", nullptr},
+        {"pptx/pandoc/basic.pptx", "basic.pptx.txt", nullptr},
     };
     const bool libreOffice = testsupport::hasTool("soffice");
     for (const auto& c : cases) {
@@ -89,7 +97,7 @@ TEST(OfficeSamples, EveryParagraphArrivesOrTheFileIsRefusedByName) {
             std::string missing;
             for (const auto& line : missingParagraphs(c.expected, *document, c.notShown))
                 missing += line + "\n";
-            EXPECT_EQ(missing, "") << c.sample;
+            EXPECT_EQ(missing, "") << c.sample << " gave:\n" << testsupport::mapText(*document);
         } else {
             EXPECT_FALSE(document) << c.sample;
             EXPECT_NE(error.failureReason.find(c.reason), std::string::npos) << c.sample << ": " << error.failureReason;

@@ -17,6 +17,6 @@ done
 for file in "$work"/ppt/*.pptx; do
     python3 "$here/office_text.py" paragraphs "$file" > "$out/$(basename "$file" .pptx).ppt.txt"
 done
-for file in "$data"/pptx/tika/*.pptx; do
+for file in "$data"/pptx/tika/*.pptx "$data"/pptx/python-pptx/tbl-cell.pptx "$data"/pptx/pandoc/basic.pptx; do
     python3 "$here/office_text.py" paragraphs "$file" > "$out/$(basename "$file" .pptx).pptx.txt"
 done
