@@ -329,8 +329,11 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
             XMLElement shape = node.asElement();
             if (lastString(shape, "p:nvSpPr/p:cNvPr/@name") == std::string("_QX_LinkTextBox_"))
                 continue;
+            // What cannot be brought is named: the shape's name and its slide, as PowerPoint shows them.
+            const std::string name = "\"" + lastString(shape, "*/p:cNvPr/@name").value_or(shape.name()) +
+                                     "\" on slide " + std::to_string(position + 1);
             if (shape.name() == "p:pic") {
-                document->warningInfo(warningText("PPImportPictureIgnored"));
+                document->warningInfo(warningText("PPImportPictureIgnored", name));
             } else if (XMLElement body = shape.name() == "p:sp" ? lastElement(shape, "p:txBody") : XMLElement()) {
                 auto note = branch->addTextnote();
                 auto text = powerPoint_wordMLToText(body);
@@ -341,7 +344,7 @@ std::shared_ptr<QXDocumentNode> QXPPTDocumentImporter::generateDocumentNode() {
                 note->setTextString(table);
                 note->setTitle(QXCommentNode::titleFromString(table));
             } else {
-                document->warningInfo(warningText("PPImportShapeIgnored"));
+                document->warningInfo(warningText("PPImportShapeIgnored", name));
             }
         }
 

@@ -230,3 +230,19 @@ TEST(OfficeSamples, GroupedTextsTitleTheSlideAndFollowInReadingOrder) {
         notes += normalizedText(note->text().string()) + "|";
     EXPECT_EQ(notes, "Text box3|Text box1|Text box2|Text box4|Text box5 tika link|WordArt1|WordArt2|Ungrouped text box|");
 }
+
+// What a slide holds that a map cannot show is named in a warning: the shape and its slide.
+TEST(OfficeSamples, ShapesThatCannotBeBroughtAreNamed) {
+    const std::string path = testsupport::sharedDataPath("pptx/python-pptx/shp-shapes.pptx");
+    if (path.empty())
+        GTEST_SKIP() << "the shared samples are not present";
+    Error error;
+    auto importer = QXPPTDocumentImporter::importerWithPPTXMLDocumentData(Data::contentsOfFile(path), &error);
+    ASSERT_TRUE(importer) << error.failureReason;
+    auto document = importer->generateDocumentNode();
+    std::string warnings;
+    for (const auto& warning : document->warnings())
+        warnings += warning->message() + "\n";
+    EXPECT_NE(warnings.find("The shape \"Chart 2\" on slide "), std::string::npos) << warnings;
+    EXPECT_NE(warnings.find("The shape \"Diagram 7\" on slide "), std::string::npos) << warnings;
+}
