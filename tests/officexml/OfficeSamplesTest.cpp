@@ -41,6 +41,16 @@ std::vector<std::string> missingParagraphs(const std::string& expectedFile, QXDo
     return missing;
 }
 
+// What the presentation importer (the one LibreOffice's conversions of .ppt files go through) makes of a shared
+// sample; none, with a failure, when it cannot open it.
+std::shared_ptr<QXDocumentNode> importedDeck(const std::string& sample) {
+    Error error;
+    auto importer =
+        QXPPTDocumentImporter::importerWithPPTXMLDocumentData(Data::contentsOfFile(testsupport::sharedDataPath(sample)), &error);
+    EXPECT_TRUE(importer) << sample << ": " << error.failureReason;
+    return importer ? importer->generateDocumentNode() : nullptr;
+}
+
 } // namespace
 
 // Office files that Word and PowerPoint wrote (and a few other writers of the formats): each one either brings
@@ -186,7 +196,7 @@ TEST(OfficeSamples, EncryptedFilesAreToldFromPlainOnesByTheirStreams) {
     EXPECT_GE(user->size(), 16u);
 }
 
-// The importer LibreOffice's conversions of .ppt files go through reads every text of a slide: shapes in groups
+// The presentation importer reads every text of a slide: shapes in groups
 // at any depth, text boxes, tables and placeholders, in reading order.
 TEST(OfficeSamples, PresentationImporterReadsEveryTextOfASlide) {
     if (testsupport::sharedDataPath("pptx/tika/testPPT_groups.pptx").empty() || !testsupport::hasTool("python3"))
@@ -196,10 +206,8 @@ TEST(OfficeSamples, PresentationImporterReadsEveryTextOfASlide) {
                                "pptx/python-pptx/shp-groupshape.pptx", "pptx/python-pptx/shp-shapes.pptx",
                                "pptx/python-pptx/txt-text.pptx", "pptx/pandoc/basic.pptx"}) {
         const std::string path = testsupport::sharedDataPath(sample);
-        Error error;
-        auto importer = QXPPTDocumentImporter::importerWithPPTXMLDocumentData(Data::contentsOfFile(path), &error);
-        ASSERT_TRUE(importer) << sample << ": " << error.failureReason;
-        auto document = importer->generateDocumentNode();
+        auto document = importedDeck(sample);
+        ASSERT_TRUE(document);
         const std::string text = normalizedText(testsupport::mapText(*document));
         std::istringstream expected(
             testsupport::commandOutput("python3 " + testsupport::shellQuoted(script) + " paragraphs " + testsupport::shellQuoted(path)));
@@ -214,13 +222,10 @@ TEST(OfficeSamples, PresentationImporterReadsEveryTextOfASlide) {
 // The deck's second slide (its first is an empty title slide) holds its texts in groups nested two deep: they
 // follow its title as notes in reading order.
 TEST(OfficeSamples, GroupedTextsTitleTheSlideAndFollowInReadingOrder) {
-    const std::string path = testsupport::sharedDataPath("pptx/tika/testPPT_groups.pptx");
-    if (path.empty())
+    if (testsupport::sharedDataPath("pptx/tika/testPPT_groups.pptx").empty())
         GTEST_SKIP() << "the shared samples are not present";
-    Error error;
-    auto importer = QXPPTDocumentImporter::importerWithPPTXMLDocumentData(Data::contentsOfFile(path), &error);
-    ASSERT_TRUE(importer) << error.failureReason;
-    auto document = importer->generateDocumentNode();
+    auto document = importedDeck("pptx/tika/testPPT_groups.pptx");
+    ASSERT_TRUE(document);
     ASSERT_EQ(document->rootBranches().size(), 1u);
     ASSERT_EQ(document->rootBranches().front()->branches().size(), 1u);
     auto slide = document->rootBranches().front()->branches().front();
@@ -233,13 +238,10 @@ TEST(OfficeSamples, GroupedTextsTitleTheSlideAndFollowInReadingOrder) {
 
 // What a slide holds that a map cannot show is named in a warning: the shape and its slide.
 TEST(OfficeSamples, ShapesThatCannotBeBroughtAreNamed) {
-    const std::string path = testsupport::sharedDataPath("pptx/python-pptx/shp-shapes.pptx");
-    if (path.empty())
+    if (testsupport::sharedDataPath("pptx/python-pptx/shp-shapes.pptx").empty())
         GTEST_SKIP() << "the shared samples are not present";
-    Error error;
-    auto importer = QXPPTDocumentImporter::importerWithPPTXMLDocumentData(Data::contentsOfFile(path), &error);
-    ASSERT_TRUE(importer) << error.failureReason;
-    auto document = importer->generateDocumentNode();
+    auto document = importedDeck("pptx/python-pptx/shp-shapes.pptx");
+    ASSERT_TRUE(document);
     std::string warnings;
     for (const auto& warning : document->warnings())
         warnings += warning->message() + "\n";
