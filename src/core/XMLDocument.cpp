@@ -10,7 +10,9 @@
 #include "core/XMLElement.h"
 #include "core/XMLPtrSupport.h"
 
+#include <libxml/hash.h>
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxslt/security.h>
 #include <libxslt/transform.h>
 #include <libxslt/xsltInternals.h>
@@ -25,7 +27,43 @@
 
 namespace {
 
-// The parsed document; where there is none, the parser's reason ("line 3: ...") in `reason`.
+// The parser's failure in our words, by libxml2's code; its own texts advise on its options.
+std::string _failureText(const xmlError* error) {
+    if (!error)
+        return "the text is not well-formed XML";
+    const std::string message = error->message ? error->message : "";
+    switch (error->code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return "the part is empty";
+    case XML_ERR_INTERNAL_ERROR:
+        if (message.find("depth") != std::string::npos)
+            return "elements are nested more than " + std::to_string(xmlParserMaxDepth) + " levels deep";
+        if (message.find("uge") != std::string::npos)
+            return "a text or value of the part is too long to read";
+        break;
+    case XML_ERR_NO_MEMORY:
+        return "the part is too large to read";
+    case XML_ERR_UNSUPPORTED_ENCODING:
+        return "the text's encoding is not supported";
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_ENCODING:
+        return "the text holds characters that XML does not allow";
+    default:
+        break;
+    }
+    return "the text is not well-formed XML";
+}
+
+// Whether the document type declares general or parameter entities.
+bool _hasEntityDeclarations(xmlDocPtr doc) {
+    for (xmlDtdPtr dtd : {doc->intSubset, doc->extSubset})
+        if (dtd && ((dtd->entities && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->entities)) > 0) ||
+                    (dtd->pentities && xmlHashSize(static_cast<xmlHashTablePtr>(dtd->pentities)) > 0)))
+            return true;
+    return false;
+}
+
+// The parsed document; where there is none, the reason ("line 3: the text is not well-formed XML") in `reason`.
 xmlDocPtr _parse(const void* bytes, uint64_t length, std::string& reason) {
     XMLPtrSupport::initialize();
     if (length > INT32_MAX) {
@@ -41,10 +79,8 @@ xmlDocPtr _parse(const void* bytes, uint64_t length, std::string& reason) {
                                       nullptr, XMLPtrSupport::kParseOptions);
     if (!doc) {
         const xmlError* last = xmlCtxtGetLastError(context);
-        std::string message = last && last->message ? last->message : "not well-formed";
-        while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
-            message.pop_back();
-        reason = last && last->line > 0 ? "line " + std::to_string(last->line) + ": " + message : message;
+        const std::string text = _failureText(last);
+        reason = last && last->line > 0 ? "line " + std::to_string(last->line) + ": " + text : text;
     }
     xmlFreeParserCtxt(context);
     return doc;
@@ -140,8 +176,9 @@ XMLDocument* XMLDocument::initWithDataOptionsError(CLData* data, uint64_t, CLErr
         std::vector<char> cleaned(static_cast<const char*>(data->bytes()),
                                   static_cast<const char*>(data->bytes()) + data->length());
         std::string ignored;
-        if (StripNoValidXMLCharacters(cleaned.data(), cleaned.size()) > 0)
-            doc = _parse(cleaned.data(), cleaned.size(), ignored);
+        const uint64_t replaced = StripNoValidXMLCharacters(cleaned.data(), cleaned.size());
+        if (replaced > 0 && (doc = _parse(cleaned.data(), cleaned.size(), ignored)))
+            _replacedCharacters = replaced;
     }
     if (!doc) {
         // The parser's reason for the first attempt, under the failure-reason key.
@@ -153,6 +190,7 @@ XMLDocument* XMLDocument::initWithDataOptionsError(CLData* data, uint64_t, CLErr
         release();
         return nullptr;
     }
+    _declaresEntities = _hasEntityDeclarations(doc);
     xmlPtrAttach(doc);
     return this;
 }

@@ -54,6 +54,11 @@ public:
     virtual bool validateAndReturnError(CLError** error);
     virtual CLMutableDictionary* userInfo();
 
+    // What parsing found: whether the text declares entities (which are never expanded, so their references read
+    // as nothing), and how many characters XML does not allow were replaced by spaces to read it.
+    bool declaresEntities() const { return _declaresEntities; }
+    uint64_t replacedCharacters() const { return _replacedCharacters; }
+
     void _rebuildChildren();
     // Replaces every byte 0x00-0x08, 0x0B, 0x0C and 0x0E-0x1F by a space; the number replaced.
     static uint64_t StripNoValidXMLCharacters(char* buffer, uint64_t length);
@@ -63,4 +68,6 @@ private:
 
     CLMutableArray* _children = nullptr;
     CLMutableDictionary* _userInfo = nullptr;
+    bool _declaresEntities = false;
+    uint64_t _replacedCharacters = 0;
 };

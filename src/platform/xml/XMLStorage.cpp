@@ -355,10 +355,61 @@ void initializeXML() {
     });
 }
 
+namespace {
+
+// What a parser error means, in our words: libxml2's own texts name its internals and advise on its options.
+std::string parserErrorText(const xmlError* error) {
+    const std::string message = toString(reinterpret_cast<const xmlChar*>(error->message));
+    if (error->domain != XML_FROM_PARSER && error->domain != XML_FROM_NAMESPACE && error->domain != XML_FROM_IO &&
+        error->domain != XML_FROM_I18N && error->domain != XML_FROM_MEMORY)
+        return message; // the style sheet's and the schema's own reports
+    switch (error->code) {
+    case XML_ERR_DOCUMENT_EMPTY:
+        return "the text is empty";
+    case XML_ERR_DOCUMENT_END:
+        return "the text does not end with the end of its root element";
+    case XML_ERR_TAG_NOT_FINISHED:
+        return "the text ends before its elements are closed";
+    case XML_ERR_TAG_NAME_MISMATCH:
+        return "an end tag does not match its start tag";
+    case XML_ERR_LT_IN_ATTRIBUTE:
+    case XML_ERR_ATTRIBUTE_NOT_STARTED:
+    case XML_ERR_ATTRIBUTE_NOT_FINISHED:
+    case XML_ERR_ATTRIBUTE_WITHOUT_VALUE:
+    case XML_ERR_ATTRIBUTE_REDEFINED:
+        return "an attribute is malformed";
+    case XML_ERR_UNDECLARED_ENTITY:
+    case XML_WAR_UNDECLARED_ENTITY:
+        return "the text refers to an entity that is not declared";
+    case XML_ERR_INVALID_CHAR:
+    case XML_ERR_INVALID_CHARREF:
+    case XML_ERR_INVALID_DEC_CHARREF:
+    case XML_ERR_INVALID_HEX_CHARREF:
+    case XML_ERR_INVALID_ENCODING:
+        return "the text holds characters that XML does not allow";
+    case XML_ERR_UNSUPPORTED_ENCODING:
+    case XML_ERR_UNKNOWN_ENCODING:
+        return "the text's encoding is not supported";
+    case XML_ERR_NO_MEMORY:
+        return "the text is too large to read";
+    case XML_ERR_INTERNAL_ERROR:
+        if (message.find("depth") != std::string::npos)
+            return "elements are nested too deeply";
+        if (message.find("uge") != std::string::npos)
+            return "a text or value is too long to read";
+        break;
+    default:
+        break;
+    }
+    return "the text is not well-formed XML";
+}
+
+} // namespace
+
 void XMLErrorLog::add(const xmlError* error) {
     if (!error || error->level < XML_ERR_ERROR)
         return;
-    std::string message = toString(reinterpret_cast<const xmlChar*>(error->message));
+    std::string message = parserErrorText(error);
     while (!message.empty() && (message.back() == '\n' || message.back() == ' '))
         message.pop_back();
     if (error->line > 0)
