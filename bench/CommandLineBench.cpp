@@ -11,6 +11,11 @@
 // `--save-as`, which draws the preview too) beside the native open of the same document as the import saved it,
 // with the same output, in the same iteration. Counter: the ratio of the import to the native open (target: within
 // 3).
+//
+// Opening an OPML outline of 2,600,000 outlines, 99 MB (`plexmora FILE.opml`, its outline to /dev/null): one root,
+// main outlines of 1,000 groups of 25 items. Counters: the processor seconds (target: within 60), the peak resident
+// memory of the program (target: under 1.5 GB) and the microseconds per outline. Run only with
+// PLEXMORA_BENCH_MILLION set in the environment.
 
 #include "BenchSupport.h"
 #include "utilities/HSZipArchive.h"
@@ -22,6 +27,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,8 +55,8 @@ const fs::path& workFolder() {
 }
 
 // Runs the program with the arguments, its output to /dev/null, and answers the processor seconds it used, or a
-// negative number when it failed.
-double runProgram(const std::vector<std::string>& arguments) {
+// negative number when it failed; `used`, when given, receives the child's resource usage.
+double runProgram(const std::vector<std::string>& arguments, rusage* used = nullptr) {
     std::vector<char*> argv;
     std::string program = PLEXMORA_PROGRAM;
     argv.push_back(program.data());
@@ -70,6 +76,8 @@ double runProgram(const std::vector<std::string>& arguments) {
     rusage usage{};
     if (child < 0 || wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;
+    if (used)
+        *used = usage;
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
@@ -171,6 +179,55 @@ void BM_ImportProjectOnCommandLine(benchmark::State& state) {
     state.counters["ratio"] = imported / native;
 }
 
+constexpr size_t kLargeOutlineCount = 2'600'000;
+
+// The outline file, written once: below one root, main outlines each holding 1,000 groups of 25 items.
+const fs::path& largeOutlineFile() {
+    static const fs::path path = [] {
+        const fs::path file = workFolder() / "large.opml";
+        std::ofstream out(file, std::ios::binary);
+        out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<opml version=\"2.0\"><head><title>Large</title></head>"
+               "<body>\n<outline text=\"Root\">\n";
+        size_t made = 1;
+        for (size_t area = 0; made < kLargeOutlineCount; ++area) {
+            out << "<outline text=\"Area " << area << "\">\n";
+            ++made;
+            for (size_t group = 0; group < 1000 && made < kLargeOutlineCount; ++group) {
+                out << "<outline text=\"Group " << area << '.' << group << "\">";
+                ++made;
+                for (size_t item = 0; item < 25 && made < kLargeOutlineCount; ++item, ++made)
+                    out << "<outline text=\"Item " << made << " of a list\"/>";
+                out << "</outline>\n";
+            }
+            out << "</outline>\n";
+        }
+        out << "</outline>\n</body></opml>\n";
+        if (!out)
+            std::abort();
+        return file;
+    }();
+    return path;
+}
+
+void BM_OpenLargeOutline(benchmark::State& state) {
+    const fs::path& file = largeOutlineFile();
+    double seconds = 0, peakMB = 0;
+    for (auto _ : state) {
+        rusage usage{};
+        const double used = runProgram({file.string()}, &usage);
+        if (used < 0)
+            state.SkipWithError("the outline did not open");
+        seconds += used;
+        peakMB = std::max(peakMB, double(usage.ru_maxrss) / 1024);
+        state.SetIterationTime(used);
+    }
+    const double iterations = double(state.iterations());
+    state.counters["cpu_s"] = seconds / iterations;
+    state.counters["peak_rss_MB"] = peakMB;
+    state.counters["us_per_outline"] = seconds * 1e6 / iterations / double(kLargeOutlineCount);
+    state.counters["file_MB"] = double(fs::file_size(file)) / 1e6;
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenAndLayOutOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
@@ -181,3 +238,6 @@ BENCHMARK(BM_OpenAndLayOutOnCommandLine)->Unit(benchmark::kMillisecond)->UseManu
 BENCHMARK(BM_ImportProjectOnCommandLine)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3)
     ->ArgNames({"tasks", "save"})->Args({10'000, 0})->Args({10'000, 1})
     ->Args({100'000, 0})->Args({100'000, 1});
+[[maybe_unused]] const bool largeOutlineRegistered = std::getenv("PLEXMORA_BENCH_MILLION") &&
+    benchmark::RegisterBenchmark("BM_OpenLargeOutline", BM_OpenLargeOutline)
+        ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);

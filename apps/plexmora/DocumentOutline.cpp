@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 
 namespace {
 
@@ -32,7 +33,8 @@ std::string counted(size_t count, const std::string& one, const std::string& man
 
 } // namespace
 
-std::string documentOutline(QXDocumentNode& document) {
+void writeDocumentOutline(QXDocumentNode& document, std::FILE* out) {
+    // Written a line at a time: the outline of a map of millions of branches is not held whole.
     std::string outline;
     size_t notes = 0, pictures = 0, connections = 0;
     const auto& branches = document.allBranches();
@@ -51,6 +53,8 @@ std::string documentOutline(QXDocumentNode& document) {
         if (branch->storedTask() && branch->storedTask()->isTask())
             outline += taskSummary(static_cast<const QXTaskNode&>(*branch->storedTask()), project.get());
         outline += "\n";
+        std::fwrite(outline.data(), 1, outline.size(), out);
+        outline.clear();
         notes += branch->textnotes().size();
         pictures += branch->picture() ? 1 : 0;
         connections += branch->connections().size();
@@ -64,5 +68,5 @@ std::string documentOutline(QXDocumentNode& document) {
     outline += counted(branches.size(), "branch", "branches") + ", " + counted(notes, "note", "notes") + ", " +
                counted(pictures, "picture", "pictures") + ", " + counted(connections, "connection", "connections") +
                "\n";
-    return outline;
+    std::fwrite(outline.data(), 1, outline.size(), out);
 }

@@ -285,6 +285,7 @@ int run(int argc, char** argv) {
     std::shared_ptr<QXDocumentNode> document;
     if (QXDocumentNode::readDocumentFile(file, data, &error))
         document = openDocumentByContent(data, &error, file == "-" ? "" : std::filesystem::path(file).stem().string());
+    data = {}; // read: a large file's bytes are not held beside its document
     if (!document)
         return failure("open", file, error);
     if (file != "-")
@@ -309,7 +310,7 @@ int run(int argc, char** argv) {
     } else if (printLayout)
         std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
     else
-        std::fputs(documentOutline(*document).c_str(), stdout);
+        writeDocumentOutline(*document, stdout);
     std::fflush(stdout);
 
     if (!printPath.empty() && !printDocument(document, printPath, layoutName, logoPath, &error))

@@ -95,6 +95,8 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
     // The formats that refused the content as not theirs, named in the error when every candidate did.
     std::vector<std::string> refusedFormats;
     bool onlyWrongFormats = true;
+    // The first error that is not a refusal of the format: the reason of the importer whose format it is.
+    platform::Error contentError;
     for (const auto& name : classNamesForType(type)) {
         const auto* importerClass = classNamed(name);
         if (!importerClass)
@@ -108,9 +110,11 @@ std::unique_ptr<QXDocumentImporter> QXDocumentImporter::importerWithDocumentData
         }
         if (auto format = refusedFormat(slot))
             refusedFormats.push_back(*format);
-        else
-            onlyWrongFormats = false;
+        else if (onlyWrongFormats)
+            onlyWrongFormats = false, contentError = slot;
     }
+    if (!onlyWrongFormats)
+        slot = contentError;
     if (onlyWrongFormats && refusedFormats.size() > 1) {
         std::string formats;
         for (const auto& format : refusedFormats)

@@ -73,6 +73,11 @@ public:
     // Builds the node; on failure status() is -1 and lastError() says why. Never throws for bad input.
     virtual std::shared_ptr<QXDocumentNode> generateDocumentNode();
 
+    // Asks a generation running on another thread to stop: an importer that reads in steps then fails it with
+    // "The import was cancelled." Others finish.
+    void cancel() { m_cancelled = true; }
+    bool isCancelled() const { return m_cancelled; }
+
     platform::Error lastError() const;
     int32_t status() const { return m_status; }
     double progress() const { return m_progress; }
@@ -102,6 +107,7 @@ private:
     platform::Error m_lastError;
     std::atomic<int32_t> m_status{0};
     std::atomic<double> m_progress{0};
+    std::atomic<bool> m_cancelled{false};
     std::shared_ptr<QXDocumentNode> m_documentNode;
     std::string m_externalResourcePath;
     bool m_externalResourceFolderNeeded = false;

@@ -14,6 +14,7 @@
 #include "platform/text/HTMLReader.h"
 #include "platform/text/RTFReader.h"
 #include "platform/text/TextUtilities.h"
+#include "platform/xml/XMLStreamReader.h"
 #include "platform/xml/XSLTStylesheet.h"
 #include "utilities/QXCustomXMLAttributes.h"
 #include "utilities/QuennixErrors.h"
@@ -92,17 +93,15 @@ bool declaresEntities(const platform::Data& data) {
 
 // --- Validation ---
 
-platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& source, bool tidy,
-                                                              platform::Error* error,
-                                                              std::vector<std::string>* repairs) {
-    platform::Error local;
-    platform::Error& slot = error ? *error : local;
+std::optional<platform::Data> QXZVXMLDocumentImporter::preparedSourceXML(const platform::Data& source,
+                                                                         platform::Error* error,
+                                                                         std::vector<std::string>* repairs) {
     if (declaresEntities(source)) {
-        slot = errorWithFailureReason("The document declares XML entities, which are not read.");
-        return {};
+        platform::setError(error, errorWithFailureReason("The document declares XML entities, which are not read."));
+        return std::nullopt;
     }
     size_t notUTF8 = 0, references = 0;
-    const platform::Data data = withoutInvalidCharacterReferences(repairedUTF8(source, notUTF8), references);
+    platform::Data data = withoutInvalidCharacterReferences(repairedUTF8(source, notUTF8), references);
     if (repairs && notUTF8 > 0)
         repairs->push_back(platform::format("The file holds %zu bytes that are not UTF-8; each was replaced by "
                                             "\xEF\xBF\xBD.",
@@ -111,6 +110,25 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
         repairs->push_back(platform::format("The file holds %zu references to characters that XML does not allow; "
                                             "they were left out.",
                                             references));
+    return data;
+}
+
+std::optional<std::string> QXZVXMLDocumentImporter::rootElementName(const platform::Data& data) {
+    platform::XMLStreamReader reader(data);
+    if (reader.next() != platform::XMLStreamReader::Event::StartElement)
+        return std::nullopt;
+    return reader.name();
+}
+
+platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& source, bool tidy,
+                                                              platform::Error* error,
+                                                              std::vector<std::string>* repairs) {
+    platform::Error local;
+    platform::Error& slot = error ? *error : local;
+    auto prepared = preparedSourceXML(source, &slot, repairs);
+    if (!prepared)
+        return {};
+    const platform::Data& data = *prepared;
     // Beyond 10 MB the parser may stop at its bound on looking ahead (long values), and a repair would then keep
     // only what came before: a larger file is read only when it is well-formed, and refused otherwise.
     const bool large = data.length() > MaximumXMLLength;
@@ -124,15 +142,34 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
             slot = errorWithFailureReason("The document is not XML.");
         return {};
     }
-    if (repair)
+    if (repair) {
+        // Tidied text keeps the parts before and after what did not read: a loss the user is told of.
+        if (!slot.domain.empty() && repairs)
+            repairs->push_back("The XML text was not well-formed and was repaired; parts of it may be missing or "
+                               "changed (" +
+                               (slot.failureReason.empty() ? slot.description : slot.failureReason) + ").");
         slot = {};
-    else if (!slot.domain.empty())
+    } else if (!slot.domain.empty()) {
         return {};
+    }
     return document;
+}
+
+bool QXZVXMLDocumentImporter::refusedByRootName(const platform::Data& data, const std::string& rootName,
+                                                const std::string& type, platform::Error* error) {
+    auto name = rootElementName(data);
+    if (!name || *name == rootName || declaresEntities(data))
+        return false;
+    setLastError(wrongFormatError(type));
+    if (error)
+        *error = lastError();
+    return true;
 }
 
 bool QXZVXMLDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
     m_sourceRepairs.clear();
+    if (refusedByRootName(data, qualifiedName(RootName), QXFormatZVXML, error))
+        return false;
     auto document = parseSourceXML(data, false, error, &m_sourceRepairs);
     if (!document)
         return false;
@@ -182,6 +219,8 @@ bool QXZVXMLDocumentImporter::transformSourceData(const platform::Data& data, co
                                                   const std::string& type, const SourceReader& reader, bool tidy,
                                                   platform::Error* error) {
     m_sourceRepairs.clear();
+    if (refusedByRootName(data, rootName, type, error))
+        return false;
     auto document = parseSourceXML(data, tidy, error, &m_sourceRepairs);
     if (!document)
         return false;
@@ -206,6 +245,13 @@ std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::generateDocumentNode() 
     auto root = m_intermediateXmlDoc ? m_intermediateXmlDoc.rootElement() : platform::XMLElement();
     if (!root || root.name() != qualifiedName(RootName))
         return failGeneration("Format cannot be converted.");
+    beginDocument(root);
+    importChildNodes(root, nullptr, "Roots");
+    importExternal(root, *m_document, "DocumentResources");
+    return finishDocument();
+}
+
+void QXZVXMLDocumentImporter::beginDocument(const platform::XMLElement& root) {
     m_generated = true;
     setProgress(0);
     m_document = std::make_shared<QXDocumentNode>();
@@ -227,11 +273,12 @@ std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::generateDocumentNode() 
     if (auto project = findChild(root, "Project"); project && m_timeScaleType == 6)
         projectPart.readProject(*m_document, project);
     setProgress(0.4);
-    importChildNodes(root, nullptr, "Roots");
-    importExternal(root, *m_document, "DocumentResources");
+}
+
+std::shared_ptr<QXDocumentNode> QXZVXMLDocumentImporter::finishDocument() {
     makeConnections();
     setProgress(0.9);
-    projectPart.readLinks(*m_document, m_intermediateXmlNodeNames);
+    QXIntermediateProjectPart::installed().readLinks(*m_document, m_intermediateXmlNodeNames);
 
     m_document->enableUndo();
     m_document->setLoading(false);
@@ -285,6 +332,19 @@ bool QXZVXMLDocumentImporter::importChildNodes(const platform::XMLElement& eleme
     return true;
 }
 
+std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::plainBranch(const std::string& title, int priority,
+                                                                   int complete, std::optional<HSDateTime> begin,
+                                                                   std::optional<HSDateTime> end) {
+    auto branch = std::make_shared<QXBranchNode>();
+    if (!title.empty())
+        branch->setTitle(title);
+    branch->setPriority(priority);
+    branch->setComplete(complete);
+    branch->setBeginDate(begin);
+    branch->setEndDate(end);
+    return branch;
+}
+
 std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform::XMLElement& element) {
     auto text = findChild(element, "BranchText");
     const std::optional<std::string> title = text ? std::optional(sourceTitle(text.stringValue())) : std::nullopt;
@@ -299,16 +359,8 @@ std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform
 
     // The setters store values in range and dates in order as a read of a file does.
     if (priority >= 0 && priority <= 1000 && complete >= 0 && complete <= 100 &&
-        (!end || (begin && end->compare(begin) >= 0))) {
-        auto branch = std::make_shared<QXBranchNode>();
-        if (title && !title->empty())
-            branch->setTitle(*title);
-        branch->setPriority(priority);
-        branch->setComplete(complete);
-        branch->setBeginDate(begin);
-        branch->setEndDate(end);
-        return branch;
-    }
+        (!end || (begin && end->compare(begin) >= 0)))
+        return plainBranch(title.value_or(std::string()), priority, complete, begin, end);
     // The rest is read from a native element carrying it, as a file would give it: a value out of range is warned
     // of and left out, an end without a begin or before it is kept as it is (the setters would move the begin).
     if (!m_nativeBranch)

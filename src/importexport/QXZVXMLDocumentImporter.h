@@ -5,6 +5,7 @@
 #include "platform/text/AttributedString.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
+#include "utilities/HSDateTime.h"
 
 #include <functional>
 #include <map>
@@ -44,6 +45,12 @@ public:
     // The reference subtype of a hyperlink's path: 1 folder, a file type's subtype, 3 web, 4 mail, 0 other.
     static int32_t hyperlinkType(const std::string& path);
 
+    // Outside XML made ready to parse: refused when it declares entities, else with bytes that are not UTF-8 and
+    // references to characters XML does not allow repaired, each repair described in `repairs`.
+    static std::optional<platform::Data> preparedSourceXML(const platform::Data& data, platform::Error* error,
+                                                           std::vector<std::string>* repairs);
+    // The name of the root element, read without reading further; none when the text before it is not XML.
+    static std::optional<std::string> rootElementName(const platform::Data& data);
     // Parses outside XML without network, DTD or entities. A document that declares entities is refused:
     // nothing in a map needs them and they are the way to XML bombs and to reading local files. Bytes that are
     // not UTF-8 and references to characters XML does not allow are repaired first; each repair made is
@@ -76,7 +83,27 @@ protected:
     // The text of HTML, its entities decoded, its paragraphs on lines of their own, without outer white space.
     static std::string plainTextOfHTML(const std::string& html);
 
+    // Whether the data is refused, from its root element's name alone, as not of the type; the whole text is
+    // parsed only for a root of the right name (or when the text before the root does not read).
+    bool refusedByRootName(const platform::Data& data, const std::string& rootName, const std::string& type,
+                           platform::Error* error);
+    // Generation in steps, for readers that build the branches themselves: a new document in loading with the
+    // root's attributes, project and task resources; then, once the branches are in, connections, task links and
+    // the warnings of the repairs, and the document handed out.
+    void beginDocument(const platform::XMLElement& root);
+    std::shared_ptr<QXDocumentNode> finishDocument();
+    bool isGenerated() const { return m_generated; }
+    QXDocumentNode& document() { return *m_document; }
+    // A detached branch with the title (none when empty), priority, completion and dates, all in range.
+    static std::shared_ptr<QXBranchNode> plainBranch(const std::string& title, int priority = 500, int complete = 0,
+                                                     std::optional<HSDateTime> begin = std::nullopt,
+                                                     std::optional<HSDateTime> end = std::nullopt);
+    // The resource items of the element's BranchResources: notes, attachments, hyperlinks, connections.
+    bool importResources(const platform::XMLElement& element, QXBranchNode& branch);
+
     platform::XMLDocument m_intermediateXmlDoc;
+    // Repairs made to the source before parsing; they become warnings of the document.
+    std::vector<std::string> m_sourceRepairs;
 
 private:
     struct ConnectionDescription {
@@ -97,7 +124,6 @@ private:
     void importBranchBoundary(const platform::XMLElement& element, QXBranchNode& branch);
     void importComment(const platform::XMLElement& element, QXBranchNode& branch);
     bool importExternal(const platform::XMLElement& element, QXNode& node, const std::string& elementName);
-    bool importResources(const platform::XMLElement& element, QXBranchNode& branch);
     void importFloatingPicture(const platform::XMLElement& element, QXNode& node);
     void importFloatingComment(const platform::XMLElement& element, QXNode& node);
     void importAttachment(const platform::XMLElement& element, QXBranchNode& branch);
@@ -111,8 +137,6 @@ private:
 
     bool m_generated = false;
     int32_t m_timeScaleType = 0;
-    // Repairs made to the source before parsing; they become warnings of the document.
-    std::vector<std::string> m_sourceRepairs;
     std::shared_ptr<QXDocumentNode> m_document;
     // The file's branch Id → the branch made for it; a later branch with the same Id wins.
     std::map<std::string, std::shared_ptr<QXBranchNode>> m_intermediateXmlNodeNames;

@@ -3,6 +3,7 @@
 #include "model/QXNode.h"
 #include "model/QXStyledBranch.h"
 #include "utilities/HSDateTime.h"
+#include "utilities/HSRareOptional.h"
 
 #include <cstdint>
 #include <memory>
@@ -256,9 +257,10 @@ private:
     std::vector<std::shared_ptr<QXReferenceNode>> m_attachments;
     std::vector<std::string> m_icons;
     std::vector<std::shared_ptr<QXBranchNode>> m_branches;
-    std::optional<HSDateTime> m_beginDate;
-    std::optional<HSDateTime> m_endDate;
-    std::optional<HSDateTime> m_endDate2;
+    // Few branches have dates: each is a pointer until set.
+    HSRareOptional<HSDateTime> m_beginDate;
+    HSRareOptional<HSDateTime> m_endDate;
+    HSRareOptional<HSDateTime> m_endDate2;
     int64_t m_complete = 0;
     int64_t m_priority = 500;
     platform::XMLElement m_taskElement;

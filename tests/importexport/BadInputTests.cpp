@@ -66,25 +66,26 @@ TEST(ImportBadInput, DocumentTypeWithoutEntitiesIsRead) {
     EXPECT_EQ(importtest::outline(*result.document), "Kept\n");
 }
 
-TEST(ImportBadInput, FiftyMegabyteOutline) {
-    // The XML parser reads at most 10 MB: a bigger outline is refused at once with a clear reason.
-    std::string xml = "<opml version=\"2.0\"><body><outline text=\"Root\">";
-    const std::string outline = "<outline text=\"" + std::string(1 << 20, 'x') + "\" _note=\"n\"/>\n";
-    for (int i = 0; i < 50; ++i)
-        xml += outline;
-    xml += "</outline></body></opml>";
-    ASSERT_GT(xml.size(), 50u << 20);
-    auto result = importText(xml, "OPML Document");
+TEST(ImportBadInput, OutlineOfMegabyteValuesBeyondTenMegabytes) {
+    // Outlines are read as a stream, so values past the parser's bound on looking ahead read whole; a format read
+    // as one tree refuses them at once with a clear reason.
+    const std::string title(1 << 20, 'x');
+    std::string outline = "<opml version=\"2.0\"><body><outline text=\"Root\">";
+    std::string map = "<map><node TEXT=\"Root\">";
+    for (int i = 0; i < 12; ++i) {
+        outline += "<outline text=\"" + title + "\" _note=\"n\"/>\n";
+        map += "<node TEXT=\"" + title + "\"/>\n";
+    }
+    outline += "</outline></body></opml>";
+    map += "</node></map>";
+    ASSERT_GT(outline.size(), 12u << 20);
+    auto result = importText(outline, "OPML Document");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    EXPECT_EQ(result.document->rootBranches().front()->branches().size(), 12u);
+    EXPECT_EQ(result.document->rootBranches().front()->branches().back()->title(), title);
+    result = importText(map, "FreeMind Document");
     EXPECT_FALSE(result.document);
     EXPECT_EQ(result.error.failureReason, "The document is too large: XML files of more than 10 MB are not read.");
-    // Just below the limit the same outline opens.
-    xml = "<opml version=\"2.0\"><body><outline text=\"Root\">";
-    for (int i = 0; i < 9; ++i)
-        xml += outline;
-    xml += "</outline></body></opml>";
-    result = importText(xml, "OPML Document");
-    ASSERT_TRUE(result.document) << result.error.failureReason;
-    EXPECT_EQ(result.document->rootBranches().front()->branches().size(), 9u);
 }
 
 TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {
@@ -94,24 +95,25 @@ TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {
     for (int i = 0; i < count; ++i)
         outlines += "<outline text=\"Outline " + std::to_string(i) + " of a long list\"/>";
     ASSERT_GT(outlines.size(), 10'000'000u);
+    const std::string tooLarge = "The document is too large: XML files of more than 10 MB are not read.";
     const struct {
         const char* name;
         std::string xml;
         const char* type;
-        bool read;
+        std::string reason; // empty when the file is read
     } cases[] = {
-        {"well-formed outline", "<opml version=\"2.0\"><body>" + outlines + "</body></opml>", "OPML Document", true},
-        {"outline cut short", "<opml version=\"2.0\"><body>" + outlines, "OPML Document", false},
-        {"map that a repair would mend", "<Map>" + outlines + "<broken></Map>", "Visual Mind XML Document", false},
+        {"well-formed outline", "<opml version=\"2.0\"><body>" + outlines + "</body></opml>", "OPML Document", ""},
+        {"outline cut short", "<opml version=\"2.0\"><body>" + outlines, "OPML Document",
+         "line 1: the text does not end with the end of its root element"},
+        {"map that a repair would mend", "<Map>" + outlines + "<broken></Map>", "Visual Mind XML Document", tooLarge},
     };
     for (const auto& c : cases) {
         auto result = importText(c.xml, c.type);
-        EXPECT_EQ(bool(result.document), c.read) << c.name;
-        if (c.read)
+        EXPECT_EQ(bool(result.document), c.reason.empty()) << c.name;
+        if (c.reason.empty())
             EXPECT_EQ(result.document->countOfBranches(), count) << c.name;
         else
-            EXPECT_EQ(result.error.failureReason, "The document is too large: XML files of more than 10 MB are not read.")
-                << c.name;
+            EXPECT_EQ(result.error.failureReason, c.reason) << c.name;
     }
 }
 

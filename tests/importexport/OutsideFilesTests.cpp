@@ -1,7 +1,11 @@
 #include "ImportHelpers.h"
 
+#include "importexport/QXIntermediateXML.h"
+#include "model/QXCommentNode.h"
+#include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXWarning.h"
+#include "platform/xml/XMLDocument.h"
 
 #include <gtest/gtest.h>
 
@@ -171,4 +175,47 @@ TEST(OutsideFiles, FreeMindLinesHoldForTheirSubtrees) {
     EXPECT_EQ(seen, expected.size());
     // The root draws no line, so its edge is not its own style's.
     EXPECT_NE(imported.document->rootBranches().front()->style()->branchLineColor(), blue);
+}
+
+namespace {
+
+// Every branch's level and title, and its notes' texts and links' targets and titles.
+std::string branchesWithParts(QXDocumentNode& document) {
+    std::string text;
+    importtest::walk(document, [&](QXBranchNode& branch) {
+        text += std::to_string(branch.level()) + " " + branch.title() + "\n";
+        for (const auto& note : branch.textnotes())
+            text += "  note " + note->title() + ": " + note->text().string() + "\n";
+        for (const auto& link : branch.attachments())
+            text += "  link " + link->title() + ": " + link->targetRef() + "\n";
+    });
+    return text;
+}
+
+} // namespace
+
+// Outlines are read as a stream; the outline's style sheet through the intermediate XML is the reference for
+// what every outline becomes, on real files.
+TEST(OutsideFiles, StreamedOutlinesGiveWhatTheStyleSheetGives) {
+    platform::Error error;
+    auto sheet = QXIntermediateXML::styleSheetNamed("opml_import", "importers", &error);
+    ASSERT_TRUE(sheet) << error.failureReason;
+    for (const char* name : {"opml/pandoc/writer.opml", "opml/holllo-opml/states.opml",
+                             "opml/holllo-opml/placesLived.opml", "opml/holllo-opml/directory.opml",
+                             "opml/holllo-opml/subscriptionList.opml", "opml/holllo-opml/category.opml",
+                             "opml/holllo-opml/simpleScript.opml", "opml/holllo-opml/valid_opml_1_0.opml",
+                             "opml/holllo-opml/valid_opml_with_everything.opml"}) {
+        auto data = sharedData(name);
+        if (data.empty())
+            GTEST_SKIP() << "the shared samples are not present";
+        auto streamed = importData(data, "OPML Document");
+        ASSERT_TRUE(streamed.document) << name << ": " << streamed.error.failureReason;
+        auto source = platform::XMLDocument::withData(data, 0, &error);
+        ASSERT_TRUE(source) << name;
+        auto intermediate = sheet.transform(source, {}, &error);
+        ASSERT_TRUE(intermediate) << name;
+        auto reference = importData(intermediate.XMLData(), "Plexmora XML Document");
+        ASSERT_TRUE(reference.document) << name;
+        EXPECT_EQ(branchesWithParts(*streamed.document), branchesWithParts(*reference.document)) << name;
+    }
 }
