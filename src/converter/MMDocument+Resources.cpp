@@ -152,7 +152,17 @@ XMLDocument* MMDocument::_parsedPart(const char* name) {
         data && data->length() ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, &error) : nullptr;
     if (!document)
         cvt::raiseXMLPartFailure(CLMMDocumentException, _fileWrapper, name, error);
-    return document->autorelease();
+    document->autorelease();
+    checkReadPart(document, name);
+    return document;
+}
+
+void MMDocument::checkReadPart(XMLDocument* document, cl_string path) {
+    if (document->declaresEntities())
+        CLException::raiseFormat(CLMMDocumentException, "The document's part '%s' declares XML entities, which are "
+                                                        "not read.",
+                                 cvt::text(path));
+    QXPackager::checkReadPart(document, path);
 }
 
 XMLDocument* MMDocument::bibliographySources() {

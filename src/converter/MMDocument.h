@@ -107,6 +107,10 @@ public:
     // The root element of "contents.xml"; raises "doc" when the package has none.
     XMLElement* contentsRoot();
 
+protected:
+    // A native document's part never declares entities: one that does is refused, as the application refuses it.
+    void checkReadPart(XMLDocument* document, cl_string path) override;
+
 private:
     MMDocument() = default;
     CLString* _rootAttribute(const char* name);

@@ -226,9 +226,22 @@ XMLDocument* QXPackager::documentAtPathDefaultContents(cl_string path, CLData* d
                                                        : XMLDocument::alloc()->init();
     if (!document)
         cvt::raiseXMLPartFailure(QXConverterException, _fileWrapper, path, error);
+    if (data != defaultContents)
+        checkReadPart(document, path);
     _xmlDocuments->setObjectForKey(document, key);
     document->release();
     return document;
+}
+
+void QXPackager::checkReadPart(XMLDocument* document, cl_string path) {
+    if (!_converter)
+        return;
+    if (document->declaresEntities())
+        _converter->addWarning("The part '%s' declares XML entities, which were not read.", cvt::text(path));
+    if (const uint64_t replaced = document->replacedCharacters())
+        _converter->addWarning("The part '%s' holds %llu characters that XML does not allow; each was replaced by a "
+                               "space.",
+                               cvt::text(path), static_cast<unsigned long long>(replaced));
 }
 
 CLString* QXPackager::pathForDocument(XMLDocument* document) {

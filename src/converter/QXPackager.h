@@ -63,6 +63,11 @@ public:
 protected:
     QXPackager() = default;
 
+    // A part just read that declares entities (left unexpanded, so their references read as nothing) or whose
+    // characters XML does not allow were replaced: each is a warning of the job. A packager whose parts are never
+    // written so refuses such a part instead.
+    virtual void checkReadPart(XMLDocument* document, cl_string path);
+
     QXConverter* _converter = nullptr;
     CLString* _format = nullptr;
     CLFileWrapper* _fileWrapper = nullptr;

@@ -71,9 +71,14 @@ int64_t QXCVTDocumentImporter::convert(QXCvtContext* context) {
         host.setResourcesFolder(m_extractionFolder);
     // The job's message is kept before the host releases the context.
     m_jobMessage.clear();
+    m_jobWarnings.clear();
     host.setJobFunctions(&QXCvtRun, [this](QXCvtContext* job) {
         if (const char* text = QXCvtGetPropertyStr(job, qxcvt::Error, nullptr))
             m_jobMessage = text;
+        const int64_t count = QXCvtGetPropertyCount(job, qxcvt::Warnings);
+        for (int64_t i = 0; i < count; ++i)
+            if (const char* warning = QXCvtGetPropertyStrWithIndex(job, qxcvt::Warnings, i, nullptr))
+                m_jobWarnings.emplace_back(warning);
         return QXCvtContextRelease(job);
     });
     return host.convert(context);
@@ -120,6 +125,8 @@ std::shared_ptr<QXDocumentNode> QXCVTDocumentImporter::generateDocumentNode() {
         return nullptr;
     }
     packExtractedFiles(*node, m_extractionFolder);
+    for (const auto& warning : m_jobWarnings)
+        node->warningInfo(warning);
     setDocumentNode(node);
     setProgress(1);
     return node;

@@ -2,6 +2,9 @@
 
 #include "importexport/QXDocumentImporter.h"
 
+#include <string>
+#include <vector>
+
 struct QXCvtContext;
 class HSZipArchive;
 
@@ -35,5 +38,7 @@ protected:
 
 private:
     std::string m_jobMessage;
+    // The job's warnings (parts skipped or repaired); they become warnings of the document.
+    std::vector<std::string> m_jobWarnings;
     std::string m_extractionFolder;
 };

@@ -17,7 +17,8 @@ bool QXMindJetDocumentImporter::isValidSourceData(const platform::Data& data, pl
     auto entry = m_zipDoc->dataByPath("Document.xml");
     if (!entry)
         return broken();
-    auto document = parseSourceXML(*entry, false, error);
+    m_sourceRepairs.clear();
+    auto document = parseSourceXML(*entry, false, error, &m_sourceRepairs);
     return document && transformDocument(std::move(document), "MindManager XML", error);
 }
 

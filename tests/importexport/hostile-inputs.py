@@ -21,6 +21,9 @@ import zlib
 PLEXMORA, CONVERT = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
 LIMIT = 104857600  # the most bytes a file to import may have
 MAX_SECONDS, MAX_MB = 1.0, 100
+# libxml2's own wording, which never reaches the user.
+PARSER_WORDS = ('XML_PARSE', 'Excessive depth', 'Premature end', 'Opening and ending tag', 'Extra content',
+                'Start tag expected', 'Huge input', 'xmlParse', 'Couldn\'t find end')
 failures = []
 work = tempfile.mkdtemp(prefix='plexmora-hostile-')
 home = os.path.join(work, 'home')
@@ -45,9 +48,12 @@ def run(command):
     return process.returncode, process.stderr.decode('utf-8', 'replace'), seconds, after.ru_maxrss / 1024
 
 
-def check(label, command, status, words, names):
+def check(label, command, status, words, names, max_seconds=MAX_SECONDS):
+    """The run ends with the status, its standard error holding the words and naming the file."""
     code, errors, seconds, megabytes = run(command)
     problems = []
+    if status == 3 and 'warning' not in errors:
+        problems.append('no warning')
     if code != status:
         problems.append('exit status %d, not %d' % (code, status))
     if code < 0:
@@ -57,10 +63,10 @@ def check(label, command, status, words, names):
             problems.append('no "%s" in the message' % word)
     if names not in errors:
         problems.append('the message does not name %s' % names)
-    for banned in ('EXCEPTION', 'Internal error', '/plexmora-import-', 'CLZipFileException'):
+    for banned in ('EXCEPTION', 'Internal error', '/plexmora-import-', 'CLZipFileException') + PARSER_WORDS:
         if banned in errors:
             problems.append('"%s" in the message' % banned)
-    if seconds > MAX_SECONDS:
+    if seconds > max_seconds:
         problems.append('%.2f s of processor time' % seconds)
     if megabytes > MAX_MB:
         problems.append('%.0f MB resident' % megabytes)
@@ -144,6 +150,7 @@ def with_member_replaced(source, name, suffix, data):
 
 
 welcome = os.path.abspath('examples/welcome.zvd')
+project_sample = os.path.abspath('tests/data/project-xml/edge-cases.xml')
 # Real packages of each kind, converted from the welcome map by the converter itself.
 packages = {}
 for extension in ('docx', 'pptx', 'zvdx'):
@@ -205,17 +212,130 @@ for kind, (bomb, claim) in BOMBS.items():
         else:
             print('ok   %-44s %.2f s %4.0f MB  status %d' % (kind + ' in .' + extension, seconds, megabytes, code))
 
-# A native package whose part declares an external entity: refused, without the schema validator's complaint.
-with zipfile.ZipFile(welcome) as original, zipfile.ZipFile(path('entity.zvd'), 'w', zipfile.ZIP_DEFLATED) as copy:
-    for item in original.infolist():
-        content = original.read(item)
-        if item.filename == 'contents.xml':
-            start = content.index(b'?>') + 2 if content.startswith(b'<?xml') else 0
-            root = content.index(b'>', content.index(b'<', start + 1)) + 1
-            content = (content[:start] + b'\n<!DOCTYPE x [<!ENTITY secret SYSTEM "file:///etc/passwd">]>' +
-                       content[start:root] + b'&secret;' + content[root:])
-        copy.writestr(item, content)
-check('external entity in a part', [PLEXMORA, '--', path('entity.zvd')], 1, ['entities'], 'entity.zvd')
+
+# Hostile variants of one file per importer, real files of other programs where the shared samples are present:
+# cut short, needing a repair, declaring an external entity, nested too deep. Each ends in exit 3 with a warning
+# or exit 1 with a clear message (never the parser's own words), as the README's exit statuses say.
+SHARED = os.environ.get('PLEXMORA_SHARED_DATA', os.path.join('..', 'shared', 'data'))
+
+
+def sample(name, fallback):
+    found = os.path.join(SHARED, name)
+    return found if os.path.exists(found) else fallback
+
+
+def written(name, data):
+    with open(path(name), 'wb') as out:
+        out.write(data)
+    return path(name)
+
+
+def root_end(data):
+    """The offset just past the root element's start tag."""
+    at = 0
+    while True:
+        at = data.index(b'<', at)
+        if data[at + 1:at + 2] not in (b'?', b'!'):
+            return data.index(b'>', at) + 1
+        at += 1
+
+
+def with_entity(data):
+    prolog = data.index(b'?>') + 2 if data.startswith(b'<?xml') else 0
+    end = root_end(data)
+    return (data[:prolog] + b'\n<!DOCTYPE x [<!ENTITY secret SYSTEM "file:///etc/passwd">]>' + data[prolog:end] +
+            b'&secret;' + data[end:])
+
+
+def inserted(data, text):
+    end = root_end(data)
+    return data[:end] + text + data[end:]
+
+
+DEEP = 200001  # one level past what any XML reader takes
+DEEP_SECONDS = 2.0  # 1.2 MB of tags to read before the refusal
+VARIANTS = {
+    'cut': lambda data: data[:len(data) // 2],
+    'not UTF-8': lambda data: inserted(data, b'\xff'),
+    'control character': lambda data: inserted(data, b'\x01'),
+    'external entity': with_entity,
+    'deep nesting': lambda data: inserted(data, b'<x>' * DEEP + b'</x>' * DEEP),
+}
+
+intermediate = path('welcome-intermediate.xml')
+run([PLEXMORA, welcome, '--export', intermediate, '--type', 'xml'])
+opml_sample = sample('opml/pandoc/writer.opml', None)
+XML_FILES = {
+    'OPML': (opml_sample or written('made.opml', b'<opml version="2.0"><body><outline text="A"><outline text="B"/>'
+                                                 b'</outline></body></opml>'), '.opml'),
+    'FreeMind': (sample('freemind/freemind-mmx/testmap.mm', written('made.mm', b'<map><node TEXT="A"/></map>')),
+                 '.mm'),
+    'Project XML': (sample('mspdi/mpxj/sample.xml', project_sample), '.xml'),
+    'intermediate XML': (intermediate, '.xml'),
+    'Visual Mind': (written('made-visualmind.xml', b'<?xml version="1.0"?>\n<Map><Node Text="Root"><Node Text="Idea">'
+                                                   b'<Note>A note</Note></Node><Node Text="Plan"/></Node></Map>\n'),
+                    '.xml'),
+}
+# What each importer does with each variant: the status and words of its message.
+XML_EXPECTED = {
+    'cut': (1, ['line']),
+    'not UTF-8': (3, ['not UTF-8']),
+    'control character': (1, ['line']),
+    'external entity': (1, ['entities']),
+    'deep nesting': (1, ['nested more than 200000 levels']),
+}
+for kind, (source, extension) in XML_FILES.items():
+    with open(source, 'rb') as whole:
+        data = whole.read()
+    for variant, make in VARIANTS.items():
+        status, words = XML_EXPECTED[variant]
+        if kind == 'Visual Mind' and variant in ('cut', 'control character'):
+            status, words = 3, ['repaired']  # read leniently: what the repair kept opens, with a warning
+        name = 'hostile-%s-%s%s' % (kind.replace(' ', '-'), variant.replace(' ', '-'), extension)
+        check('%s, %s' % (kind, variant), [PLEXMORA, '--', written(name, make(data))], status, words, name,
+              DEEP_SECONDS if variant == 'deep nesting' else MAX_SECONDS)
+
+# Packages: the part that holds the map or the text.
+mindmanager = path('made.mmap')
+with zipfile.ZipFile(mindmanager, 'w') as archive:
+    archive.writestr('Document.xml', '<?xml version="1.0"?><ap:Map xmlns:ap="http://schemas.mindjet.com/MindManager/'
+                                     'Application/2003"><ap:OneTopic><ap:Topic><ap:Text PlainText="Root"/></ap:Topic>'
+                                     '</ap:OneTopic></ap:Map>')
+PACKAGES = {
+    'native': (welcome, 'contents.xml'),
+    'Word': (sample('docx/python-docx/par-hyperlinks.docx', packages['docx']), 'word/document.xml'),
+    'PowerPoint': (sample('pptx/python-pptx/txt-text.pptx', packages['pptx']), 'ppt/slides/slide1.xml'),
+    'MindManager': (mindmanager, 'Document.xml'),
+}
+PACKAGE_EXPECTED = {
+    'native': {'not UTF-8': (3, ['not UTF-8']), 'control character': (3, ['XML does not allow']),
+               'external entity': (1, ['entities']), 'deep nesting': (1, ['nested more than 200000 levels'])},
+    'Word': {'not UTF-8': (1, ['line 2: the text holds characters that XML does not allow']), 'control character': (3, ['XML does not allow']),
+             'external entity': (3, ['entities']), 'deep nesting': (1, ['nested more than'])},
+    'MindManager': {'not UTF-8': (3, ['not UTF-8']), 'control character': (1, ['line']),
+                    'external entity': (1, ['entities']), 'deep nesting': (1, ['nested more than 200000 levels'])},
+}
+PACKAGE_EXPECTED['PowerPoint'] = PACKAGE_EXPECTED['Word']
+for kind, (source, member) in PACKAGES.items():
+    extension = os.path.splitext(source)[1]
+    with zipfile.ZipFile(source) as original:
+        if member not in original.namelist():
+            failures.append('%s: %s holds no %s' % (kind, source, member))
+            continue
+    name = 'hostile-%s-cut%s' % (kind, extension)
+    check('%s, cut' % kind, [PLEXMORA, '--', truncated(source, name)], 1, ['zip package'], name)
+    for variant, (status, words) in PACKAGE_EXPECTED[kind].items():
+        name = 'hostile-%s-%s%s' % (kind, variant.replace(' ', '-'), extension)
+        with zipfile.ZipFile(source) as original, zipfile.ZipFile(path(name), 'w', zipfile.ZIP_DEFLATED) as copy:
+            for item in original.infolist():
+                content = original.read(item)
+                copy.writestr(item, VARIANTS[variant](content) if item.filename == member else content)
+        check('%s, %s' % (kind, variant), [PLEXMORA, '--', path(name)], status, words, name,
+              DEEP_SECONDS if variant == 'deep nesting' else MAX_SECONDS)
+        if kind == 'native' and variant == 'external entity':
+            # The converter refuses the package the program refuses, rather than turn it into a .docx.
+            check('native, external entity, converted', [CONVERT, path(name), path('out.docx')], 1, ['entities'],
+                  name)
 
 # "--" ends plexmora-convert's options: a file named with a leading '-'.
 odd = path('-odd-name.zvd')

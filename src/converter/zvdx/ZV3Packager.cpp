@@ -300,6 +300,7 @@ CLData* ZV3Packager::_xmlPart(const char* name) {
         data && data->length() ? XMLDocument::alloc()->initWithDataOptionsError(data, 0, &error) : nullptr;
     if (!parsed)
         cvt::raiseXMLPartFailure(QXConverterException, fileWrapper(), name, error);
+    checkReadPart(parsed, name);
     parsed->release();
     return data;
 }
