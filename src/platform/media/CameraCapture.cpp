@@ -74,7 +74,7 @@ std::optional<Image> imageOfSample(GstSample* sample) {
             std::memcpy(bitmap->bitmapData() + size_t(row) * size_t(bitmap->bytesPerRow()),
                         map.data + size_t(row) * rowBytes, rowBytes);
         bitmap->didChangeBitmapData();
-        image.emplace(Size(width, height));
+        image.emplace(Size{double(width), double(height)});
         image->addRepresentation(bitmap);
     }
     gst_buffer_unmap(buffer, &map);
