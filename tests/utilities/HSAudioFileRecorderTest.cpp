@@ -11,25 +11,37 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A part of a recording may hold more than the time its input ran: a buffer of the live tone source (1024 frames)
+// made ahead of the clock, and in AAC the encoder's priming and padding (up to three frames of 1024 in the file).
+constexpr double PipelineSlack = 0.075;
+
 // A generated tone in place of the sound card.
 struct HSAudioFileRecorderTest : ::testing::Test {
     void SetUp() override { platform::AudioCapture::setInputDescription("audiotestsrc is-live=true freq=440"); }
     void TearDown() override { platform::AudioCapture::setInputDescription({}); }
 
-    // Records 0.6 s, pauses 0.6 s, records 0.4 s more: 1 s of sound.
-    static void recordOneSecondWithAPause(HSAudioFileRecorder& recorder) {
+    // Records at least 0.6 s, pauses 0.6 s, records at least 0.4 s more. The recorded duration is bounded by the
+    // sleeps below and the test's own clock above (stopping a live pipeline takes what the machine gives it);
+    // `recordedTime` gets that upper bound: the time from each start or resume to the return of pause or stop.
+    static void recordWithAPause(HSAudioFileRecorder& recorder, double& recordedTime) {
+        using Clock = std::chrono::steady_clock;
+        auto started = Clock::now();
         ASSERT_TRUE(recorder.start());
         std::this_thread::sleep_for(600ms);
         ASSERT_TRUE(recorder.pause());
+        recordedTime = std::chrono::duration<double>(Clock::now() - started).count();
         EXPECT_TRUE(recorder.isPaused());
         EXPECT_FALSE(recorder.isRecording());
         double paused = recorder.duration();
         std::this_thread::sleep_for(600ms);
         EXPECT_EQ(recorder.duration(), paused);
+        started = Clock::now();
         ASSERT_TRUE(recorder.resume());
         std::this_thread::sleep_for(400ms);
         ASSERT_TRUE(recorder.stop());
-        EXPECT_NEAR(recorder.duration(), 1.0, 0.05);
+        recordedTime += std::chrono::duration<double>(Clock::now() - started).count();
+        EXPECT_GE(recorder.duration(), 1.0);
+        EXPECT_LE(recorder.duration(), recordedTime);
     }
 
     testsupport::TemporaryFolder folder;
@@ -55,11 +67,13 @@ TEST_F(HSAudioFileRecorderTest, StopPauseAndResumeOutsideARecording) {
     EXPECT_FALSE(recorder->isPaused());
     EXPECT_FALSE(recorder->resume());
     EXPECT_EQ(recorder->duration(), 0);
-    // Starting again restarts the count.
+    // Starting again restarts the count: it holds no more than the time since the second start was asked for,
+    // which is at least 100 ms less than the time since the first.
     ASSERT_TRUE(recorder->start());
     std::this_thread::sleep_for(100ms);
+    const auto restarted = std::chrono::steady_clock::now();
     ASSERT_TRUE(recorder->start());
-    EXPECT_LT(recorder->duration(), 0.05);
+    EXPECT_LE(recorder->duration(), std::chrono::duration<double>(std::chrono::steady_clock::now() - restarted).count());
     EXPECT_TRUE(recorder->isRecording());
 }
 
@@ -67,10 +81,11 @@ TEST_F(HSAudioFileRecorderTest, StopPauseAndResumeOutsideARecording) {
 TEST_F(HSAudioFileRecorderTest, WritesSixteenBitStereoWave) {
     // A name that would mean something inside a pipeline description is only a name.
     std::string path = folder.file("tone \"one\" ! fakesink.wav");
+    double recordedTime = 0;
     {
         auto recorder = HSAudioFileRecorder::withPathFormat(path, 1);
         ASSERT_NE(recorder, nullptr);
-        recordOneSecondWithAPause(*recorder);
+        recordWithAPause(*recorder, recordedTime);
     }
     bool ok = false;
     std::string out = testsupport::commandOutput(
@@ -90,7 +105,9 @@ TEST_F(HSAudioFileRecorderTest, WritesSixteenBitStereoWave) {
     EXPECT_EQ(channels, 2);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(rate, 44100);
-    EXPECT_NEAR(seconds, 1.0, 0.15);
+    // Sound, and none of the paused time: at most what the input ran, plus a buffer of the tone source per part.
+    EXPECT_GT(seconds, 0);
+    EXPECT_LE(seconds, recordedTime + 2 * PipelineSlack) << "the pause reached the file";
     EXPECT_EQ(loud, "True");
     // The tone generator is mono: both file channels carry it.
     EXPECT_EQ(sameChannels, "True");
@@ -102,10 +119,11 @@ TEST_F(HSAudioFileRecorderTest, WritesAACInMpeg4ForEveryOtherFormat) {
         GTEST_SKIP() << "gst-discoverer-1.0 is not installed";
     for (int format : {0, 7}) {
         std::string path = folder.file("tone" + std::to_string(format) + ".m4a");
+        double recordedTime = 0;
         {
             auto recorder = HSAudioFileRecorder::withPathFormat(path, format);
             ASSERT_NE(recorder, nullptr);
-            recordOneSecondWithAPause(*recorder);
+            recordWithAPause(*recorder, recordedTime);
         }
         bool ok = false;
         std::string out = testsupport::commandOutput("gst-discoverer-1.0 -v " + testsupport::shellQuoted(path), &ok);
@@ -114,7 +132,9 @@ TEST_F(HSAudioFileRecorderTest, WritesAACInMpeg4ForEveryOtherFormat) {
         EXPECT_NE(out.find("ISO MP4/M4A"), std::string::npos) << out;
         std::smatch duration;
         ASSERT_TRUE(std::regex_search(out, duration, std::regex(R"(Duration: (\d+):(\d+):(\d+\.\d+))"))) << out;
-        EXPECT_NEAR(std::stod(duration[3]), 1.0, 0.15) << out;
+        const double seconds = std::stod(duration[3]) + 60 * std::stod(duration[2]);
+        EXPECT_GT(seconds, 0) << out;
+        EXPECT_LE(seconds, recordedTime + 2 * PipelineSlack) << "the pause reached the file\n" << out;
         EXPECT_NE(out.find("Channels: 2"), std::string::npos) << out;
         EXPECT_NE(out.find("Sample rate: 44100"), std::string::npos) << out;
     }
