@@ -3,8 +3,12 @@
 #include "converter/CVTUtilities.h"
 #include "converter/QXConverter.h"
 #include "converter/QXCvt.h"
+#include "core/CLException.h"
+#include "core/CLString.h"
 #include "core/CLZipFileWrapper.h"
+#include "core/cl_exception.h"
 #include "importexport/QXConversionHost.h"
+#include "model/QXDocumentNode.h"
 #include "platform/foundation/Data.h"
 #include "utilities/QXImportLimit.h"
 
@@ -52,6 +56,21 @@ const std::vector<PackageFamily>& packageFamilies() {
     return families;
 }
 
+// Why the zip reader refused a package: one that would inflate beyond bounds is named a zip bomb, one whose
+// entries are unreadable or missing damaged or cut short, any other refusal by the reader's reason.
+std::string refusedPackageReason(const cl_exception& exception) {
+    CLException* refusal = exception.exception();
+    const std::string reason = refusal && refusal->reason() ? refusal->reason()->cString() : "";
+    if (!refusal || !refusal->name() || !refusal->name()->isEqualToString(CLZipFileException) || reason.empty())
+        return QXConversionHost::damagedPackageReason();
+    if (reason.find("would inflate") != std::string::npos)
+        return "it is refused as a zip bomb: " + reason;
+    if (reason == "invalid zip file" || reason == "central catalog could not be found" ||
+        reason == "file data is truncated" || reason.starts_with("invalid "))
+        return QXConversionHost::damagedPackageReason();
+    return "the zip package is refused: " + reason;
+}
+
 } // namespace
 
 std::string ConvertHost::contentMismatch(const std::string& path, const std::string& format) {
@@ -77,9 +96,12 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
     if (read < 4 || magic[0] != 'P' || magic[1] != 'K')
         return "'" + path + "' is not a " + claimed->description + " (it is no zip package)";
     // Every package but the native document is imported: bounded like every file to import, before it is read.
-    if (claimed != &packageFamilies().front() &&
-        std::filesystem::file_size(path, error) > QXLargestImportedFile && !error)
+    // A native document may hold several packed files of up to 100 MB: bounded as the application opens it.
+    const uint64_t size = std::filesystem::file_size(path, error);
+    if (!error && claimed != &packageFamilies().front() && size > QXLargestImportedFile)
         return "cannot read '" + path + "': " + QXImportTooLargeReason();
+    if (!error && size > QXDocumentNode::largestPackage)
+        return "cannot read '" + path + "': it is larger than 4 GiB";
     const PackageFamily* found = nullptr;
     {
         cvt::PoolScope pool;
@@ -88,6 +110,8 @@ std::string ConvertHost::contentMismatch(const std::string& path, const std::str
             for (const auto& family : packageFamilies())
                 if (!found && package->lookupFileWrapperAtPath(family.entry))
                     found = &family;
+        } catch (const cl_exception& exception) {
+            return "cannot read '" + path + "': " + refusedPackageReason(exception);
         } catch (...) {
             return "cannot read '" + path + "': " + QXConversionHost::damagedPackageReason();
         }

@@ -7,7 +7,9 @@
 #include "core/CLMutableData.h"
 #include "core/CLStdFileHandle.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 const CLStringConst CLFileHandleOperationException{"CLFileHandleOperationException"};
 
@@ -20,7 +22,7 @@ CLFileHandle* _openPath(cl_string path, const char* mode) {
     const char* cpath = CLFileManager::defaultManager()->fileSystemRepresentationWithPath(path);
     FILE* file = fopen(cpath, mode);
     if (!file)
-        CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s", cpath);
+        CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s: %s", cpath, strerror(errno));
     return CLStdFileHandle::alloc()->initWithNativeHandleCloseOnDealloc(file, true)->autorelease();
 }
 
@@ -127,8 +129,9 @@ void CLFileHandle::readBytesLength(void* buffer, uint64_t length) {
 
 void CLFileHandle::writeBytesLength(const void* buffer, uint64_t length) {
     CL_PARAMETER_ASSERT(buffer && length > 0, "buffer && len > 0");
+    errno = 0;
     if (_writeBytes(buffer, length) != length || _lastError() != 0)
-        CLException::raiseFormat(CLFileHandleOperationException, "write file failed");
+        CLException::raiseFormat(CLFileHandleOperationException, "write file failed: %s", strerror(errno ? errno : EIO));
 }
 
 unsigned long long CLFileHandle::offsetInFile() {

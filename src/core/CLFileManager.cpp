@@ -261,24 +261,35 @@ CLArray* CLFileManager::componentsToDisplayForPath(cl_string) {
 void CLFileManager::_writeFileAtomically(cl_string path, const std::function<void(CLFileHandle*)>& write) {
     CL_PARAMETER_ASSERT(!_isEmpty(path), "path");
     std::string target = fileSystemRepresentationWithPath(path);
+    // The new file replaces the old one by renaming: a device, pipe or folder at the path is never replaced.
+    struct stat existing;
+    if (lstat(target.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode) && !S_ISLNK(existing.st_mode))
+        CLException::raiseFormat(CLFileHandleOperationException, "could not write file %s: it is not a regular file",
+                                 target.c_str());
     std::string temporary;
     int descriptor = _openTemporaryBeside(target, temporary);
     FILE* file = descriptor >= 0 ? fdopen(descriptor, "wb") : nullptr;
     if (!file) {
+        const int reason = errno;
         if (descriptor >= 0) {
             close(descriptor);
             unlink(temporary.c_str());
         }
-        CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s", target.c_str());
+        CLException::raiseFormat(CLFileHandleOperationException, "could not open file %s: %s", target.c_str(),
+                                 strerror(reason));
     }
     CLStdFileHandle* handle = CLStdFileHandle::alloc()->initWithNativeHandleCloseOnDealloc(file, true);
     try {
         write(handle);
+        errno = 0;
         handle->synchronizeFile();
-        bool failed = handle->_lastError() != 0;
+        int reason = handle->_lastError() != 0 ? (errno ? errno : EIO) : 0;
         handle->closeFile();
-        if (failed || rename(temporary.c_str(), target.c_str()) != 0)
-            CLException::raiseFormat(CLFileHandleOperationException, "write file failed");
+        if (!reason && rename(temporary.c_str(), target.c_str()) != 0)
+            reason = errno;
+        if (reason)
+            CLException::raiseFormat(CLFileHandleOperationException, "could not write file %s: %s", target.c_str(),
+                                     strerror(reason));
     } catch (...) {
         handle->release();
         unlink(temporary.c_str());

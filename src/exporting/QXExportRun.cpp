@@ -259,29 +259,39 @@ bool QXExportRun::writeSite(QXDocumentNode& document, const Request& request, Re
         result.cancelled = true;
         return fail(result, platform::localizedString("Cancelled by user"));
     }
+    // A failed export leaves nothing behind: the folders it made go again (a folder that was there stays).
+    fs::path made = target;
+    while (made.has_parent_path() && made.parent_path() != made && !fs::exists(made.parent_path(), code))
+        made = made.parent_path();
+    const bool existed = fs::exists(target, code);
+    auto failed = [&](bool cancelled, const std::string& reason) {
+        if (!existed)
+            fs::remove_all(made, code);
+        result.cancelled = cancelled;
+        return fail(result, reason);
+    };
     fs::create_directories(target, code);
     if (code)
-        return fail(result, "Could not create resulting folder");
+        return failed(false, "Could not create resulting folder: " + code.message());
     // Written beside, then moved in: an unfinished site never mixes with what the folder held.
     const fs::path staging = target / (".site-" + std::to_string(::getpid()));
     fs::remove_all(staging, code);
     if (!wrapper->writeToPath(staging.string(), &result.error)) {
         fs::remove_all(staging, code);
-        return fail(result, "Could not create resulting folder");
+        const std::string reason = result.error.localizedDescription();
+        return failed(false, "Could not create resulting folder" + (reason.empty() ? "" : ": " + reason));
     }
     const bool moved = moveInto(staging, target, result);
     fs::remove_all(staging, code);
     if (!moved)
-        return false;
+        return failed(false, result.error.failureReason);
     SiteFoldersDelegate delegate(request, result);
     QXAdditionalFoldersCopier copier(target.string(), delegate, false);
     const std::string reason = copier.copyFolders(selectedAdditionalFolders(document));
-    if (delegate.cancelled()) {
-        result.cancelled = true;
-        return fail(result, platform::localizedString("Cancelled by user"));
-    }
+    if (delegate.cancelled())
+        return failed(true, platform::localizedString("Cancelled by user"));
     if (!reason.empty())
-        return fail(result, reason);
+        return failed(false, reason);
     result.writtenPath = (target / "index.htm").string();
     return true;
 }

@@ -44,4 +44,44 @@ else
     echo "FAIL: an unknown format" >&2
     failures=$((failures + 1))
 fi
+
+# A failed write names the system's reason and leaves nothing behind; a device at the output path stays.
+# expect_failure NAME TEXT ARGUMENTS...: the conversion fails with TEXT in its message.
+expect_failure() {
+    name=$1 text=$2
+    shift 2
+    if "$convert" --quiet "$@" 2>"$work/err.txt" || ! grep -qF "$text" "$work/err.txt"; then
+        echo "FAIL: $name: $(cat "$work/err.txt")" >&2
+        failures=$((failures + 1))
+    fi
+}
+: >"$work/plain"
+for to in zvd docx zvdx; do
+    expect_failure "output below a file ($to)" "Not a directory" "$root/examples/welcome.zvd" "$work/plain/out.$to"
+done
+expect_failure "output on a device" "/dev/null: it is not a regular file" --to ZVD "$root/examples/welcome.zvd" /dev/null
+[ -c /dev/null ] || { echo "FAIL: /dev/null was replaced" >&2; exit 1; }
+leftovers=$(find "$work" -name '*.tmp*')
+[ -z "$leftovers" ] || { echo "FAIL: left behind: $leftovers" >&2; failures=$((failures + 1)); }
+
+# A zip bomb is named one, not a cut-short file: 400 MB of spaces in 400 KB.
+python3 -c 'import sys, zipfile
+with zipfile.ZipFile(sys.argv[1], "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("contents.xml", b"<document>" + b" " * (400 << 20) + b"</document>")' "$work/bomb.zvd" || exit 1
+expect_failure "zip bomb" "it is refused as a zip bomb: the members would inflate to more than 256 MB" \
+    "$work/bomb.zvd" "$work/bomb.docx"
+if grep -q "cut short" "$work/err.txt"; then
+    echo "FAIL: a zip bomb is called cut short" >&2
+    failures=$((failures + 1))
+fi
+[ ! -e "$work/bomb.docx" ] || { echo "FAIL: a refused package left an output" >&2; failures=$((failures + 1)); }
+
+# A site export that fails (here: files may not grow past 20 KB) says why and leaves no folder behind.
+mkdir "$work/sites"
+if (trap '' XFSZ; ulimit -f 20; "$plexmora" "$root/examples/welcome.zvd" --export "$work/sites/new/site.html" \
+    --type html) >/dev/null 2>"$work/err.txt" || ! grep -q "File too large" "$work/err.txt"; then
+    echo "FAIL: a failed site export: $(cat "$work/err.txt")" >&2
+    failures=$((failures + 1))
+fi
+[ -z "$(ls -A "$work/sites")" ] || { echo "FAIL: a failed site export left $(ls -A "$work/sites")" >&2; failures=$((failures + 1)); }
 exit $failures

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 class DataTest : public CoreTest {};
@@ -111,7 +113,15 @@ TEST_F(DataTest, Files) {
     EXPECT_EQ(bytesOf(read), (std::vector<uint8_t>{'x'}));
     read->release();
     EXPECT_EQ(raisedText([&] { CLData::dataWithContentsOfFile(folder.file("missing")); }),
-              "CLFileHandleOperationException: could not open file " + folder.file("missing"));
-    EXPECT_FALSE(raisedText([&] { data->writeToFileAtomically(folder.file("no/such/dir/file"), true); }).empty());
+              "CLFileHandleOperationException: could not open file " + folder.file("missing") +
+                  ": No such file or directory");
+    // A failed write names the file and the system's reason; a device at the path is never replaced.
+    EXPECT_EQ(raisedText([&] { data->writeToFileAtomically(folder.file("no/such/dir/file"), true); }),
+              "CLFileHandleOperationException: could not open file " + folder.file("no/such/dir/file") +
+                  ": No such file or directory");
     EXPECT_FALSE(raisedText([&] { data->writeToFileAtomically(folder.file("no/such/dir/file"), false); }).empty());
+    EXPECT_EQ(raisedText([&] { data->writeToFileAtomically("/dev/null", true); }),
+              "CLFileHandleOperationException: could not write file /dev/null: it is not a regular file");
+    struct stat device;
+    EXPECT_TRUE(stat("/dev/null", &device) == 0 && S_ISCHR(device.st_mode));
 }

@@ -40,7 +40,8 @@ TEST_F(FileHandleTest, ShortReadsOfPathHandles) {
     handle->seekToFileOffset(20);
     EXPECT_EQ(handle->readDataToEndOfFile()->length(), 40u);
     EXPECT_EQ(raisedText([&] { CLFileHandle::fileHandleForReadingAtPath(folder.file("none")); }),
-              "CLFileHandleOperationException: could not open file " + folder.file("none"));
+              "CLFileHandleOperationException: could not open file " + folder.file("none") +
+                  ": No such file or directory");
     EXPECT_EQ(raisedText([&] { CLFileHandle::fileHandleForReadingAtPath(nullptr); }), invalidArgument("path"));
 }
 
