@@ -247,6 +247,12 @@ std::string QXCommentNode::HTMLRepresentationName() const {
     return std::filesystem::path(name).replace_extension("html").string();
 }
 
+std::vector<std::string> QXCommentNode::packageEntryNames() const {
+    if (RTFRepresentationName().empty())
+        return {};
+    return {RTFRepresentationName(), HTMLRepresentationName()};
+}
+
 std::optional<platform::Data> QXCommentNode::HTMLRepresentation() const {
     const std::string name = HTMLRepresentationName();
     if (name.empty() || !documentNode())

@@ -59,6 +59,7 @@ public:
     std::string RTFRepresentationName() const;
     std::string HTMLRepresentationName() const;
     std::optional<platform::Data> HTMLRepresentation() const;
+    std::vector<std::string> packageEntryNames() const override;
     void updateHTMLRepresentation();
 
     // Citations: the text is merged with them again before it is used or saved.

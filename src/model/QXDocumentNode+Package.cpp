@@ -105,6 +105,15 @@ std::optional<std::string> hostileXMLReason(const platform::Error& error) {
     return std::nullopt;
 }
 
+// Entry paths as the archive compares them: without leading and trailing "/", case folded.
+std::string lowercasedEntryPath(const std::string& name) {
+    const size_t first = name.find_first_not_of('/');
+    std::string path = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of('/') + 1 - first);
+    for (char& c : path)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
 } // namespace
 
 QXDocumentNode::ContentClasses& QXDocumentNode::contentClasses() {
@@ -284,7 +293,11 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
         platform::setError(error, slot);
         return std::nullopt;
     }
-    return m_zipArchive->getZipData().take();
+    std::vector<std::string> unreferenced;
+    for (const auto& [name, count] : m_packageEntryReferences)
+        if (count <= 0)
+            unreferenced.push_back(name);
+    return m_zipArchive->getZipData(unreferenced).take();
 }
 
 // ---- Raw entries ----
@@ -313,6 +326,16 @@ bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string&
         m_zipArchive = std::make_shared<HSZipArchive>();
     m_zipArchive->setDataForFilePath(data, name);
     return true;
+}
+
+void QXDocumentNode::retainPackageEntry(const std::string& name) {
+    ++m_packageEntryReferences[lowercasedEntryPath(name)];
+}
+
+void QXDocumentNode::releasePackageEntry(const std::string& name) {
+    // A document being freed saves nothing more.
+    if (!m_deallocating)
+        --m_packageEntryReferences[lowercasedEntryPath(name)];
 }
 
 bool QXDocumentNode::removeDataNamed(const std::string& name) {

@@ -327,6 +327,11 @@ public:
     bool setDataNamed(const platform::Data& data, const std::string& name);
     // Takes every entry of that path out of the archive.
     bool removeDataNamed(const std::string& name);
+    // Entries that the "local:" targets of attached references name (notes, pictures, packed files), counted per
+    // reference. An entry whose last reference went (removed, or pointed elsewhere) is left out of zipData's
+    // package but stays in the archive, for an undo to bring it back.
+    void retainPackageEntry(const std::string& name);
+    void releasePackageEntry(const std::string& name);
 
     // "<name>.xml" parsed by loadXML; a null document without an error when the entry is missing or empty.
     platform::XMLDocument xmlNamed(const std::string& name, platform::Error* error);
@@ -529,6 +534,8 @@ private:
     bool m_loading = false;
     bool m_viewing = false;
     std::shared_ptr<HSZipArchive> m_zipArchive;
+    // References per entry path (lower case), see retainPackageEntry.
+    std::unordered_map<std::string, int64_t> m_packageEntryReferences;
     // The length of "contents.xml" as last read or written, to size the next writing.
     mutable size_t m_contentsSize = 0;
     std::string m_workingPath;

@@ -132,6 +132,8 @@ bool QXReferenceNode::readFromXMLElement(QXNode* parent, const platform::XMLElem
             if (*name == SubtypeNames[i])
                 m_subtype = static_cast<int32_t>(i);
     updateLocation();
+    // Attached above, before the target was known.
+    retainPackageEntries();
     if (auto link = lastReferenceElementNamed(element, "link"))
         m_relatedLink = QXReferenceNode::withParentXMLElement(this, link, error);
     return true;
@@ -254,8 +256,32 @@ void QXReferenceNode::setTargetRef(const std::string& target) {
 }
 
 void QXReferenceNode::setStoredTargetRef(std::string target) {
+    releasePackageEntries();
     m_targetRef = std::move(target);
     updateLocation();
+    retainPackageEntries();
+}
+
+std::vector<std::string> QXReferenceNode::packageEntryNames() const {
+    if (m_location != QXTargetLocal)
+        return {};
+    return {m_targetRef.substr(std::string("local:").size())};
+}
+
+void QXReferenceNode::retainPackageEntries() {
+    QXDocumentNode* document = documentNode();
+    if (!document || !m_retainedEntries.empty())
+        return;
+    m_retainedEntries = packageEntryNames();
+    for (const std::string& name : m_retainedEntries)
+        document->retainPackageEntry(name);
+}
+
+void QXReferenceNode::releasePackageEntries() {
+    const std::vector<std::string> names = std::exchange(m_retainedEntries, {});
+    if (QXDocumentNode* document = documentNode())
+        for (const std::string& name : names)
+            document->releasePackageEntry(name);
 }
 
 // A bare path of an existing file becomes a "file:" target.
@@ -409,6 +435,7 @@ void QXReferenceNode::attachToDocumentNode(QXDocumentNode* document) {
     QXNode::attachToDocumentNode(document);
     if (!document)
         return;
+    retainPackageEntries();
     registerFileFolder();
     if (m_relatedLink)
         m_relatedLink->attachToDocumentNode(document);
@@ -422,6 +449,7 @@ void QXReferenceNode::detachFromDocumentNode() {
         return;
     if (document->isDocumentPacked() && m_targetRef.starts_with("local:Resources/"))
         setSavedData(dependedResources());
+    releasePackageEntries();
     document->removeFromObservers(this);
     if (m_location == QXTargetFile)
         unregisterFileFolder();

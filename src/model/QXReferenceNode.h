@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 #include <variant>
 
 class QXDocumentServices;
@@ -174,6 +175,8 @@ public:
     // The private folder for this reference's copies, made when missing; empty when it cannot be made.
     std::string temporaryDirectory() const;
     QXSavedData dependedResources() const override;
+    // The package entries the target names: the entry of a "local:" target, none for others.
+    virtual std::vector<std::string> packageEntryNames() const;
 
 protected:
     // Gives copied children this node as their parent; copy() calls it once the copy is shared.
@@ -208,6 +211,9 @@ protected:
 
 private:
     void updateLocation();
+    // Counts the package entries of the target in the document while attached (see retainPackageEntry).
+    void retainPackageEntries();
+    void releasePackageEntries();
     // A live written-out copy of the packed target, else a fresh one; empty when it cannot be written.
     std::string packedFileCopy();
     // Puts an edited written-out copy back into the package.
@@ -228,4 +234,6 @@ private:
     bool m_packAsReference = false;
     std::string m_externalPath;
     mutable std::optional<platform::Date> m_externalModifiedDate;
+    // The entries counted in the document, released as they were counted.
+    std::vector<std::string> m_retainedEntries;
 };

@@ -689,15 +689,23 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
     return true;
 }
 
-MutableData HSZipArchive::getZipData() {
+MutableData HSZipArchive::getZipData(const std::vector<std::string>& leftOut) {
+    std::unordered_set<std::string> leftOutPaths;
+    for (const std::string& path : leftOut)
+        leftOutPaths.insert(folded(stripSlashes(path)));
+    std::vector<HSZipArchiveItem*> written;
+    for (const auto& item : m_archiveItems)
+        if (leftOutPaths.empty() || !leftOutPaths.count(folded(stripSlashes(item->name()))))
+            written.push_back(item.get());
+
     MutableData out;
     size_t estimate = kEndRecordLength + kZip64EndRecordLength + kZip64LocatorLength;
-    for (const auto& item : m_archiveItems)
+    for (const auto* item : written)
         estimate +=
             2 * (kCentralHeaderLength + 28 + item->name().size()) + item->fileHeader()->DataDescriptor.CompressedSize;
     out.reserve(estimate);
 
-    for (const auto& item : m_archiveItems) {
+    for (auto* item : written) {
         SZipFileHeader* header = item->fileHeader();
         const SZipFileDataDescriptor& sizes = header->DataDescriptor;
         // A local zip64 field holds both sizes once either needs it.
@@ -726,7 +734,7 @@ MutableData HSZipArchive::getZipData() {
     }
 
     const uint64_t directoryOffset = out.length();
-    for (const auto& item : m_archiveItems) {
+    for (const auto* item : written) {
         SZipFileHeader header = *item->fileHeader();
         const std::string extra = zip64Extra(
             {header.DataDescriptor.UncompressedSize, header.DataDescriptor.CompressedSize, item->headerOffset()});
@@ -749,7 +757,7 @@ MutableData HSZipArchive::getZipData() {
     }
 
     const uint64_t directorySize = out.length() - directoryOffset;
-    const uint64_t count = m_archiveItems.size();
+    const uint64_t count = written.size();
     if (count >= kMarker16 || directorySize >= kMarker32 || directoryOffset >= kMarker32) {
         const uint64_t recordOffset = out.length();
         out.appendUInt32LE(kZip64EndRecordSignature);

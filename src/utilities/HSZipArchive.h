@@ -53,8 +53,10 @@ public:
     // Inflates every file entry and names those that give no data, with the reason (one sentence each).
     std::vector<std::string> damagedItems() const;
 
-    // The whole archive serialised. Changes every entry's headerOffset and ExtraFieldLength.
-    platform::MutableData getZipData();
+    // The whole archive serialised, but for the entries whose paths (the lookup of dataByPath, every entry of
+    // the path) are left out: those stay in the archive, unwritten. Changes the written entries' headerOffset
+    // and ExtraFieldLength.
+    platform::MutableData getZipData(const std::vector<std::string>& leftOut = {});
 
     int compressionLevel() const { return m_compressionLevel; }
     // Clamped to -1..9. Stored only: compression always uses zlib's default level.

@@ -1,10 +1,13 @@
 #include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
+#include "model/QXPictureNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/ui/Application.h"
 #include "support/TestSupport.h"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <set>
@@ -282,4 +285,96 @@ TEST(QXDocumentPacking, ImportedNodesArePackedIntoNewNodes) {
         EXPECT_EQ(asked, 1);
     }
     platform::Application::shared().setModalResponder(nullptr);
+}
+
+// A removed note, picture and packed sound leave the saved package: no entry holds their text or bytes (read with
+// Python's zipfile). Undo after the save brings them back whole, and the next save writes them again.
+TEST(QXDocumentPacking, RemovedNotesPicturesAndSoundsLeaveTheSavedPackage) {
+    if (!testsupport::hasTool("python3"))
+        GTEST_SKIP() << "python3 missing";
+    TemporaryFolder folder;
+    const std::string secret = "The safe opens with 4711-0815";
+    const std::string picture = contents(testsupport::fixturePath("ui/dataviews.png"));
+    const std::string sound = "RIFF sound of the private meeting";
+    write(folder.path() / "meeting.wav", sound);
+    auto path = (folder.path() / "map.zvd").string();
+    {
+        auto node = std::make_shared<QXDocumentNode>();
+        auto branch = std::make_shared<QXBranchNode>();
+        node->addRootBranch(branch);
+        branch->setTitle("Kept");
+        branch->addTextnote()->setTextString(secret);
+        branch->addPicture()->addPictureDataWithPictureName(platform::Data(picture), "photo.png");
+        auto attachment = branch->addAttachmentWithType(QXAttachmentSound);
+        attachment->setTargetRef("file:" + (folder.path() / "meeting.wav").string());
+        attachment->packResource();
+        ASSERT_TRUE(QXDocumentNode::isInternalResource(attachment->targetRef())) << attachment->targetRef();
+        auto document = QXDocument::withDocumentNode(node);
+        ASSERT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::SaveAs, nullptr));
+    }
+    // Which of the texts some entry of the saved package holds, and the entries' names.
+    auto heldBy = [&](const std::string& file) {
+        testsupport::TemporaryFolder scratch;
+        std::vector<std::string> needles = {secret, picture, sound};
+        for (size_t i = 0; i < needles.size(); ++i)
+            write(scratch.path() / std::to_string(i), needles[i]);
+        bool ok = false;
+        std::string out = testsupport::commandOutput(
+            "python3 -c 'import sys, zipfile, os\n"
+            "z = zipfile.ZipFile(sys.argv[1])\n"
+            "needles = [open(os.path.join(sys.argv[2], str(i)), \"rb\").read() for i in range(3)]\n"
+            "parts = [z.read(n) for n in z.namelist()]\n"
+            "print(\" \".join(\"note picture sound\".split()[i] for i in range(3) if any(needles[i] in p for p in parts)))' " +
+                testsupport::shellQuoted(file) + " " + testsupport::shellQuoted(scratch.path().string()),
+            &ok);
+        EXPECT_TRUE(ok) << out;
+        return out.substr(0, out.find_last_not_of('\n') + 1);
+    };
+    ASSERT_EQ(heldBy(path), "note picture sound");
+
+    platform::Error error;
+    auto document = QXDocument::withContentsOfFile(path, &error);
+    ASSERT_TRUE(document) << error.localizedDescription();
+    auto branch = document->documentNode()->rootBranches().front();
+    ASSERT_EQ(branch->textnotes().size(), 1u);
+    ASSERT_EQ(branch->attachments().size(), 1u);
+    ASSERT_TRUE(branch->picture());
+    // Each removal one step, as the inspector's "-" buttons make them.
+    auto& undo = document->undoManager();
+    undo.setGroupsByEvent(false);
+    for (auto remove : std::vector<std::function<void()>>{[&] { branch->removeReference(branch->textnotes().front()); },
+                                                          [&] { branch->removePicture(); },
+                                                          [&] { branch->removeReference(branch->attachments().front()); }}) {
+        undo.beginUndoGrouping();
+        remove();
+        undo.endUndoGrouping();
+    }
+    ASSERT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::Save, &error))
+        << error.localizedDescription();
+    EXPECT_EQ(heldBy(path), "");
+    bool ok = false;
+    const std::string names = testsupport::commandOutput("unzip -Z1 " + testsupport::shellQuoted(path), &ok);
+    EXPECT_TRUE(ok) << names;
+    EXPECT_EQ(names.find("photo.png"), std::string::npos) << names;
+    EXPECT_EQ(names.find("meeting.wav"), std::string::npos) << names;
+
+    // Undone after the save: whole again, and saved again.
+    for (int step = 0; step < 3; ++step) {
+        ASSERT_TRUE(undo.canUndo());
+        undo.undo();
+    }
+    ASSERT_EQ(branch->textnotes().size(), 1u);
+    EXPECT_EQ(branch->textnotes().front()->text().string(), secret);
+    ASSERT_TRUE(branch->picture());
+    ASSERT_EQ(branch->attachments().size(), 1u);
+    auto bytes = branch->attachments().front()->targetData();
+    EXPECT_EQ(bytes ? std::string(bytes->view()) : std::string(), sound);
+    ASSERT_TRUE(document->saveToURL(path, QXPlexmoraDocumentType, platform::SaveOperationType::Save, &error))
+        << error.localizedDescription();
+    EXPECT_EQ(heldBy(path), "note picture sound");
+    auto reopened = QXDocument::withContentsOfFile(path, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription();
+    auto again = reopened->documentNode()->rootBranches().front();
+    ASSERT_EQ(again->textnotes().size(), 1u);
+    EXPECT_EQ(again->textnotes().front()->text().string(), secret);
 }
