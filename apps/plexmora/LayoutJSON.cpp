@@ -11,6 +11,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleSheetNode.h"
 
+#include <charconv>
 #include <cstdio>
 #include <memory>
 
@@ -48,10 +49,11 @@ std::string jsonQuoted(const std::string& text) {
     return out + "\"";
 }
 
+// As printf's "%.17g" writes it.
 std::string number(double value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.17g", value);
-    return text;
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
+    return std::string(text, written.ptr);
 }
 
 std::string rectText(const platform::Rect& r) {

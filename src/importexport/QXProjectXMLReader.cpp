@@ -1,6 +1,7 @@
 #include "importexport/QXProjectXMLReader.h"
 
 #include "importexport/QXIntermediateXML.h"
+#include "platform/foundation/TextHash.h"
 #include "platform/xml/XMLElement.h"
 #include "platform/xml/XMLDocumentBuilder.h"
 #include "utilities/QuennixErrors.h"
@@ -110,13 +111,8 @@ private:
     std::vector<Child> m_children;
 };
 
-// Hash tables keyed by text, looked up by views.
-struct TextHash {
-    using is_transparent = void;
-    size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
-};
-using TextSet = std::unordered_set<std::string, TextHash, std::equal_to<>>;
-template <class Value> using TextMap = std::unordered_map<std::string, Value, TextHash, std::equal_to<>>;
+using platform::TextMap;
+using platform::TextSet;
 
 // Numbers read and written by XPath's rules: surrounding white space allowed, "NaN" for what is no number,
 // integers without a fraction.

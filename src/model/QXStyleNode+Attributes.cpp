@@ -18,7 +18,7 @@ bool isItalic(const platform::Font& font) {
 
 } // namespace
 
-bool QXStyleNode::boolValueForAttributeDefaults(const std::string& key, bool value) const {
+bool QXStyleNode::boolValueForAttributeDefaults(std::string_view key, bool value) const {
     auto found = attribute(key);
     return found ? styleValueIntegerReading(*found) != 0 : value;
 }
@@ -27,7 +27,7 @@ void QXStyleNode::setBoolValueForAttributeDefaults(bool value, const std::string
     setValueForAttributeDefaults(value, key, unlessZero(true, !defaultValue));
 }
 
-int32_t QXStyleNode::intValueForAttributeDefaults(const std::string& key, int32_t value) const {
+int32_t QXStyleNode::intValueForAttributeDefaults(std::string_view key, int32_t value) const {
     auto found = attribute(key);
     return found ? static_cast<int32_t>(styleValueIntegerReading(*found)) : value;
 }
@@ -36,7 +36,7 @@ void QXStyleNode::setIntValueForAttributeDefaults(int32_t value, const std::stri
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
 }
 
-int64_t QXStyleNode::integerValueForAttributeDefaults(const std::string& key, int64_t value) const {
+int64_t QXStyleNode::integerValueForAttributeDefaults(std::string_view key, int64_t value) const {
     auto found = attribute(key);
     return found ? styleValueIntegerReading(*found) : value;
 }
@@ -45,7 +45,7 @@ void QXStyleNode::setIntegerValueForAttributeDefaults(int64_t value, const std::
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == 0));
 }
 
-float QXStyleNode::floatValueForAttributeDefaults(const std::string& key, float value) const {
+float QXStyleNode::floatValueForAttributeDefaults(std::string_view key, float value) const {
     auto found = attribute(key);
     return found ? styleValueFloatReading(*found) : value;
 }
@@ -55,7 +55,7 @@ void QXStyleNode::setFloatValueForAttributeDefaults(float value, const std::stri
 }
 
 // A geometry value stored as text (written without its type code) is read from its text form.
-platform::Point QXStyleNode::pointValueForAttributeDefaults(const std::string& key, platform::Point value) const {
+platform::Point QXStyleNode::pointValueForAttributeDefaults(std::string_view key, platform::Point value) const {
     auto found = attribute(key);
     if (const auto* point = found ? std::get_if<platform::Point>(&*found) : nullptr)
         return *point;
@@ -69,7 +69,7 @@ void QXStyleNode::setPointValueForAttributeDefaults(platform::Point value, const
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue.x == 0 && defaultValue.y == 0));
 }
 
-platform::Size QXStyleNode::sizeValueForAttributeDefaults(const std::string& key, platform::Size value) const {
+platform::Size QXStyleNode::sizeValueForAttributeDefaults(std::string_view key, platform::Size value) const {
     auto found = attribute(key);
     if (const auto* size = found ? std::get_if<platform::Size>(&*found) : nullptr)
         return *size;
@@ -84,7 +84,7 @@ void QXStyleNode::setSizeValueForAttributeDefaults(platform::Size value, const s
                                  unlessZero(defaultValue, defaultValue.width == 0 && defaultValue.height == 0));
 }
 
-platform::Rect QXStyleNode::rectValueForAttributeDefaults(const std::string& key, const platform::Rect& value) const {
+platform::Rect QXStyleNode::rectValueForAttributeDefaults(std::string_view key, const platform::Rect& value) const {
     auto found = attribute(key);
     if (const auto* rect = found ? std::get_if<platform::Rect>(&*found) : nullptr)
         return *rect;
@@ -98,7 +98,7 @@ void QXStyleNode::setRectValueForAttributeDefaults(const platform::Rect& value, 
     setValueForAttributeDefaults(value, key, unlessZero(defaultValue, defaultValue == platform::Rect()));
 }
 
-std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(const std::string& key,
+std::optional<std::string> QXStyleNode::stringValueForAttributeDefaults(std::string_view key,
                                                                         const std::optional<std::string>& value) const {
     auto found = attribute(key);
     return found ? styleValueDescription(*found) : value;
@@ -111,7 +111,7 @@ void QXStyleNode::setStringValueForAttributeDefaults(const std::optional<std::st
 }
 
 std::optional<platform::Color>
-QXStyleNode::colorValueForAttributeDefaults(const std::string& key, const std::optional<platform::Color>& value) const {
+QXStyleNode::colorValueForAttributeDefaults(std::string_view key, const std::optional<platform::Color>& value) const {
     auto found = attribute(key);
     if (const auto* color = found ? std::get_if<platform::Color>(&*found) : nullptr)
         return *color;

@@ -154,10 +154,10 @@ bool QXStyleNode::canApplyForMaster(const std::string& key) {
     return !forbiddenAttributesForMaster().contains(key);
 }
 
-bool QXStyleNode::canApplyAttrubuteForSharedLayout(const std::string& key, const std::string& layoutName) {
+bool QXStyleNode::canApplyAttrubuteForSharedLayout(std::string_view key, const std::string& layoutName) {
     // Asked for every value read: the few keys kept per layout are ruled out before the layout's name is compared.
-    static const std::unordered_set<std::string> perLayout(perSharedLayoutAttributes().begin(),
-                                                           perSharedLayoutAttributes().end());
+    static const std::set<std::string, std::less<>> perLayout(perSharedLayoutAttributes().begin(),
+                                                              perSharedLayoutAttributes().end());
     if (perLayout.contains(key))
         return false;
     const auto& layouts = sharedLayouts();
@@ -307,7 +307,7 @@ platform::XMLElement QXStyleNode::XMLElement() const {
     return element;
 }
 
-const QXStyleValue* QXStyleNode::_attribute(const std::string& key) const {
+const QXStyleValue* QXStyleNode::_attribute(std::string_view key) const {
     if (const QXStyleNode* attached = attachedCounterpart())
         return attached->_attribute(key);
     if (!m_attributes)
@@ -316,7 +316,7 @@ const QXStyleValue* QXStyleNode::_attribute(const std::string& key) const {
     return found == m_attributes->end() ? nullptr : &found->second;
 }
 
-QXStyleValue QXStyleNode::valueForAttributeDefaults(const std::string& key, const QXStyleValue& value) const {
+QXStyleValue QXStyleNode::valueForAttributeDefaults(std::string_view key, const QXStyleValue& value) const {
     const QXStyleValue* own = _attribute(key);
     return own ? *own : value;
 }
@@ -338,7 +338,7 @@ void QXStyleNode::removeAttributes(const std::vector<std::string>& keys) {
         m_attributes->erase(key);
 }
 
-std::optional<QXStyleValue> QXStyleNode::attribute(const std::string& key) const {
+std::optional<QXStyleValue> QXStyleNode::attribute(std::string_view key) const {
     if (const QXStyleNode* attached = attachedCounterpart())
         return attached->attribute(key);
     QXStyleSheetNode* sheet = styleSheet();

@@ -50,7 +50,7 @@ public:
     static const std::set<std::string>& forbiddenAttributesForMaster();
     static const std::set<std::string>& forbiddenAttributesForSharedLayout(const std::string& layoutName);
     static bool canApplyForMaster(const std::string& key);
-    static bool canApplyAttrubuteForSharedLayout(const std::string& key, const std::string& layoutName);
+    static bool canApplyAttrubuteForSharedLayout(std::string_view key, const std::string& layoutName);
     // False for keys holding "offset" (any case): positions survive a reset.
     static bool isAttributeResettable(const std::string& key);
 
@@ -85,15 +85,15 @@ public:
     platform::XMLElement XMLElement() const override;
 
     // Raw access: no inheritance, undo or notification.
-    const QXStyleValue* _attribute(const std::string& key) const;
-    QXStyleValue valueForAttributeDefaults(const std::string& key, const QXStyleValue& value) const;
+    const QXStyleValue* _attribute(std::string_view key) const;
+    QXStyleValue valueForAttributeDefaults(std::string_view key, const QXStyleValue& value) const;
     // The own values (empty while nothing was stored).
     const QXStyleAttributes& attributes() const;
     void removeAttributes(const std::vector<std::string>& keys);
     bool isApplicableAttribute(const std::string& /*key*/) const { return true; }
 
     // The effective value through the sheets; none when nothing is found.
-    std::optional<QXStyleValue> attribute(const std::string& key) const;
+    std::optional<QXStyleValue> attribute(std::string_view key) const;
     // Stores (or with none removes) an own value with undo and notification, redirected to a master style while
     // a style template is edited, or to the shared sheet for shared keys of a map layout.
     void setValueForAttribute(const std::optional<QXStyleValue>& value, const std::string& key);
@@ -107,26 +107,26 @@ public:
 
     // Typed accessors: the getters answer the default when nothing is found; the setters hand a default to the
     // unchanged-value test (none for a zero, false or zero-geometry default).
-    bool boolValueForAttributeDefaults(const std::string& key, bool value) const;
+    bool boolValueForAttributeDefaults(std::string_view key, bool value) const;
     void setBoolValueForAttributeDefaults(bool value, const std::string& key, bool defaultValue);
-    int32_t intValueForAttributeDefaults(const std::string& key, int32_t value) const;
+    int32_t intValueForAttributeDefaults(std::string_view key, int32_t value) const;
     void setIntValueForAttributeDefaults(int32_t value, const std::string& key, int32_t defaultValue);
-    int64_t integerValueForAttributeDefaults(const std::string& key, int64_t value) const;
+    int64_t integerValueForAttributeDefaults(std::string_view key, int64_t value) const;
     void setIntegerValueForAttributeDefaults(int64_t value, const std::string& key, int64_t defaultValue);
-    float floatValueForAttributeDefaults(const std::string& key, float value) const;
+    float floatValueForAttributeDefaults(std::string_view key, float value) const;
     void setFloatValueForAttributeDefaults(float value, const std::string& key, float defaultValue);
-    platform::Point pointValueForAttributeDefaults(const std::string& key, platform::Point value) const;
+    platform::Point pointValueForAttributeDefaults(std::string_view key, platform::Point value) const;
     void setPointValueForAttributeDefaults(platform::Point value, const std::string& key, platform::Point defaultValue);
-    platform::Size sizeValueForAttributeDefaults(const std::string& key, platform::Size value) const;
+    platform::Size sizeValueForAttributeDefaults(std::string_view key, platform::Size value) const;
     void setSizeValueForAttributeDefaults(platform::Size value, const std::string& key, platform::Size defaultValue);
-    platform::Rect rectValueForAttributeDefaults(const std::string& key, const platform::Rect& value) const;
+    platform::Rect rectValueForAttributeDefaults(std::string_view key, const platform::Rect& value) const;
     void setRectValueForAttributeDefaults(const platform::Rect& value, const std::string& key,
                                           const platform::Rect& defaultValue);
-    std::optional<std::string> stringValueForAttributeDefaults(const std::string& key,
+    std::optional<std::string> stringValueForAttributeDefaults(std::string_view key,
                                                                const std::optional<std::string>& value) const;
     void setStringValueForAttributeDefaults(const std::optional<std::string>& value, const std::string& key,
                                             const std::optional<std::string>& defaultValue);
-    std::optional<platform::Color> colorValueForAttributeDefaults(const std::string& key,
+    std::optional<platform::Color> colorValueForAttributeDefaults(std::string_view key,
                                                                   const std::optional<platform::Color>& value) const;
     void setColorValueForAttributeDefaults(const std::optional<platform::Color>& value, const std::string& key,
                                            const std::optional<platform::Color>& defaultValue);

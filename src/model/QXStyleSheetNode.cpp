@@ -402,7 +402,7 @@ void QXStyleSheetNode::mergeMasterStyle(const QXStyleSheetNode& other) {
     setMasters(copies);
 }
 
-std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(const std::string& key, const QXStyleNode& style) {
+std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(std::string_view key, const QXStyleNode& style) {
     if (const QXStyleValue* own = style._attribute(key))
         return *own;
     QXStyleSheetNode* masterSheet = masterStyleSheet();
@@ -426,15 +426,16 @@ std::optional<QXStyleValue> QXStyleSheetNode::attributeForStyle(const std::strin
         m_mastersEpoch = QXStyleNode::valuesEpoch();
         m_mastersSheet = masterSheet;
     }
-    auto [answer, unknown] = m_mastersAnswers[first].try_emplace(key, nullptr);
-    if (unknown)
-        answer->second = masterAttribute(key, first, masterSheet);
+    auto& answers = m_mastersAnswers[first];
+    auto answer = answers.find(key);
+    if (answer == answers.end())
+        answer = answers.emplace(std::string(key), masterAttribute(key, first, masterSheet)).first;
     if (answer->second)
         return *answer->second;
     return std::nullopt;
 }
 
-const QXStyleValue* QXStyleSheetNode::masterAttribute(const std::string& key, int32_t master,
+const QXStyleValue* QXStyleSheetNode::masterAttribute(std::string_view key, int32_t master,
                                                       QXStyleSheetNode* masterSheet) const {
     while (master > 0 && master < QXStyleType_Last) {
         if (const QXStyleValue* value = m_masters[master]->_attribute(key))

@@ -2,6 +2,7 @@
 
 #include "model/QXNode.h"
 #include "platform/foundation/Data.h"
+#include "platform/foundation/TextHash.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <array>
@@ -113,7 +114,7 @@ public:
     QXStyleSheetNode* masterStyleSheet() const { return m_master.lock().get(); }
     // The value the style inherits: its own, its document-sheet style's, this sheet's document style's, then
     // per master level this sheet's master before the master sheet's.
-    std::optional<QXStyleValue> attributeForStyle(const std::string& key, const QXStyleNode& style);
+    std::optional<QXStyleValue> attributeForStyle(std::string_view key, const QXStyleNode& style);
     QXStyleSheetNode* sharedStyleSheet() const;
     QXStyleSheetNode* sharedStyleSheetForAttribute(const std::string& key) const;
     std::shared_ptr<QXStyleNode> sharedStyleForRefId(const std::string& identifier) const;
@@ -167,9 +168,9 @@ private:
     std::weak_ptr<QXStyleSheetNode> m_master;
     // The value a key has in the masters from a master index on (this sheet's, then the master sheet's, up the
     // chain), or null.
-    const QXStyleValue* masterAttribute(const std::string& key, int32_t master, QXStyleSheetNode* masterSheet) const;
+    const QXStyleValue* masterAttribute(std::string_view key, int32_t master, QXStyleSheetNode* masterSheet) const;
     // Those answers by first master index, as of a values epoch and master sheet.
-    std::vector<std::unordered_map<std::string, const QXStyleValue*>> m_mastersAnswers;
+    std::vector<platform::TextMap<const QXStyleValue*>> m_mastersAnswers;
     uint64_t m_mastersEpoch = UINT64_MAX;
     const QXStyleSheetNode* m_mastersSheet = nullptr;
     bool m_loading = false;

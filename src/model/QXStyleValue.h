@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <variant>
 
 // One value of a style: a number (kept in the width it was made from), text, a colour or a geometry value.
@@ -14,7 +15,7 @@ using QXStyleValue = std::variant<bool, int32_t, int64_t, float, std::string, pl
                                   platform::Size, platform::Rect>;
 
 // A style's own values by key ("branch.line.color").
-using QXStyleAttributes = std::map<std::string, QXStyleValue>;
+using QXStyleAttributes = std::map<std::string, QXStyleValue, std::less<>>;
 
 // The style attributes that a node carries while it is outside a document: for each sheet that kept a style
 // for it (a layout name, ".document" or ".shared"), that style's attributes.

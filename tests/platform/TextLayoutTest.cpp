@@ -73,3 +73,41 @@ TEST(TextLayout, TitlesInEveryScriptFindAFont) {
     for (const char* text : {"Plan for the week", "日本語のタイトル", "中文标题", "한국어 제목", "Ελληνικά", "Кириллица"})
         EXPECT_EQ(TextLayout(text, helvetica(12)).unknownGlyphsCount(), 0) << text;
 }
+
+TEST(TextLayout, OneLineTitlesMeasureAsTheParagraphLayoutDoes) {
+    // Titles of one line are measured by shaping alone; every size must be the paragraph layout's to the unit.
+    const char* titles[] = {
+        "Plan for the week",
+        "Topic 12.345 with a title of some ordinary length",
+        " leading and trailing spaces  ",
+        "日本語のタイトルと English mixed",
+        "中文标题",
+        "한국어 제목",
+        "עברית ומספרים 123",
+        "العنوان بالعربية (مع أقواس)",
+        "Left then עברית then left",
+        "Emoji 🎉👩‍👩‍👧 and flags 🇫🇷",
+        "Tabs\tin\tthe title",
+        "Two\nlines",
+        "Soft\u00adhyphen",
+        "Line\u2028separator",
+        "Supercalifragilisticexpialidocious-antidisestablishmentarianism-pneumonoultramicroscopic",
+        "Combining e\u0301 and ligatures ffi fl",
+        "Ελληνικά Кириллица ไทย हिन्दी",
+        "x",
+        " ",
+    };
+    TextRunAttributes plain = helvetica(12);
+    TextRunAttributes bold;
+    bold.font = Font::withName("Helvetica-Bold", 17);
+    TextRunAttributes system;
+    system.underline = LayoutUnderline::Single;
+    for (const TextRunAttributes* attributes : {&plain, &bold, &system})
+        for (auto alignment : {TextAlignment::Natural, TextAlignment::Left, TextAlignment::Center, TextAlignment::Right})
+            for (double width : {0.0, 60.0, 1200.0})
+                for (const char* title : titles) {
+                    TextLayout layout(title, *attributes, {alignment});
+                    EXPECT_EQ(layout.exactSizeWithWidth(width), layout.paragraphSizeWithWidth(width))
+                        << title << " in " << width << ", alignment " << int(alignment);
+                }
+}

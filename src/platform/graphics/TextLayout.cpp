@@ -35,9 +35,7 @@ void TextLayout::appendRun(const std::string& text, const TextRunAttributes& att
     m_runs.push_back({start, m_text.size(), attributes});
 }
 
-void* TextLayout::createLayout(double width) const {
-    PangoLayout* layout = pango_layout_new(pango_support::sharedContext());
-    pango_layout_set_text(layout, m_text.c_str(), int(m_text.size()));
+void* TextLayout::newAttributeList() const {
     PangoAttrList* list = pango_attr_list_new();
     for (const Run& run : m_runs) {
         const TextRunAttributes& a = run.attributes;
@@ -70,6 +68,13 @@ void* TextLayout::createLayout(double width) const {
         if (a.baselineOffset != 0)
             insert(list, pango_attr_rise_new(int(std::lround(a.baselineOffset * PANGO_SCALE))), run.start, run.end);
     }
+    return list;
+}
+
+void* TextLayout::createLayout(double width) const {
+    PangoLayout* layout = pango_layout_new(pango_support::sharedContext());
+    pango_layout_set_text(layout, m_text.c_str(), int(m_text.size()));
+    auto* list = static_cast<PangoAttrList*>(newAttributeList());
     pango_layout_set_attributes(layout, list);
     pango_attr_list_unref(list);
 
@@ -119,7 +124,77 @@ void* TextLayout::createLayout(double width) const {
     return layout;
 }
 
+namespace {
+
+// Whether the text lies on one line whatever pango's layout would do with it: no character that breaks a line or
+// takes a tab stop, and no soft hyphen, whose drawing depends on where lines break.
+bool isSingleLineText(const std::string& text) {
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            return false;
+        if (c == 0xC2 && i + 1 < text.size() && (text[i + 1] == '\x85' || text[i + 1] == '\xAD'))
+            return false;
+        if (c == 0xE2 && i + 2 < text.size() && text[i + 1] == '\x80' && (text[i + 2] == '\xA8' || text[i + 2] == '\xA9'))
+            return false;
+    }
+    return !text.empty();
+}
+
+} // namespace
+
+std::optional<Size> TextLayout::singleLineSize(double width) const {
+    if (m_runs.size() != 1 || m_runs.front().attributes.baselineOffset != 0 ||
+        m_paragraph.alignment == TextAlignment::Justified || m_paragraph.lineSpacing != 0 ||
+        m_paragraph.firstLineHeadIndent != 0 ||
+        (m_paragraph.lineBreakMode != LineBreakMode::WordWrapping &&
+         m_paragraph.lineBreakMode != LineBreakMode::CharWrapping) ||
+        !isSingleLineText(m_text) || !g_utf8_validate(m_text.data(), gssize(m_text.size()), nullptr))
+        return std::nullopt;
+    PangoContext* context = pango_support::sharedContext();
+    // As the layout does: the paragraph's direction from its first strong character, unless aligned left.
+    PangoDirection direction = pango_context_get_base_dir(context);
+    if (m_paragraph.alignment != TextAlignment::Left) {
+        // The layout's own rule, deprecated for callers only.
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        const PangoDirection found = pango_find_base_dir(m_text.data(), int(m_text.size()));
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        if (found != PANGO_DIRECTION_NEUTRAL)
+            direction = found;
+    }
+    auto* attributes = static_cast<PangoAttrList*>(newAttributeList());
+    GList* items =
+        pango_itemize_with_base_dir(context, direction, m_text.data(), 0, int(m_text.size()), attributes, nullptr);
+    pango_attr_list_unref(attributes);
+    const PangoShapeFlags flags =
+        pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
+    // The line's logical rectangle: the runs side by side, from the highest ascent to the lowest descent.
+    int lineWidth = 0, top = 0, bottom = 0;
+    PangoGlyphString* glyphs = pango_glyph_string_new();
+    for (GList* l = items; l; l = l->next) {
+        auto* item = static_cast<PangoItem*>(l->data);
+        pango_shape_item(item, m_text.data(), int(m_text.size()), nullptr, glyphs, flags);
+        PangoRectangle logical;
+        pango_glyph_string_extents(glyphs, item->analysis.font, nullptr, &logical);
+        lineWidth += logical.width;
+        top = std::min(top, logical.y);
+        bottom = std::max(bottom, logical.y + logical.height);
+    }
+    pango_glyph_string_free(glyphs);
+    g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
+    // A line wider than the layout wraps: the full layout measures it.
+    if (width > 0 && lineWidth >= int(std::lround(width * PANGO_SCALE)))
+        return std::nullopt;
+    return Size{lineWidth / double(PANGO_SCALE), (bottom - top) / double(PANGO_SCALE)};
+}
+
 Size TextLayout::exactSizeWithWidth(double width) const {
+    if (auto size = singleLineSize(width))
+        return *size;
+    return paragraphSizeWithWidth(width);
+}
+
+Size TextLayout::paragraphSizeWithWidth(double width) const {
     auto* layout = static_cast<PangoLayout*>(createLayout(width));
     PangoRectangle logical;
     pango_layout_get_extents(layout, nullptr, &logical);

@@ -46,6 +46,8 @@ public:
     Size sizeWithWidth(double width = 0) const;
     // The unrounded logical size in `width`.
     Size exactSizeWithWidth(double width = 0) const;
+    // The same from the full paragraph layout that drawing uses, whatever the text.
+    Size paragraphSizeWithWidth(double width = 0) const;
     // Draws into the current context with the top of the first line at the rect's top edge
     // (maxY, or minY when flipped), laid out in the rect's width and clipped to the rect.
     void drawInRect(const Rect& rect) const;
@@ -67,6 +69,11 @@ private:
         TextRunAttributes attributes;
     };
     void* createLayout(double width) const;
+    // A new PangoAttrList of the runs.
+    void* newAttributeList() const;
+    // The size of a text of one run that lies on one line in `width`, measured by shaping it without a paragraph
+    // layout: exactly the full layout's size. None for any other text.
+    std::optional<Size> singleLineSize(double width) const;
 
     std::string m_text;
     std::vector<Run> m_runs;
