@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace platform {
 
@@ -170,7 +171,10 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
         pango_context_get_round_glyph_positions(context) ? PANGO_SHAPE_ROUND_POSITIONS : PANGO_SHAPE_NONE;
     // The line's logical rectangle: the runs side by side, from the highest ascent to the lowest descent.
     int lineWidth = 0, top = 0, bottom = 0;
-    PangoGlyphString* glyphs = pango_glyph_string_new();
+    // One glyph string serves every measuring: growing a new one for each text costs more than shaping it.
+    static thread_local const std::unique_ptr<PangoGlyphString, void (*)(PangoGlyphString*)> reused(
+        pango_glyph_string_new(), pango_glyph_string_free);
+    PangoGlyphString* glyphs = reused.get();
     for (GList* l = items; l; l = l->next) {
         auto* item = static_cast<PangoItem*>(l->data);
         pango_shape_item(item, m_text.data(), int(m_text.size()), nullptr, glyphs, flags);
@@ -180,7 +184,6 @@ std::optional<Size> TextLayout::singleLineSize(double width) const {
         top = std::min(top, logical.y);
         bottom = std::max(bottom, logical.y + logical.height);
     }
-    pango_glyph_string_free(glyphs);
     g_list_free_full(items, reinterpret_cast<GDestroyNotify>(pango_item_free));
     // A line wider than the layout wraps: the full layout measures it.
     if (width > 0 && lineWidth >= int(std::lround(width * PANGO_SCALE)))
