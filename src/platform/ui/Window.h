@@ -232,7 +232,6 @@ protected:
 private:
     friend class Application;
     void dispatchMouse(const Event& event);
-    bool cancelWithEscape();
     void updateTrackingAreas(const Event& event);
     void layoutBacking();
     void scheduleDisplay();
