@@ -56,13 +56,6 @@ void QXConnectionTool::toggleInContext(QXLayoutContext* context) {
     manager.activateToolNamed("QXConnectionTool", context, Event());
 }
 
-std::shared_ptr<QXConnectionNode> QXConnectionTool::connect(QXBranchNode& from, QXBranchNode& to) {
-    auto connection = from.addConnection();
-    connection->setTargetNode(&to);
-    connection->setTitle(to.title());
-    return connection;
-}
-
 bool QXConnectionTool::activateTool() {
     if (!QXTool::activateTool())
         return false;
@@ -103,7 +96,9 @@ bool QXConnectionTool::commitTool() {
         discardTool();
         return false;
     }
-    auto connection = connect(*m_branch1, *m_branch2);
+    auto connection = m_branch1->addConnection();
+    connection->setTargetNode(m_branch2.get());
+    connection->setTitle(m_branch2->title());
     QXLayoutContext* selecting = m_context1 ? m_context1.get() : context();
     selecting->setHighlights(QXSelection::selection());
     selecting->setSelection(QXSelection::selectionWithNode(connection));

@@ -153,12 +153,7 @@ void QXMindMapView::attachToController() {
         if (m_lastPageScale < 0.01) {
             scroll->scaleToFitIfBigAnimated(false);
             m_lastPageScale = scroll->scaleFactor();
-            // A map shown for the first time has its branches in the middle of the view.
-            const Rect cells = m_context->visibleCellsBounds();
-            m_lastMapCenter = cells.isEmpty() ? Point{m_canvasFrame.midX(), m_canvasFrame.midY()}
-                                              : Point{cells.midX(), cells.midY()};
-            m_hasMapCenter = true;
-            restoreSavedMapCenter();
+            saveCurrentMapCenter();
         } else {
             scroll->setScaleFactor(m_lastPageScale, false);
             restoreSavedMapCenter();
@@ -207,16 +202,13 @@ void QXMindMapView::viewDidMoveToWindow() {
 }
 
 void QXMindMapView::viewDidMoveToSuperview() {
-    auto& center = platform::NotificationCenter::defaultCenter();
-    center.removeObserver(this, platform::ViewBoundsDidChangeNotification, nullptr);
-    center.removeObserver(this, platform::ViewFrameDidChangeNotification, nullptr);
+    platform::NotificationCenter::defaultCenter().removeObserver(this, platform::ViewBoundsDidChangeNotification,
+                                                                 nullptr);
     if (auto* clip = superview()) {
-        // Scrolled or resized (a sidebar shown, the window resized): the clip view's bounds move either way.
         clip->setPostsBoundsChangedNotifications(true);
-        clip->setPostsFrameChangedNotifications(true);
         std::weak_ptr<bool> alive = m_alive;
-        for (const auto* name : {platform::ViewBoundsDidChangeNotification, platform::ViewFrameDidChangeNotification})
-            center.addObserver(this, name, clip, [this, alive](const platform::Notification&) {
+        platform::NotificationCenter::defaultCenter().addObserver(
+            this, platform::ViewBoundsDidChangeNotification, clip, [this, alive](const platform::Notification&) {
                 if (alive.lock())
                     reflectScrolledClipView();
             });
@@ -315,16 +307,7 @@ void QXMindMapView::restoreSavedMapCenter() {
 }
 
 void QXMindMapView::reflectScrolledClipView() {
-    auto* scroll = enclosingScrollView();
-    const Size visible = scroll ? scroll->contentView().bounds().size : Size{};
-    const bool resized = visible != m_lastVisibleSize;
-    m_lastVisibleSize = visible;
-    if (m_ignoreScrolling || m_focusModeScrolling)
-        return;
-    // A resized view keeps the map point in its middle; a scroll moves that point.
-    if (resized && m_hasMapCenter)
-        restoreSavedMapCenter();
-    else
+    if (!m_ignoreScrolling && !m_focusModeScrolling)
         saveCurrentMapCenter();
 }
 
@@ -624,11 +607,7 @@ void QXMindMapView::delayedSelectionChange() {
     if (branch->level() == 0)
         if (auto* group = dynamic_cast<QXBranchGroupCell*>(cell); group && group->branchCell())
             shown = group->branchCell();
-    // A view too small for the branch (one still being placed in its window) keeps its centre.
-    const Rect target = m_context->convertRectFromCell(shown->bounds().insetBy(-10, -10), shown);
-    const Rect visible = visibleRect();
-    if (target.width() <= visible.width() && target.height() <= visible.height())
-        scrollRectToVisible(target);
+    scrollRectToVisible(m_context->convertRectFromCell(shown->bounds().insetBy(-10, -10), shown));
 }
 
 // --- Mouse

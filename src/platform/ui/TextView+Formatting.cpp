@@ -24,8 +24,7 @@ void TextView::registerFormattingActions() {
                      [](UserInterfaceItem*) { TablePanel::sharedTablePanel().orderFrontTablePanel(); });
     setActionHandler(TablePanel::InsertTableAction, [this](UserInterfaceItem*) {
         auto& panel = TablePanel::sharedTablePanel();
-        if (insertTable(panel.rows(), panel.columns()))
-            takeKeysBackFromPanel();
+        insertTable(panel.rows(), panel.columns());
     });
     setActionHandler("orderFrontLinkPanel:", [this](UserInterfaceItem*) {
         auto& panel = LinkPanel::sharedLinkPanel();
@@ -33,28 +32,14 @@ void TextView::registerFormattingActions() {
         panel.setLinkTarget(link ? link->target : std::string());
         panel.orderFrontLinkPanel();
     });
-    setActionHandler(LinkPanel::SetLinkAction, [this](UserInterfaceItem*) {
-        if (setLinkOfSelection(LinkPanel::sharedLinkPanel().linkTarget()))
-            takeKeysBackFromPanel();
-    });
-    setActionHandler(LinkPanel::RemoveLinkAction, [this](UserInterfaceItem*) {
-        if (setLinkOfSelection({}))
-            takeKeysBackFromPanel();
-    });
+    setActionHandler(LinkPanel::SetLinkAction,
+                     [this](UserInterfaceItem*) { setLinkOfSelection(LinkPanel::sharedLinkPanel().linkTarget()); });
+    setActionHandler(LinkPanel::RemoveLinkAction, [this](UserInterfaceItem*) { setLinkOfSelection({}); });
     setActionHandler("orderFrontListPanel:",
                      [](UserInterfaceItem*) { ListPanel::sharedListPanel().orderFrontListPanel(); });
-    setActionHandler(ListPanel::ChangeListAction, [this](UserInterfaceItem*) {
-        if (setListOfSelection(ListPanel::sharedListPanel().markerFormat()))
-            takeKeysBackFromPanel();
-    });
+    setActionHandler(ListPanel::ChangeListAction,
+                     [this](UserInterfaceItem*) { setListOfSelection(ListPanel::sharedListPanel().markerFormat()); });
     setActionHandler("toggleRuler:", [this](UserInterfaceItem*) { toggleRuler(); });
-}
-
-void TextView::takeKeysBackFromPanel() {
-    if (Window* own = window()) {
-        own->makeKeyWindow();
-        own->makeFirstResponder(this);
-    }
 }
 
 bool TextView::respondsToAction(const std::string& action) const {
