@@ -102,8 +102,8 @@ def snapshot(folder):
 def run(task, command, work, env):
     words = concrete(command)
     program = words[0]
-    if program.startswith('scripts/'):
-        print('skipped (builds or fuzzes the tree): %s' % command)
+    if program.startswith('scripts/') or program in ('cmake', 'perf'):
+        print('skipped (builds, fuzzes or profiles the tree): %s' % command)
         return
     if program == 'plexmora' and words[1:] == ['FILE...']:
         print('skipped (opens windows): %s' % command)
