@@ -37,6 +37,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <set>
 
 using namespace platform;
@@ -516,16 +517,20 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     ASSERT_GE(entry, 0) << "the second main branch shows no objects";
     auto menu = editor.menuForEntry(entry);
     ASSERT_TRUE(menu);
-    const int64_t hide = menu->indexOfItemWithTitle("Hide");
-    ASSERT_GE(hide, 0);
+    ASSERT_GE(menu->indexOfItemWithTitle("Hide"), 0);
     const int position = editor.layoutEntries()[size_t(entry)].index;
-    std::string keys = "key --delay 80";
-    for (int64_t i = 0; i < hide; ++i)
-        keys += " Down";
+    // The menu runs its own loop: this timer clicks "Hide" once the menu is on the screen and its entry has
+    // stayed in place for a tick (a popover is placed after it maps).
     bool pressed = false;
-    auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-        exportSheetGtkXdotool(keys + " Return");
-        pressed = true;
+    std::optional<Point> shown;
+    auto timer = platform::Timer::scheduledTimer(0.05, true, [&](platform::Timer&) {
+        auto entryPoint = gtk->screenPointOfOpenMenuEntry(*panel, "Hide");
+        if (!pressed && entryPoint && shown && *entryPoint == *shown) {
+            char command[96];
+            std::snprintf(command, sizeof command, "mousemove --sync %d %d click 1", int(entryPoint->x), int(entryPoint->y));
+            pressed = exportSheetGtkXdotool(command);
+        }
+        shown = entryPoint;
     });
     const platform::Rect cell = editor.convertRectToView(editor.layoutEntries()[size_t(entry)].frame, nullptr);
     auto at = gtk->screenPointOfWindowPoint(*panel, {cell.midX(), cell.midY()});
@@ -544,7 +549,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
         auto* flag = found->second.find("hidden");
         return flag && flag->isNumber() && flag->integerValue() != 0;
     };
-    EXPECT_TRUE(gtk->runUntil([&] { return pressed && hidden(); }, 8)) << "the object was not hidden";
+    EXPECT_TRUE(gtk->runUntil([&] { return pressed && hidden(); }, 30)) << "the object was not hidden";
     timer->invalidate();
     // The arrangement belongs to the second main branch alone.
     auto& placements = open.controller->documentNode()->optionsForName("export.html.placement");
