@@ -132,7 +132,20 @@
       </xsl:if>
       <xsl:if test="node">
         <hlzv:SubBranches>
-          <xsl:apply-templates select="node"/>
+          <xsl:choose>
+            <!-- The mind map shows the root's branches clockwise: those on the right first, top to bottom, then
+                 those on the left bottom to top. -->
+            <xsl:when test="parent::map">
+              <xsl:apply-templates select="node[not(@POSITION = 'left')]"/>
+              <xsl:for-each select="node[@POSITION = 'left']">
+                <xsl:sort select="position()" data-type="number" order="descending"/>
+                <xsl:apply-templates select="."/>
+              </xsl:for-each>
+            </xsl:when>
+            <xsl:otherwise>
+              <xsl:apply-templates select="node"/>
+            </xsl:otherwise>
+          </xsl:choose>
         </hlzv:SubBranches>
       </xsl:if>
     </hlzv:Branch>

@@ -240,31 +240,52 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
     const auto& all = cells();
     const auto n = int64_t(all.size());
     auto group = [&](int64_t i) { return static_cast<QXBranchGroupCell*>(all[size_t(i)].get()); };
-    auto typeAt = [&](int64_t i) { return group(i)->layoutType(); };
+    // The sides the styles name, and those dealt here. Sides implied by the stored ones (every branch before the
+    // last on the right goes right, every one from the first on the left goes left) are dealt, not stored; a
+    // stored side that contradicts them is stored anew, and of the branches dealt by balance only the last on the
+    // right and the first on the left store theirs, which deals the same sides again on the next layout.
+    std::vector<int32_t> stored(static_cast<size_t>(n)), sides(static_cast<size_t>(n));
+    for (int64_t i = 0; i < n; ++i) {
+        auto own = context()->styleForNode(group(i)->node());
+        stored[size_t(i)] = sides[size_t(i)] = own ? own->branchLayoutType() : 0;
+    }
+    auto typeAt = [&](int64_t i) { return sides[size_t(i)]; };
+    // A branch's group takes its side at once: the heights the dealing weighs are those of the groups laid out
+    // on their sides.
+    auto deal = [&](int64_t i, int32_t type) {
+        sides[size_t(i)] = type;
+        if (stored[size_t(i)] == QXBranchLayoutNone)
+            group(i)->setDealtLayoutType(type);
+        else if (stored[size_t(i)] != type)
+            group(i)->setLayoutType(type);
+    };
 
     int64_t lastRight = -1;
     for (int64_t i = 0; i < n; ++i)
         if (typeAt(i) == QXBranchLayoutRight)
             lastRight = i;
     for (int64_t i = 0; i <= lastRight; ++i)
-        group(i)->setLayoutType(QXBranchLayoutRight);
+        deal(i, QXBranchLayoutRight);
     int64_t firstLeft = -1;
     for (int64_t i = 0; i < n && firstLeft < 0; ++i)
         if (typeAt(i) == QXBranchLayoutLeft)
             firstLeft = i;
     if (firstLeft >= 0)
         for (int64_t i = firstLeft; i < n; ++i)
-            group(i)->setLayoutType(QXBranchLayoutLeft);
+            deal(i, QXBranchLayoutLeft);
 
     Cells rightList, leftList;
     float right = 0, left = 0;
     int64_t k = 0, j = n - 1;
+    int64_t lastDealtRight = -1, firstDealtLeft = -1;
     while (n > 0) {
         if (typeAt(k) == QXBranchLayoutLeft) {
             --k;
         } else {
-            if (typeAt(k) == QXBranchLayoutNone)
-                group(k)->setLayoutType(QXBranchLayoutRight);
+            if (typeAt(k) == QXBranchLayoutNone) {
+                deal(k, QXBranchLayoutRight);
+                lastDealtRight = std::max(lastDealtRight, k);
+            }
             rightList.push_back(all[size_t(k)]);
             right += float(all[size_t(k)]->frame().size.height);
         }
@@ -272,7 +293,8 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
             int32_t type = typeAt(j);
             if (type == QXBranchLayoutLeft) {
             } else if (type == QXBranchLayoutNone && n >= 3 && !(left > right)) {
-                group(j)->setLayoutType(QXBranchLayoutLeft);
+                deal(j, QXBranchLayoutLeft);
+                firstDealtLeft = j;
             } else {
                 break;
             }
@@ -285,6 +307,14 @@ void QXBranchGroupCell::layoutSubcellsCircular() {
         else
             break;
     }
+    for (int64_t i = 0; i < n; ++i)
+        if (stored[size_t(i)] != QXBranchLayoutNone || sides[size_t(i)] == QXBranchLayoutNone)
+            group(i)->setDealtLayoutType(QXBranchLayoutNone);
+    for (int64_t i : {lastDealtRight, firstDealtLeft})
+        if (i >= 0) {
+            group(i)->setLayoutType(sides[size_t(i)]);
+            group(i)->setDealtLayoutType(QXBranchLayoutNone);
+        }
 
     Rect body = bc->bodyFrame();
     float F = float(bc->frame().size.height - body.size.height);

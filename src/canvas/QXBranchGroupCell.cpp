@@ -63,7 +63,11 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
             return QXBranchLayoutCircular;
         if (branch->level() == 1) {
             auto own = context()->styleForNode(const_cast<QXBranchNode*>(branch));
-            return own ? own->branchLayoutType() : 0;
+            if (int32_t stored = own ? own->branchLayoutType() : 0)
+                return stored;
+            const QXBranchGroupCell* group =
+                branch == branchNode() ? this : context()->branchGroupCellForNode(const_cast<QXBranchNode*>(branch));
+            return group ? group->m_dealtType : 0;
         }
         // The parent's group, when it shows the parent, answers from its own style.
         auto* parentGroup = branch == branchNode() ? parentGroupCell() : nullptr;
@@ -85,6 +89,13 @@ void QXBranchGroupCell::setLayoutType(int32_t type) {
     auto own = style();
     if (own && own->branchLayoutType() != type)
         own->setBranchLayoutType(type);
+}
+
+void QXBranchGroupCell::setDealtLayoutType(int32_t type) {
+    if (m_dealtType == type)
+        return;
+    m_dealtType = type;
+    invalidateLayout();
 }
 
 std::vector<std::shared_ptr<QXLayoutCell>> QXBranchGroupCell::subcells() const {

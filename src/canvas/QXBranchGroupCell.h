@@ -35,7 +35,12 @@ public:
     void invalidate() override;
     int32_t layoutTypeForNode(const QXBranchNode* node) const;
     int32_t layoutType() const;
+    // Stores the side of a main branch in the mind map's sheet (nothing elsewhere).
     void setLayoutType(int32_t type);
+    // The side the mind map dealt a main branch whose style names none: one implied by the stored sides of its
+    // siblings, which is not stored (a wide map would hold a style a branch), or none.
+    int32_t dealtLayoutType() const { return m_dealtType; }
+    void setDealtLayoutType(int32_t type);
     std::vector<std::shared_ptr<QXLayoutCell>> subcells() const override;
     QXBranchCell* branchCell() const { return m_branchCell.get(); }
     QXLayoutCell* boundaryCell() const { return m_boundaryCell.get(); }
@@ -106,6 +111,7 @@ private:
     int32_t m_phType = 0;
     uint64_t m_phIndex = 0;
     int32_t m_layoutType = 0;
+    int32_t m_dealtType = 0;
     bool m_collapsed = false;
     int64_t m_subcellsCount = 0;
     bool m_needsReload = false;

@@ -55,6 +55,22 @@ void QXFreeMindDocumentImporter::didImportBranch(const platform::XMLElement& ele
     // The root draws no line from a parent.
     auto edgeColor = parent && line.color ? NSColorFromHexRGB(*line.color) : std::nullopt;
     auto edgeWidth = parent ? line.width : std::nullopt;
+    // The style sheet orders the main branches by side: only the last on the right and the first on the left
+    // keep theirs, and the mind map deals the same sides to the others (those before the last on the right go to
+    // the right, those after the first on the left to the left), so a wide map stores two sides, not one a branch.
+    const bool mainBranch = parent && !parent->parentBranch();
+    if (side && mainBranch) {
+        const bool left = *side == "left";
+        if (left && m_firstLeft)
+            side.reset();
+        else if (left)
+            m_firstLeft = &branch;
+        else if (m_lastRight)
+            if (auto previous = m_lastRight->style())
+                previous->setValueForAttribute(std::nullopt, "branch.layout.type");
+        if (!left)
+            m_lastRight = &branch;
+    }
     if (side || edgeColor || edgeWidth) {
         if (auto style = branch.style()) {
             if (side)

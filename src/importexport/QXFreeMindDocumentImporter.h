@@ -36,4 +36,7 @@ private:
     };
     // The lines of the branch being read and its ancestors, root first.
     std::vector<Line> m_openLines;
+    // The main branches holding a side: the last on the right and the first on the left read so far.
+    QXBranchNode* m_lastRight = nullptr;
+    QXBranchNode* m_firstLeft = nullptr;
 };

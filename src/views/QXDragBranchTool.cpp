@@ -113,8 +113,8 @@ void QXDragBranchTool::startWithEvent(const Event& event) {
                         placeholder = 3;
                         const auto& subs = candidate->branches();
                         if (!subs.empty())
-                            if (auto first = ctx->styleForNode(subs.front().get());
-                                first && first->branchLayoutType() == QXBranchLayoutLeft)
+                            if (auto* first = ctx->branchGroupCellForNode(subs.front().get());
+                                first && first->layoutType() == QXBranchLayoutLeft)
                                 index = 0;
                     }
                 } else {

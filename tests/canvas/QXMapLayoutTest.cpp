@@ -128,20 +128,25 @@ TEST_F(MapTest, ChildrenStackBothWaysAndTheSingleChildSitsHalfAGapHigher) {
     }
 }
 
-TEST_F(MapTest, MindMapBalancesSidesAndStoresThem) {
+// The sides the mind map deals are shown on every branch, but stored only where the stored sides do not already
+// imply them (every branch before the last on the right goes right, every one from the first on the left goes
+// left): of those dealt by balance the last on the right and the first on the left, and a stored side that
+// contradicts them. A new layout of the stored sides deals the same.
+TEST_F(MapTest, MindMapBalancesSidesAndStoresTheBoundaries) {
     struct Case {
         std::vector<int32_t> before;
         std::vector<int32_t> after;
+        std::vector<int32_t> stored;
     };
     const Case cases[] = {
-        {{0}, {2}},
-        {{0, 0}, {2, 2}},
-        {{0, 0, 0}, {2, 3, 3}},
-        {{0, 0, 0, 0}, {2, 2, 3, 3}},
-        {{0, 0, 0, 2, 0}, {2, 2, 2, 2, 3}},
-        {{0, 3, 0, 0}, {2, 3, 3, 3}},
-        {{3, 0, 2}, {2, 2, 2}},
-        {{3, 3}, {3, 3}},
+        {{0}, {2}, {2}},
+        {{0, 0}, {2, 2}, {0, 2}},
+        {{0, 0, 0}, {2, 3, 3}, {2, 3, 0}},
+        {{0, 0, 0, 0}, {2, 2, 3, 3}, {0, 2, 3, 0}},
+        {{0, 0, 0, 2, 0}, {2, 2, 2, 2, 3}, {0, 0, 0, 2, 3}},
+        {{0, 3, 0, 0}, {2, 3, 3, 3}, {2, 3, 0, 0}},
+        {{3, 0, 2}, {2, 2, 2}, {2, 0, 2}},
+        {{3, 3}, {3, 3}, {3, 3}},
     };
     for (const auto& c : cases) {
         CanvasFixture map;
@@ -153,17 +158,27 @@ TEST_F(MapTest, MindMapBalancesSidesAndStoresThem) {
             mains.push_back(CanvasFixture::child(centre, "Main"));
         for (size_t i = 0; i < c.before.size(); ++i)
             layout->styleSheet()->styleForNode(mains[i].get())->setBranchLayoutType(c.before[i]);
+        auto sides = [&](QXLayoutContext& context) {
+            std::vector<int32_t> shown;
+            for (const auto& main : mains)
+                shown.push_back(context.branchGroupCellForNode(main.get())->layoutType());
+            return shown;
+        };
         auto context = map.context("mindmap");
         context->performLayoutIfNeeded();
-        std::vector<int32_t> after;
+        std::vector<int32_t> after = sides(*context), stored;
         for (const auto& main : mains)
-            after.push_back(context->styleForNode(main.get())->branchLayoutType());
+            stored.push_back(context->styleForNode(main.get())->branchLayoutType());
         EXPECT_EQ(after, c.after) << "from " << testing::PrintToString(c.before);
+        EXPECT_EQ(stored, c.stored) << "from " << testing::PrintToString(c.before);
         for (size_t i = 0; i < mains.size(); ++i) {
             auto* cell = context->branchCellForNode(mains[i].get());
             double x = cell->convertRectToCell(cell->bounds(), nullptr).midX();
             EXPECT_EQ(x > 0, after[i] == 2);
         }
+        auto again = map.context("mindmap");
+        again->performLayoutIfNeeded();
+        EXPECT_EQ(sides(*again), c.after) << "from " << testing::PrintToString(c.before);
     }
 }
 
@@ -174,14 +189,16 @@ TEST_F(MapTest, LeftColumnReadsClockwise) {
         auto* cell = context->branchCellForNode(branch);
         return cell->convertRectToCell(cell->bounds(), nullptr).origin.y;
     };
+    auto side = [&](QXBranchNode* branch) { return context->branchGroupCellForNode(branch)->layoutType(); };
     // Beta and Gamma went left: the later branch is higher.
-    EXPECT_EQ(context->styleForNode(beta.get())->branchLayoutType(), 3);
+    EXPECT_EQ(side(beta.get()), 3);
     EXPECT_GT(y(gamma.get()), y(beta.get()));
     // The decided sides stay when the map is laid out again.
     context->styleForNode(fixture.document.get())->setDocumentGapHorizontal(30);
     CanvasFixture::runPass();
-    EXPECT_EQ(context->styleForNode(alpha.get())->branchLayoutType(), 2);
-    EXPECT_EQ(context->styleForNode(gamma.get())->branchLayoutType(), 3);
+    EXPECT_EQ(side(alpha.get()), 2);
+    EXPECT_EQ(side(beta.get()), 3);
+    EXPECT_EQ(side(gamma.get()), 3);
 }
 
 TEST_F(MapTest, CollapseCellsSitBesideTheAnchor) {

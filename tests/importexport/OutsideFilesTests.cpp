@@ -1,14 +1,18 @@
 #include "ImportHelpers.h"
 
+#include "canvas/QXBranchGroupCell.h"
+#include "canvas/QXLayoutContext.h"
 #include "importexport/QXIntermediateXML.h"
 #include "model/QXCommentNode.h"
 #include "model/QXReferenceNode.h"
 #include "model/QXStyleNode.h"
+#include "utilities/HSZipArchive.h"
 #include "model/QXWarning.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 using importtest::importData;
@@ -21,6 +25,18 @@ std::vector<std::string> warningMessages(QXDocumentNode& document) {
     for (const auto& warning : document.warnings())
         messages.push_back(warning->message());
     return messages;
+}
+
+// The sides the mind map shows the root's main branches on (2 right, 3 left).
+std::vector<int32_t> mindMapSides(QXDocumentNode& document) {
+    auto context = QXLayoutContext::create(std::static_pointer_cast<QXDocumentNode>(document.shared_from_this()),
+                                           document.layoutForName("mindmap"));
+    context->performLayoutIfNeeded();
+    std::vector<int32_t> sides;
+    for (const auto& main : document.rootBranches().front()->branches())
+        sides.push_back(context->branchGroupCellForNode(main.get())->layoutType());
+    context->invalidate();
+    return sides;
 }
 
 size_t branchCount(QXDocumentNode& document) {
@@ -116,12 +132,17 @@ TEST(OutsideFiles, FreeMindSidesIconsFontsAndLinesReachTheBranches) {
         "<node TEXT=\"undecided\"/></node></map>",
         "FreeMind Document");
     ASSERT_TRUE(imported.document) << imported.error.localizedDescription();
+    // The main branches come clockwise, those on the right first: the last on the right and the first on the left
+    // store their sides, one without a side is dealt one by the mind map.
     const auto& mains = imported.document->rootBranches().front()->branches();
     ASSERT_EQ(mains.size(), 3u);
-    auto& left = *mains[0];
+    EXPECT_EQ(mains[0]->title(), "right");
+    EXPECT_EQ(mains[1]->title(), "undecided");
+    auto& left = *mains[2];
+    EXPECT_EQ(mains[0]->style()->branchLayoutType(), 2);
+    EXPECT_EQ(mains[1]->style()->branchLayoutType(), 0);
     EXPECT_EQ(left.style()->branchLayoutType(), 3);
-    EXPECT_EQ(mains[1]->style()->branchLayoutType(), 2);
-    EXPECT_EQ(mains[2]->style()->branchLayoutType(), 0);
+    EXPECT_EQ(mindMapSides(*imported.document), (std::vector<int32_t>{2, 2, 3}));
     // Standard icons where one matches, each once; an icon without a match keeps its name.
     EXPECT_EQ(left.icons(), (std::vector<std::string>{"check", "priority_2", "exclamation", "penguin"}));
     const auto font = left.style()->branchTextFont();
@@ -134,7 +155,7 @@ TEST(OutsideFiles, FreeMindSidesIconsFontsAndLinesReachTheBranches) {
     auto& inherits = *left.branches().front();
     EXPECT_EQ(inherits.style()->branchLineColor(), platform::Color::rgb(0, 1, 0));
     EXPECT_EQ(inherits.style()->branchLayoutType(), 0);
-    EXPECT_FLOAT_EQ(mains[1]->style()->branchLineWidth(), 1);
+    EXPECT_FLOAT_EQ(mains[0]->style()->branchLineWidth(), 1);
 
     // FreeMind's own help map keeps its ten main branches on the left.
     const platform::Data help = sharedData("freemind/freemind-mmx/freemind_de.mm");
@@ -142,10 +163,65 @@ TEST(OutsideFiles, FreeMindSidesIconsFontsAndLinesReachTheBranches) {
         return;
     auto map = importData(help, "FreeMind Document");
     ASSERT_TRUE(map.document);
-    int onTheLeft = 0;
-    for (const auto& main : map.document->rootBranches().front()->branches())
-        onTheLeft += main->style()->branchLayoutType() == 3;
-    EXPECT_EQ(onTheLeft, 10);
+    const auto sides = mindMapSides(*map.document);
+    EXPECT_EQ(std::count(sides.begin(), sides.end(), 3), 10);
+}
+
+// A map whose root has 30,000 children on alternate sides stores their sides in as few styles as a map of 100 main
+// branches on alternate sides, laid out or not, and keeps every side through saving and opening again.
+TEST(OutsideFiles, FreeMindSidesOfAWideMapTakeNoStyleABranch) {
+    auto map = [](size_t mains, size_t below) {
+        std::string text = "<map version=\"1.0.1\"><node TEXT=\"root\">";
+        for (size_t i = 0; i < mains; ++i) {
+            text += std::string("<node TEXT=\"main ") + std::to_string(i) + "\" POSITION=\"" +
+                    (i % 2 ? "left" : "right") + "\">";
+            for (size_t j = 0; j < below; ++j)
+                text += "<node TEXT=\"leaf\"/>";
+            text += "</node>";
+        }
+        return text + "</node></map>";
+    };
+    // The custom styles the document's saved style sheets hold, and the saved package.
+    auto saved = [](QXDocumentNode& document, size_t& styles) {
+        platform::Error error;
+        auto package = document.zipData(&error);
+        EXPECT_TRUE(package) << error.localizedDescription();
+        styles = 0;
+        auto archive = HSZipArchive::withData(*package);
+        for (const auto& name : archive->filePathsByFileExtension("xml")) {
+            if (!name.ends_with(".styles.xml"))
+                continue;
+            auto data = archive->dataByPath(name);
+            const std::string text = data ? std::string(reinterpret_cast<const char*>(data->bytes()), data->length())
+                                          : std::string();
+            for (size_t at = text.find("<style "); at != std::string::npos; at = text.find("<style ", at + 1))
+                ++styles;
+        }
+        return *package;
+    };
+    auto wide = importtest::importText(map(30'000, 0), "FreeMind Document");
+    auto balanced = importtest::importText(map(100, 299), "FreeMind Document");
+    ASSERT_TRUE(wide.document && balanced.document);
+    size_t wideStyles = 0, balancedStyles = 0;
+    saved(*wide.document, wideStyles);
+    saved(*balanced.document, balancedStyles);
+    EXPECT_LE(wideStyles, balancedStyles);
+    EXPECT_LE(wideStyles, 2u);
+
+    std::vector<int32_t> expected(30'000, 2);
+    std::fill(expected.begin() + 15'000, expected.end(), 3);
+    EXPECT_EQ(mindMapSides(*wide.document), expected);
+    mindMapSides(*balanced.document);
+    auto package = saved(*wide.document, wideStyles);
+    saved(*balanced.document, balancedStyles);
+    EXPECT_LE(wideStyles, balancedStyles);
+
+    platform::Error error;
+    auto reopened = QXDocumentNode::withZipData(package, &error);
+    ASSERT_TRUE(reopened) << error.localizedDescription();
+    EXPECT_EQ(mindMapSides(*reopened), expected);
+    saved(*reopened, wideStyles);
+    EXPECT_LE(wideStyles, balancedStyles);
 }
 
 // A line set on an edge holds for the whole subtree below it until a deeper edge sets another; a branch read after

@@ -1,0 +1,122 @@
+// Opening and laying out the native copies of two imported FreeMind maps of 30,001 nodes: a wide one (30,000
+// children of the root, alternately on the right and on the left) and a balanced one (100 main branches on
+// alternate sides, 299 nodes below each). Each map is imported, laid out in the mind map and saved, as a user
+// saving an imported map does; each iteration opens both copies and lays them out. Counters: the time per branch
+// of the wide map, its ratio to the balanced map's (target: within 1.3), both again in processor time, and the
+// custom styles each copy's style sheets hold.
+
+#include "BenchSupport.h"
+#include "canvas/QXLayoutContext.h"
+#include "importexport/QXDocumentImporter.h"
+#include "importexport/QXImporters.h"
+#include "model/QXDocumentNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "utilities/HSZipArchive.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+constexpr size_t kNodeCount = 30'000;
+
+std::string node(size_t index, const char* position) {
+    std::string text = "<node ID=\"n" + std::to_string(index) + "\" TEXT=\"Topic " + std::to_string(index) + "\"";
+    if (position)
+        text += std::string(" POSITION=\"") + position + "\"";
+    return text + ">";
+}
+
+const char* side(size_t index) {
+    return index % 2 ? "left" : "right";
+}
+
+std::string wideMap() {
+    std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Wide map\">";
+    for (size_t i = 0; i < kNodeCount; ++i)
+        map += node(i, side(i)) + "</node>";
+    return map + "</node></map>";
+}
+
+std::string balancedMap() {
+    std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Balanced map\">";
+    size_t index = 0;
+    for (size_t area = 0; area < 100; ++area) {
+        map += node(index++, side(area));
+        for (size_t i = 1; i < kNodeCount / 100; ++i)
+            map += node(index++, nullptr) + "</node>";
+        map += "</node>";
+    }
+    return map + "</node></map>";
+}
+
+// The map imported, laid out once and saved.
+platform::Data savedCopy(const std::string& map) {
+    registerImporters();
+    auto importer = QXDocumentImporter::importerWithDocumentData(platform::Data(map), "FreeMind Document", nullptr);
+    auto document = importer ? importer->generateDocumentNode() : nullptr;
+    if (!document || document->countOfBranches() != static_cast<int64_t>(kNodeCount + 1))
+        std::abort();
+    auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
+    context->performLayoutIfNeeded();
+    context->invalidate();
+    auto zip = document->zipData(nullptr);
+    if (!zip)
+        std::abort();
+    return *zip;
+}
+
+// The number of "style" elements in the package's style sheets.
+double customStyles(const platform::Data& package) {
+    auto archive = HSZipArchive::withData(package);
+    size_t count = 0;
+    for (const char* entry : {"document.styles.xml", "shared.styles.xml", "mindmap.styles.xml"}) {
+        auto data = archive->dataByName(entry);
+        if (!data)
+            continue;
+        const std::string text(reinterpret_cast<const char*>(data->bytes()), data->length());
+        for (size_t at = text.find("<style "); at != std::string::npos; at = text.find("<style ", at + 1))
+            ++count;
+    }
+    return double(count);
+}
+
+// Opens the package and lays it out in the mind map; adds the wall and processor seconds.
+void openAndLayOut(const platform::Data& package, double& wall, double& cpu) {
+    const auto started = std::chrono::steady_clock::now();
+    const double startedCPU = bench::threadSeconds();
+    platform::Error error;
+    auto document = QXDocumentNode::withZipData(package, &error);
+    if (!document)
+        std::abort();
+    auto context = QXLayoutContext::create(document, document->layoutForName("mindmap"));
+    context->performLayoutIfNeeded();
+    benchmark::DoNotOptimize(context->canvasBounds());
+    wall += bench::seconds(started);
+    cpu += bench::threadSeconds() - startedCPU;
+    context->invalidate();
+}
+
+void BM_OpenWideAndBalanced(benchmark::State& state) {
+    static const platform::Data wide = savedCopy(wideMap());
+    static const platform::Data balanced = savedCopy(balancedMap());
+    double wideWall = 0, wideCPU = 0, balancedWall = 0, balancedCPU = 0;
+    for (auto _ : state) {
+        openAndLayOut(balanced, balancedWall, balancedCPU);
+        openAndLayOut(wide, wideWall, wideCPU);
+    }
+    const double n = double(state.iterations());
+    state.counters["wide_us_per_branch"] = wideWall * 1e6 / (n * double(kNodeCount + 1));
+    state.counters["per_branch_ratio"] = wideWall / balancedWall;
+    state.counters["cpu_per_branch_ratio"] = wideCPU / balancedCPU;
+    state.counters["wide_styles"] = customStyles(wide);
+    state.counters["balanced_styles"] = customStyles(balanced);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenWideAndBalanced)->Unit(benchmark::kMillisecond)->Iterations(3);
