@@ -66,9 +66,9 @@ TEST(ImportBadInput, DocumentTypeWithoutEntitiesIsRead) {
     EXPECT_EQ(importtest::outline(*result.document), "Kept\n");
 }
 
-TEST(ImportBadInput, OutlineOfMegabyteValuesBeyondTenMegabytes) {
-    // Outlines are read as a stream, so values past the parser's bound on looking ahead read whole; a format read
-    // as one tree refuses them at once with a clear reason.
+TEST(ImportBadInput, MegabyteValuesBeyondTenMegabytes) {
+    // Outlines are read as a stream, and a format read as one tree is handed to the parser a part at a time, so
+    // values past the parser's bound on looking ahead read whole in both.
     const std::string title(1 << 20, 'x');
     std::string outline = "<opml version=\"2.0\"><body><outline text=\"Root\">";
     std::string map = "<map><node TEXT=\"Root\">";
@@ -84,8 +84,9 @@ TEST(ImportBadInput, OutlineOfMegabyteValuesBeyondTenMegabytes) {
     EXPECT_EQ(result.document->rootBranches().front()->branches().size(), 12u);
     EXPECT_EQ(result.document->rootBranches().front()->branches().back()->title(), title);
     result = importText(map, "FreeMind Document");
-    EXPECT_FALSE(result.document);
-    EXPECT_EQ(result.error.failureReason, "The document is too large: XML files of more than 10 MB are not read.");
+    ASSERT_TRUE(result.document) << result.error.failureReason;
+    EXPECT_EQ(result.document->rootBranches().front()->branches().size(), 12u);
+    EXPECT_EQ(result.document->rootBranches().front()->branches().back()->title(), title);
 }
 
 TEST(ImportBadInput, XMLBeyondTenMegabytesReadOnlyWhenWellFormed) {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -41,6 +42,21 @@ void parserError(void* context, xmlErrorPtr error) {
     auto* state = static_cast<ParseState*>(parser->_private);
     if (!state->tooDeep)
         state->log.add(error);
+}
+
+// The text being parsed, handed to the parser a part at a time.
+struct ParseInput {
+    const char* bytes;
+    size_t left;
+};
+
+int readParseInput(void* context, char* buffer, int length) {
+    auto* input = static_cast<ParseInput*>(context);
+    const size_t count = std::min(input->left, static_cast<size_t>(std::max(length, 0)));
+    std::memcpy(buffer, input->bytes, count);
+    input->bytes += count;
+    input->left -= count;
+    return static_cast<int>(count);
 }
 
 // The tree builder's start of an element, after a check of the depth (the open ancestors).
@@ -119,8 +135,12 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
     parser->sax->serror = parserError;
     parser->sax->startElementNs = checkedStartElement;
     int flags = parseOptions | ((options & XMLDocumentTidyXML) ? XML_PARSE_RECOVER : 0);
-    xmlDocPtr doc = xmlCtxtReadMemory(parser.get(), bytes, static_cast<int>(length),
-                                      url.empty() ? nullptr : url.c_str(), nullptr, flags);
+    // Read through a callback, not from memory: libxml2 copies a memory input whole into a buffer it grows by
+    // doubling (twice the text at worst, beside the text and the tree), while read input is buffered a part at
+    // a time.
+    ParseInput input{bytes, length};
+    xmlDocPtr doc = xmlCtxtReadIO(parser.get(), readParseInput, nullptr, &input, url.empty() ? nullptr : url.c_str(),
+                                  nullptr, flags);
     bool wellFormed = parser->wellFormed;
     if (state.tooDeep) {
         xmlFreeDoc(doc);
