@@ -132,20 +132,14 @@
       </xsl:if>
       <xsl:if test="node">
         <hlzv:SubBranches>
-          <xsl:choose>
-            <!-- The mind map shows the root's branches clockwise: those on the right first, top to bottom, then
-                 those on the left bottom to top. -->
-            <xsl:when test="parent::map">
-              <xsl:apply-templates select="node[not(@POSITION = 'left')]"/>
-              <xsl:for-each select="node[@POSITION = 'left']">
-                <xsl:sort select="position()" data-type="number" order="descending"/>
-                <xsl:apply-templates select="."/>
-              </xsl:for-each>
-            </xsl:when>
-            <xsl:otherwise>
-              <xsl:apply-templates select="node"/>
-            </xsl:otherwise>
-          </xsl:choose>
+          <!-- The mind map shows the root's branches clockwise: those on the right first, top to bottom, then
+               those on the left bottom to top. No instruction wraps the others' templates: each level of a deep
+               map nests as few of them as it can. -->
+          <xsl:apply-templates select="node[not(@POSITION = 'left' and ../parent::map)]"/>
+          <xsl:for-each select="node[@POSITION = 'left' and ../parent::map]">
+            <xsl:sort select="position()" data-type="number" order="descending"/>
+            <xsl:apply-templates select="."/>
+          </xsl:for-each>
         </hlzv:SubBranches>
       </xsl:if>
     </hlzv:Branch>

@@ -136,14 +136,17 @@ TEST(ImportBadInput, DeeplyNestedMaps) {
     auto nested = [](int depth) {
         std::string xml = "<map>";
         for (int i = 0; i < depth; ++i)
-            xml += "<node TEXT=\"" + std::to_string(i) + "\">";
+            xml += "<node ID=\"n" + std::to_string(i) + "\" TEXT=\"" + std::to_string(i) + "\">";
         for (int i = 0; i < depth; ++i)
             xml += "</node>";
         return xml + "</map>";
     };
-    auto deep = importText(nested(200), "FreeMind Document");
-    ASSERT_TRUE(deep.document) << deep.error.failureReason;
-    EXPECT_EQ(importtest::branchCount(*deep.document), 200u);
+    // The style sheet nests so few instructions a level that a chain of 1,000 stays within libxslt's bound.
+    for (int depth : {200, 1000}) {
+        auto deep = importText(nested(depth), "FreeMind Document");
+        ASSERT_TRUE(deep.document) << deep.error.failureReason;
+        EXPECT_EQ(importtest::branchCount(*deep.document), size_t(depth));
+    }
     // Beyond what the parser nests, a clear error rather than a crash.
     auto deeper = importText(nested(5000), "FreeMind Document");
     EXPECT_FALSE(deeper.document);
