@@ -17,6 +17,8 @@
 #include "platform/ui/Window.h"
 #include "utilities/QXCitations.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 
 using platform::Attribute;
@@ -29,6 +31,7 @@ QXNoteTextView::QXNoteTextView(platform::Rect frame) : platform::TextView(frame)
     setActionHandler("superscript:", [this](platform::UserInterfaceItem*) { superscript(); });
     setActionHandler("subscript:", [this](platform::UserInterfaceItem*) { subscript(); });
     setActionHandler("unscript:", [this](platform::UserInterfaceItem*) { unscript(); });
+    setActionHandler("underline:", [this](platform::UserInterfaceItem*) { underline(); });
     platform::NotificationCenter::defaultCenter().addObserver(
         this, platform::TextDidChangeNotification, this, [this](const platform::Notification&) { shrinkPictures(); });
 }
@@ -103,22 +106,53 @@ void QXNoteTextView::changeColor(const platform::Color& chosen) {
 }
 
 void QXNoteTextView::setScript(int64_t value) {
+    setSelectionAttribute(Attribute::Superscript, value);
+}
+
+void QXNoteTextView::setSelectionAttribute(Attribute attribute, int64_t value) {
     const Range selection = selectedRange();
     if (selection.length > 0) {
         platform::MutableAttributedString changed(textStorage().attributedSubstringFromRange(selection));
         if (value)
-            changed.addAttribute(Attribute::Superscript, value, changed.fullRange());
+            changed.addAttribute(attribute, value, changed.fullRange());
         else
-            changed.removeAttribute(Attribute::Superscript, changed.fullRange());
+            changed.removeAttribute(attribute, changed.fullRange());
         replaceCharactersInRange(selection, changed);
         setSelectedRange(selection);
     }
     auto typing = typingAttributes();
     if (value)
-        typing.setValue(Attribute::Superscript, value);
+        typing.setValue(attribute, value);
     else
-        typing.remove(Attribute::Superscript);
+        typing.remove(attribute);
     setTypingAttributes(typing);
+}
+
+void QXNoteTextView::underline() {
+    const AttributeValue current = valueForSelectedAttribute(Attribute::UnderlineStyle);
+    const auto* style = std::get_if<int64_t>(&current);
+    setSelectionAttribute(Attribute::UnderlineStyle, style && *style != platform::UnderlineStyle::None
+                                                         ? platform::UnderlineStyle::None
+                                                         : platform::UnderlineStyle::Single);
+}
+
+bool QXNoteTextView::performKeyEquivalent(const platform::Event& event) {
+    constexpr uint64_t modifiers = platform::ShiftKeyMask | platform::ControlKeyMask | platform::AlternateKeyMask |
+                                   platform::CommandKeyMask;
+    auto* window = this->window();
+    if (!window || window->firstResponder() != this || (event.modifierFlags() & modifiers) != platform::CommandKeyMask)
+        return TextView::performKeyEquivalent(event);
+    // Ctrl+B, Ctrl+I and Ctrl+U act as the pane's Bold, Italic and Underline tools.
+    std::string key = event.charactersIgnoringModifiers();
+    std::transform(key.begin(), key.end(), key.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    const char* action = key == "b" ? "bold:" : key == "i" ? "italic:" : key == "u" ? "underline:" : nullptr;
+    if (!action)
+        return TextView::performKeyEquivalent(event);
+    if (respondsToAction(action))
+        performAction(action, nullptr);
+    else if (auto* editor = dynamic_cast<QXTextNoteInspector*>(delegate()))
+        editor->performAction(action, nullptr);
+    return true;
 }
 
 namespace {

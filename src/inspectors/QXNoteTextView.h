@@ -44,6 +44,8 @@ public:
     void superscript();
     void subscript();
     void unscript();
+    // Underlines the selection (and what is typed next), or takes an underline off.
+    void underline();
     // Looks for citation links in the pasteboard's RTF, then pastes as usual.
     void pasteFrom(platform::Pasteboard& pasteboard);
 
@@ -55,6 +57,7 @@ public:
     void shrinkPictures();
 
     void keyDown(const platform::Event& event) override;
+    bool performKeyEquivalent(const platform::Event& event) override;
     // The context menu: cut, copy and paste, then what the note editor adds to them.
     std::shared_ptr<platform::Menu> menuForEvent(const platform::Event& event);
     void rightMouseDown(const platform::Event& event) override;
@@ -62,6 +65,8 @@ public:
 private:
     std::optional<platform::Attribute> activeWellAttribute() const;
     void setScript(int64_t value);
+    // Sets the attribute on the selection and the typing attributes; 0 removes it.
+    void setSelectionAttribute(platform::Attribute attribute, int64_t value);
 
     platform::ColorWell* m_foreWell = nullptr;
     platform::ColorWell* m_backWell = nullptr;

@@ -753,9 +753,10 @@ void QXTextNoteInspector::fontTrait(uint32_t mask) {
     };
     if (selection.length > 0) {
         platform::TextAttributes attributes = m_textView->textStorage().attributesAtIndex(selection.location);
-        if (!attributes.font)
-            return;
-        attributes.font = converted(*attributes.font, !hasTraits(*attributes.font));
+        // Text without a font of its own shows the typing font.
+        const platform::FontDescriptor font =
+            attributes.font.value_or(m_textView->typingAttributes().font.value_or(platform::FontDescriptor{}));
+        attributes.font = converted(font, !hasTraits(font));
         platform::MutableAttributedString changed(m_textView->textStorage().attributedSubstringFromRange(selection));
         changed.setAttributes(attributes, changed.fullRange());
         m_textView->replaceCharactersInRange(selection, changed);

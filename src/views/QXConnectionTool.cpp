@@ -56,6 +56,13 @@ void QXConnectionTool::toggleInContext(QXLayoutContext* context) {
     manager.activateToolNamed("QXConnectionTool", context, Event());
 }
 
+std::shared_ptr<QXConnectionNode> QXConnectionTool::connect(QXBranchNode& from, QXBranchNode& to) {
+    auto connection = from.addConnection();
+    connection->setTargetNode(&to);
+    connection->setTitle(to.title());
+    return connection;
+}
+
 bool QXConnectionTool::activateTool() {
     if (!QXTool::activateTool())
         return false;
@@ -96,9 +103,7 @@ bool QXConnectionTool::commitTool() {
         discardTool();
         return false;
     }
-    auto connection = m_branch1->addConnection();
-    connection->setTargetNode(m_branch2.get());
-    connection->setTitle(m_branch2->title());
+    auto connection = connect(*m_branch1, *m_branch2);
     QXLayoutContext* selecting = m_context1 ? m_context1.get() : context();
     selecting->setHighlights(QXSelection::selection());
     selecting->setSelection(QXSelection::selectionWithNode(connection));

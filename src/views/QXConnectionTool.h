@@ -5,6 +5,7 @@
 #include <memory>
 
 class QXBranchNode;
+class QXConnectionNode;
 class QXLayoutContext;
 
 // Draws a connection: the first click on a branch chooses its start, the click on a second branch (the same one
@@ -18,6 +19,8 @@ public:
 
     // The window's toggle: ends a current connection tool, else starts one in the context.
     static void toggleInContext(QXLayoutContext* context);
+    // A new connection from one branch to another of the same document, named after its target.
+    static std::shared_ptr<QXConnectionNode> connect(QXBranchNode& from, QXBranchNode& to);
 
     QXBranchNode* startBranch() const { return m_branch1.get(); }
     QXLayoutContext* startContext() const { return m_context1.get(); }

@@ -153,7 +153,12 @@ void QXMindMapView::attachToController() {
         if (m_lastPageScale < 0.01) {
             scroll->scaleToFitIfBigAnimated(false);
             m_lastPageScale = scroll->scaleFactor();
-            saveCurrentMapCenter();
+            // A map shown for the first time has its branches in the middle of the view.
+            const Rect cells = m_context->visibleCellsBounds();
+            m_lastMapCenter = cells.isEmpty() ? Point{m_canvasFrame.midX(), m_canvasFrame.midY()}
+                                              : Point{cells.midX(), cells.midY()};
+            m_hasMapCenter = true;
+            restoreSavedMapCenter();
         } else {
             scroll->setScaleFactor(m_lastPageScale, false);
             restoreSavedMapCenter();
@@ -202,13 +207,16 @@ void QXMindMapView::viewDidMoveToWindow() {
 }
 
 void QXMindMapView::viewDidMoveToSuperview() {
-    platform::NotificationCenter::defaultCenter().removeObserver(this, platform::ViewBoundsDidChangeNotification,
-                                                                 nullptr);
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.removeObserver(this, platform::ViewBoundsDidChangeNotification, nullptr);
+    center.removeObserver(this, platform::ViewFrameDidChangeNotification, nullptr);
     if (auto* clip = superview()) {
+        // Scrolled or resized (a sidebar shown, the window resized): the clip view's bounds move either way.
         clip->setPostsBoundsChangedNotifications(true);
+        clip->setPostsFrameChangedNotifications(true);
         std::weak_ptr<bool> alive = m_alive;
-        platform::NotificationCenter::defaultCenter().addObserver(
-            this, platform::ViewBoundsDidChangeNotification, clip, [this, alive](const platform::Notification&) {
+        for (const auto* name : {platform::ViewBoundsDidChangeNotification, platform::ViewFrameDidChangeNotification})
+            center.addObserver(this, name, clip, [this, alive](const platform::Notification&) {
                 if (alive.lock())
                     reflectScrolledClipView();
             });
@@ -307,7 +315,16 @@ void QXMindMapView::restoreSavedMapCenter() {
 }
 
 void QXMindMapView::reflectScrolledClipView() {
-    if (!m_ignoreScrolling && !m_focusModeScrolling)
+    auto* scroll = enclosingScrollView();
+    const Size visible = scroll ? scroll->contentView().bounds().size : Size{};
+    const bool resized = visible != m_lastVisibleSize;
+    m_lastVisibleSize = visible;
+    if (m_ignoreScrolling || m_focusModeScrolling)
+        return;
+    // A resized view keeps the map point in its middle; a scroll moves that point.
+    if (resized && m_hasMapCenter)
+        restoreSavedMapCenter();
+    else
         saveCurrentMapCenter();
 }
 
@@ -607,7 +624,11 @@ void QXMindMapView::delayedSelectionChange() {
     if (branch->level() == 0)
         if (auto* group = dynamic_cast<QXBranchGroupCell*>(cell); group && group->branchCell())
             shown = group->branchCell();
-    scrollRectToVisible(m_context->convertRectFromCell(shown->bounds().insetBy(-10, -10), shown));
+    // A view too small for the branch (one still being placed in its window) keeps its centre.
+    const Rect target = m_context->convertRectFromCell(shown->bounds().insetBy(-10, -10), shown);
+    const Rect visible = visibleRect();
+    if (target.width() <= visible.width() && target.height() <= visible.height())
+        scrollRectToVisible(target);
 }
 
 // --- Mouse

@@ -210,6 +210,8 @@ private:
     bool m_ignoreScrolling = false;
     platform::Point m_lastMapCenter;
     bool m_hasMapCenter = false;
+    platform::Size m_lastVisibleSize; // of the clip view's bounds, when it last moved
+
     double m_lastPageScale = 0;
     bool m_focusModeScrolling = false;
     bool m_drawing = false;

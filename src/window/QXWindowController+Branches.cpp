@@ -12,7 +12,6 @@
 #include "platform/ui/TextView.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/Window.h"
-#include "views/QXConnectionTool.h"
 #include "views/QXMindMapView.h"
 #include "views/QXScalingScrollView.h"
 #include "views/QXViewsTools.h"
@@ -72,10 +71,6 @@ void QXWindowController::registerBranchActions() {
     setActionHandler("removeBranchPictures:", [this](auto*) { removeBranchPictures(); });
     setActionHandler("removeFloating:", [this](auto*) { removeFloating(); });
     setActionHandler("delete:", [this](auto*) { deleteSelection(); });
-    setActionHandler("makeBranchConnection:", [this](auto*) {
-        m_brainStorm = false;
-        QXConnectionTool::toggleInContext(layoutContext());
-    });
 }
 
 std::shared_ptr<QXLayoutContextObserver> QXWindowController::layoutContextObserver() {

@@ -2,6 +2,7 @@
 #include "canvas/QXTool.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
+#include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXReferenceNode.h"
 #include "platform/ui/Alert.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/ScrollView.h"
 #include "project/QXTaskNode.h"
 #include "project/QXTaskRelationNode.h"
+#include "views/QXConnectionTool.h"
 #include "views/QXOutlineMapView.h"
 #include "window/QXWindowController.h"
 
@@ -134,5 +136,15 @@ void QXWindowController::makeBranchConnection() {
         manager.discardCurrentTool();
         return;
     }
-    manager.activateToolNamed("QXConnectionTool", layoutContext(), platform::Event());
+    // Two or more selected branches are joined in selection order; for fewer the tool draws the connection.
+    const auto branches = selection()->allBranches();
+    if (branches.size() < 2) {
+        manager.activateToolNamed("QXConnectionTool", layoutContext(), platform::Event());
+        return;
+    }
+    manager.finalizeCurrentTool();
+    QXSelection::Nodes connections;
+    for (size_t i = 1; i < branches.size(); ++i)
+        connections.push_back(QXConnectionTool::connect(*branches[i - 1], *branches[i]));
+    setSelection(QXSelection::selectionWithArray(connections));
 }

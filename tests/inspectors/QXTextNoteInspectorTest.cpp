@@ -512,3 +512,38 @@ TEST_F(QXTextNoteInspectorTest, TableAndLinkToolsReachTheNoteText) {
                                                                  {"insertPicture:", true},
                                                                  {"managedCitations:", true}}));
 }
+
+TEST_F(QXTextNoteInspectorTest, CtrlBIAndUInThePaneSetTheFacesOfTheSelectionAndOfWhatIsTypedNext) {
+    auto branch = window.root("Branch");
+    note(branch, "plain");
+    select({branch});
+    auto view = editor->inspectorView();
+    auto shown = std::make_shared<platform::Window>(platform::Rect{0, 0, 500, 300}, platform::Window::Titled);
+    shown->contentView()->addSubview(view);
+    auto* text = editor->noteTextView();
+    ASSERT_TRUE(shown->makeFirstResponder(text));
+    auto press = [&](const char* key) {
+        shown->sendEvent(platform::Event::keyEvent(platform::EventType::KeyDown, {}, platform::CommandKeyMask, 0,
+                                                   shown.get(), key, key, false, 0xFFFF));
+    };
+    // Typing attributes: the words typed after the keys are bold, italic and underlined.
+    text->setSelectedRange({5, 0});
+    press("b");
+    press("i");
+    press("u");
+    text->insertText(" faced");
+    const auto faced = text->textStorage().attributesAtIndex(7);
+    ASSERT_TRUE(faced.font);
+    EXPECT_TRUE(faced.font->bold);
+    EXPECT_TRUE(faced.font->italic);
+    EXPECT_EQ(std::get<int64_t>(text->valueForSelectedAttribute(platform::Attribute::UnderlineStyle)),
+              platform::UnderlineStyle::Single);
+    EXPECT_FALSE(text->textStorage().attributesAtIndex(0).font && text->textStorage().attributesAtIndex(0).font->bold);
+    // A selection: Ctrl+B makes it bold and again plain.
+    text->setSelectedRange({0, 5});
+    press("b");
+    EXPECT_TRUE(text->textStorage().attributesAtIndex(2).font->bold);
+    press("b");
+    EXPECT_FALSE(text->textStorage().attributesAtIndex(2).font->bold);
+    shown->contentView()->subviews().front()->removeFromSuperview();
+}

@@ -204,6 +204,37 @@ TEST(QXEditingCommandsTest, RemovalCommandsFollowTheirRules) {
     EXPECT_TRUE(controller.selection()->isDocument());
 }
 
+TEST(QXEditingCommandsTest, MakeConnectionJoinsTheSelectedBranchesInOrderOrStartsTheToolForOne) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto& document = *controller.documentNode();
+    auto ideas = branchTitled(document, "Ideas");
+    auto resources = branchTitled(document, "Resources");
+    auto root = document.rootBranches().front();
+    const auto before = [](const std::shared_ptr<QXBranchNode>& b) { return b->connections().size(); };
+    const size_t ideasBefore = before(ideas), resourcesBefore = before(resources);
+
+    // Three selected: the first to the second, the second to the third, named after their targets and selected.
+    controller.setSelection(QXSelection::selectionWithArray({ideas, resources, root}));
+    controller.performAction("makeBranchConnection:", nullptr);
+    ASSERT_EQ(before(ideas), ideasBefore + 1);
+    ASSERT_EQ(before(resources), resourcesBefore + 1);
+    EXPECT_EQ(ideas->connections().back()->targetNode(), resources);
+    EXPECT_EQ(ideas->connections().back()->title(), "Resources");
+    EXPECT_EQ(resources->connections().back()->targetNode(), root);
+    EXPECT_EQ(controller.selection()->allBranchConnections().size(), 2u);
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool(), nullptr);
+
+    // One selected: the tool draws it, and the action again ends the tool.
+    select(controller, ideas);
+    controller.performAction("makeBranchConnection:", nullptr);
+    ASSERT_NE(QXToolManager::sharedManager().currentTool(), nullptr);
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool()->name(), "QXConnectionTool");
+    controller.performAction("makeBranchConnection:", nullptr);
+    EXPECT_EQ(QXToolManager::sharedManager().currentTool(), nullptr);
+    EXPECT_EQ(before(ideas), ideasBefore + 1);
+}
+
 TEST(QXEditingCommandsTest, RemoveIconChecksTheIndexAndValidationDisablesBadTags) {
     OpenWindow open;
     auto& controller = *open.controller;

@@ -24,7 +24,8 @@ void TextView::registerFormattingActions() {
                      [](UserInterfaceItem*) { TablePanel::sharedTablePanel().orderFrontTablePanel(); });
     setActionHandler(TablePanel::InsertTableAction, [this](UserInterfaceItem*) {
         auto& panel = TablePanel::sharedTablePanel();
-        insertTable(panel.rows(), panel.columns());
+        if (insertTable(panel.rows(), panel.columns()))
+            takeKeysBackFromPanel();
     });
     setActionHandler("orderFrontLinkPanel:", [this](UserInterfaceItem*) {
         auto& panel = LinkPanel::sharedLinkPanel();
@@ -32,14 +33,28 @@ void TextView::registerFormattingActions() {
         panel.setLinkTarget(link ? link->target : std::string());
         panel.orderFrontLinkPanel();
     });
-    setActionHandler(LinkPanel::SetLinkAction,
-                     [this](UserInterfaceItem*) { setLinkOfSelection(LinkPanel::sharedLinkPanel().linkTarget()); });
-    setActionHandler(LinkPanel::RemoveLinkAction, [this](UserInterfaceItem*) { setLinkOfSelection({}); });
+    setActionHandler(LinkPanel::SetLinkAction, [this](UserInterfaceItem*) {
+        if (setLinkOfSelection(LinkPanel::sharedLinkPanel().linkTarget()))
+            takeKeysBackFromPanel();
+    });
+    setActionHandler(LinkPanel::RemoveLinkAction, [this](UserInterfaceItem*) {
+        if (setLinkOfSelection({}))
+            takeKeysBackFromPanel();
+    });
     setActionHandler("orderFrontListPanel:",
                      [](UserInterfaceItem*) { ListPanel::sharedListPanel().orderFrontListPanel(); });
-    setActionHandler(ListPanel::ChangeListAction,
-                     [this](UserInterfaceItem*) { setListOfSelection(ListPanel::sharedListPanel().markerFormat()); });
+    setActionHandler(ListPanel::ChangeListAction, [this](UserInterfaceItem*) {
+        if (setListOfSelection(ListPanel::sharedListPanel().markerFormat()))
+            takeKeysBackFromPanel();
+    });
     setActionHandler("toggleRuler:", [this](UserInterfaceItem*) { toggleRuler(); });
+}
+
+void TextView::takeKeysBackFromPanel() {
+    if (Window* own = window()) {
+        own->makeKeyWindow();
+        own->makeFirstResponder(this);
+    }
 }
 
 bool TextView::respondsToAction(const std::string& action) const {

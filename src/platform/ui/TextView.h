@@ -218,6 +218,9 @@ private:
     std::string fieldText(const std::string& text) const;
 
     void registerFormattingActions();
+    // After a panel's button changed the text, typing goes on here: the view's window is key again, the view
+    // its first responder.
+    void takeKeysBackFromPanel();
 
     MutableAttributedString m_text;
     Range m_selection{0, 0};

@@ -1,0 +1,228 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=keys-plan-session.sh, under openbox): a map built from the keyboard as
+# fast as a practised user types, with no pause between keys.
+# 1. A saved one-branch map: an arrow selects its centre; Tab, "Research", Return, Return, "Design", ... gives the
+#    centre with exactly those main branches. Insert > Sub-Branch from the menu bar, then typing: the new branch has
+#    the typed title.
+# 2. Ctrl+N: a new map, its centre in the middle of the canvas. The keys build the plan
+#    (Tab adds a sub-branch, Return keeps a title or adds a sibling, the arrows move); the saved outline is the plan
+#    and its main branches keep the sides they took. Done twice, the same keys give the same map, frame for frame.
+# 3. Both branches of a two-branch map selected (Ctrl+A), Insert > Connection, save: one connection between them.
+program=$1
+shot=$2
+here=$(dirname "$0")
+. "$here/session-support.sh"
+need_atspi
+session_begin
+# The branch outline, without the count line after it.
+outline() { "$program" --outline "$1" 2>/dev/null | sed "\$d"; }
+# Each branch's title, level, side and laid-out frame, without the ids that differ from map to map.
+layout() { "$program" --layout-json "$1" 2>/dev/null | sed 's/"id": "[^"]*", //'; }
+t() { xdotool type --delay 20 "$1"; }
+k() { xdotool key --delay 20 "$@"; }
+# With a new sub-branch selected: names it and adds three siblings, each kept with Return.
+main_branches() {
+    t Research
+    k Return Return
+    t Design
+    k Return Return
+    t Marketing
+    k Return Return
+    t Sales
+    k Return
+}
+# Clicks the middle of the first element named $1 (of the role $2) in the accessible tree of the program.
+click_named() {
+    i=0
+    until ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1" ${2:+"$2"} 2>/dev/null) && [ -n "$ext" ]; do
+        i=$((i + 1))
+        [ $i -ge 30 ] && fail "no element named $1"
+        sleep 0.3
+    done
+    set -- $ext
+    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
+}
+# Opens the menu $1 of the menu bar with a click and chooses its item $2 with the arrow keys and Return.
+menu_item() {
+    click_named "$1" "menu item"
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
+        i=$((i + 1))
+        [ $i -ge 20 ] && fail "the $1 menu never reached $2"
+        xdotool key Down
+        sleep 0.2
+    done
+    xdotool key Return
+}
+# Ctrl+S in a new map's window: the save dialog writes it under the name $1 in the folder it offers; $win becomes
+# the window titled after the file, $saved the file.
+save_new() {
+    focus "$win"
+    xdotool key ctrl+s
+    dialog=$(window_named "Save") || fail "Ctrl+S showed no save dialog"
+    focus "$dialog"
+    sleep 0.5
+    xdotool key ctrl+a
+    xdotool type --delay 20 "$1"
+    xdotool key Return
+    win=$(window_named "$1") || fail "the map was not saved as $1"
+    saved=$(find "$work" -name "$1" | head -n 1)
+    [ -n "$saved" ] || fail "no file $1 after the save"
+}
+# Ctrl+N: $win becomes the new map's window, which has the keyboard.
+new_map() {
+    before=$(xdotool search --onlyvisible --name "Untitled" 2>/dev/null)
+    focus "$win"
+    xdotool key ctrl+n
+    i=0
+    while :; do
+        win=$(xdotool search --onlyvisible --name "Untitled" 2>/dev/null | grep -vxF "$before" | head -n 1)
+        [ -n "$win" ] && break
+        i=$((i + 1))
+        [ $i -ge 150 ] && fail "Ctrl+N opened no new map"
+        sleep 0.1
+    done
+    focus "$win"
+    # Its first frame (late on a busy machine) shows the central topic's blue frame.
+    i=0
+    until "$shot" "$win" --find 3366b3 40 >/dev/null; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "the new map was not drawn"
+        sleep 0.5
+    done
+}
+
+# 1. A saved one-branch map.
+printf '<?xml version="1.0"?><opml version="2.0"><head/><body><outline text="Plan"/></body></opml>' >"$work/one.opml"
+"$program" --save-as "$work/one.zvd" "$work/one.opml" >/dev/null 2>&1 || fail "could not write the one-branch map"
+[ "$(outline "$work/one.zvd")" = "Plan" ] || fail "the one-branch map reads $(outline "$work/one.zvd")"
+"$program" "$work/one.zvd" 2>"$work/err" &
+app=$!
+win=$(window_named "one.zvd") || fail "no window for one.zvd"
+focus "$win"
+sleep 1
+k Down Tab
+main_branches
+save_file "$work/one.zvd" "Ctrl+S did not save one.zvd"
+expected="Plan
+  Research
+  Design
+  Marketing
+  Sales"
+[ "$(outline "$work/one.zvd")" = "$expected" ] || fail "keys on the saved map gave:
+$(outline "$work/one.zvd")"
+echo "Tab and Return on a saved map's centre add exactly the typed main branches"
+
+# Insert > Sub-Branch from the menu bar, then typing at once (Sales is selected).
+menu_item Insert Sub-Branch
+t "From the menu"
+k Return
+save_file "$work/one.zvd" "Ctrl+S did not save one.zvd after the menu command"
+[ "$(outline "$work/one.zvd")" = "$expected
+    From the menu" ] || fail "typing after Insert > Sub-Branch gave:
+$(outline "$work/one.zvd")"
+echo "typing after Insert > Sub-Branch names the new branch"
+
+# 2. The plan, from a new map, twice.
+plan() {
+    name=$1
+    new_map
+    # The central topic (its light blue fill) is in the middle of the canvas (the window less the sidebar).
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    # Measured once the window has settled: two looks in a row see it at the same place.
+    i=0 last=
+    while :; do
+        now=$("$shot" "$win" --bounds dbebff 6 0 80 $((WIDTH - 290)) $((HEIGHT - 120))) ||
+            fail "no central topic on the new map"
+        [ "$now" = "$last" ] && break
+        i=$((i + 1))
+        [ $i -ge 30 ] && fail "the new map's centre kept moving"
+        last=$now
+        sleep 0.3
+    done
+    set -- $now
+    middle=$((($1 + $3) / 2)) canvas=$((WIDTH - 280))
+    [ $((middle - canvas / 2)) -le 60 ] && [ $((canvas / 2 - middle)) -le 60 ] ||
+        fail "the new map's centre is at x $middle, the canvas's middle at $((canvas / 2))"
+    [ $((($2 + $4) / 2 - HEIGHT / 2)) -le 80 ] && [ $((HEIGHT / 2 - ($2 + $4) / 2)) -le 80 ] ||
+        fail "the new map's centre is at y $((($2 + $4) / 2)) in a window $HEIGHT high"
+    t Launch
+    k Return Tab
+    main_branches
+    k Right Right Tab
+    t Interviews
+    k Return Return
+    t Surveys
+    k Return Left Down Tab
+    t Sketches
+    k Return Return
+    t Prototype
+    k Return Return
+    t Review
+    k Return Left Left Left Down Tab
+    t Campaign
+    k Return Return
+    t Press
+    k Return Return
+    t Events
+    k Return Right Up Tab
+    t Pricing
+    k Return Return
+    t Partners
+    k Return
+    save_new "$name"
+}
+expected="Launch
+  Research
+    Interviews
+    Surveys
+  Design
+    Sketches
+    Prototype
+    Review
+  Marketing
+    Campaign
+    Press
+    Events
+  Sales
+    Pricing
+    Partners"
+plan plan1.zvd
+plan1=$saved
+[ "$(outline "$plan1")" = "$expected" ] || fail "the keys built:
+$(outline "$plan1")"
+sides=$(layout "$plan1" | grep '"level": 1' | sed 's/.*"title": "\([^"]*\)".*"side": "\([a-z]*\)".*/\1 \2/')
+[ "$sides" = "Research right
+Design right
+Marketing left
+Sales left" ] || fail "the main branches' sides are:
+$sides"
+echo "the keys build the plan, its main branches on the sides they took"
+plan plan2.zvd
+plan2=$saved
+[ "$(layout "$plan2")" = "$(layout "$plan1")" ] || fail "the same keys built another map:
+$(layout "$plan2")"
+echo "the same keys build the same map"
+
+# 3. Insert > Connection with both branches of a map selected.
+new_map
+t Start
+k Return Tab
+t End
+k Return ctrl+a
+menu_item Insert Connection
+save_new joined.zvd
+joined=$saved
+connections=$(/usr/bin/python3 - "$joined" <<'PY'
+import sys, zipfile, xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+ids = {b.get("uid"): b.findtext("title") for b in root.iter("branch")}
+for branch in root.iter("branch"):
+    for c in branch.findall("connection"):
+        print(branch.findtext("title"), "->", ids.get(c.get("target", "").replace("branch:", ""), c.get("target")))
+PY
+)
+[ "$connections" = "Start -> End" ] || fail "Insert > Connection on two selected branches made: ${connections:-nothing}"
+echo "Insert > Connection joins the two selected branches"
+
+echo "PASS"
