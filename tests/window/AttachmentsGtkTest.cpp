@@ -200,7 +200,18 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
     view->layoutContext()->performLayoutIfNeeded();
     QXBranchCell* cell = view->layoutContext()->branchCellForNode(branch.get());
     ASSERT_TRUE(cell);
-    auto to = screenPointOfCell(*window, *view, cell, QXBranchDropCell::frameForDropZone(cell->bodyFrame(), 1));
+    // The map is centred in a view narrowed by the sidebar: the branch is scrolled into sight first, as a user would,
+    // so the drag does not end beyond the view's edge.
+    const Rect zone = QXBranchDropCell::frameForDropZone(cell->bodyFrame(), 1);
+    view->scrollRectToVisible(view->layoutContext()->convertRectFromCell(cell->bounds().insetBy(-20, -20), cell));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            const Rect inView = view->layoutContext()->convertRectFromCell(zone, cell);
+            return view->visibleRect().contains(Point{inView.midX(), inView.midY()});
+        },
+        10))
+        << "the branch did not scroll into sight";
+    auto to = screenPointOfCell(*window, *view, cell, zone);
     ASSERT_TRUE(from && to);
     dragOnScreen(*from, *to);
     ASSERT_TRUE(gtk->runUntil([&] { return branch->picture() != nullptr; }, 20))
