@@ -104,6 +104,9 @@ std::shared_ptr<platform::PrintOperation> QXDocument::printOperationWithSettings
             continue;
         platform::PrintInfo settings = info;
         owner->preparePrintInfo(settings);
+        // Printing to a file proposes the document's folder and name.
+        if (settings.savePath().empty() && !fileURL().empty())
+            settings.setSavePath(std::filesystem::path(fileURL()).replace_extension(".pdf").string());
         auto operation = platform::PrintOperation::printOperationWithView(view, settings);
         operation->setShowsPrintPanel(true);
         operation->setShowsProgressPanel(true);

@@ -332,7 +332,8 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     auto label = platform::localizedString("%@ importing...");
     if (auto at = label.find("%@"); at != std::string::npos)
         label.replace(at, 2, platform::localizedString(type));
-    QXProgressSession progress(QXDocumentImporter::iconNameForType(type).value_or(std::string()), label, false);
+    QXProgressSession progress(platform::localizedString("Import"),
+                               QXDocumentImporter::iconNameForType(type).value_or(std::string()), label, false);
     progress.panel().cancelButton().setEnabled(false);
     auto& indicator = progress.panel().progressIndicator();
     indicator.setIndeterminate(false);

@@ -96,7 +96,7 @@ int64_t QXConversionHost::convert(QXCvtContext* context) {
     // The document caller shows a panel for the whole job; its session is not run while polling.
     std::optional<QXProgressSession> panel;
     if (m_caller == Caller::Document)
-        panel.emplace("i_zvdx", platform::localizedString("Importing..."), false);
+        panel.emplace(platform::localizedString("Import"), "i_zvdx", platform::localizedString("Importing..."), false);
     m_run(context);
     int64_t result = QXCvtGetPropertyInt(context, qxcvt::Result, -1);
     // A worker that started may have asked its first question before this first look.

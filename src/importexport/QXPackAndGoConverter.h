@@ -38,7 +38,7 @@ public:
     // packaging at the next check.
     class PanelProgress : public Progress {
     public:
-        PanelProgress() : m_session("i_packngo", "", true) {}
+        PanelProgress() : m_session("Pack and Go", "i_packngo", "", true) {}
         void setLabel(const std::string& label) override { m_session.setLabel(label); }
         bool checkpoint() override { return m_session.checkpoint(); }
         bool isCancelled() const override { return m_session.isCancelled(); }

@@ -7,7 +7,8 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
-QXProgressSession::QXProgressSession(const std::string& imageName, const std::string& label, bool cancellable) {
+QXProgressSession::QXProgressSession(const std::string& title, const std::string& imageName, const std::string& label,
+                                     bool cancellable) {
     auto& cancel = m_panel.cancelButton();
     cancel.setState(platform::ControlStateValue::Off);
     cancel.setButtonType(platform::ButtonType::PushOnPushOff);
@@ -19,6 +20,7 @@ QXProgressSession::QXProgressSession(const std::string& imageName, const std::st
     m_panel.imageView().setImage(platform::Image::named(imageName));
     m_panel.prepare();
     auto& window = *m_panel.window();
+    window.setTitle(title);
     window.center();
     window.orderFront();
     m_session = platform::Application::shared().beginModalSessionForWindow(window);

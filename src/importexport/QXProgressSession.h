@@ -10,7 +10,9 @@
 // state when pressed, which isCancelled() reads; otherwise the button is hidden.
 class QXProgressSession {
 public:
-    QXProgressSession(const std::string& imageName, const std::string& label, bool cancellable);
+    // A progress panel titled for the work it shows.
+    QXProgressSession(const std::string& title, const std::string& imageName, const std::string& label,
+                      bool cancellable);
     ~QXProgressSession();
     QXProgressSession(const QXProgressSession&) = delete;
     QXProgressSession& operator=(const QXProgressSession&) = delete;

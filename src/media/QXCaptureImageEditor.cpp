@@ -269,12 +269,15 @@ void QXCaptureImageEditor::performImageAction(const std::string& action) {
         doZoom(tag);
 }
 
-// The shared adjustments panel beside the editor window, editing the image view's picture.
+// The shared adjustments panel beside the editor window, editing the image view's picture; a child of the
+// editor window, it goes when the editor closes.
 void QXCaptureImageEditor::editPanel() {
     auto& panel = platform::ImageEditPanel::sharedImageEditPanel();
     if (auto* window = imageView().window()) {
         const platform::Rect frame = window->frame();
         panel.setFrameOrigin({frame.maxX(), frame.minY()});
+        if (panel.parentWindow() != window)
+            window->addChildWindow(panel.shared_from_this());
     }
     panel.setDataSource(std::static_pointer_cast<QXCaptureImageView>(imageView().shared_from_this()));
     panel.reloadData();

@@ -805,7 +805,10 @@ void QXExportPanelController::performRun(int32_t type, const std::string& path, 
         const char* image = type == QXExportTypes::Word         ? "i_word"
                             : type == QXExportTypes::PowerPoint ? "i_powerpoint"
                                                                 : "i_html";
-        QXProgressSession progress(image, "", true);
+        const char* title = type == QXExportTypes::Word         ? "Word Export"
+                            : type == QXExportTypes::PowerPoint ? "PowerPoint Export"
+                                                                : "HTML Export";
+        QXProgressSession progress(platform::localizedString(title), image, "", true);
         request.checkpoint = [&progress](const std::string& label) {
             progress.setLabel(label);
             return progress.checkpoint() && !progress.isCancelled();
@@ -856,7 +859,8 @@ void QXExportPanelController::finishRun(int32_t type, const QXExportRun::Result&
         platform::Workspace::shared().openURL("file://" + fs::path(result.writtenPath).parent_path().string());
         return;
     }
+    // Opening the written file is a choice: Return answers No.
     if (runAlert(platform::localizedString(found->second.second), message,
-                 {platform::localizedString("Yes"), platform::localizedString("No")}) == 0)
+                 {platform::localizedString("No"), platform::localizedString("Yes")}) == 1)
         platform::Workspace::shared().openURL("file://" + result.writtenPath);
 }

@@ -30,7 +30,7 @@ TEST(ProgressImages, ImportAndPackImagesLoadAndShowOnTheirPanels) {
         auto middle = bitmap->colorAtPixel(bitmap->pixelsWide() / 2, bitmap->pixelsHigh() / 2);
         EXPECT_NE(corner.alphaComponent(), middle.alphaComponent()) << name << ": a drawing on a clear ground";
 
-        QXProgressSession session(name, "Working", false);
+        QXProgressSession session("Import", name, "Working", false);
         EXPECT_TRUE(session.panel().imageView().image()) << name;
     }
 }

@@ -52,6 +52,74 @@ TEST_F(WindowTest, SheetIsAnsweredByTheScriptedResponderInTheNextPass) {
     EXPECT_TRUE(window->isKeyWindow());
 }
 
+// Escape always leaves a sheet or a modal window: through its Cancel button, else its Done button, else by ending
+// it as cancelled. A window that is neither keeps the key for its views.
+TEST_F(WindowTest, EscapeLeavesASheetOrAModalWindow) {
+    struct Case {
+        std::vector<const char*> buttons;
+        const char* pressed; // the button whose action runs, or nullptr
+        int64_t code;        // how the sheet or the session ends
+    };
+    const Case cases[] = {
+        {{"New Source…", "Cancel", "Add"}, "Cancel", 0},
+        {{"New Source…", "Done"}, "Done", 1},
+        {{"OK"}, nullptr, ModalResponseCancel},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.buttons.size());
+        for (const bool modal : {false, true}) {
+            auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
+            window->makeKeyAndOrderFront();
+            auto panel = std::make_shared<Panel>(Rect{0, 0, 300, 100}, Window::Titled);
+            std::string pressed;
+            auto end = [&](int64_t code) {
+                if (modal)
+                    Application::shared().stopModalWithCode(code);
+                else
+                    window->endSheet(*panel, code);
+            };
+            double x = 10;
+            auto target = std::make_shared<Responder>();
+            for (const char* title : c.buttons) {
+                std::string action = std::string("press") + std::to_string(int(x)) + ":";
+                target->setActionHandler(action, [&, title](UserInterfaceItem*) {
+                    pressed = title;
+                    end(std::string(title) == "Cancel" ? 0 : 1);
+                });
+                auto button = Button::buttonWithTitle(title, action);
+                button->setTarget(target);
+                button->setFrameOrigin({x, 10});
+                x += 90;
+                panel->contentView()->addSubview(button);
+            }
+            std::vector<int64_t> codes;
+            if (modal) {
+                Application::shared().setModalResponder([&](Window& w) -> std::optional<int64_t> {
+                    uitest::key(w, keycode::Escape, "\x1b");
+                    return std::nullopt;
+                });
+                codes.push_back(Application::shared().runModalForWindow(*panel));
+                Application::shared().setModalResponder(nullptr);
+            } else {
+                window->beginSheet(panel, [&](int64_t code) { codes.push_back(code); });
+                uitest::key(*panel, keycode::Escape, "\x1b");
+            }
+            EXPECT_EQ(pressed, c.pressed ? c.pressed : "") << (modal ? "modal" : "sheet");
+            EXPECT_EQ(codes, std::vector<int64_t>{c.code}) << (modal ? "modal" : "sheet");
+            EXPECT_FALSE(panel->isVisible());
+        }
+    }
+    // A window that is neither takes Escape as any key.
+    auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    int cancels = 0;
+    window->contentView()->setActionHandler("cancel:", [&](UserInterfaceItem*) { ++cancels; });
+    auto cancel = Button::buttonWithTitle("Cancel", "cancel:");
+    window->contentView()->addSubview(cancel);
+    uitest::key(*window, keycode::Escape, "\x1b");
+    EXPECT_EQ(cancels, 0);
+}
+
 // A sheet closed on its own (from its title bar or by a caller) ends once, as cancelled, and its parent takes
 // clicks again; a delegate that refuses the close keeps it up.
 TEST_F(WindowTest, ASheetClosedOnItsOwnEndsAsCancelled) {

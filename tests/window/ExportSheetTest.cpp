@@ -38,8 +38,11 @@ namespace {
 struct ScriptedExport {
     testsupport::TemporaryFolder folder;
     std::string fileName = "out";
-    int64_t alertAnswer = 1; // "No": do not open the result
+    int64_t alertAnswer = 1; // the second button of a question
+    bool openResult = false; // the answer to "Do you want to open the exported project?"
+
     std::vector<std::string> alerts;
+    std::vector<std::string> defaultButtons; // each alert's button for Return
     std::vector<std::string> proposedNames;
     bool cancelSavePanel = false;
     std::vector<std::string> opened;
@@ -62,6 +65,12 @@ struct ScriptedExport {
             }
             if (auto* alert = platform::Alert::alertOfWindow(window)) {
                 alerts.push_back(alert->messageText() + " / " + alert->informativeText());
+                const auto& buttons = alert->buttons();
+                if (!buttons.empty())
+                    defaultButtons.push_back(buttons.front()->title());
+                for (size_t i = 0; i < buttons.size(); ++i)
+                    if (buttons[i]->title() == (openResult ? "Yes" : "No"))
+                        return platform::AlertFirstButtonReturn + int64_t(i);
                 return platform::AlertFirstButtonReturn + alertAnswer;
             }
             return std::nullopt;
@@ -115,6 +124,9 @@ TEST(ExportSheet, ChoosingATypeAndExportingWritesTheFileAndRemembersTheType) {
     ASSERT_FALSE(script.alerts.empty());
     EXPECT_EQ(script.alerts.back(),
               "RTF Export has completed successfully / Do you want to open the exported project?");
+    // Opening the written file is a choice: Return answers No, and nothing opens.
+    EXPECT_EQ(script.defaultButtons.back(), "No");
+    EXPECT_TRUE(script.opened.empty());
     EXPECT_EQ(platform::UserDefaults::standardUserDefaults().stringForKey("QXLastExportFolder"),
               script.folder.path().string());
     EXPECT_TRUE(open.document->isDocumentEdited());
@@ -418,6 +430,7 @@ TEST(ExportSheet, OfficeAndSiteRunsThroughTheSheet) {
     // after the question.
     fs::create_directories(script.folder.file("site/old"));
     script.alertAnswer = 0;
+    script.openResult = true;
     controller.exportWithType(QXExportTypes::HTML);
     auto& sheet = controller.exportPanelController();
     script.fileName = "site.html";

@@ -1,7 +1,9 @@
 #include "platform/ui/Alert.h"
 
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/TextField.h"
 
 #include <algorithm>
@@ -28,6 +30,26 @@ namespace {
 constexpr double margin = 20;
 constexpr double width = 420;
 constexpr const char* buttonAction = "alertButtonPressed:";
+
+// The informative text, wrapped at word boundaries over as many lines as it needs.
+class WrappingLabel : public TextField {
+public:
+    TextLayout layout(const std::string& text) const {
+        TextRunAttributes attributes;
+        attributes.font = controlLook::labelFont(font());
+        attributes.foregroundColor = textColor();
+        LayoutParagraphStyle paragraph;
+        paragraph.lineBreakMode = LineBreakMode::WordWrapping;
+        return TextLayout(text, attributes, paragraph);
+    }
+    // Sets the text and fits the height to it at the width given.
+    void setWrappedText(const std::string& text, double textWidth) {
+        setStringValue(text);
+        const double height = layout(text).sizeWithWidth(textWidth - 4).height + 2;
+        setFrameSize({textWidth, std::max(height, frame().height())});
+    }
+    void drawRect(const Rect&) override { layout(stringValue()).drawInRect(textRect()); }
+};
 } // namespace
 
 Alert::Alert() : m_receiver(std::make_shared<Responder>()) {
@@ -93,9 +115,13 @@ void Alert::layout() {
     content->addSubview(message);
     y = message->frame().maxY() + 8;
     if (!m_informative.empty()) {
-        auto info = TextField::labelWithString(m_informative);
+        auto info = std::make_shared<WrappingLabel>();
+        info->setEditable(false);
+        info->setBezeled(false);
+        info->setDrawsBackground(false);
         info->setFont(Font::systemFont(11));
-        info->setFrame({margin, y, textWidth, info->frame().height()});
+        info->setFrameOrigin({margin, y});
+        info->setWrappedText(m_informative, textWidth);
         content->addSubview(info);
         y = info->frame().maxY() + 8;
     }

@@ -6,12 +6,15 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/Screen.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Pasteboard.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -167,6 +170,10 @@ void Window::orderOut() {
     if (!m_visible)
         return;
     m_visible = false;
+    // A titled child window (a panel working on this window's content) goes with it.
+    for (auto& child : childWindows())
+        if (child->m_styleMask & Titled)
+            child->orderOut();
     if (m_native)
         m_native->hide();
     Application::shared().windowDidOrderOut(this);
@@ -416,6 +423,9 @@ void Window::sendEvent(const Event& event) {
              event.characters() == "\x1b") &&
             m_contentView->performKeyEquivalent(event))
             return;
+        if (event.characters() == "\x1b" && !(event.modifierFlags() & (CommandKeyMask | ControlKeyMask)) &&
+            cancelWithEscape())
+            return;
         // Then the main menu's items, validated as when the menu opens.
         if ((event.modifierFlags() & (CommandKeyMask | ControlKeyMask)) && Application::shared().mainMenu() &&
             Application::shared().mainMenu()->performKeyEquivalent(event))
@@ -444,6 +454,42 @@ void Window::sendEvent(const Event& event) {
     default:
         dispatchMouse(event);
     }
+}
+
+// Escape always leaves a sheet or a modal window: through its Cancel button, else its Done button, else (but for
+// an alert) by ending it as cancelled.
+bool Window::cancelWithEscape() {
+    const bool modal = Application::shared().modalWindow() == this;
+    if (!modal && !isSheet())
+        return false;
+    std::shared_ptr<Button> cancel, done;
+    std::vector<View*> pending{m_contentView.get()};
+    while (!pending.empty()) {
+        View* view = pending.back();
+        pending.pop_back();
+        if (!view || view->isHiddenOrHasHiddenAncestor())
+            continue;
+        if (auto button = std::dynamic_pointer_cast<Button>(view->shared_from_this()); button && button->isEnabled()) {
+            if (!cancel && (button->action() == "cancel:" || button->title() == localizedString("Cancel")))
+                cancel = button;
+            if (!done && button->title() == localizedString("Done"))
+                done = button;
+        }
+        for (auto& subview : view->subviews())
+            pending.push_back(subview.get());
+    }
+    if (auto button = cancel ? cancel : done) {
+        button->performClick();
+        return true;
+    }
+    // An alert's answers are its buttons': one without Cancel is answered by a button only.
+    if (Alert::alertOfWindow(*this))
+        return false;
+    if (modal)
+        Application::shared().stopModalWithCode(ModalResponseCancel);
+    else
+        m_sheetParent->endSheet(*this, ModalResponseCancel);
+    return true;
 }
 
 void Window::dispatchMouse(const Event& event) {

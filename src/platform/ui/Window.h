@@ -232,6 +232,7 @@ protected:
 private:
     friend class Application;
     void dispatchMouse(const Event& event);
+    bool cancelWithEscape();
     void updateTrackingAreas(const Event& event);
     void layoutBacking();
     void scheduleDisplay();

@@ -9,6 +9,7 @@
 #include "platform/ui/gtk/GtkHostedWidget.h"
 #include "platform/ui/gtk/GtkScreenCapture.h"
 #include "platform/ui/gtk/GtkWebView.h"
+#include "platform/ui/gtk/GtkWindowPlacement.h"
 #include "platform/ui/gtk/WebKitModule.h"
 #include "platform/ui/ScreenAccess.h"
 
@@ -28,6 +29,7 @@
 #include "platform/ui/SavePanel.h"
 #include "platform/ui/TextInputClient.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/WindowController.h"
 
 #include <gdk/x11/gdkx.h>
 #include <gtk/gtk.h>
@@ -309,10 +311,15 @@ public:
         m_chrome.reset();
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
+        if (m_modalGroup)
+            g_object_unref(m_modalGroup);
     }
 
     void show(bool makeKey) override {
         const bool visible = gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow));
+        GtkNativeWindow* over = visible ? nullptr : windowToHangFrom();
+        if (over)
+            gtk_window_set_transient_for(m_gtkWindow, over->m_gtkWindow);
         if (!makeKey && !visible && !takesFocusWhenShown()) {
             // Mapped with a user time of 0, which tells the window manager not to give it the keyboard.
             gtk_widget_realize(GTK_WIDGET(m_gtkWindow));
@@ -325,6 +332,30 @@ public:
             gtk_widget_grab_focus(m_area);
         }
         placeOnScreen(m_window.frame());
+        if (over)
+            placeOverWindow(m_gtkWindow, over->m_gtkWindow, over->m_area,
+                            m_window.isSheet()        ? WindowPlacement::UnderTitleBar
+                            : m_window.parentWindow() ? WindowPlacement::Beside
+                                                      : WindowPlacement::Centred);
+    }
+    // The window a titled window hangs from while it shows, as its transient parent: a sheet's parent, a titled
+    // child window's parent, else (for an alert, a panel, a tool window) the frontmost document window.
+    GtkNativeWindow* windowToHangFrom() const {
+        if (!(m_window.styleMask() & Window::Titled) || (m_window.styleMask() & Window::NonactivatingPanel))
+            return nullptr;
+        auto isDocumentWindow = [](const Window& window) {
+            return window.windowController() && window.windowController()->document();
+        };
+        Window* parent = m_window.isSheet() ? m_window.sheetParent() : m_window.parentWindow();
+        if (!parent && !isDocumentWindow(m_window)) {
+            for (auto& window : Application::shared().windows())
+                if (window.get() != &m_window && window->isVisible() && isDocumentWindow(*window)) {
+                    parent = window.get();
+                    break;
+                }
+        }
+        auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
+        return native && native != this && gtk_widget_get_visible(GTK_WIDGET(native->m_gtkWindow)) ? native : nullptr;
     }
     // Windows that never take the keyboard (a borderless legend or picker, a non-activating panel) leave it
     // where it is when they appear.
@@ -384,6 +415,15 @@ public:
         if (native == this || m_window.isSheet())
             return;
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
+        // A sheet below holds GTK's grab on its window group, which would swallow every click and key of the
+        // modal window: the modal window stands in a group of its own while it runs.
+        if (parent) {
+            if (!m_modalGroup)
+                m_modalGroup = gtk_window_group_new();
+            gtk_window_group_add_window(m_modalGroup, m_gtkWindow);
+        } else if (m_modalGroup) {
+            gtk_window_group_remove_window(m_modalGroup, m_gtkWindow);
+        }
     }
 
     void chromeDidChange() override { m_chrome->rebuild(); }
@@ -437,10 +477,14 @@ public:
         if (!surface || !GDK_IS_X11_DISPLAY(display))
             return;
         ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-        int rootHeight = DisplayHeight(xdisplay, DefaultScreen(xdisplay));
-        XMoveResizeWindow(xdisplay, gdk_x11_surface_get_xid(surface), int(frame.origin.x),
-                          rootHeight - int(frame.origin.y + frame.height()), unsigned(std::max(1.0, frame.width())),
-                          unsigned(std::max(1.0, frame.height())));
+        const int rootWidth = DisplayWidth(xdisplay, DefaultScreen(xdisplay));
+        const int rootHeight = DisplayHeight(xdisplay, DefaultScreen(xdisplay));
+        const int width = int(std::max(1.0, frame.width())), height = int(std::max(1.0, frame.height()));
+        // Only ever inside the screen: GTK lays out nothing sound for a surface that lies partly beyond it.
+        const int x = std::clamp(int(frame.origin.x), 0, std::max(0, rootWidth - width));
+        const int y =
+            std::clamp(rootHeight - int(frame.origin.y + frame.height()), 0, std::max(0, rootHeight - height));
+        XMoveResizeWindow(xdisplay, gdk_x11_surface_get_xid(surface), x, y, unsigned(width), unsigned(height));
         if (gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow)))
             XRaiseWindow(xdisplay, gdk_x11_surface_get_xid(surface));
         XFlush(xdisplay);
@@ -836,6 +880,7 @@ private:
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
+    GtkWindowGroup* m_modalGroup = nullptr;
     uint64_t m_drawings = 0;
     // The active state last seen settled, and the wait for it to settle.
     bool m_settledActive = false;
@@ -1316,8 +1361,11 @@ GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::strin
 }
 
 int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple) {
-    std::string title =
-        panel.title().empty() ? (action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save" : "Open") : panel.title();
+    // GTK's chooser shows no message of its own: a panel with a message and no title shows it as its title.
+    std::string title = !panel.title().empty()                   ? panel.title()
+                        : !panel.message().empty()               ? panel.message()
+                        : action == GTK_FILE_CHOOSER_ACTION_SAVE ? "Save"
+                                                                 : "Open";
     const char* accept = panel.prompt().empty() ? nullptr : panel.prompt().c_str();
     GtkFileChooserNative* dialog =
         gtk_file_chooser_native_new(title.c_str(), parentOf(nullptr), action, accept, nullptr);
@@ -1570,11 +1618,12 @@ bool GtkBackend::runPrintDialog(PrintOperation& operation) {
     gtk_page_setup_set_paper_size(setup, size);
     gtk_print_operation_set_default_page_setup(print, setup);
     GtkPrintSettings* settings = gtk_print_settings_new();
-    if (operation.printInfo().jobDisposition() == PrintInfo::JobDisposition::Save &&
-        !operation.printInfo().savePath().empty()) {
-        // Saving: the dialog starts on its file printer, writing a PDF where the print info says.
+    // Saving: the dialog starts on its file printer, writing a PDF where the print info says; otherwise that path
+    // is only what its file printer proposes.
+    if (!operation.printInfo().savePath().empty()) {
         if (char* uri = g_filename_to_uri(operation.printInfo().savePath().c_str(), nullptr, nullptr)) {
-            gtk_print_settings_set_printer(settings, "Print to File");
+            if (operation.printInfo().jobDisposition() == PrintInfo::JobDisposition::Save)
+                gtk_print_settings_set_printer(settings, "Print to File");
             gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
             gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
             g_free(uri);

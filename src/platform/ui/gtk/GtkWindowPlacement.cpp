@@ -1,0 +1,106 @@
+#include "platform/ui/gtk/GtkWindowPlacement.h"
+
+#include <gdk/x11/gdkx.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+// Room kept above a window for the title bar a window manager adds to it.
+constexpr int TitleBarAllowance = 32;
+
+struct RootRect {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+::Window xidOf(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    return surface && GDK_IS_X11_SURFACE(surface) ? gdk_x11_surface_get_xid(surface) : 0;
+}
+
+bool rootRectOf(::Display* display, ::Window xid, RootRect& rect) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display, xid, &attributes))
+        return false;
+    ::Window child;
+    XTranslateCoordinates(display, xid, DefaultRootWindow(display), 0, 0, &rect.x, &rect.y, &child);
+    rect.width = attributes.width;
+    rect.height = attributes.height;
+    return true;
+}
+
+// Moves the client window, not its frame: through the window manager when one runs, else directly.
+void moveClient(GdkDisplay* display, ::Window xid, int x, int y) {
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    GdkX11Screen* screen = gdk_x11_display_get_screen(display);
+    if (gdk_x11_screen_supports_net_wm_hint(screen, "_NET_MOVERESIZE_WINDOW")) {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = xid;
+        event.xclient.message_type = XInternAtom(xdisplay, "_NET_MOVERESIZE_WINDOW", False);
+        event.xclient.format = 32;
+        // Static gravity (the client's own corner), x and y given, asked by an application.
+        event.xclient.data.l[0] = StaticGravity | (1 << 8) | (1 << 9) | (1 << 12);
+        event.xclient.data.l[1] = x;
+        event.xclient.data.l[2] = y;
+        XSendEvent(xdisplay, DefaultRootWindow(xdisplay), False, SubstructureRedirectMask | SubstructureNotifyMask,
+                   &event);
+    } else {
+        XMoveWindow(xdisplay, xid, x, y);
+    }
+    XFlush(xdisplay);
+}
+
+} // namespace
+
+void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, WindowPlacement placement) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    if (!GDK_IS_X11_DISPLAY(display))
+        return;
+    ::Window xid = xidOf(window), overXid = xidOf(over);
+    if (!xid || !overXid)
+        return;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    RootRect self, parent;
+    if (!rootRectOf(xdisplay, xid, self) || !rootRectOf(xdisplay, overXid, parent))
+        return;
+    // A window just shown may not have its size on the server yet: it takes at least the size it asked for.
+    int width = 0, height = 0;
+    gtk_window_get_default_size(window, &width, &height);
+    self.width = std::max(self.width, width);
+    self.height = std::max(self.height, height);
+
+    int x = parent.x + (parent.width - self.width) / 2;
+    int y = parent.y + (parent.height - self.height) / 2;
+    if (placement == WindowPlacement::UnderTitleBar) {
+        double sx = 0, sy = 0;
+        gtk_native_get_surface_transform(GTK_NATIVE(over), &sx, &sy);
+        graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), inWindow = origin;
+        if (content && gtk_widget_compute_point(content, GTK_WIDGET(over), &origin, &inWindow))
+            y = parent.y + int(sy + inWindow.y);
+        else
+            y = parent.y;
+    } else if (placement == WindowPlacement::Beside) {
+        x = parent.x + parent.width;
+        y = parent.y;
+    }
+
+    GdkRectangle area{parent.x, parent.y, parent.width, parent.height};
+    GdkSurface* overSurface = gtk_native_get_surface(GTK_NATIVE(over));
+    if (GdkMonitor* monitor = gdk_display_get_monitor_at_surface(display, overSurface))
+        gdk_x11_monitor_get_workarea(monitor, &area);
+    // Beside the parent where there is room, else beside its left edge, then wherever the screen allows.
+    if (placement == WindowPlacement::Beside && x + self.width > area.x + area.width)
+        x = std::max(area.x, parent.x - self.width);
+    const int top = area.y + TitleBarAllowance;
+    x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - self.width));
+    y = std::clamp(y, top, std::max(top, area.y + area.height - self.height));
+    moveClient(display, xid, x, y);
+}
+
+} // namespace platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <gtk/gtk.h>
+
+namespace platform {
+
+// Where a titled window that hangs from another opens: centred over it (alerts, panels, modal windows), under its
+// title bar (sheets), or beside its right edge (a panel that works on its parent's content).
+enum class WindowPlacement { Centred, UnderTitleBar, Beside };
+
+// Moves the X11 window of a top-level GTK window just shown to its place over the window `over`, whose content
+// (below its title bar, menus and toolbar) is the widget `content`, keeping it inside the work area of the monitor
+// `over` lies on. Does nothing away from X11 or before either window is realized.
+void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, WindowPlacement placement);
+
+} // namespace platform

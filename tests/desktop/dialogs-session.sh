@@ -1,0 +1,219 @@
+#!/bin/sh
+# Runs inside window-xvfb.sh (PLEXMORA_SESSION=dialogs-session.sh, under openbox): every dialog of a map opens where
+# the user looks and takes input. One after the other: the Gantt question (Ctrl+Alt+8), the save-changes question
+# (Ctrl+W after an edit), the export sheet (Ctrl+E), the recorder (Insert > Capture > Sound Note), the capture
+# editor with its Adjust panel (Insert > Capture > Screen), Task Info (a double click on a task of the Gantt chart)
+# and the bibliography's New Source window (Map > Bibliography Sources... > New Source...). Each must lie within the
+# screen, as the window manager placed it, and be centred over the document window (a sheet across it, just under
+# its title bar; the Adjust panel beside the editor), within a few pixels; each is closed with a real click on its
+# Cancel or Done, and the map still takes typing afterwards. In the New Source window a title is typed and Add
+# clicked: the source is listed in the Sources window and the saved map holds it.
+program=$1
+shot=$2
+here=$(dirname "$0")
+. "$here/session-support.sh"
+need_atspi
+session_begin
+export PLEXMORA_TEST_AUDIO_SOURCE=audiotestsrc
+cp tests/data/model/welcome.zvd "$work/map.zvd"
+
+# "X Y WIDTH HEIGHT" of the X window $1 on the screen, and of its window manager's frame around it.
+client_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+                             /Height:/{h=$2} END{print x, y, w, h}'
+}
+frame_of() {
+    set -- "$1" $(client_of "$1") $(xprop -id "$1" _NET_FRAME_EXTENTS | sed -n 's/.*= *//p' | tr -d ,)
+    echo $(($2 - ${6:-0})) $(($3 - ${8:-0})) $(($4 + ${6:-0} + ${7:-0})) $(($5 + ${8:-0} + ${9:-0}))
+}
+# Waits up to 15 s for a visible window of the program other than the document window; prints its id.
+dialog() {
+    i=0
+    while [ $i -lt 150 ]; do
+        for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+            [ "$id" != "$win" ] && [ "$id" != "${2:-}" ] && xdotool getwindowname "$id" | grep -q "${1:-.}" &&
+                { echo "$id"; return 0; }
+        done
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+# Checks the place of window $2 (named $1 in messages) against the window $4 (default: the document window): HOW
+# ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at its right).
+placed() {
+    sleep 0.5
+    /usr/bin/python3 - "$1" "$3" $(frame_of "$2") $(client_of "$2") $(client_of "${4:-$win}") \
+        $(xdotool getdisplaygeometry) <<'EOF_PY' || fail "$1 is not where it belongs"
+import sys
+name, how = sys.argv[1:3]
+fx, fy, fw, fh, x, y, w, h, px, py, pw, ph, sw, sh = map(int, sys.argv[3:])
+print("%s: frame %d,%d %dx%d, window %d,%d %dx%d; over %d,%d %dx%d" % (name, fx, fy, fw, fh, x, y, w, h, px, py, pw, ph))
+inside = fx >= 0 and fy >= 0 and fx + fw <= sw and fy + fh <= sh
+across = abs((x + w / 2) - (px + pw / 2)) <= 4
+if how == "centred":
+    there = across and abs((y + h / 2) - (py + ph / 2)) <= 4
+elif how == "sheet":
+    there = across and py < y <= py + 120
+else:
+    there = abs(x - (px + pw)) <= 4 and abs(y - py) <= 4
+sys.exit(0 if inside and there else 1)
+EOF_PY
+}
+# Clicks the element named $2 in the window $1 (titled $3) where the accessibility service shows it.
+click_in() {
+    at=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "$3" "$2") || fail "no $2 in $3"
+    set -- "$1" $at
+    xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
+}
+closed() { i=0; while xdotool search --onlyvisible --pid "$app" 2>/dev/null | grep -qx "$1"; do
+    i=$((i + 1)); [ $i -ge 100 ] && return 1; sleep 0.1; done; }
+# Opens the menu $1 of the menu bar and picks $2 (and $3 of its submenu) with the keys.
+menu_pick() {
+    focus "$win"
+    at=$(centre_of "$1") || fail "no $1 menu"
+    set -- "$@" $at
+    xdotool mousemove --window "$win" "$4" "$5" click 1
+    sleep 0.5
+    i=0
+    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
+        i=$((i + 1))
+        [ $i -ge 40 ] && fail "$2 was not reached in the $1 menu"
+        xdotool key Down
+    done
+    if [ -n "$3" ]; then
+        xdotool key Right
+        i=0
+        until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$3"; do
+            i=$((i + 1))
+            [ $i -ge 20 ] && fail "$3 was not reached in $2"
+            xdotool key Down
+        done
+    fi
+    xdotool key Return
+}
+# The map takes typing: a new title typed on the root branch shows in the saved map.
+takes_typing() {
+    focus "$win"
+    click_root "$win"
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    sleep 0.5
+    save_file "$work/map.zvd" "Ctrl+S did not save after $2"
+    unzip -p "$work/map.zvd" contents.xml | grep -q "$1" || fail "the map took no typing after $2"
+}
+
+"$program" "$work/map.zvd" 2>"$work/err" &
+app=$!
+win=$(window_named "map.zvd") || fail "no document window"
+gone '^Plexmora$' || fail "the splash stayed on the screen"
+focus "$win"
+root_at "$win" >/dev/null || fail "the map is not on the screen"
+
+# The Gantt question, answered Cancel.
+xdotool key ctrl+alt+8
+question=$(dialog) || fail "Ctrl+Alt+8 asked nothing"
+title=$(xdotool getwindowname "$question")
+placed "the Gantt question" "$question" centred
+click_in "$question" Cancel "$title"
+closed "$question" || fail "Cancel left the Gantt question open"
+
+# The save-changes question after an edit, answered Cancel.
+takes_typing "Edited" "the Gantt question"
+click_root "$win"
+xdotool type --delay 30 "Unsaved"
+xdotool key Return
+sleep 0.3
+xdotool key ctrl+w
+question=$(dialog "save") || fail "Ctrl+W did not ask to save"
+placed "the save-changes question" "$question" centred
+click_in "$question" Cancel "$(xdotool getwindowname "$question")"
+closed "$question" || fail "Cancel left the save-changes question open"
+
+# The export sheet, cancelled.
+focus "$win"
+xdotool key ctrl+e
+sheet=$(dialog "Export") || fail "Ctrl+E did not open the export sheet"
+placed "the export sheet" "$sheet" sheet
+click_in "$sheet" Cancel Export
+closed "$sheet" || fail "Cancel left the export sheet open"
+takes_typing "Exported" "the export sheet"
+
+# The recorder: a second of sound recorded, then Done.
+click_root "$win"
+menu_pick Insert Capture "Sound Note"
+recorder=$(dialog "Audio Note") || fail "the recorder did not open"
+placed "the recorder" "$recorder" centred
+click_in "$recorder" Record "Audio Note"
+sleep 1.5
+click_in "$recorder" Stop "Audio Note"
+sleep 0.5
+click_in "$recorder" Done "Audio Note"
+closed "$recorder" || fail "Done left the recorder open"
+
+# The capture editor with its Adjust panel; Done closes both.
+click_root "$win"
+menu_pick Insert Capture Screen
+editor=$(dialog "Capture") || fail "the capture editor did not open"
+placed "the capture editor" "$editor" centred
+click_in "$editor" Adjust Capture
+adjust=$(dialog "Adjust" "$editor") || fail "the Adjust panel did not open"
+placed "the Adjust panel" "$adjust" beside "$editor"
+click_in "$editor" Done Capture
+closed "$editor" || fail "Done left the capture editor open"
+closed "$adjust" || fail "the Adjust panel stayed open after its editor closed"
+takes_typing "Captured" "the capture editor"
+
+# The bibliography: a first source from Map > Bibliography..., then Map > Bibliography Sources... > New Source...,
+# which opens over the Sources sheet and takes clicks and keys.
+add_source() {
+    click_in "$1" Book "New Source"
+    sleep 0.3
+    set -- "$1" "$2" $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "New Source" Title) ||
+        fail "no Title attribute"
+    xdotool mousemove --window "$1" $(($3 + 150)) $(($4 + $6 / 2)) click --repeat 2 1
+    sleep 0.5
+    xdotool type --delay 30 "$2"
+    click_in "$1" Add "New Source"
+    closed "$1" || fail "Add left the New Source window open"
+}
+menu_pick Map "Bibliography..."
+creator=$(dialog "New Source") || fail "Map > Bibliography... opened nothing"
+placed "the New Source sheet" "$creator" sheet
+add_source "$creator" "First Book"
+menu_pick Map "Bibliography Sources..."
+sources=$(dialog "Sources") || fail "Map > Bibliography Sources... opened nothing"
+placed "the Sources sheet" "$sources" sheet
+click_in "$sources" "New Source…" Sources
+creator=$(dialog "New Source" "$sources") || fail "New Source... opened nothing"
+placed "the New Source window" "$creator" centred
+add_source "$creator" "Second Book"
+/usr/bin/python3 "$here/atspi-press.py" wait plexmora Sources "Second Book" >/dev/null ||
+    fail "the new source is not listed in the Sources window"
+click_in "$sources" Done Sources
+closed "$sources" || fail "Done left the Sources window open"
+save_file "$work/map.zvd" "Ctrl+S did not save the sources"
+unzip -p "$work/map.zvd" bibliographysources.xml | grep -q "Second Book" || fail "the saved map lacks the new source"
+takes_typing "Cited" "the bibliography"
+
+# Task Info from the Gantt chart (after its question, answered Return), closed by its button.
+focus "$win"
+xdotool key ctrl+alt+8
+question=$(dialog) || fail "Ctrl+Alt+8 asked nothing"
+xdotool key Return
+closed "$question" || fail "Return left the Gantt question open"
+# The task bars are grey: a double click on the first one.
+eval "$(xdotool getwindowgeometry --shell "$win")"
+i=0
+until bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))); do
+    i=$((i + 1))
+    [ $i -ge 20 ] && fail "no task bars in the Gantt chart"
+    sleep 0.5
+done
+set -- $bars
+xdotool mousemove --window "$win" $(($1 + 3)) $(($2 + 4)) click --repeat 2 --delay 80 1
+info=$(dialog "Task Info") || fail "a double click on a task opened no Task Info"
+placed "Task Info" "$info" sheet
+click_in "$info" Done "Task Info"
+closed "$info" || fail "Done left Task Info open"
+echo "PASS"
