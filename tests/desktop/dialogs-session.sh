@@ -198,11 +198,14 @@ xdotool key Return
 closed "$question" || fail "Return left the Gantt question open"
 # The task bars are grey: a double click on the first one.
 eval "$(xdotool getwindowgeometry --shell "$win")"
-i=0
-until bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))); do
+# The chart is laid out once the bars' bounds read the same twice in a row.
+i=0 last=
+while :; do
+    bars=$("$shot" "$win" --bounds aaaaaa 0 420 90 $((WIDTH - 700)) $((HEIGHT - 200))) && [ "$bars" = "$last" ] && break
+    last=$bars
     i=$((i + 1))
-    [ $i -ge 20 ] && fail "no task bars in the Gantt chart"
-    sleep 0.5
+    [ $i -ge 40 ] && fail "no settled task bars in the Gantt chart"
+    sleep 0.25
 done
 set -- $bars
 xdotool mousemove --window "$win" $(($1 + 3)) $(($2 + 4)) click --repeat 2 --delay 80 1

@@ -334,9 +334,10 @@ public:
         placeOnScreen(m_window.frame());
         if (over)
             placeOverWindow(m_gtkWindow, over->m_gtkWindow, over->m_area,
-                            m_window.isSheet()        ? WindowPlacement::UnderTitleBar
-                            : m_window.parentWindow() ? WindowPlacement::Beside
-                                                      : WindowPlacement::Centred);
+                            m_window.isSheet()                                ? WindowPlacement::UnderTitleBar
+                            : m_window.parentWindow()                         ? WindowPlacement::Beside
+                            : (m_window.styleMask() & Window::UtilityWindow) ? WindowPlacement::ContentCorner
+                                                                              : WindowPlacement::Centred);
     }
     // The window a titled window hangs from while it shows, as its transient parent: a sheet's parent, a titled
     // child window's parent, else (for an alert, a panel, a tool window) the frontmost document window.

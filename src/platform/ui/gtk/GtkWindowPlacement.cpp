@@ -13,6 +13,8 @@ namespace {
 
 // Room kept above a window for the title bar a window manager adds to it.
 constexpr int TitleBarAllowance = 32;
+// Room kept between a panel in a corner of a window's content and the content's edges.
+constexpr int CornerMargin = 8;
 
 struct RootRect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -77,7 +79,7 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
 
     int x = parent.x + (parent.width - self.width) / 2;
     int y = parent.y + (parent.height - self.height) / 2;
-    if (placement == WindowPlacement::UnderTitleBar) {
+    if (placement == WindowPlacement::UnderTitleBar || placement == WindowPlacement::ContentCorner) {
         double sx = 0, sy = 0;
         gtk_native_get_surface_transform(GTK_NATIVE(over), &sx, &sy);
         graphene_point_t origin = GRAPHENE_POINT_INIT(0, 0), inWindow = origin;
@@ -85,6 +87,10 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
             y = parent.y + int(sy + inWindow.y);
         else
             y = parent.y;
+        if (placement == WindowPlacement::ContentCorner) {
+            x = parent.x + parent.width - self.width - CornerMargin;
+            y += CornerMargin + TitleBarAllowance;
+        }
     } else if (placement == WindowPlacement::Beside) {
         x = parent.x + parent.width;
         y = parent.y;

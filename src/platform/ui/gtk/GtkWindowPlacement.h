@@ -4,9 +4,10 @@
 
 namespace platform {
 
-// Where a titled window that hangs from another opens: centred over it (alerts, panels, modal windows), under its
-// title bar (sheets), or beside its right edge (a panel that works on its parent's content).
-enum class WindowPlacement { Centred, UnderTitleBar, Beside };
+// Where a titled window that hangs from another opens: centred over it (alerts, modal windows), under its title bar
+// (sheets), beside its right edge (a panel that works on its parent's content), or in the top right corner of its
+// content (a floating tool panel, such as the colours, which should not hide the middle of the map).
+enum class WindowPlacement { Centred, UnderTitleBar, Beside, ContentCorner };
 
 // Moves the X11 window of a top-level GTK window just shown to its place over the window `over`, whose content
 // (below its title bar, menus and toolbar) is the widget `content`, keeping it inside the work area of the monitor
