@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
+#include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/TableColumn.h"
 #include "platform/ui/TableView.h"
@@ -24,8 +25,18 @@ void HSTableHeaderView::rightMouseDown(const Event& event) {
     if (column < 0 || column >= tableView()->numberOfColumns() || !window())
         return;
     auto cell = std::dynamic_pointer_cast<HSTableHeaderCell>(tableView()->tableColumns()[size_t(column)]->headerCell());
-    if (cell && cell->menu())
-        Application::shared().popUpMenu(*cell->menu(), *window(), event.locationInWindow());
+    if (!cell || !cell->menu())
+        return;
+    // Validated first, so that the items show their state; the chosen item's action is sent.
+    Application::shared().updateMenu(*cell->menu());
+    popUpContextMenu(*cell->menu(), *window(), event.locationInWindow());
+}
+
+void HSTableHeaderView::mouseDown(const Event& event) {
+    if (event.modifierFlags() & ControlKeyMask)
+        rightMouseDown(event);
+    else
+        TableHeaderView::mouseDown(event);
 }
 
 void HSTableHeaderView::drawRect(const Rect& dirtyRect) {

@@ -1676,17 +1676,30 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
     gtk_popover_set_pointing_to(GTK_POPOVER(popover), &at);
     // Assistive applications see a menu of menu items named by their titles.
     GtkWidget* list = GTK_WIDGET(g_object_new(GTK_TYPE_LIST_BOX, "accessible-role", GTK_ACCESSIBLE_ROLE_MENU, nullptr));
-    for (auto& item : menu.itemArray()) {
+    // When an item is on, every item keeps a column for the check mark, so that the titles line up.
+    const auto& items = menu.itemArray();
+    const bool checks = std::any_of(items.begin(), items.end(), [](const auto& item) {
+        return !item->isSeparatorItem() && item->state() == ControlStateValue::On;
+    });
+    for (auto& item : items) {
         GtkWidget* content = item->isSeparatorItem() ? gtk_separator_new(GTK_ORIENTATION_HORIZONTAL)
                                                      : gtk_label_new(item->title().c_str());
         if (!item->isSeparatorItem())
             gtk_label_set_xalign(GTK_LABEL(content), 0);
         const bool submenu = item->hasSubmenu();
+        const bool check = checks && !item->isSeparatorItem();
+        const bool on = item->state() == ControlStateValue::On;
         GdkTexture* picture = item->image() ? textureOf(*item->image()) : nullptr;
-        if (submenu || picture) {
-            // The item's picture stands before its title; a submenu's row shows its arrow (choosing it opens
-            // the submenu in its place).
+        if (submenu || picture || check) {
+            // The check mark's column, then the item's picture before its title; a submenu's row shows its arrow
+            // (choosing it opens the submenu in its place).
             GtkWidget* box = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 12);
+            if (check) {
+                GtkWidget* mark = on ? gtk_image_new_from_icon_name("object-select-symbolic") : gtk_image_new();
+                gtk_image_set_pixel_size(GTK_IMAGE(mark), 16);
+                gtk_widget_set_size_request(mark, 16, 16);
+                gtk_box_append(GTK_BOX(box), mark);
+            }
             if (picture) {
                 GtkWidget* image = gtk_image_new_from_paintable(GDK_PAINTABLE(picture));
                 gtk_image_set_pixel_size(GTK_IMAGE(image), int(std::max(16.0, item->image()->size().height)));
@@ -1699,13 +1712,18 @@ int64_t GtkBackend::popUpMenu(const Menu& menu, Window& window, Point location) 
                 gtk_box_append(GTK_BOX(box), gtk_image_new_from_icon_name("pan-end-symbolic"));
             content = box;
         }
-        GtkWidget* row = GTK_WIDGET(g_object_new(
-            GTK_TYPE_LIST_BOX_ROW, "accessible-role",
-            item->isSeparatorItem() ? GTK_ACCESSIBLE_ROLE_SEPARATOR : GTK_ACCESSIBLE_ROLE_MENU_ITEM, nullptr));
+        GtkWidget* row = GTK_WIDGET(g_object_new(GTK_TYPE_LIST_BOX_ROW, "accessible-role",
+                                                 item->isSeparatorItem() ? GTK_ACCESSIBLE_ROLE_SEPARATOR
+                                                 : check                 ? GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX
+                                                                         : GTK_ACCESSIBLE_ROLE_MENU_ITEM,
+                                                 nullptr));
         gtk_list_box_row_set_child(GTK_LIST_BOX_ROW(row), content);
         if (!item->isSeparatorItem())
             gtk_accessible_update_property(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_PROPERTY_LABEL, item->title().c_str(),
                                            -1);
+        if (check)
+            gtk_accessible_update_state(GTK_ACCESSIBLE(row), GTK_ACCESSIBLE_STATE_CHECKED,
+                                        on ? GTK_ACCESSIBLE_TRISTATE_TRUE : GTK_ACCESSIBLE_TRISTATE_FALSE, -1);
         gtk_list_box_append(GTK_LIST_BOX(list), row);
         gtk_widget_set_sensitive(row, item->isEnabled() && !item->isSeparatorItem() &&
                                           (!submenu || item->submenu()->numberOfItems() > 0));
