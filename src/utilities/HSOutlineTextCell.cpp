@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "utilities/HSOutlineTextNoteCell.h"
 
+#include <algorithm>
 #include <cmath>
 
 using namespace platform;
@@ -42,13 +43,22 @@ void HSOutlineTextCell::toggleNote(HSOutlineTextNoteCell& note) {
     Application::shared().sendAction(action(), target().get(), &note);
 }
 
-Size HSOutlineTextCell::titleSizeForBounds(const Rect& bounds) const {
+TextLayout HSOutlineTextCell::titleLayout() const {
     TextAttributes attributes;
     attributes.font = fontDescriptorForFont(font());
     attributes.foregroundColor = m_textColor;
-    AttributedString title(stringValue().empty() ? this->title() : stringValue(), attributes);
-    double height = title.empty() ? font().defaultLineHeight()
-                                  : sizeOfAttributedString(title, bounds.width() - 2 * TextInset).height;
+    LayoutParagraphStyle paragraph;
+    paragraph.alignment = TextAlignment::Left;
+    paragraph.lineBreakMode = LineBreakMode::TruncatingTail;
+    return TextLayout(stringValue().empty() ? this->title() : stringValue(), textRunAttributesForAttributes(attributes),
+                      paragraph);
+}
+
+Size HSOutlineTextCell::titleSizeForBounds(const Rect& bounds) const {
+    // One line: a title too long for the column is truncated at its tail.
+    TextLayout title = titleLayout();
+    double height =
+        title.text().empty() ? font().defaultLineHeight() : title.sizeWithWidth(bounds.width() - 2 * TextInset).height;
     return {bounds.width(), std::ceil(height)};
 }
 
@@ -79,11 +89,10 @@ Rect HSOutlineTextCell::editingFrame(const Rect& frame) const {
 }
 
 void HSOutlineTextCell::drawWithFrame(const Rect& frame, View& view) {
-    TextAttributes attributes;
-    attributes.font = fontDescriptorForFont(font());
-    attributes.foregroundColor = m_textColor;
-    AttributedString title(stringValue().empty() ? this->title() : stringValue(), attributes);
-    drawAttributedStringInRect(title, editingFrame(frame).insetBy(TextInset, 0));
+    // Within the row: the title's line never reaches into the row below.
+    Rect titleFrame = editingFrame(frame).insetBy(TextInset, 0);
+    titleFrame.size.height = std::min(titleFrame.height(), frame.height());
+    titleLayout().drawInRect(titleFrame);
     if (!m_showNotes || m_noteCells.empty())
         return;
     Graphics::StateGuard guard;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/graphics/TextLayout.h"
 #include "platform/text/AttributedString.h"
 #include "platform/ui/Cell.h"
 
@@ -35,7 +36,7 @@ public:
     // Sends the cell's action to its target with the note cell as sender.
     void toggleNote(HSOutlineTextNoteCell& note);
 
-    // The title as a text cell lays it out in the bounds' width.
+    // The title as the cell lays it out in the bounds' width: one line, truncated at the tail.
     platform::Size titleSizeForBounds(const platform::Rect& bounds) const;
     platform::Size cellSizeForBounds(const platform::Rect& bounds);
     // The frames of the notes in a cell frame (y down).
@@ -47,6 +48,8 @@ public:
     bool trackMouse(platform::Point pointInView, const platform::Rect& frame);
 
 private:
+    platform::TextLayout titleLayout() const;
+
     std::vector<std::shared_ptr<HSOutlineTextNoteCell>> m_noteCells;
     bool m_hasNoteList = false;
     float m_noteSpacing = 0;
