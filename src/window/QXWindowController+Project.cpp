@@ -65,6 +65,20 @@ QXOutlineMapView* QXWindowController::activeOutlineView() {
     }
 }
 
+bool QXWindowController::canMoveOutlineSelection(const std::string& action) {
+    auto* outline = activeOutlineView();
+    const int64_t row = outline ? outline->selectedRow() : -1;
+    if (row < 0)
+        return false;
+    if (action == "moveItemUp:")
+        return outline->shouldMoveUpRow(row);
+    if (action == "moveItemDown:")
+        return outline->shouldMoveDownRow(row);
+    if (action == "indentItem:")
+        return outline->shouldIncIdentationForRow(row);
+    return action == "outdentItem:" && outline->shouldDecIdentationForRow(row);
+}
+
 void QXWindowController::linkSelectedTask() {
     auto* context = layoutContext();
     if (m_documentLayout != QXLayoutGantt || !context || !context->selection())

@@ -472,7 +472,7 @@ bool QXWindowController::validateToolbarItem(platform::ToolbarItem& item) {
     if (action == "showIcons:" || action == "addPicture:")
         return selected;
     if (action == "moveItemUp:" || action == "moveItemDown:" || action == "outdentItem:" || action == "indentItem:")
-        return false; // the outline views answer once they exist
+        return canMoveOutlineSelection(action);
     if (action == "startSpeaking:")
         return !print && !selection()->isEmpty();
     if (action == "toggleLegend:") {

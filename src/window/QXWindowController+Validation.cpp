@@ -152,18 +152,8 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
         return !print && !current->allBranches().empty();
     if (action == "makeBranchConnection:")
         return L != QXLayoutOutline && !print && implemented;
-    if (isAnyOf(action, {"moveItemUp:", "moveItemDown:", "outdentItem:", "indentItem:"})) {
-        auto* outline = activeOutlineView();
-        const int64_t row = outline ? outline->selectedRow() : -1;
-        if (row < 0)
-            return false;
-        if (action == "moveItemUp:")
-            return outline->shouldMoveUpRow(row);
-        if (action == "moveItemDown:")
-            return outline->shouldMoveDownRow(row);
-        return action == "indentItem:" ? outline->shouldIncIdentationForRow(row)
-                                       : outline->shouldDecIdentationForRow(row);
-    }
+    if (isAnyOf(action, {"moveItemUp:", "moveItemDown:", "outdentItem:", "indentItem:"}))
+        return canMoveOutlineSelection(action);
 
     // Views and display.
     if (action == "switchToView:") {

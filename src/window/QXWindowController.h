@@ -432,6 +432,9 @@ public:
     // Outline, task and Gantt actions (QXWindowController+Project.cpp).
     // The outline of the layout shown (outline, time outline, Gantt table); null in other layouts.
     QXOutlineMapView* activeOutlineView();
+    // Whether the active outline's selected row may take "moveItemUp:", "moveItemDown:", "indentItem:" or
+    // "outdentItem:"; false outside the outline layouts.
+    bool canMoveOutlineSelection(const std::string& action);
     void linkSelectedTask();
     void unlinkSelectedTask();
     void activeTask();
