@@ -6,6 +6,8 @@
 #include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
+#include "shell/QXPreferences.h"
+#include "window/QXSuggestionController.h"
 #include "window/QXWindowController.h"
 
 QXApplication& QXApplication::shared() {
@@ -51,7 +53,11 @@ void QXApplication::menuNeedsUpdate(platform::Menu& menu) {
 
 void QXApplication::toggleSuggestions() {
     auto& defaults = platform::UserDefaults::standardUserDefaults();
-    defaults.setBoolForKey(!defaults.boolForKey("QXActiveSuggestions"), "QXActiveSuggestions");
+    const bool on = defaults.boolForKey("QXActiveSuggestions");
+    // Turning on without a source to suggest from shows where sources are chosen.
+    if (!on && QXSuggestionController::sharedInstance().activeSuggessionSources().empty())
+        QXPreferences::showPreferencesSection("suggestions");
+    defaults.setBoolForKey(!on, "QXActiveSuggestions");
 }
 
 void QXApplication::savePathForKey(const std::string& path, const std::string& key) {
