@@ -238,6 +238,7 @@ void QXAppController::registerActions() {
     setActionHandler("createCustomStyle:", [this](auto*) { createCustomStyle(); });
     registerPresentationActions();
     registerCaptureActions();
+    registerHelpActions();
 }
 
 void QXAppController::toggleObjectList() {

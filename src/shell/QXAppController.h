@@ -139,6 +139,20 @@ public:
     // of the command.
     static std::vector<std::string> delayedRelaunchArguments(float seconds);
 
+    // ---- Help and web pages (QXAppController+Help.cpp) ----
+    // Opens the help book ("CFBundleHelpBookName" of the bundle's information, its "index.html") at the anchor
+    // that the "helpAnchors" table gives the key ("Home", "Shortcuts", "Timescales", "Support") with xdg-open.
+    bool helpForItem(const std::string& key);
+    // Opens the web address of the "urls" table under the key; without one, the help book at helpKey.
+    bool openWebPage(const std::string& key, const std::string& helpKey);
+    // The support request's lines: the request for a description, then the system's and the program's details.
+    std::vector<std::string> prepareSupportInfo();
+    // A new e-mail to the "urls" table's "SupportAddress" with the support lines; without an address, the
+    // support page.
+    bool requestSupport();
+    // The desktop's folder of a media-library mask (1 music, 2 pictures, 4 videos) in the file manager.
+    bool showSystemMedia(int64_t mask);
+
     // The About window's controller, made on first use.
     QXAboutController& aboutController();
 
@@ -183,6 +197,7 @@ private:
     std::shared_ptr<platform::Panel> m_objectListPanel;
     void registerPresentationActions();
     void registerCaptureActions();
+    void registerHelpActions();
     std::set<uint32_t> m_registeredHotKeys;
     std::set<std::string> m_knownScreenshots;
     std::vector<std::shared_ptr<platform::DirectoryMonitor>> m_screenshotMonitors;

@@ -275,6 +275,10 @@ void helpMenu(Menu& main) {
     auto menu = submenu(main, "Help");
     add(*menu, "${PRODUCT_NAME} Help", "showHelp:", "?");
     add(*menu, "Keyboard Shortcuts", "helpByTagFor:", "", Command, 1);
+    separator(*menu);
+    add(*menu, "Plexmora Home Page", "gotoHomePage:");
+    add(*menu, "Online Support", "gotoOnlineSupport:");
+    add(*menu, "Request Support...", "requestSupport:");
 }
 
 } // namespace
