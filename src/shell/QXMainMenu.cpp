@@ -152,8 +152,8 @@ void viewMenu(Menu& main, bool style) {
     add(*menu, "Show Print View", "togglePrintView:");
     add(*menu, "Show Format Bar", "toggleFormatBar:");
     add(*menu, "Text Notes", "toggleTextEditor:", "t", Command | Option);
-    add(*menu, "Inspector", "toggleInspector:", "i", Command | Option, 0);
-    // The branches' colours, frames and fonts in the sidebar (titled by the validation).
+    // The inspectors by type, titled by the validation: the map's, and the branches' colours, frames and fonts.
+    add(*menu, "Mind Map Inspector", "toggleInspector:", "i", Command | Option, 0);
     add(*menu, "Format Inspector", "toggleInspector:", "", 0, 2);
     add(*menu, "Overview", "toggleOverview:", "o", Command | Shift);
     add(*menu, "Legend", "toggleLegend:", "l", Command | Shift);

@@ -83,6 +83,11 @@ void QXWindowController::registerActions() {
                                                        nullptr);
         showTextEditor();
     });
+    // Select All reaches the layout's view also while a control of the window (a zoom button) has the keyboard.
+    on("selectAll:", [this](auto* sender) {
+        if (auto view = documentView(); view && view->respondsToAction("selectAll:"))
+            platform::Application::shared().sendAction("selectAll:", view.get(), sender);
+    });
     on("toggleFormatBar:", [this](auto*) { toggleFormatBar(); });
     on("toggleFilter:", [this](auto*) { toggleFilter(); });
     on("toggleCompactMap:", [this](auto*) { toggleCompactMap(); });

@@ -17,6 +17,7 @@
 #include "window/QXExportPanelController.h"
 #include "window/QXGanttChartPane.h"
 #include "gantt/QXGanttView.h"
+#include "inspectors/QXInspectorManager.h"
 #include "window/QXWindowController.h"
 
 #include <set>
@@ -213,7 +214,13 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
     if (action == "toggleTextNoteInOutline:") {
         if (L != QXLayoutOutline && L != QXLayoutTimeline)
             item.setState(ControlStateValue::Mixed);
+        else if (auto* outline = activeOutlineView())
+            item.setState(stateOf(outline->isTextNotesShown()));
         return L == QXLayoutOutline || L == QXLayoutTimeline || implemented;
+    }
+    if (action == "selectAll:") {
+        auto view = documentView();
+        return view && view->respondsToAction(action) && view->validateMenuItem(item);
     }
     if (action == "fitToScreen:")
         return L != QXLayoutOutline;
@@ -254,6 +261,7 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
     // Inspectors and documents.
     if (action == "toggleInspectorPanels:" || action == "toggleInspector:") {
         auto& manager = inspectorManager();
+        item.setTitle(QXInspectorManager::titleForInspectorType(item.tag()));
         item.setState(stateOf(item.tag() == manager.activeInspectorType()));
         return manager.isValidInspector(item.tag());
     }

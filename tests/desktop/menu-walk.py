@@ -630,7 +630,7 @@ class Walker:
                 layouts = self.bar
                 wait(lambda: self.find_bar() not in (None, layouts), 1.5, 0.1)
         elif title in ("Full Screen", "Presentation", "Brainstorm Mode", "Focus Mode", "Branch Focus", "Compact Map",
-                       "Automatic Layout", "Inspector", "Text Notes", "Overview", "Legend", "Object List",
+                       "Automatic Layout", "Mind Map Inspector", "Text Notes", "Overview", "Legend", "Object List",
                        "Format Inspector"):
             # Toggles are put back by choosing them again.
             before = self.windows()

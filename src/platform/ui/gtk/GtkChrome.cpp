@@ -25,7 +25,8 @@ namespace {
 
 // Items whose check mark follows validation.
 bool showsState(const MenuItem& item) {
-    return item.action().rfind("toggle", 0) == 0 || item.action() == "switchToView:";
+    return item.action().rfind("toggle", 0) == 0 || item.action() == "switchToView:" ||
+           item.action() == "autolayoutBranches:";
 }
 
 // The GTK accelerator text of a key equivalent ("<Control><Shift>s"); Command is the Control key.
