@@ -1,4 +1,5 @@
 #include "views/QXMindMapView.h"
+#include "utilities/QXQuickViewController.h"
 
 #include "platform/ui/ControlDrawing.h"
 
@@ -977,6 +978,14 @@ void QXMindMapView::selectAll() {
     for (const auto& comment : document->comments())
         nodes.push_back(comment);
     m_context->setSelection(QXSelection::selectionWithArray(nodes));
+}
+
+void QXMindMapView::showQuickViewWithPath(const std::string& path, const platform::Rect& rect) {
+    QXQuickViewController::sharedController().showWithPath(path, *this, rect);
+}
+
+void QXMindMapView::showQuickViewWithImage(const platform::Image& image, const platform::Rect& rect) {
+    QXQuickViewController::sharedController().showWithImage(image, *this, rect);
 }
 
 void QXMindMapView::autolayoutBranches() {

@@ -141,6 +141,8 @@ public:
     bool isPresentationMode() const override;
     void addSubbranch() override;
     void autoscroll(const platform::Event& event) override;
+    void showQuickViewWithPath(const std::string& path, const platform::Rect& rect) override;
+    void showQuickViewWithImage(const platform::Image& image, const platform::Rect& rect) override;
     uint64_t dragPasteboard(platform::Pasteboard& pasteboard, const platform::Image& image, platform::Point at,
                             const platform::Event& event) override;
 

@@ -4,6 +4,7 @@
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXPictureNode.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DraggingInfo.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Window.h"
 #include "views/QXOutlinePopUpCell.h"
 #include "views/QXWindowControlling.h"
+#include "utilities/QXQuickViewController.h"
 
 #include <algorithm>
 #include <cctype>
@@ -210,9 +212,22 @@ void QXOutlineMapView::doubleAction() {
     else if (id == QXOutlineColumnResources)
         m_controller->performCommand("showTaskResourcesList:");
     else if (id == QXOutlineColumnPicture)
-        m_controller->performCommand("showQuickView:");
+        showPictureQuickView(*branch, frameOfCellAtColumnRow(column, row));
     else if (shouldEditColumn(id, branch))
         editColumnRow(column, row, nullptr, true);
+}
+
+void QXOutlineMapView::showPictureQuickView(QXBranchNode& branch, const platform::Rect& rect) {
+    auto picture = branch.picture();
+    auto image = picture ? picture->image() : std::nullopt;
+    if (!image)
+        return;
+    auto target = picture->targetValue();
+    auto& quickView = QXQuickViewController::sharedController();
+    if (picture->targetLocation() == QXTargetFile && std::holds_alternative<std::string>(target))
+        quickView.showWithPath(std::get<std::string>(target), *this, rect);
+    else
+        quickView.showWithImage(*image, *this, rect);
 }
 
 void QXOutlineMapView::rightMouseDown(const Event& event) {

@@ -270,6 +270,8 @@ public:
     void postUpdateCollapse();
     void updateCollapse();
 
+    // The quick view of the branch's picture beside a rectangle of this view; nothing without a picture.
+    void showPictureQuickView(QXBranchNode& branch, const platform::Rect& rect);
     QXBranchNode* branchAtRow(int64_t row) const { return static_cast<QXBranchNode*>(itemAtRow(row)); }
     int64_t rowForBranch(const QXBranchNode* branch) const { return rowForItem(const_cast<QXBranchNode*>(branch)); }
 

@@ -1,4 +1,5 @@
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXPictureCell.h"
 #include "canvas/QXToolManager.h"
 #include "document/QXDocument.h"
 #include "inspectors/QXTextNoteInspector.h"
@@ -209,6 +210,15 @@ void QXWindowController::openTextNoteEditorLater(const std::shared_ptr<QXReferen
                 openTextNoteEditorWithReference(made);
         },
         0);
+}
+
+void QXWindowController::openPictureWithReference(const std::shared_ptr<QXReferenceNode>& reference) {
+    auto* picture = dynamic_cast<QXPictureNode*>(reference.get());
+    QXLayoutContext* context = layoutContext();
+    if (!picture || picture->type() != QXReferencePicture || !context)
+        return;
+    if (QXLayoutCell* cell = context->cellForNode(picture))
+        QXPictureCell::showQuickView(*picture, cell);
 }
 
 void QXWindowController::openTextNoteEditorWithReference(const std::shared_ptr<QXReferenceNode>& reference) {

@@ -407,6 +407,9 @@ public:
     std::shared_ptr<QXReferenceNode> addTextNoteWithString(const std::string& text) override;
     // Shows the note pane editing that text note (other references are ignored).
     void openTextNoteEditorWithReference(const std::shared_ptr<QXReferenceNode>& reference);
+    // Shows a picture reference with an image in the quick view beside its cell in the layout shown (other
+    // references are ignored).
+    void openPictureWithReference(const std::shared_ptr<QXReferenceNode>& reference);
     // The same on the next pass of the run loop, when the views know the note.
     void openTextNoteEditorLater(const std::shared_ptr<QXReferenceNode>& note);
     void addHyperlinkAttachmentWithURL(const std::string& url);
