@@ -50,9 +50,11 @@ struct OpenWindow {
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/View.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace windowtest {
 
@@ -114,6 +116,29 @@ protected:
             application.setBackend(nullptr);
     }
     platform::GtkBackend* gtk = nullptr;
+};
+
+// A document window opened as the application opens files, with its menu bar, toolbar and sidebar, for tests that
+// go the user's way with the pointer and the keys.
+class DocumentWindowGtkTest : public GtkWindowTest {
+protected:
+    // Opens a copy of an example in `folder`; its window controller once the map is laid out, the window's header
+    // bar is on the screen and the window is key with its inspectors.
+    QXWindowController* open(const std::string& folder, const std::string& example);
+    // A click with the button at a point of the X screen.
+    static bool clickOnScreen(platform::Point at, int button = 1) {
+        return xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click " +
+                       std::to_string(button));
+    }
+    // A click at a point of a view (its own coordinates).
+    bool clickInView(platform::View& view, platform::Point point, int button = 1);
+    // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
+    bool clickToolbarItem(platform::Window& window, const std::string& identifier) {
+        auto at = gtk->screenPointOfToolbarItem(window, identifier);
+        return at && clickOnScreen(*at);
+    }
+    // Waits for the entry of an open menu (or of the menu bar) to stay in place and clicks it.
+    bool chooseOpenMenuEntry(platform::Window& window, const std::string& title);
 };
 
 } // namespace windowtest

@@ -1,0 +1,81 @@
+// The document window tests' shared steps (WindowTestSupport.h).
+#ifdef PLEXMORA_HAS_GTK
+
+#include "WindowTestSupport.h"
+
+#include "inspectors/QXInspectorManager.h"
+#include "shell/QXAppController.h"
+
+#include <filesystem>
+
+namespace windowtest {
+
+QXWindowController* DocumentWindowGtkTest::open(const std::string& folder, const std::string& example) {
+    const std::string path = (std::filesystem::path(folder) / std::filesystem::path(example).filename()).string();
+    std::filesystem::copy_file(example, path);
+    QXAppController::initialize();
+    auto& app = QXAppController::sharedController();
+    app.removeForbiddenMenu();
+    platform::Application::shared().setMainMenu(app.editorMainMenu());
+    app.openFiles({path});
+    QXWindowController* controller = nullptr;
+    gtk->runUntil(
+        [&] {
+            for (auto& window : platform::Application::shared().windows())
+                if (auto* found = dynamic_cast<QXWindowController*>(window->windowController());
+                    found && found->qxDocument() &&
+                    std::filesystem::path(found->qxDocument()->fileURL()).filename() ==
+                        std::filesystem::path(path).filename())
+                    controller = found;
+            return controller && controller->layoutContext() &&
+                   gtk->screenPointOfToolbarItem(*controller->window(), "QXViews").has_value();
+        },
+        10);
+    if (!controller || !controller->layoutContext())
+        return nullptr;
+    // Clicks go to the window once it is key and its sidebar has its inspectors, and the window manager has put
+    // it in its place (a new window is zoomed to fill the screen): the same place and size on several passes.
+    auto& window = *controller->window();
+    std::optional<platform::Point> origin;
+    platform::Size size;
+    int same = 0;
+    gtk->runUntil(
+        [&] {
+            auto now = gtk->screenPointOfWindowPoint(window, {0, window.frame().height()});
+            const bool still = now && origin && now->x == origin->x && now->y == origin->y &&
+                               window.frame().size.width == size.width && window.frame().size.height == size.height;
+            same = still ? same + 1 : 0;
+            origin = now;
+            size = window.frame().size;
+            return same >= 10 && window.isKeyWindow() &&
+                   dynamic_cast<QXInspectorManager*>(&controller->inspectorManager()) != nullptr;
+        },
+        10);
+    return controller;
+}
+
+bool DocumentWindowGtkTest::clickInView(platform::View& view, platform::Point point, int button) {
+    auto* window = view.window();
+    auto at = window ? gtk->screenPointOfWindowPoint(*window, view.convertPointToView(point, nullptr)) : std::nullopt;
+    if (std::getenv("DEBUG_CLICK") && at)
+        fprintf(stderr, "click view point %g %g window %g %g screen %g %g frame %g %g %g %g\n", point.x, point.y,
+                view.convertPointToView(point, nullptr).x, view.convertPointToView(point, nullptr).y, at->x, at->y,
+                window->frame().minX(), window->frame().minY(), window->frame().width(), window->frame().height());
+    return at && clickOnScreen(*at, button);
+}
+
+bool DocumentWindowGtkTest::chooseOpenMenuEntry(platform::Window& window, const std::string& title) {
+    std::optional<platform::Point> at, last;
+    gtk->runUntil(
+        [&] {
+            last = at;
+            at = gtk->screenPointOfOpenMenuEntry(window, title);
+            return at && last && at->x == last->x && at->y == last->y;
+        },
+        5);
+    return at && clickOnScreen(*at);
+}
+
+} // namespace windowtest
+
+#endif
