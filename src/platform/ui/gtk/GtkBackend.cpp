@@ -1836,11 +1836,11 @@ std::optional<Point> GtkBackend::screenPointOfToolbarItem(Window& window, const 
 
 namespace {
 
-// A shown widget under `root` that is, or holds, a label reading `title` inside a mapped popover.
+// A shown widget under `root` that is, or holds, a label reading `title` inside a mapped popover or the menu bar.
 GtkWidget* openMenuEntry(GtkWidget* root, const std::string& title, bool inPopover) {
     if (!gtk_widget_get_mapped(root))
         return nullptr;
-    inPopover = inPopover || GTK_IS_POPOVER(root);
+    inPopover = inPopover || GTK_IS_POPOVER(root) || GTK_IS_POPOVER_MENU_BAR(root);
     if (inPopover && GTK_IS_LABEL(root) && gtk_label_get_text(GTK_LABEL(root)) == title)
         return root;
     for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
@@ -1851,7 +1851,7 @@ GtkWidget* openMenuEntry(GtkWidget* root, const std::string& title, bool inPopov
 
 } // namespace
 
-std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, const std::string& title) {
+std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const std::string& title) {
     auto* native = nativeOf(window);
     GdkDisplay* display = gdk_display_get_default();
     if (!native || !GDK_IS_X11_DISPLAY(display))
@@ -1863,17 +1863,23 @@ std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, cons
         return std::nullopt;
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(popover, &sx, &sy);
-    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(label)) / 2,
-                                                  float(gtk_widget_get_height(label)) / 2),
-                     inNative;
-    if (!gtk_widget_compute_point(label, GTK_WIDGET(popover), &middle, &inNative))
+    graphene_point_t corner = GRAPHENE_POINT_INIT(0, 0), inNative;
+    if (!gtk_widget_compute_point(label, GTK_WIDGET(popover), &corner, &inNative))
         return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     ::Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
                           &child);
-    return Point{rootX + sx + inNative.x, rootY + sy + inNative.y};
+    return Rect{rootX + sx + inNative.x, rootY + sy + inNative.y, double(gtk_widget_get_width(label)),
+                double(gtk_widget_get_height(label))};
+}
+
+std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, const std::string& title) {
+    auto rect = screenRectOfOpenMenuEntry(window, title);
+    if (!rect)
+        return std::nullopt;
+    return Point{rect->midX(), rect->midY()};
 }
 
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {

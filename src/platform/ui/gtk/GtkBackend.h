@@ -98,8 +98,11 @@ public:
     // The middle of a toolbar item's button in the window's header bar on the X screen; none when not shown.
     std::optional<Point> screenPointOfToolbarItem(Window& window, const std::string& identifier);
     // The middle of the entry with that title in a menu the window shows open (a header-bar pop-up, the header
-    // bar's context menu) on the X screen; none when no open menu of the window has it.
+    // bar's context menu, a context menu, a menu of the menu bar) or among the menu bar's titles, on the X screen;
+    // none when no open menu of the window has it.
     std::optional<Point> screenPointOfOpenMenuEntry(Window& window, const std::string& title);
+    // The rectangle of that entry's title on the X screen (y down from its top-left).
+    std::optional<Rect> screenRectOfOpenMenuEntry(Window& window, const std::string& title);
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);
