@@ -5,6 +5,7 @@
 
 #include "inspectors/QXInspectorManager.h"
 #include "shell/QXAppController.h"
+#include "shell/QXApplication.h"
 
 #include <filesystem>
 
@@ -15,6 +16,9 @@ QXWindowController* DocumentWindowGtkTest::open(const std::string& folder, const
     std::filesystem::copy_file(example, path);
     QXAppController::initialize();
     auto& app = QXAppController::sharedController();
+    // The application's delegate answers the application's commands (Help, Tools) as after a launch.
+    platform::Application::shared().setDelegate(&app);
+    QXApplication::shared().install();
     app.removeForbiddenMenu();
     platform::Application::shared().setMainMenu(app.editorMainMenu());
     app.openFiles({path});
@@ -57,10 +61,6 @@ QXWindowController* DocumentWindowGtkTest::open(const std::string& folder, const
 bool DocumentWindowGtkTest::clickInView(platform::View& view, platform::Point point, int button) {
     auto* window = view.window();
     auto at = window ? gtk->screenPointOfWindowPoint(*window, view.convertPointToView(point, nullptr)) : std::nullopt;
-    if (std::getenv("DEBUG_CLICK") && at)
-        fprintf(stderr, "click view point %g %g window %g %g screen %g %g frame %g %g %g %g\n", point.x, point.y,
-                view.convertPointToView(point, nullptr).x, view.convertPointToView(point, nullptr).y, at->x, at->y,
-                window->frame().minX(), window->frame().minY(), window->frame().width(), window->frame().height());
     return at && clickOnScreen(*at, button);
 }
 
