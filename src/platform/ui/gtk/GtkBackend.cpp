@@ -1841,7 +1841,10 @@ GtkWidget* openMenuEntry(GtkWidget* root, const std::string& title, bool inPopov
     if (!gtk_widget_get_mapped(root))
         return nullptr;
     inPopover = inPopover || GTK_IS_POPOVER(root) || GTK_IS_POPOVER_MENU_BAR(root);
-    if (inPopover && GTK_IS_LABEL(root) && gtk_label_get_text(GTK_LABEL(root)) == title)
+    // A label not yet given its place (a popover menu holds a second, unallocated one of its first entry) is
+    // passed over.
+    if (inPopover && GTK_IS_LABEL(root) && gtk_label_get_text(GTK_LABEL(root)) == title &&
+        gtk_widget_get_width(root) > 0 && gtk_widget_get_height(root) > 0)
         return root;
     for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
         if (GtkWidget* found = openMenuEntry(child, title, inPopover))
@@ -1867,6 +1870,12 @@ std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const 
     if (!gtk_widget_compute_point(label, GTK_WIDGET(popover), &corner, &inNative))
         return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    // Only a menu the X server shows: until then its place on the screen is not known.
+    XWindowAttributes attributes{};
+    if (!gdk_surface_get_mapped(surface) ||
+        !XGetWindowAttributes(xdisplay, gdk_x11_surface_get_xid(surface), &attributes) ||
+        attributes.map_state != IsViewable)
+        return std::nullopt;
     ::Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
