@@ -437,26 +437,23 @@ TEST(QXOutlineMapViewTest, TextNotesMakeTallerRowsOutsideTheGanttTable) {
     EXPECT_FALSE(gantt.outline->validateMenuItem(item));
 }
 
-// A title wider than its column wraps, and its row grows to hold every line; a short one keeps the row pitch, and a
-// wider column lets the long one shrink back.
-TEST(QXOutlineMapViewTest, RowsGrowToFitWrappedTitles) {
+// A title wider than its column stays on its one line, truncated at the tail: every row keeps the pitch, in a
+// narrow column and a wide one.
+TEST(QXOutlineMapViewTest, LongTitlesKeepTheRowPitch) {
     OutlineFixture f;
     f.addBranch("Short");
-    auto long_ = f.addBranch("A branch whose title is far too long to fit on one line of a narrow title column, so it "
-                             "wraps onto several lines");
+    f.addBranch("A branch whose title is far too long to fit on one line of a narrow title column, so it would "
+                "wrap onto several lines");
     f.attach();
     auto* column = f.outline->tableColumnWithIdentifier(QXOutlineColumnTitle);
     ASSERT_TRUE(column);
-    column->setWidth(160);
-    f.outline->noteHeightOfRowsWithIndexesChanged();
-    const double pitch = f.outline->rowHeight();
     ASSERT_EQ(f.outline->numberOfRows(), 2);
-    EXPECT_EQ(f.outline->rectOfRow(0).height(), pitch + f.outline->intercellSpacing().height);
-    const double tall = f.outline->rectOfRow(1).height();
-    EXPECT_GE(tall, 3 * pitch) << "three lines or more at 160 points";
-    // Wider, fewer lines.
-    column->setWidth(900);
-    f.outline->noteHeightOfRowsWithIndexesChanged();
-    EXPECT_LT(f.outline->rectOfRow(1).height(), tall);
-    (void)long_;
+    const double pitch = f.outline->rowHeight() + f.outline->intercellSpacing().height;
+    for (double width : {160.0, 900.0}) {
+        SCOPED_TRACE(width);
+        column->setWidth(width);
+        f.outline->noteHeightOfRowsWithIndexesChanged();
+        EXPECT_EQ(f.outline->rectOfRow(0).height(), pitch);
+        EXPECT_EQ(f.outline->rectOfRow(1).height(), pitch);
+    }
 }
