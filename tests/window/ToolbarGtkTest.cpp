@@ -19,7 +19,6 @@
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/gtk/GtkBackend.h"
-#include "shell/QXAppController.h"
 
 #include <gtest/gtest.h>
 
@@ -35,53 +34,19 @@ bool toolbarGtkClickOnScreen(Point at, int button = 1) {
                                " click " + std::to_string(button));
 }
 
-class ToolbarGtkTest : public windowtest::GtkWindowTest {
+class ToolbarGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
     void SetUp() override {
-        windowtest::GtkWindowTest::SetUp();
+        windowtest::DocumentWindowGtkTest::SetUp();
         UserDefaults::standardUserDefaults().removeObjectForKey("NSToolbar Configuration QXToolbar");
     }
     void TearDown() override {
         UserDefaults::standardUserDefaults().removeObjectForKey("NSToolbar Configuration QXToolbar");
-        windowtest::GtkWindowTest::TearDown();
+        windowtest::DocumentWindowGtkTest::TearDown();
     }
-    // Opens a copy of an example as the application does; its window controller once the map is laid out and the
-    // window's header bar is on the screen.
+    // Opens a copy of an example as the application does, once its window is key and in its place.
     QXWindowController* open(const testsupport::TemporaryFolder& folder, const std::string& example) {
-        const std::string path = folder.file(std::filesystem::path(example).filename().string());
-        std::filesystem::copy_file(example, path);
-        QXAppController::initialize();
-        auto& app = QXAppController::sharedController();
-        Application::shared().setMainMenu(app.editorMainMenu());
-        app.openFiles({path});
-        QXWindowController* controller = nullptr;
-        gtk->runUntil(
-            [&] {
-                for (auto& window : Application::shared().windows())
-                    if (auto* found = dynamic_cast<QXWindowController*>(window->windowController());
-                        found && found->qxDocument() &&
-                        std::filesystem::path(found->qxDocument()->fileURL()).filename() ==
-                            std::filesystem::path(path).filename())
-                        controller = found;
-                return controller && controller->layoutContext() &&
-                       gtk->screenPointOfToolbarItem(*controller->window(), "QXViews").has_value();
-            },
-            10);
-        // Clicks go to the window once it is key and its sidebar has its inspectors.
-        if (controller)
-            gtk->runUntil(
-                [&] {
-                    return controller->window()->isKeyWindow() &&
-                           dynamic_cast<QXInspectorManager*>(&controller->inspectorManager()) != nullptr;
-                },
-                5);
-        gtk->runUntil([] { return false; }, 0.5);
-        return controller && controller->layoutContext() ? controller : nullptr;
-    }
-    // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
-    bool clickToolbarItem(Window& window, const std::string& identifier) {
-        auto at = gtk->screenPointOfToolbarItem(window, identifier);
-        return at && toolbarGtkClickOnScreen(*at);
+        return windowtest::DocumentWindowGtkTest::open(folder.path().string(), example);
     }
     // Opens a pop-up of the header bar and chooses the entry.
     bool chooseFromToolbarPopUp(Window& window, const std::string& identifier, const std::string& title) {
