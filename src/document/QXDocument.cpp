@@ -90,6 +90,14 @@ std::shared_ptr<QXDocument> QXDocument::withDocumentNode(std::shared_ptr<QXDocum
     return document;
 }
 
+namespace {
+
+std::string unrecoverableReadReason(const std::exception& exception) {
+    return std::string("Unrecoverable error during importing file\n") + exception.what();
+}
+
+} // namespace
+
 std::shared_ptr<QXDocument> QXDocument::withContentsOfFile(const std::string& path, platform::Error* error,
                                                            const std::string& askedType) {
     platform::Data data;
@@ -230,15 +238,13 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
             return false;
         type = *recognized;
     }
-    // The file read from: an imported document keeps it as its working path though it becomes untitled.
-    const std::string sourcePath = fileURL();
     bool untitled = false;
     std::shared_ptr<QXDocumentNode> node;
     try {
         node = buildNode(data, type, untitled, &local);
     } catch (const std::exception& exception) {
         node = nullptr;
-        local = errorWithFailureReason(std::string("Unrecoverable error during importing file\n") + exception.what());
+        local = errorWithFailureReason(unrecoverableReadReason(exception));
     }
     if (!node) {
         if (local.domain.empty())
@@ -246,6 +252,13 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
         platform::setError(error, local);
         return false;
     }
+    finishReading(std::move(node), type, untitled);
+    return true;
+}
+
+void QXDocument::finishReading(std::shared_ptr<QXDocumentNode> node, const std::string& type, bool untitled) {
+    // The file read from: an imported document keeps it as its working path though it becomes untitled.
+    const std::string sourcePath = fileURL();
     if (untitled) {
         // An imported map is untitled, named after the file it came from.
         if (!fileURL().empty() && !hasDisplayName())
@@ -270,7 +283,38 @@ bool QXDocument::readFromData(const platform::Data& data, const std::string& ask
     undoManager().enableUndoRegistration();
     // A project is planned once the document is built: its engine runs on the next pass of the run loop.
     m_documentNode->pmEngine();
-    return true;
+}
+
+std::shared_ptr<QXDocumentNode> QXDocument::readNativeNode(const std::string& path, bool& native,
+                                                           platform::Error* error) {
+    native = false;
+    platform::Data data;
+    if (!QXDocumentNode::readDocumentFile(path, data, error))
+        return nullptr;
+    if (typeForContents(data) != QXPlexmoraDocumentType || !recognizeTypeForData(data, QXPlexmoraDocumentType, nullptr))
+        return nullptr;
+    native = true;
+    std::shared_ptr<QXDocumentNode> node;
+    platform::Error local;
+    try {
+        node = QXDocumentNode::withZipData(data, &local);
+    } catch (const std::exception& exception) {
+        node = nullptr;
+        local = errorWithFailureReason(unrecoverableReadReason(exception));
+    }
+    if (!node) {
+        if (local.domain.empty())
+            local = errorWithFailureReason("The file could not be read as " + std::string(QXPlexmoraDocumentType) + ".");
+        platform::setError(error, local);
+    }
+    return node;
+}
+
+std::shared_ptr<QXDocument> QXDocument::withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node) {
+    auto document = std::make_shared<QXDocument>();
+    document->setFileURL(std::filesystem::absolute(path).lexically_normal().string());
+    document->finishReading(std::move(node), QXPlexmoraDocumentType, false);
+    return document;
 }
 
 void QXDocument::adaptDocument() {

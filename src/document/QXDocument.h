@@ -42,6 +42,14 @@ public:
     // standard input).
     static std::shared_ptr<QXDocument> withContentsOfFile(const std::string& path, platform::Error* error,
                                                           const std::string& askedType = {});
+    // The document of the native package at `path` whose node was built apart (on a worker thread, by
+    // readNativeNode), finished as withContentsOfFile finishes a read.
+    static std::shared_ptr<QXDocument> withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node);
+    // Reads the file at `path` and builds its node when the file is a native package; touches nothing shared
+    // with the main thread, so it may run on any thread. `native` tells whether the file is one: when it is
+    // not, nothing is built and no error is given.
+    static std::shared_ptr<QXDocumentNode> readNativeNode(const std::string& path, bool& native,
+                                                          platform::Error* error);
 
     // The type of a native or cross-platform package from its entries; none for other expected types, and
     // none with "broken document" when the data is no zip archive.
@@ -181,6 +189,9 @@ private:
     std::shared_ptr<QXDocumentNode> importNode(const platform::Data& data, const std::string& type,
                                                platform::Error* error);
     void adoptNode(std::shared_ptr<QXDocumentNode> node);
+    // The rest of a read once its node is built: the file type, the working path, the content checks and the
+    // adaptations that are part of reading.
+    void finishReading(std::shared_ptr<QXDocumentNode> node, const std::string& type, bool untitled);
     // A page colour the shared sheet keeps for the document node becomes the document's own page colour.
     void adaptDocument();
     void prepareForSaving();

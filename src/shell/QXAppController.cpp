@@ -14,6 +14,7 @@
 #include "inspectors/QXObjectListInspector.h"
 #include "media/QXMCStorage.h"
 #include "model/QXReferenceNode.h"
+#include "shell/QXBackgroundOpening.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -380,6 +381,10 @@ platform::ApplicationTerminateReply QXAppController::applicationShouldTerminate(
 }
 
 void QXAppController::applicationWillTerminate() {
+    // Reads still running are dropped; each waits for its worker.
+    for (const auto& opening : m_openings)
+        opening->cancel();
+    m_openings.clear();
     const auto documents = platform::DocumentController::sharedDocumentController().documents();
     for (const auto& document : documents)
         document->close();
@@ -463,7 +468,7 @@ void QXAppController::animationDidEnd() {
 }
 
 void QXAppController::openNewDocument() {
-    if (platform::Application::shared().mainWindow() ||
+    if (isOpeningInBackground() || platform::Application::shared().mainWindow() ||
         !platform::DocumentController::sharedDocumentController().documents().empty())
         return;
     if (platform::UserDefaults::standardUserDefaults().boolForKey("QXShowTemplateChooserOnStart"))
@@ -482,7 +487,7 @@ void QXAppController::newDocument() {
 
 void QXAppController::endIfNothingIsOpen() {
     // A desktop process without any window cannot be reached: it ends instead of lingering.
-    if (m_terminatesAfterLastDocument && m_launched &&
+    if (m_terminatesAfterLastDocument && m_launched && m_openings.empty() &&
         platform::DocumentController::sharedDocumentController().documents().empty() &&
         !platform::Application::shared().keyWindow())
         platform::Application::shared().terminate();
@@ -513,8 +518,53 @@ std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string&
 }
 
 void QXAppController::openFiles(const std::vector<std::string>& paths) {
-    for (const auto& path : paths)
-        openDocumentFile(path);
+    for (const auto& path : paths) {
+        std::error_code failed;
+        const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
+        const auto size = std::filesystem::file_size(absolute, failed);
+        const bool large = !failed && size >= BackgroundOpeningSize;
+        const auto extension = std::filesystem::path(absolute).extension().string();
+        if (large && extension.size() > 1 && QXDocument::typeForExtension(extension.substr(1)) == QXPlexmoraDocumentType &&
+            !platform::DocumentController::sharedDocumentController().documentForURL(absolute))
+            openInBackground(absolute);
+        else
+            openDocumentFile(path);
+    }
+}
+
+void QXAppController::openInBackground(const std::string& path) {
+    for (const auto& opening : m_openings)
+        if (opening->path() == path)
+            return;
+    m_openings.push_back(
+        QXBackgroundOpening::start(path, [this](QXBackgroundOpening& opening) { backgroundOpeningFinished(opening); }));
+}
+
+void QXAppController::backgroundOpeningFinished(QXBackgroundOpening& opening) {
+    // Kept until this returns: letting it go joins its (ended) worker.
+    auto kept = opening.shared_from_this();
+    std::erase(m_openings, kept);
+    auto& controller = platform::DocumentController::sharedDocumentController();
+    if (!opening.isCancelled()) {
+        if (auto open = controller.documentForURL(opening.path())) {
+            open->showWindows();
+        } else if (!opening.isNative()) {
+            openDocumentFile(opening.path());
+        } else if (auto node = opening.takeNode()) {
+            auto document = QXDocument::withReadNode(opening.path(), std::move(node));
+            controller.addDocument(document);
+            controller.noteNewRecentDocumentURL(opening.path());
+            document->makeWindowControllers();
+            document->showWindows();
+        } else {
+            appShowAlert("The document \u201c" + std::filesystem::path(opening.path()).filename().string() +
+                             "\u201d could not be opened.",
+                         reasonOf(opening.error()));
+        }
+    }
+    // A start whose only file was dropped or failed goes on as a start without files.
+    if (m_launched && !m_splash && m_openings.empty())
+        openNewDocument();
 }
 
 std::shared_ptr<QXDocument> QXAppController::openUntitledDocument() {
@@ -537,7 +587,7 @@ QXAboutController& QXAppController::aboutController() {
 void QXAppController::documentDidClose() {
     if (!m_terminatesAfterLastDocument || !m_launched)
         return;
-    if (platform::DocumentController::sharedDocumentController().documents().empty())
+    if (m_openings.empty() && platform::DocumentController::sharedDocumentController().documents().empty())
         platform::Application::shared().terminate();
 }
 

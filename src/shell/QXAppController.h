@@ -26,6 +26,7 @@ class Window;
 class QXAboutController;
 class QXObjectListInspector;
 class QXDocument;
+class QXBackgroundOpening;
 class QXWindowController;
 
 inline constexpr const char QXDocumentDidCloseNotification[] = "QXDocumentDidClose";
@@ -72,7 +73,12 @@ public:
     void endIfNothingIsOpen();
     // Opens a file in a window, or shows its window when it is open already; null with the error shown.
     std::shared_ptr<QXDocument> openDocumentFile(const std::string& path, bool showErrors = true);
+    // Opens each file as openDocumentFile does; a large native package is read on a worker thread while the
+    // program stays live, its window shown when the read ends (see QXBackgroundOpening).
     void openFiles(const std::vector<std::string>& paths);
+    // Native packages from this size on are read in the background by openFiles.
+    static constexpr uint64_t BackgroundOpeningSize = 2 << 20;
+    bool isOpeningInBackground() const { return !m_openings.empty(); }
     std::shared_ptr<QXDocument> openUntitledDocument();
     // Keeps the process alive while it has a document; false to let it end with its last one.
     void setTerminatesAfterLastDocument(bool terminates) { m_terminatesAfterLastDocument = terminates; }
@@ -192,6 +198,9 @@ private:
     std::shared_ptr<platform::Menu> m_editorMenu, m_styleMenu;
     bool m_terminatesAfterLastDocument = true;
     bool m_launched = false;
+    std::vector<std::shared_ptr<QXBackgroundOpening>> m_openings;
+    void openInBackground(const std::string& path);
+    void backgroundOpeningFinished(QXBackgroundOpening& opening);
     std::shared_ptr<QXAboutController> m_about;
     std::shared_ptr<QXObjectListInspector> m_objectList;
     std::shared_ptr<platform::Panel> m_objectListPanel;

@@ -2,6 +2,7 @@
 
 #include "DocumentTestSupport.h"
 #include "document/QXDocument.h"
+#include "model/QXDocumentNode.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using documenttest::readFile;
@@ -155,6 +157,56 @@ TEST(QXDocumentOpening, RefusesDamagedFilesAndFilesThatAreNoDocument) {
     platform::Error error;
     EXPECT_FALSE(QXDocument::withContentsOfFile(folder.path().string(), &error));
     EXPECT_FALSE(QXDocument::withContentsOfFile(folder.file("missing.zvd"), &error));
+}
+
+// A package read on a worker thread and finished on this one opens as the same file opened here does; a file that
+// is no native package is left to the usual opening, without an error.
+TEST(QXDocumentOpening, AReadOnAWorkerThreadOpensAsTheUsualOpening) {
+    TemporaryFolder folder;
+    auto whole = welcomeBytes();
+    struct Case {
+        const char* name;
+        platform::Data data;
+        bool native;
+    } cases[] = {
+        {"whole.zvd", whole, true},
+        {"cut.zvd", platform::Data(whole.bytes(), (whole.string().find("contents.xml") + whole.size()) / 2), true},
+        {"foreign.zvd", zipWith({"hello.txt"}), false},
+        {"outline.zvd", platform::Data::fromString("<?xml version=\"1.0\"?><opml version=\"2.0\"><body/></opml>"), false},
+        {"noise.zvd", platform::Data::fromString(std::string(300, '\x7f')), false},
+    };
+    for (auto& c : cases) {
+        auto path = folder.file(c.name);
+        writeFile(path, c.data);
+        bool native = false;
+        platform::Error error;
+        std::shared_ptr<QXDocumentNode> node;
+        std::thread([&] { node = QXDocument::readNativeNode(path, native, &error); }).join();
+        EXPECT_EQ(native, c.native) << c.name;
+        platform::Error usualError;
+        auto usual = QXDocument::withContentsOfFile(path, &usualError);
+        if (!native) {
+            EXPECT_FALSE(node) << c.name;
+            EXPECT_TRUE(error.localizedDescription().empty()) << c.name;
+            continue;
+        }
+        ASSERT_EQ(bool(node), bool(usual)) << c.name;
+        if (!node) {
+            EXPECT_EQ(error.localizedDescription(), usualError.localizedDescription()) << c.name;
+            continue;
+        }
+        auto document = QXDocument::withReadNode(path, node);
+        EXPECT_EQ(document->fileURL(), usual->fileURL()) << c.name;
+        EXPECT_EQ(document->fileType(), usual->fileType()) << c.name;
+        EXPECT_EQ(rootTitle(*document), rootTitle(*usual)) << c.name;
+        EXPECT_EQ(document->documentNode()->warnings().size(), usual->documentNode()->warnings().size()) << c.name;
+        EXPECT_FALSE(document->isDocumentEdited()) << c.name;
+    }
+    bool native = true;
+    platform::Error error;
+    EXPECT_FALSE(QXDocument::readNativeNode(folder.file("missing.zvd"), native, &error));
+    EXPECT_FALSE(native);
+    EXPECT_FALSE(error.localizedDescription().empty());
 }
 
 TEST(QXDocumentOpening, AsksBeforeOpeningAPackageOfAnotherType) {
