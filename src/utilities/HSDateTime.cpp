@@ -10,6 +10,7 @@
 #include <ctime>
 #include <limits>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -321,7 +322,10 @@ std::optional<HSDateTime> HSDateTime::dateTimeWithBaseSeconds(int64_t seconds) {
 }
 
 bool HSDateTime::useAMPM() {
+    // Documents may be read on worker threads.
+    static std::mutex mutex;
     static std::map<std::string, bool> answers;
+    std::lock_guard lock(mutex);
     const auto locale = platform::Locale::current();
     auto it = answers.find(locale.identifier());
     if (it != answers.end())
