@@ -4,9 +4,11 @@
 
 #include "platform/graphics/Image.h"
 #include "platform/ui/ColorPanel.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/FontPanel.h"
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/TableHeaderView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/TokenField.h"
@@ -222,6 +224,73 @@ TEST(DataViewPixelTest, EachStateOfTheDataViewsAndTextViewsMatchesItsReference) 
         std::string reference = std::string("ui/states/") + c.name + ".png";
         EXPECT_LT(uitest::differenceFromReference(*window->backingBitmap(), reference), 0.002) << c.name;
         uitest::closeAllWindows();
+    }
+}
+
+// The dark look reaches lists and text areas without code of their own: the table, its scroll view and the text
+// view draw light text on dark backgrounds; a run stored black shows light and stays black in the text.
+TEST(DataViewPixelTest, ListsAndTextAreasFollowTheDarkLook) {
+    struct DarkLook {
+        controlLook::Appearance original = controlLook::appearance();
+        DarkLook() {
+            controlLook::Appearance dark = original;
+            dark.dark = true;
+            controlLook::setAppearance(dark);
+        }
+        ~DarkLook() { controlLook::setAppearance(original); }
+    } darkLook;
+    Planets planets;
+    auto window = std::make_shared<Window>(Rect{0, 0, 400, 200}, Window::Titled);
+    auto tableScroll = std::make_shared<ScrollView>(Rect{10, 10, 200, 180});
+    auto table = std::make_shared<TableView>();
+    table->addTableColumn(std::make_shared<TableColumn>("name", 180));
+    tableScroll->setDocumentView(table);
+    table->setDataSource(&planets);
+    table->selectRowIndexes({1}, false);
+    auto text = std::make_shared<TextView>(Rect{220, 10, 170, 180});
+    MutableAttributedString stored;
+    TextAttributes black, plain;
+    black.foregroundColor = Color::blackColor();
+    stored.appendString(std::string_view("Black words "), black);
+    stored.appendString(std::string_view("and plain ones"), plain);
+    text->setAttributedString(stored);
+    window->contentView()->addSubview(tableScroll);
+    window->contentView()->addSubview(text);
+    window->display();
+
+    const auto& painted = *window->backingBitmap();
+    // Light pixels (text) and the commonest shade of a box, counted from the top of the window.
+    auto lightIn = [&](int left, int top, int width, int height) {
+        int light = 0;
+        for (int y = top; y < top + height; ++y)
+            for (int x = left; x < left + width; ++x)
+                light += painted.colorAtPixel(x, y).toRGB().greenComponent() > 0.7;
+        return light;
+    };
+    auto dark = [&](int x, int y) { return painted.colorAtPixel(x, y).toRGB().greenComponent() < 0.25; };
+    EXPECT_TRUE(dark(150, 10 + 19 * 3 + 10)) << "a row of the table";
+    EXPECT_TRUE(dark(150, 180)) << "the table's scroll view below its rows";
+    EXPECT_TRUE(dark(380, 150)) << "the text view's margin";
+    EXPECT_FALSE(uitest::nearColor(painted.colorAtPixel(150, 10 + 19 + 10), Color::rgb(0.76, 0.85, 0.98)))
+        << "the selected row keeps the light look's colour";
+    EXPECT_GT(lightIn(12, 12, 100, 15), 20) << "the first row's name";
+    EXPECT_GT(lightIn(224, 12, 160, 18), 40) << "the text's first line";
+    EXPECT_EQ(text->textStorage().attributesAtIndex(0).foregroundColor, Color::blackColor());
+
+    // Colours turn over their lightness and keep their hue.
+    struct Case {
+        Color stored;
+        double shownGreen, shownRed;
+    } cases[] = {
+        {Color::blackColor(), 0.95, 0.95},
+        {Color::whiteColor(), 0.12, 0.12},
+        {Color::rgb(1, 0, 0), 0, 1},
+        {Color::rgb(0, 0, 0.5), 0.5, 0.5},
+    };
+    for (const auto& c : cases) {
+        const Color shown = systemColor::adaptedForAppearance(c.stored);
+        EXPECT_NEAR(shown.greenComponent(), c.shownGreen, 1e-6);
+        EXPECT_NEAR(shown.redComponent(), c.shownRed, 1e-6);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -128,8 +129,12 @@ bool ClipView::scrollRectToVisibleInDocument(const Rect& rect) {
 void ClipView::drawRect(const Rect& dirtyRect) {
     if (!m_drawsBackground)
         return;
-    m_backgroundColor.setFill();
+    backgroundColor().setFill();
     BezierPath::fillRect(dirtyRect);
+}
+
+Color ClipView::backgroundColor() const {
+    return m_backgroundColor.value_or(systemColor::controlBackground());
 }
 
 void ClipView::setFrame(const Rect& frame) {

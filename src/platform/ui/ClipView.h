@@ -2,6 +2,8 @@
 
 #include "platform/ui/View.h"
 
+#include <optional>
+
 namespace platform {
 
 // Shows part of its document view: its bounds origin is the scroll position in the document's
@@ -24,7 +26,8 @@ public:
     // Scrolls the least needed to show `rect` (own coordinates); true when it scrolled.
     bool scrollRectToVisibleInDocument(const Rect& rect);
 
-    const Color& backgroundColor() const { return m_backgroundColor; }
+    // Unless given one, the desktop's background of content (white, or dark in the dark look).
+    Color backgroundColor() const;
     void setBackgroundColor(const Color& color) { m_backgroundColor = color; }
     bool drawsBackground() const { return m_drawsBackground; }
     // Whether scrolling moves the window's pixels and paints only what comes into view (the default).
@@ -38,7 +41,7 @@ private:
     void documentFrameDidChange();
 
     std::shared_ptr<View> m_documentView;
-    Color m_backgroundColor = Color::whiteColor();
+    std::optional<Color> m_backgroundColor;
     bool m_drawsBackground = true;
     bool m_copiesOnScroll = true;
 };

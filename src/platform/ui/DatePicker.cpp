@@ -5,6 +5,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -363,7 +364,8 @@ void DatePicker::drawText() {
     bool enabled = isEnabled();
     bool focused = window() && window()->firstResponder() == this;
     Rect b = bounds();
-    controlLook::drawBezel({b.minX(), b.minY(), b.width() - stepperWidth - 2, b.height()}, Color::whiteColor(),
+    controlLook::drawBezel({b.minX(), b.minY(), b.width() - stepperWidth - 2, b.height()},
+                           systemColor::controlBackground(),
                            controlLook::border(enabled), 3);
     auto list = fields();
     for (size_t i = 0; i < list.size(); ++i) {
@@ -401,7 +403,7 @@ void DatePicker::drawText() {
 void DatePicker::drawCalendar() {
     bool enabled = isEnabled();
     Rect b = bounds();
-    controlLook::drawBezel(b, Color::whiteColor(), controlLook::border(enabled), 3);
+    controlLook::drawBezel(b, systemColor::controlBackground(), controlLook::border(enabled), 3);
     const Locale& locale = Locale::current();
     std::string title = locale.monthNames()[size_t(m_displayed.month - 1)] + " " + std::to_string(m_displayed.year);
     Rect header{b.minX(), b.maxY() - headerHeight, b.width(), headerHeight};
@@ -413,7 +415,7 @@ void DatePicker::drawCalendar() {
         // Weeks start on Monday; the names start on Sunday.
         std::string name = locale.shortWeekdayNames()[size_t((column + 1) % 7)];
         controlLook::drawLabel(name, {b.minX() + column * width, header.minY() - weekdayHeight, width, weekdayHeight},
-                               font(), Color::gray(0.5));
+                               font(), systemColor::secondaryText());
     }
     int days = daysInMonth(m_displayed.year, m_displayed.month);
     bool shown = m_displayed.year == m_value.year && m_displayed.month == m_value.month;

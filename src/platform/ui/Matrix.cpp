@@ -6,6 +6,7 @@
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -242,7 +243,7 @@ void Matrix::drawRect(const Rect& dirtyRect) {
                 continue;
             auto cell = cellAtRowColumn(r, c);
             if (m_mode == MatrixMode::List && cell->isHighlighted()) {
-                Color::rgb(0.7, 0.82, 1).setFill();
+                systemColor::selectedTextBackground(true).setFill();
                 BezierPath::fillRect(frame);
             }
             cell->drawWithFrame(frame, *this);

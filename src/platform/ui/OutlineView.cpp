@@ -2,6 +2,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/SystemColors.h"
 
 #include <algorithm>
 
@@ -213,7 +214,7 @@ void OutlineView::drawRowDecorations(int64_t row, const Rect&) {
         triangle.lineTo({cx - 2, cy + 4});
     }
     triangle.closePath();
-    Color::gray(0.4).setFill();
+    systemColor::disclosureMark().setFill();
     triangle.fill();
 }
 

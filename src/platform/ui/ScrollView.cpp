@@ -1,6 +1,7 @@
 #include "platform/ui/ScrollView.h"
 
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -159,7 +160,8 @@ Rect ScrollView::horizontalKnobRect() const {
 
 void ScrollView::drawRect(const Rect&) {
     Rect c = m_clip->frame();
-    Color track = Color::gray(0.96), edge = Color::gray(0.82), knobColor = Color::gray(0.62);
+    Color track = systemColor::scrollerTrack(), edge = systemColor::scrollerEdge(),
+          knobColor = systemColor::scrollerKnob();
     auto drawBar = [&](const Rect& bar, const Rect& knobRect) {
         track.setFill();
         BezierPath::fillRect(bar);

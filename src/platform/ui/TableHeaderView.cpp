@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/TableView.h"
 
 #include <cmath>
@@ -49,9 +50,9 @@ int64_t TableHeaderView::columnAtResizeGrip(Point point) const {
 }
 
 void TableHeaderView::drawRect(const Rect& dirtyRect) {
-    Color::gray(0.96).setFill();
+    systemColor::headerBackground().setFill();
     BezierPath::fillRect(dirtyRect);
-    Color::gray(0.75).setStroke();
+    systemColor::grid().setStroke();
     BezierPath::strokeLine({bounds().minX(), bounds().maxY() - 0.5}, {bounds().maxX(), bounds().maxY() - 0.5});
     if (!m_tableView)
         return;
@@ -61,7 +62,7 @@ void TableHeaderView::drawRect(const Rect& dirtyRect) {
         if (rect.isEmpty() || !rect.intersects(dirtyRect))
             continue;
         const TableColumn& tableColumn = *m_tableView->tableColumns()[column];
-        Color::gray(0.75).setStroke();
+        systemColor::grid().setStroke();
         BezierPath::strokeLine({rect.maxX() - 0.5, 3}, {rect.maxX() - 0.5, rect.maxY() - 3});
         Rect titleRect = rect.insetBy(4, 0);
         const auto& prototype = tableColumn.sortDescriptorPrototype();
@@ -74,7 +75,7 @@ void TableHeaderView::drawRect(const Rect& dirtyRect) {
             arrow.lineTo({x + 7, up ? y + 2 : y - 2});
             arrow.lineTo({x + 3.5, up ? y - 3 : y + 3});
             arrow.closePath();
-            Color::gray(0.35).setFill();
+            systemColor::headerMark().setFill();
             arrow.fill();
             titleRect.size.width -= 14;
         }

@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/TableHeaderView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
@@ -18,10 +19,6 @@ namespace {
 constexpr const char* EndEditingAction = "tableViewEndEditing:";
 // How far the mouse moves with the button down before a row drag starts.
 constexpr double DragThreshold = 4;
-
-Color selectionColor() {
-    return Color::rgb(0.76, 0.85, 0.98);
-}
 
 } // namespace
 
@@ -379,7 +376,7 @@ void TableView::abortEditing() {
 // Drawing.
 
 void TableView::drawBackgroundInClipRect(const Rect& clipRect) {
-    Color::whiteColor().setFill();
+    systemColor::controlBackground().setFill();
     BezierPath::fillRect(clipRect);
 }
 
@@ -389,7 +386,7 @@ void TableView::drawRect(const Rect& dirtyRect) {
     for (int64_t row = first; row < first + count; ++row) {
         Rect rowRect = rectOfRow(row);
         if (isRowSelected(row)) {
-            selectionColor().setFill();
+            systemColor::selectedContentBackground().setFill();
             BezierPath::fillRect(rowRect);
         }
         for (int64_t column = 0; column < numberOfColumns(); ++column) {

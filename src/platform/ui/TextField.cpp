@@ -6,6 +6,7 @@
 #include "platform/graphics/TextLayout.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -275,7 +276,7 @@ void TextField::drawRect(const Rect&) {
     Rect text = textRect();
     std::string shown = m_editor ? m_editor->string() : stringValue();
     if (shown.empty() && !m_editor) {
-        controlLook::drawLabel(m_placeholder, text, font(), Color::gray(0.6), TextAlignment::Left);
+        controlLook::drawLabel(m_placeholder, text, font(), systemColor::secondaryText(), TextAlignment::Left);
         return;
     }
     if (m_editor) {
@@ -287,7 +288,7 @@ void TextField::drawRect(const Rect&) {
         Rect band{text.minX() + start, std::round(text.midY() - lineHeight / 2), std::max(1.0, end - start),
                   lineHeight};
         if (selection.length > 0)
-            Color::rgb(0.7, 0.82, 1).setFill();
+            systemColor::selectedTextBackground(true).setFill();
         else
             controlLook::text(true).setFill();
         if (selection.length > 0 || isEditable())

@@ -11,9 +11,11 @@
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ColorPanel.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/FontPanel.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <unicode/uchar.h>
@@ -700,16 +702,38 @@ std::vector<Range> TextView::misspelledRanges() const {
     return marked;
 }
 
+namespace {
+
+// The text as drawn: in the dark look its colours turned for it (text without a colour in the look's text colour);
+// the stored colours stay.
+AttributedString shownText(const AttributedString& text) {
+    if (!controlLook::appearance().dark)
+        return text;
+    MutableAttributedString shown(text);
+    text.enumerateAttributes(text.fullRange(), [&](const TextAttributes& attributes, Range range, bool&) {
+        shown.addAttribute(Attribute::ForegroundColor,
+                           attributes.foregroundColor ? systemColor::adaptedForAppearance(*attributes.foregroundColor)
+                                                      : systemColor::text(),
+                           range);
+        if (attributes.backgroundColor)
+            shown.addAttribute(Attribute::BackgroundColor,
+                               systemColor::adaptedForAppearance(*attributes.backgroundColor), range);
+    });
+    return shown;
+}
+
+} // namespace
+
 void TextView::drawRect(const Rect& dirtyRect) {
     if (m_drawsBackground) {
-        Color::whiteColor().setFill();
+        systemColor::controlBackground().setFill();
         BezierPath::fillRect(dirtyRect);
     }
     bool focused = window() && window()->firstResponder() == this;
-    (focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86)).setFill();
+    systemColor::selectedTextBackground(focused).setFill();
     for (const Rect& band : lineBands(m_selection))
         BezierPath::fillRect(band);
-    drawAttributedStringInRect(m_text, bounds().insetBy(Inset, Inset));
+    drawAttributedStringInRect(shownText(m_text), bounds().insetBy(Inset, Inset));
     if (m_continuousSpellChecking) {
         std::vector<std::pair<Point, double>> marks;
         for (const Range& range : misspelledRanges())
@@ -718,12 +742,12 @@ void TextView::drawRect(const Rect& dirtyRect) {
         strokeSpellingMarks(marks);
     }
     if (m_composition) {
-        Color::blackColor().setFill();
+        systemColor::insertionPoint().setFill();
         for (const Rect& band : lineBands(m_composition->marked))
             BezierPath::fillRect({band.minX(), band.maxY() - 1, band.width(), 1});
     }
     if (focused && m_selection.length == 0 && m_editable) {
-        Color::blackColor().setFill();
+        systemColor::insertionPoint().setFill();
         BezierPath::fillRect(caretRect(m_selection.location));
     }
 }

@@ -4,6 +4,7 @@
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/SystemColors.h"
 
 #include <cmath>
 
@@ -146,13 +147,14 @@ void TokenField::drawRect(const Rect& dirtyRect) {
         std::string shown = displayString(token);
         double width = std::ceil(controlLook::labelWidth(shown, font())) + 12;
         Rect pill{x, std::round(area.midY() - height / 2), width, height};
-        controlLook::drawBezel(pill, enabled ? Color::rgb(0.86, 0.91, 1) : Color::gray(0.92),
-                               enabled ? Color::rgb(0.55, 0.68, 0.92) : controlLook::border(false), height / 2);
+        controlLook::drawBezel(pill, enabled ? systemColor::token() : Color::gray(0.92),
+                               enabled ? systemColor::tokenBorder() : controlLook::border(false), height / 2);
         controlLook::drawLabel(shown, pill.insetBy(6, 0), font(), controlLook::text(enabled), TextAlignment::Left);
         x += width + 3;
     }
     if (m_tokens.empty() && !placeholderString().empty())
-        controlLook::drawLabel(placeholderString(), area, font(), Color::gray(0.6), TextAlignment::Left);
+        controlLook::drawLabel(placeholderString(), area, font(), systemColor::secondaryText(),
+                              TextAlignment::Left);
 }
 
 } // namespace platform

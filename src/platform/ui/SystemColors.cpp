@@ -1,0 +1,79 @@
+#include "platform/ui/SystemColors.h"
+
+#include "platform/ui/ControlDrawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::systemColor {
+
+namespace {
+
+bool dark() {
+    return controlLook::appearance().dark;
+}
+
+} // namespace
+
+Color controlBackground() {
+    return controlLook::textBackground();
+}
+Color text() {
+    return controlLook::text(true);
+}
+Color selectedContentBackground() {
+    return dark() ? Color::rgb(0.17, 0.33, 0.55) : Color::rgb(0.76, 0.85, 0.98);
+}
+Color selectedTextBackground(bool focused) {
+    if (dark())
+        return focused ? Color::rgb(0.2, 0.36, 0.6) : Color::gray(0.32);
+    return focused ? Color::rgb(0.7, 0.82, 1) : Color::gray(0.86);
+}
+Color insertionPoint() {
+    return dark() ? Color::gray(0.95) : Color::blackColor();
+}
+Color headerBackground() {
+    return dark() ? Color::gray(0.22) : Color::gray(0.96);
+}
+Color grid() {
+    return dark() ? Color::gray(0.36) : Color::gray(0.75);
+}
+Color headerMark() {
+    return dark() ? Color::gray(0.75) : Color::gray(0.35);
+}
+Color disclosureMark() {
+    return dark() ? Color::gray(0.7) : Color::gray(0.4);
+}
+Color scrollerTrack() {
+    return dark() ? Color::gray(0.16) : Color::gray(0.96);
+}
+Color scrollerEdge() {
+    return dark() ? Color::gray(0.26) : Color::gray(0.82);
+}
+Color scrollerKnob() {
+    return dark() ? Color::gray(0.45) : Color::gray(0.62);
+}
+Color token() {
+    return dark() ? Color::rgb(0.2, 0.3, 0.45) : Color::rgb(0.86, 0.91, 1);
+}
+Color tokenBorder() {
+    return dark() ? Color::rgb(0.35, 0.5, 0.75) : Color::rgb(0.55, 0.68, 0.92);
+}
+Color secondaryText() {
+    return Color::gray(0.6);
+}
+
+Color adaptedForAppearance(const Color& color) {
+    if (!dark() || color.isPattern())
+        return color;
+    const double r = color.redComponent(), g = color.greenComponent(), b = color.blueComponent();
+    const double high = std::max({r, g, b}), low = std::min({r, g, b});
+    const double lightness = (high + low) / 2;
+    // Mirrored around the middle: black becomes the dark look's text grey, white its text background.
+    const double turned = std::clamp(1 - lightness, 0.12, 0.95);
+    const double shift = turned - lightness;
+    auto channel = [&](double v) { return std::clamp(v + shift, 0.0, 1.0); };
+    return Color::rgb(channel(r), channel(g), channel(b), color.alphaComponent());
+}
+
+} // namespace platform::systemColor
