@@ -11,6 +11,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileManager.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UndoManager.h"
@@ -21,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/OpenPanel.h"
@@ -75,6 +77,11 @@ constexpr ToolTag ToolTags[] = {
     {115, "Citations", "managedCitations:", true, "Citations"},
 };
 
+// The caption bar grows with the interface font.
+double captionHeight() {
+    return platform::controlLook::scaled(QXTextNoteInspector::CaptionHeight);
+}
+
 const ToolTag* toolTag(int64_t tag) {
     for (const auto& entry : ToolTags)
         if (entry.tag == tag)
@@ -110,6 +117,7 @@ QXTextNoteInspector::QXTextNoteInspector() {
 }
 
 QXTextNoteInspector::~QXTextNoteInspector() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
     if (m_textView)
         m_textView->setDelegate(nullptr);
 }
@@ -208,32 +216,26 @@ void QXTextNoteInspector::loadInterface() {
     m_containerView->addSubview(m_scrollView);
     m_containerView->addSubview(m_captionView);
 
-    // Formatting tools.
+    // Formatting tools, placed by sizeCaptionItems.
     m_toolbarItemsView = std::make_shared<View>(platform::Rect{0, 0, 10, CaptionHeight});
-    double x = 4;
     for (const auto& entry : ToolTags) {
         if (entry.tag == 107 || entry.tag == 108) {
-            auto well = std::make_shared<platform::ColorWell>(platform::Rect{x, 3, 24, CaptionHeight - 6});
+            auto well = std::make_shared<platform::ColorWell>(platform::Rect{0, 3, 24, CaptionHeight - 6});
             well->setToolTip(platform::localizedString(entry.tooltip));
             (entry.tag == 107 ? m_foreWell : m_backWell) = well;
             m_toolbarItemsView->addSubview(well);
-            x += 28;
             continue;
         }
         if (!entry.title)
             continue;
-        const double w = std::string(entry.title).size() > 3 ? 64 : 28;
-        auto button = makeButton(entry.title, entry.tag, w);
+        auto button = makeButton(entry.title, entry.tag, 28);
         button->setAction("toolbarAction:");
         button->setToolTip(tooltipForTag(entry.tag));
         if (entry.tag >= 101 && entry.tag <= 105)
             button->setButtonType(platform::ButtonType::PushOnPushOff);
-        button->setFrameOrigin({x, 2});
         m_toolbarItemsView->addSubview(button);
         m_toolButtons[entry.tag] = button;
-        x += w + 2;
     }
-    m_toolbarItemsView->setFrameSize({x + 2, CaptionHeight});
     m_textView->setTextForeColorWell(m_foreWell.get());
     m_textView->setTextBackColorWell(m_backWell.get());
     m_foreWell->setAction("changeColorFromWell:");
@@ -288,7 +290,52 @@ void QXTextNoteInspector::loadInterface() {
     m_captionToolsView->addSubview(m_closeButton);
     m_captionView->addSubview(m_captionTitleView);
     m_captionView->addSubview(m_captionToolsView);
+    sizeCaptionItems();
+    // The desktop's font may change, or be read only after the pane was made.
+    platform::NotificationCenter::defaultCenter().addObserver(
+        this, platform::controlLook::AppearanceDidChangeNotification, nullptr, [this](const platform::Notification&) {
+            sizeCaptionItems();
+            updateLayout();
+        });
     layoutCaption();
+}
+
+void QXTextNoteInspector::sizeCaptionItems() {
+    const double height = captionHeight();
+    auto place = [height](platform::View& view, double x, double width, double inset) {
+        view.setFrame({x, inset, width, height - 2 * inset});
+    };
+    double x = 4;
+    for (const auto& entry : ToolTags) {
+        if (entry.tag == 107 || entry.tag == 108) {
+            const double side = platform::controlLook::scaled(24);
+            place(*(entry.tag == 107 ? m_foreWell : m_backWell), x, side, 3);
+            x += side + 4;
+            continue;
+        }
+        auto found = m_toolButtons.find(entry.tag);
+        if (found == m_toolButtons.end())
+            continue;
+        platform::Button& button = *found->second;
+        // The label and the button's margins (6 points a side) with room to spare, never narrower than a square.
+        const double width =
+            std::max(28.0, std::ceil(platform::controlLook::labelWidth(button.title(), button.font())) + 18);
+        place(button, x, width, 2);
+        x += width + 2;
+    }
+    m_toolbarItemsView->setFrameSize({x + 2, height});
+    const double count = platform::controlLook::scaled(64);
+    place(*m_prevNoteButton, 0, 28, 2);
+    place(*m_nextNoteButton, 30, 28, 2);
+    place(*m_noteCountField, 60, count, 4);
+    m_captionNavigationView->setFrameSize({60 + count, height});
+    place(*m_addNoteButton, 0, 28, 2);
+    place(*m_removeNoteButton, 30, 28, 2);
+    m_captionAddDelView->setFrameSize({60, height});
+    place(*m_showRulerButton, 0, 28, 2);
+    place(*m_closeButton, 30, 28, 2);
+    m_captionToolsView->setFrameSize({60, height});
+    m_captionTitleView->setFrameSize({m_captionTitleView->frame().width(), height});
 }
 
 void QXTextNoteInspector::layoutCaption() {
@@ -315,7 +362,7 @@ void QXTextNoteInspector::layoutCaption() {
         m_captionNavigationView->setFrameOrigin({titleEnd, 0});
     }
     const double titleX = m_toolbarItemsView->frame().maxX();
-    m_captionTitleView->setFrame({titleX, 0, std::max(0.0, titleEnd - titleX), CaptionHeight});
+    m_captionTitleView->setFrame({titleX, 0, std::max(0.0, titleEnd - titleX), captionHeight()});
 }
 
 // ---- Life cycle ----
@@ -499,8 +546,8 @@ void QXTextNoteInspector::updateControls() {
         m_branchTitleField->sizeToFit();
         const double fitted = m_branchTitleField->frame().width();
         const double fieldWidth = std::max(0.0, fitted + 8 > limit ? limit : std::floor(fitted + 8));
-        m_branchTitleField->setFrame({0, 4, fieldWidth, CaptionHeight - 8});
-        m_noteNameField->setFrame({fieldWidth, 4, std::max(0.0, titleWidth - fieldWidth), CaptionHeight - 8});
+        m_branchTitleField->setFrame({0, 4, fieldWidth, captionHeight() - 8});
+        m_noteNameField->setFrame({fieldWidth, 4, std::max(0.0, titleWidth - fieldWidth), captionHeight() - 8});
         std::string title = note ? note->title() : std::string();
         m_noteNameField->setStringValue(title.empty() ? platform::localizedString("(untitled)") : title);
         const size_t count = m_references.size();
@@ -543,8 +590,9 @@ void QXTextNoteInspector::updateLayout() {
     if (!m_loaded)
         return;
     const platform::Rect frame = m_containerView->frame();
-    m_scrollView->setFrame({0, 0, frame.width(), std::max(0.0, frame.height() - CaptionHeight)});
-    m_captionView->setFrame({0, std::max(0.0, frame.height() - CaptionHeight), frame.width(), CaptionHeight});
+    const double caption = captionHeight();
+    m_scrollView->setFrame({0, 0, frame.width(), std::max(0.0, frame.height() - caption)});
+    m_captionView->setFrame({0, std::max(0.0, frame.height() - caption), frame.width(), caption});
     m_textView->setFrameSize({m_scrollView->contentSize().width, m_textView->frame().height()});
     m_textView->setRulerVisible(m_showRulerButton->state() == platform::ControlStateValue::On);
     layoutCaption();

@@ -135,6 +135,8 @@ private:
     void loadInterface();
     std::shared_ptr<platform::Button> makeButton(const std::string& title, int64_t tag, double width);
     void layoutCaption();
+    // Sizes the caption bar's controls for the interface font: each tool as wide as its label asks.
+    void sizeCaptionItems();
     void loadText(QXCommentNode* note);
     platform::TextAttributes defaultTypingAttributes() const;
     void dropTextViewUndo();
