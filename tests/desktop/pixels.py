@@ -1,0 +1,105 @@
+#!/usr/bin/python3
+# Reads a window's picture (as xwindowshot --save writes it) in a box X Y WIDTH HEIGHT of the window:
+#   pixels.py contrast PICTURE X Y WIDTH HEIGHT [--dark]
+#       the box's background (its commonest colour) and its text (the pixel farthest from it in luminance): exits 1
+#       unless their contrast is 4.5 at least, nor (--dark) unless the background is dark; prints both and the text's
+#       bounding box "LEFT TOP RIGHT BOTTOM"
+#   pixels.py whole PICTURE X Y WIDTH HEIGHT
+#       a button's label: its text (pixels far from the commonest colour, 3 pixels in from the edges, past the
+#       border) lies whole inside the box with room on both sides and does not end in an ellipsis (three small blobs
+#       on one line)
+import sys
+
+import gi
+
+gi.require_version("GdkPixbuf", "2.0")
+from gi.repository import GdkPixbuf  # noqa: E402
+
+command, picture = sys.argv[1], sys.argv[2]
+left, top, width, height = map(int, sys.argv[3:7])
+p = GdkPixbuf.Pixbuf.new_from_file(picture)
+stride, n, data = p.get_rowstride(), p.get_n_channels(), p.get_pixels()
+right, bottom = min(left + width, p.get_width()), min(top + height, p.get_height())
+left, top = max(0, left), max(0, top)
+
+
+def pixel(x, y):
+    o = y * stride + x * n
+    return data[o], data[o + 1], data[o + 2]
+
+
+def luminance(c):
+    def channel(v):
+        v /= 255
+        return v / 12.92 if v <= 0.03928 else ((v + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(v) for v in c)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def contrast(a, b):
+    lighter, darker = sorted((luminance(a), luminance(b)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def commonest(points):
+    counts = {}
+    for x, y in points:
+        c = pixel(x, y)
+        counts[c] = counts.get(c, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def hexed(c):
+    return "%02x%02x%02x" % c
+
+
+box = [(x, y) for y in range(top, bottom) for x in range(left, right)]
+if not box:
+    sys.exit("the box lies outside the picture")
+if command == "contrast":
+    background = commonest(box)
+    text = [(x, y) for x, y in box if contrast(pixel(x, y), background) >= 3]
+    if not text:
+        sys.exit("no text on %s in the box" % hexed(background))
+    ink = max((pixel(x, y) for x, y in text), key=lambda c: abs(luminance(c) - luminance(background)))
+    xs, ys = [x for x, _ in text], [y for _, y in text]
+    print("background %s text %s contrast %.1f text box %d %d %d %d" %
+          (hexed(background), hexed(ink), contrast(ink, background), min(xs), min(ys), max(xs), max(ys)))
+    if "--dark" in sys.argv and luminance(background) > 0.05:
+        sys.exit("the background %s is not dark" % hexed(background))
+    if contrast(ink, background) < 4.5:
+        sys.exit("the text %s has a contrast of %.1f on %s" % (hexed(ink), contrast(ink, background), hexed(background)))
+elif command == "whole":
+    inner = [(x, y) for x, y in box if left + 3 <= x < right - 3 and top + 3 <= y < bottom - 3]
+    face = commonest(inner)
+    text = {(x, y) for x, y in inner if contrast(pixel(x, y), face) >= 3}
+    if not text:
+        sys.exit("the label draws no text")
+    x0, x1 = min(x for x, _ in text), max(x for x, _ in text)
+    print("text %d..%d in the button %d..%d" % (x0, x1, left, right - 1))
+    if x0 <= left + 4 or x1 >= right - 5:
+        sys.exit("the label reaches the button's edge (text %d..%d, button %d..%d)" % (x0, x1, left, right - 1))
+    points, blobs = set(text), []
+    while points:
+        stack = [min(points)]
+        points.discard(stack[0])
+        blob = []
+        while stack:
+            x, y = stack.pop()
+            blob.append((x, y))
+            for dx in (-1, 0, 1):
+                for dy in (-1, 0, 1):
+                    if (x + dx, y + dy) in points:
+                        points.discard((x + dx, y + dy))
+                        stack.append((x + dx, y + dy))
+        blobs.append(blob)
+    blobs.sort(key=lambda b: min(x for x, _ in b))
+    y0, y1 = min(y for _, y in text), max(y for _, y in text)
+    small = max(3, (y1 - y0) // 5)
+
+    def dot(b):
+        return max(x for x, _ in b) - min(x for x, _ in b) < small and max(y for _, y in b) - min(y for _, y in b) < small
+    if len(blobs) >= 3 and all(dot(b) for b in blobs[-3:]):
+        sys.exit("the label ends in an ellipsis")
+else:
+    sys.exit("usage: pixels.py contrast|whole PICTURE X Y WIDTH HEIGHT [--dark]")
