@@ -365,8 +365,7 @@ void DatePicker::drawText() {
     bool focused = window() && window()->firstResponder() == this;
     Rect b = bounds();
     controlLook::drawBezel({b.minX(), b.minY(), b.width() - stepperWidth - 2, b.height()},
-                           systemColor::controlBackground(),
-                           controlLook::border(enabled), 3);
+                           systemColor::controlBackground(), controlLook::border(enabled), 3);
     auto list = fields();
     for (size_t i = 0; i < list.size(); ++i) {
         Rect rect = rectOfField(list[i]);

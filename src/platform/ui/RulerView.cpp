@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 
@@ -103,20 +104,20 @@ void RulerView::addTabStop(double location) {
 
 void RulerView::drawRect(const Rect&) {
     const Rect b = bounds();
-    Color::gray(0.95).setFill();
+    systemColor::adaptedForAppearance(Color::gray(0.95)).setFill();
     BezierPath::fillRect(b);
-    Color::gray(0.7).setFill();
+    systemColor::adaptedForAppearance(Color::gray(0.7)).setFill();
     BezierPath::fillRect({b.minX(), b.maxY() - 1, b.width(), 1});
     // Ticks every 10 points, longer every 50, numbered every 100.
-    Color::gray(0.45).setFill();
+    systemColor::adaptedForAppearance(Color::gray(0.45)).setFill();
     const Font font = Font::systemFont(8);
     for (int location = 0; xOfLocation(location) < b.maxX(); location += 10) {
         const double x = std::round(xOfLocation(location));
         const double length = location % 50 == 0 ? 7 : 4;
         BezierPath::fillRect({x, b.maxY() - 1 - length, 1, length});
         if (location % 100 == 0 && location > 0)
-            controlLook::drawLabel(std::to_string(location), {x + 2, b.minY() + 1, 30, 10}, font, Color::gray(0.4),
-                                   TextAlignment::Left);
+            controlLook::drawLabel(std::to_string(location), {x + 2, b.minY() + 1, 30, 10}, font,
+                                   systemColor::adaptedForAppearance(Color::gray(0.4)), TextAlignment::Left);
     }
     const ParagraphStyle style = shownStyle();
     auto triangle = [&](double location, bool fromTop) {
@@ -130,7 +131,7 @@ void RulerView::drawRect(const Rect&) {
         path.closePath();
         path.fill();
     };
-    Color::gray(0.25).setFill();
+    systemColor::adaptedForAppearance(Color::gray(0.25)).setFill();
     triangle(style.firstLineHeadIndent, true);
     triangle(style.headIndent, false);
     for (const TextTab& tab : style.tabStops) {

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -139,10 +140,10 @@ void SplitView::drawRect(const Rect&) {
 }
 
 void SplitView::drawDividerInRect(const Rect& rect) {
-    Color::gray(m_style == SplitViewDividerStyle::Thin ? 0.75 : 0.88).setFill();
+    systemColor::adaptedForAppearance(Color::gray(m_style == SplitViewDividerStyle::Thin ? 0.75 : 0.88)).setFill();
     BezierPath::fillRect(rect);
     if (m_style != SplitViewDividerStyle::Thin) {
-        Color::gray(0.6).setFill();
+        systemColor::adaptedForAppearance(Color::gray(0.6)).setFill();
         BezierPath::withOval({std::round(rect.midX()) - 2, std::round(rect.midY()) - 2, 4, 4}).fill();
     }
 }

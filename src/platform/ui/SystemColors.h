@@ -34,7 +34,8 @@ Color secondaryText();
 
 // The colour as shown in the current appearance: unchanged in the light one; in the dark one its lightness
 // turned over (hue and saturation kept), so that dark text on a light page shows light on a dark page. Text areas
-// draw their stored colours through it and keep the stored ones.
+// draw their stored colours through it and keep the stored ones; views drawn in greys of the light look (a
+// ruler, a divider) draw them through it too.
 Color adaptedForAppearance(const Color& color);
 } // namespace systemColor
 

@@ -153,8 +153,7 @@ void TokenField::drawRect(const Rect& dirtyRect) {
         x += width + 3;
     }
     if (m_tokens.empty() && !placeholderString().empty())
-        controlLook::drawLabel(placeholderString(), area, font(), systemColor::secondaryText(),
-                              TextAlignment::Left);
+        controlLook::drawLabel(placeholderString(), area, font(), systemColor::secondaryText(), TextAlignment::Left);
 }
 
 } // namespace platform
