@@ -1002,8 +1002,9 @@ std::vector<std::string> QXTextNoteInspector::completions(platform::TextView&, c
 
 void QXTextNoteInspector::addTextViewMenuItems(platform::Menu& menu) {
     menu.addItem(platform::MenuItem::separatorItem());
-    for (const auto& [title, action] : {std::pair{"List...", "orderFrontListPanel:"}, {"Link...", "orderFrontLinkPanel:"},
-                                        {"Table...", "orderFrontTablePanel:"}})
+    for (const auto& [title, action] :
+         {std::pair{"Spacing...", "orderFrontSpacingPanel:"}, {"List...", "orderFrontListPanel:"},
+          {"Link...", "orderFrontLinkPanel:"}, {"Table...", "orderFrontTablePanel:"}})
         menu.addItemWithTitle(platform::localizedString(title), action);
     auto self = std::static_pointer_cast<platform::Responder>(shared_from_this());
     for (const auto& [title, action] :

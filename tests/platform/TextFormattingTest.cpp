@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace platform;
 
@@ -138,6 +139,42 @@ TEST_F(TextFormattingTest, TablesSurviveRTFAndReadFromOtherWriters) {
         "{\\rtf1\\trowd\\cellx100\\cellx200\\pard\\intbl x\\cell y\\cell{\\trowd\\cellx100\\cellx200\\row}\\pard z\\par}")));
     ASSERT_TRUE(repeated);
     EXPECT_EQ(cells(*repeated), (Cells{"x\ty\t@0/2", "z"}));
+}
+
+// A cell added to a row with Tab gets a column of its own in the RTF, and LibreOffice reads the row with every cell.
+TEST_F(TextFormattingTest, ACellAddedWithTabGetsAColumnInRTF) {
+    view->insertTable(2, 2);
+    type("A1");
+    view->moveRight();
+    type("B1\tC1");
+    const std::string written = view->textStorage().RTFFromRange(view->textStorage().fullRange(), {}).string();
+    auto count = [&](const std::string& word) {
+        size_t n = 0;
+        for (size_t at = written.find(word); at != std::string::npos; at = written.find(word, at + 1))
+            if (written.compare(at, 6, "\\cellx") != 0 || word == "\\cellx")
+                ++n;
+        return n;
+    };
+    // The first row has three cells, the second two: five cells, five column edges.
+    EXPECT_EQ(count("\\cell"), 5u) << written;
+    EXPECT_EQ(count("\\cellx"), 5u) << written;
+    if (!testsupport::hasTool("soffice"))
+        GTEST_SKIP() << "LibreOffice not installed";
+    testsupport::TemporaryFolder folder;
+    ASSERT_TRUE(Data(written).writeToFile(folder.file("cells.rtf")));
+    bool ok = false;
+    testsupport::commandOutput("timeout 180 soffice --headless --norestore -env:UserInstallation=file://" +
+                                   folder.path().string() + "/profile --convert-to html --outdir " +
+                                   testsupport::shellQuoted(folder.path().string()) + " " +
+                                   testsupport::shellQuoted(folder.file("cells.rtf")) + " 2>&1",
+                               &ok);
+    ASSERT_TRUE(std::filesystem::exists(folder.file("cells.html")));
+    const std::string cellsOfRows = testsupport::commandOutput(
+        "xmllint --html --xpath 'concat(count(//table/tr[1]/td), \" \", count(//table/tr[2]/td), \" \", "
+        "normalize-space(//table/tr[1]/td[3]))' " +
+            testsupport::shellQuoted(folder.file("cells.html")) + " 2>/dev/null",
+        &ok);
+    EXPECT_EQ(cellsOfRows.substr(0, cellsOfRows.find_last_not_of('\n') + 1), "3 2 C1") << Data::contentsOfFile(folder.file("cells.html")).string();
 }
 
 TEST_F(TextFormattingTest, TableCellsStandSideBySide) {

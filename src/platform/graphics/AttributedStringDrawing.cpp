@@ -128,6 +128,7 @@ std::vector<PlacedParagraph> layOut(const AttributedString& string, double width
                 LayoutParagraphStyle layoutStyle;
                 layoutStyle.alignment = style.alignment;
                 layoutStyle.lineSpacing = style.lineSpacing;
+                layoutStyle.lineHeightMultiple = style.lineHeightMultiple;
                 p.layout.setParagraphStyle(layoutStyle);
                 p.width = cellWidth;
                 p.size = p.layout.exactSizeWithWidth(p.width);
@@ -167,6 +168,7 @@ std::vector<PlacedParagraph> layOut(const AttributedString& string, double width
         LayoutParagraphStyle layoutStyle;
         layoutStyle.alignment = style.alignment;
         layoutStyle.lineSpacing = style.lineSpacing;
+        layoutStyle.lineHeightMultiple = style.lineHeightMultiple;
         layoutStyle.firstLineHeadIndent = style.firstLineHeadIndent - style.headIndent;
         p.layout.setParagraphStyle(layoutStyle);
         p.size = p.layout.exactSizeWithWidth(p.width);

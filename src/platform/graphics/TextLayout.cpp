@@ -97,6 +97,8 @@ void* TextLayout::createLayout(double width) const {
     }
     if (m_paragraph.lineSpacing > 0)
         pango_layout_set_spacing(layout, int(std::lround(m_paragraph.lineSpacing * PANGO_SCALE)));
+    if (m_paragraph.lineHeightMultiple > 0)
+        pango_layout_set_line_spacing(layout, float(m_paragraph.lineHeightMultiple));
     if (m_paragraph.firstLineHeadIndent != 0)
         pango_layout_set_indent(layout, int(std::lround(m_paragraph.firstLineHeadIndent * PANGO_SCALE)));
     if (width > 0)

@@ -28,6 +28,7 @@ struct LayoutParagraphStyle {
     TextAlignment alignment = TextAlignment::Natural;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrapping;
     double lineSpacing = 0; // extra points between lines
+    double lineHeightMultiple = 0; // lines this many times the font's line height; 0 for the font's own
     double firstLineHeadIndent = 0;
 };
 

@@ -92,7 +92,7 @@ private:
     static uint32_t colorKey(const Color& color);
     void writeHeader(const DocumentAttributes& document);
     void writeParagraphStyle(const ParagraphStyle& style);
-    void writeRowDefinition(const TextTableBlock& row);
+    void writeRowDefinition(const TextTableBlock& row, int64_t cells);
     std::string characterFormatting(const TextAttributes& a) const;
     void writeAttachment(const AttachmentRef& attachment);
     std::string uniqueFileName(const AttachmentRef& attachment);
@@ -244,9 +244,10 @@ void Writer::writeParagraphStyle(const ParagraphStyle& style) {
     }
 }
 
-// Equal columns over six inches, each cell framed by a thin single line.
-void Writer::writeRowDefinition(const TextTableBlock& row) {
-    const int64_t columns = std::max<int64_t>(1, row.columns);
+// Equal columns over six inches, each cell framed by a thin single line; one column for every cell the row's text
+// holds, also when a cell was added to it after the table was made.
+void Writer::writeRowDefinition(const TextTableBlock& row, int64_t cells) {
+    const int64_t columns = std::max<int64_t>({1, row.columns, cells});
     m_out += "\\trowd\\trgaph108";
     for (int64_t column = 1; column <= columns; ++column) {
         for (const char* side : {"t", "l", "b", "r"})
@@ -339,8 +340,12 @@ RTFWriter::Output Writer::write(const DocumentAttributes& document) {
         const bool row = first.paragraphStyle && !first.paragraphStyle->textBlocks.empty();
         const size_t textEnd = newline == std::u16string::npos || newline >= m_range.end() ? m_range.end() : newline;
         const std::string rowEnd = textEnd > position && text[textEnd - 1] == u'\t' ? "\\row\n" : "\\cell\\row\n";
-        if (row)
-            writeRowDefinition(first.paragraphStyle->textBlocks.front());
+        if (row) {
+            // Each tab ends a cell, and the row's end a last one not ended by a tab.
+            const auto cellText = std::u16string_view(text).substr(position, textEnd - position);
+            const auto cells = std::count(cellText.begin(), cellText.end(), u'\t') + (rowEnd == "\\row\n" ? 0 : 1);
+            writeRowDefinition(first.paragraphStyle->textBlocks.front(), int64_t(cells));
+        }
         m_out += row ? "\\pard\\intbl" : "\\pard";
         if (first.paragraphStyle)
             writeParagraphStyle(*first.paragraphStyle);

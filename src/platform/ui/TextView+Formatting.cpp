@@ -4,6 +4,7 @@
 #include "platform/ui/ListPanel.h"
 #include "platform/ui/RulerView.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SpacingPanel.h"
 #include "platform/ui/TablePanel.h"
 
 #include <algorithm>
@@ -47,6 +48,22 @@ void TextView::registerFormattingActions() {
         if (setListOfSelection(ListPanel::sharedListPanel().markerFormat()))
             takeKeysBackFromPanel();
     });
+    setActionHandler("orderFrontSpacingPanel:", [this](UserInterfaceItem*) {
+        auto& panel = SpacingPanel::sharedSpacingPanel();
+        const Range paragraph = selectedParagraphRange();
+        const auto& attributes = paragraph.location < m_text.length() ? m_text.attributesAtIndex(paragraph.location)
+                                                                       : m_typingAttributes;
+        panel.takeSpacingFrom(attributes.paragraphStyle.value_or(ParagraphStyle()));
+        // The panel stays above the window whose text it changes.
+        if (auto* parent = window())
+            parent->addChildWindow(panel.shared_from_this());
+        panel.orderFrontSpacingPanel();
+    });
+    setActionHandler(SpacingPanel::ChangeSpacingAction, [this](UserInterfaceItem*) {
+        if (changeParagraphStyleOfSelection(
+                [](ParagraphStyle& style) { SpacingPanel::sharedSpacingPanel().applySpacingTo(style); }))
+            takeKeysBackFromPanel();
+    });
     setActionHandler("toggleRuler:", [this](UserInterfaceItem*) { toggleRuler(); });
 }
 
@@ -65,6 +82,8 @@ bool TextView::respondsToAction(const std::string& action) const {
                                                   LinkPanel::RemoveLinkAction,
                                                   "orderFrontListPanel:",
                                                   ListPanel::ChangeListAction,
+                                                  "orderFrontSpacingPanel:",
+                                                  SpacingPanel::ChangeSpacingAction,
                                                   "toggleRuler:"};
     if ((m_fieldEditor || !m_richText) && formatting.count(action))
         return false;
