@@ -41,6 +41,7 @@
 #include "shell/QXTemplateController.h"
 #include "shell/QXTemplateStorage.h"
 #include "shell/QXUpdateCheck.h"
+#include "window/QXMediaLibraryInspector.h"
 #include "window/QXWindowController.h"
 
 #include <algorithm>
@@ -180,6 +181,7 @@ void QXAppController::initialize() {
         controller->setQXDocument(shared);
     };
     hooks.drawPreviews = [](QXDocumentNode& node) { QXMapPreview::storePreviewImages(node); };
+    QXMediaLibraryInspector::registerWithInspectorManager();
     QXWindowController::setInspectorManagerMaker(
         [](QXWindowController& controller) { return QXInspectorManager::sidebarForWindow(controller); });
     QXWindowController::setTextNoteEditorMaker(
@@ -670,17 +672,28 @@ bool QXAppController::importDocumentType(int64_t type) {
     panel->setCanChooseFiles(true);
     panel->setCanChooseDirectories(false);
     panel->setAllowsMultipleSelection(false);
-    std::vector<std::string> extensions;
-    for (const auto& fileType : fileTypes)
-        if (fileType.find(' ') == std::string::npos)
-            extensions.push_back(fileType);
-    panel->setAllowedFileTypes(extensions);
-    // The generic XML import asks which dialect the file is.
+    // The panel starts where the last document was opened or imported from.
+    const std::string last = platform::UserDefaults::standardUserDefaults().stringForKey("QXLastDocumentFolder");
+    if (std::error_code error; !last.empty() && std::filesystem::is_directory(last, error))
+        panel->setDirectoryURL(last);
+    // The extensions among the accepted file types (the others are type names).
+    auto extensionsOf = [](const std::vector<std::string>& types) {
+        std::vector<std::string> extensions;
+        for (const auto& fileType : types)
+            if (fileType.find(' ') == std::string::npos)
+                extensions.push_back(fileType);
+        return extensions;
+    };
+    panel->setAllowedFileTypes(extensionsOf(fileTypes));
+    // The generic XML import asks which dialect the file is; the dialect chosen narrows the files listed to its
+    // own types.
     constexpr int64_t GenericXML = 8899;
     if (type == GenericXML) {
         platform::SavePanel::Choice dialect{"dialect", platform::localizedString("XML format:"), {}, std::to_string(type)};
-        for (int64_t each : {GenericXML, int64_t(8882), int64_t(8884), int64_t(8887), int64_t(8888), int64_t(8889)})
+        for (int64_t each : {GenericXML, int64_t(8882), int64_t(8884), int64_t(8887), int64_t(8888), int64_t(8889)}) {
             dialect.options.emplace_back(std::to_string(each), documentTypeNameForImportType(each));
+            dialect.optionFileTypes.push_back(extensionsOf(documentTypesForImportType(each)));
+        }
         panel->addChoice(std::move(dialect));
     }
     if (panel->runModal() != platform::ModalResponseOK || panel->URLs().empty())
