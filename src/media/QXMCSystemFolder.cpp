@@ -21,6 +21,21 @@ bool isFile(const std::string& path) {
     return fs::exists(path, error) && !fs::is_directory(path, error);
 }
 
+// A directory that is (through a link) the folder itself or one of the folders above it: reading it would not end.
+bool systemFolderLoops(const std::string& path, const std::string& parent) {
+    std::error_code error;
+    const fs::path target = fs::canonical(path, error);
+    if (error)
+        return true;
+    for (fs::path above = fs::canonical(parent, error); !error && !above.empty(); above = above.parent_path()) {
+        if (above == target)
+            return true;
+        if (above == above.root_path())
+            break;
+    }
+    return false;
+}
+
 } // namespace
 
 std::vector<std::string> QXMCSystemFolder::filterTypes() const {
@@ -92,7 +107,6 @@ void QXMCSystemFolder::reloadSubitems() {
             known.insert(*path);
 
     const auto types = filterTypes();
-    const bool loaded = isLoaded();
     std::vector<std::string> entries;
     std::error_code error;
     if (auto own = filePath())
@@ -102,6 +116,8 @@ void QXMCSystemFolder::reloadSubitems() {
         if (known.count(path))
             continue;
         if (recursive && isSystemDirectory(path)) {
+            if (systemFolderLoops(path, filePath().value_or(std::string())))
+                continue;
             auto folder = storage().addLinkToFolder(path);
             if (!folder)
                 continue;
@@ -110,8 +126,8 @@ void QXMCSystemFolder::reloadSubitems() {
             folder->setFilterTypes(types);
             addSubitem(folder);
             folder->setAttributeValue("Icon", "mmcatalog_linkedfolder");
-            if (loaded)
-                folder->reloadSubitems();
+            // The sub-folder lists its files now, so that the folder shows every file below it at once.
+            folder->reloadSubitems();
         } else if (!types.empty() && isFile(path)) {
             const std::string extension = fs::path(path).extension().string();
             if (extension.size() < 2 || std::find(types.begin(), types.end(), extension.substr(1)) == types.end())

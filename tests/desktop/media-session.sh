@@ -195,8 +195,9 @@ xdotool key Escape
 
 # Connecting a folder: the User section's context menu, Connect Folder..., then the folder chooser, which offers the
 # filter kind, the extensions and the sub-folders. The user picks the Extensions kind, types two extensions and
-# includes the sub-folders: the connected folder shows exactly the files of those extensions. The chooser of the next
-# folder (the sub-folder) comes with those settings preset, so it too shows only the files of those extensions.
+# includes the sub-folders: the connected folder shows at once exactly the files of those extensions, its
+# sub-folder's too, before that was ever opened. The chooser of the next folder (the sub-folder) comes with those
+# settings preset, so it too shows only the files of those extensions.
 mkdir -p "$work/pictures/sub"
 /usr/bin/python3 - "$work/pictures" <<'EOF_PY'
 import struct, sys, zlib
@@ -287,6 +288,6 @@ EOF_PY
     set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Open "Include sub-folders") || fail "no sub-folders box"
     xdotool mousemove --window "$chooser" $(($1 + 8)) $(($2 + $4 / 2)) click 1
 }
-choose=pick_extensions connect_folder "" blue.png red.png notes.txt
+choose=pick_extensions connect_folder "" blue.png red.png notes.txt yellow.png more.txt
 choose=true connect_folder sub/ yellow.png more.txt
 echo "PASS"

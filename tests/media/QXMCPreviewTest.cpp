@@ -128,6 +128,9 @@ TEST_F(PreviewTest, ConnectedFoldersMirrorTheirFiles) {
                                                                ? storage.itemsForParent(connected.get())[1]
                                                                : storage.itemsForParent(connected.get())[0]);
     ASSERT_TRUE(sub);
+    // The sub-folder listed its files when it was added, before anyone opened it: the catalog walk finds them.
+    ASSERT_EQ(storage.itemsForParent(sub.get()).size(), 1u);
+    EXPECT_EQ(storage.itemsForParent(sub.get()).front()->name(), "d.png");
     EXPECT_TRUE(sub->isReadOnly());
     EXPECT_EQ(sub->stringAttribute("Icon"), "mmcatalog_linkedfolder");
     EXPECT_EQ(sub->filterTypes(), std::vector<std::string>{"png"});
@@ -137,6 +140,16 @@ TEST_F(PreviewTest, ConnectedFoldersMirrorTheirFiles) {
     connected->setRecursiveLoading(false);
     connected->reloadSubitems();
     EXPECT_TRUE(names(*connected).empty());
+    // A link back to a folder above is not followed.
+    fs::create_directory_symlink(root, root / "sub" / "loop");
+    connected->setRecursiveLoading(true);
+    connected->reloadSubitems();
+    std::shared_ptr<QXMCSystemFolder> again;
+    for (const auto& item : storage.itemsForParent(connected.get()))
+        if (auto found = std::dynamic_pointer_cast<QXMCSystemFolder>(item))
+            again = found;
+    ASSERT_TRUE(again);
+    EXPECT_EQ(names(*again), std::vector<std::string>{"d.png"});
     // A folder that cannot be listed has no children.
     auto nowhere = storage.addLinkToFolder((folder.path() / "missing").string());
     nowhere->setFilterTypes({"png"});
