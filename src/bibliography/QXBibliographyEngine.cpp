@@ -114,6 +114,7 @@ bool QXBibliographyEngine::startSearch(const std::optional<std::string>& keyword
 void QXBibliographyEngine::runSearch(const QXBibliographySearch& search, uint64_t generation) {
     platform::URLRequest request;
     request.timeoutInterval = m_timeoutInterval;
+    request.connectionTimeoutInterval = ConnectionTimeoutInterval;
     request.maximumBodyLength = MaximumReplyLength;
     request.url = m_service->requestURL(currentHost(), search);
     platform::URLResponse response;

@@ -53,6 +53,8 @@ public:
 class QXBibliographyEngine : public std::enable_shared_from_this<QXBibliographyEngine> {
 public:
     static constexpr double DefaultTimeoutInterval = 60.0;
+    // A catalogue that does not answer within this time counts as unreachable, so the user hears of it soon.
+    static constexpr double ConnectionTimeoutInterval = 8.0;
     static constexpr size_t MaximumReplyLength = 4 * 1024 * 1024;
     static constexpr size_t MaximumResults = 1000;
 

@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/network/URLConnection.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
@@ -457,12 +458,28 @@ void QXBibliographyManager::bibliographyEngineResultError(QXBibliographyEngine& 
         0);
 }
 
+std::string QXBibliographyManager::searchFailureText(const platform::Error& error) {
+    // The network library's wording is not the user's: failures of the connection are told in our words.
+    if (error.domain == platform::URLConnection::ErrorDomain)
+        switch (error.code) {
+        case platform::URLConnection::CannotConnect:
+        case platform::URLConnection::TimedOut:
+            return localizedString("The catalogue could not be reached. Check the connection to the internet and "
+                                   "search again.");
+        case platform::URLConnection::BadServerResponse:
+            return localizedString("The catalogue refused the search. Try again later.");
+        default:
+            return localizedString("The catalogue could not be searched. Try again later.");
+        }
+    const std::string reason = error.failureReason.empty() ? error.description : error.failureReason;
+    return reason.empty() ? localizedString("The catalogue could not be reached.") : reason;
+}
+
 void QXBibliographyManager::showSearchFailure(const platform::Error& error) {
     // A search that could not reach the catalogue, or got an answer it cannot read, says so.
     auto alert = std::make_shared<platform::Alert>();
     alert->setMessageText(localizedString("The search failed"));
-    std::string reason = error.failureReason.empty() ? error.description : error.failureReason;
-    alert->setInformativeText(reason.empty() ? localizedString("The catalogue could not be reached.") : reason);
+    alert->setInformativeText(searchFailureText(error));
     alert->addButtonWithTitle(localizedString("OK"));
     alert->runModal();
 }

@@ -103,6 +103,8 @@ public:
     void bibliographyEngineResultError(QXBibliographyEngine& engine, const QXBibliographyResult& result,
                                        const platform::Error* error) override;
     void showSearchFailure(const platform::Error& error);
+    // What the search failure's alert tells: our own words for a failed connection.
+    static std::string searchFailureText(const platform::Error& error);
     void applySearchResult(const QXBibliographyResult& result);
     void setEngine(std::shared_ptr<QXBibliographyEngine> engine) { m_engine = std::move(engine); }
     const std::shared_ptr<QXBibliographyEngine>& engine() const { return m_engine; }

@@ -242,7 +242,8 @@ std::string QXBibliographySourceNode::sourceDescriptionWithAttributes(const std:
             text += (position > 0 ? "; " : "") + string;
         }
     }
-    return text.empty() ? platform::localizedString(type()) : text;
+    // A source with none of the attributes is named by its type, worded as the bibliography's strings word it.
+    return text.empty() ? platform::localizedString(type(), "BBST_Localizable") : text;
 }
 
 void QXBibliographySourceNode::notifyPropertyChange(const std::string& key) {

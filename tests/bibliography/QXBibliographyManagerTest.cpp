@@ -2,6 +2,7 @@
 #include "bibliography/LoopbackHTTPServer.h"
 
 #include "bibliography/QXBibliographyManager.h"
+#include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Menu.h"
@@ -226,7 +227,10 @@ TEST_F(ManagerTest, TheSourceCreatorOffersBlankPresetsAndAddsTheSelectedOne) {
     for (const auto& source : creator->sources())
         types.push_back(source->type());
     EXPECT_EQ(types, (std::vector<std::string>{"Book", "JournalArticle", "InternetSite", "Film"}));
-    EXPECT_EQ(cell(*creator, table, "description", 3), "Film");
+    // The blank sources are named by their types as the bibliography's strings word them.
+    const char* names[] = {"Book", "Journal Article", "Internet Site", "Film"};
+    for (int64_t row = 0; row < 4; ++row)
+        EXPECT_EQ(cell(*creator, table, "description", row), names[row]) << row;
     // Each row shows its type's icon; a type without an image has none.
     const char* icons[] = {"BBST_Book", "BBST_JournalArticle", "BBST_InternetSite", "BBST_Film"};
     for (int64_t row = 0; row < 4; ++row)
@@ -255,6 +259,44 @@ TEST_F(ManagerTest, TheSourceCreatorOffersBlankPresetsAndAddsTheSelectedOne) {
     // The next opening offers fresh blank sources.
     EXPECT_NE(creator->sources()[3], film);
     EXPECT_TRUE(creator->sources()[3]->allAttributes().empty());
+}
+
+// A search whose catalogue cannot be reached tells so in our words (not the network library's) as soon as the
+// connection fails; a reply the catalogue refuses is told likewise.
+TEST_F(ManagerTest, AFailedSearchTellsWhyInOurOwnWords) {
+    uint16_t closedPort = 0;
+    {
+        LoopbackHTTPServer probe("127.0.0.1", [](const std::string&) { return LoopbackHTTPServer::Reply{}; });
+        closedPort = probe.port();
+    }
+    LoopbackHTTPServer refusing("127.0.0.1", [](const std::string&) {
+        return LoopbackHTTPServer::Reply{503, "text/plain", "busy", 0};
+    });
+    struct Case {
+        uint16_t port;
+        const char* expected;
+    };
+    for (const Case& c : {Case{closedPort, "The catalogue could not be reached. Check the connection to the internet "
+                                           "and search again."},
+                          Case{refusing.port(), "The catalogue refused the search. Try again later."}}) {
+        SCOPED_TRACE(c.port);
+        auto creator = QXBibliographyManager::sourceCreator();
+        creator->setEngine(QXBibliographyEngine::create(
+            std::make_shared<QXBibliographyService>("http://127.0.0.1:" + std::to_string(c.port))));
+        creator->beginModalWithDocument(document);
+        std::vector<std::string> shown;
+        platform::Application::shared().setModalResponder([&](platform::Window& window) -> std::optional<int64_t> {
+            if (auto* alert = platform::Alert::alertOfWindow(window))
+                shown.push_back(alert->messageText() + " | " + alert->informativeText());
+            return platform::AlertFirstButtonReturn;
+        });
+        creator->searchField().setStringValue("moby");
+        creator->startSearch();
+        runUntil([&] { return !shown.empty(); });
+        platform::Application::shared().setModalResponder(nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], std::string("The search failed | ") + c.expected);
+    }
 }
 
 TEST_F(ManagerTest, SearchResultsArePagedWithALoadMoreRow) {

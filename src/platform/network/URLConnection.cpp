@@ -82,13 +82,16 @@ std::optional<Data> URLConnection::sendSynchronousRequest(const URLRequest& requ
     body.limit = request.maximumBodyLength;
     char message[CURL_ERROR_SIZE] = {};
     const long timeout = static_cast<long>(std::max(0.001, request.timeoutInterval) * 1000);
+    const long connectTimeout =
+        static_cast<long>(std::clamp(request.connectionTimeoutInterval, 0.001, std::max(0.001, request.timeoutInterval)) *
+                          1000);
     CURL* handle = curl.get();
     curl_easy_setopt(handle, CURLOPT_URL, request.url.c_str());
     curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 0L);
     curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, timeout);
-    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, timeout);
+    curl_easy_setopt(handle, CURLOPT_CONNECTTIMEOUT_MS, connectTimeout);
     curl_easy_setopt(handle, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(handle, CURLOPT_USERAGENT, request.userAgent.c_str());
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, appendBody);

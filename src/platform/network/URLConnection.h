@@ -12,9 +12,10 @@ namespace platform {
 // One GET request over HTTP or HTTPS.
 struct URLRequest {
     std::string url;
-    double timeoutInterval = 60.0;            // seconds for connecting and for the whole transfer
+    double timeoutInterval = 60.0;            // seconds for the whole transfer
     size_t maximumBodyLength = 4 * 1024 * 1024; // a longer reply fails
     std::string userAgent = "Plexmora";
+    double connectionTimeoutInterval = 60.0; // seconds for reaching the server (at most timeoutInterval)
 };
 
 struct URLResponse {
