@@ -64,6 +64,8 @@ public:
         return nullptr;
     }
     virtual QXCollectionInspector* connectionStylesController() { return nullptr; }
+    // The grid of the colour schemes: a click on one applies it to the map. None when the window has none.
+    virtual std::shared_ptr<platform::View> colorSchemesView() { return nullptr; }
     // Which task fields the branches show: the first selected branch's setting, else the document's.
     virtual bool branchDataProperty(const std::string& /*key*/) { return false; }
     virtual void setBranchDataProperty(bool /*show*/, const std::string& /*key*/) {}

@@ -458,6 +458,7 @@ void QXMindMapInspector::loadInterface() {
 
     auto schemas = m_sections.make("_schemasViewNEW");
     m_sections.bind(*schemas, "Colour scheme", {}, Kind::Title);
+    m_schemesTitleHeight = schemas->frame().height();
     auto display = m_sections.make("_displayViewNEW");
     m_sections.bind(*display, "Show connections", "documentShowsBranchConnections", Kind::Check);
     m_sections.bind(*display, "Wrap words", "documentWordWrap", Kind::Check);
@@ -563,6 +564,18 @@ void QXMindMapInspector::addGanttScaleSection(QXInspectorView& container, QXInsp
     container.addSubview(m_ganttScaleViewController->view());
 }
 
+// The window's grid of colour schemes goes below the section's title.
+void QXMindMapInspector::addColorSchemes(QXInspectedWindow* window) {
+    auto section = m_sections.section("_schemasViewNEW");
+    auto grid = window ? window->colorSchemesView() : nullptr;
+    if (!section || !grid || grid->superview() == section.get())
+        return;
+    grid->removeFromSuperview();
+    grid->setFrameOrigin({12, m_schemesTitleHeight});
+    section->addSubview(grid);
+    section->setFrameSize({section->frame().width(), m_schemesTitleHeight + grid->frame().height() + 8});
+}
+
 std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const std::string& title) {
     if (title.empty())
         return nullptr;
@@ -626,6 +639,7 @@ std::shared_ptr<platform::View> QXMindMapInspector::inspectorViewForTitle(const 
     } else {
         if (type == 2) {
             addPicker();
+            addColorSchemes(window);
             add("_schemasViewNEW");
         }
         if (type == 0 && branches == 0) {

@@ -102,6 +102,7 @@ private:
     std::vector<std::pair<std::string, std::string>> paperList() const;
     void appendDocumentSettings(QXInspectorView& container, int32_t timeScale);
     void addGanttScaleSection(QXInspectorView& container, QXInspectedWindow* window);
+    void addColorSchemes(QXInspectedWindow* window);
     QXStyleNode* style() const { return m_style.get(); }
     // A style key: the marker without a style.
     QXInspectorValue styleValue(const std::function<QXInspectorValue(QXStyleNode&)>& read) const;
@@ -112,6 +113,7 @@ private:
     std::vector<std::shared_ptr<QXStyleNode>> m_lstyles;
     QXObservedNodes m_observed;
     std::map<std::string, std::shared_ptr<QXInspectorView>> m_containers;
+    double m_schemesTitleHeight = 0;
     QXObjectController m_uicontroller;
     bool m_loaded = false;
     // The sections built in code and the controls bound to keys.

@@ -24,6 +24,7 @@
 #include "window/QXPickerPreview.h"
 #include "window/QXWindowController.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -329,8 +330,19 @@ std::shared_ptr<platform::Matrix> QXWindowController::connectionStylesInspectorV
 }
 
 std::shared_ptr<platform::Matrix> QXWindowController::colorStylesView() {
-    if (m_colorStylesMatrix)
-        return m_colorStylesMatrix;
+    if (!m_colorStylesMatrix)
+        m_colorStylesMatrix = makeColorStylesGrid(7);
+    return m_colorStylesMatrix;
+}
+
+std::shared_ptr<platform::View> QXWindowController::colorSchemesView() {
+    // The sidebar is narrower than the popover: four columns fill it.
+    if (!m_colorSchemesMatrix)
+        m_colorSchemesMatrix = makeColorStylesGrid(4);
+    return m_colorSchemesMatrix;
+}
+
+std::shared_ptr<platform::Matrix> QXWindowController::makeColorStylesGrid(int64_t mostColumns) {
     auto list = QXStyleDocument::defaultColorStyles();
     if (!list || list->empty())
         return nullptr;
@@ -351,8 +363,8 @@ std::shared_ptr<platform::Matrix> QXWindowController::colorStylesView() {
         choices.push_back(std::move(choice));
     }
     const auto n = int64_t(choices.size());
-    m_colorStylesMatrix = makeGrid(choices, n < 8 ? n : 7, -1, 6, size, "switchColorStyle:", std::static_pointer_cast<platform::Responder>(shared_from_this()));
-    return m_colorStylesMatrix;
+    return makeGrid(choices, std::min(n, mostColumns), -1, 6, size, "switchColorStyle:",
+                    std::static_pointer_cast<platform::Responder>(shared_from_this()));
 }
 
 // ---- Showing ----

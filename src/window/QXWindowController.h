@@ -470,6 +470,8 @@ public:
     std::shared_ptr<platform::Matrix> connectionStylesInspectorView();
     // Made once and kept.
     std::shared_ptr<platform::Matrix> colorStylesView();
+    // The colour styles again, as the map inspector's colour-scheme section shows them.
+    std::shared_ptr<platform::View> colorSchemesView() override;
     // The popovers of the pickers, shown next to the sender (a view, a toolbar item; a menu item or key points at
     // the selected branch).
     void showDocumentStyles(platform::UserInterfaceItem* sender);
@@ -514,7 +516,9 @@ private:
     std::map<std::string, std::shared_ptr<QXCollectionInspector>> m_styleCollections;
     std::shared_ptr<QXPopoverController> m_branchShapeController, m_rootShapeController, m_stdTaskShapeController,
         m_sumTaskShapeController, m_colorStylesController;
-    std::shared_ptr<platform::Matrix> m_colorStylesMatrix;
+    std::shared_ptr<platform::Matrix> m_colorStylesMatrix, m_colorSchemesMatrix;
+    // A new grid of the colour styles, at most that many columns wide; none when the list cannot be read.
+    std::shared_ptr<platform::Matrix> makeColorStylesGrid(int64_t mostColumns);
     std::shared_ptr<QXIconsPopoverController> m_iconsController;
     std::shared_ptr<QXBackgroundInspector> m_backgroundInspector;
 
