@@ -28,6 +28,7 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TableColumn.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/View.h"
 #include "platform/ui/WebView.h"
@@ -173,6 +174,30 @@ std::string fontText(const PropertyValue& attributes) {
     const double points = size && size->isNumber() ? size->realValue() : 0;
     return name->stringValue() + " " + platform::format("%g", std::round(points * 10) / 10);
 }
+
+// The save panel's list of user templates (the "TemplateName" of each, "???" for an empty one): a click on a row
+// puts its name into the name field.
+class HTMLPaneTemplateList : public platform::TableViewDataSource, public platform::TableViewDelegate {
+public:
+    HTMLPaneTemplateList(std::vector<std::string> names, platform::TextField& field)
+        : m_names(std::move(names)), m_field(field) {}
+    int64_t numberOfRowsInTableView(platform::TableView&) override { return int64_t(m_names.size()); }
+    PropertyValue objectValueForTableColumn(platform::TableView&, platform::TableColumn&, int64_t row) override {
+        if (row < 0 || size_t(row) >= m_names.size())
+            return {};
+        return PropertyValue(m_names[size_t(row)].empty() ? std::string("???") : m_names[size_t(row)]);
+    }
+    bool shouldEditTableColumn(platform::TableView&, platform::TableColumn&, int64_t) override { return false; }
+    void tableViewSelectionDidChange(platform::TableView& table) override {
+        const int64_t row = table.selectedRow();
+        if (row >= 0 && size_t(row) < m_names.size())
+            m_field.setStringValue(m_names[size_t(row)]);
+    }
+
+private:
+    std::vector<std::string> m_names;
+    platform::TextField& m_field;
+};
 
 } // namespace
 
@@ -395,15 +420,18 @@ bool QXHTMLExportPane::saveTemplate() {
     name->setAccessibilityLabel(platform::localizedString("Template Name"));
     content->addSubview(name);
     paneLabel(*content, {12, 68, 336, 20}, "User templates:");
-    auto names = m_sitePane->userTemplateNames();
-    auto list = std::make_shared<platform::TextField>(Rect{12, 90, 336, 120});
-    std::string shown;
-    for (const auto& each : names)
-        shown += (shown.empty() ? "" : "\n") + each;
-    list->setStringValue(shown.empty() ? platform::localizedString("(none)") : shown);
-    list->setEditable(false);
-    list->setBezeled(true);
-    content->addSubview(list);
+    HTMLPaneTemplateList source(m_sitePane->userTemplateNames(), *name);
+    auto scroll = std::make_shared<platform::ScrollView>(Rect{12, 90, 336, 120});
+    scroll->setHasVerticalScroller(true);
+    auto table = std::make_shared<platform::TableView>(Rect{0, 0, 336, 120});
+    table->addTableColumn(std::make_shared<platform::TableColumn>("TemplateName", 320));
+    table->setAccessibilityLabel(platform::localizedString("User templates:"));
+    table->setDataSource(&source);
+    table->setDelegate(&source);
+    scroll->setDocumentView(table);
+    content->addSubview(scroll);
+    m_templateTable = table;
+    m_templateNameField = name;
     auto save = platform::Button::buttonWithTitle(platform::localizedString("Save"));
     save->setFrame({256, 222, 92, 26});
     save->setKeyEquivalent("\r");
@@ -420,6 +448,10 @@ bool QXHTMLExportPane::saveTemplate() {
     panel->makeFirstResponder(name.get());
     const int64_t answer = platform::Application::shared().runModalForWindow(*panel);
     panel->orderOut();
+    table->setDataSource(nullptr);
+    table->setDelegate(nullptr);
+    m_templateTable.reset();
+    m_templateNameField.reset();
     if (answer != 1)
         return false;
     name->endEditing();

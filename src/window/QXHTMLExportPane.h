@@ -57,6 +57,9 @@ public:
     void deleteUserTemplateAtIndex(size_t index);
     // Asks for the name in the save panel; false when cancelled.
     bool saveTemplate();
+    // While the save panel is open: its list of user templates and its name field; null otherwise.
+    platform::TableView* userTemplatesTable() const { return m_templateTable.get(); }
+    platform::TextField* templateNameField() const { return m_templateNameField.get(); }
     // The options object's template with the user's changes: what the site is written with.
     std::shared_ptr<QXPageDefinitionGenerator> pageDefGenerator() override;
 
@@ -108,6 +111,8 @@ private:
     std::vector<std::vector<size_t>> m_categoryPaths;
     std::shared_ptr<QXGridImageView> m_templateGrid;
     std::shared_ptr<platform::Button> m_saveButton;
+    std::shared_ptr<platform::TableView> m_templateTable;
+    std::shared_ptr<platform::TextField> m_templateNameField;
     std::shared_ptr<platform::PopUpButton> m_groupPopUp;
     std::map<int64_t, std::shared_ptr<platform::View>> m_groupPages;
     std::vector<OptionControl> m_optionControls;

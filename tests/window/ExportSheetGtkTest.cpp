@@ -29,6 +29,8 @@
 #include "platform/ui/OutlineView.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/WebView.h"
 
 #include <gtest/gtest.h>
@@ -604,6 +606,33 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
             dark += colour.redComponent() + colour.greenComponent() + colour.blueComponent() < 1.5;
         }
     EXPECT_GT(dark, 20u) << "the thumbnail shows no page";
+
+    // "Save Template..." again: the panel lists the user template, and a click on its row puts its name into the
+    // name field; Escape leaves the panel without saving.
+    bool listShown = false, rowClicked = false;
+    std::string nameShown;
+    auto clicking = platform::Timer::scheduledTimer(0.5, true, [&](platform::Timer& timer) {
+        auto* table = pane->userTemplatesTable();
+        auto* field = pane->templateNameField();
+        if (!table || !field || !table->window() || table->numberOfRows() < 1)
+            return;
+        listShown = true;
+        if (!rowClicked) {
+            rowClicked = click(*table->window(), *table, table->rectOfRow(0));
+            return;
+        }
+        nameShown = field->stringValue();
+        if (nameShown == "Harbour" && exportSheetGtkXdotool("key --clearmodifiers Escape"))
+            timer.invalidate();
+    });
+    giveUp = platform::Timer::scheduledTimer(
+        15, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
+    ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
+    ASSERT_TRUE(gtk->runUntil([&] { return listShown && !pane->userTemplatesTable(); }, 20))
+        << "the panel showed no list of user templates";
+    clicking->invalidate();
+    giveUp->invalidate();
+    EXPECT_EQ(nameShown, "Harbour") << "a click on the listed template did not fill the name";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
     ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers Escape"));
