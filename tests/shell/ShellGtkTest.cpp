@@ -7,13 +7,18 @@
 #include "document/QXDocument.h"
 #include "platform/UITestSupport.h"
 #include "platform/ui/Application.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Menu.h"
+#include "platform/ui/MenuItem.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
 #include "shell/QXImageBrowserView.h"
 #include "shell/QXPreferences.h"
 #include "shell/QXTemplateController.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -83,6 +88,89 @@ TEST_F(ShellGtkTest, ADoubleClickInTheChooserOpensANewDocumentFromTheTemplate) {
     ASSERT_TRUE(document);
     EXPECT_TRUE(document->fileURL().empty());
     EXPECT_FALSE(document->windowControllers().empty());
+}
+
+// File › Import › XML Document...: the chooser lists the XML, OPML and FreeMind files; the dialect chosen in its
+// "XML format:" pop-up narrows the list to that dialect's files; the file opened then is read as that dialect.
+TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
+    testsupport::TemporaryFolder folder;
+    const std::string opml = "<?xml version=\"1.0\"?><opml version=\"2.0\"><head><title>Plan</title></head><body>"
+                             "<outline text=\"Harbour\"/></body></opml>";
+    for (const char* name : {"plan.xml", "outline.opml", "mind.mm", "notes.txt"})
+        ASSERT_TRUE(platform::Data(std::string(opml)).writeToFile(folder.file(name)));
+    platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(folder.path().string()),
+                                                                   "QXLastDocumentFolder");
+    auto& app = QXAppController::sharedController();
+    auto menu = app.editorMainMenu();
+    platform::Application::shared().setMainMenu(menu);
+    std::shared_ptr<platform::MenuItem> item;
+    for (auto& top : menu->itemArray())
+        if (top->hasSubmenu() && top->title() == "File")
+            for (auto& entry : top->submenu()->itemArray())
+                if (entry->hasSubmenu() && entry->title() == "Import")
+                    for (auto& kind : entry->submenu()->itemArray())
+                        if (kind->tag() == 8899)
+                            item = kind;
+    ASSERT_TRUE(item) << "no File › Import › XML Document...";
+
+    // While the chooser runs: its list is read, the pop-up is opened with a click and OPML chosen with the keys,
+    // the list read again, and the OPML file opened.
+    std::vector<std::string> before, after;
+    int step = 0;
+    auto clickScreen = [](platform::Point at) {
+        char arguments[128];
+        std::snprintf(arguments, sizeof arguments, "xdotool mousemove --sync %d %d click 1 >/dev/null 2>&1", int(at.x),
+                      int(at.y));
+        return std::system(arguments) == 0;
+    };
+    auto sorted = [](std::vector<std::string> names) {
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> allXML{"mind.mm", "outline.opml", "plan.xml"};
+    auto driving = platform::Timer::scheduledTimer(0.3, true, [&](platform::Timer& timer) {
+        auto listed = gtk->fileNamesListedInChooser("Open");
+        if (!listed)
+            return;
+        if (step == 0 && sorted(*listed) == allXML) {
+            before = sorted(*listed);
+            auto popUp = gtk->screenPointOfChooserChoice("Open", "XML format:");
+            if (popUp && clickScreen(*popUp))
+                step = 1;
+        } else if (step == 1) {
+            // The dialects' list is open: OPML is the fifth entry of six.
+            if (std::system("xdotool key --delay 150 End Up Return >/dev/null 2>&1") == 0)
+                step = 2;
+        } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"}) {
+            after = sorted(*listed);
+            if (std::system("xdotool key --delay 100 ctrl+l >/dev/null 2>&1") == 0 &&
+                std::system(("xdotool type --delay 20 " + testsupport::shellQuoted(folder.file("outline.opml")) +
+                             " >/dev/null 2>&1")
+                                .c_str()) == 0 &&
+                std::system("xdotool key --delay 300 Return >/dev/null 2>&1") == 0)
+                step = 3;
+        } else if (step == 3) {
+            timer.invalidate();
+        }
+    });
+    // A chooser the keys did not reach is cancelled, so the test fails rather than waits.
+    auto giveUp = platform::Timer::scheduledTimer(40, false, [](platform::Timer&) {
+        const int pressed = std::system("xdotool key Escape >/dev/null 2>&1");
+        (void)pressed;
+    });
+    ASSERT_TRUE(platform::Application::shared().validateMenuItem(*item));
+    platform::Application::shared().sendAction(item->action(), item->target().get(), item.get());
+    driving->invalidate();
+    giveUp->invalidate();
+    EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";
+    EXPECT_EQ(after, std::vector<std::string>{"outline.opml"}) << "choosing OPML did not narrow the list";
+    auto& documents = platform::DocumentController::sharedDocumentController();
+    ASSERT_TRUE(gtk->runUntil([&] { return documents.documents().size() == 1; }, 10)) << "nothing was imported";
+    auto document = std::dynamic_pointer_cast<QXDocument>(documents.documents().front());
+    ASSERT_TRUE(document && document->documentNode());
+    EXPECT_EQ(document->displayName(), "outline");
+    EXPECT_TRUE(document->fileURL().empty());
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey("QXLastDocumentFolder");
 }
 
 #endif

@@ -36,6 +36,14 @@ void SavePanel::setSelectedChoice(const std::string& identifier, const std::stri
             choice.selected = value;
 }
 
+std::vector<std::string> SavePanel::listedFileTypes() const {
+    for (const Choice& choice : m_choices)
+        for (size_t i = 0; i < choice.options.size() && i < choice.optionFileTypes.size(); ++i)
+            if (choice.options[i].first == choice.selected)
+                return choice.optionFileTypes[i];
+    return m_types;
+}
+
 int64_t SavePanel::runNative() {
     return Application::shared().backend().runSavePanel(*this);
 }

@@ -18,11 +18,14 @@ public:
     // A setting offered beside the files (the native chooser's choices): a pop-up of options, or an on/off check
     // box when it has none ("true" or "false"). An editable choice also takes a typed value, in a text field
     // beside its pop-up where the chooser is a window of the application's own.
+    // A choice whose options carry file types decides which files the panel lists: choosing an option narrows the
+    // listed files to its types (the native chooser shows them as its file filters too).
     struct Choice {
         std::string identifier, label;
         std::vector<std::pair<std::string, std::string>> options; // value, title
         std::string selected;
         bool editable = false;
+        std::vector<std::vector<std::string>> optionFileTypes = {}; // empty, or the extensions of each option
     };
 
     SavePanel();
@@ -38,6 +41,9 @@ public:
     // Extensions without the dot; empty allows any.
     const std::vector<std::string>& allowedFileTypes() const { return m_types; }
     void setAllowedFileTypes(std::vector<std::string> types) { m_types = std::move(types); }
+    // The extensions the panel lists now: those of the selected option of a choice with file types, else the
+    // allowed ones.
+    std::vector<std::string> listedFileTypes() const;
     bool canCreateDirectories() const { return m_canCreateDirectories; }
     void setCanCreateDirectories(bool can) { m_canCreateDirectories = can; }
 

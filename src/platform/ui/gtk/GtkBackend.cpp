@@ -1303,12 +1303,8 @@ GtkEntry* addChoiceEntry(GtkDropDown* dropDown, const SavePanel::Choice& choice,
     return entry;
 }
 
-// GTK 4.8's own chooser ignores gtk_file_chooser_set_choice for a choice of options (its drop-down stays on the
-// first one), so the selected options are set on the drop-downs of the chooser dialog that has just been shown,
-// and editable choices get their text fields there. A portal chooser is no window of ours and takes the choices
-// as they were set. Gives the key handler it adds to the dialog (a reference the caller drops), or null.
-GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::string& title,
-                                        std::vector<ChoiceEntry>& entries) {
+// The visible file chooser dialog of that title; null when none shows.
+GtkWidget* shownChooserDialog(const std::string& title) {
     GListModel* toplevels = gtk_window_get_toplevels();
     GtkWidget* dialog = nullptr;
     for (guint i = g_list_model_get_n_items(toplevels); i > 0 && !dialog; --i) {
@@ -1318,6 +1314,23 @@ GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::strin
             dialog = window;
         g_object_unref(window);
     }
+    return dialog;
+}
+
+// A choice whose options carry file types: its drop-down sets the chooser dialog's filter of the chosen option.
+struct ChoiceFilters {
+    GtkFileChooser* dialog;
+    GtkDropDown* dropDown;
+    std::vector<GtkFileFilter*> filters; // one per option, referenced
+};
+
+// GTK 4.8's own chooser ignores gtk_file_chooser_set_choice for a choice of options (its drop-down stays on the
+// first one), so the selected options are set on the drop-downs of the chooser dialog that has just been shown,
+// and editable choices get their text fields there. A portal chooser is no window of ours and takes the choices
+// as they were set. Gives the key handler it adds to the dialog (a reference the caller drops), or null.
+GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::string& title,
+                                        std::vector<ChoiceEntry>& entries, std::vector<ChoiceFilters>& filtered) {
+    GtkWidget* dialog = shownChooserDialog(title);
     if (!dialog)
         return nullptr;
     // The chooser sends keys typed anywhere in it to its file search; keys typed into a text field of ours go to
@@ -1347,6 +1360,21 @@ GtkEventController* selectChoiceOptions(const SavePanel& panel, const std::strin
             continue;
         if (option != choice.options.end())
             gtk_drop_down_set_selected(dropDown, guint(option - choice.options.begin()));
+        for (ChoiceFilters& follow : filtered)
+            if (!follow.dropDown) {
+                // The first choice with file types (runChooser made its filters in order).
+                follow.dialog = GTK_FILE_CHOOSER(dialog);
+                follow.dropDown = GTK_DROP_DOWN(g_object_ref(dropDown));
+                g_signal_connect(dropDown, "notify::selected",
+                                 G_CALLBACK(+[](GtkDropDown* changed, GParamSpec*, gpointer data) {
+                                     auto* follow = static_cast<ChoiceFilters*>(data);
+                                     const guint index = gtk_drop_down_get_selected(changed);
+                                     if (index < follow->filters.size())
+                                         gtk_file_chooser_set_filter(follow->dialog, follow->filters[index]);
+                                 }),
+                                 &follow);
+                break;
+            }
         if (!choice.editable || !addChoiceEntry(dropDown, choice, entries))
             continue;
         g_signal_connect(dropDown, "notify::selected",
@@ -1380,7 +1408,29 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         gtk_file_chooser_set_current_folder(chooser, folder, nullptr);
         g_object_unref(folder);
     }
-    if (!panel.allowedFileTypes().empty() && action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
+    // A choice with file types lists its options as the chooser's filters, the selected one current; its drop-down
+    // changes the filter once the dialog is up.
+    std::vector<ChoiceFilters> filtered;
+    filtered.reserve(1);
+    for (const SavePanel::Choice& choice : panel.choices()) {
+        if (choice.optionFileTypes.size() != choice.options.size() || choice.options.empty() ||
+            action == GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER)
+            continue;
+        ChoiceFilters follow{nullptr, nullptr, {}};
+        for (size_t i = 0; i < choice.options.size(); ++i) {
+            GtkFileFilter* filter = gtk_file_filter_new();
+            gtk_file_filter_set_name(filter, choice.options[i].second.c_str());
+            for (const auto& type : choice.optionFileTypes[i])
+                gtk_file_filter_add_suffix(filter, type.c_str());
+            gtk_file_chooser_add_filter(chooser, filter);
+            if (choice.options[i].first == choice.selected)
+                gtk_file_chooser_set_filter(chooser, filter);
+            follow.filters.push_back(filter);
+        }
+        filtered.push_back(std::move(follow));
+        break;
+    }
+    if (filtered.empty() && !panel.allowedFileTypes().empty() && action != GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER) {
         GtkFileFilter* filter = gtk_file_filter_new();
         for (auto& type : panel.allowedFileTypes())
             gtk_file_filter_add_suffix(filter, type.c_str());
@@ -1414,7 +1464,7 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
     std::vector<ChoiceEntry> entries;
     entries.reserve(panel.choices().size());
-    GtkEventController* keys = selectChoiceOptions(panel, title, entries);
+    GtkEventController* keys = selectChoiceOptions(panel, title, entries, filtered);
     iterateUntil([&] { return answer.done || Application::shared().isTerminated(); }, 1e9);
     std::vector<std::string> paths;
     if (answer.response == GTK_RESPONSE_ACCEPT) {
@@ -1438,6 +1488,14 @@ int64_t runChooser(SavePanel& panel, GtkFileChooserAction action, bool multiple)
         if (GtkWidget* owner = gtk_event_controller_get_widget(keys))
             gtk_widget_remove_controller(owner, keys);
         g_object_unref(keys);
+    }
+    for (ChoiceFilters& follow : filtered) {
+        if (follow.dropDown) {
+            g_signal_handlers_disconnect_by_data(follow.dropDown, &follow);
+            g_object_unref(follow.dropDown);
+        }
+        for (GtkFileFilter* filter : follow.filters)
+            g_object_unref(filter);
     }
     for (ChoiceEntry& entry : entries) {
         g_signal_handlers_disconnect_by_data(entry.dropDown, &entry);
@@ -1889,6 +1947,65 @@ std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, cons
     if (!rect)
         return std::nullopt;
     return Point{rect->midX(), rect->midY()};
+}
+
+namespace {
+
+GtkTreeView* chooserFileList(GtkWidget* widget) {
+    if (GTK_IS_TREE_VIEW(widget) && gtk_widget_get_mapped(widget))
+        return GTK_TREE_VIEW(widget);
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkTreeView* found = chooserFileList(child))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+std::optional<std::vector<std::string>> GtkBackend::fileNamesListedInChooser(const std::string& title) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkTreeView* list = dialog ? chooserFileList(dialog) : nullptr;
+    GtkTreeModel* model = list ? gtk_tree_view_get_model(list) : nullptr;
+    if (!model)
+        return std::nullopt;
+    // The first text column holds the names shown.
+    int column = -1;
+    for (int i = 0; i < gtk_tree_model_get_n_columns(model) && column < 0; ++i)
+        if (gtk_tree_model_get_column_type(model, i) == G_TYPE_STRING)
+            column = i;
+    std::vector<std::string> names;
+    GtkTreeIter row;
+    for (bool more = column >= 0 && gtk_tree_model_get_iter_first(model, &row); more;
+         more = gtk_tree_model_iter_next(model, &row)) {
+        char* name = nullptr;
+        gtk_tree_model_get(model, &row, column, &name, -1);
+        if (name)
+            names.emplace_back(name);
+        g_free(name);
+    }
+    return names;
+}
+
+std::optional<Point> GtkBackend::screenPointOfChooserChoice(const std::string& title, const std::string& label) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkDropDown* dropDown = dialog ? choiceDropDown(dialog, label) : nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSurface* surface = dialog ? gtk_native_get_surface(GTK_NATIVE(dialog)) : nullptr;
+    if (!dropDown || !surface || !GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    double sx = 0, sy = 0;
+    gtk_native_get_surface_transform(GTK_NATIVE(dialog), &sx, &sy);
+    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(GTK_WIDGET(dropDown))) / 2,
+                                                  float(gtk_widget_get_height(GTK_WIDGET(dropDown))) / 2),
+                     inDialog;
+    if (!gtk_widget_compute_point(GTK_WIDGET(dropDown), dialog, &middle, &inDialog))
+        return std::nullopt;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window child;
+    int rootX = 0, rootY = 0;
+    XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
+                          &child);
+    return Point{rootX + sx + inDialog.x, rootY + sy + inDialog.y};
 }
 
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {

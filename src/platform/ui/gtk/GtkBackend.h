@@ -114,6 +114,10 @@ public:
     // Sends the window the delete request a window manager sends for a click on its title bar's close button;
     // false when the window is not shown on an X display.
     bool sendCloseRequest(Window& window);
+    // The names a shown file chooser of that title lists now; none when no such chooser shows.
+    std::optional<std::vector<std::string>> fileNamesListedInChooser(const std::string& title);
+    // The middle of the pop-up of a chooser's choice (by its label) on the X screen; none when not shown.
+    std::optional<Point> screenPointOfChooserChoice(const std::string& title, const std::string& label);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
