@@ -102,6 +102,12 @@ TEST_F(QXIconsInspectorTest, GroupSectionsAreSizedToTheirCells) {
     EXPECT_EQ(marks.frame().minY(), title->frame().maxY() + 4);
     // Custom groups bring their edit buttons; with custom groups there is no separate custom-icons row.
     EXPECT_EQ(inspector->editButtons().size(), 3u);
+    // Each shows the action picture, drawn in its 16-point square.
+    for (const auto& button : inspector->editButtons()) {
+        ASSERT_TRUE(button->cell().image());
+        EXPECT_EQ(button->cell().image()->size(), platform::Size(16, 16));
+        EXPECT_TRUE(button->title().empty());
+    }
     EXPECT_EQ(inspector->groupControls().size(), inspector->groups().size());
 }
 
