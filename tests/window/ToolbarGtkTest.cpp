@@ -1,24 +1,39 @@
 // The document window's toolbar in a real GTK window on a virtual X display under a window manager (run by
 // run-under-xvfb.sh with PLEXMORA_WM=openbox): the inspector segments, the layouts pop-up, a format change made in
-// the Format inspector and a customized toolbar, each reached with real clicks and keys.
+// the Format inspector, a colour scheme chosen there and a customized toolbar, each reached with real clicks and keys;
+// and the note pane's spacing panel, reached from the note's context menu.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXSelection.h"
 #include "inspectors/QXInspectorManager.h"
+#include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXMindMapInspector.h"
+#include "inspectors/QXWindowSlots.h"
+#include "media/QXMCMediaController.h"
+#include "media/QXMCOutlineView.h"
+#include "model/QXBranchNode.h"
+#include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/Matrix.h"
+#include "platform/ui/SpacingPanel.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/gtk/GtkBackend.h"
+#include "shell/QXAppController.h"
+#include "window/QXMediaLibraryInspector.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +95,42 @@ TEST_F(ToolbarGtkTest, EachInspectorSegmentShowsItsInspector) {
             << "the segment did not show its inspector";
         auto* inspectors = dynamic_cast<QXInspectorManager*>(&manager);
         ASSERT_TRUE(inspectors);
+        // The pane shows an inspector that takes part in this type, with controls of its own on the screen; the
+        // Pictures segment shows the media library and nothing else.
+        std::string shownBy;
         EXPECT_TRUE(gtk->runUntil(
             [&] {
                 auto target = inspectors->targetView();
-                return target && target->window() == window.get() && !target->isHiddenOrHasHiddenAncestor();
+                auto* scroll = inspectors->scrollView();
+                if (!target || target->window() != window.get() || target->isHiddenOrHasHiddenAncestor() || !scroll ||
+                    !scroll->documentView())
+                    return false;
+                auto* shown = scroll->documentView();
+                if (shown->subviews().empty() || shown->frame().height() < 20 || shown->isHiddenOrHasHiddenAncestor())
+                    return false;
+                for (const auto& inspector : inspectors->subcontrollers())
+                    if (inspector->isApplicable())
+                        for (const auto& view : inspector->inspectorViews())
+                            if (view.get() == shown)
+                                shownBy = inspectors->classNameOf(inspector.get());
+                return !shownBy.empty();
             },
             5))
-            << "the sidebar is not shown";
+            << "the sidebar shows no inspector of the type";
+        ASSERT_TRUE(inspectors->tabBar());
+        if (type == 1) {
+            EXPECT_EQ(shownBy, "QXMCMediaController");
+            EXPECT_EQ(inspectors->tabBar()->segmentCount(), 1);
+            EXPECT_EQ(inspectors->tabBar()->labelForSegment(0), "Pictures");
+            auto media = std::dynamic_pointer_cast<QXMediaLibraryInspector>(inspectors->inspectorForName(shownBy));
+            ASSERT_TRUE(media);
+            auto& outline = media->mediaController().mediaOutline();
+            EXPECT_TRUE(outline.window() == window.get() && !outline.isHiddenOrHasHiddenAncestor() &&
+                        outline.numberOfRows() > 0)
+                << "the media library's categories are not on the screen";
+        } else {
+            EXPECT_NE(shownBy, "QXMCMediaController");
+        }
     }
     ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_0"));
     EXPECT_TRUE(gtk->runUntil([&] { return manager.activeInspectorType() == -1; }, 5))
@@ -164,6 +208,76 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
 }
 
 // The layouts pop-up of the toolbar switches to each layout of a project, the Gantt chart included.
+// The Format inspector's colour schemes: a click on a scheme recolours the map on the screen, and Ctrl+Z takes it
+// back.
+TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    controller->setSelection(nullptr);
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
+    auto schemes = std::dynamic_pointer_cast<Matrix>(controller->colorSchemesView());
+    ASSERT_TRUE(schemes) << "the window has no colour schemes";
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return schemes->window() == window.get() && !schemes->isHiddenOrHasHiddenAncestor(); }, 10))
+        << "the Format inspector does not show the colour schemes";
+    ASSERT_GE(schemes->cells().size(), 2u);
+    gtk->runUntil([] { return false; }, 0.5);
+    // The map's pixels: how many of them differ between two pictures of the window.
+    auto map = controller->documentView();
+    ASSERT_TRUE(map);
+    const Rect mapRect = map->convertRectToView(map->visibleRect(), nullptr);
+    auto differing = [&](const BitmapImageRep& a, const BitmapImageRep& b) {
+        size_t count = 0;
+        const double height = window->frame().height();
+        for (int y = int(height - mapRect.maxY()); y < int(height - mapRect.minY()); y += 2)
+            for (int x = int(mapRect.minX()); x < int(mapRect.maxX()); x += 2)
+                count += a.pixelValue(x, y) != b.pixelValue(x, y);
+        return count;
+    };
+    auto before = gtk->captureContent(*window);
+    ASSERT_TRUE(before);
+    // Some scheme may be the one the map has: the next is tried then.
+    size_t changed = 0;
+    for (size_t cell = 0; cell < schemes->cells().size() && changed < 50; ++cell) {
+        const int64_t columns = schemes->numberOfColumns();
+        const Rect frame = schemes->cellFrameAtRowColumn(int64_t(cell) / columns, int64_t(cell) % columns);
+        auto at = gtk->screenPointOfWindowPoint(*window, schemes->convertPointToView({frame.midX(), frame.midY()}, nullptr));
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*at));
+        gtk->runUntil(
+            [&] {
+                auto now = gtk->captureContent(*window);
+                return now && (changed = differing(*before, *now)) >= 50;
+            },
+            3);
+    }
+    EXPECT_GE(changed, 50u) << "no colour scheme changed the map on the screen";
+    EXPECT_TRUE(controller->qxDocument()->isDocumentEdited());
+    // Ctrl+Z over the map takes the colours back.
+    auto centre = gtk->screenPointOfWindowPoint(*window, {mapRect.minX() + 20, mapRect.midY()});
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*centre));
+    gtk->runUntil([] { return false; }, 0.3);
+    for (int undo = 0; undo < 8; ++undo) {
+        auto now = gtk->captureContent(*window);
+        if (now && differing(*before, *now) < 50)
+            break;
+        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+        gtk->runUntil(
+            [&] {
+                auto shown = gtk->captureContent(*window);
+                return shown && differing(*before, *shown) < 50;
+            },
+            2);
+    }
+    auto after = gtk->captureContent(*window);
+    ASSERT_TRUE(after);
+    EXPECT_LT(differing(*before, *after), 50u) << "Ctrl+Z did not take the scheme back";
+}
+
 TEST_F(ToolbarGtkTest, TheViewsPopUpSwitchesToEveryLayout) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder, "examples/project.zvd");
@@ -241,6 +355,111 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     EXPECT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*next->window(), "QXLegend").has_value(); },
                               5))
         << "the next window lost the customized toolbar";
+}
+
+namespace {
+
+// The note pane of a real window under a window manager.
+class TextNoteGtkTest : public ToolbarGtkTest {
+protected:
+    bool clickIn(Window& window, const View& view, Point point, int button = 1) {
+        auto at = gtk->screenPointOfWindowPoint(window, view.convertPointToView(point, nullptr));
+        return at && toolbarGtkClickOnScreen(*at, button);
+    }
+};
+
+} // namespace
+
+// The note's context menu offers "Spacing...": its panel stays above the document window, and the line height and
+// the space around paragraphs typed into it change the note's paragraphs, their drawing and the RTF saved.
+TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto root = controller->documentNode()->rootBranches().front();
+    controller->setSelection(QXSelection::selectionWithNode(root));
+    // Ctrl+Alt+T shows the note pane; the note is typed into it.
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+alt+t"));
+    platform::TextView* text = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            text = controller->textNoteEditor().textView();
+            return text && text->window() == window.get() && !text->isHiddenOrHasHiddenAncestor() &&
+                   text->visibleRect().height() > 20;
+        },
+        10))
+        << "Ctrl+Alt+T showed no note pane";
+    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
+    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) << "the note took no click";
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(windowtest::xdotool("type --delay 30 'First paragraph'"));
+    ASSERT_TRUE(windowtest::xdotool("key Return"));
+    ASSERT_TRUE(windowtest::xdotool("type --delay 30 'Second paragraph'"));
+    ASSERT_TRUE(gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, 5))
+        << text->string();
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
+    const double secondBefore = text->firstRectForCharacterRange({16, 1}).minY();
+
+    // A right click in the note, then "Spacing..." in its menu.
+    bool chosen = false;
+    auto choosing = Timer::scheduledTimer(0.3, true, [&](Timer& timer) {
+        if (auto entry = gtk->screenPointOfOpenMenuEntry(*window, "Spacing...")) {
+            chosen = toolbarGtkClickOnScreen(*entry);
+            timer.invalidate();
+        }
+    });
+    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().minX() + 30, text->visibleRect().midY()}, 3));
+    auto& panel = SpacingPanel::sharedSpacingPanel();
+    ASSERT_TRUE(gtk->runUntil([&] { return chosen && panel.isVisible(); }, 10)) << "no spacing panel";
+    choosing->invalidate();
+    EXPECT_EQ(panel.parentWindow(), window.get()) << "the panel is not held by its document window";
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 10));
+    gtk->runUntil([] { return false; }, 0.5);
+    for (auto [field, value] : {std::pair{&panel.lineHeightField(), "1.5"}, {&panel.beforeField(), "6"},
+                                {&panel.afterField(), "12"}}) {
+        ASSERT_TRUE(clickIn(panel, *field, {field->bounds().midX(), field->bounds().midY()}));
+        gtk->runUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
+        ASSERT_TRUE(windowtest::xdotool(std::string("type --delay 30 ") + value));
+        ASSERT_TRUE(windowtest::xdotool("key Tab"));
+    }
+    std::shared_ptr<Button> apply;
+    for (const auto& view : panel.contentView()->subviews())
+        if (auto button = std::dynamic_pointer_cast<Button>(view))
+            apply = button;
+    ASSERT_TRUE(apply);
+    ASSERT_TRUE(clickIn(panel, *apply, {apply->bounds().midX(), apply->bounds().midY()}));
+    auto spacingOf = [&](size_t index) {
+        return text->textStorage().attributesAtIndex(index).paragraphStyle.value_or(ParagraphStyle());
+    };
+    ASSERT_TRUE(gtk->runUntil([&] { return spacingOf(0).paragraphSpacing == 12 && spacingOf(17).paragraphSpacing == 12; },
+                              10))
+        << "the panel's spacing did not reach the note";
+    EXPECT_EQ(spacingOf(0).lineHeightMultiple, 1.5);
+    EXPECT_EQ(spacingOf(17).paragraphSpacingBefore, 6);
+    // The second paragraph is drawn lower: 12 points after the first, 6 before itself, and taller lines.
+    EXPECT_GE(std::abs(text->firstRectForCharacterRange({16, 1}).minY() - secondBefore), 18);
+
+    // Saved, the note's RTF holds the spacing, and reads back with it.
+    panel.orderOut();
+    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
+    gtk->runUntil([] { return false; }, 0.3);
+    auto* document = controller->qxDocument();
+    const std::string path = document->fileURL();
+    const auto stamp = std::filesystem::last_write_time(path);
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
+    ASSERT_FALSE(root->textnotes().empty());
+    auto note = root->textnotes().back();
+    bool ok = false;
+    const std::string rtf = testsupport::commandOutput(
+        "unzip -p " + testsupport::shellQuoted(path) + " " + testsupport::shellQuoted(note->RTFRepresentationName()),
+        &ok);
+    ASSERT_TRUE(ok) << note->RTFRepresentationName();
+    for (const char* word : {"\\sl360\\slmult1", "\\sa240", "\\sb120", "Second paragraph"})
+        EXPECT_NE(rtf.find(word), std::string::npos) << word << " in " << rtf;
 }
 
 #endif
