@@ -158,8 +158,9 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         const int pressed = std::system("xdotool key Escape >/dev/null 2>&1");
         (void)pressed;
     });
-    ASSERT_TRUE(platform::Application::shared().validateMenuItem(*item));
-    platform::Application::shared().sendAction(item->action(), item->target().get(), item.get());
+    // The item as the menu bar sends it to the application's controller: validated, then its action.
+    ASSERT_TRUE(app.validateMenuItem(*item));
+    platform::Application::shared().sendAction(item->action(), &app, item.get());
     driving->invalidate();
     giveUp->invalidate();
     EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";

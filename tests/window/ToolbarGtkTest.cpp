@@ -225,6 +225,16 @@ TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
         << "the Format inspector does not show the colour schemes";
     ASSERT_GE(schemes->cells().size(), 2u);
     gtk->runUntil([] { return false; }, 0.5);
+    // The wheel over the sidebar brings the schemes into sight.
+    auto sidebar = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).targetView();
+    auto wheelAt = gtk->screenPointOfWindowPoint(
+        *window, sidebar->convertPointToView({sidebar->bounds().midX(), sidebar->bounds().midY()}, nullptr));
+    ASSERT_TRUE(wheelAt);
+    for (int turn = 0; turn < 30 && schemes->visibleRect().height() < schemes->bounds().height(); ++turn) {
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*wheelAt, 5));
+        gtk->runUntil([] { return false; }, 0.2);
+    }
+    ASSERT_EQ(schemes->visibleRect().height(), schemes->bounds().height()) << "the schemes cannot be scrolled to";
     // The map's pixels: how many of them differ between two pictures of the window.
     auto map = controller->documentView();
     ASSERT_TRUE(map);
