@@ -506,7 +506,8 @@ TEST_F(QXTextNoteInspectorTest, TableAndLinkToolsReachTheNoteText) {
     for (const auto& item : menu.itemArray())
         if (!item->isSeparatorItem())
             items.emplace_back(item->action(), item->target().get() == editor.get());
-    EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"orderFrontListPanel:", false},
+    EXPECT_EQ(items, (std::vector<std::pair<std::string, bool>>{{"orderFrontSpacingPanel:", false},
+                                                                 {"orderFrontListPanel:", false},
                                                                  {"orderFrontLinkPanel:", false},
                                                                  {"orderFrontTablePanel:", false},
                                                                  {"insertPicture:", true},

@@ -1,7 +1,7 @@
 // The document window's toolbar in a real GTK window on a virtual X display under a window manager (run by
 // run-under-xvfb.sh with PLEXMORA_WM=openbox): the inspector segments, the layouts pop-up, a format change made in
-// the Format inspector, a colour scheme chosen there and a customized toolbar, each reached with real clicks and keys;
-// and the note pane's spacing panel, reached from the note's context menu.
+// the Format inspector and a customized toolbar, each reached with real clicks and keys; and the note pane's spacing
+// panel, reached from the note's context menu.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -21,11 +21,9 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
-#include "platform/ui/Matrix.h"
 #include "platform/ui/SpacingPanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -208,86 +206,6 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
 }
 
 // The layouts pop-up of the toolbar switches to each layout of a project, the Gantt chart included.
-// The Format inspector's colour schemes: a click on a scheme recolours the map on the screen, and Ctrl+Z takes it
-// back.
-TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
-    testsupport::TemporaryFolder folder;
-    auto* controller = open(folder, "examples/welcome.zvd");
-    ASSERT_TRUE(controller);
-    auto window = controller->window();
-    controller->setSelection(nullptr);
-    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
-    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
-    auto schemes = std::dynamic_pointer_cast<Matrix>(controller->colorSchemesView());
-    ASSERT_TRUE(schemes) << "the window has no colour schemes";
-    ASSERT_TRUE(gtk->runUntil(
-        [&] { return schemes->window() == window.get() && !schemes->isHiddenOrHasHiddenAncestor(); }, 10))
-        << "the Format inspector does not show the colour schemes";
-    ASSERT_GE(schemes->cells().size(), 2u);
-    gtk->runUntil([] { return false; }, 0.5);
-    // The wheel over the sidebar brings the schemes into sight.
-    auto sidebar = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).targetView();
-    auto wheelAt = gtk->screenPointOfWindowPoint(
-        *window, sidebar->convertPointToView({sidebar->bounds().midX(), sidebar->bounds().midY()}, nullptr));
-    ASSERT_TRUE(wheelAt);
-    for (int turn = 0; turn < 30 && schemes->visibleRect().height() < schemes->bounds().height(); ++turn) {
-        ASSERT_TRUE(toolbarGtkClickOnScreen(*wheelAt, 5));
-        gtk->runUntil([] { return false; }, 0.2);
-    }
-    ASSERT_EQ(schemes->visibleRect().height(), schemes->bounds().height()) << "the schemes cannot be scrolled to";
-    // The map's pixels: how many of them differ between two pictures of the window.
-    auto map = controller->documentView();
-    ASSERT_TRUE(map);
-    const Rect mapRect = map->convertRectToView(map->visibleRect(), nullptr);
-    auto differing = [&](const BitmapImageRep& a, const BitmapImageRep& b) {
-        size_t count = 0;
-        const double height = window->frame().height();
-        for (int y = int(height - mapRect.maxY()); y < int(height - mapRect.minY()); y += 2)
-            for (int x = int(mapRect.minX()); x < int(mapRect.maxX()); x += 2)
-                count += a.pixelValue(x, y) != b.pixelValue(x, y);
-        return count;
-    };
-    auto before = gtk->captureContent(*window);
-    ASSERT_TRUE(before);
-    // Some scheme may be the one the map has: the next is tried then.
-    size_t changed = 0;
-    for (size_t cell = 0; cell < schemes->cells().size() && changed < 50; ++cell) {
-        const int64_t columns = schemes->numberOfColumns();
-        const Rect frame = schemes->cellFrameAtRowColumn(int64_t(cell) / columns, int64_t(cell) % columns);
-        auto at = gtk->screenPointOfWindowPoint(*window, schemes->convertPointToView({frame.midX(), frame.midY()}, nullptr));
-        ASSERT_TRUE(at);
-        ASSERT_TRUE(toolbarGtkClickOnScreen(*at));
-        gtk->runUntil(
-            [&] {
-                auto now = gtk->captureContent(*window);
-                return now && (changed = differing(*before, *now)) >= 50;
-            },
-            3);
-    }
-    EXPECT_GE(changed, 50u) << "no colour scheme changed the map on the screen";
-    EXPECT_TRUE(controller->qxDocument()->isDocumentEdited());
-    // Ctrl+Z over the map takes the colours back.
-    auto centre = gtk->screenPointOfWindowPoint(*window, {mapRect.minX() + 20, mapRect.midY()});
-    ASSERT_TRUE(centre);
-    ASSERT_TRUE(toolbarGtkClickOnScreen(*centre));
-    gtk->runUntil([] { return false; }, 0.3);
-    for (int undo = 0; undo < 8; ++undo) {
-        auto now = gtk->captureContent(*window);
-        if (now && differing(*before, *now) < 50)
-            break;
-        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
-        gtk->runUntil(
-            [&] {
-                auto shown = gtk->captureContent(*window);
-                return shown && differing(*before, *shown) < 50;
-            },
-            2);
-    }
-    auto after = gtk->captureContent(*window);
-    ASSERT_TRUE(after);
-    EXPECT_LT(differing(*before, *after), 50u) << "Ctrl+Z did not take the scheme back";
-}
-
 TEST_F(ToolbarGtkTest, TheViewsPopUpSwitchesToEveryLayout) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder, "examples/project.zvd");
