@@ -1,5 +1,6 @@
 #include "platform/ui/SpacingPanel.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/text/ParagraphStyle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -41,7 +42,7 @@ SpacingPanel& SpacingPanel::sharedSpacingPanel() {
 }
 
 SpacingPanel::SpacingPanel() : Panel({0, 0, 250, 142}, Titled | Closable | UtilityWindow) {
-    setTitle("Spacing");
+    setTitle(localizedString("Spacing"));
     setFloatingPanel(true);
     setWorksWhenModal(true);
 }
@@ -49,13 +50,13 @@ SpacingPanel::SpacingPanel() : Panel({0, 0, 250, 142}, Titled | Closable | Utili
 void SpacingPanel::build() {
     auto& content = *contentView();
     auto row = [&](const char* title, const char* unit, double y) {
-        auto label = TextField::labelWithString(title);
+        auto label = TextField::labelWithString(localizedString(title));
         label->setFrame({12, y + 3, 120, 18});
         content.addSubview(label);
         auto field = TextField::textFieldWithString("0");
         field->setFrame({136, y, 60, 22});
         content.addSubview(field);
-        auto units = TextField::labelWithString(unit);
+        auto units = TextField::labelWithString(localizedString(unit));
         units->setFrame({202, y + 3, 40, 18});
         content.addSubview(units);
         return field;
@@ -64,7 +65,7 @@ void SpacingPanel::build() {
     m_before = row("Before paragraph", "pt", 78);
     m_after = row("After paragraph", "pt", 48);
     // Without a target the action goes along the chain of the window being edited.
-    auto apply = Button::buttonWithTitle("Apply Spacing", ChangeSpacingAction);
+    auto apply = Button::buttonWithTitle(localizedString("Apply Spacing"), ChangeSpacingAction);
     apply->setFrame({118, 10, 120, 26});
     content.addSubview(apply);
 }
