@@ -1,7 +1,7 @@
 // The document window's toolbar in a real GTK window on a virtual X display under a window manager (run by
 // run-under-xvfb.sh with PLEXMORA_WM=openbox): the inspector segments, the layouts pop-up, a format change made in
-// the Format inspector and a customized toolbar, each reached with real clicks and keys; and the note pane's spacing
-// panel, reached from the note's context menu.
+// the Format inspector, a colour scheme chosen there and a customized toolbar, each reached with real clicks and keys;
+// and the note pane's spacing panel, reached from the note's context menu.
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
@@ -21,9 +21,11 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/Matrix.h"
 #include "platform/ui/SpacingPanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
@@ -35,7 +37,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
 #include <filesystem>
 
 using namespace platform;
@@ -203,6 +207,96 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return changed() < 0.01; }, 5)) << "Ctrl+Z did not undo the colour";
     EXPECT_TRUE(document->isDocumentEdited());
+}
+
+// The Format inspector's colour schemes: a click on a scheme recolours the map on the screen, and Ctrl+Z takes it
+// back.
+TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    controller->setSelection(nullptr);
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == 2; }, 5));
+    auto schemes = std::dynamic_pointer_cast<Matrix>(controller->colorSchemesView());
+    ASSERT_TRUE(schemes) << "the window has no colour schemes";
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return schemes->window() == window.get() && !schemes->isHiddenOrHasHiddenAncestor(); }, 10))
+        << "the Format inspector does not show the colour schemes";
+    ASSERT_GE(schemes->cells().size(), 2u);
+    // The wheel over the sidebar brings the schemes into sight, a turn at a time.
+    auto sidebar = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).targetView();
+    auto wheelAt = gtk->screenPointOfWindowPoint(
+        *window, sidebar->convertPointToView({sidebar->bounds().midX(), sidebar->bounds().midY()}, nullptr));
+    ASSERT_TRUE(wheelAt);
+    for (int turn = 0; turn < 30 && schemes->visibleRect().height() < schemes->bounds().height(); ++turn) {
+        const Rect shown = schemes->visibleRect();
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*wheelAt, 5));
+        gtk->runUntil([&] { return schemes->visibleRect() != shown; }, 2);
+    }
+    ASSERT_EQ(schemes->visibleRect().height(), schemes->bounds().height()) << "the schemes cannot be scrolled to";
+    // The map's pixels: how many of them differ between two pictures of the window.
+    auto map = controller->documentView();
+    ASSERT_TRUE(map);
+    const Rect mapRect = map->convertRectToView(map->visibleRect(), nullptr);
+    auto differing = [&](const BitmapImageRep& a, const BitmapImageRep& b) {
+        size_t count = 0;
+        const double height = window->frame().height();
+        for (int y = int(height - mapRect.maxY()); y < int(height - mapRect.minY()); y += 2)
+            for (int x = int(mapRect.minX()); x < int(mapRect.maxX()); x += 2)
+                count += a.pixelValue(x, y) != b.pixelValue(x, y);
+        return count;
+    };
+    // Pictures of the window, one after each frame it paints (and at least every quarter second), until one shows
+    // what is waited for. Pictures taken without a pause between them kept GTK from painting the next frame at all.
+    auto shownWithin = [&](const std::function<bool(const BitmapImageRep&)>& shows, double timeout) -> bool {
+        uint64_t seen = 0;
+        auto taken = std::chrono::steady_clock::time_point();
+        return gtk->runUntil(
+            [&] {
+                const uint64_t painted = gtk->paintedFrames(*window);
+                if (painted == seen && std::chrono::steady_clock::now() - taken < std::chrono::milliseconds(250))
+                    return false;
+                seen = painted;
+                taken = std::chrono::steady_clock::now();
+                auto shot = gtk->captureContent(*window);
+                return shot && shows(*shot);
+            },
+            timeout);
+    };
+    auto before = gtk->captureContent(*window);
+    ASSERT_TRUE(before);
+    // Some scheme may be the one the map has: the next is tried then.
+    auto changedFromBefore = [&](const BitmapImageRep& shot) { return differing(*before, shot) >= 50; };
+    bool changed = false;
+    for (size_t cell = 0; cell < schemes->cells().size() && !changed; ++cell) {
+        const int64_t columns = schemes->numberOfColumns();
+        const Rect frame = schemes->cellFrameAtRowColumn(int64_t(cell) / columns, int64_t(cell) % columns);
+        auto at = gtk->screenPointOfWindowPoint(*window, schemes->convertPointToView({frame.midX(), frame.midY()}, nullptr));
+        ASSERT_TRUE(at);
+        ASSERT_TRUE(toolbarGtkClickOnScreen(*at));
+        changed = shownWithin(changedFromBefore, 5);
+    }
+    EXPECT_TRUE(changed) << "no colour scheme changed the map on the screen";
+    EXPECT_TRUE(controller->qxDocument()->isDocumentEdited());
+    // A click on the empty map gives it the keys; Ctrl+Z there takes the colours back.
+    auto centre = gtk->screenPointOfWindowPoint(*window, {mapRect.minX() + 20, mapRect.midY()});
+    ASSERT_TRUE(centre);
+    ASSERT_TRUE(toolbarGtkClickOnScreen(*centre));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            auto* keys = dynamic_cast<View*>(window->firstResponder());
+            return keys && keys->isDescendantOf(map.get());
+        },
+        5))
+        << "the map has not the keys";
+    auto asBefore = [&](const BitmapImageRep& shot) { return differing(*before, shot) < 50; };
+    for (int undo = 0; undo < 8 && !shownWithin(asBefore, 0.5); ++undo) {
+        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+        shownWithin(asBefore, 5);
+    }
+    EXPECT_TRUE(shownWithin(asBefore, 5)) << "Ctrl+Z did not take the scheme back";
 }
 
 // The layouts pop-up of the toolbar switches to each layout of a project, the Gantt chart included.
