@@ -26,6 +26,7 @@
 #include "platform/ui/ColorPanel.h"
 #include "platform/ui/ColorWell.h"
 #include "platform/ui/Matrix.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/SpacingPanel.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
