@@ -1056,7 +1056,16 @@ void GtkBackend::beep() {
 }
 
 bool GtkBackend::waitForEvents(double timeout) {
-    iterateOnce(timeout);
+    if (timeout > 0) {
+        iterateOnce(timeout);
+        return true;
+    }
+    // A look without waiting gives every ready source its turn. A zero timeout of default priority, always ready,
+    // would be the only source dispatched, so GDK's event flush and painting (lower priorities) would never run
+    // while a modal session polls: its panel would stay blank and take no clicks.
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+    pumpRunLoop();
     return true;
 }
 
@@ -1823,6 +1832,11 @@ uint64_t GtkBackend::paintedFrames(Window& window) {
     return native ? native->paintedFrames() : 0;
 }
 
+bool GtkBackend::hasInputFocus(Window& window) {
+    GtkNativeWindow* native = nativeOf(window);
+    return native && gtk_window_is_active(native->gtkWindow());
+}
+
 bool GtkBackend::pinchWindow(Window& window, double scale, int steps) {
     GtkNativeWindow* native = nativeOf(window);
     if (!native || steps < 1)
@@ -1910,25 +1924,36 @@ GtkWidget* openMenuEntry(GtkWidget* root, const std::string& title, bool inPopov
     return nullptr;
 }
 
-} // namespace
+// A shown label reading `title` on the menu bar, outside any popover.
+GtkWidget* menuBarLabel(GtkWidget* root, const std::string& title, bool inMenuBar = false) {
+    if (!gtk_widget_get_mapped(root) || GTK_IS_POPOVER(root))
+        return nullptr;
+    inMenuBar = inMenuBar || GTK_IS_POPOVER_MENU_BAR(root);
+    if (inMenuBar && GTK_IS_LABEL(root) && gtk_label_get_text(GTK_LABEL(root)) == title)
+        return root;
+    for (GtkWidget* child = gtk_widget_get_first_child(root); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = menuBarLabel(child, title, inMenuBar))
+            return found;
+    return nullptr;
+}
 
-std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const std::string& title) {
-    auto* native = nativeOf(window);
+// The rectangle of a shown widget on the X screen (y down from its top-left); none before it has its place (a
+// widget made anew is mapped a frame before it is allocated) or before the X server shows its surface.
+std::optional<Rect> screenRectOfWidget(GtkWidget* widget) {
     GdkDisplay* display = gdk_display_get_default();
-    if (!native || !GDK_IS_X11_DISPLAY(display))
+    if (!widget || !GDK_IS_X11_DISPLAY(display) || gtk_widget_get_width(widget) <= 0 ||
+        gtk_widget_get_height(widget) <= 0)
         return std::nullopt;
-    GtkWidget* label = openMenuEntry(GTK_WIDGET(native->gtkWindow()), title, false);
-    GtkNative* popover = label ? gtk_widget_get_native(label) : nullptr;
-    GdkSurface* surface = popover ? gtk_native_get_surface(popover) : nullptr;
+    GtkNative* native = gtk_widget_get_native(widget);
+    GdkSurface* surface = native ? gtk_native_get_surface(native) : nullptr;
     if (!surface)
         return std::nullopt;
     double sx = 0, sy = 0;
-    gtk_native_get_surface_transform(popover, &sx, &sy);
+    gtk_native_get_surface_transform(native, &sx, &sy);
     graphene_point_t corner = GRAPHENE_POINT_INIT(0, 0), inNative;
-    if (!gtk_widget_compute_point(label, GTK_WIDGET(popover), &corner, &inNative))
+    if (!gtk_widget_compute_point(widget, GTK_WIDGET(native), &corner, &inNative))
         return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
-    // Only a menu the X server shows: until then its place on the screen is not known.
     XWindowAttributes attributes{};
     if (!gdk_surface_get_mapped(surface) ||
         !XGetWindowAttributes(xdisplay, gdk_x11_surface_get_xid(surface), &attributes) ||
@@ -1938,8 +1963,15 @@ std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const 
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
                           &child);
-    return Rect{rootX + sx + inNative.x, rootY + sy + inNative.y, double(gtk_widget_get_width(label)),
-                double(gtk_widget_get_height(label))};
+    return Rect{rootX + sx + inNative.x, rootY + sy + inNative.y, double(gtk_widget_get_width(widget)),
+                double(gtk_widget_get_height(widget))};
+}
+
+} // namespace
+
+std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const std::string& title) {
+    auto* native = nativeOf(window);
+    return native ? screenRectOfWidget(openMenuEntry(GTK_WIDGET(native->gtkWindow()), title, false)) : std::nullopt;
 }
 
 std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, const std::string& title) {
@@ -2006,6 +2038,14 @@ std::optional<Point> GtkBackend::screenPointOfChooserChoice(const std::string& t
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
                           &child);
     return Point{rootX + sx + inDialog.x, rootY + sy + inDialog.y};
+}
+
+std::optional<Point> GtkBackend::screenPointOfMenuBarItem(Window& window, const std::string& title) {
+    auto* native = nativeOf(window);
+    auto rect = native ? screenRectOfWidget(menuBarLabel(GTK_WIDGET(native->gtkWindow()), title)) : std::nullopt;
+    if (!rect)
+        return std::nullopt;
+    return Point{rect->midX(), rect->midY()};
 }
 
 std::shared_ptr<BitmapImageRep> GtkBackend::captureContent(Window& window) {

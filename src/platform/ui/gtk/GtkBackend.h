@@ -103,11 +103,15 @@ public:
     std::optional<Point> screenPointOfOpenMenuEntry(Window& window, const std::string& title);
     // The rectangle of that entry's title on the X screen (y down from its top-left).
     std::optional<Rect> screenRectOfOpenMenuEntry(Window& window, const std::string& title);
+    // The middle of the item with that title on the window's menu bar on the X screen; none when not shown.
+    std::optional<Point> screenPointOfMenuBarItem(Window& window, const std::string& title);
     // Emits the commit of the window's input method context, as an input method does when it has
     // composed text; false when the window is not shown through GTK.
     bool commitInputMethodText(Window& window, const std::string& text);
     // How many frames GTK has had the window's drawing area paint (0 when the window is not shown through GTK).
     uint64_t paintedFrames(Window& window);
+    // Whether the window has the keyboard focus of the display, as the window manager gave it.
+    bool hasInputFocus(Window& window);
     // Emits a pinch on the window's zoom gesture, as GTK does for touch points or a touchpad: its begin, the
     // scale growing in steps to `scale`, its end; located at the pointer. False when the window is not shown.
     bool pinchWindow(Window& window, double scale, int steps = 5);
