@@ -20,6 +20,7 @@
 #include "platform/ui/OpenPanel.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SavePanel.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Workspace.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "window/QXExportPanelController.h"
@@ -94,17 +95,15 @@ protected:
     // Presses Ctrl+E on the shown window; the sheet once it is on the screen, else null.
     QXExportPanelController* openSheetWithCtrlE(QXWindowController& controller) {
         auto window = controller.window();
-        if (!gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10))
+        if (!windowtest::waitUntilShown(*gtk, *window))
             return nullptr;
-        gtk->runUntil([] { return false; }, 0.5);
         if (!exportSheetGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+e") ||
             !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
             return nullptr;
         auto& sheet = controller.exportPanelController();
         auto panel = sheet.exportPanel();
-        if (!gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*panel, {0, 0}).has_value(); }, 10))
+        if (!windowtest::waitUntilShown(*gtk, *panel))
             return nullptr;
-        gtk->runUntil([] { return false; }, 0.5);
         return &sheet;
     }
     // Clicks the sheet's button of an export type.
@@ -174,7 +173,7 @@ TEST_F(ExportSheetGtkTest, AWebSiteWithATemplateChosenByThePointer) {
     ASSERT_TRUE(gtk->runUntil([&] { return sheet.exportType() == QXExportTypes::HTML; }, 5));
     auto* pane = dynamic_cast<QXHTMLExportPane*>(sheet.htmlViewController());
     ASSERT_TRUE(pane && pane->templateGrid());
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *panel));
 
     // A click on a template other than the chosen one chooses it.
     auto* templates = pane->templateGrid();
@@ -290,9 +289,9 @@ protected:
     QXHTMLExportPane* openPane(QXWindowController& controller) {
         auto* sheet = openSheetWithCtrlE(controller);
         if (!sheet || !clickType(*sheet, QXExportTypes::HTML) ||
-            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, 5))
+            !gtk->runUntil([&] { return sheet->exportType() == QXExportTypes::HTML; }, 5) ||
+            !windowtest::waitUntilRepainted(*gtk, *sheet->exportPanel()))
             return nullptr;
-        gtk->runUntil([] { return false; }, 0.3);
         return dynamic_cast<QXHTMLExportPane*>(sheet->htmlViewController());
     }
     bool clickTab(QXHTMLExportPane& pane, QXHTMLExportPane::Tab tab) {
@@ -301,35 +300,29 @@ protected:
         return panel && click(*panel, *tabs, tabs->rectForSegment(tab)) &&
                gtk->runUntil([&] { return pane.selectedTab() == tab; }, 5);
     }
-    // Clicks into a text field, types the text and leaves the field with Tab.
-    bool typeInto(QXHTMLExportPane& pane, platform::View& field, const std::string& text) {
+    // Clicks into a text field, types the text once the field is being edited and leaves the field with Tab.
+    bool typeInto(QXHTMLExportPane& pane, platform::View& view, const std::string& text) {
         auto panel = pane.exportView()->window();
-        if (!panel || !click(*panel, field, field.bounds()))
+        auto* field = dynamic_cast<platform::TextField*>(&view);
+        if (!panel || !field || !click(*panel, *field, field->bounds()) ||
+            !gtk->runUntil([&] { return field->currentEditor() != nullptr && gtk->hasInputFocus(*panel); }, 5))
             return false;
-        gtk->runUntil([] { return false; }, 0.3);
         if (!exportSheetGtkXdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !exportSheetGtkXdotool("key Tab"))
             return false;
-        gtk->runUntil([] { return false; }, 0.5);
-        return true;
+        return gtk->runUntil(
+            [&] { return field->currentEditor() == nullptr && field->stringValue().find(text) != std::string::npos; },
+            5);
     }
     static std::string fileText(const std::string& path) { return platform::Data::contentsOfFile(path).string(); }
-    // Picks an entry of a pop-up button the user's way: a click opens its menu, arrow keys and Return choose.
+    // Picks an entry of a pop-up button the user's way: a click opens its menu, a click on the entry chooses.
     bool choose(QXHTMLExportPane& pane, platform::PopUpButton& popUp, int64_t index) {
-        const int64_t from = std::max<int64_t>(0, popUp.indexOfSelectedItem());
-        std::string keys = "key --delay 80";
-        for (int64_t i = from; i < index; ++i)
-            keys += " Down";
-        for (int64_t i = index; i < from; ++i)
-            keys += " Up";
-        bool pressed = false;
-        auto timer = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-            exportSheetGtkXdotool(keys + " Return");
-            pressed = true;
-        });
-        const bool chosen = click(*pane.exportView()->window(), popUp, popUp.bounds()) &&
-                            gtk->runUntil([&] { return pressed && popUp.indexOfSelectedItem() == index; }, 8);
-        timer->invalidate();
-        return chosen;
+        auto item = popUp.itemAtIndex(index);
+        auto panel = pane.exportView()->window();
+        if (!item || !panel)
+            return false;
+        windowtest::MenuEntryClick entry(*gtk, *panel, item->title());
+        return click(*panel, popUp, popUp.bounds()) &&
+               gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, 30);
     }
     // Waits until the web view has loaded a page whose text holds `text` (the web process may take its time).
     bool showsText(platform::WebView& web, const std::string& text) {
@@ -521,19 +514,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     ASSERT_TRUE(menu);
     ASSERT_GE(menu->indexOfItemWithTitle("Hide"), 0);
     const int position = editor.layoutEntries()[size_t(entry)].index;
-    // The menu runs its own loop: this timer clicks "Hide" once the menu is on the screen and its entry has
-    // stayed in place for a tick (a popover is placed after it maps).
-    bool pressed = false;
-    std::optional<Point> shown;
-    auto timer = platform::Timer::scheduledTimer(0.05, true, [&](platform::Timer&) {
-        auto entryPoint = gtk->screenPointOfOpenMenuEntry(*panel, "Hide");
-        if (!pressed && entryPoint && shown && *entryPoint == *shown) {
-            char command[96];
-            std::snprintf(command, sizeof command, "mousemove --sync %d %d click 1", int(entryPoint->x), int(entryPoint->y));
-            pressed = exportSheetGtkXdotool(command);
-        }
-        shown = entryPoint;
-    });
+    windowtest::MenuEntryClick hide(*gtk, *panel, "Hide");
     const platform::Rect cell = editor.convertRectToView(editor.layoutEntries()[size_t(entry)].frame, nullptr);
     auto at = gtk->screenPointOfWindowPoint(*panel, {cell.midX(), cell.midY()});
     ASSERT_TRUE(at);
@@ -551,8 +532,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
         auto* flag = found->second.find("hidden");
         return flag && flag->isNumber() && flag->integerValue() != 0;
     };
-    EXPECT_TRUE(gtk->runUntil([&] { return pressed && hidden(); }, 30)) << "the object was not hidden";
-    timer->invalidate();
+    EXPECT_TRUE(gtk->runUntil([&] { return hide.clicked() && hidden(); }, 30)) << "the object was not hidden";
     // The arrangement belongs to the second main branch alone.
     auto& placements = open.controller->documentNode()->optionsForName("export.html.placement");
     EXPECT_NE(placements.find(second->uniqueId()), placements.end());
@@ -570,17 +550,22 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     ASSERT_TRUE(pane) << "no site pane";
     const auto user = std::filesystem::path(QXHTMLExportViewController::templatesFolder());
 
-    // "Save Template..." asks for the name; typing it and Return saves.
+    // "Save Template..." asks for the name; typing it and Return saves. The panel runs its own loop: this timer
+    // types once the panel is drawn and has the keyboard.
+    auto panel = pane->exportView()->window();
     bool typed = false;
-    auto typing = platform::Timer::scheduledTimer(1.2, false, [&typed](platform::Timer&) {
+    auto typing = platform::Timer::scheduledTimer(0.05, true, [&](platform::Timer&) {
+        auto* asking = Application::shared().modalWindow();
+        if (typed || !asking || asking == panel || gtk->paintedFrames(*asking) == 0 ||
+            !gtk->hasInputFocus(*asking))
+            return;
         typed = exportSheetGtkXdotool("type --delay 40 Harbour") && exportSheetGtkXdotool("key Return");
     });
     // A panel the keys did not reach is cancelled, so the test fails rather than waits.
     auto giveUp = platform::Timer::scheduledTimer(
-        8, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
-    auto panel = pane->exportView()->window();
+        30, false, [](platform::Timer&) { platform::Application::shared().stopModalWithCode(0); });
     ASSERT_TRUE(click(*panel, *pane->saveTemplateButton(), pane->saveTemplateButton()->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, 15))
+    ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::exists(user / "Harbour.tdf"); }, 40))
         << "no user template saved (typed " << typed << ")";
     typing->invalidate();
     giveUp->invalidate();
@@ -643,24 +628,17 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     auto* categories = pane->categoryPopUp();
     const int64_t last = categories->numberOfItems() - 1;
     ASSERT_GT(last, 0);
-    std::string keys = "key --delay 80";
-    for (int64_t i = 0; i < last; ++i)
-        keys += " Down";
-    bool pressed = false;
-    auto choosing = platform::Timer::scheduledTimer(0.8, false, [keys, &pressed](platform::Timer&) {
-        exportSheetGtkXdotool(keys + " Return");
-        pressed = true;
-    });
-    ASSERT_TRUE(click(*panel, *categories, categories->bounds()));
-    ASSERT_TRUE(gtk->runUntil([&] { return pressed && categories->indexOfSelectedItem() == last; }, 8));
-    choosing->invalidate();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(choose(*pane, *categories, last));
     const auto& shown = pane->sitePane().currentTemplates();
     size_t mine = shown.size();
-    for (size_t i = 0; i < shown.size(); ++i)
-        if (shown[i].templateName == "Harbour")
-            mine = i;
-    ASSERT_LT(mine, shown.size()) << "the user template is not shown";
+    auto findMine = [&] {
+        for (size_t i = 0; i < shown.size(); ++i)
+            if (shown[i].templateName == "Harbour")
+                mine = i;
+        return mine < shown.size();
+    };
+    ASSERT_TRUE(gtk->runUntil(findMine, 5)) << "the user template is not shown";
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *panel));
     auto* grid = pane->templateGrid();
     ASSERT_TRUE(click(*panel, *grid, grid->rectAtItemIndex(mine)));
     ASSERT_TRUE(gtk->runUntil([&] { return pane->sitePane().selectedTemplateIndex() == int(mine); }, 5));
@@ -670,17 +648,12 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     const platform::Rect inWindow = grid->convertRectToView(grid->rectAtItemIndex(mine), nullptr);
     auto at = gtk->screenPointOfWindowPoint(*panel, {inWindow.midX(), inWindow.midY()});
     ASSERT_TRUE(at);
-    pressed = false;
-    auto deleting = platform::Timer::scheduledTimer(0.8, false, [&pressed](platform::Timer&) {
-        exportSheetGtkXdotool("key Return");
-        pressed = true;
-    });
+    windowtest::MenuEntryClick deleting(*gtk, *panel, "Delete");
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
     ASSERT_TRUE(exportSheetGtkXdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return pressed && !std::filesystem::exists(user / "Harbour.tdf"); }, 8))
+    ASSERT_TRUE(gtk->runUntil([&] { return deleting.clicked() && !std::filesystem::exists(user / "Harbour.tdf"); }, 30))
         << "the template was not deleted";
-    deleting->invalidate();
     EXPECT_FALSE(std::filesystem::exists(user / "Harbour.opt"));
     for (const auto& each : pane->sitePane().currentTemplates())
         EXPECT_NE(each.templateName, "Harbour");

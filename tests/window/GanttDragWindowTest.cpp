@@ -2,6 +2,7 @@
 // a bar's finish handle changes the task's duration, and a real Ctrl+Z takes it back.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "gantt/QXGanttTaskBarCell.h"
@@ -92,7 +93,7 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
     ASSERT_GE(row, 0);
     QXTaskNode* task = chart.cellAtRow(row)->task();
     chart.gotoTask(task);
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     const double before = task->durationSeconds();
     const Rect grip = chart.convertBoundsForRow(chart.cellAtRow(row)->durationDragFrame(), row);
     const Point from{grip.midX(), grip.midY()};
@@ -115,7 +116,7 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
 
     // Ctrl+Z in the document window takes the duration back.
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
     ASSERT_TRUE(ganttDragWindowXdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
 }

@@ -3,6 +3,7 @@
 // saved file, and a right click on a bar offers the task menu, whose first entry opens the sheet.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
 #include "gantt/QXGanttTaskBarCell.h"
@@ -11,7 +12,6 @@
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/Error.h"
 #include "platform/foundation/RunLoop.h"
-#include "platform/foundation/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -125,7 +125,7 @@ protected:
         task = chart->cellAtRow(row)->task();
         title = chart->itemAtRow(row)->title();
         chart->gotoTask(task);
-        gtk->runUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     }
 
     // The middle of the task's bar on the screen.
@@ -170,8 +170,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
         << "a double click on the bar did not open the task sheet";
     Window& sheet = *window->attachedSheet();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(sheet, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, sheet));
 
     // Three days typed into the duration field with real keys.
     TextField* duration = fieldLabelled(sheet, "Duration");
@@ -192,7 +191,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Done left the sheet open";
     const auto before = std::filesystem::last_write_time(path);
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
     ASSERT_TRUE(ganttPanelsGtkXdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
         << "Ctrl+S did not save";
@@ -217,22 +216,20 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     ASSERT_FALSE(HasFatalFailure());
     controller->setSelection(nullptr);
     const Point bar = barOnScreen();
-    // While the menu is up, Return picks its first entry, "Task Info...", which has the focus.
-    auto timer = Timer::scheduledTimer(0.8, false, [](Timer&) { ganttPanelsGtkXdotool("key Return"); });
+    // Its first entry, "Task Info...", clicked once the menu is up.
+    windowtest::MenuEntryClick taskInfo(*gtk, *window, "Task Info...");
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(bar.x), int(bar.y));
     ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
-    ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
+    ASSERT_TRUE(gtk->runUntil([&] { return taskInfo.clicked() && window->attachedSheet() != nullptr; }, 30))
         << "the task menu's first entry did not open the task sheet";
-    timer->invalidate();
     // The click selected the bar's branch, which the sheet shows.
     auto selection = controller->selection();
     ASSERT_TRUE(selection);
     ASSERT_EQ(selection->allBranches().size(), 1u);
     EXPECT_EQ(selection->allBranches()[0]->title(), title);
     Window& sheet = *window->attachedSheet();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(sheet, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, sheet));
     TextField* titleField = fieldLabelled(sheet, "Title");
     ASSERT_TRUE(titleField);
     EXPECT_EQ(titleField->stringValue(), title);

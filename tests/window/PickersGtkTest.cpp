@@ -84,7 +84,8 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     toolbar->insertItem(controller.toolbarItemForIdentifier("QXRootShapes", true), 0);
     window->setToolbar(window->toolbar());
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfToolbarItem(*window, "QXRootShapes").has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 1.0);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto before = gtk->captureContent(*window);
     ASSERT_TRUE(before);
 
@@ -105,7 +106,7 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
         if (auto* found = dynamic_cast<platform::Matrix*>(view.get()))
             grid = found;
     ASSERT_TRUE(grid && popover->window());
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *popover->window()));
     // A shape other than the root's own.
     int64_t row = 0, column = 0;
     for (int64_t i = 0; i < grid->numberOfRows() * grid->numberOfColumns(); ++i)
@@ -123,7 +124,7 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == chosen; }, 10))
         << "the click on the shape did not reshape the root";
     controller.rootShapeController()->close();
-    gtk->runUntil([] { return false; }, 1.0);
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto after = gtk->captureContent(*window);
     ASSERT_TRUE(after);
     EXPECT_GT(differingPixels(*before, *after), 20) << "the map did not repaint";
@@ -131,7 +132,7 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(pickersGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == shape; }, 10))
         << "Ctrl+Z did not take the shape back";
-    gtk->runUntil([] { return false; }, 1.0);
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto undone = gtk->captureContent(*window);
     ASSERT_TRUE(undone);
     EXPECT_LT(differingPixels(*before, *undone), differingPixels(*before, *after));
@@ -161,7 +162,7 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
         10))
         << "the document window did not come up";
     auto window = controller->window();
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     // The root branch clicked on the map: the Format inspector shows the root shapes.
     auto root = controller->documentNode()->rootBranches().front();
     auto* context = controller->layoutContext();
@@ -199,7 +200,7 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
     ASSERT_GE(dots->segmentCount(), 2) << "the chooser has a single page";
     EXPECT_EQ(dots->selectedSegment(), 0);
     const double page = pages->contentView().bounds().width();
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     // Where the pages show in a capture of the window's content.
     const Rect shownPages = pages->convertRectToView(pages->bounds(), nullptr);
     const Rect area{shownPages.minX(), window->contentView()->bounds().height() - shownPages.maxY(), shownPages.width(),
@@ -231,7 +232,7 @@ TEST_F(PickersGtkTest, TheChoosersPageButtonsAndDotsTurnItsPages) {
             },
             5))
             << "shown " << pages->contentView().bounds().minX() / page << ", dot " << dots->selectedSegment();
-        gtk->runUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
         auto now = gtk->captureContent(*window);
         ASSERT_TRUE(now);
         if (expected == 0)

@@ -6,7 +6,6 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
-#include "platform/foundation/Timer.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/Menu.h"
@@ -66,8 +65,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto window = open.controller->window();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
 
     // The item as the menu bar sends it: validated, then its action.
     auto item = shareItem(*menu, QXShareManager::MailService);
@@ -78,8 +76,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     auto& share = open.controller->shareManager();
     auto* sheet = share.settingsSheet();
     ASSERT_TRUE(sheet && share.settingsController());
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*sheet, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
 
     // A real click on Share.
     auto& button = share.settingsController()->shareButton();
@@ -103,7 +100,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
 }
 
 
-// Every document form and every picture form chosen in the sheet with the pointer and keys: each round picks the
+// Every document form and every picture form chosen in the sheet with the pointer: each round picks the
 // forms from the sheet's pop-ups, a click on Share hands both files over, and outside tools read them. The next
 // opening shows the choices made last.
 TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
@@ -125,8 +122,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
     windowtest::OpenWindow open;
     ASSERT_TRUE(open.controller);
     auto window = open.controller->window();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     auto& share = open.controller->shareManager();
     auto click = [&](Window& sheet, View& view) {
         const Rect inWindow = view.convertRectToView(view.bounds(), nullptr);
@@ -137,22 +133,14 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
         std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
         return shareSheetGtkXdotool(move);
     };
-    // Opens the pop-up with a click; once its list is up, the keys pick the item.
+    // Opens the pop-up with a click; once its list is up, a click picks the item.
     auto choose = [&](Window& sheet, PopUpButton& popUp, int64_t index) {
-        std::string keys = "key --delay 80";
-        // The list opens on its first row.
-        for (int64_t i = 0; i < index; ++i)
-            keys += " Down";
-        bool pressed = false;
-        auto timer = Timer::scheduledTimer(0.8, false, [keys, &pressed](Timer&) {
-            shareSheetGtkXdotool(keys + " Return");
-            pressed = true;
-        });
+        auto item = popUp.itemAtIndex(index);
+        if (!item)
+            return false;
+        windowtest::MenuEntryClick entry(*gtk, sheet, item->title());
         const bool clicked = click(sheet, popUp);
-        const bool chosen = gtk->runUntil([&] { return pressed && popUp.indexOfSelectedItem() == index; }, 5);
-        timer->invalidate();
-        gtk->runUntil([] { return false; }, 0.3);
-        return clicked && chosen;
+        return clicked && gtk->runUntil([&] { return entry.clicked() && popUp.indexOfSelectedItem() == index; }, 30);
     };
     const char* documentExtensions[] = {"zvd", "zvdx", "zip", "xml"};
     const char* pictureExtensions[] = {"tiff", "jpg", "png", "pdf"};
@@ -166,8 +154,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
         auto* sheet = share.settingsSheet();
         auto* settings = share.settingsController();
         ASSERT_TRUE(sheet && settings);
-        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*sheet, {0, 0}).has_value(); }, 10));
-        gtk->runUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
         const int64_t picture = (round + 1) % 4;
         if (round == 0) {
             ASSERT_EQ(settings->pictureCheckbox().state(), ControlStateValue::Off);

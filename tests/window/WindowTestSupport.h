@@ -48,6 +48,7 @@ struct OpenWindow {
 } // namespace windowtest
 
 #ifdef PLEXMORA_HAS_GTK
+#include "platform/foundation/Timer.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/View.h"
@@ -75,6 +76,57 @@ inline void dragOnScreen(platform::Point from, platform::Point to) {
     script += "; xdotool mousemove " + at({to.x + 1, to.y}) + "; sleep 0.4; xdotool mouseup 1) >/dev/null 2>&1 &";
     std::system(script.c_str());
 }
+
+// Clicks a screen point with the real pointer; whether xdotool did it.
+inline bool clickOnScreen(platform::Point at, int button = 1) {
+    return xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click " +
+                   std::to_string(button));
+}
+
+// Waits until the window is on the screen where it stays: mapped, painted, and at the same place at two looks a
+// tick apart (a window manager may move a window after it maps).
+inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+    std::optional<platform::Point> last;
+    return gtk.runUntil(
+        [&] {
+            auto at = gtk.screenPointOfWindowPoint(window, {0, 0});
+            const bool settled = at && last && *at == *last && gtk.paintedFrames(window) > 0;
+            last = at;
+            return settled;
+        },
+        timeout);
+}
+
+// Waits until the window shows its present state on the screen: a whole repaint is asked for and its frame awaited.
+inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+    const uint64_t before = gtk.paintedFrames(window);
+    if (auto content = window.contentView())
+        content->setNeedsDisplay(true);
+    return gtk.runUntil([&] { return gtk.paintedFrames(window) > before; }, timeout);
+}
+
+// Clicks the entry of that title in the menu that opens over the window (a pop-up's list, a context menu) once the
+// menu is on the screen and the entry has stayed in place for a tick (a popover is placed after it maps). A menu
+// runs its own loop, so a repeating timer watches for it while this lives.
+class MenuEntryClick {
+public:
+    MenuEntryClick(platform::GtkBackend& gtk, platform::Window& window, std::string title)
+        : m_timer(platform::Timer::scheduledTimer(0.05, true, [this, &gtk, &window, title](platform::Timer&) {
+              auto at = gtk.screenPointOfOpenMenuEntry(window, title);
+              if (!m_clicked && at && m_shown && *at == *m_shown)
+                  m_clicked = clickOnScreen(*at);
+              m_shown = at;
+          })) {}
+    ~MenuEntryClick() { m_timer->invalidate(); }
+    MenuEntryClick(const MenuEntryClick&) = delete;
+    MenuEntryClick& operator=(const MenuEntryClick&) = delete;
+    bool clicked() const { return m_clicked; }
+
+private:
+    bool m_clicked = false;
+    std::optional<platform::Point> m_shown;
+    std::shared_ptr<platform::Timer> m_timer;
+};
 
 // A main menu of one item with Command and a key, in a menu of that title, as the application installs it.
 inline std::shared_ptr<platform::MenuItem> installMenuItem(const std::string& menuTitle, const std::string& title,
