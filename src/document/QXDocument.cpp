@@ -372,13 +372,12 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
         platform::Application::shared().runModalForWindow(*panel);
         panel->orderOut();
     }
-    // The progress panel stays for the whole import; an import cannot be cancelled.
+    // The progress panel stays for the whole import; its Cancel drops the import.
     auto label = platform::localizedString("%@ importing...");
     if (auto at = label.find("%@"); at != std::string::npos)
         label.replace(at, 2, platform::localizedString(type));
     QXProgressSession progress(platform::localizedString("Import"),
-                               QXDocumentImporter::iconNameForType(type).value_or(std::string()), label, false);
-    progress.panel().cancelButton().setEnabled(false);
+                               QXDocumentImporter::iconNameForType(type).value_or(std::string()), label, true);
     auto& indicator = progress.panel().progressIndicator();
     indicator.setIndeterminate(false);
     indicator.setMinValue(0);
@@ -404,27 +403,36 @@ std::shared_ptr<QXDocumentNode> QXDocument::importNode(const platform::Data& dat
     }
     // The worker only builds; this thread reads the importer's published state while the progress panel's
     // modal session runs, and the worker is always joined before the importer goes away, also when the
-    // session was ended from outside.
+    // session was ended from outside. Cancel asks the importer to stop; one that reads in one go finishes
+    // first, and its result is dropped. The panel keeps drawing until the worker is done.
     std::atomic<bool> done{false};
     std::thread worker([&importer, &done] {
         importer->generateDocumentNode();
         done = true;
     });
-    std::shared_ptr<QXDocumentNode> node;
     bool stopped = false;
-    while (!node) {
+    bool cancelled = false;
+    // The session runs at least once, so the panel answers even an import that is over at once.
+    do {
         if (!progress.checkpoint()) {
             stopped = true;
             break;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(10));
-        node = importer->documentNode();
+        if (!cancelled && progress.isCancelled()) {
+            cancelled = true;
+            importer->cancel();
+            progress.panel().cancelButton().setEnabled(false);
+        }
         indicator.setDoubleValue(importer->progress());
-        if (node || importer->status() == -1 || done)
-            break;
-    }
+        if (!done)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (!done);
     worker.join();
-    node = stopped ? nullptr : importer->documentNode();
+    if (cancelled) {
+        platform::setError(error, platform::userCancelledError());
+        return nullptr;
+    }
+    auto node = stopped ? nullptr : importer->documentNode();
     if (!node) {
         if (!stopped)
             platform::setError(error, importer->lastError());

@@ -506,7 +506,7 @@ std::shared_ptr<QXDocument> QXAppController::openDocumentFile(const std::string&
     platform::Error error;
     auto document = QXDocument::withContentsOfFile(absolute, &error);
     if (!document) {
-        if (showErrors)
+        if (showErrors && !platform::isUserCancelledError(error))
             appShowAlert("The document \u201c" + std::filesystem::path(path).filename().string() +
                              "\u201d could not be opened.",
                          reasonOf(error));
@@ -720,6 +720,8 @@ bool QXAppController::importFile(const std::string& path, const std::string& typ
     // Untitled, named after the file it came from.
     document->setDisplayName(std::filesystem::path(path).stem().string());
     if (!document->readFromData(data, typeName, &error)) {
+        if (platform::isUserCancelledError(error))
+            return false;
         bool silent = error.failureReason.empty() && error.localizedDescription().empty();
         return fail(silent ? "The file is not in a format Plexmora recognises." : reasonOf(error));
     }

@@ -258,7 +258,7 @@ TEST(QXDocumentPrinting, PrintsTheWindowsViewAndReportsToTheCaller) {
     EXPECT_FALSE(*printed);
 }
 
-TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutside) {
+TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeCancelledOrEndedFromOutside) {
     TemporaryFolder folder;
     auto path = folder.file("outline.opml");
     ASSERT_TRUE(platform::Data::fromString("<?xml version=\"1.0\"?><opml version=\"1.0\"><head><title>T</title></head>"
@@ -271,7 +271,7 @@ TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutsid
             if (platform::Alert::alertOfWindow(window))
                 return std::nullopt;
             ++panels;
-            // The shared progress panel: the type's label, a bar from 0 to 1, no cancel button.
+            // The shared progress panel: the type's label, a bar from 0 to 1, a Cancel button.
             for (const auto& view : window.contentView()->subviews()) {
                 if (auto* label = dynamic_cast<platform::TextField*>(view.get()); label && !label->isHidden()) {
                     EXPECT_NE(label->stringValue().find("importing..."), std::string::npos) << label->stringValue();
@@ -282,7 +282,8 @@ TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutsid
                     EXPECT_EQ(bar->maxValue(), 1);
                 }
                 if (auto* button = dynamic_cast<platform::Button*>(view.get())) {
-                    EXPECT_TRUE(button->isHidden() && !button->isEnabled());
+                    EXPECT_TRUE(!button->isHidden() && button->isEnabled());
+                    EXPECT_EQ(button->title(), "Cancel");
                 }
             }
             return std::nullopt; // the session runs on
@@ -295,6 +296,20 @@ TEST(QXDocumentOpening, ABackgroundImportShowsItsProgressAndCanBeEndedFromOutsid
     EXPECT_EQ(panels, 1);
     EXPECT_EQ(bars, 1);
     EXPECT_EQ(platform::Application::shared().modalWindow(), nullptr);
+    // Cancel pressed while the panel is up: no document, an error callers pass over quietly, the worker joined
+    // (also when it had finished first).
+    {
+        Responder responder([](platform::Window& window) -> std::optional<int64_t> {
+            for (const auto& view : window.contentView()->subviews())
+                if (auto* button = dynamic_cast<platform::Button*>(view.get()); button && button->title() == "Cancel")
+                    button->performClick();
+            return std::nullopt;
+        });
+        platform::Error error;
+        EXPECT_FALSE(QXDocument::withContentsOfFile(path, &error));
+        EXPECT_TRUE(platform::isUserCancelledError(error)) << error.localizedDescription();
+        EXPECT_EQ(platform::Application::shared().modalWindow(), nullptr);
+    }
     // The session ended at once: no document, the worker joined, nothing left running.
     Responder responder([](platform::Window&) -> std::optional<int64_t> { return platform::ModalResponseAbort; });
     platform::Error error;

@@ -24,6 +24,10 @@ struct Error {
 // An error of the POSIX domain: "<what> \"<path>\"" with strerror(code) as the failure reason.
 Error posixError(int code, const std::string& what, const std::string& path);
 
+// The error of work the user stopped (a cancelled import): callers end quietly on it, with no alert.
+Error userCancelledError();
+bool isUserCancelledError(const Error& error);
+
 // Fills *out when the caller asked for an error; does nothing for a null out-parameter.
 void setError(Error* out, Error error);
 

@@ -186,6 +186,8 @@ void DocumentController::closeAllDocuments() {
 }
 
 void DocumentController::presentError(const Error& error) {
+    if (isUserCancelledError(error))
+        return;
     auto alert = Alert::alertWithError(error);
     alert->runModal();
 }
