@@ -52,6 +52,34 @@ TEST_F(WindowTest, SheetIsAnsweredByTheScriptedResponderInTheNextPass) {
     EXPECT_TRUE(window->isKeyWindow());
 }
 
+// A sheet ended while a drawing of it was pending (its button just clicked) draws again when it is shown again.
+TEST_F(WindowTest, ASheetEndedWithADrawingPendingDrawsWhenShownAgain) {
+    struct Counting : View {
+        using View::View;
+        int drawings = 0;
+        void drawRect(const Rect&) override { ++drawings; }
+    };
+    Application::shared().setModalResponder(nullptr);
+    auto window = std::make_shared<Window>(Rect{100, 100, 400, 300}, Window::Titled);
+    window->makeKeyAndOrderFront();
+    auto sheet = std::make_shared<Panel>(Rect{0, 0, 200, 100}, Window::Titled);
+    auto view = std::make_shared<Counting>(Rect{0, 0, 200, 100});
+    sheet->contentView()->addSubview(view);
+    window->beginSheet(sheet, [](int64_t) {});
+    RunLoop::main().runUntilIdle();
+    view->setNeedsDisplay(true);
+    window->endSheet(*sheet, ModalResponseCancel);
+    RunLoop::main().runUntilIdle();
+
+    window->beginSheet(sheet, [](int64_t) {});
+    RunLoop::main().runUntilIdle();
+    const int before = view->drawings;
+    view->setNeedsDisplay(true);
+    RunLoop::main().runUntilIdle();
+    EXPECT_GT(view->drawings, before) << "the sheet shown again never draws";
+    window->endSheet(*sheet, ModalResponseCancel);
+}
+
 // Escape always leaves a sheet or a modal window: through its Cancel button, else its Done button, else by ending
 // it as cancelled. A window that is neither keeps the key for its views.
 TEST_F(WindowTest, EscapeLeavesASheetOrAModalWindow) {

@@ -48,6 +48,7 @@ bool Window::validateUserInterfaceItem(const UserInterfaceItem& item) {
 
 Window::~Window() {
     RunLoop::main().cancelPreviousPerformRequests(this);
+    RunLoop::main().cancelPreviousPerformRequests(&m_displayScheduled);
     if (m_toolbar && m_toolbar->hostWindow() == this)
         m_toolbar->setHostWindow(nullptr);
     if (m_contentView) {
@@ -963,8 +964,10 @@ void Window::scheduleDisplay() {
     if (m_displayScheduled)
         return;
     m_displayScheduled = true;
-    // The destructor cancels this request, so `this` stays valid.
-    RunLoop::main().performAtEndOfPass(this, [this] {
+    // Asked for under a target of its own, so that cancelling the requests made for the window (as ending a sheet
+    // does) never leaves it waiting for a drawing that will not come; the destructor cancels it, so `this` stays
+    // valid.
+    RunLoop::main().performAtEndOfPass(&m_displayScheduled, [this] {
         m_displayScheduled = false;
         displayIfNeeded();
     });
