@@ -99,10 +99,21 @@ menu_pick() {
     fi
     xdotool key Return
 }
+# Clicks the root branch's title, found by the accessibility service near the bottom of the branch: a click on its
+# picture would select the picture when the branch is selected already, and typing would then reach no title.
+root_title="Welcome to Plexmora"
+click_root_title() {
+    ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$root_title" "list item") ||
+        fail "no root branch titled $root_title"
+    set -- $ext
+    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 - 10)) click 1
+    sleep 0.5
+}
 # The map takes typing: a new title typed on the root branch shows in the saved map.
 takes_typing() {
     focus "$win"
-    click_root "$win"
+    click_root_title
+    root_title=$1
     xdotool type --delay 30 "$1"
     xdotool key Return
     sleep 0.5
@@ -127,7 +138,8 @@ closed "$question" || fail "Cancel left the Gantt question open"
 
 # The save-changes question after an edit, answered Cancel.
 takes_typing "Edited" "the Gantt question"
-click_root "$win"
+click_root_title
+root_title=Unsaved
 xdotool type --delay 30 "Unsaved"
 xdotool key Return
 sleep 0.3
@@ -147,7 +159,7 @@ closed "$sheet" || fail "Cancel left the export sheet open"
 takes_typing "Exported" "the export sheet"
 
 # The capture editor with its Adjust panel; Done closes both.
-click_root "$win"
+click_root_title
 xdotool key shift+ctrl+alt+3
 editor=$(dialog "Capture") || fail "the capture editor did not open"
 placed "the capture editor" "$editor" centred
