@@ -9,6 +9,7 @@
 #include "plexmora/Version.h"
 
 #include <cmath>
+#include <initializer_list>
 
 using platform::PropertyValue;
 using platform::Rect;
@@ -21,6 +22,19 @@ std::string infoString(const char* key) {
     auto info = QXAboutController::infoDictionary();
     auto found = info.find(key);
     return found != info.end() && found->second.isString() ? found->second.stringValue() : std::string();
+}
+
+// The pattern with each "%@" in turn replaced by the next part; a translation's other "%" stay text.
+std::string withParts(std::string line, std::initializer_list<std::string> parts) {
+    size_t from = 0;
+    for (const std::string& part : parts) {
+        const size_t at = line.find("%@", from);
+        if (at == std::string::npos)
+            break;
+        line.replace(at, 2, part);
+        from = at + part.size();
+    }
+    return line;
 }
 
 } // namespace
@@ -37,12 +51,19 @@ PropertyValue::Dictionary QXAboutController::infoDictionary() {
 }
 
 std::string QXAboutController::versionString() {
-    std::string line = platform::localizedString("Version %@ (%@) %@");
-    for (const std::string& part : {infoString("CFBundleShortVersionString"), infoString("CFBundleVersion"),
-                                    platform::localizedString("Desktop Edition")})
-        if (auto at = line.find("%@"); at != std::string::npos)
-            line.replace(at, 2, part);
-    return line;
+    return withParts(platform::localizedString("Version %@ (%@) %@"),
+                     {infoString("CFBundleShortVersionString"), infoString("CFBundleVersion"),
+                      platform::localizedString("Desktop Edition")});
+}
+
+std::string QXAboutController::appInfoString() {
+    return withParts(platform::localizedString("%@ version %@ (%@) %@"),
+                     {appName(), infoString("CFBundleShortVersionString"), infoString("CFBundleVersion"),
+                      platform::localizedString("Desktop Edition")});
+}
+
+std::string QXAboutController::bundleIdentifier() {
+    return infoString("CFBundleIdentifier");
 }
 
 std::string QXAboutController::copyright() {

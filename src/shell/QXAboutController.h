@@ -20,6 +20,9 @@ public:
     // The bundle's information: "Info.plist" of the resources, with the version of the build.
     static platform::PropertyValue::Dictionary infoDictionary();
     static std::string versionString();
+    // "<name> version <short version> (<version>) <edition>", the application's line in a support request.
+    static std::string appInfoString();
+    static std::string bundleIdentifier();
     static std::string copyright();
     static std::string appName();
 

@@ -1,12 +1,15 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/Locale.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "shell/QXAboutController.h"
 #include "shell/QXAppController.h"
+#include "utilities/HSDateTime.h"
 #include "utilities/QXReferenceOpener.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <sys/sysinfo.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -77,10 +80,22 @@ std::vector<std::string> QXAppController::prepareSupportInfo() {
     const long pages = sysconf(_SC_PHYS_PAGES), pageSize = sysconf(_SC_PAGESIZE);
     if (pages > 0 && pageSize > 0)
         lines.push_back(platform::format("Memory = %llu", (unsigned long long)pages * (unsigned long long)pageSize));
-    lines.push_back(platform::format("%s version %s", QXAboutController::appName().c_str(),
-                                     QXAboutController::versionString().c_str()));
-    if (const char* locale = std::getenv("LANG"); locale && *locale)
-        lines.push_back(platform::format("Locale Identifier = %s", locale));
+    struct sysinfo load {};
+    const auto uptime = sysinfo(&load) == 0 ? HSDateTime::dateTimeWithBaseSeconds(load.uptime) : std::nullopt;
+    lines.push_back(platform::format("Uptime = %s", uptime ? uptime->XMLTimeString().c_str() : "00:00:00"));
+    lines.push_back(QXAboutController::appInfoString());
+    lines.push_back(QXAboutController::bundleIdentifier());
+    const platform::Locale locale = platform::Locale::current();
+    lines.push_back(platform::format("Locale Identifier = %s", locale.identifier().c_str()));
+    lines.push_back(platform::format("Language Code = %s", locale.languageCode().c_str()));
+    lines.push_back(platform::format("Country Code = %s", locale.countryCode().c_str()));
+    lines.push_back(platform::format("Metric System = %s", locale.usesMetricSystem() ? "YES" : "NO"));
+    lines.push_back(platform::format("Decimal Separator = %s", locale.decimalSeparator().c_str()));
+    lines.push_back(platform::format("Grouping Separator = %s", locale.groupingSeparator().c_str()));
+    lines.push_back(platform::format("Currency Symbol = %s", locale.currencySymbol().c_str()));
+    lines.push_back(platform::format("Calendar Identifier = %s", locale.calendarIdentifier().c_str()));
+    lines.push_back(platform::format("First Weekday = %lu", (unsigned long)locale.firstWeekday()));
+    lines.push_back(platform::format("First Week Days = %lu", (unsigned long)locale.minimumDaysInFirstWeek()));
     return lines;
 }
 

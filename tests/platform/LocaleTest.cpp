@@ -43,3 +43,34 @@ TEST(Locale, CurrentIsSettable) {
     Locale::setCurrent("en_US");
     EXPECT_EQ(Locale::current().weekdayNames()[0], "Sunday");
 }
+
+TEST(Locale, RegionalSettings) {
+    struct Case {
+        const char* identifier;
+        const char* language;
+        const char* country;
+        bool metric;
+        const char* currency;
+        const char* calendar;
+        int firstWeekday, firstWeekDays;
+    };
+    const Case cases[] = {
+        {"en_US", "en", "US", false, "$", "gregorian", 1, 1},
+        {"de_DE", "de", "DE", true, "\xE2\x82\xAC", "gregorian", 2, 4},
+        {"en_GB", "en", "GB", true, "\xC2\xA3", "gregorian", 2, 4},
+        // The locale's own calendar is named though names and patterns stay Gregorian.
+        {"th_TH", "th", "TH", true, "\xE0\xB8\xBF", "buddhist", 1, 1},
+        {"fr", "fr", "", true, "\xC2\xA4", "gregorian", 2, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.identifier);
+        Locale locale(c.identifier);
+        EXPECT_EQ(locale.languageCode(), c.language);
+        EXPECT_EQ(locale.countryCode(), c.country);
+        EXPECT_EQ(locale.usesMetricSystem(), c.metric);
+        EXPECT_EQ(locale.currencySymbol(), c.currency);
+        EXPECT_EQ(locale.calendarIdentifier(), c.calendar);
+        EXPECT_EQ(locale.firstWeekday(), c.firstWeekday);
+        EXPECT_EQ(locale.minimumDaysInFirstWeek(), c.firstWeekDays);
+    }
+}

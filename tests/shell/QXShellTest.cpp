@@ -1,4 +1,5 @@
 #include "document/QXDocument.h"
+#include "platform/LocaleScope.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Alert.h"
@@ -13,6 +14,7 @@
 #include "shell/QXAppController.h"
 #include "shell/QXMainMenu.h"
 #include "shell/QXPreferences.h"
+#include "utilities/HSDateTime.h"
 #include "support/TestSupport.h"
 #include "canvas/QXSelection.h"
 #include "inspectors/QXDocumentWarningsInspector.h"
@@ -464,4 +466,26 @@ TEST(QXShellTest, ImportingXMLAsksForTheDialect) {
         platform::Application::shared().setModalResponder(nullptr);
         closeAll();
     }
+}
+
+TEST(QXShellTest, TheSupportRequestDescribesTheSystemAndTheLocale) {
+    testsupport::LocaleScope german("de_DE");
+    const auto lines = QXAppController::sharedController().prepareSupportInfo();
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[1], "System Information");
+    EXPECT_EQ(lines[2], std::string(40, '='));
+    EXPECT_EQ(lines[3].rfind("OS Version = Linux ", 0), 0u);
+    EXPECT_EQ(lines[4].rfind("Memory = ", 0), 0u);
+    EXPECT_GT(std::stoull(lines[4].substr(9)), 0u);
+    EXPECT_TRUE(HSDateTime::dateWithXMLTimeString(lines[5].substr(std::string("Uptime = ").size())));
+    EXPECT_EQ(lines[6].rfind("Plexmora version ", 0), 0u);
+    EXPECT_NE(lines[6].find("Desktop Edition"), std::string::npos);
+    EXPECT_EQ(lines[7], "org.plexmora.Plexmora");
+    const std::vector<std::string> regional(lines.begin() + 8, lines.end());
+    EXPECT_EQ(regional, (std::vector<std::string>{"Locale Identifier = de_DE", "Language Code = de",
+                                                  "Country Code = DE", "Metric System = YES",
+                                                  "Decimal Separator = ,", "Grouping Separator = .",
+                                                  "Currency Symbol = \xE2\x82\xAC",
+                                                  "Calendar Identifier = gregorian", "First Weekday = 2",
+                                                  "First Week Days = 4"}));
 }

@@ -1,11 +1,13 @@
 #include "platform/foundation/Locale.h"
 
+#include <unicode/calendar.h>
 #include <unicode/datefmt.h>
 #include <unicode/decimfmt.h>
 #include <unicode/dtfmtsym.h>
 #include <unicode/locid.h>
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
+#include <unicode/ulocdata.h>
 #include <unicode/unistr.h>
 
 #include <mutex>
@@ -57,7 +59,10 @@ struct Locale::Data {
     std::vector<std::string> weekdayNames, shortWeekdayNames;
     std::string amSymbol, pmSymbol;
     std::string shortDatePattern, shortTimePattern;
-    std::string decimalSeparator, groupingSeparator;
+    std::string decimalSeparator, groupingSeparator, currencySymbol;
+    std::string calendarIdentifier = "gregorian";
+    bool metric = true;
+    int firstWeekday = 1, minimumDaysInFirstWeek = 1;
 };
 
 Locale::Locale(const std::string& identifier) {
@@ -101,6 +106,20 @@ Locale::Locale(const std::string& identifier) {
     icu::DecimalFormatSymbols numberSymbols(data->icuLocale, status);
     data->decimalSeparator = toUTF8(numberSymbols.getSymbol(icu::DecimalFormatSymbols::kDecimalSeparatorSymbol));
     data->groupingSeparator = toUTF8(numberSymbols.getSymbol(icu::DecimalFormatSymbols::kGroupingSeparatorSymbol));
+    data->currencySymbol = toUTF8(numberSymbols.getSymbol(icu::DecimalFormatSymbols::kCurrencySymbol));
+
+    status = U_ZERO_ERROR;
+    const UMeasurementSystem measurement = ulocdata_getMeasurementSystem(base.getName(), &status);
+    // Great Britain's mixed system counts as metric: only the US system does not.
+    data->metric = U_FAILURE(status) || measurement != UMS_US;
+    // The week and the calendar's name follow the locale's own calendar.
+    status = U_ZERO_ERROR;
+    std::unique_ptr<icu::Calendar> calendar(icu::Calendar::createInstance(base, status));
+    if (U_SUCCESS(status) && calendar) {
+        data->calendarIdentifier = calendar->getType();
+        data->firstWeekday = calendar->getFirstDayOfWeek(status);
+        data->minimumDaysInFirstWeek = calendar->getMinimalDaysInFirstWeek();
+    }
     m_data = std::move(data);
 }
 
@@ -146,6 +165,27 @@ const std::string& Locale::shortDatePattern() const {
 }
 const std::string& Locale::shortTimePattern() const {
     return m_data->shortTimePattern;
+}
+const std::string& Locale::currencySymbol() const {
+    return m_data->currencySymbol;
+}
+std::string Locale::languageCode() const {
+    return m_data->icuLocale.getLanguage();
+}
+std::string Locale::countryCode() const {
+    return m_data->icuLocale.getCountry();
+}
+bool Locale::usesMetricSystem() const {
+    return m_data->metric;
+}
+const std::string& Locale::calendarIdentifier() const {
+    return m_data->calendarIdentifier;
+}
+int Locale::firstWeekday() const {
+    return m_data->firstWeekday;
+}
+int Locale::minimumDaysInFirstWeek() const {
+    return m_data->minimumDaysInFirstWeek;
 }
 const std::string& Locale::decimalSeparator() const {
     return m_data->decimalSeparator;

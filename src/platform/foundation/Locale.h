@@ -36,6 +36,17 @@ public:
     const std::string& shortTimePattern() const;
     const std::string& decimalSeparator() const;
     const std::string& groupingSeparator() const;
+    const std::string& currencySymbol() const;
+    // ISO codes such as "en" and "US"; the country is empty for a locale without a region.
+    std::string languageCode() const;
+    std::string countryCode() const;
+    // False only where US customary units are the system (the United States, Liberia, Myanmar).
+    bool usesMetricSystem() const;
+    // The identifier of the locale's own calendar ("gregorian", "buddhist", ...).
+    const std::string& calendarIdentifier() const;
+    // 1 for Sunday to 7 for Saturday, and the fewest days of the year's first week.
+    int firstWeekday() const;
+    int minimumDaysInFirstWeek() const;
 
     // The instant written in the short date style, as a calendar date at GMT.
     std::string shortDateString(std::chrono::sys_seconds instant) const;
