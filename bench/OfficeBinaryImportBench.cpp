@@ -1,9 +1,10 @@
 // Importing older Word documents (.doc) one after the other, as a user opening them in a session does: each goes
-// through the type by content, the importer registry and LibreOffice's conversion with the profile kept in the
-// user's cache folder. The cache folder starts empty, so the first import makes the profile. Counters: the first
-// import's wall and processor seconds, and the medians of the nine after it (target: at most 3 s of wall time and
-// 2 s of processor time of this program and its children on an idle machine). Run alone: LibreOffice takes
-// whole cores.
+// through the type by content, the importer registry and LibreOffice's conversion. The cache folder starts empty
+// and no LibreOffice is kept running, so the first import makes the profile and starts the kept LibreOffice.
+// Counters: the first import's wall and processor seconds, and the medians of the nine after it (target: at most
+// 3 s of wall time and 2 s of processor time of this program and its children on an idle machine). Processor time
+// counts this process, its children that ended and every process still running below it (the kept LibreOffice).
+// Run alone: LibreOffice takes whole cores.
 //
 // Refusing a password-protected .doc: the type by content and the importer's check of the compound file, with no
 // program started (target: well under 1 s).
@@ -11,6 +12,8 @@
 #include "BenchSupport.h"
 #include "document/QXDocument.h"
 #include "importexport/QXDocumentImporter.h"
+#include "officexml/LibreOfficeProgram.h"
+#include "officexml/LibreOfficeSession.h"
 #include "officexml/QXOfficeBinaryDocumentImporter.h"
 
 #include <benchmark/benchmark.h>
@@ -18,6 +21,9 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <dirent.h>
+#include <map>
+#include <unistd.h>
 
 namespace {
 
@@ -26,9 +32,41 @@ const std::string kSamples =
     std::string(std::getenv("PLEXMORA_SHARED_DATA") ? std::getenv("PLEXMORA_SHARED_DATA") : PLEXMORA_SHARED_DATA) +
     "/doc/tika/";
 
-// Processor seconds of this process and of its children that ended.
-double processAndChildrenSeconds() {
+// Processor seconds of the processes below this one that still run, with those of their children that ended.
+double runningDescendantsSeconds() {
+    std::map<long, long> parents;
+    std::map<long, double> seconds;
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    if (DIR* proc = opendir("/proc")) {
+        while (dirent* entry = readdir(proc)) {
+            const long pid = std::atol(entry->d_name);
+            if (pid <= 0)
+                continue;
+            const auto values = officexml::libreoffice::processStatus(pid_t(pid));
+            if (values.size() < 15)
+                continue;
+            // State, parent, ..., then user, system, children's user and system time at 11-14.
+            parents[pid] = std::atol(values[1].c_str());
+            seconds[pid] = (std::atof(values[11].c_str()) + std::atof(values[12].c_str()) +
+                            std::atof(values[13].c_str()) + std::atof(values[14].c_str())) / tick;
+        }
+        closedir(proc);
+    }
     double total = 0;
+    for (const auto& [pid, parent] : parents) {
+        for (long above = parent; above > 1; above = parents.count(above) ? parents[above] : 0) {
+            if (above == getpid()) {
+                total += seconds[pid];
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+// Processor seconds of this process, of its children that ended and of those still running below it.
+double processAndChildrenSeconds() {
+    double total = runningDescendantsSeconds();
     for (int who : {RUSAGE_SELF, RUSAGE_CHILDREN}) {
         rusage usage{};
         getrusage(who, &usage);
@@ -62,6 +100,7 @@ void BM_TenWordDocumentsInARow(benchmark::State& state) {
             return;
         }
         setenv("XDG_CACHE_HOME", pattern, 1);
+        officexml::LibreOfficeSession::shared().stop();
         std::vector<double> wall, cpu;
         for (const auto& name : names) {
             const platform::Data data = platform::Data::contentsOfFile(kSamples + name);
@@ -75,6 +114,7 @@ void BM_TenWordDocumentsInARow(benchmark::State& state) {
             wall.push_back(bench::seconds(start));
             cpu.push_back(processAndChildrenSeconds() - startCPU);
         }
+        officexml::LibreOfficeSession::shared().stop();
         std::filesystem::remove_all(pattern);
         state.counters["first_wall_s"] = wall.front();
         state.counters["first_cpu_s"] = cpu.front();

@@ -1,26 +1,22 @@
 #include "officexml/LibreOfficeConversion.h"
 
+#include "officexml/LibreOfficeSession.h"
+
 #include "platform/foundation/FileManager.h"
 #include "utilities/ExtendedFileCreation.h"
 
-#include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
-
 using platform::Data;
 using platform::FileManager;
+using namespace officexml::libreoffice;
 
 namespace officexml {
 
@@ -28,7 +24,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr char kProgram[] = "soffice";
 constexpr char kRegistryFile[] = "/user/registrymodifications.xcu";
 // LibreOffice runs a graphics self-test of several seconds on every start whose profile has not recorded
 // the version last seen, which headless runs never record. A version above any release marks the kept
@@ -36,8 +31,6 @@ constexpr char kRegistryFile[] = "/user/registrymodifications.xcu";
 constexpr char kLastVersionName[] = "oor:name=\"ooSetupLastVersion\"";
 constexpr char kLastVersionItem[] = "<item oor:path=\"/org.openoffice.Setup/Product\"><prop "
                                     "oor:name=\"ooSetupLastVersion\" oor:op=\"fuse\"><value>99.9</value></prop></item>\n";
-constexpr char kMissingReason[] = "LibreOffice is needed to read this file, but its program \"soffice\" was not found. "
-                                  "Install LibreOffice and try again.";
 
 // A private folder removed with everything in it when this goes away.
 class WorkFolder {
@@ -86,80 +79,6 @@ private:
     int m_fd = -1;
     bool m_locked = false;
 };
-
-enum class RunResult { Succeeded, Failed, NotStarted, TimedOut };
-
-// Runs the program with the arguments (no shell), its input and output /dev/null and its temporary files in
-// `temporaryFolder`, in a process group of its own that is killed whole when it outlives the timeout.
-RunResult runProgram(std::vector<std::string> arguments, const std::string& temporaryFolder, int timeoutSeconds) {
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    std::string temporary = "TMPDIR=" + temporaryFolder;
-    std::vector<char*> environment;
-    for (char** variable = environ; *variable; ++variable)
-        if (std::string_view(*variable).rfind("TMPDIR=", 0) != 0)
-            environment.push_back(*variable);
-    environment.push_back(temporary.data());
-    environment.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-    posix_spawnattr_setpgroup(&attributes, 0);
-    pid_t pid = 0;
-    int started = posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environment.data());
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (started != 0)
-        return RunResult::NotStarted;
-    const auto deadline = Clock::now() + std::chrono::seconds(timeoutSeconds);
-    int status = 0;
-    while (true) {
-        // Seen ended but not yet reaped, so that its group cannot be another's when anything it left
-        // running there goes with it.
-        siginfo_t info{};
-        const int waited = waitid(P_PID, id_t(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (waited != 0 && errno != EINTR)
-            return RunResult::Failed;
-        if (waited == 0 && info.si_pid == pid) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? RunResult::Succeeded : RunResult::Failed;
-        }
-        if (Clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return RunResult::TimedOut;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-// "file://" and the path with every byte outside the unreserved set and "/" percent-encoded.
-std::string fileURL(const std::string& path) {
-    static const char hex[] = "0123456789ABCDEF";
-    std::string url = "file://";
-    for (unsigned char c : path) {
-        if (std::isalnum(c) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
-            url += char(c);
-        } else {
-            url += '%';
-            url += hex[c >> 4];
-            url += hex[c & 15];
-        }
-    }
-    return url;
-}
-
-std::string profileArgument(const std::string& profile) {
-    return "-env:UserInstallation=" + fileURL(profile);
-}
 
 bool isProfileReady(const std::string& profile) {
     Data registry;
@@ -229,34 +148,62 @@ std::optional<Data> convertWithLibreOffice(const Data& data, const std::string& 
         return std::nullopt;
     }
     const std::string profile = libreOfficeProfilePath();
-    ProfileLock lock(profile + ".lock", Clock::now() + std::chrono::seconds(kConversionTimeoutSeconds));
-    if (!lock.locked()) {
-        reason = "LibreOffice is still busy with another conversion; try again later.";
-        return std::nullopt;
-    }
+    const auto lockDeadline = [] { return Clock::now() + std::chrono::seconds(kConversionTimeoutSeconds); };
+    constexpr char kBusyReason[] = "LibreOffice is still busy with another conversion; try again later.";
+    const std::string output = work.path() + "/out";
+    // The kept LibreOffice of this run, started from a copy of the kept profile on first use.
     bool fresh = false;
-    if (!isProfileReady(profile)) {
-        if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
+    auto copyProfile = [&](const std::string& destination, std::string& copyReason) {
+        ProfileLock lock(profile + ".lock", lockDeadline());
+        if (!lock.locked()) {
+            copyReason = kBusyReason;
+            return RunResult::Failed;
+        }
+        if (!isProfileReady(profile)) {
+            const RunResult made = makeProfile(profile, temporaryFolder, copyReason);
+            if (made != RunResult::Succeeded)
+                return made;
+            fresh = true;
+        }
+        std::error_code code;
+        std::filesystem::copy(profile, destination, std::filesystem::copy_options::recursive, code);
+        return code ? RunResult::Failed : RunResult::Succeeded;
+    };
+    std::optional<RunResult> sessionResult = LibreOfficeSession::shared().convert(
+        input, format, output, temporaryFolder, kConversionTimeoutSeconds, copyProfile);
+    RunResult result = sessionResult.value_or(RunResult::Failed);
+    if (!sessionResult) {
+        // Without it, LibreOffice runs alone on the kept profile.
+        ProfileLock lock(profile + ".lock", lockDeadline());
+        if (!lock.locked()) {
+            reason = kBusyReason;
             return std::nullopt;
-        fresh = true;
-    }
-    const std::vector<std::string> arguments = {kProgram, "--headless", "--norestore", "--nolockcheck",
-                                                profileArgument(profile), "--convert-to", format, "--outdir",
-                                                work.path() + "/out", input};
-    RunResult result = runProgram(arguments, temporaryFolder, kConversionTimeoutSeconds);
-    // A kept profile that LibreOffice fails with may be damaged: it is made again for one more try.
-    if (result == RunResult::Failed && !fresh) {
-        if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
-            return std::nullopt;
+        }
+        if (!isProfileReady(profile)) {
+            if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
+                return std::nullopt;
+            fresh = true;
+        }
+        const std::vector<std::string> arguments = {kProgram, "--headless", "--norestore", "--nolockcheck",
+                                                    profileArgument(profile), "--convert-to", format,
+                                                    "--outdir", output, input};
         result = runProgram(arguments, temporaryFolder, kConversionTimeoutSeconds);
+        // A kept profile that LibreOffice fails with may be damaged: it is made again for one more try.
+        if (result == RunResult::Failed && !fresh) {
+            if (makeProfile(profile, temporaryFolder, reason) != RunResult::Succeeded)
+                return std::nullopt;
+            result = runProgram(arguments, temporaryFolder, kConversionTimeoutSeconds);
+        }
+        if (result == RunResult::TimedOut) {
+            // Stopped in the middle, it may have left the profile half written.
+            removeProfile(profile);
+        }
     }
     switch (result) {
     case RunResult::NotStarted:
         reason = kMissingReason;
         return std::nullopt;
     case RunResult::TimedOut:
-        // Stopped in the middle, it may have left the profile half written.
-        removeProfile(profile);
         reason = "LibreOffice did not finish within " + std::to_string(kConversionTimeoutSeconds) +
                  " seconds and was stopped.";
         return std::nullopt;

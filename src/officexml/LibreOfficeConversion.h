@@ -9,8 +9,10 @@ namespace officexml {
 
 // The platform's reader of the older binary Office formats is LibreOffice, run headless without a shell in a
 // private folder and killed (with everything it started) after the timeout. It keeps one profile in the user's
-// cache folder ("libreoffice-profile"), made on first use and made again when damaged, so that later runs start
-// in seconds; a lock beside it lets one conversion at a time use it, across threads and processes.
+// cache folder ("libreoffice-profile"), made on first use and made again when damaged; a lock beside it lets one
+// run at a time use it, across threads and processes. Conversions go through one LibreOffice kept running for the
+// rest of the program's run (`LibreOfficeSession`, started from a copy of that profile), one at a time; when it
+// cannot be started, or fails, LibreOffice runs alone on the kept profile.
 constexpr uint64_t kMaximumBinaryDocumentSize = uint64_t(256) << 20;
 constexpr int kConversionTimeoutSeconds = 120;
 

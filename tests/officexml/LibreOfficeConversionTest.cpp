@@ -1,24 +1,45 @@
 #include "OfficeTestSupport.h"
 
 #include "officexml/LibreOfficeConversion.h"
+#include "officexml/LibreOfficeSession.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace platform;
 
 namespace {
 
-// A profile folder, a work folder and the way LibreOffice is found, all the test's own.
+// A profile folder, a work folder and the way LibreOffice is found, all the test's own. The kept LibreOffice of
+// the test's own run is ended before and after, and then leaves nothing in the temporary folder.
 class LibreOfficeConversion : public ::testing::Test {
 protected:
     testsupport::TemporaryFolder cache, temporary;
     testsupport::ScopedEnvironment cacheHome{"XDG_CACHE_HOME", cache.path().string()};
     testsupport::ScopedEnvironment tmp{"TMPDIR", temporary.path().string()};
 
-    bool workFoldersLeft() const { return !std::filesystem::is_empty(temporary.path()); }
+    void SetUp() override { officexml::LibreOfficeSession::shared().stop(); }
+    void TearDown() override {
+        officexml::LibreOfficeSession::shared().stop();
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+    }
+
+    // Work folders of conversions, not the kept LibreOffice's.
+    bool workFoldersLeft() const {
+        for (const auto& entry : std::filesystem::directory_iterator(temporary.path()))
+            if (entry.path().filename().string().rfind("plexmora-office-session-", 0) != 0)
+                return true;
+        return false;
+    }
 
     // A program named "soffice" in a folder of its own that PATH then names alone.
     void fakeProgram(const std::string& script, std::optional<testsupport::ScopedEnvironment>& path) {
@@ -48,21 +69,25 @@ TEST_F(LibreOfficeConversion, MissingProgramIsNamed) {
 TEST_F(LibreOfficeConversion, FailingRunsAreRetriedOnceWithAFreshProfileThenReported) {
     std::optional<testsupport::ScopedEnvironment> path;
     const std::string runs = cache.file("runs");
-    // Sets up a profile when asked to, fails every conversion, and counts the runs of each kind.
+    // Sets up a profile when asked to, ends at once when asked to stay running, fails every conversion, and counts
+    // the runs of each kind.
     fakeProgram("for a; do case \"$a\" in -env:UserInstallation=file://*) p=${a#-env:UserInstallation=file://};; "
                 "--terminate_after_init) /bin/mkdir -p \"$p/user\"; echo '<oor:items></oor:items>' > "
-                "\"$p/user/registrymodifications.xcu\"; echo init >> " + runs + "; exit 0;; esac; done\n"
+                "\"$p/user/registrymodifications.xcu\"; echo init >> " + runs + "; exit 0;; "
+                "--accept=*) echo serve >> " + runs + "; exit 0;; esac; done\n"
                 "echo convert >> " + runs + "; exit 1",
                 path);
     std::string reason;
     EXPECT_FALSE(officexml::convertWithLibreOffice(kText, "doc", "rtf", "rtf", reason));
     EXPECT_EQ(reason, "LibreOffice failed while converting it.");
-    // A fresh profile is not made again for the same failure.
-    EXPECT_EQ(Data::contentsOfFile(runs).string(), "init\nconvert\n");
+    // A LibreOffice that does not stay running is run alone; a fresh profile is not made again for the same
+    // failure.
+    EXPECT_EQ(Data::contentsOfFile(runs).string(), "init\nserve\nconvert\n");
     EXPECT_FALSE(workFoldersLeft());
     reason.clear();
+    // Not tried again in the same run.
     EXPECT_FALSE(officexml::convertWithLibreOffice(kText, "doc", "rtf", "rtf", reason));
-    EXPECT_EQ(Data::contentsOfFile(runs).string(), "init\nconvert\nconvert\ninit\nconvert\n");
+    EXPECT_EQ(Data::contentsOfFile(runs).string(), "init\nserve\nconvert\nconvert\ninit\nconvert\n");
     EXPECT_FALSE(workFoldersLeft());
 }
 
@@ -80,6 +105,8 @@ TEST_F(LibreOfficeConversion, ProfileIsKeptAndMadeAgainWhenDamaged) {
     EXPECT_NE(text->string().find("Kept profile"), std::string::npos);
     ASSERT_TRUE(std::filesystem::exists(registry));
     std::ofstream(registry) << "damaged";
+    // The kept LibreOffice runs on a copy made when it started: the next one finds the damage.
+    officexml::LibreOfficeSession::shared().stop();
     text = officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason);
     ASSERT_TRUE(text) << reason;
     EXPECT_NE(Data::contentsOfFile(registry).string().find("ooSetupLastVersion"), std::string::npos);
@@ -87,4 +114,74 @@ TEST_F(LibreOfficeConversion, ProfileIsKeptAndMadeAgainWhenDamaged) {
     EXPECT_FALSE(officexml::convertWithLibreOffice(Data(signatureOnly, sizeof signatureOnly), "doc", "rtf", "rtf", reason));
     EXPECT_EQ(reason, "LibreOffice could not read it as a document.");
     EXPECT_FALSE(workFoldersLeft());
+}
+
+// The real LibreOffice: conversions in a run go through one kept LibreOffice, and when the program ends, by
+// exiting or by being killed, its processes, its folder and the sockets it listened on go with it.
+TEST_F(LibreOfficeConversion, KeptLibreOfficeEndsWithTheProgram) {
+    if (!testsupport::hasTool("soffice"))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    for (const bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed" : "exited");
+        int report[2];
+        ASSERT_EQ(::pipe2(report, O_CLOEXEC), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(report[0]);
+            std::string message, reason;
+            const Data rtf(std::string_view("{\\rtf1\\ansi Kept\\par}"));
+            auto first = officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason);
+            const pid_t group = officexml::LibreOfficeSession::shared().processGroup();
+            auto second = officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason);
+            message = std::to_string(group) + "\n";
+            message += first && second && second->string().find("Kept") != std::string::npos &&
+                               officexml::LibreOfficeSession::shared().processGroup() == group
+                           ? "converted\n"
+                           : "failed: " + reason + "\n";
+            for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path()))
+                message += Data::contentsOfFile(entry.path().string() + "/sockets").string();
+            [[maybe_unused]] auto written = ::write(report[1], message.data(), message.size());
+            ::close(report[1]);
+            if (killed)
+                ::pause();
+            std::exit(0);
+        }
+        ::close(report[1]);
+        std::string message;
+        char buffer[4096];
+        for (ssize_t got; (got = ::read(report[0], buffer, sizeof buffer)) > 0;)
+            message.append(buffer, size_t(got));
+        ::close(report[0]);
+        if (killed)
+            ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        std::istringstream lines(message);
+        std::string groupLine, outcome;
+        std::getline(lines, groupLine);
+        std::getline(lines, outcome);
+        EXPECT_EQ(outcome, "converted");
+        const pid_t group = pid_t(std::atoi(groupLine.c_str()));
+        ASSERT_GT(group, 0);
+        // Its own pipe and the acceptor.
+        std::vector<std::string> sockets;
+        for (std::string socket; std::getline(lines, socket);)
+            sockets.push_back(socket);
+        EXPECT_GE(sockets.size(), 2u);
+        auto allGone = [&] {
+            if (!officexml::libreoffice::processGroupMembers(group).empty() || !std::filesystem::is_empty(temporary.path()))
+                return false;
+            for (const auto& socket : sockets)
+                if (std::filesystem::exists(std::filesystem::symlink_status(socket)))
+                    return false;
+            return true;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!allGone() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_TRUE(officexml::libreoffice::processGroupMembers(group).empty());
+        EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
+        for (const auto& socket : sockets)
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket))) << socket;
+    }
 }
