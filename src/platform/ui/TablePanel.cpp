@@ -1,5 +1,6 @@
 #include "platform/ui/TablePanel.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
 
@@ -31,14 +32,14 @@ TablePanel& TablePanel::sharedTablePanel() {
 }
 
 TablePanel::TablePanel() : Panel({0, 0, 220, 112}, Titled | Closable | UtilityWindow) {
-    setTitle("Table");
+    setTitle(localizedString("Table"));
     setFloatingPanel(true);
     setWorksWhenModal(true);
 }
 
 void TablePanel::build() {
     auto& content = *contentView();
-    auto row = [&](const char* title, double y) {
+    auto row = [&](const std::string& title, double y) {
         auto label = TextField::labelWithString(title);
         label->setFrame({12, y + 3, 80, 18});
         content.addSubview(label);
@@ -47,9 +48,9 @@ void TablePanel::build() {
         content.addSubview(field);
         return field;
     };
-    m_rowsField = row("Rows", 78);
-    m_columnsField = row("Columns", 48);
-    auto insert = Button::buttonWithTitle("Insert Table", InsertTableAction);
+    m_rowsField = row(localizedString("Rows"), 78);
+    m_columnsField = row(localizedString("Columns"), 48);
+    auto insert = Button::buttonWithTitle(localizedString("Insert Table"), InsertTableAction);
     insert->setFrame({100, 10, 108, 26});
     // Without a target the action goes along the chain of the window being edited.
     content.addSubview(insert);
