@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
@@ -56,15 +57,25 @@ protected:
     // Shows the window and waits until the X server has it on screen.
     void show(Window& window) {
         window.makeKeyAndOrderFront();
-        gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value(); }, 5);
-        gtk->runUntil([] { return false; }, 0.5); // let the first frame reach the screen
+        gtk->runUntil(
+            [&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value() && gtk->paintedFrames(window) > 0; },
+            5);
     }
     // The fraction of the window's pixels on screen that differ from `expected`. A loaded machine may take a
-    // while to bring a frame to the screen, so the screen is looked at again until it matches or 10 s pass.
+    // while to bring a frame to the screen, so the screen is looked at again, after each frame the window paints
+    // (and at least every quarter second), until it matches or 10 s pass. Pictures taken without a pause between
+    // them keep GTK from painting at all.
     double differingOnScreen(Window& window, const BitmapImageRep& expected, std::shared_ptr<BitmapImageRep>& shot) {
         double differing = 1;
+        uint64_t seen = 0;
+        auto taken = std::chrono::steady_clock::time_point();
         gtk->runUntil(
             [&] {
+                const uint64_t painted = gtk->paintedFrames(window);
+                if (painted == seen && std::chrono::steady_clock::now() - taken < std::chrono::milliseconds(250))
+                    return false;
+                seen = painted;
+                taken = std::chrono::steady_clock::now();
                 shot = gtk->captureContent(window);
                 if (shot)
                     differing = uitest::differingFraction(*shot, expected);
@@ -119,7 +130,6 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
 
     // What the screen shows is what the window painted.
     window->displayIfNeeded();
-    gtk->runUntil([] { return false; }, 0.5);
     std::shared_ptr<BitmapImageRep> shot;
     EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002);
     ASSERT_TRUE(shot);
@@ -648,9 +658,11 @@ TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
     window->contentView()->addSubview(source);
     window->contentView()->addSubview(target);
     show(*window);
-    // What the screen shows at the image's centre at each step over the destination.
+    // The drag goes a step at a time, from a timer (the drag runs its own loop): at each step over the watcher,
+    // once the window has had the step's update, the screen is looked at after each frame painted (and at least
+    // every quarter second) until it shows the image where the update placed it, for 5 s at the most.
     int steps = 0, redSteps = 0;
-    std::optional<Point> previous;
+    std::optional<Point> updatedAt;
     struct Watcher : DropTargetView {
         using DropTargetView::DropTargetView;
         std::function<void(DraggingInfo&)> onUpdate;
@@ -662,21 +674,56 @@ TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
     auto watcher = std::make_shared<Watcher>(Rect{120, 40, 100, 120});
     watcher->onUpdate = [&](DraggingInfo& info) {
         ASSERT_TRUE(info.draggedImage());
-        auto shot = gtk->captureContent(*window);
-        Point at = info.draggedImageLocation();
         ++steps;
-        // The screen may still show the frame of the step before.
-        redSteps += shot && (isRed(*shot, {at.x + 30, at.y + 30}) ||
-                             (previous && isRed(*shot, {previous->x + 30, previous->y + 30})));
-        previous = at;
+        updatedAt = info.draggedImageLocation();
     };
     window->contentView()->addSubview(watcher);
     window->displayIfNeeded();
-    auto from = gtk->screenPointOfWindowPoint(*window, uitest::centerOf(*source));
-    auto to = gtk->screenPointOfWindowPoint(*window, uitest::centerOf(*target));
-    ASSERT_TRUE(from && to);
-    dragOnScreen(*from, *to);
-    ASSERT_TRUE(gtk->runUntil([&] { return source->operation.has_value(); }, 20));
+    const Point fromInWindow = uitest::centerOf(*source), toInWindow = uitest::centerOf(*target);
+    auto screenPoint = [&](Point inWindow) {
+        auto at = gtk->screenPointOfWindowPoint(*window, inWindow);
+        return at ? std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) : std::string();
+    };
+    ASSERT_FALSE(screenPoint(fromInWindow).empty());
+    int step = 0, stepsBefore = 0, looks = 0;
+    bool looking = false;
+    uint64_t seen = 0;
+    auto taken = std::chrono::steady_clock::time_point();
+    auto driving = Timer::scheduledTimer(0.05, true, [&](Timer& timer) {
+        if (looking) {
+            const uint64_t painted = gtk->paintedFrames(*window);
+            bool shown = false;
+            if (steps != stepsBefore &&
+                (painted != seen || std::chrono::steady_clock::now() - taken >= std::chrono::milliseconds(250))) {
+                seen = painted;
+                taken = std::chrono::steady_clock::now();
+                auto shot = gtk->captureContent(*window);
+                shown = shot && updatedAt && isRed(*shot, {updatedAt->x + 30, updatedAt->y + 30});
+                redSteps += shown;
+            }
+            if (!shown && ++looks < 100)
+                return;
+            looking = false;
+        }
+        if (step == 0) {
+            xdotool("mousemove --sync " + screenPoint(fromInWindow) + " mousedown 1");
+        } else if (step <= 8) {
+            const double t = step / 8.0;
+            const Point inWindow{fromInWindow.x + (toInWindow.x - fromInWindow.x) * t,
+                                 fromInWindow.y + (toInWindow.y - fromInWindow.y) * t};
+            stepsBefore = steps;
+            xdotool("mousemove --sync " + screenPoint(inWindow));
+            looking = watcher->frame().contains(inWindow);
+            looks = 0;
+        } else {
+            xdotool("mousemove --sync " + screenPoint({toInWindow.x + 2, toInWindow.y}) + " mouseup 1");
+            timer.invalidate();
+        }
+        ++step;
+    });
+    const bool dropped = gtk->runUntil([&] { return source->operation.has_value(); }, 60);
+    driving->invalidate();
+    ASSERT_TRUE(dropped);
     EXPECT_EQ(*source->operation, DragOperationCopy);
     EXPECT_EQ(target->text, "square");
     EXPECT_GT(steps, 0);

@@ -11,12 +11,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DocumentController.h"
-#include "platform/ui/OpenPanel.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ProgressIndicator.h"
 #include "platform/ui/WindowController.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -66,7 +68,7 @@ bool holdsProgressBar(View& view) {
     return false;
 }
 
-// Every path under the folder but those under `skipped`.
+// Every path under the folder but those under `skipped` and GTK's own list of the files its chooser opened.
 std::set<std::string> filesUnder(const std::filesystem::path& folder, const std::filesystem::path& skipped) {
     std::set<std::string> files;
     for (auto it = std::filesystem::recursive_directory_iterator(folder); it != std::filesystem::end(it); ++it) {
@@ -74,6 +76,8 @@ std::set<std::string> filesUnder(const std::filesystem::path& folder, const std:
             it.disable_recursion_pending();
             continue;
         }
+        if (it->path().filename() == "recently-used.xbel")
+            continue;
         files.insert(it->path().string());
     }
     return files;
@@ -137,21 +141,37 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     auto& app = QXAppController::sharedController();
     Application::shared().setDelegate(&app);
     Application::shared().setMainMenu(app.editorMainMenu());
+    // The Open panel starts in the folder of the file.
+    platform::UserDefaults::standardUserDefaults().setObjectForKey(PropertyValue(path("Documents")),
+                                                                   "QXLastDocumentFolder");
+    // GTK's chooser runs its own loop: this timer answers each chooser that lists the file, the user's way, once
+    // it has the keyboard: the file's path typed into its location (Ctrl+L) and Return, or Escape. A chooser the
+    // keys did not end is cancelled after 40 s, so the test fails rather than waits.
     int openPanels = 0, alerts = 0;
-    bool answerOpen = true;
-    Application::shared().setModalResponder([&](Window& window) -> std::optional<int64_t> {
-        if (auto* panel = dynamic_cast<OpenPanel*>(&window)) {
+    bool answerOpen = true, seen = false, answered = false;
+    std::chrono::steady_clock::time_point shownAt;
+    auto toChooser = [](const std::string& command) {
+        return importProgressGtkXdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync " + command);
+    };
+    auto answering = Timer::scheduledTimer(0.1, true, [&](Timer&) {
+        auto listed = gtk->fileNamesListedInChooser("Open");
+        if (!listed) {
+            seen = answered = false;
+            return;
+        }
+        if (!seen) {
             ++openPanels;
-            if (!answerOpen)
-                return ModalResponseCancel;
-            panel->setURLs({opml});
-            return ModalResponseOK;
+            shownAt = std::chrono::steady_clock::now();
         }
-        if (Alert::alertOfWindow(window)) {
-            ++alerts;
-            return AlertFirstButtonReturn;
-        }
-        return std::nullopt;
+        seen = true;
+        if (answered && std::chrono::steady_clock::now() - shownAt > std::chrono::seconds(40))
+            toChooser("key --clearmodifiers Escape");
+        if (answered || std::find(listed->begin(), listed->end(), "large.opml") == listed->end())
+            return;
+        answered = answerOpen ? toChooser("key --clearmodifiers ctrl+l") &&
+                                    importProgressGtkXdotool("type --delay 20 " + testsupport::shellQuoted(opml)) &&
+                                    importProgressGtkXdotool("key Return")
+                              : toChooser("key --clearmodifiers Escape");
     });
     auto map = app.openUntitledDocument();
     ASSERT_TRUE(map);
@@ -168,6 +188,12 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     bool clicked = false;
     auto watch = Timer::scheduledTimer(0.05, true, [&](Timer&) {
         Window* modal = Application::shared().modalWindow();
+        // An alert would hold the test in its loop: it is counted and dismissed.
+        if (modal && Alert::alertOfWindow(*modal)) {
+            ++alerts;
+            Application::shared().stopModalWithCode(AlertFirstButtonReturn);
+            return;
+        }
         if (clicked || !modal || !modal->contentView() || !holdsProgressBar(*modal->contentView()))
             return;
         Button* cancel = importProgressButton(*modal->contentView(), "Cancel");
@@ -205,8 +231,11 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     // The program goes on: the map window takes Ctrl+O again.
     answerOpen = false;
     ASSERT_TRUE(pressOn(*window, "ctrl+o"));
-    EXPECT_TRUE(gtk->runUntil([&] { return openPanels == 2; }, 10)) << "the window took no keys after the cancel";
+    EXPECT_TRUE(gtk->runUntil([&] { return openPanels == 2 && !gtk->fileNamesListedInChooser("Open"); }, 10))
+        << "the window took no keys after the cancel";
+    answering->invalidate();
     EXPECT_EQ(documents.documents().size(), 1u);
+    platform::UserDefaults::standardUserDefaults().removeObjectForKey("QXLastDocumentFolder");
 }
 
 #endif

@@ -385,9 +385,22 @@ namespace {
 // The note pane of a real window under a window manager.
 class TextNoteGtkTest : public ToolbarGtkTest {
 protected:
+    // Clicks a point of the view once the window is painted and the point has stayed in place for a tick.
     bool clickIn(Window& window, const View& view, Point point, int button = 1) {
-        auto at = gtk->screenPointOfWindowPoint(window, view.convertPointToView(point, nullptr));
+        std::optional<Point> at, last;
+        gtk->runUntil(
+            [&] {
+                last = at;
+                at = gtk->screenPointOfWindowPoint(window, view.convertPointToView(point, nullptr));
+                return at && last && *at == *last && gtk->paintedFrames(window) > 0;
+            },
+            5);
         return at && toolbarGtkClickOnScreen(*at, button);
+    }
+    // Clicks into the text field and waits until it is edited in its window, which has the keyboard.
+    bool editField(Window& window, TextField& field) {
+        return clickIn(window, field, {field.bounds().midX(), field.bounds().midY()}) &&
+               gtk->runUntil([&] { return field.currentEditor() && gtk->hasInputFocus(window); }, 5);
     }
 };
 
@@ -413,7 +426,6 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
         },
         10))
         << "Ctrl+Alt+T showed no note pane";
-    gtk->runUntil([] { return false; }, 0.5);
     ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) << "the note took no click";
     ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
@@ -426,24 +438,17 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     const double secondBefore = text->firstRectForCharacterRange({16, 1}).minY();
 
     // A right click in the note, then "Spacing..." in its menu.
-    bool chosen = false;
-    auto choosing = Timer::scheduledTimer(0.3, true, [&](Timer& timer) {
-        if (auto entry = gtk->screenPointOfOpenMenuEntry(*window, "Spacing...")) {
-            chosen = toolbarGtkClickOnScreen(*entry);
-            timer.invalidate();
-        }
-    });
-    ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().minX() + 30, text->visibleRect().midY()}, 3));
     auto& panel = SpacingPanel::sharedSpacingPanel();
-    ASSERT_TRUE(gtk->runUntil([&] { return chosen && panel.isVisible(); }, 10)) << "no spacing panel";
-    choosing->invalidate();
+    {
+        windowtest::MenuEntryClick choosing(*gtk, *window, "Spacing...");
+        ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().minX() + 30, text->visibleRect().midY()}, 3));
+        ASSERT_TRUE(gtk->runUntil([&] { return choosing.clicked() && panel.isVisible(); }, 10)) << "no spacing panel";
+    }
     EXPECT_EQ(panel.parentWindow(), window.get()) << "the panel is not held by its document window";
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
     for (auto [field, value] : {std::pair{&panel.lineHeightField(), "1.5"}, {&panel.beforeField(), "6"},
                                 {&panel.afterField(), "12"}}) {
-        ASSERT_TRUE(clickIn(panel, *field, {field->bounds().midX(), field->bounds().midY()}));
-        gtk->runUntil([] { return false; }, 0.3);
+        ASSERT_TRUE(editField(panel, *field));
         ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
         ASSERT_TRUE(windowtest::xdotool(std::string("type --delay 30 ") + value));
         ASSERT_TRUE(windowtest::xdotool("key Tab"));
@@ -468,7 +473,8 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     // Saved, the note's RTF holds the spacing, and reads back with it.
     panel.orderOut();
     ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text && gtk->hasInputFocus(*window); }, 5))
+        << "the note did not take the keys back";
     auto* document = controller->qxDocument();
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);

@@ -107,14 +107,18 @@ inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& wind
 
 // Clicks the entry of that title in the menu that opens over the window (a pop-up's list, a context menu) once the
 // menu is on the screen and the entry has stayed in place for a tick (a popover is placed after it maps). A menu
-// runs its own loop, so a repeating timer watches for it while this lives.
+// runs its own loop, so a repeating timer watches for it while this lives. A click the menu did not take (it
+// stays open with the entry in place for ten more ticks) is made again, else the menu's loop would never end.
 class MenuEntryClick {
 public:
     MenuEntryClick(platform::GtkBackend& gtk, platform::Window& window, std::string title)
         : m_timer(platform::Timer::scheduledTimer(0.05, true, [this, &gtk, &window, title](platform::Timer&) {
               auto at = gtk.screenPointOfOpenMenuEntry(window, title);
-              if (!m_clicked && at && m_shown && *at == *m_shown)
-                  m_clicked = clickOnScreen(*at);
+              m_stillShown = at && m_shown && *at == *m_shown ? m_stillShown + 1 : 0;
+              if (at && m_stillShown == (m_clicked ? 10 : 1)) {
+                  m_clicked = clickOnScreen(*at) || m_clicked;
+                  m_stillShown = 0;
+              }
               m_shown = at;
           })) {}
     ~MenuEntryClick() { m_timer->invalidate(); }
@@ -124,6 +128,7 @@ public:
 
 private:
     bool m_clicked = false;
+    int m_stillShown = 0;
     std::optional<platform::Point> m_shown;
     std::shared_ptr<platform::Timer> m_timer;
 };
