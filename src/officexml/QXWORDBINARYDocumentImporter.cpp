@@ -5,6 +5,7 @@
 #include "model/QXDocumentNode.h"
 #include "officexml/CompoundFile.h"
 #include "officexml/LibreOfficeConversion.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/text/RTFReader.h"
 #include "platform/text/TextUtilities.h"
 #include "utilities/QuennixErrors.h"
@@ -70,8 +71,12 @@ QXWORDBINARYDocumentImporter::importerWithWordBinaryDocumentData(const Data& dat
 std::shared_ptr<QXDocumentNode> QXWORDBINARYDocumentImporter::generateDocumentNode() {
     auto document = std::make_shared<QXDocumentNode>();
     auto root = std::make_shared<QXBranchNode>();
-    root->setTitle(wordBinaryTitleFromText(_attrString.string()));
+    const std::string title = wordBinaryTitleFromText(_attrString.string());
+    // A document without text has an untitled centre and no note, as an empty Word document of the current
+    // format does.
+    root->setTitle(title.empty() ? platform::localizedString("untitled") : title);
     document->addRootBranch(root);
-    root->addTextnote()->setText(_attrString);
+    if (!title.empty())
+        root->addTextnote()->setText(_attrString);
     return document;
 }

@@ -59,3 +59,20 @@ TEST(WordBinaryImport, DocumentMadeByLibreOfficeImportsAsOneBranchWithItsText) {
     EXPECT_EQ(root->title(), wordBinaryTitleFromText(note));
     EXPECT_FALSE(root->title().empty());
 }
+
+// An empty document, in either format, opens as one untitled centre without notes or branches.
+TEST(WordBinaryImport, EmptyDocumentHasAnUntitledCentre) {
+    for (const char* name : {"empty.docx", "empty.doc"}) {
+        SCOPED_TRACE(name);
+        if (std::string(name) == "empty.doc" && !testsupport::hasTool("soffice"))
+            GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+        Error error;
+        auto document = importFileData(Data::contentsOfFile(testsupport::fixturePath("office-samples/") + name), &error);
+        ASSERT_TRUE(document) << error.failureReason;
+        ASSERT_EQ(document->rootBranches().size(), 1u);
+        auto root = document->rootBranches().front();
+        EXPECT_EQ(root->title(), "untitled");
+        EXPECT_TRUE(root->textnotes().empty());
+        EXPECT_TRUE(root->branches().empty());
+    }
+}

@@ -93,8 +93,9 @@ void qx_wordxml_import::perform() {
         parseBodyElement(element);
     setCurrentBranch(nullptr);
     CLArray* roots = _document->rootBranches();
+    // A document without paragraphs has an untitled centre.
     if (!roots || roots->count() == 0)
-        _document->addRootBranchWithTitle("Subject");
+        _document->addRootBranchWithTitle("untitled");
     for (const auto& [uid, name] : _references) {
         XMLElement* from = _document->branchForId(uid);
         auto target = _branchBookmarks.find(name);

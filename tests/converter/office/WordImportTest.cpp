@@ -356,7 +356,7 @@ TEST_F(WordImportTest, CommentsAndChunks) {
 TEST_F(WordImportTest, EmptyBodyAndMissingStyles) {
     std::string root = docx("empty.docx", "");
     std::ofstream(root + "/word/styles.xml") << "<w:styles xmlns:w=\"" << W << "\"/>";
-    EXPECT_EQ(lines(imported(root)), (std::vector<std::string>{"0 Subject"}));
+    EXPECT_EQ(lines(imported(root)), (std::vector<std::string>{"0 untitled"}));
     EXPECT_TRUE(warned("w: Title style not found"));
     EXPECT_TRUE(warned("w: heading1 style not found"));
     EXPECT_EQ(
