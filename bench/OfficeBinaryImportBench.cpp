@@ -2,7 +2,8 @@
 // through the type by content, the importer registry and LibreOffice's conversion. The cache folder starts empty
 // and no LibreOffice is kept running, so the first import makes the profile and starts the kept LibreOffice.
 // Counters: the first import's wall and processor seconds, and the medians of the nine after it (target: at most
-// 3 s of wall time and 2 s of processor time of this program and its children on an idle machine). Processor time
+// 3 s of wall time and 2 s of processor time of this program and its children on an idle machine); then the
+// first import of a later run, with the profile kept but LibreOffice started again. Processor time
 // counts this process, its children that ended and every process still running below it (the kept LibreOffice).
 // Run alone: LibreOffice takes whole cores.
 //
@@ -114,6 +115,18 @@ void BM_TenWordDocumentsInARow(benchmark::State& state) {
             wall.push_back(bench::seconds(start));
             cpu.push_back(processAndChildrenSeconds() - startCPU);
         }
+        // The first import of a later run: the profile is kept, LibreOffice starts again.
+        officexml::LibreOfficeSession::shared().stop();
+        const platform::Data data = platform::Data::contentsOfFile(kSamples + names.front());
+        const auto start = std::chrono::steady_clock::now();
+        const double startCPU = processAndChildrenSeconds();
+        platform::Error error;
+        if (!importByContent(data, &error)) {
+            state.SkipWithError((names.front() + ": " + error.failureReason).c_str());
+            return;
+        }
+        state.counters["later_run_first_wall_s"] = bench::seconds(start);
+        state.counters["later_run_first_cpu_s"] = processAndChildrenSeconds() - startCPU;
         officexml::LibreOfficeSession::shared().stop();
         std::filesystem::remove_all(pattern);
         state.counters["first_wall_s"] = wall.front();
