@@ -1,10 +1,11 @@
 // The GTK window's path of EditFrameBench: generated maps of 1,000 and 100,000 branches opened in a document window
-// shown through the GTK backend (on the X display in DISPLAY, under a window manager), keys pressed with xdotool as
-// a user presses them. Timed: from the key to the window's next painted frame once the key has taken effect (a
-// typed character in the title editor; Ctrl+0 after an untimed Ctrl+=), and the main thread's processor time the
-// key costs until the window is idle again (its accessibility mirror refreshed), "settled_cpu_ms". The 100,000-branch
-// run reports each as a ratio to the 1,000-branch run ("typing_ratio", "actual_size_ratio", "..._cpu_ratio";
-// target: within 3). Skipped without a display or xdotool.
+// shown through the GTK backend (on the X display in DISPLAY, under a window manager), keys pressed through the X
+// server's test extension as a keyboard presses them, from a connection opened once so that no program's start is
+// timed. Timed: from the key to the window's next painted frame once the key has taken effect (a typed character in
+// the title editor; Ctrl+0 after an untimed Ctrl+=), and the main thread's processor time the key costs until the
+// window is idle again (its accessibility mirror refreshed), "settled_cpu_ms". The 100,000-branch run reports each
+// as a ratio to the 1,000-branch run ("typing_ratio", "actual_size_ratio", "..._cpu_ratio"; target: within 1.5).
+// Skipped without a display that has the test extension.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkEditFrameBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
@@ -17,12 +18,14 @@
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -32,15 +35,52 @@ using bench::seconds;
 using bench::threadSeconds;
 using Clock = std::chrono::steady_clock;
 
+// A connection of its own to the X server through which keys are pressed; null without the test extension.
+Display* keyboard() {
+    static Display* display = []() -> Display* {
+        Display* opened = XOpenDisplay(nullptr);
+        int event = 0, error = 0, major = 0, minor = 0;
+        if (opened && XTestQueryExtension(opened, &event, &error, &major, &minor))
+            return opened;
+        if (opened)
+            XCloseDisplay(opened);
+        return nullptr;
+    }();
+    return display;
+}
+
 platform::GtkBackend* gtk() {
-    static const bool installed = std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null") == 0 &&
-                                  platform::GtkBackend::installIfDisplayAvailable();
+    static const bool installed = keyboard() && platform::GtkBackend::installIfDisplayAvailable();
     return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
+}
+
+// Presses and releases keys given as X key names, "+" joining a chord whose last key is the one pressed with the
+// others held ("ctrl+equal", "BackSpace"); the server has them when this returns. False for a name the keyboard
+// map lacks.
+bool pressKeys(const std::string& chord) {
+    Display* display = keyboard();
+    std::vector<KeyCode> codes;
+    std::istringstream names(chord);
+    for (std::string name; std::getline(names, name, '+');) {
+        if (name == "ctrl" || name == "shift" || name == "alt")
+            name = name == "ctrl" ? "Control_L" : name == "shift" ? "Shift_L" : "Alt_L";
+        const KeySym sym = XStringToKeysym(name.c_str());
+        const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(display, sym);
+        if (code == 0)
+            return false;
+        codes.push_back(code);
+    }
+    for (KeyCode code : codes)
+        XTestFakeKeyEvent(display, code, True, CurrentTime);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        XTestFakeKeyEvent(display, *code, False, CurrentTime);
+    XSync(display, False);
+    return true;
 }
 
 struct Times {
     double frame = 0; // seconds from the key to the painted frame
-    double cpu = 0; // the main thread's processor seconds until the window is idle again
+    double cpu = 0;   // the main thread's processor seconds until the window is idle again
 };
 
 struct Scene : bench::EditFrameScene {
@@ -57,12 +97,12 @@ struct Scene : bench::EditFrameScene {
         EditFrameScene::focusMap();
         settle();
     }
-    // Presses the keys with xdotool; the key has taken effect when `done` holds, and the frame after it is timed.
+    // Presses the keys; the key has taken effect when `done` holds, and the frame after it is timed.
     Times timedKey(const std::string& keys, const std::function<bool()>& done) {
         Times times;
         const double cpu = threadSeconds();
         const auto start = Clock::now();
-        if (std::system(("xdotool key " + keys).c_str()) != 0)
+        if (!pressKeys(keys))
             return {};
         if (!gtk()->runUntil(done, 10))
             return {};
@@ -96,7 +136,7 @@ Times median(std::vector<Times> all) {
 // Typing into the title editor: a character, then BackSpace, each timed; none when the editor did not open.
 Times typing(Scene& s, int frames) {
     s.focusMap();
-    std::system("xdotool key x"); // the first key opens the editor
+    pressKeys("x"); // the first key opens the editor
     s.settle();
     auto* editor = dynamic_cast<platform::TextView*>(s.window->firstResponder());
     if (!editor || !QXToolManager::sharedManager().currentTool())
@@ -109,7 +149,7 @@ Times typing(Scene& s, int frames) {
             return {};
         all.push_back(each);
     }
-    std::system("xdotool key Escape");
+    pressKeys("Escape");
     s.settle();
     return median(all);
 }
@@ -120,10 +160,10 @@ Times actualSize(Scene& s, int frames) {
     s.focusMap();
     std::vector<Times> all;
     for (int i = 0; i < frames; ++i) {
-        std::system("xdotool key ctrl+equal");
+        pressKeys("ctrl+equal");
         s.settle();
         if (view->scaleFactor() == 1) {
-            std::system("xdotool key ctrl+equal");
+            pressKeys("ctrl+equal");
             s.settle();
         }
         if (view->scaleFactor() == 1)
@@ -142,7 +182,7 @@ constexpr size_t Small = 1'000, Large = 100'000;
 // 1,000-branch run as `ratio` and `ratio`_cpu.
 void timeFrames(benchmark::State& state, Times (*measure)(Scene&), const char* failure, const char* ratio) {
     if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
+        state.SkipWithError("no X display with the test extension");
         return;
     }
     const size_t count = size_t(state.range(0));

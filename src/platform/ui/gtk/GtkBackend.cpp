@@ -970,6 +970,11 @@ std::unique_ptr<GtkBackend> GtkBackend::make() {
     // object there and crashes when a window is unmapped: such a process runs without accessibility.
     if (!g_getenv("GTK_A11Y") && !sessionBusReachable())
         g_setenv("GTK_A11Y", "none", FALSE);
+    // Our windows paint themselves through cairo into a bitmap. GTK's GL renderer would draw that bitmap into a
+    // texture and upload it whole for every frame, tens of milliseconds a frame where GL is rendered in software
+    // (a virtual display, a remote session); the cairo renderer puts it on the screen as it is. A renderer the user
+    // names in the environment is kept.
+    g_setenv("GSK_RENDERER", "cairo", FALSE);
     if (!g_get_prgname())
         g_set_prgname("plexmora");
     if (!g_get_application_name() || std::string(g_get_application_name()) == g_get_prgname())
