@@ -42,7 +42,7 @@ def wait_for(condition, what, seconds=20):
     while time.time() < deadline:
         try:
             found = condition()
-        except GLib.GError:
+        except (GLib.GError, AttributeError, IndexError):
             found = None  # an element went away while the window was read: read it again
         if found:
             return found
@@ -78,7 +78,7 @@ def check_grid(app):
     if target.get_n_actions() < 1:
         sys.exit("FAIL: the thumbnail has no action")
     title = target.get_name()
-    target.do_action(0)
+    perform(lambda: [n for n in grid_items(app) if n.get_name() == title], "pressing the thumbnail %r" % title)
 
     def only_target_selected():
         return [n.get_name() for n in grid_items(app) if selected(n)] == [title]
@@ -106,7 +106,7 @@ def choose_category(app, name):
         sys.exit("FAIL: a category is not a tree item")
     if target.get_n_actions() < 1:
         sys.exit("FAIL: the category has no action")
-    target.do_action(0)
+    perform(lambda: [n for n in rows() if n.get_name() == name], "pressing the category %r" % name)
     wait_for(lambda: [n.get_name() for n in rows() if selected(n)] == [name],
              "pressing the category %r did not select it alone" % name)
     print("selected category:", repr(name))
@@ -126,8 +126,8 @@ def activate(app, name):
         return [n for n in elements(app)
                 if name in (n.get_name(), n.get_description()) and n.get_n_actions() > 0 and enabled(n)]
 
-    target = wait_for(enabled_ones, "no enabled %r to activate" % name)[0]
-    target.do_action(0)
+    wait_for(enabled_ones, "no enabled %r to activate" % name)
+    perform(enabled_ones, "activating %r" % name)
     print("activated:", repr(name))
 
 
@@ -136,23 +136,36 @@ def press_marker(app, title):
         return [n for n in elements(app) if n.get_name() == title and n.get_description() == "button"
                 and n.get_parent() is not None and n.get_parent().get_description() == "group"]
 
-    marker = wait_for(markers, "no marker button %r in a group" % title)[0]
-    group = marker.get_parent()
-    names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
-    print("marker group:", repr(group.get_name()), names)
-    if not group.get_name():
+    # The popover's buttons may be rebuilt while they are read: the marker, its group and its place are read
+    # together, once it is enabled, again until one reading holds.
+    def reading():
+        marker = markers()[0]
+        group = marker.get_parent()
+        names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
+        extents = marker.get_extents(Atspi.CoordType.WINDOW)
+        if not enabled(marker):
+            return None
+        return group.get_name(), names, marker.get_role(), marker.get_role_name(), extents
+
+    label, names, role, role_name, extents = wait_for(reading, "no enabled marker button %r in a group" % title)
+    print("marker group:", repr(label), names)
+    if not label:
         sys.exit("FAIL: the group of markers has no label")
     if not all(names):
         sys.exit("FAIL: a marker button of the group has no name")
-    print("marker:", marker.get_role_name(), repr(marker.get_name()))
-    if marker.get_role() != Atspi.Role.PUSH_BUTTON:
+    print("marker:", role_name, repr(title))
+    if role != Atspi.Role.PUSH_BUTTON:
         sys.exit("FAIL: the marker is not a button")
-    extents = marker.get_extents(Atspi.CoordType.WINDOW)
     if extents.width <= 0 or extents.height <= 0:
         sys.exit("FAIL: the marker has no extent")
-    wait_for(lambda: enabled(markers()[0]) if markers() else False, "the marker %r is not enabled" % title)
-    markers()[0].do_action(0)
+    perform(markers, "pressing the marker %r" % title)
     print("pressed marker:", repr(title))
+
+
+def perform(find, what):
+    """Performs the action of the first element find() gives, found afresh until the action goes through (an
+    element may go away between reading and pressing)."""
+    wait_for(lambda: find()[0].do_action(0), what)
 
 
 def main():
@@ -201,7 +214,8 @@ def main():
     title = target.get_name()
     if target.get_n_actions() < 1:
         sys.exit("FAIL: the %s has no action" % kind)
-    target.do_action(0)
+    perform(lambda: [n for n in branches(app) if n.get_description() == kind and n.get_name() == title],
+            "pressing the %s %r" % (kind, title))
 
     def only_target_selected():
         now = [n for n in branches(app) if selected(n)]

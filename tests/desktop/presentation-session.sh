@@ -48,19 +48,18 @@ knobs() { "$shot" "$1" --find 0563dc || "$shot" "$1" --find 0564dc || "$shot" "$
 app=$!
 win=$(window_named "two.zvd") || fail "no window"
 focus "$win"
-sleep 2
+steady "$win" || fail "the window did not settle"
 before=$(size_of "$win")
 echo "window before: $before"
 
 press ctrl+alt+p
 sized 1280x1024 || fail "the presentation does not fill the screen ($(size_of "$win"))"
 echo "presenting: $(size_of "$win")"
-sleep 1
+steady "$win" || fail "the presentation did not settle"
 first=$(knobs "$win") || fail "no branch is shown selected"
 echo "first root shown at $first"
 
-press space
-sleep 1
+repainted "$win" press space || fail "Space did not repaint the presentation"
 second=$(knobs "$win") || fail "no branch is selected after Space"
 echo "after Space: $second"
 [ "$second" != "$first" ] || fail "Space did not move the presentation"
@@ -73,10 +72,10 @@ kill -0 "$app" || fail "the application ended"
 # Ctrl+W while presenting only ends the presentation: the window stays.
 press ctrl+alt+p
 sized 1280x1024 || fail "the second presentation does not fill the screen ($(size_of "$win"))"
-sleep 1
+steady "$win" || fail "the second presentation did not settle"
 press ctrl+w
 sized "$before" || fail "Ctrl+W did not end the presentation ($(size_of "$win"))"
-sleep 1
+steady "$win" || fail "the window did not settle after Ctrl+W"
 kill -0 "$app" || fail "Ctrl+W during the presentation ended the application"
 xdotool search --onlyvisible --name "two.zvd" >/dev/null || fail "Ctrl+W during the presentation closed the window"
 echo "after Ctrl+W: $(size_of "$win")"

@@ -65,6 +65,48 @@ gone() {
     return 1
 }
 
+# Runs the command every tenth of a second until it succeeds, for $1 seconds at most: wait_until SECONDS COMMAND...
+wait_until() {
+    limit=$(($1 * 10))
+    shift
+    i=0
+    until "$@"; do
+        i=$((i + 1))
+        [ $i -ge $limit ] && return 1
+        sleep 0.1
+    done
+}
+
+# Waits up to 10 s until two pictures of window $1 a moment apart are the same: the window has stopped
+# repainting. Needs $shot (xwindowshot).
+steady() {
+    i=0
+    "$shot" "$1" --save "$work/steady.a" >/dev/null 2>&1
+    while [ $i -lt 50 ]; do
+        sleep 0.1
+        "$shot" "$1" --save "$work/steady.b" >/dev/null 2>&1 && cmp -s "$work/steady.a" "$work/steady.b" && return 0
+        mv "$work/steady.b" "$work/steady.a"
+        i=$((i + 1))
+    done
+    return 1
+}
+# Runs the command (a key, a click) and waits up to 10 s until window $1 shows something else and has stopped
+# repainting: repainted WINDOW COMMAND... Needs $shot.
+repainted() {
+    window=$1
+    shift
+    "$shot" "$window" --save "$work/repainted.before" >/dev/null 2>&1
+    "$@"
+    i=0
+    while [ $i -lt 100 ]; do
+        "$shot" "$window" --save "$work/repainted.now" >/dev/null 2>&1
+        cmp -s "$work/repainted.before" "$work/repainted.now" || { steady "$window"; return; }
+        sleep 0.1
+        i=$((i + 1))
+    done
+    return 1
+}
+
 # Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits up to
 # 20 s for the first frame to show it. Needs $shot (xwindowshot).
 root_at() {

@@ -40,8 +40,7 @@ close_window() {
 
 [ "$(notes)" -eq 2 ] || fail "the welcome map should start with two notes"
 open_and_select_root
-xdotool key ctrl+alt+t
-sleep 1
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 click_note_text
 xdotool type --delay 40 "One step"
 sleep 0.3
@@ -60,8 +59,7 @@ close_window
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 open_and_select_root
-xdotool key ctrl+alt+t
-sleep 1
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 click_note_text
 xdotool type --delay 40 "Typed note text"
 sleep 0.3
@@ -74,6 +72,7 @@ echo "saved the note"
 close_window
 
 open_and_select_root
+steady "$win" || fail "the window did not settle"
 click_note_text
 xdotool type --delay 40 "Again "
 sleep 0.3
