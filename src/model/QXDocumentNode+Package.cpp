@@ -33,6 +33,7 @@
 #include "utilities/QXImportLimit.h"
 #include "utilities/QuennixErrors.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstring>
@@ -129,21 +130,71 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
         platform::setError(error, errorWithFailureReason("failed to load document file"));
         return nullptr;
     }
+    return withZipArchive(archive, true, error);
+}
+
+std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipArchive(const std::shared_ptr<HSZipArchive>& archive,
+                                                               bool streamed, platform::Error* error) {
     auto document = std::make_shared<QXDocumentNode>();
     document->m_zipArchive = archive;
     if (const HSZipArchiveItem* item = archive->itemByFilePath("contents.xml"))
         document->m_contentsSize = item->fileHeader()->DataDescriptor.UncompressedSize;
+    // The loading state belongs to the importers: a native reading keeps undo off (readFromXMLElement) and leaves
+    // it alone. Deliveries are held back all the same while the tree is built: nothing outside listens yet, and
+    // every node that attaches would otherwise be announced to every reference node read before it, which
+    // observes the whole document, a cost that grows with the square of the document.
+    HSBroadcaster* broadcaster = document->observers();
+    if (broadcaster)
+        broadcaster->setDisabled(true);
+    // Root branches are read while the text is parsed, each freed once read (and what each branch read is freed
+    // for the branches after it), so that a large document is never held as one tree. The document's attributes
+    // and time scale are read at the first root branch: a time scale after it needs the whole tree.
+    bool handOver = true;
+    bool inOrder = true;
+    bool headRead = false;
+    // Where the warnings of the reading begin: those of the text and the archive go before them.
+    std::optional<size_t> readingWarnings;
+    platform::Error failure;
+    auto readChild = [&](const platform::XMLElement& child) {
+        if (!handOver)
+            return false;
+        const std::string name = child.name();
+        if (name != "branch") {
+            if (headRead && name == "timescale")
+                handOver = inOrder = false;
+            return false;
+        }
+        if (!headRead) {
+            // Not a document: refused once the text is read.
+            const platform::XMLElement root = child.parent().asElement();
+            if (root.name() != "document") {
+                handOver = false;
+                return false;
+            }
+            readingWarnings = document->warnings().size();
+            document->readDocumentHead(root);
+            headRead = true;
+        }
+        QXBranchNode::ConsumingReads consuming;
+        document->readRootBranch(child, failure);
+        return true;
+    };
     platform::Error xmlError;
-    platform::XMLDocument contents = document->xmlNamed("contents", &xmlError);
+    platform::XMLDocument contents =
+        document->xmlNamed("contents", &xmlError, streamed ? readChild : platform::XMLDocument::ChildRead());
+    if (!inOrder)
+        return withZipArchive(archive, false, error);
     if (!contents) {
         platform::setError(error,
                            hasError(&xmlError) ? xmlError : errorWithFailureReason("failed to load contents.xml"));
         return nullptr;
     }
-    if (contents.rootElement().name() != "document") {
+    const platform::XMLElement root = contents.rootElement();
+    if (root.name() != "document") {
         platform::setError(error, errorWithFailureReason("not a document"));
         return nullptr;
     }
+    const size_t readWarnings = document->warnings().size();
     if (hasError(&xmlError)) {
         platform::logf("%s", xmlError.localizedDescription().c_str());
         if (xmlError.description == "The XML text was repaired.")
@@ -156,18 +207,17 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipData(const platform::Data
         document->warningInfo("Document: " + problem);
     for (const auto& problem : archive->damagedItems())
         document->warningInfo("Document: " + problem);
-    // The loading state belongs to the importers: a native reading keeps undo off (readFromXMLElement) and leaves
-    // it alone. Deliveries are held back all the same while the tree is built: nothing outside listens yet, and
-    // every node that attaches would otherwise be announced to every reference node read before it, which
-    // observes the whole document, a cost that grows with the square of the document.
-    HSBroadcaster* broadcaster = document->observers();
-    if (broadcaster)
-        broadcaster->setDisabled(true);
-    // The contents are dropped once read: what each branch read is freed for the branches after it.
+    if (readingWarnings) {
+        auto& warnings = document->extras().warnings;
+        std::rotate(warnings.begin() + static_cast<ptrdiff_t>(*readingWarnings),
+                    warnings.begin() + static_cast<ptrdiff_t>(readWarnings), warnings.end());
+    }
     bool read = false;
     {
         QXBranchNode::ConsumingReads consuming;
-        read = document->readFromXMLElement(nullptr, contents.rootElement(), error);
+        if (!headRead)
+            document->readDocumentHead(root);
+        read = document->readDocumentBody(root, error, failure);
     }
     if (broadcaster)
         broadcaster->setDisabled(false);
@@ -348,7 +398,8 @@ bool QXDocumentNode::removeDataNamed(const std::string& name) {
 
 // ---- XML and property-list parts ----
 
-platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform::Error* error) {
+platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform::Error* error,
+                                              const platform::XMLDocument::ChildRead& childRead) {
     auto data = dataNamed(name + ".xml");
     if (!data)
         return {};
@@ -359,7 +410,7 @@ platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform
         warningInfo(platform::format("Document: %s.xml holds %zu bytes that are not UTF-8; each was replaced by "
                                      "\xEF\xBF\xBD.",
                                      name.c_str(), repairs));
-    return loadXML(text, error);
+    return loadXML(text, error, childRead);
 }
 
 bool QXDocumentNode::setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error) {
@@ -373,11 +424,20 @@ bool QXDocumentNode::setXmlNamed(const platform::XMLDocument& xml, const std::st
     return setDataNamed(data, name + ".xml");
 }
 
-platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platform::Error* error) {
+platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platform::Error* error,
+                                             const platform::XMLDocument::ChildRead& childRead) {
     if (data.empty())
         platform::assertionFailure("Invalid parameter not satisfying: xmldata && [xmldata length] > 0");
     platform::Error parseError;
-    platform::XMLDocument xml = platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError);
+    bool dropped = false;
+    platform::XMLDocument xml =
+        childRead ? platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError,
+                                                    [&](const platform::XMLElement& child) {
+                                                        const bool drop = childRead(child);
+                                                        dropped = dropped || drop;
+                                                        return drop;
+                                                    })
+                  : platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError);
     if (!xml) {
         auto hostile = hostileXMLReason(parseError);
         platform::setError(error, hostile                 ? errorWithFailureReason(*hostile)
@@ -408,7 +468,9 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
         return xml;
     }
     platform::Error validationError;
-    if (!xml.validate(schema, &validationError))
+    // A tree that children left is validated from its text, which holds them.
+    if (!(dropped ? platform::XMLDocument::validateData(data, schema, &validationError)
+                  : xml.validate(schema, &validationError)))
         platform::setError(error, hasError(&validationError) ? validationError
                                                              : errorWithFailureReason("invalid XML content"));
     return xml;
@@ -533,7 +595,13 @@ bool QXDocumentNode::isInternalResource(const std::string& reference) {
 bool QXDocumentNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error) {
     if (parent)
         platform::assertionFailure("Invalid parameter not satisfying: parent == nil && outError");
-    QXNode::readFromXMLElement(nullptr, element, error);
+    readDocumentHead(element);
+    platform::Error failure;
+    return readDocumentBody(element, error, failure);
+}
+
+void QXDocumentNode::readDocumentHead(const platform::XMLElement& element) {
+    QXNode::readFromXMLElement(nullptr, element, nullptr);
     disableUndo();
 
     m_timeScaleType = 0;
@@ -561,9 +629,20 @@ bool QXDocumentNode::readFromXMLElement(QXNode* parent, const platform::XMLEleme
             warningInfo(platform::format("Document: The modification date \"%s\" cannot be read (%s).",
                                          modified.c_str(), problem.c_str()));
     }
+}
 
+void QXDocumentNode::readRootBranch(const platform::XMLElement& element, platform::Error& failure) {
+    const auto& reader = contentClasses().readBranch;
+    if (!reader || hasError(&failure))
+        return;
+    auto node = reader(this, element, &failure);
+    if (!hasError(&failure) && node)
+        m_branches.push_back(node);
+}
+
+bool QXDocumentNode::readDocumentBody(const platform::XMLElement& element, platform::Error* error,
+                                      platform::Error& failure) {
     // Each kind in turn, element by element, until the first node that reports an error.
-    platform::Error failure;
     auto readKind = [&](const char* name, const auto& reader, auto& list) {
         if (!reader || hasError(&failure))
             return;

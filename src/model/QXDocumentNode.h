@@ -334,12 +334,16 @@ public:
     void releasePackageEntry(const std::string& name);
 
     // "<name>.xml" parsed by loadXML; a null document without an error when the entry is missing or empty.
-    platform::XMLDocument xmlNamed(const std::string& name, platform::Error* error);
+    platform::XMLDocument xmlNamed(const std::string& name, platform::Error* error,
+                                   const platform::XMLDocument::ChildRead& childRead = {});
     // Stores the document as "<name>.xml"; nothing and false when `error` already holds an error.
     bool setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error);
     // Parses in tidy mode and validates against the bundle schema that the root names (bare file names only).
     // A repaired or invalid document is answered with the error set. Empty data is a programming error.
-    static platform::XMLDocument loadXML(const platform::Data& data, platform::Error* error);
+    // With `childRead`, the root's children are handed to it as they are parsed (see XMLDocument::withData) and
+    // the text, not the tree that is left, is validated.
+    static platform::XMLDocument loadXML(const platform::Data& data, platform::Error* error,
+                                         const platform::XMLDocument::ChildRead& childRead = {});
 
     // "<name>.plist": none without an error when missing; none with an error when it does not parse or is not a
     // dictionary.
@@ -521,6 +525,16 @@ private:
     std::vector<std::shared_ptr<QXLegendNode>>& legendItems();
     std::vector<std::shared_ptr<QXCitationNode>>& citationItems();
     std::vector<std::shared_ptr<QXBibliographySourceNode>>& bibliographyItems();
+    // The package's document read from its archive: with `streamed`, each root branch is read as soon as it is
+    // parsed and its elements then freed, unless the text turns out to be in an order that needs the whole tree
+    // (the document is then read again from the whole tree).
+    static std::shared_ptr<QXDocumentNode> withZipArchive(const std::shared_ptr<HSZipArchive>& archive, bool streamed,
+                                                          platform::Error* error);
+    // readFromXMLElement in steps: the document element's attributes and time scale; one root branch (nothing once
+    // `failure` holds an error); every other kind of content, with the root branches not read yet.
+    void readDocumentHead(const platform::XMLElement& element);
+    void readRootBranch(const platform::XMLElement& element, platform::Error& failure);
+    bool readDocumentBody(const platform::XMLElement& element, platform::Error* error, platform::Error& failure);
     // Warns of each note whose body entry is missing (after opening an archive that lost entries).
     void warnLostNoteBodies();
     // Standard input, up to largestPackage bytes.

@@ -1,5 +1,7 @@
 #include "model/QXDocumentNode.h"
 
+#include "model/QXBranchNode.h"
+
 #include "model/ModelTestSupport.h"
 #include "model/PackageTestSupport.h"
 
@@ -9,6 +11,8 @@
 #include "utilities/QuennixErrors.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace packagetest;
 using platform::XMLElement;
@@ -180,4 +184,73 @@ TEST_F(ContentsTest, ValidateContentDropsListedFoldersWithoutEntries) {
     EXPECT_TRUE(validated);
     EXPECT_EQ(document->additionalFolders()[QXDocumentNode::QXAdditionalFoldersListKey],
               platform::PropertyValue(platform::PropertyValue::Array{"Images"}));
+}
+
+TEST_F(ContentsTest, RootBranchesAreReadAsTheTextIsParsedNeverFromAWholeTree) {
+    // Each root branch is read before its later siblings are parsed and after the earlier ones left the tree.
+    std::vector<size_t> rootChildren;
+    auto& classes = QXDocumentNode::contentClasses();
+    classes.readBranch = [&rootChildren, read = classes.readBranch](QXDocumentNode* document, const XMLElement& element,
+                                                                    platform::Error* error) {
+        rootChildren.push_back(element.parent().asElement().childElements().size());
+        return read(document, element, error);
+    };
+    std::string children = "<timescale type=\"weekly\"/>";
+    for (int i = 0; i < 40; ++i)
+        children += "<branch><title>B" + std::to_string(i) + "</title><branch><title>Below</title></branch></branch>";
+    auto document = openContents(contents("title=\"T\"", children + "<comment/>"));
+    ASSERT_TRUE(document);
+    ASSERT_EQ(document->rootBranches().size(), 40u);
+    EXPECT_EQ(document->rootBranches()[39]->title(), "B39");
+    EXPECT_EQ(document->rootBranches()[39]->branches().size(), 1u);
+    EXPECT_EQ(document->comments().size(), 1u);
+    EXPECT_EQ(timeScaleOf(*document), "weekly");
+    EXPECT_EQ(document->documentTitle(), "T");
+    ASSERT_EQ(rootChildren.size(), 40u);
+    EXPECT_LE(*std::max_element(rootChildren.begin(), rootChildren.end()), 3u);
+}
+
+TEST_F(ContentsTest, ATextInAnyOrderReadsAsTheWholeTreeDoes) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string timeScale;
+        std::vector<std::string> titles;
+        std::vector<std::string> warnings; // the start of each warning's message, in order
+    };
+    const Case cases[] = {
+        {"a time scale after the root branches",
+         contents("", "<branch><title>A</title></branch><timescale type=\"weekly\"/><branch><title>B</title></branch>"),
+         "weekly",
+         {"A", "B"},
+         {}},
+        {"a repaired text, its last root branch unclosed",
+         "<document modified=\"soon\"><branch start=\"never\"><title>A\xff</title></branch><branch><title>B</title>",
+         "standard",
+         {"A\xEF\xBF\xBD", "B"},
+         {"contents.xml holds 1 bytes", "contents.xml is damaged and was repaired", "The modification date",
+          "The date \"never\""}},
+        {"not a document", "<map><branch/></map>", "", {}, {}},
+    };
+    for (const auto& c : cases) {
+        platform::Error error;
+        auto document = QXDocumentNode::withZipData(package({{"contents.xml", c.text}}), &error);
+        if (c.timeScale.empty()) {
+            EXPECT_FALSE(document) << c.name;
+            EXPECT_EQ(error.failureReason, "not a document") << c.name;
+            continue;
+        }
+        ASSERT_TRUE(document) << c.name << ": " << error.localizedDescription();
+        EXPECT_EQ(timeScaleOf(*document), c.timeScale) << c.name;
+        std::vector<std::string> titles;
+        for (const auto& branch : document->rootBranches())
+            titles.push_back(branch->title());
+        EXPECT_EQ(titles, c.titles) << c.name;
+        std::vector<std::string> warnings;
+        for (const auto& warning : document->warnings())
+            warnings.push_back(warning->message());
+        ASSERT_EQ(warnings.size(), c.warnings.size()) << c.name << ": " << (warnings.empty() ? "" : warnings[0]);
+        for (size_t i = 0; i < warnings.size(); ++i)
+            EXPECT_TRUE(warnings[i].starts_with(c.warnings[i])) << c.name << ": " << warnings[i];
+    }
 }

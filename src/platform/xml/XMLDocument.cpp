@@ -35,7 +35,23 @@ constexpr int parseOptions = XML_PARSE_NONET | XML_PARSE_BIG_LINES;
 struct ParseState {
     detail::XMLErrorLog log;
     bool tooDeep = false;
+    // A parse that hands the root's children over: the callback, the storage of the document being built (made
+    // at the first child handed over) and the child last handed over and dropped, still to leave the tree.
+    const XMLDocument::ChildRead* childRead = nullptr;
+    std::shared_ptr<XMLStorage> storage;
+    xmlNodePtr dropped = nullptr;
 };
+
+// Takes the dropped child out of the tree once it is no longer its parent's last child, or at once when `now`:
+// the tree builder appends text to the last child it made when that is text, so a last child that left could
+// give an older text node in its place.
+void removeDropped(ParseState& state, bool now) {
+    xmlNodePtr node = state.dropped;
+    if (!node || (!now && node->parent && node->parent->last == node))
+        return;
+    state.dropped = nullptr;
+    detail::removeNode(node, state.storage);
+}
 
 void parserError(void* context, xmlErrorPtr error) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
@@ -72,6 +88,34 @@ void checkedStartElement(void* context, const xmlChar* localName, const xmlChar*
     }
     xmlSAX2StartElementNs(context, localName, prefix, URI, namespaceCount, namespaces, attributeCount, defaultedCount,
                           attributes);
+    if (state->dropped)
+        removeDropped(*state, false);
+}
+
+// The tree builder's end of an element; a child of the root element is then handed over.
+void handingEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI) {
+    auto* parser = static_cast<xmlParserCtxtPtr>(context);
+    auto* state = static_cast<ParseState*>(parser->_private);
+    xmlNodePtr node = parser->node;
+    xmlSAX2EndElementNs(context, localName, prefix, URI);
+    xmlDocPtr doc = parser->myDoc;
+    if (!node || !doc || node->type != XML_ELEMENT_NODE || !node->parent)
+        return;
+    if (node->parent == reinterpret_cast<xmlNodePtr>(doc)) {
+        // The root is closed: no text can follow the child dropped last.
+        removeDropped(*state, true);
+        return;
+    }
+    xmlNodePtr parent = node->parent;
+    if (parent->type != XML_ELEMENT_NODE || parent->parent != reinterpret_cast<xmlNodePtr>(doc) || doc->intSubset ||
+        doc->extSubset)
+        return;
+    if (!state->storage)
+        state->storage = std::make_shared<XMLStorage>(doc);
+    if ((*state->childRead)(XMLElement(refFor(node, state->storage)))) {
+        removeDropped(*state, true);
+        state->dropped = node;
+    }
 }
 
 // While a schema is read and applied, external resources come only from the schema's folder. The entity
@@ -118,7 +162,7 @@ XMLDocument::XMLDocument(const XMLElement& rootElement) {
 }
 
 XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::string& url, unsigned options,
-                               Error* error) {
+                               Error* error, const ChildRead* childRead) {
     detail::initializeXML();
     if (length > INT_MAX) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The XML text is too large."));
@@ -139,11 +183,48 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
     // doubling (twice the text at worst, beside the text and the tree), while read input is buffered a part at
     // a time.
     ParseInput input{bytes, length};
-    xmlDocPtr doc = xmlCtxtReadIO(parser.get(), readParseInput, nullptr, &input, url.empty() ? nullptr : url.c_str(),
-                                  nullptr, flags);
+    xmlDocPtr doc = nullptr;
+    if (!childRead) {
+        doc = xmlCtxtReadIO(parser.get(), readParseInput, nullptr, &input, url.empty() ? nullptr : url.c_str(),
+                            nullptr, flags);
+    } else {
+        // Parsed here rather than by xmlCtxtReadIO, which frees a document that is not well-formed itself: the
+        // document belongs to the storage of the handles given to the callback once there is one.
+        state.childRead = childRead;
+        parser->sax->endElementNs = handingEndElement;
+        xmlParserInputBufferPtr buffer =
+            xmlParserInputBufferCreateIO(readParseInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
+        xmlParserInputPtr stream = buffer ? xmlNewIOInputStream(parser.get(), buffer, XML_CHAR_ENCODING_NONE) : nullptr;
+        if (!stream) {
+            if (buffer)
+                xmlFreeParserInputBuffer(buffer);
+            setError(error, Error(detail::XMLErrorDomain, 1, "The XML parser cannot be created."));
+            return {};
+        }
+        inputPush(parser.get(), stream);
+        xmlCtxtUseOptions(parser.get(), flags);
+        xmlParseDocument(parser.get());
+        doc = parser->myDoc;
+        parser->myDoc = nullptr;
+        removeDropped(state, true);
+        if (!parser->wellFormed && !(flags & XML_PARSE_RECOVER)) {
+            if (!state.storage)
+                xmlFreeDoc(doc);
+            doc = nullptr;
+        }
+    }
+    // The storage made while parsing owns the document and frees it when dropped.
+    std::shared_ptr<XMLStorage> storage = std::move(state.storage);
+    auto freeDoc = [&storage, &doc] {
+        if (storage)
+            storage.reset();
+        else
+            xmlFreeDoc(doc);
+        doc = nullptr;
+    };
     bool wellFormed = parser->wellFormed;
     if (state.tooDeep) {
-        xmlFreeDoc(doc);
+        freeDoc();
         setError(error, Error(detail::XMLErrorDomain, XMLDocumentTooDeepError, "The XML text cannot be read.",
                               format("Elements are nested more than %zu levels deep.", XMLDocumentMaximumDepth)));
         return {};
@@ -155,19 +236,25 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
     if (!wellFormed) {
         // Repairs that leave no element at all give no document.
         if (!(options & XMLDocumentTidyXML) || !xmlDocGetRootElement(doc)) {
-            xmlFreeDoc(doc);
+            freeDoc();
             setError(error, log.makeError("The XML text cannot be read."));
             return {};
         }
         setError(error, log.makeError("The XML text was repaired."));
     }
-    detail::clearPrivate(reinterpret_cast<xmlNodePtr>(doc));
-    auto storage = std::make_shared<XMLStorage>(doc);
+    if (!storage) {
+        detail::clearPrivate(reinterpret_cast<xmlNodePtr>(doc));
+        storage = std::make_shared<XMLStorage>(doc);
+    }
     return XMLDocument(refFor(reinterpret_cast<xmlNodePtr>(doc), storage));
 }
 
 XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error) {
     return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error);
+}
+
+XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead) {
+    return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error, &childRead);
 }
 
 XMLDocument XMLDocument::withXMLString(const std::string& xml, unsigned options, Error* error) {
@@ -262,6 +349,28 @@ bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
                               "It uses XML entities, which are not read."));
         return false;
     }
+    auto* doc = reinterpret_cast<xmlDocPtr>(m_ref->node);
+    return validateWith(schemaPath, error,
+                        [doc](xmlSchemaValidCtxtPtr validator) { return xmlSchemaValidateDoc(validator, doc) == 0; });
+}
+
+bool XMLDocument::validateData(const Data& data, const std::string& schemaPath, Error* error) {
+    if (data.length() > INT_MAX) {
+        setError(error, Error(detail::XMLErrorDomain, 1, "The XML text is too large."));
+        return false;
+    }
+    return validateWith(schemaPath, error, [&data](xmlSchemaValidCtxtPtr validator) {
+        // Read through a callback, as parse reads (a buffer over the text itself misreads it). The validator's
+        // parser takes the buffer and frees it.
+        ParseInput text{reinterpret_cast<const char*>(data.bytes()), data.length()};
+        xmlParserInputBufferPtr input =
+            xmlParserInputBufferCreateIO(readParseInput, nullptr, &text, XML_CHAR_ENCODING_NONE);
+        return input && xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr) == 0;
+    });
+}
+
+bool XMLDocument::validateWith(const std::string& schemaPath, Error* error,
+                               const std::function<bool(xmlSchemaValidCtxtPtr)>& run) {
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(schemaPath, ignored)) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The schema cannot be read.", "No such file."));
@@ -307,7 +416,7 @@ bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
         return false;
     }
     xmlSchemaSetValidStructuredErrors(validator.get(), detail::XMLErrorLog::structured, &log);
-    if (xmlSchemaValidateDoc(validator.get(), reinterpret_cast<xmlDocPtr>(m_ref->node)) != 0) {
+    if (!run(validator.get())) {
         setError(error, log.makeError("The XML document is not valid."));
         return false;
     }

@@ -3,7 +3,10 @@
 #include "platform/foundation/Data.h"
 #include "platform/xml/XMLNode.h"
 
+#include <functional>
 #include <string>
+
+struct _xmlSchemaValidCtxt;
 
 namespace platform {
 
@@ -26,6 +29,13 @@ public:
     // Parse; null with the error when the text is not well-formed. With XMLDocumentTidyXML malformed
     // markup is repaired where possible: the document is answered and the error, if any, still filled.
     static XMLDocument withData(const Data& data, unsigned options = XMLNodeOptionsNone, Error* error = nullptr);
+    // Parses as withData does, and hands each child element of the root element to `childRead` once its end tag
+    // is read: the tree then holds the root element with its attributes and its children so far. A child for
+    // which the callback answers true leaves the tree and is freed (kept whole, detached, while a handle refers
+    // into it), so that a large text is never held as one tree. Nothing is handed over from a text with a
+    // document type declaration (which may declare entities), nor an element a repaired text left unclosed.
+    using ChildRead = std::function<bool(const XMLElement& child)>;
+    static XMLDocument withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead);
     static XMLDocument withXMLString(const std::string& xml, unsigned options = XMLNodeOptionsNone,
                                      Error* error = nullptr);
     static XMLDocument withContentsOfFile(const std::string& path, unsigned options = XMLNodeOptionsNone,
@@ -52,12 +62,18 @@ public:
     // followed. False with the error (the first problem as its reason) when the document is not valid or the
     // schema cannot be read; a document that uses entities is refused unvalidated (the validator cannot read them).
     bool validate(const std::string& schemaPath, Error* error = nullptr) const;
+    // Validates the text as validate does the document it parses to, reading it a part at a time, without a tree.
+    // The text must parse as withData parses it and hold no document type declaration.
+    static bool validateData(const Data& data, const std::string& schemaPath, Error* error = nullptr);
 
     // For the platform's own use.
     explicit XMLDocument(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
 
 private:
-    static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error);
+    static bool validateWith(const std::string& schemaPath, Error* error,
+                             const std::function<bool(_xmlSchemaValidCtxt*)>& run);
+    static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error,
+                             const ChildRead* childRead = nullptr);
 };
 
 } // namespace platform
