@@ -46,8 +46,6 @@ SKIPPED = {
     "Plexmora > Check for Updates...": "asks the maker's web server",
     "File > Close": "closes the window under test",
     "File > Share > Send by E-mail...": "hands the document to the desktop's mail program",
-    "Help > Plexmora Help": "opens a web browser",
-    "Help > Keyboard Shortcuts": "opens a web browser",
     "Insert > Capture > Screen Region": "waits for a region dragged on the screen (the capture tests drive it)",
     "Format > Detach > Branch as Document": "opens a second, edited document whose close asks to save",
     "File > Revert to Saved": "throws the walk's earlier edits away mid-walk (run last by the file tests)",

@@ -16,6 +16,14 @@ need_atspi
 session_begin
 cp examples/welcome.zvd examples/project.zvd "$work/"
 export PLEXMORA_ACTION_LOG="$work/actions.log"
+# The desktop's opener hands addresses over at once: a stand-in notes them, so Help's pages and the support mail
+# are dispatched without a browser or mail program (none is installed here) and without xdg-open's long search.
+mkdir -p "$work/bin"
+for opener in xdg-open xdg-email; do
+    printf '#!/bin/sh\nprintf "%%s\\n" "$*" >> "%s/opened.log"\n' "$work" > "$work/bin/$opener"
+    chmod +x "$work/bin/$opener"
+done
+export PATH="$work/bin:$PATH"
 document=${MENUWALK_DOCUMENT:-welcome.zvd}
 status=0
 
