@@ -55,7 +55,11 @@ LibreOfficeSession& LibreOfficeSession::shared() {
 }
 
 LibreOfficeSession::~LibreOfficeSession() {
-    stop();
+    // At exit a conversion may still run on another thread: the watcher then cleans up once this program ends.
+    if (m_mutex.try_lock()) {
+        stopLocked();
+        m_mutex.unlock();
+    }
 }
 
 pid_t LibreOfficeSession::processGroup() const {
