@@ -137,8 +137,8 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
             auto popUp = gtk->screenPointOfChooserChoice("Open", "XML format:");
             if (popUp && clickScreen(*popUp))
                 step = 1;
-        } else if (step == 1) {
-            // The dialects' list is open: OPML is the fifth entry of six.
+        } else if (step == 1 && gtk->chooserChoiceListShown("Open", "XML format:")) {
+            // The dialects' list is open (keys sent before would reach the file list): OPML is the fifth of six.
             if (std::system("xdotool key --delay 150 End Up Return >/dev/null 2>&1") == 0)
                 step = 2;
         } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"}) {

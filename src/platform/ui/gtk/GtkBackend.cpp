@@ -2045,6 +2045,17 @@ std::optional<Point> GtkBackend::screenPointOfChooserChoice(const std::string& t
     return Point{rootX + sx + inDialog.x, rootY + sy + inDialog.y};
 }
 
+bool GtkBackend::chooserChoiceListShown(const std::string& title, const std::string& label) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkDropDown* dropDown = dialog ? choiceDropDown(dialog, label) : nullptr;
+    // The drop-down's list is a popover among its own children.
+    for (GtkWidget* child = dropDown ? gtk_widget_get_first_child(GTK_WIDGET(dropDown)) : nullptr; child;
+         child = gtk_widget_get_next_sibling(child))
+        if (GTK_IS_POPOVER(child) && gtk_widget_get_mapped(child))
+            return true;
+    return false;
+}
+
 std::optional<Point> GtkBackend::screenPointOfMenuBarItem(Window& window, const std::string& title) {
     auto* native = nativeOf(window);
     auto rect = native ? screenRectOfWidget(menuBarLabel(GTK_WIDGET(native->gtkWindow()), title)) : std::nullopt;

@@ -122,6 +122,8 @@ public:
     std::optional<std::vector<std::string>> fileNamesListedInChooser(const std::string& title);
     // The middle of the pop-up of a chooser's choice (by its label) on the X screen; none when not shown.
     std::optional<Point> screenPointOfChooserChoice(const std::string& title, const std::string& label);
+    // Whether that choice's list of options is open on the screen.
+    bool chooserChoiceListShown(const std::string& title, const std::string& label);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
