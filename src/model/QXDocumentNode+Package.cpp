@@ -22,6 +22,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLStreamReader.h"
 #include "platform/xml/XMLTextWriter.h"
 #include "platform/xml/XMLTreeWriter.h"
 #include "plexmora/Version.h"
@@ -400,17 +401,27 @@ bool QXDocumentNode::removeDataNamed(const std::string& name) {
 
 platform::XMLDocument QXDocumentNode::xmlNamed(const std::string& name, platform::Error* error,
                                               const platform::XMLDocument::ChildRead& childRead) {
-    auto data = dataNamed(name + ".xml");
-    if (!data)
+    // A part read by a reader of children is inflated in parts, dropped as they are parsed.
+    constexpr size_t PartSize = 1 << 20;
+    std::vector<platform::Data> parts;
+    if (!childRead) {
+        auto data = dataNamed(name + ".xml");
+        if (!data)
+            return {};
+        parts.push_back(std::move(*data));
+    } else if (auto inflated = m_zipArchive ? m_zipArchive->textPartsByPath(name + ".xml", PartSize) : std::nullopt) {
+        parts = std::move(*inflated);
+    }
+    if (std::all_of(parts.begin(), parts.end(), [](const platform::Data& part) { return part.empty(); }))
         return {};
     // Bytes that are not UTF-8 would stop the parser, or be written back as text no parser reads.
     size_t repairs = 0;
-    platform::Data text = repairedUTF8(*data, repairs);
+    repairUTF8Parts(parts, repairs);
     if (repairs > 0)
         warningInfo(platform::format("Document: %s.xml holds %zu bytes that are not UTF-8; each was replaced by "
                                      "\xEF\xBF\xBD.",
                                      name.c_str(), repairs));
-    return loadXML(text, error, childRead);
+    return loadXMLParts(parts, error, childRead);
 }
 
 bool QXDocumentNode::setXmlNamed(const platform::XMLDocument& xml, const std::string& name, platform::Error* error) {
@@ -428,16 +439,50 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
                                              const platform::XMLDocument::ChildRead& childRead) {
     if (data.empty())
         platform::assertionFailure("Invalid parameter not satisfying: xmldata && [xmldata length] > 0");
+    std::vector<platform::Data> parts{data};
+    return loadXMLParts(parts, error, childRead);
+}
+
+namespace {
+
+// The value of the schema location attribute of the text's root element; no value when the root's start tag does
+// not read from the first part.
+std::optional<std::optional<std::string>> rootSchemaLocation(const platform::Data& head) {
+    platform::XMLStreamReader reader(head);
+    if (reader.next() != platform::XMLStreamReader::Event::StartElement)
+        return std::nullopt;
+    for (const auto& [name, value] : reader.attributes())
+        if (name == SchemaLocationAttribute)
+            return std::optional<std::string>(value);
+    return std::optional<std::string>();
+}
+
+} // namespace
+
+platform::XMLDocument QXDocumentNode::loadXMLParts(std::vector<platform::Data>& parts, platform::Error* error,
+                                                  const platform::XMLDocument::ChildRead& childRead) {
     platform::Error parseError;
     bool dropped = false;
+    // A text whose children are handed over is dropped as it is parsed once its root's start tag is read: the
+    // schema that the root names is then checked on it first, for the answer after the parse.
+    bool consume = false;
+    std::optional<bool> valid;
+    platform::Error validationError;
+    if (childRead && !parts.empty()) {
+        if (auto location = rootSchemaLocation(parts.front())) {
+            consume = true;
+            if (const std::string schema = *location ? bundleSchemaPath(**location) : std::string(); !schema.empty())
+                valid = platform::XMLDocument::validateParts(parts, schema, &validationError);
+        }
+    }
     platform::XMLDocument xml =
-        childRead ? platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError,
-                                                    [&](const platform::XMLElement& child) {
-                                                        const bool drop = childRead(child);
-                                                        dropped = dropped || drop;
-                                                        return drop;
-                                                    })
-                  : platform::XMLDocument::withData(data, platform::XMLDocumentTidyXML, &parseError);
+        childRead ? platform::XMLDocument::withParts(parts, consume, platform::XMLDocumentTidyXML, &parseError,
+                                                     [&](const platform::XMLElement& child) {
+                                                         const bool drop = childRead(child);
+                                                         dropped = dropped || drop;
+                                                         return drop;
+                                                     })
+                  : platform::XMLDocument::withData(parts.front(), platform::XMLDocumentTidyXML, &parseError);
     if (!xml) {
         auto hostile = hostileXMLReason(parseError);
         platform::setError(error, hostile                 ? errorWithFailureReason(*hostile)
@@ -467,10 +512,10 @@ platform::XMLDocument QXDocumentNode::loadXML(const platform::Data& data, platfo
                        location->c_str());
         return xml;
     }
-    platform::Error validationError;
     // A tree that children left is validated from its text, which holds them.
-    if (!(dropped ? platform::XMLDocument::validateData(data, schema, &validationError)
-                  : xml.validate(schema, &validationError)))
+    if (!(consume  ? valid.value_or(true)
+          : dropped ? platform::XMLDocument::validateParts(parts, schema, &validationError)
+                    : xml.validate(schema, &validationError)))
         platform::setError(error, hasError(&validationError) ? validationError
                                                              : errorWithFailureReason("invalid XML content"));
     return xml;

@@ -535,6 +535,10 @@ private:
     void readDocumentHead(const platform::XMLElement& element);
     void readRootBranch(const platform::XMLElement& element, platform::Error& failure);
     bool readDocumentBody(const platform::XMLElement& element, platform::Error* error, platform::Error& failure);
+    // loadXML over a text in parts (see XMLDocument::withParts), which are dropped as they are parsed when children
+    // are handed over and the root's start tag reads from the first part.
+    static platform::XMLDocument loadXMLParts(std::vector<platform::Data>& parts, platform::Error* error,
+                                              const platform::XMLDocument::ChildRead& childRead);
     // Warns of each note whose body entry is missing (after opening an archive that lost entries).
     void warnLostNoteBodies();
     // Standard input, up to largestPackage bytes.

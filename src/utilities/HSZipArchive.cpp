@@ -462,16 +462,74 @@ std::vector<std::string> HSZipArchive::damagedItems() const {
     return problems;
 }
 
-std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {
+bool HSZipArchive::inflatableSizes(const HSZipArchiveItem& item) const {
     const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
-    if (sizes.UncompressedSize > kMaximumInflatedSize ||
-        sizes.UncompressedSize > kMaximumDeflateRatio * sizes.CompressedSize) {
-        m_lastProblem = "declared size refused";
-        platform::logf("ZipFile: Entry '%s' declares %llu bytes inflated from %llu; refused.", item.name().c_str(),
-                       static_cast<unsigned long long>(sizes.UncompressedSize),
-                       static_cast<unsigned long long>(sizes.CompressedSize));
+    if (sizes.UncompressedSize <= kMaximumInflatedSize &&
+        sizes.UncompressedSize <= kMaximumDeflateRatio * sizes.CompressedSize)
+        return true;
+    m_lastProblem = "declared size refused";
+    platform::logf("ZipFile: Entry '%s' declares %llu bytes inflated from %llu; refused.", item.name().c_str(),
+                   static_cast<unsigned long long>(sizes.UncompressedSize),
+                   static_cast<unsigned long long>(sizes.CompressedSize));
+    return false;
+}
+
+std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string& path, size_t partSize) const {
+    const HSZipArchiveItem* item = findZipArchiveItemByFilePath(path);
+    if (!item)
         return std::nullopt;
+    // What is not a deflated file larger than a part, and what does not inflate cleanly, goes the way of
+    // dataByPath, which reports its damage.
+    auto whole = [this, item]() -> std::optional<std::vector<Data>> {
+        auto data = decompress(*item);
+        return data ? std::optional(std::vector<Data>{std::move(*data)}) : std::nullopt;
+    };
+    const size_t size = item->fileHeader()->DataDescriptor.UncompressedSize;
+    if (isFolderName(item->name()) || item->fileHeader()->CompressionMethod != 8 || size <= partSize ||
+        !inflatableSizes(*item))
+        return whole();
+    // The output bounded by the declared size (one byte more tells a longer stream), a part at a time; the bytes
+    // after a part's last ASCII byte begin the next part.
+    InflateStream inflater;
+    z_stream& stream = inflater.stream;
+    stream.next_in = const_cast<Bytef*>(item->data().bytes());
+    stream.avail_in = static_cast<uInt>(item->data().length());
+    uLong crc = crc32_z(0, Z_NULL, 0);
+    std::vector<Data> parts;
+    std::string carried;
+    int result = Z_OK;
+    while (result != Z_STREAM_END) {
+        const size_t room = std::min(partSize, size - static_cast<size_t>(stream.total_out)) + 1;
+        auto buffer = std::make_unique_for_overwrite<uint8_t[]>(carried.size() + room);
+        std::memcpy(buffer.get(), carried.data(), carried.size());
+        uint8_t* out = buffer.get() + carried.size();
+        stream.next_out = out;
+        stream.avail_out = static_cast<uInt>(room);
+        result = inflate(&stream, Z_FINISH);
+        const size_t made = static_cast<size_t>(stream.next_out - out);
+        if (stream.total_out > size || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR) ||
+            (made == 0 && result != Z_STREAM_END))
+            return whole();
+        crc = crc32_z(crc, out, made);
+        const size_t length = carried.size() + made;
+        size_t end = length;
+        if (result != Z_STREAM_END)
+            while (end > 0 && buffer[end - 1] >= 0x80)
+                --end;
+        carried.assign(reinterpret_cast<const char*>(buffer.get()) + end, length - end);
+        if (end > 0)
+            parts.push_back(Data::adopt(std::move(buffer), end));
     }
+    if (stream.total_out != size || static_cast<uint32_t>(crc) != item->fileHeader()->DataDescriptor.CRC32)
+        return whole();
+    m_verified.insert(item);
+    return parts;
+}
+
+std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {
+    if (!inflatableSizes(item))
+        return std::nullopt;
+    const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
     const size_t size = sizes.UncompressedSize;
     auto output = std::make_unique_for_overwrite<uint8_t[]>(size);
     uint8_t placeholder = 0;

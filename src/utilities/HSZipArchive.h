@@ -31,6 +31,9 @@ public:
     // Contents of the first entry whose name, without leading and trailing "/", equals the path
     // case-insensitively. No value when nothing is found or the entry is damaged (the damage is logged).
     std::optional<platform::Data> dataByPath(const std::string& path) const;
+    // The contents dataByPath answers, in parts of about `partSize` bytes each ending at an ASCII byte (so that no
+    // UTF-8 sequence is split), for a reader that drops each part once read instead of holding the whole text.
+    std::optional<std::vector<platform::Data>> textPartsByPath(const std::string& path, size_t partSize) const;
     // Contents of the first entry whose last path component equals the name case-insensitively.
     std::optional<platform::Data> dataByName(const std::string& name) const;
     bool hasItemByFilePath(const std::string& path) const;
@@ -80,6 +83,8 @@ private:
     void logDamaged(const HSZipArchiveItem& item, const std::string& reason) const;
     bool crcMatches(const HSZipArchiveItem& item, const platform::Data& data) const;
     std::optional<platform::Data> inflateData(const HSZipArchiveItem& item) const;
+    // Whether the declared sizes may be inflated (logged when not).
+    bool inflatableSizes(const HSZipArchiveItem& item) const;
     std::optional<platform::Data> decompress(const HSZipArchiveItem& item) const;
     std::optional<platform::Data> decompress(const HSZipArchiveItem& item, FolderCache& folders) const;
     std::optional<platform::Data> decompressFolder(const HSZipArchiveItem& folder, FolderCache& folders) const;

@@ -6,17 +6,25 @@
 #include <string>
 #include <string_view>
 
-platform::Data repairedUTF8(const platform::Data& data, size_t& repairs) {
-    repairs = 0;
-    std::string_view text = data.view();
+namespace {
+
+// Whether the text's XML declaration names an encoding other than UTF-8.
+bool declaresOtherEncoding(std::string_view text) {
     if (const size_t end = text.find("?>"); text.starts_with("<?xml") && end != std::string_view::npos) {
         std::string declaration(text.substr(0, end));
         for (char& c : declaration)
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         const size_t encoding = declaration.find("encoding");
         if (encoding != std::string::npos && declaration.find("utf-8", encoding) == std::string::npos)
-            return data;
+            return true;
     }
+    return false;
+}
+
+// repairedUTF8 without the look at the declaration; adds to `repairs`.
+platform::Data repairedUTF8Bytes(const platform::Data& data, size_t& repairs) {
+    std::string_view text = data.view();
+    const size_t before = repairs;
     std::string repaired;
     size_t copied = 0;
     for (size_t offset = 0; offset < text.size();) {
@@ -35,10 +43,25 @@ platform::Data repairedUTF8(const platform::Data& data, size_t& repairs) {
         copied = offset;
         ++repairs;
     }
-    if (repairs == 0)
+    if (repairs == before)
         return data;
     repaired.append(text.substr(copied));
     return platform::Data(std::string_view(repaired));
+}
+
+} // namespace
+
+platform::Data repairedUTF8(const platform::Data& data, size_t& repairs) {
+    repairs = 0;
+    return declaresOtherEncoding(data.view()) ? data : repairedUTF8Bytes(data, repairs);
+}
+
+void repairUTF8Parts(std::vector<platform::Data>& parts, size_t& repairs) {
+    repairs = 0;
+    if (parts.empty() || declaresOtherEncoding(parts.front().view()))
+        return;
+    for (auto& part : parts)
+        part = repairedUTF8Bytes(part, repairs);
 }
 
 namespace {

@@ -148,3 +148,31 @@ TEST(XMLDocumentChildRead, ValidatesATextAsItsDocument) {
         EXPECT_EQ(textError.failureReason.empty(), treeError.failureReason.empty()) << text.substr(0, 40);
     }
 }
+
+TEST(XMLDocumentChildRead, ATextInPartsIsDroppedAsItIsParsedWhenConsumed) {
+    std::string text = "<r>";
+    for (int i = 0; i < 3000; ++i)
+        text += "<drop n='" + std::to_string(i) + "'>some text to fill the parts</drop>";
+    text += "<keep/></r>";
+    for (bool consume : {false, true}) {
+        std::vector<platform::Data> parts;
+        for (size_t at = 0; at < text.size(); at += 10000)
+            parts.emplace_back(text.substr(at, 10000));
+        const size_t count = parts.size();
+        size_t handed = 0;
+        bool firstDroppedBeforeTheEnd = false;
+        Error error;
+        XMLDocument document =
+            XMLDocument::withParts(parts, consume, platform::XMLNodeOptionsNone, &error, [&](const XMLElement& child) {
+                ++handed;
+                if (child.name() == "keep")
+                    firstDroppedBeforeTheEnd = !parts.empty() && parts.front().empty();
+                return child.name() == "drop";
+            });
+        ASSERT_TRUE(document) << error.localizedDescription();
+        EXPECT_EQ(handed, 3001u);
+        EXPECT_EQ(document.rootElement().XMLString(), "<r><keep/></r>");
+        EXPECT_EQ(firstDroppedBeforeTheEnd, consume);
+        EXPECT_EQ(parts.size(), consume ? 0u : count);
+    }
+}

@@ -490,3 +490,55 @@ TEST(HSZipArchive, CopyingFilesNeverLeavesTheFolder) {
     EXPECT_FALSE(std::filesystem::exists(temp.path() / "target/tmp"));
     EXPECT_TRUE(log.contains("'../evil.txt' leads outside the folder"));
 }
+
+TEST(HSZipArchive, TextPartsJoinToTheEntryAndSplitNoCharacter) {
+    // Multi-byte characters throughout, a long run without ASCII among them, and ASCII at the very end.
+    std::string text;
+    for (int i = 0; i < 30000; ++i)
+        text += "<t>caf\xC3\xA9 \xE2\x82\xAC\xF0\x9F\x98\x80</t>";
+    for (int i = 0; i < 4000; ++i)
+        text += "\xE2\x82\xAC";
+    text += "<end/>";
+    HSZipArchive writer;
+    writer.setDataForFilePath(dataOf(text), "doc.xml");
+    writer.setDataForFilePath(dataOf("small"), "small.txt");
+    const platform::Data good = writer.getZipData().take();
+    for (size_t partSize : {size_t(1000), size_t(4096), size_t(1) << 20}) {
+        auto parts = HSZipArchive::withData(good)->textPartsByPath("DOC.XML", partSize);
+        ASSERT_TRUE(parts) << partSize;
+        std::string joined;
+        for (const auto& part : *parts) {
+            ASSERT_FALSE(part.empty()) << partSize;
+            EXPECT_LT(part.bytes()[part.length() - 1], 0x80) << partSize;
+            joined += part.string();
+        }
+        EXPECT_EQ(joined, text) << partSize;
+        EXPECT_EQ(parts->size() > 1, partSize < text.size()) << partSize;
+    }
+    auto small = HSZipArchive::withData(good)->textPartsByPath("small.txt", 100);
+    ASSERT_TRUE(small);
+    EXPECT_EQ(small->size(), 1u);
+    EXPECT_FALSE(HSZipArchive::withData(good)->textPartsByPath("missing.xml", 1000));
+
+    // Damage found while inflating in parts gives no parts and the line dataByPath logs.
+    const size_t dataStart = 30 + 7;
+    const uint32_t compressed = static_cast<uint32_t>(writer.archiveItems()[0]->data().length());
+    const std::pair<const char*, std::function<void(std::string&)>> damages[] = {
+        {"CRC mismatch", [](std::string& b) { ziptest::patchLE(b, ziptest::kCrcOffset, 0x12345678); }},
+        {"more data than declared",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, uint32_t(text.size() - 1)); }},
+        {"data ends early",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kUncompressedSizeOffset, uint32_t(text.size() + 1)); }},
+        {"data ends early",
+         [&](std::string& b) { ziptest::patchLE(b, ziptest::kCompressedSizeOffset, compressed / 2); }},
+        {"is damaged", [&](std::string& b) { b[dataStart + compressed / 2] ^= 0x55; }},
+    };
+    for (const auto& [logged, damage] : damages) {
+        std::string bytes = good.string();
+        damage(bytes);
+        auto archive = HSZipArchive::withData(dataOf(bytes));
+        testsupport::LogCapture log;
+        EXPECT_FALSE(archive->textPartsByPath("doc.xml", 1000)) << logged;
+        EXPECT_TRUE(log.contains(logged)) << logged;
+    }
+}

@@ -39,3 +39,28 @@ TEST(XMLTextRepair, ReferencesToCharactersXMLForbidsAreLeftOut) {
         EXPECT_EQ(removed, c.removed) << c.text;
     }
 }
+
+TEST(XMLTextRepair, ATextInPartsIsRepairedAsAWhole) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"<a>caf\xE9", "<b>\xC3\xA9</b>", "\xFF</a>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>", "\xE9</a>"},
+        {"<a>\xE2\x82", "</a>"},
+    };
+    for (const auto& texts : cases) {
+        std::vector<platform::Data> parts;
+        std::string whole;
+        for (const auto& text : texts) {
+            parts.emplace_back(text);
+            whole += text;
+        }
+        size_t wholeRepairs = 0;
+        const std::string repaired = repairedUTF8(platform::Data(whole), wholeRepairs).string();
+        size_t repairs = 99;
+        repairUTF8Parts(parts, repairs);
+        std::string joined;
+        for (const auto& part : parts)
+            joined += part.string();
+        EXPECT_EQ(joined, repaired) << whole;
+        EXPECT_EQ(repairs, wholeRepairs) << whole;
+    }
+}

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <vector>
 
 namespace platform {
 
@@ -60,14 +61,25 @@ void parserError(void* context, xmlErrorPtr error) {
         state->log.add(error);
 }
 
-// The text being parsed, handed to the parser a part at a time.
+// The text being parsed, handed to the parser a part at a time: one buffer, or a list of parts read in turn (each
+// dropped once read when `consume`).
 struct ParseInput {
     const char* bytes;
     size_t left;
+    std::vector<Data>* parts = nullptr;
+    size_t nextPart = 0;
+    bool consume = false;
 };
 
 int readParseInput(void* context, char* buffer, int length) {
     auto* input = static_cast<ParseInput*>(context);
+    while (input->left == 0 && input->parts && input->nextPart < input->parts->size()) {
+        if (input->consume && input->nextPart > 0)
+            (*input->parts)[input->nextPart - 1] = Data();
+        const Data& part = (*input->parts)[input->nextPart++];
+        input->bytes = reinterpret_cast<const char*>(part.bytes());
+        input->left = part.length();
+    }
     const size_t count = std::min(input->left, static_cast<size_t>(std::max(length, 0)));
     std::memcpy(buffer, input->bytes, count);
     input->bytes += count;
@@ -163,6 +175,13 @@ XMLDocument::XMLDocument(const XMLElement& rootElement) {
 
 XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::string& url, unsigned options,
                                Error* error, const ChildRead* childRead) {
+    ParseInput input{bytes, length};
+    return parse(&input, length, url, options, error, childRead);
+}
+
+XMLDocument XMLDocument::parse(void* inputContext, size_t length, const std::string& url, unsigned options,
+                               Error* error, const ChildRead* childRead) {
+    ParseInput& input = *static_cast<ParseInput*>(inputContext);
     detail::initializeXML();
     if (length > INT_MAX) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The XML text is too large."));
@@ -182,7 +201,6 @@ XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::stri
     // Read through a callback, not from memory: libxml2 copies a memory input whole into a buffer it grows by
     // doubling (twice the text at worst, beside the text and the tree), while read input is buffered a part at
     // a time.
-    ParseInput input{bytes, length};
     xmlDocPtr doc = nullptr;
     if (!childRead) {
         doc = xmlCtxtReadIO(parser.get(), readParseInput, nullptr, &input, url.empty() ? nullptr : url.c_str(),
@@ -255,6 +273,18 @@ XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* err
 
 XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead) {
     return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error, &childRead);
+}
+
+XMLDocument XMLDocument::withParts(std::vector<Data>& parts, bool consume, unsigned options, Error* error,
+                                   const ChildRead& childRead) {
+    size_t length = 0;
+    for (const auto& part : parts)
+        length += part.length();
+    ParseInput input{nullptr, 0, &parts, 0, consume};
+    XMLDocument document = parse(&input, length, {}, options, error, childRead ? &childRead : nullptr);
+    if (consume)
+        parts.clear();
+    return document;
 }
 
 XMLDocument XMLDocument::withXMLString(const std::string& xml, unsigned options, Error* error) {
@@ -355,14 +385,22 @@ bool XMLDocument::validate(const std::string& schemaPath, Error* error) const {
 }
 
 bool XMLDocument::validateData(const Data& data, const std::string& schemaPath, Error* error) {
-    if (data.length() > INT_MAX) {
+    std::vector<Data> parts{data};
+    return validateParts(parts, schemaPath, error);
+}
+
+bool XMLDocument::validateParts(const std::vector<Data>& parts, const std::string& schemaPath, Error* error) {
+    size_t length = 0;
+    for (const auto& part : parts)
+        length += part.length();
+    if (length > INT_MAX) {
         setError(error, Error(detail::XMLErrorDomain, 1, "The XML text is too large."));
         return false;
     }
-    return validateWith(schemaPath, error, [&data](xmlSchemaValidCtxtPtr validator) {
+    return validateWith(schemaPath, error, [&parts](xmlSchemaValidCtxtPtr validator) {
         // Read through a callback, as parse reads (a buffer over the text itself misreads it). The validator's
         // parser takes the buffer and frees it.
-        ParseInput text{reinterpret_cast<const char*>(data.bytes()), data.length()};
+        ParseInput text{nullptr, 0, const_cast<std::vector<Data>*>(&parts), 0, false};
         xmlParserInputBufferPtr input =
             xmlParserInputBufferCreateIO(readParseInput, nullptr, &text, XML_CHAR_ENCODING_NONE);
         return input && xmlSchemaValidateStream(validator, input, XML_CHAR_ENCODING_NONE, nullptr, nullptr) == 0;

@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 struct _xmlSchemaValidCtxt;
 
@@ -36,6 +37,10 @@ public:
     // document type declaration (which may declare entities), nor an element a repaired text left unclosed.
     using ChildRead = std::function<bool(const XMLElement& child)>;
     static XMLDocument withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead);
+    // The same over a text in parts; with `consume` each part is dropped once the parser has read it (and the list
+    // is left empty), so that the text is not held whole either.
+    static XMLDocument withParts(std::vector<Data>& parts, bool consume, unsigned options, Error* error,
+                                 const ChildRead& childRead);
     static XMLDocument withXMLString(const std::string& xml, unsigned options = XMLNodeOptionsNone,
                                      Error* error = nullptr);
     static XMLDocument withContentsOfFile(const std::string& path, unsigned options = XMLNodeOptionsNone,
@@ -65,6 +70,7 @@ public:
     // Validates the text as validate does the document it parses to, reading it a part at a time, without a tree.
     // The text must parse as withData parses it and hold no document type declaration.
     static bool validateData(const Data& data, const std::string& schemaPath, Error* error = nullptr);
+    static bool validateParts(const std::vector<Data>& parts, const std::string& schemaPath, Error* error = nullptr);
 
     // For the platform's own use.
     explicit XMLDocument(std::shared_ptr<detail::XMLNodeRef> ref) : XMLNode(std::move(ref)) {}
@@ -72,6 +78,8 @@ public:
 private:
     static bool validateWith(const std::string& schemaPath, Error* error,
                              const std::function<bool(_xmlSchemaValidCtxt*)>& run);
+    static XMLDocument parse(void* input, size_t length, const std::string& url, unsigned options, Error* error,
+                             const ChildRead* childRead);
     static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error,
                              const ChildRead* childRead = nullptr);
 };
