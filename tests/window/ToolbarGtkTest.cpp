@@ -68,14 +68,7 @@ protected:
     }
     // Opens a pop-up of the header bar and chooses the entry.
     bool chooseFromToolbarPopUp(Window& window, const std::string& identifier, const std::string& title) {
-        if (!clickToolbarItem(window, identifier))
-            return false;
-        std::optional<Point> entry;
-        if (!gtk->runUntil([&] { return (entry = gtk->screenPointOfOpenMenuEntry(window, title)).has_value(); }, 5))
-            return false;
-        gtk->runUntil([] { return false; }, 0.3);
-        entry = gtk->screenPointOfOpenMenuEntry(window, title);
-        return entry && toolbarGtkClickOnScreen(*entry);
+        return clickToolbarItem(window, identifier) && chooseOpenMenuEntry(window, title);
     }
 };
 
@@ -160,7 +153,6 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
         },
         10))
         << "the Format inspector does not show the map's colours";
-    gtk->runUntil([] { return false; }, 0.5);
     auto* context = controller->layoutContext();
     const Color before = context->documentPageColor().value_or(Color::whiteColor());
     auto changed = [&] {
@@ -168,14 +160,11 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
         return std::abs(now.redComponent() - before.redComponent()) + std::abs(now.greenComponent() - before.greenComponent()) +
                std::abs(now.blueComponent() - before.blueComponent());
     };
-    auto at = gtk->screenPointOfWindowPoint(
-        *window, well->convertPointToView({well->bounds().midX(), well->bounds().midY()}, nullptr));
-    ASSERT_TRUE(at);
-    ASSERT_TRUE(toolbarGtkClickOnScreen(*at));
+    ASSERT_TRUE(clickInView(*well, {well->bounds().midX(), well->bounds().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5)) << "the click did not activate the well";
     auto& panel = ColorPanel::sharedColorPanel();
-    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible(); }, 10));
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
     auto grid = panel.contentView()->subviews().front();
     const Rect swatches = grid->bounds();
     const Point swatch{swatches.minX() + swatches.width() * 4.5 / ColorPanel::SwatchColumns,
@@ -194,7 +183,7 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     panel.orderOut();
 
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 5)) << "the window did not take the keys";
     auto* document = controller->qxDocument();
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
@@ -314,7 +303,6 @@ TEST_F(ToolbarGtkTest, TheViewsPopUpSwitchesToEveryLayout) {
         ASSERT_TRUE(chooseFromToolbarPopUp(*window, "QXViews", title)) << "no entry in the pop-up";
         EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return controller->documentLayout() == layout; }, 10))
             << "the layout did not change";
-        gtk->runUntil([] { return false; }, 0.3);
     }
 }
 
@@ -330,12 +318,7 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     auto views = gtk->screenPointOfToolbarItem(*window, "QXViews");
     ASSERT_TRUE(views);
     ASSERT_TRUE(toolbarGtkClickOnScreen(*views, 3));
-    std::optional<Point> entry;
-    ASSERT_TRUE(gtk->runUntil(
-        [&] { return (entry = gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")).has_value(); }, 5))
-        << "no context menu on the header bar";
-    gtk->runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(toolbarGtkClickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Customize Toolbar…")));
+    ASSERT_TRUE(chooseOpenMenuEntry(*window, "Customize Toolbar…")) << "no context menu on the header bar";
     ToolbarCustomizationSheet* sheet = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -344,7 +327,7 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
         },
         10))
         << "the customization sheet did not open";
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *sheet));
     auto clickIn = [&](Window& in, View& view) {
         auto point = gtk->screenPointOfWindowPoint(
             in, view.convertPointToView({view.bounds().minX() + 8, view.bounds().midY()}, nullptr));
@@ -359,15 +342,12 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 5));
 
     // The item works: the legend shows.
-    gtk->runUntil([] { return false; }, 0.3);
     ASSERT_TRUE(clickToolbarItem(*window, "QXLegend"));
     // Without room in the bar, the click opened the overflow menu, which offers the item.
     std::optional<Point> overflowEntry;
     if (gtk->runUntil([&] { return (overflowEntry = gtk->screenPointOfOpenMenuEntry(*window, "Legend")).has_value(); },
-                      1)) {
-        gtk->runUntil([] { return false; }, 0.3);
-        ASSERT_TRUE(toolbarGtkClickOnScreen(*gtk->screenPointOfOpenMenuEntry(*window, "Legend")));
-    }
+                      1))
+        ASSERT_TRUE(chooseOpenMenuEntry(*window, "Legend"));
     EXPECT_TRUE(gtk->runUntil(
         [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); }, 5))
         << "the legend item did not show the legend";

@@ -189,9 +189,19 @@ protected:
     }
     // A click at a point of a view (its own coordinates).
     bool clickInView(platform::View& view, platform::Point point, int button = 1);
-    // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar.
+    // Clicks a toolbar item (or one of its segments, "QXInspector_1") in the header bar once the window has painted
+    // a frame (and so laid out its header bar again after a change of layout or sidebar) and the item has stayed in
+    // place for a tick.
     bool clickToolbarItem(platform::Window& window, const std::string& identifier) {
-        auto at = gtk->screenPointOfToolbarItem(window, identifier);
+        std::optional<platform::Point> at, last;
+        waitUntilRepainted(*gtk, window);
+        gtk->runUntil(
+            [&] {
+                last = at;
+                at = gtk->screenPointOfToolbarItem(window, identifier);
+                return at && last && *at == *last;
+            },
+            5);
         return at && clickOnScreen(*at);
     }
     // Waits for the entry of an open menu (or of the menu bar) to stay in place and clicks it.
