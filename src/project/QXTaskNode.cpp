@@ -354,9 +354,10 @@ void QXTaskNode::detachFromDocumentNode() {
     QXDocumentNode* document = documentNode();
     if (!document)
         return;
-    savedData() = dependedResources();
-    // A task leaving its document takes its links on both sides with it.
+    // A task leaving its document takes its links on both sides with it; a document being freed keeps no links to
+    // hand back.
     if (!document->weak_from_this().expired()) {
+        savedData() = dependedResources();
         removeAllTaskRelation();
         for (const auto& successor : std::vector(m_successors)) {
             auto relation = std::dynamic_pointer_cast<QXTaskRelationNode>(
