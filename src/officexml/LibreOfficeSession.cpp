@@ -96,6 +96,18 @@ void LibreOfficeSession::stopLocked() {
     m_acceptSocket.clear();
 }
 
+// The starter is running and so is the office process it started (a process of its group that has not ended).
+bool LibreOfficeSession::isServing() const {
+    if (hasEnded(m_server) || !isSocket(m_acceptSocket))
+        return false;
+    for (pid_t member : processGroupMembers(m_server)) {
+        const auto status = processStatus(member);
+        if (member != m_server && !status.empty() && status[0] != "Z" && status[0] != "X")
+            return true;
+    }
+    return false;
+}
+
 // Lists the sockets the kept LibreOffice listens on (its own pipe and the acceptor), for the watcher to remove:
 // killed, LibreOffice leaves them behind.
 void LibreOfficeSession::recordSockets() {
@@ -123,7 +135,7 @@ void LibreOfficeSession::recordSockets() {
 }
 
 LibreOfficeSession::Start LibreOfficeSession::start(int timeoutSeconds, const ProfileCopier& copyProfile) {
-    if (m_server && !hasEnded(m_server) && isSocket(m_acceptSocket))
+    if (m_server && isServing())
         return Start::Running;
     if (m_server)
         stopLocked();

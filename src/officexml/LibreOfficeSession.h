@@ -45,6 +45,7 @@ private:
     Start start(int timeoutSeconds, const ProfileCopier& copyProfile);
     void stopLocked();
     void recordSockets();
+    bool isServing() const;
 
     mutable std::mutex m_mutex;
     pid_t m_server = 0;

@@ -185,3 +185,25 @@ TEST_F(LibreOfficeConversion, KeptLibreOfficeEndsWithTheProgram) {
             EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket))) << socket;
     }
 }
+
+// A kept LibreOffice that was killed between conversions is started again for the next one.
+TEST_F(LibreOfficeConversion, KilledKeptLibreOfficeIsStartedAgain) {
+    if (!testsupport::hasTool("soffice"))
+        GTEST_SKIP() << "LibreOffice (soffice) is not installed";
+    auto& session = officexml::LibreOfficeSession::shared();
+    const Data rtf(std::string_view("{\\rtf1\\ansi Again\\par}"));
+    std::string reason;
+    ASSERT_TRUE(officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason)) << reason;
+    const pid_t first = session.processGroup();
+    ASSERT_GT(first, 0);
+    // Its office process alone, as a crash would end it.
+    for (pid_t member : officexml::libreoffice::processGroupMembers(first))
+        if (member != first)
+            ::kill(member, SIGKILL);
+    auto text = officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason);
+    ASSERT_TRUE(text) << reason;
+    EXPECT_NE(text->string().find("Again"), std::string::npos);
+    EXPECT_NE(session.processGroup(), first);
+    EXPECT_GT(session.processGroup(), 0);
+    EXPECT_TRUE(officexml::libreoffice::processGroupMembers(first).empty());
+}
