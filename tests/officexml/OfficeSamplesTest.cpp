@@ -128,16 +128,14 @@ TEST(OfficeSamples, Word2AndOtherBinaryFilesAreRecognisedByTheirHeaders) {
     EXPECT_NE(error.failureReason.find("This Word document is protected by a password"), std::string::npos)
         << error.failureReason;
     if (testsupport::hasTool("soffice")) {
-        // LibreOffice reads the header as a Word 2 document without text: a centre with the model's default title
-        // and an empty note.
+        // LibreOffice reads the header as a Word 2 document without text: an untitled centre without notes.
         error = {};
         auto document = importFileData(word2, &error);
         ASSERT_TRUE(document) << error.failureReason;
         ASSERT_EQ(document->rootBranches().size(), 1u);
         const auto& root = document->rootBranches().front();
-        EXPECT_EQ(root->storedTitle(), root->defaultTitle());
-        ASSERT_EQ(root->textnotes().size(), 1u);
-        EXPECT_EQ(normalizedText(root->textnotes().front()->text().string()), "");
+        EXPECT_EQ(root->storedTitle(), "untitled");
+        EXPECT_TRUE(root->textnotes().empty());
     }
 
     struct Case {
