@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <spawn.h>
+#include <thread>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -376,6 +377,22 @@ TEST_F(GtkBackendTest, TerminateEndsTheMainLoop) {
     auto timer = Timer::scheduledTimer(0.1, false, [](Timer&) { Application::shared().terminate(); });
     Application::shared().run(); // returns once terminated
     EXPECT_TRUE(Application::shared().isTerminated());
+}
+
+// A wait whose every look takes longer than the backend's own period (a look at the screen) still lets GTK paint
+// between looks: the window's new drawing reaches the screen.
+TEST_F(GtkBackendTest, AWindowIsPaintedWhileASlowConditionIsAwaited) {
+    auto window = std::make_shared<Window>(Rect{100, 100, 300, 200}, Window::Titled);
+    show(*window);
+    const uint64_t before = gtk->paintedFrames(*window);
+    window->contentView()->setNeedsDisplay(true);
+    EXPECT_TRUE(gtk->runUntil(
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            return gtk->paintedFrames(*window) > before;
+        },
+        5))
+        << "the window was not painted while the condition was looked at";
 }
 
 // Runs this test program again as another X client, running one helper test.

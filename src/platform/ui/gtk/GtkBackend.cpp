@@ -914,6 +914,15 @@ void updateScreens() {
         Screen::setScreens(screens);
 }
 
+// Gives every source that is ready now its turn. One iteration of the main context dispatches only the sources of
+// the highest priority ready: the run loop's source, of default priority and ready again whenever more than its
+// period passed since it last ran, would be the only one dispatched when the caller does something slow between
+// iterations, so GDK's event flush and painting (lower priorities) would never run.
+void dispatchReadySources() {
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
+    }
+}
+
 // One wait of the main context, for an event or at most `timeout` seconds, then the run loop's work.
 void iterateOnce(double timeout) {
     bool fired = false;
@@ -1065,11 +1074,9 @@ bool GtkBackend::waitForEvents(double timeout) {
         iterateOnce(timeout);
         return true;
     }
-    // A look without waiting gives every ready source its turn. A zero timeout of default priority, always ready,
-    // would be the only source dispatched, so GDK's event flush and painting (lower priorities) would never run
-    // while a modal session polls: its panel would stay blank and take no clicks.
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE); ++i) {
-    }
+    // A look without waiting gives every ready source its turn, so that a polled modal session's panel paints and
+    // takes clicks.
+    dispatchReadySources();
     pumpRunLoop();
     return true;
 }
@@ -1085,7 +1092,13 @@ void GtkBackend::stop() {
 }
 
 bool GtkBackend::runUntil(const std::function<bool()>& condition, double timeout) {
-    return iterateUntil(condition, timeout);
+    // The condition may take long to answer (a look at the screen): GTK paints between looks all the same.
+    return iterateUntil(
+        [&] {
+            dispatchReadySources();
+            return condition();
+        },
+        timeout);
 }
 
 std::string GtkBackend::mimeTypeForPasteboardType(const std::string& type) {
