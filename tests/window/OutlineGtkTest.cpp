@@ -7,6 +7,7 @@
 #include "support/TestSupport.h"
 
 #include "model/QXBranchNode.h"
+#include "platform/foundation/Timer.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/ui/TableColumn.h"
@@ -16,13 +17,41 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <map>
+#include <optional>
+#include <vector>
 
 using namespace platform;
 
 namespace {
 
 constexpr const char* OutlineGtkToolbarKey = "NSToolbar Configuration QXToolbar";
+
+// How many pixels of a rectangle of a picture (x and y from its top left corner) differ clearly from the colour most
+// of them have: text or a mark drawn there on whatever background. -1 for an empty rectangle.
+int inkOf(const BitmapImageRep& screen, int left, int top, int right, int bottom) {
+    std::map<uint32_t, int> counts;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            ++counts[screen.pixelValue(x, y)];
+    if (counts.empty())
+        return -1;
+    const uint32_t common =
+        std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) { return a.second < b.second; })
+            ->first;
+    auto channel = [](uint32_t word, int shift) { return int((word >> shift) & 0xFF); };
+    int ink = 0;
+    for (const auto& [value, count] : counts) {
+        const int difference = std::max({std::abs(channel(value, 16) - channel(common, 16)),
+                                         std::abs(channel(value, 8) - channel(common, 8)),
+                                         std::abs(channel(value, 0) - channel(common, 0))});
+        if (difference > 80)
+            ink += count;
+    }
+    return ink;
+}
 
 class OutlineGtkTest : public windowtest::DocumentWindowGtkTest {
 protected:
@@ -54,27 +83,63 @@ protected:
         const Rect rect = header->headerRectOfColumn(outline.columnWithIdentifier(QXOutlineColumnTitle));
         return {rect.midX(), rect.midY()};
     }
-    // Right-clicks the title column's header; whether its menu opened.
-    bool openHeaderMenu(QXOutlineMapView& outline) {
-        return clickInView(*outline.headerView(), titleHeader(outline), 3) &&
-               gtk->runUntil(
-                   [&] { return gtk->screenPointOfOpenMenuEntry(*outline.window(), "Autohide Empty Columns").has_value(); },
-                   5);
-    }
-    // Whether the open menu shows a check mark before the entry: dark pixels in the column left of its title.
-    bool checked(Window& window, const std::string& title) {
+    // Whether the menu open over the window shows a check mark before the entry, on a picture of the screen: ink
+    // (dark or greyed, on the row's own background, highlighted or not) in the column left of its title. None while
+    // the entry's title is not painted yet.
+    std::optional<bool> checked(Window& window, const BitmapImageRep& screen, const std::string& title) {
         auto entry = gtk->screenRectOfOpenMenuEntry(window, title);
         auto origin = gtk->screenPointOfWindowPoint(window, {0, window.frame().height()});
-        auto screen = gtk->captureContent(window);
-        if (!entry || !origin || !screen)
-            return false;
-        int dark = 0;
-        for (int y = int(entry->minY()); y < int(entry->maxY()); ++y)
-            for (int x = int(entry->minX()) - 30; x < int(entry->minX()) - 4; ++x) {
-                const Color colour = screen->colorAtPixel(x - int(origin->x), y - int(origin->y));
-                dark += colour.redComponent() + colour.greenComponent() + colour.blueComponent() < 1.2;
+        if (!entry || !origin)
+            return std::nullopt;
+        auto ink = [&](double left, double right) {
+            return inkOf(screen, int(left - origin->x), int(entry->minY() - origin->y), int(right - origin->x),
+                         int(entry->maxY() - origin->y));
+        };
+        if (ink(entry->minX(), entry->maxX()) < 10)
+            return std::nullopt;
+        return ink(entry->minX() - 30, entry->minX() - 4) > 6;
+    }
+    // Right-clicks the title column's header and, while its menu runs (a loop of its own, so a timer acts on it),
+    // reads which of `titles` have a check mark once the menu is painted and in place, then chooses `choice` with
+    // the pointer (none: Escape). The marks read; none when the menu did not open or did not close.
+    std::optional<std::map<std::string, bool>> useHeaderMenu(QXOutlineMapView& outline,
+                                                             const std::vector<std::string>& titles,
+                                                             const std::string& choice) {
+        Window& window = *outline.window();
+        const std::string& target = choice.empty() ? titles.front() : choice;
+        std::map<std::string, bool> marks;
+        std::optional<Point> shown;
+        bool acted = false, gaveUp = false;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+        auto timer = Timer::scheduledTimer(0.05, true, [&](Timer&) {
+            auto at = gtk->screenPointOfOpenMenuEntry(window, target);
+            const bool still = at && shown && *at == *shown;
+            shown = at;
+            // A menu never read is closed all the same, so that its loop ends.
+            if (at && !acted && !gaveUp && std::chrono::steady_clock::now() > deadline)
+                gaveUp = windowtest::xdotool("key Escape");
+            if (acted || gaveUp || !still)
+                return;
+            auto screen = gtk->captureContent(window);
+            if (!screen)
+                return;
+            std::map<std::string, bool> read;
+            for (const auto& title : titles) {
+                auto mark = checked(window, *screen, title);
+                if (!mark)
+                    return;
+                read[title] = *mark;
             }
-        return dark > 6;
+            marks = read;
+            acted = choice.empty() ? windowtest::xdotool("key Escape") : clickOnScreen(*at);
+        });
+        const bool closed =
+            clickInView(*outline.headerView(), titleHeader(outline), 3) &&
+            gtk->runUntil([&] { return (acted || gaveUp) && !gtk->screenPointOfOpenMenuEntry(window, target); }, 20);
+        timer->invalidate();
+        if (!closed || !acted)
+            return std::nullopt;
+        return marks;
     }
     // How many pixels of a rectangle of a view differ clearly from the colour most of them have (text drawn there).
     int inkIn(View& view, const Rect& rect) {
@@ -84,30 +149,8 @@ protected:
             return -1;
         const Rect inWindow = view.convertRectToView(rect, nullptr);
         const double height = window->frame().height();
-        std::vector<Color> colours;
-        std::map<uint32_t, int> counts;
-        for (int y = int(height - inWindow.maxY()) + 1; y < int(height - inWindow.minY()) - 1; ++y)
-            for (int x = int(inWindow.minX()) + 1; x < int(inWindow.maxX()) - 1; ++x) {
-                colours.push_back(screen->colorAtPixel(x, y));
-                ++counts[screen->pixelValue(x, y)];
-            }
-        if (counts.empty())
-            return -1;
-        uint32_t common = 0;
-        int most = 0;
-        for (const auto& [value, count] : counts)
-            if (count > most)
-                std::tie(common, most) = std::tie(value, count);
-        int ink = 0;
-        for (const auto& [value, count] : counts) {
-            auto channel = [](uint32_t word, int shift) { return int((word >> shift) & 0xFF); };
-            const int difference = std::max({std::abs(channel(value, 16) - channel(common, 16)),
-                                             std::abs(channel(value, 8) - channel(common, 8)),
-                                             std::abs(channel(value, 0) - channel(common, 0))});
-            if (difference > 80)
-                ink += count;
-        }
-        return ink;
+        return inkOf(*screen, int(inWindow.minX()) + 1, int(height - inWindow.maxY()) + 1, int(inWindow.maxX()) - 1,
+                       int(height - inWindow.minY()) - 1);
     }
 };
 
@@ -119,30 +162,29 @@ TEST_F(OutlineGtkTest, TheHeaderMenuSwitchesColumnsAndShowsWhichAreOn) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder.path(), "examples/project.zvd");
     ASSERT_TRUE(controller);
-    auto window = controller->window();
     auto* outline = showLayout(*controller, 3, "ctrl+alt+6");
     ASSERT_TRUE(outline) << "Ctrl+Alt+6 did not show the outline";
     ASSERT_EQ(outline->columnWithIdentifier(QXOutlineColumnPicture), -1) << "the map has no pictures";
+    const std::vector<std::string> titles{"Autohide Empty Columns", "Picture", "Comment"};
 
-    ASSERT_TRUE(openHeaderMenu(*outline)) << "no menu on the header";
-    EXPECT_TRUE(checked(*window, "Autohide Empty Columns"));
-    EXPECT_TRUE(checked(*window, "Picture")) << "the picture column is on, only hidden for being empty";
-    ASSERT_TRUE(chooseOpenMenuEntry(*window, "Autohide Empty Columns"));
+    auto marks = useHeaderMenu(*outline, titles, "Autohide Empty Columns");
+    ASSERT_TRUE(marks) << "no menu on the header, or a click on its entry did not close it";
+    EXPECT_TRUE((*marks)["Autohide Empty Columns"]);
+    EXPECT_TRUE((*marks)["Picture"]) << "the picture column is on, only hidden for being empty";
     EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) >= 0; }, 5))
         << "the empty picture column did not appear";
 
-    ASSERT_TRUE(openHeaderMenu(*outline));
-    EXPECT_FALSE(checked(*window, "Autohide Empty Columns")) << "the menu still shows empty columns hidden";
-    EXPECT_TRUE(checked(*window, "Picture"));
-    ASSERT_TRUE(chooseOpenMenuEntry(*window, "Picture"));
+    marks = useHeaderMenu(*outline, titles, "Picture");
+    ASSERT_TRUE(marks);
+    EXPECT_FALSE((*marks)["Autohide Empty Columns"]) << "the menu still shows empty columns hidden";
+    EXPECT_TRUE((*marks)["Picture"]);
     EXPECT_TRUE(gtk->runUntil([&] { return outline->columnWithIdentifier(QXOutlineColumnPicture) < 0; }, 5))
         << "Picture did not switch the column off";
 
-    ASSERT_TRUE(openHeaderMenu(*outline));
-    EXPECT_FALSE(checked(*window, "Picture")) << "the switched-off column still has its check mark";
-    EXPECT_TRUE(checked(*window, "Comment"));
-    windowtest::xdotool("key Escape");
-    EXPECT_TRUE(gtk->runUntil([&] { return !gtk->screenPointOfOpenMenuEntry(*window, "Picture"); }, 5));
+    marks = useHeaderMenu(*outline, titles, "");
+    ASSERT_TRUE(marks) << "Escape did not close the menu";
+    EXPECT_FALSE((*marks)["Picture"]) << "the switched-off column still has its check mark";
+    EXPECT_TRUE((*marks)["Comment"]);
 }
 
 // A title typed longer than its column stays on its row's one line, in the outline and in the Gantt task table: the
@@ -151,15 +193,36 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder.path(), "examples/project.zvd");
     ASSERT_TRUE(controller);
-    auto* outline = showLayout(*controller, 3, "ctrl+alt+6");
-    ASSERT_TRUE(outline);
+    const std::vector<std::pair<int, const char*>> layouts{{7, "ctrl+alt+8"}, {3, "ctrl+alt+6"}};
+    // The title cell of the row below Kick-off as the layout shows it (within the view's visible part), and the ink
+    // it holds before Kick-off gets its long title: its own title alone.
+    auto rowBelow = [&](QXOutlineMapView& view) -> std::optional<Rect> {
+        for (int64_t row = 0; row + 1 < view.numberOfRows(); ++row)
+            if (view.branchAtRow(row)->title().rfind("Kick-off", 0) == 0) {
+                EXPECT_EQ(view.branchAtRow(row + 1)->title(), "Requirements");
+                const Rect cell = view.frameOfCellAtColumnRow(view.columnWithIdentifier(QXOutlineColumnTitle), row + 1);
+                return cell.intersection(view.visibleRect()).insetBy(1, 0);
+            }
+        return std::nullopt;
+    };
+    std::map<int, int> inkBelow;
+    QXOutlineMapView* outline = nullptr;
+    for (auto [layout, keys] : layouts) {
+        SCOPED_TRACE(layout);
+        outline = showLayout(*controller, layout, keys);
+        ASSERT_TRUE(outline);
+        auto below = rowBelow(*outline);
+        ASSERT_TRUE(below);
+        ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *outline->window()));
+        inkBelow[layout] = inkIn(*outline, *below);
+        ASSERT_GT(inkBelow[layout], 20) << "no title seen in the row below";
+    }
     const int64_t title = outline->columnWithIdentifier(QXOutlineColumnTitle);
     int64_t kickOff = -1;
     for (int64_t row = 0; row < outline->numberOfRows(); ++row)
         if (outline->branchAtRow(row)->title() == "Kick-off")
             kickOff = row;
     ASSERT_GE(kickOff, 0);
-    ASSERT_EQ(outline->branchAtRow(kickOff + 1)->title(), "Requirements");
     auto* branch = outline->branchAtRow(kickOff);
     // A click selects the row; typing renames it, Return keeps the title.
     const Rect cell = outline->frameOfCellAtColumnRow(title, kickOff);
@@ -178,15 +241,14 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
         const int64_t column = view->columnWithIdentifier(QXOutlineColumnTitle);
         const int64_t row = view->rowForBranch(branch);
         ASSERT_GE(row, 0);
-        ASSERT_EQ(view->branchAtRow(row + 1)->title(), "Requirements");
-        const Rect own = view->frameOfCellAtColumnRow(column, row);
-        const Rect below = view->frameOfCellAtColumnRow(column, row + 1);
-        // The right half of each cell: the long title's line reaches it, "Requirements" does not.
+        const Rect own = view->frameOfCellAtColumnRow(column, row).intersection(view->visibleRect());
+        // The right half of the title's cell: the long title's line reaches it.
         const Rect ownEnd{own.midX(), own.minY(), own.width() / 2 - 2, own.height()};
-        const Rect belowEnd{below.midX(), below.minY(), below.width() / 2 - 2, below.height()};
-        ASSERT_TRUE(gtk->runUntil([&] { return inkIn(*view, ownEnd) > 20; }, 5))
+        ASSERT_TRUE(gtk->runUntil([&] { return inkIn(*view, ownEnd) > 20; }, 10))
             << "the long title does not reach the end of its cell";
-        EXPECT_EQ(inkIn(*view, belowEnd), 0) << "the long title runs into the row below";
+        auto below = rowBelow(*view);
+        ASSERT_TRUE(below);
+        EXPECT_EQ(inkIn(*view, *below), inkBelow[layout]) << "the long title runs into the row below";
     }
 }
 
