@@ -1,4 +1,5 @@
 #include "canvas/QXBranchCell.h"
+#include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
@@ -17,7 +18,9 @@
 #include "views/QXViewsTools.h"
 #include "window/QXWindowController.h"
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -202,6 +205,68 @@ void QXWindowController::addPrebranch() {
     expand(layoutContext(), branch.get());
     settle(layoutContext());
     setSelection(QXSelection::selectionWithNode(branch));
+}
+
+bool QXWindowController::moveMapSelection(const std::string& action, bool perform) {
+    const bool map = m_documentLayout == QXLayoutMindMap || m_documentLayout == QXLayoutTopDown ||
+                     m_documentLayout == QXLayoutLeftRight || m_documentLayout == QXLayoutTopDownRight ||
+                     m_documentLayout == QXLayoutRightLeft;
+    auto* context = map ? layoutContext() : nullptr;
+    const auto branches = context ? selection()->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>{};
+    if (branches.size() != 1 || !branches.front()->parentBranch())
+        return false;
+    auto branch = branches.front();
+    auto parent = std::static_pointer_cast<QXBranchNode>(branch->parentBranch()->shared_from_this());
+    const auto siblings = parent->branches();
+    const auto n = int64_t(siblings.size());
+    const auto i = int64_t(std::find(siblings.begin(), siblings.end(), branch) - siblings.begin());
+    auto side = [&](QXBranchNode* node) {
+        auto* group = context->branchGroupCellForNode(node);
+        return group ? group->layoutType() : 0;
+    };
+    auto besideOnItsSide = [&](int64_t k) {
+        return k >= 0 && k < n && side(siblings[size_t(k)].get()) == side(branch.get());
+    };
+    std::function<void()> change;
+    // The side of the centre a main branch shows on after the change, stored: a branch taken out and put back would
+    // otherwise be dealt one anew.
+    int32_t keptSide = 0;
+    if ((action == "moveItemUp:" || action == "moveItemDown:") &&
+        besideOnItsSide(action == "moveItemUp:" ? i - 1 : i + 1)) {
+        change = [&] {
+            keptSide = side(branch.get());
+            parent->removeBranch(branch);
+            parent->insertBranchAtIndex(branch, action == "moveItemUp:" ? i - 1 : i + 1);
+        };
+    } else if (action == "indentItem:" && besideOnItsSide(i - 1)) {
+        change = [&] {
+            auto previous = siblings[size_t(i - 1)];
+            parent->removeBranch(branch);
+            expand(context, previous.get());
+            previous->insertBranchAtIndex(branch, -1);
+        };
+    } else if (action == "outdentItem:" && parent->parentBranch()) {
+        change = [&] {
+            auto* grand = parent->parentBranch();
+            const auto& uncles = grand->branches();
+            const auto k = int64_t(std::find(uncles.begin(), uncles.end(), parent) - uncles.begin());
+            keptSide = side(parent.get());
+            parent->removeBranch(branch);
+            grand->insertBranchAtIndex(branch, k + 1);
+        };
+    }
+    if (!change || !perform)
+        return bool(change);
+    QXToolManager::sharedManager().finalizeCurrentTool();
+    change();
+    settle(context);
+    // Only a main branch of the mind map keeps a stored side.
+    if (auto* group = keptSide ? context->branchGroupCellForNode(branch.get()) : nullptr) {
+        group->setLayoutType(keptSide);
+        settle(context);
+    }
+    setSelection(QXSelection::selectionWithNode(branch));
+    return true;
 }
 
 void QXWindowController::removeBranch() {

@@ -42,9 +42,11 @@ void QXWindowController::registerProjectActions() {
         {"moveItemUp:", &QXOutlineMapView::moveUpRow},
         {"moveItemDown:", &QXOutlineMapView::moveDownRow}};
     for (const auto& [action, command] : outlineActions)
-        setActionHandler(action, [this, command = command](auto*) {
+        setActionHandler(action, [this, action = std::string(action), command = command](auto*) {
             if (auto* outline = activeOutlineView(); outline && outline->selectedRow() >= 0)
                 (outline->*command)(outline->selectedRow());
+            else
+                moveMapSelection(action, true);
         });
     setActionHandler("linkSelectedTask:", [this](auto*) { linkSelectedTask(); });
     setActionHandler("unlinkSelectedTask:", [this](auto*) { unlinkSelectedTask(); });
@@ -67,7 +69,9 @@ QXOutlineMapView* QXWindowController::activeOutlineView() {
 
 bool QXWindowController::canMoveOutlineSelection(const std::string& action) {
     auto* outline = activeOutlineView();
-    const int64_t row = outline ? outline->selectedRow() : -1;
+    if (!outline)
+        return moveMapSelection(action, false);
+    const int64_t row = outline->selectedRow();
     if (row < 0)
         return false;
     if (action == "moveItemUp:")

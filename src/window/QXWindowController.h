@@ -436,8 +436,13 @@ public:
     // The outline of the layout shown (outline, time outline, Gantt table); null in other layouts.
     QXOutlineMapView* activeOutlineView();
     // Whether the active outline's selected row may take "moveItemUp:", "moveItemDown:", "indentItem:" or
-    // "outdentItem:"; false outside the outline layouts.
+    // "outdentItem:"; in the map layouts the answer of moveMapSelection.
     bool canMoveOutlineSelection(const std::string& action);
+    // The same actions in the map layouts (QXWindowController+Branches.cpp), on the one selected branch: indent makes
+    // it the last sub-branch of the sibling before it, outdent the sibling after its parent, move up and down swap it
+    // with a neighbour; only among branches on its side of the centre, and an outdented main branch takes its former
+    // parent's side. Whether the action applies; done only when `perform`.
+    bool moveMapSelection(const std::string& action, bool perform);
     void linkSelectedTask();
     void unlinkSelectedTask();
     void activeTask();

@@ -8,6 +8,8 @@
 #    (Tab adds a sub-branch, Return keeps a title or adds a sibling, the arrows move); the saved outline is the plan
 #    and its main branches keep the sides they took. Done twice, the same keys give the same map, frame for frame.
 # 3. Both branches of a two-branch map selected (Ctrl+A), Insert > Connection, save: one connection between them.
+# 4. A branch made a sub-branch by mistake goes back beside its parent with Ctrl+[ (Map > Outdent), on its parent's
+#    side; Map > Move Up moves it before that parent, and Ctrl+] (Map > Indent) puts it into the branch above.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -224,5 +226,42 @@ PY
 )
 [ "$connections" = "Start -> End" ] || fail "Insert > Connection on two selected branches made: ${connections:-nothing}"
 echo "Insert > Connection joins the two selected branches"
+
+# 4. Outdent, Move Up and Indent on the mind map.
+new_map
+t Hub
+k Return Tab
+t First
+k Return Return
+t Second
+k Return Tab
+t Third
+k Return ctrl+bracketleft
+save_new moves.zvd
+moves=$saved
+[ "$(outline "$moves")" = "Hub
+  First
+  Second
+  Third" ] || fail "Ctrl+[ on a sub-branch gave:
+$(outline "$moves")"
+sides=$(layout "$moves" | grep '"level": 1' | sed 's/.*"title": "\([^"]*\)".*"side": "\([a-z]*\)".*/\1 \2/')
+[ "$sides" = "First right
+Second right
+Third right" ] || fail "after Ctrl+[ the main branches' sides are:
+$sides"
+echo "Ctrl+[ takes a sub-branch out beside its parent, on its parent's side"
+menu_item Map "Move Up"
+k ctrl+bracketright
+save_file "$moves" "Ctrl+S did not save moves.zvd after Move Up and Ctrl+]"
+[ "$(outline "$moves")" = "Hub
+  First
+    Third
+  Second" ] || fail "Map > Move Up and Ctrl+] gave:
+$(outline "$moves")"
+sides=$(layout "$moves" | grep '"level": 1' | sed 's/.*"title": "\([^"]*\)".*"side": "\([a-z]*\)".*/\1 \2/')
+[ "$sides" = "First right
+Second right" ] || fail "after Move Up and Ctrl+] the main branches' sides are:
+$sides"
+echo "Map > Move Up and Ctrl+] move the branch up and into the branch above"
 
 echo "PASS"

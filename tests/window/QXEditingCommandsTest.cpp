@@ -1,5 +1,6 @@
 #include "window/WindowTestSupport.h"
 
+#include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
@@ -148,6 +149,8 @@ TEST(QXEditingCommandsTest, EachCommandChangesTheSaveAndUndoGivesTheSameBytesBac
         {"branch shape", "Ideas", [](auto& c) { c.setBranchShape(3); }},
         {"hyperlink", "Ideas", [](auto& c) { c.attachHyperlink("example.org", ""); }},
         {"text note", "Ideas", [](auto& c) { c.addTextNoteWithString("A new note"); }},
+        {"outdent", "Notes and comments", [](auto& c) { c.performAction("outdentItem:", nullptr); }},
+        {"move up", "Notes and comments", [](auto& c) { c.performAction("moveItemUp:", nullptr); }},
     };
     for (const auto& c : cases) {
         OpenWindow open;
@@ -202,6 +205,110 @@ TEST(QXEditingCommandsTest, RemovalCommandsFollowTheirRules) {
     controller.removeBranch();
     EXPECT_TRUE(document.rootBranches().empty());
     EXPECT_TRUE(controller.selection()->isDocument());
+}
+
+TEST(QXEditingCommandsTest, MapLayoutsIndentOutdentAndMoveTheSelectedBranchAmongItsSiblings) {
+    const std::string original = "Ideas(Branches hold subbranches,Notes and comments)|Resources|Plan";
+    for (int layout : {QXLayoutMindMap, QXLayoutTopDown, QXLayoutLeftRight, QXLayoutTopDownRight, QXLayoutRightLeft}) {
+        OpenWindow open;
+        auto& controller = *open.controller;
+        controller.setDocumentLayout(layout);
+        platform::RunLoop::main().runUntilIdle();
+        auto& document = *controller.documentNode();
+        auto root = document.rootBranches().front();
+        auto ideas = branchTitled(document, "Ideas"), notes = branchTitled(document, "Notes and comments");
+        auto enabled = [&] {
+            std::string text;
+            for (const char* action : {"indentItem:", "outdentItem:", "moveItemUp:", "moveItemDown:"})
+                text += controller.canMoveOutlineSelection(action) ? "1" : "0";
+            return text;
+        };
+        auto act = [&](const char* action) {
+            controller.performAction(action, nullptr);
+            platform::RunLoop::main().runUntilIdle();
+            EXPECT_EQ(controller.selection()->firstNode(), notes) << layout << " " << action;
+        };
+        auto side = [&](const std::shared_ptr<QXBranchNode>& branch) {
+            auto* group = controller.layoutContext()->branchGroupCellForNode(branch.get());
+            return group ? group->layoutType() : -1;
+        };
+
+        // The centre and its main branches have no parent to leave; a last sub-branch has none below it.
+        select(controller, root);
+        EXPECT_EQ(enabled(), "0000") << layout;
+        select(controller, ideas);
+        EXPECT_EQ(enabled().substr(1, 1), "0") << layout;
+        select(controller, notes);
+        EXPECT_EQ(enabled(), "1110") << layout;
+
+        // Out to follow its parent, on its parent's side of the centre; back in as that parent's last sub-branch.
+        act("outdentItem:");
+        EXPECT_EQ(shapes(root->branches()), "Ideas(Branches hold subbranches)|Notes and comments|Resources|Plan")
+            << layout;
+        EXPECT_EQ(side(notes), side(ideas)) << layout;
+        act("indentItem:");
+        EXPECT_EQ(shapes(root->branches()), original) << layout;
+        act("moveItemUp:");
+        EXPECT_EQ(shapes(root->branches()), "Ideas(Notes and comments,Branches hold subbranches)|Resources|Plan")
+            << layout;
+        EXPECT_EQ(enabled(), "0101") << layout;
+        act("moveItemDown:");
+        EXPECT_EQ(shapes(root->branches()), original) << layout;
+    }
+}
+
+TEST(QXEditingCommandsTest, MindMapOutdentKeepsAMainBranchOnTheSideItLeftAndMovesStayOnASide) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    controller.setDocumentLayout(QXLayoutMindMap);
+    platform::RunLoop::main().runUntilIdle();
+    auto& document = *controller.documentNode();
+    auto root = document.rootBranches().front();
+    auto* context = controller.layoutContext();
+    auto side = [&](const std::shared_ptr<QXBranchNode>& branch) {
+        context->performLayoutIfNeeded();
+        return context->branchGroupCellForNode(branch.get())->layoutType();
+    };
+    // Every main branch's side, and a sub-branch under the last main branch on the right.
+    std::shared_ptr<QXBranchNode> lastRight, firstLeft;
+    for (const auto& main : root->branches()) {
+        if (side(main) == QXBranchLayoutRight)
+            lastRight = main;
+        if (side(main) == QXBranchLayoutLeft && !firstLeft)
+            firstLeft = main;
+    }
+    ASSERT_TRUE(lastRight && firstLeft);
+    auto mistake = std::make_shared<QXBranchNode>();
+    mistake->setTitle("Mistake");
+    lastRight->insertBranchAtIndex(mistake, -1);
+    select(controller, mistake);
+    const std::vector<int32_t> sidesBefore = [&] {
+        std::vector<int32_t> sides;
+        for (const auto& main : root->branches())
+            sides.push_back(side(main));
+        return sides;
+    }();
+
+    // Out of the last branch on the right it stays on the right, and no other main branch changes side.
+    controller.performAction("outdentItem:", nullptr);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(mistake->parentBranch(), root.get());
+    EXPECT_EQ(side(mistake), QXBranchLayoutRight);
+    std::vector<int32_t> sidesAfter;
+    for (const auto& main : root->branches())
+        if (main != mistake)
+            sidesAfter.push_back(side(main));
+    EXPECT_EQ(sidesAfter, sidesBefore);
+    // Moved up past the branch it left, it stays on the right, and so does that branch.
+    controller.performAction("moveItemUp:", nullptr);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(root->branches()[size_t(lastRight->siblingIndex() - 1)], mistake);
+    EXPECT_EQ(side(mistake), QXBranchLayoutRight);
+    EXPECT_EQ(side(lastRight), QXBranchLayoutRight);
+    // The first on the left is not its neighbour on its side: it neither moves down past it nor goes in it.
+    select(controller, firstLeft);
+    EXPECT_FALSE(controller.canMoveOutlineSelection("moveItemUp:"));
+    EXPECT_FALSE(controller.canMoveOutlineSelection("indentItem:"));
 }
 
 TEST(QXEditingCommandsTest, MakeConnectionJoinsTheSelectedBranchesInOrderOrStartsTheToolForOne) {
@@ -589,3 +696,4 @@ TEST(QXEditingCommandsTest, HyperlinksGetASchemeOnlyWhenTheyHaveNone) {
     }
     EXPECT_FALSE(controller.attachHyperlink("", "label"));
 }
+

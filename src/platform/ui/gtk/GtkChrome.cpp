@@ -17,6 +17,7 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace platform {
@@ -46,14 +47,10 @@ std::string acceleratorOf(const MenuItem& item) {
         text += "Return";
     else if (key == "\t")
         text += "Tab";
-    else if (key == "=")
-        text += "equal";
-    else if (key == "-")
-        text += "minus";
-    else if (key == ",")
-        text += "comma";
-    else if (key == "?")
-        text += "question";
+    else if (const char* name = key.size() == 1 && !std::isalnum(static_cast<unsigned char>(key[0]))
+                                    ? gdk_keyval_name(gdk_unicode_to_keyval(static_cast<unsigned char>(key[0])))
+                                    : nullptr)
+        text += name; // punctuation by its key name: "equal", "bracketleft"
     else
         text += key;
     return text;
