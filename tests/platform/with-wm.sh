@@ -15,12 +15,20 @@ cat > "$cfg/rc.xml" <<'XML'
   <desktops><number>1</number></desktops>
 </openbox_config>
 XML
-openbox --sm-disable --config-file "$cfg/rc.xml" >/dev/null 2>&1 &
+openbox --sm-disable --config-file "$cfg/rc.xml" >"$cfg/openbox.log" 2>&1 &
 wm=$!
+# A loaded machine can take long to start it: waited for while it runs (two minutes at most); its own words if it
+# ends first.
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     i=$((i + 1))
-    [ $i -gt 100 ] && { echo "openbox did not start"; kill $wm 2>/dev/null; rm -rf "$cfg"; exit 1; }
+    if ! kill -0 $wm 2>/dev/null || [ $i -gt 1200 ]; then
+        echo "openbox did not start:"
+        cat "$cfg/openbox.log"
+        kill $wm 2>/dev/null
+        rm -rf "$cfg"
+        exit 1
+    fi
     sleep 0.1
 done
 "$@"
