@@ -104,10 +104,19 @@ struct Scene : bench::EditFrameScene {
         const auto start = Clock::now();
         if (!pressKeys(keys))
             return {};
-        if (!gtk()->runUntil(done, 10))
-            return {};
-        const uint64_t painted = gtk()->paintedFrames(*window);
-        if (!gtk()->runUntil([&] { return gtk()->paintedFrames(*window) > painted; }, 10))
+        // The first frame painted after the last look that found the key without effect: a wait paints the window
+        // between its looks, so that frame may come in the same turn as the key.
+        uint64_t painted = gtk()->paintedFrames(*window);
+        const bool shown = gtk()->runUntil(
+            [&] {
+                if (!done()) {
+                    painted = gtk()->paintedFrames(*window);
+                    return false;
+                }
+                return gtk()->paintedFrames(*window) > painted;
+            },
+            10);
+        if (!shown)
             return {};
         times.frame = seconds(start);
         gtk()->runUntil([] { return false; }, 0.4);
