@@ -10,6 +10,7 @@
 # 3. Both branches of a two-branch map selected (Ctrl+A), Insert > Connection, save: one connection between them.
 # 4. A branch made a sub-branch by mistake goes back beside its parent with Ctrl+[ (Map > Outdent), on its parent's
 #    side; Map > Move Up moves it before that parent, and Ctrl+] (Map > Indent) puts it into the branch above.
+# 5. The same keys in the Top-Down layout, chosen with Ctrl+Alt+2.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -263,5 +264,33 @@ sides=$(layout "$moves" | grep '"level": 1' | sed 's/.*"title": "\([^"]*\)".*"si
 Second right" ] || fail "after Move Up and Ctrl+] the main branches' sides are:
 $sides"
 echo "Map > Move Up and Ctrl+] move the branch up and into the branch above"
+
+# 5. Outdent, Move Up and Indent in the Top-Down layout.
+new_map
+t Hub
+k Return ctrl+alt+2 Tab
+t First
+k Return Return
+t Second
+k Return Tab
+t Third
+k Return ctrl+bracketleft
+save_new tree.zvd
+tree=$saved
+layout "$tree" | grep -q '^{"layout": "topdown"' || fail "Ctrl+Alt+2 did not choose the Top-Down layout"
+[ "$(outline "$tree")" = "Hub
+  First
+  Second
+  Third" ] || fail "Ctrl+[ in the Top-Down layout gave:
+$(outline "$tree")"
+menu_item Map "Move Up"
+k ctrl+bracketright
+save_file "$tree" "Ctrl+S did not save tree.zvd after Move Up and Ctrl+]"
+[ "$(outline "$tree")" = "Hub
+  First
+    Third
+  Second" ] || fail "Map > Move Up and Ctrl+] in the Top-Down layout gave:
+$(outline "$tree")"
+echo "Ctrl+[, Map > Move Up and Ctrl+] move branches in the Top-Down layout"
 
 echo "PASS"
