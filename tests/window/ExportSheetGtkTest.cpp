@@ -97,7 +97,12 @@ protected:
         auto window = controller.window();
         if (!windowtest::waitUntilShown(*gtk, *window))
             return nullptr;
-        if (!exportSheetGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+e") ||
+        // The window manager gives a new window the keyboard; a search by title could pick the previous test's
+        // window of the same title while it closes, whose focusing fails.
+        const bool focused = gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10);
+        if (!exportSheetGtkXdotool(focused ? std::string("key ctrl+e")
+                                           : "search --sync --onlyvisible --name '" + window->title() +
+                                                 "' windowfocus --sync key ctrl+e") ||
             !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
             return nullptr;
         auto& sheet = controller.exportPanelController();
