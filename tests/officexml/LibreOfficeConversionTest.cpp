@@ -205,5 +205,9 @@ TEST_F(LibreOfficeConversion, KilledKeptLibreOfficeIsStartedAgain) {
     EXPECT_NE(text->string().find("Again"), std::string::npos);
     EXPECT_NE(session.processGroup(), first);
     EXPECT_GT(session.processGroup(), 0);
+    // The old group's watcher ends what is left of it on its own time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!officexml::libreoffice::processGroupMembers(first).empty() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     EXPECT_TRUE(officexml::libreoffice::processGroupMembers(first).empty());
 }
