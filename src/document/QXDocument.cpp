@@ -540,6 +540,14 @@ bool QXDocument::writeToURL(const std::string& path, const std::string& type, pl
     return true;
 }
 
+void QXDocument::documentDidSave(const std::string& path) {
+    if (!m_documentNode)
+        return;
+    auto attributes = platform::FileManager::defaultManager().attributesOfItem(path);
+    m_documentNode->setModificationDate(attributes ? attributes->modificationDate : platform::Date::now());
+    m_documentNode->notifyPropertyChange("modificationDate");
+}
+
 std::string QXDocument::userTemplatesFolder() {
     return (std::filesystem::path(platform::FileManager::applicationSupportDirectory()) / "Templates").string();
 }

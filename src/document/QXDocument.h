@@ -84,6 +84,12 @@ public:
     // not; a write started then fails with it and writes nothing.
     bool isReadyForSaving(std::string* reason = nullptr) const;
 
+protected:
+    // The node's modification date becomes the saved file's, and its observers hear "modificationDate".
+    void documentDidSave(const std::string& path) override;
+
+public:
+
     // --- The window layer, which is built after the document class ---
     struct WindowHooks {
         // Makes and adds the document's window controllers.

@@ -100,6 +100,7 @@ bool Document::saveToURL(const std::string& path, const std::string& type, SaveO
     setFileURL(path);
     updateChangeCount(DocumentChangeType::Cleared);
     DocumentController::sharedDocumentController().noteNewRecentDocumentURL(path);
+    documentDidSave(path);
     return true;
 }
 

@@ -81,6 +81,10 @@ public:
     void revertDocumentToSaved();
     void printDocument();
 
+protected:
+    // Called after a save that adopted the file (Save, Save As): the file at the path now holds the document.
+    virtual void documentDidSave(const std::string& /*path*/) {}
+
 private:
     std::string m_fileURL;
     std::string m_fileType;
