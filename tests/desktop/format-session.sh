@@ -19,17 +19,19 @@ click_at() {
     sleep 0.5
 }
 windows() { xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort; }
-# Opens the pop-up at X Y of the window and picks the item named NAME from its menu.
+new_window() { windows | comm -13 "$work/before-menu" - | head -n 1 | grep .; }
+# Opens the pop-up at X Y of the window and picks the item named NAME from its menu, then waits for the menu to
+# close and the window to settle.
 pick() {
     windows > "$work/before-menu"
     click_at "$1" "$2"
-    sleep 0.5
-    menu=$(windows | comm -13 "$work/before-menu" - | head -n 1)
-    [ -n "$menu" ] || fail "no menu opened for $3"
+    wait_until 10 new_window >/dev/null || fail "no menu opened for $3"
+    menu=$(new_window)
     at=$(centre_of --within GtkPopover "$3") || fail "no item $3 in the menu"
     set -- $at
     xdotool mousemove --window "$menu" "$1" "$2" click 1
-    sleep 0.7
+    wait_until 10 sh -c '! xwininfo -id "$1" 2>/dev/null | grep -q IsViewable' sh "$menu" || fail "the menu stayed open after $3"
+    steady "$win" || fail "the window did not settle after $3"
 }
 save() { save_file "$work/welcome.zvd"; }
 # Exits 1 unless every "KEY=VALUE" is a style attribute saved in the package for the style of the uid (any style
@@ -101,6 +103,7 @@ ideas_left=$1
 # by how much of each it covers: any blend of at least two fifths counts, whatever column it crosses where.
 line=$("$shot" "$win" --find 7094db 62 $((ideas_left - 9)) $((ideas_top - 60)) 5 55) || fail "no connection by Ideas"
 click_at $line
+steady "$win" || fail "the window did not settle after the connection was clicked"
 # The connection's pop-ups lie below its hover colour well (blue), one row each: Dash, Show label, Start, End.
 set -- $("$shot" "$win" --find 0000ff 0 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no connection inspector"
 wx=$(($1 + 70))
