@@ -351,8 +351,10 @@ void QXFilterInspector::detailLevel(int64_t level) {
 void QXFilterInspector::notifiedOfFilterNodeDidChangeProperty(QXFilterNode*, const std::string& property) {
     if (property == "filters")
         postUpdateControls();
-    else if (property == "name")
+    else if (property == "name") {
         updateFilterPopUp();
+        m_uicontroller.refreshKey("filterName");
+    }
 }
 
 void QXFilterInspector::showIconsForCondition(const std::shared_ptr<QXFilterNode>& condition, platform::View& view) {

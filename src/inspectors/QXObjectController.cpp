@@ -42,6 +42,20 @@ void QXObjectController::refresh() {
     }
 }
 
+void QXObjectController::refreshKey(const std::string& key) {
+    if (!m_content)
+        return;
+    for (const auto& binding : m_bindings) {
+        auto control = binding.control.lock();
+        if (!control || binding.key != key)
+            continue;
+        if (auto* field = dynamic_cast<platform::TextField*>(control.get()); field && field->currentEditor())
+            continue;
+        auto value = m_content->valueForKey(binding.key);
+        show(binding, *control, &value);
+    }
+}
+
 void QXObjectController::show(const Binding& binding, platform::Control& control, const QXInspectorValue* value) {
     using Marker = QXInspectorValue::Marker;
     const Marker marker = value ? value->marker() : Marker::NoSelection;

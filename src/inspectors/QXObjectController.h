@@ -39,6 +39,8 @@ public:
     void setContent(QXInspectorController* content);
     // Re-reads every bound control from the content.
     void refresh();
+    // Re-reads the controls bound to the key, but not a text field the user is typing into.
+    void refreshKey(const std::string& key);
     // The action of a bound control: its value goes to its key. False for a control not bound here.
     bool controlDidChange(platform::UserInterfaceItem* sender);
     // The key a control is bound to; empty when it is not bound.

@@ -105,9 +105,12 @@ TEST_F(QXFilterInspectorTest, NewFilterTakesTheWholeTypedNameAndFiltersTheMap) {
     EXPECT_EQ(popUpTitles(), "No Filter|New Filter"); // the new filter is empty: no second "New Filter"
     ASSERT_EQ(inspector->rows().size(), 1u);
 
+    auto* nameField = dynamic_cast<platform::TextField*>(inspector->sections().controlForKey("filterName").get());
+    ASSERT_TRUE(nameField);
     type(*inspector->rows()[0], "al");
     EXPECT_EQ(inspector->selectedFilter()->name(), std::optional<std::string>("al"));
     EXPECT_EQ(popUpTitles(), "No Filter|al|New Filter");
+    EXPECT_EQ(nameField->stringValue(), "al");
     type(*inspector->rows()[0], "alpha");
     EXPECT_EQ(inspector->selectedFilter()->name(), std::optional<std::string>("alpha"));
     EXPECT_EQ(QXFilterNode::textOfValue(inspector->selectedFilter()->filters()[0]->value()), "alpha");
