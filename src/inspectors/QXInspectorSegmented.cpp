@@ -3,6 +3,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 
 #include <cmath>
 
@@ -11,7 +12,7 @@ void QXInspectorSegmented::drawRect(const platform::Rect&) {
     if (!graphics)
         return;
     platform::Graphics::StateGuard guard(*graphics);
-    graphics->setFillColor(platform::Color::gray(2.0 / 3));
+    graphics->setFillColor(platform::systemColor::adaptedForAppearance(platform::Color::gray(2.0 / 3)));
     graphics->fillRect(bounds());
     drawBackground(bounds());
 }
@@ -36,7 +37,8 @@ void QXInspectorSegmented::drawSegmentInFrame(int64_t segment, const platform::R
     graphics->setFillColor(selected ? selectedColor() : platform::controlLook::windowBackground());
     graphics->fillRect(fill);
     platform::controlLook::drawLabel(labelForSegment(segment), frame, platform::Font::systemFont(11),
-                                     selected ? platform::Color::whiteColor() : platform::Color::gray(0.5));
+                                     selected ? platform::Color::whiteColor()
+                                              : platform::systemColor::secondaryLabel());
 }
 
 void QXInspectorSegmented::setSelectedSegmentWithName(const std::string& name) {

@@ -5,10 +5,15 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
+#include "platform/ui/ControlDrawing.h"
+#include "platform/ui/Toolbar.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <map>
 
 using namespace platform;
 
@@ -73,6 +78,117 @@ TEST(ControlPixelTest, AnImageOnlyButtonDrawsItsPictureWithoutItsTitle) {
                     ink += c.redComponent() + c.greenComponent() + c.blueComponent() < 1.5;
                 }
         EXPECT_EQ(ink > 0, c.titleShown) << ink;
+    }
+}
+
+double luminance(const Color& color) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const Color c = color.toRGB();
+    return 0.2126 * channel(c.redComponent()) + 0.7152 * channel(c.greenComponent()) +
+           0.0722 * channel(c.blueComponent());
+}
+
+double contrast(const Color& a, const Color& b) {
+    const double first = luminance(a), second = luminance(b);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+}
+
+// Every control of the gallery, and the faces it does not show (a button showing its state by a coloured or a grey
+// face, a pressed borderless button, a disabled slider, the drawn toolbar), follows the dark look: no control's box
+// is mostly light, and the labels stand out from their faces by a contrast of 4.5 at least. The light look is the
+// reference picture above.
+TEST(ControlPixelTest, ControlsFollowTheDarkLook) {
+    struct DarkLook {
+        controlLook::Appearance original = controlLook::appearance();
+        DarkLook() {
+            controlLook::Appearance dark = original;
+            dark.dark = true;
+            controlLook::setAppearance(dark);
+        }
+        ~DarkLook() { controlLook::setAppearance(original); }
+    } darkLook;
+    auto gallery = uitest::makeControlGallery();
+    // The faces the gallery lacks, in a window of their own.
+    auto extras = std::make_shared<Window>(Rect{100, 100, 460, 120}, Window::Titled);
+    auto content = std::make_shared<View>();
+    content->setFlipped(true);
+    extras->setContentView(content);
+    auto place = [&](std::shared_ptr<View> view, Rect frame) {
+        view->setFrame(frame);
+        content->addSubview(view);
+    };
+    for (auto [x, mask] : {std::pair{10.0, ChangeBackgroundCellMask}, {110.0, ChangeGrayCellMask}}) {
+        auto button = Button::buttonWithTitle(mask == ChangeGrayCellMask ? "Grey" : "Coloured");
+        button->setButtonType(ButtonType::PushOnPushOff);
+        button->buttonCell().setShowsStateBy(mask);
+        button->setState(ControlStateValue::On);
+        place(button, {x, 10, 90, 24});
+    }
+    auto borderless = Button::buttonWithTitle("Flat");
+    borderless->buttonCell().setBordered(false);
+    borderless->highlight(true);
+    place(borderless, {210, 10, 90, 24});
+    auto emptySlider = std::make_shared<Slider>();
+    emptySlider->setDoubleValue(0);
+    place(emptySlider, {310, 10, 140, 24});
+    auto dimSlider = std::make_shared<Slider>();
+    dimSlider->setDoubleValue(1);
+    dimSlider->setEnabled(false);
+    place(dimSlider, {310, 44, 140, 24});
+    place(std::make_shared<Toolbar>("dark"), {0, 78, 460, 38});
+
+    struct Case {
+        Window* window;
+        const char* what;
+        Rect box;
+        bool text;
+    };
+    const Case cases[] = {
+        {gallery.get(), "push button", {12, 12, 86, 20}, true},
+        {gallery.get(), "pressed button", {112, 12, 86, 20}, true},
+        {gallery.get(), "disabled button", {212, 12, 86, 20}, false},
+        {gallery.get(), "toggle button", {312, 12, 86, 20}, true},
+        {gallery.get(), "text field", {12, 102, 136, 18}, true},
+        {gallery.get(), "pop-up button", {12, 134, 116, 20}, true},
+        {gallery.get(), "segmented control", {142, 134, 146, 20}, false},
+        {gallery.get(), "its unselected segment", {143, 135, 44, 18}, true},
+        {gallery.get(), "stepper", {301, 131, 17, 26}, false},
+        {gallery.get(), "slider", {10, 166, 200, 24}, false},
+        {gallery.get(), "progress bar", {220, 168, 200, 20}, false},
+        {gallery.get(), "image well", {131, 195, 38, 38}, false},
+        {extras.get(), "coloured state face", {12, 12, 86, 20}, true},
+        {extras.get(), "grey state face", {112, 12, 86, 20}, true},
+        {extras.get(), "pressed borderless button", {210, 10, 90, 24}, true},
+        {extras.get(), "slider's empty track", {330, 20, 110, 4}, false},
+        {extras.get(), "disabled slider's filled track", {312, 54, 110, 4}, false},
+        {extras.get(), "toolbar", {0, 78, 460, 38}, false},
+    };
+    gallery->display();
+    extras->display();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto& painted = *c.window->backingBitmap();
+        // Each colour of the box by its pixel value: how often it shows.
+        std::map<uint32_t, std::pair<int, Color>> counts;
+        int light = 0, all = 0;
+        Color brightest = Color::blackColor();
+        for (int y = int(c.box.minY()); y < int(c.box.maxY()); ++y)
+            for (int x = int(c.box.minX()); x < int(c.box.maxX()); ++x) {
+                const Color pixel = painted.colorAtPixel(x, y);
+                auto& seen = counts.try_emplace(painted.pixelValue(x, y), 0, pixel).first->second;
+                ++seen.first;
+                ++all;
+                light += luminance(pixel) > 0.35;
+                if (luminance(pixel) > luminance(brightest))
+                    brightest = pixel;
+            }
+        EXPECT_LT(double(light) / all, 0.25) << light << " light pixels of " << all;
+        const Color face = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                               return a.second.first < b.second.first;
+                           })->second.second;
+        EXPECT_LT(luminance(face), 0.2) << "the face is light";
+        if (c.text)
+            EXPECT_GE(contrast(brightest, face), 4.5);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/View.h"
 
 #include <cmath>
@@ -92,15 +93,15 @@ void ButtonCell::drawWithFrame(const Rect& frame, View&) {
     std::string text = (shown & ContentsCellMask) && !m_alternateTitle.empty() ? m_alternateTitle : title();
     std::optional<Color> changed;
     if (enabled && (shown & ChangeBackgroundCellMask))
-        changed = Color::rgb(0.72, 0.82, 0.96);
+        changed = systemColor::controlOnFace();
     else if (enabled && (shown & ChangeGrayCellMask))
-        changed = Color::gray(0.62);
+        changed = systemColor::controlOnGrayFace();
     if (m_bordered) {
         double radius = m_bezel == BezelStyle::Rounded ? 5 : m_bezel == BezelStyle::Inline ? frame.height() / 2 : 2;
         controlLook::drawBezel(frame.insetBy(1, 1), changed.value_or(controlLook::face(pressedIn, enabled)),
                                controlLook::border(enabled), radius);
     } else if (pressedIn || changed) {
-        changed.value_or(Color::gray(0, 0.15)).setFill();
+        changed.value_or(systemColor::controlPressedWash()).setFill();
         BezierPath::fillRect(frame);
     }
     Rect content = frame.insetBy(6, 1);

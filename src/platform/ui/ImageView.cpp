@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SystemColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,15 +97,15 @@ void ImageView::drawRect(const Rect&) {
     case ImageFrameStyle::None:
         break;
     case ImageFrameStyle::Photo:
-        Color::whiteColor().setFill();
+        systemColor::controlBackground().setFill();
         BezierPath::fillRect(bounds());
-        Color::gray(0.4).setStroke();
+        systemColor::photoBorder().setStroke();
         BezierPath::strokeRect(bounds().insetBy(0.5, 0.5));
         break;
     case ImageFrameStyle::GrayBezel:
     case ImageFrameStyle::Groove:
     case ImageFrameStyle::Button:
-        controlLook::drawBezel(bounds().insetBy(1, 1), Color::gray(0.97), controlLook::border(enabled), 4);
+        controlLook::drawBezel(bounds().insetBy(1, 1), systemColor::wellBackground(), controlLook::border(enabled), 4);
         break;
     }
     if (m_image)

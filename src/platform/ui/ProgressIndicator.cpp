@@ -4,6 +4,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,13 +95,13 @@ void ProgressIndicator::drawRect(const Rect&) {
             spoke.setLineCapStyle(BezierPath::LineCap::Round);
             spoke.moveTo({b.midX() + std::cos(angle) * radius * 0.45, b.midY() + std::sin(angle) * radius * 0.45});
             spoke.lineTo({b.midX() + std::cos(angle) * radius * 0.85, b.midY() + std::sin(angle) * radius * 0.85});
-            Color::gray(shade).setStroke();
+            systemColor::adaptedForAppearance(Color::gray(shade)).setStroke();
             spoke.stroke();
         }
         return;
     }
     Rect bar = bounds().insetBy(1, std::max(1.0, (bounds().height() - 8) / 2));
-    controlLook::drawBezel(bar, Color::gray(0.88), Color::gray(0.75), 3);
+    controlLook::drawBezel(bar, systemColor::progressTrack(), systemColor::trackBorder(), 3);
     if (m_indeterminate) {
         if (stopped)
             return;

@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 
 #include <cmath>
 
@@ -205,7 +206,8 @@ void SegmentedControl::drawRect(const Rect&) {
         if (on || i == m_pressed) {
             Graphics::StateGuard guard;
             BezierPath::withRoundedRect(frame.insetBy(0.5, 0.5), 5, 5).addClip();
-            (i == m_pressed ? Color::gray(0.78) : (segmentEnabled ? controlLook::accent() : Color::gray(0.75)))
+            (i == m_pressed ? controlLook::face(true, segmentEnabled)
+                            : (segmentEnabled ? controlLook::accent() : systemColor::selectedDisabledFace()))
                 .setFill();
             BezierPath::fillRect(r);
         }

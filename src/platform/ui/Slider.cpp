@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -136,13 +137,13 @@ void Slider::drawRect(const Rect&) {
     bool enabled = isEnabled();
     Rect track = trackRect();
     Rect knob = knobRect();
-    controlLook::drawBezel(track, Color::gray(0.85), Color::gray(0.75), 2);
+    controlLook::drawBezel(track, systemColor::sliderTrack(), systemColor::trackBorder(), 2);
     Rect filled = isVertical() ? Rect{track.minX(), isFlipped() ? knob.midY() : track.minY(), track.width(),
                                       isFlipped() ? track.maxY() - knob.midY() : knob.midY() - track.minY()}
                                : Rect{track.minX(), track.minY(), knob.midX() - track.minX(), track.height()};
+    Color fill = enabled ? controlLook::accent() : systemColor::disabledTrackFill();
     if (!filled.isEmpty())
-        controlLook::drawBezel(filled, enabled ? controlLook::accent() : Color::gray(0.7),
-                               enabled ? controlLook::accent() : Color::gray(0.7), 2);
+        controlLook::drawBezel(filled, fill, fill, 2);
     controlLook::border(enabled).setFill();
     for (int64_t i = 0; i < m_ticks; ++i) {
         double fraction = m_ticks > 1 ? double(i) / double(m_ticks - 1) : 0;

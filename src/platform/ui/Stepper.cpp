@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,7 +68,7 @@ void Stepper::drawRect(const Rect&) {
     Rect lower = flipped ? Rect{frame.minX(), frame.midY(), frame.width(), frame.height() / 2}
                          : Rect{frame.minX(), frame.minY(), frame.width(), frame.height() / 2};
     if (m_pressed) {
-        Color::gray(0.78).setFill();
+        controlLook::face(true, enabled).setFill();
         BezierPath::fillRect((m_pressed > 0 ? upper : lower).insetBy(1, 1));
     }
     controlLook::border(enabled).setFill();

@@ -62,6 +62,53 @@ Color tokenBorder() {
 Color secondaryText() {
     return Color::gray(0.6);
 }
+Color secondaryLabel() {
+    return dark() ? Color::gray(0.7) : Color::gray(0.5);
+}
+
+// Text on the dark faces (controlLook::text, 0.95 grey) keeps a contrast of 4.5 at least.
+Color controlOnFace() {
+    return dark() ? Color::rgb(0.2, 0.33, 0.52) : Color::rgb(0.72, 0.82, 0.96);
+}
+Color controlOnGrayFace() {
+    return dark() ? Color::gray(0.4) : Color::gray(0.62);
+}
+Color controlPressedWash() {
+    return dark() ? Color::gray(1, 0.15) : Color::gray(0, 0.15);
+}
+Color selectedDisabledFace() {
+    return dark() ? Color::gray(0.32) : Color::gray(0.75);
+}
+Color sliderTrack() {
+    return dark() ? Color::gray(0.32) : Color::gray(0.85);
+}
+Color progressTrack() {
+    return dark() ? Color::gray(0.3) : Color::gray(0.88);
+}
+Color trackBorder() {
+    return dark() ? Color::gray(0.42) : Color::gray(0.75);
+}
+Color disabledTrackFill() {
+    return dark() ? Color::gray(0.4) : Color::gray(0.7);
+}
+Color wellBackground() {
+    return dark() ? Color::gray(0.15) : Color::gray(0.97);
+}
+Color photoBorder() {
+    return dark() ? Color::gray(0.6) : Color::gray(0.4);
+}
+Color toolbarBackground() {
+    return controlLook::windowBackground();
+}
+Color toolbarSeparator() {
+    return grid();
+}
+Color toolbarSelectedItem() {
+    return dark() ? Color::gray(0.3) : Color::gray(0.8);
+}
+Color disabledToken() {
+    return dark() ? Color::gray(0.25) : Color::gray(0.92);
+}
 
 Color adaptedForAppearance(const Color& color) {
     if (!dark() || color.isPattern())

@@ -31,6 +31,30 @@ Color token();
 Color tokenBorder();
 // A placeholder or other secondary text.
 Color secondaryText();
+// A label that is not the chosen one (a tab bar's other tabs), readable on the window's background.
+Color secondaryLabel();
+
+// Faces of the controls drawn by the program. A button that shows its state by its face: the coloured face and the
+// grey face; a borderless button's wash while pressed.
+Color controlOnFace();
+Color controlOnGrayFace();
+Color controlPressedWash();
+// A selected segment of a segmented control while the segment is disabled.
+Color selectedDisabledFace();
+// A slider's and a progress bar's empty track, the track's edge, and a slider's filled part while disabled.
+Color sliderTrack();
+Color progressTrack();
+Color trackBorder();
+Color disabledTrackFill();
+// The well an image view shows its picture in, and a photo frame's edge.
+Color wellBackground();
+Color photoBorder();
+// A drawn toolbar's background, the lines that edge and part it, and its selected item.
+Color toolbarBackground();
+Color toolbarSeparator();
+Color toolbarSelectedItem();
+// A disabled token's pill.
+Color disabledToken();
 
 // The colour as shown in the current appearance: unchanged in the light one; in the dark one its lightness
 // turned over (hue and saturation kept), so that dark text on a light page shows light on a dark page. Text areas

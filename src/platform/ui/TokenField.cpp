@@ -147,7 +147,7 @@ void TokenField::drawRect(const Rect& dirtyRect) {
         std::string shown = displayString(token);
         double width = std::ceil(controlLook::labelWidth(shown, font())) + 12;
         Rect pill{x, std::round(area.midY() - height / 2), width, height};
-        controlLook::drawBezel(pill, enabled ? systemColor::token() : Color::gray(0.92),
+        controlLook::drawBezel(pill, enabled ? systemColor::token() : systemColor::disabledToken(),
                                enabled ? systemColor::tokenBorder() : controlLook::border(false), height / 2);
         controlLook::drawLabel(shown, pill.insetBy(6, 0), font(), controlLook::text(enabled), TextAlignment::Left);
         x += width + 3;

@@ -1,10 +1,11 @@
 #include "platform/ui/Toolbar.h"
 
+#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/BezierPath.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ControlDrawing.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/ToolbarCustomizationSheet.h"
 #include "platform/ui/Window.h"
 
@@ -78,8 +79,7 @@ void Toolbar::loadConfiguration() {
             auto allowed = m_delegate->toolbarAllowedItemIdentifiers(*this);
             identifiers.clear();
             for (const auto& value : found->second.arrayValue())
-                if (value.isString() &&
-                    std::find(allowed.begin(), allowed.end(), value.stringValue()) != allowed.end())
+                if (value.isString() && std::find(allowed.begin(), allowed.end(), value.stringValue()) != allowed.end())
                     identifiers.push_back(value.stringValue());
         }
     }
@@ -262,9 +262,9 @@ std::shared_ptr<Menu> Toolbar::overflowMenu() const {
 }
 
 void Toolbar::drawRect(const Rect& dirtyRect) {
-    Color::gray(0.93).setFill();
+    systemColor::toolbarBackground().setFill();
     BezierPath::fillRect(dirtyRect);
-    Color::gray(0.75).setStroke();
+    systemColor::toolbarSeparator().setStroke();
     BezierPath::strokeLine({0, bounds().maxY() - 0.5}, {bounds().maxX(), bounds().maxY() - 0.5});
     Font font = Font::systemFont(11);
     for (size_t i = 0; i < m_items.size(); ++i) {
@@ -279,7 +279,7 @@ void Toolbar::drawRect(const Rect& dirtyRect) {
         if (isStandardItemIdentifier(item.itemIdentifier()))
             continue;
         if (!m_selectedItemIdentifier.empty() && item.itemIdentifier() == m_selectedItemIdentifier) {
-            Color::gray(0.8).setFill();
+            systemColor::toolbarSelectedItem().setFill();
             BezierPath::fillRect(rect);
         }
         double labelHeight = m_displayMode == DisplayMode::IconOnly ? 0 : 14;
