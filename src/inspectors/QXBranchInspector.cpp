@@ -929,8 +929,22 @@ void QXBranchInspector::updateControls() {
         updateDateFields();
         if (!m_branches.empty())
             m_fonts.show(branchTitleFont(), false);
+        markShapeChooser();
     }
     m_uicontroller.setContent(this);
+}
+
+void QXBranchInspector::markShapeChooser() {
+    auto* window = controller();
+    const int layout = window ? window->documentLayout() : 0;
+    if (!window || m_branches.empty() || activeInspectorType() != 2 || layout == 3 || layout == 7 || layout == 9)
+        return;
+    auto* shapes = window->branchStylesControllerForRoot(m_hasRootBranches, "Shapes");
+    if (!shapes)
+        return;
+    const auto shape = mixedAttributeForObjects(
+        &m_lstyles, QXGetter<QXStyleNode, int32_t>("branchFrameType", &QXStyleNode::branchFrameType));
+    shapes->markCellsWithTag(shape.holds<int64_t>() ? std::optional<int64_t>(shape.integerValue()) : std::nullopt);
 }
 
 void QXBranchInspector::notifiedOfNodeDetach(QXNode* node) {

@@ -116,6 +116,8 @@ public:
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode* node, const std::string& property) override;
 
 private:
+    // The shape chooser of the Format tab marks the selected branches' shape.
+    void markShapeChooser();
     void addKeys();
     void addTaskKeys();
     void loadInterface();

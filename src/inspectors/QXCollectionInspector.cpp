@@ -2,6 +2,7 @@
 
 #include "platform/ui/Button.h"
 #include "platform/ui/ClipView.h"
+#include "platform/ui/Matrix.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
@@ -59,6 +60,19 @@ platform::View* QXCollectionInspector::contentView() const {
 void QXCollectionInspector::setContentView(const std::shared_ptr<platform::View>& view) {
     m_scrollView->setDocumentView(constructPages(view));
     tile();
+}
+
+void QXCollectionInspector::markCellsWithTag(std::optional<int64_t> tag) {
+    auto* grid = dynamic_cast<platform::Matrix*>(m_document.get());
+    if (!grid)
+        return;
+    for (const auto& cell : grid->cells()) {
+        const auto state = tag && cell->image() && cell->tag() == *tag ? platform::ControlStateValue::On
+                                                                       : platform::ControlStateValue::Off;
+        if (cell->state() != state)
+            cell->setState(state);
+    }
+    grid->setNeedsDisplay(true);
 }
 
 void QXCollectionInspector::setPageButton(std::shared_ptr<platform::SegmentedControl> control) {

@@ -3,6 +3,7 @@
 #include "platform/ui/Responder.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace platform {
@@ -28,6 +29,9 @@ public:
     void setContentView(const std::shared_ptr<platform::View>& view);
     std::shared_ptr<platform::View> constructPages(const std::shared_ptr<platform::View>& view);
     const std::shared_ptr<platform::View>& document() const { return m_document; }
+    // Switches on the cells of the chooser's grid tagged with the value and every other cell off; none on without
+    // a value (nothing chosen, or the selection's values differ).
+    void markCellsWithTag(std::optional<int64_t> tag);
     void setDocument(std::shared_ptr<platform::View> view) { m_document = std::move(view); }
     platform::ScrollView& scrollView() const { return *m_scrollView; }
     platform::Button& leftButton() const { return *m_leftButton; }

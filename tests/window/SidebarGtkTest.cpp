@@ -6,12 +6,24 @@
 #include "WindowTestSupport.h"
 #include "support/TestSupport.h"
 
+#include "canvas/QXBranchCell.h"
+#include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutContextOwner.h"
+#include "canvas/QXSelection.h"
+#include "inspectors/QXCollectionInspector.h"
+#include "inspectors/QXConnectionInspector.h"
 #include "inspectors/QXFilterInspector.h"
 #include "inspectors/QXFilterNodeView.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorSegmented.h"
 #include "inspectors/QXMindMapInspector.h"
+#include "model/QXBranchNode.h"
+#include "model/QXConnectionNode.h"
 #include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/ui/Matrix.h"
 #include "model/QXFilterNode.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/TextField.h"
@@ -73,6 +85,34 @@ protected:
             return false;
         const double width = bar->bounds().width() / double(bar->segmentCount());
         return clickInView(*bar, {bar->bounds().minX() + width * (double(segment) + 0.5), bar->bounds().midY()});
+    }
+    // Clicks the middle of a branch's title on the map.
+    bool clickBranch(QXWindowController& controller, QXBranchNode* branch) {
+        auto* context = controller.layoutContext();
+        context->performLayoutIfNeeded();
+        auto* cell = context->branchCellForNode(branch);
+        auto* view = dynamic_cast<View*>(context->view());
+        if (!cell || !view)
+            return false;
+        const Rect r = context->convertRectFromCell(cell->bounds(), cell);
+        return clickInView(*view, {r.midX(), r.midY()});
+    }
+    // Clicks a point of the map where the node is hit, the one nearest the middle of where it is hit.
+    bool clickNode(QXWindowController& controller, QXNode* node) {
+        auto* context = controller.layoutContext();
+        auto* view = context ? dynamic_cast<View*>(context->view()) : nullptr;
+        if (!view)
+            return false;
+        context->performLayoutIfNeeded();
+        const Rect shown = view->visibleRect();
+        std::vector<Point> hits;
+        for (double y = shown.minY() + 2; y < shown.maxY() - 2; y += 3)
+            for (double x = shown.minX() + 2; x < shown.maxX() - 2; x += 3)
+                if (context->nodeAtPoint({x, y}) == node)
+                    hits.push_back({x, y});
+        if (hits.empty())
+            return false;
+        return clickInView(*view, hits[hits.size() / 2]);
     }
     // Clicks into a text field and waits for its editor.
     bool clickIntoField(TextField& field) {
@@ -166,6 +206,110 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
     EXPECT_TRUE(gtk->runUntil([&] { return popUp->titleOfSelectedItem() == "Mine"; }, 5));
     EXPECT_EQ(name->stringValue(), "Mine");
     EXPECT_EQ(value->stringValue(), "Wel");
+}
+
+// The Format tab shows the values of the selection: the shape chooser marks the branch's shape, and the
+// connection's dash and arrow pop-ups show its dash and arrow heads; a shape chosen there is marked in its turn.
+TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "tests/data/model/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto* document = controller->documentNode();
+    std::shared_ptr<QXBranchNode> plan;
+    for (const auto& branch : document->rootBranches().front()->branches())
+        if (branch->title() == "Plan")
+            plan = branch;
+    ASSERT_TRUE(plan);
+    auto planStyle = [&] { return controller->layoutNode()->styleSheet()->styleForNode(plan.get()); };
+    ASSERT_TRUE(clickBranch(*controller, plan.get()));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && controller->selection()->allBranches().size() == 1; }, 5));
+    ASSERT_TRUE(showInspectorSegment(*controller, 1));
+    auto* shapes = controller->branchStylesControllerForRoot(false, "Shapes");
+    ASSERT_TRUE(shapes);
+    auto* grid = dynamic_cast<Matrix*>(shapes->document().get());
+    ASSERT_TRUE(grid);
+    auto marked = [&] {
+        std::vector<int64_t> tags;
+        for (const auto& cell : grid->cells())
+            if (cell->state() == ControlStateValue::On)
+                tags.push_back(cell->tag());
+        return tags;
+    };
+    ASSERT_TRUE(gtk->runUntil([&] { return grid->window() == controller->window().get() && !grid->isHiddenOrHasHiddenAncestor(); }, 5));
+    const int64_t shape = planStyle()->branchFrameType();
+    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{shape}; }, 5))
+        << "the chooser does not mark shape " << shape << " alone: " << marked().size() << " marked";
+    // Another shape of the chooser's page, clicked: the branch takes it and the chooser marks it alone.
+    const int64_t columns = grid->numberOfColumns();
+    std::optional<std::pair<int64_t, Point>> other;
+    for (size_t i = 0; i < grid->cells().size() && !other; ++i) {
+        const auto& cell = grid->cells()[i];
+        const Rect frame = grid->cellFrameAtRowColumn(int64_t(i) / columns, int64_t(i) % columns);
+        if (cell->image() && cell->tag() != shape && grid->visibleRect().contains({frame.midX(), frame.midY()}))
+            other = std::pair{cell->tag(), Point{frame.midX(), frame.midY()}};
+    }
+    ASSERT_TRUE(other) << "no other shape on the chooser's page";
+    ASSERT_TRUE(clickInView(*grid, other->second));
+    EXPECT_TRUE(gtk->runUntil([&] { return planStyle()->branchFrameType() == other->first; }, 5))
+        << "the clicked shape did not reach the branch";
+    EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{other->first}; }, 5))
+        << "the chooser does not mark the chosen shape " << other->first << " alone";
+
+    std::shared_ptr<QXConnectionNode> connection;
+    std::function<void(const std::shared_ptr<QXBranchNode>&)> find = [&](const auto& branch) {
+        if (!connection && !branch->connections().empty())
+            connection = branch->connections().front();
+        for (const auto& child : branch->branches())
+            find(child);
+    };
+    for (const auto& branch : document->rootBranches())
+        find(branch);
+    ASSERT_TRUE(connection) << "the map has no connection";
+    ASSERT_TRUE(clickNode(*controller, connection.get()));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selection() && !controller->selection()->allBranchConnections().empty(); }, 5))
+        << "the click did not select the connection";
+    auto connections = dynamic_cast<QXInspectorManager&>(controller->inspectorManager()).inspectorOfClass<QXConnectionInspector>();
+    ASSERT_TRUE(connections);
+    auto popUpFor = [&](const char* key) {
+        return shownControl<PopUpButton>(*controller, [&] { return connections->sections().controlForKey(key).get(); });
+    };
+    auto connectionStyle = controller->layoutNode()->styleSheet()->styleForNode(connection.get());
+    ASSERT_TRUE(connectionStyle);
+    const std::pair<const char*, int64_t> expected[] = {
+        {"connectionLineDash", connectionStyle->connectionLineDash()},
+        {"connectionArrowTypeStart", connectionStyle->connectionArrowTypeStart()},
+        {"connectionArrowTypeEnd", connectionStyle->connectionArrowTypeEnd()}};
+    for (const auto& [key, value] : expected) {
+        auto* popUp = popUpFor(key);
+        ASSERT_TRUE(popUp) << key << " is not shown";
+        EXPECT_TRUE(gtk->runUntil([&] { return popUp->selectedTag() == value; }, 5))
+            << key << " shows " << popUp->titleOfSelectedItem() << " (tag " << popUp->selectedTag() << "), not " << value;
+    }
+    // A dash and an end picked from the pop-ups' menus are what the pop-ups show then, and after Ctrl+Z again the
+    // connection's own.
+    auto window = controller->window();
+    const std::pair<const char*, const char*> picks[] = {{"connectionLineDash", "Dotted"}, {"connectionArrowTypeEnd", "Dot"}};
+    for (const auto& [key, title] : picks) {
+        auto* popUp = popUpFor(key);
+        ASSERT_TRUE(popUp);
+        windowtest::MenuEntryClick entry(*gtk, *window, title);
+        ASSERT_TRUE(clickInView(*popUp, {popUp->bounds().midX(), popUp->bounds().midY()}));
+        EXPECT_TRUE(gtk->runUntil([&] { return entry.clicked() && popUp->titleOfSelectedItem() == title; }, 30))
+            << key << " shows " << popUp->titleOfSelectedItem() << " after " << title << " was picked";
+    }
+    auto fresh = [&] { return controller->layoutNode()->styleSheet()->styleForNode(connection.get()); };
+    EXPECT_EQ(fresh()->connectionLineDash(), 2);
+    EXPECT_EQ(fresh()->connectionArrowTypeEnd(), 4);
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionArrowTypeEnd() != 4; }, 5)) << "Ctrl+Z undid nothing";
+    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionLineDash() != 2; }, 5)) << "Ctrl+Z undid no dash";
+    for (const auto& [key, value] : expected) {
+        auto* popUp = popUpFor(key);
+        ASSERT_TRUE(popUp);
+        EXPECT_TRUE(gtk->runUntil([&] { return popUp->selectedTag() == value; }, 5))
+            << key << " shows " << popUp->titleOfSelectedItem() << " after Ctrl+Z, not " << value;
+    }
 }
 
 #endif
