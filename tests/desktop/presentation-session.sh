@@ -3,7 +3,9 @@
 # two root branches is opened, Ctrl+Alt+P starts the presentation (the window then covers the screen and the
 # first root is selected), Space moves the selection to the second root, and Escape ends it: the window
 # comes back to its size. The keys go where the keyboard is after Ctrl+Alt+P, without a click. A second
-# presentation ends with Ctrl+W, which leaves the window open.
+# presentation ends with Ctrl+W, which leaves the window open. Before that the window is made smaller and moved
+# through the window manager, as a user drags its edge: it takes that size, and each presentation gives back that
+# place and size.
 program=$1
 shot=$2
 . "$(dirname "$0")/session-support.sh"
@@ -41,6 +43,12 @@ sized() {
     done
 }
 size_of() { "$shot" "$1" | sed 's/.*size=\([0-9x]*\).*/\1/'; }
+# "X,Y WxH" of window $1 on the screen, as the X server has it.
+geometry_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x = $NF} /Absolute upper-left Y/ {y = $NF}
+        /^ *Width:/ {w = $NF} /^ *Height:/ {h = $NF} END {print x "," y " " w "x" h}'
+}
+placed() { [ "$(geometry_of "$win")" = "$1" ]; }
 # The middle of the selection outline's colour, or nothing.
 knobs() { "$shot" "$1" --find 0563dc || "$shot" "$1" --find 0564dc || "$shot" "$1" --find 0563db; }
 
@@ -49,8 +57,15 @@ app=$!
 win=$(window_named "two.zvd") || fail "no window"
 focus "$win"
 steady "$win" || fail "the window did not settle"
+# Smaller than it opened and elsewhere, through the window manager: the window no longer asks to be at least the
+# size it has.
+echo "window opened at $(geometry_of "$win")"
+xdotool windowsize "$win" 700 500 windowmove "$win" 60 40
+wait_until 10 placed "60,40 700x500" || fail "the window manager could not make the window smaller ($(geometry_of "$win"))"
+steady "$win" || fail "the smaller window did not settle"
 before=$(size_of "$win")
-echo "window before: $before"
+placed_before=$(geometry_of "$win")
+echo "window before: $placed_before"
 
 press ctrl+alt+p
 sized 1280x1024 || fail "the presentation does not fill the screen ($(size_of "$win"))"
@@ -66,7 +81,8 @@ echo "after Space: $second"
 
 press Escape
 sized "$before" || fail "Escape did not end the presentation ($(size_of "$win"))"
-echo "after Escape: $(size_of "$win")"
+wait_until 10 placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
+echo "after Escape: $(geometry_of "$win")"
 kill -0 "$app" || fail "the application ended"
 
 # Ctrl+W while presenting only ends the presentation: the window stays.
@@ -75,8 +91,9 @@ sized 1280x1024 || fail "the second presentation does not fill the screen ($(siz
 steady "$win" || fail "the second presentation did not settle"
 press ctrl+w
 sized "$before" || fail "Ctrl+W did not end the presentation ($(size_of "$win"))"
+wait_until 10 placed "$placed_before" || fail "the window did not come back to its place ($(geometry_of "$win"))"
 steady "$win" || fail "the window did not settle after Ctrl+W"
 kill -0 "$app" || fail "Ctrl+W during the presentation ended the application"
 xdotool search --onlyvisible --name "two.zvd" >/dev/null || fail "Ctrl+W during the presentation closed the window"
-echo "after Ctrl+W: $(size_of "$win")"
+echo "after Ctrl+W: $(geometry_of "$win")"
 echo "PASS"

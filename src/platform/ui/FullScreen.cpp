@@ -54,9 +54,10 @@ void toggleFullScreen(Window& window) {
     }
     const Rect before = found->frameBefore;
     windows.erase(found);
+    // The frame first: the window system then brings the window back at it as it leaves full screen.
+    window.setFrame(before);
     if (handler())
         handler()(window, false);
-    window.setFrame(before);
 }
 
 } // namespace platform

@@ -189,10 +189,6 @@ public:
         m_area = gtk_drawing_area_new();
         gtk_widget_set_focusable(m_area, TRUE);
         gtk_widget_set_has_tooltip(m_area, TRUE);
-        Size size = window.frame().size;
-        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(size.width));
-        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(size.height));
-        gtk_window_set_default_size(m_gtkWindow, int(size.width), int(size.height));
         gtk_window_set_resizable(m_gtkWindow, (window.styleMask() & Window::Resizable) != 0);
         gtk_window_set_decorated(m_gtkWindow, (window.styleMask() & Window::Titled) != 0);
         gtk_window_set_title(m_gtkWindow, window.title().c_str());
@@ -209,6 +205,7 @@ public:
         m_chrome = std::make_unique<GtkChrome>(window, m_gtkWindow, GTK_BOX(m_box), m_area);
         if (window.showsMainMenu() || window.toolbar())
             m_chrome->rebuild();
+        sizeTo(window.frame().size);
         gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_area), &GtkNativeWindow::draw, this, nullptr);
         g_signal_connect(m_area, "resize", G_CALLBACK(&GtkNativeWindow::resized), this);
         g_signal_connect(m_area, "query-tooltip", G_CALLBACK(&GtkNativeWindow::queryTooltip), this);
@@ -392,10 +389,34 @@ public:
     void setFrame(const Rect& frame) override {
         if (m_applyingNativeSize)
             return;
-        gtk_drawing_area_set_content_width(GTK_DRAWING_AREA(m_area), int(frame.width()));
-        gtk_drawing_area_set_content_height(GTK_DRAWING_AREA(m_area), int(frame.height()));
-        gtk_window_set_default_size(m_gtkWindow, int(frame.width()), int(frame.height()));
+        sizeTo(frame.size);
         placeOnScreen(frame);
+    }
+    // The window's size for a content of the given size, as its default size: the content and the chrome around it
+    // (title bar, menu bar, borders), measured with the drawing area asking for that content for a moment. The area
+    // then asks only for the window's minimum size, so that the user and the window manager can make a resizable
+    // window smaller again; a window of a fixed size keeps asking for its size. A full-screen window leaves out its
+    // title bar: there the chrome measured out of full screen is used.
+    void sizeTo(Size content) {
+        const int width = std::max(1, int(content.width)), height = std::max(1, int(content.height));
+        GtkDrawingArea* area = GTK_DRAWING_AREA(m_area);
+        gtk_drawing_area_set_content_width(area, width);
+        gtk_drawing_area_set_content_height(area, height);
+        if (!gtk_window_is_fullscreen(m_gtkWindow)) {
+            int windowWidth = 0, windowHeight = 0;
+            gtk_widget_measure(GTK_WIDGET(m_gtkWindow), GTK_ORIENTATION_HORIZONTAL, -1, &windowWidth, nullptr, nullptr,
+                               nullptr);
+            gtk_widget_measure(GTK_WIDGET(m_gtkWindow), GTK_ORIENTATION_VERTICAL, windowWidth, &windowHeight, nullptr,
+                               nullptr, nullptr);
+            m_chromeWidth = std::max(0, windowWidth - width);
+            m_chromeHeight = std::max(0, windowHeight - height);
+        }
+        if (gtk_window_get_resizable(m_gtkWindow)) {
+            const Size least = m_window.minSize();
+            gtk_drawing_area_set_content_width(area, std::clamp(int(least.width), 1, width));
+            gtk_drawing_area_set_content_height(area, std::clamp(int(least.height), 1, height));
+        }
+        gtk_window_set_default_size(m_gtkWindow, width + m_chromeWidth, height + m_chromeHeight);
     }
     void flush(const std::vector<Rect>&) override {
         gtk_widget_queue_draw(m_area);
@@ -427,7 +448,11 @@ public:
         }
     }
 
-    void chromeDidChange() override { m_chrome->rebuild(); }
+    // The content keeps its size: the window grows or shrinks by the chrome's change.
+    void chromeDidChange() override {
+        m_chrome->rebuild();
+        sizeTo(m_window.frame().size);
+    }
     std::optional<Rect> rectOfToolbarItem(const ToolbarItem& item) override {
         auto bounds = m_chrome->toolBounds(item, m_area);
         if (!bounds)
@@ -881,6 +906,9 @@ private:
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
+    // What the window adds around its drawing area out of full screen, as last measured.
+    int m_chromeWidth = 0;
+    int m_chromeHeight = 0;
     GtkWindowGroup* m_modalGroup = nullptr;
     uint64_t m_drawings = 0;
     // The active state last seen settled, and the wait for it to settle.
