@@ -22,7 +22,7 @@ import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi, GLib  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import application, walk  # noqa: E402
+from atspi_tree import Reader, application, walk  # noqa: E402
 
 
 def elements(name):
@@ -112,53 +112,63 @@ def choose_category(app, name):
     print("selected category:", repr(name))
 
 
-def enabled(node):
-    states = node.get_state_set()
-    return states.contains(Atspi.StateType.ENABLED) or states.contains(Atspi.StateType.SENSITIVE)
-
-
 def named(app, name):
     return wait_for(lambda: [n for n in elements(app) if n.get_name() == name], "nothing named %r" % name)[0]
 
 
+# The toolbar's buttons and the marker popover are read and pressed over the bus (Reader): libatspi's own cache of
+# the popover's buttons, rebuilt while it reads them, crashed the reading process now and then.
+def enabled_on_bus(reader, element):
+    states = reader.states([element])[0] or set()
+    return Atspi.StateType.ENABLED in states or Atspi.StateType.SENSITIVE in states
+
+
+def press_on_bus(reader, find, what):
+    """Presses the first element find() gives, found afresh until the press goes through."""
+    wait_for(lambda: (reader.press(find()[0]) or (False,))[0], what)
+
+
 def activate(app, name):
+    reader = Reader(app)
+
     def enabled_ones():
-        return [n for n in elements(app)
-                if name in (n.get_name(), n.get_description()) and n.get_n_actions() > 0 and enabled(n)]
+        return [e for e in reader.elements() if name in (e["name"], e["description"]) and enabled_on_bus(reader, e)]
 
     wait_for(enabled_ones, "no enabled %r to activate" % name)
-    perform(enabled_ones, "activating %r" % name)
+    press_on_bus(reader, enabled_ones, "activating %r" % name)
     print("activated:", repr(name))
 
 
 def press_marker(app, title):
-    def markers():
-        return [n for n in elements(app) if n.get_name() == title and n.get_description() == "button"
-                and n.get_parent() is not None and n.get_parent().get_description() == "group"]
+    reader = Reader(app)
+
+    def markers(found):
+        groups = {e["path"]: e for e in found if e["description"] == "group"}
+        return [(e, groups[e["parent"]]) for e in found
+                if e["name"] == title and e["description"] == "button" and e["parent"] in groups]
 
     # The popover's buttons may be rebuilt while they are read: the marker, its group and its place are read
     # together, once it is enabled, again until one reading holds.
     def reading():
-        marker = markers()[0]
-        group = marker.get_parent()
-        names = [group.get_child_at_index(i).get_name() for i in range(group.get_child_count())]
-        extents = marker.get_extents(Atspi.CoordType.WINDOW)
-        if not enabled(marker):
+        found = reader.elements()
+        marker, group = markers(found)[0]
+        names = {e["path"]: e["name"] for e in found}
+        if not enabled_on_bus(reader, marker) or any(child not in names for child in group["children"]):
             return None
-        return group.get_name(), names, marker.get_role(), marker.get_role_name(), extents
+        return group["name"], [names[child] for child in group["children"]], marker["role"], marker["extents"]
 
-    label, names, role, role_name, extents = wait_for(reading, "no enabled marker button %r in a group" % title)
+    label, names, role, extents = wait_for(reading, "no enabled marker button %r in a group" % title)
     print("marker group:", repr(label), names)
     if not label:
         sys.exit("FAIL: the group of markers has no label")
     if not all(names):
         sys.exit("FAIL: a marker button of the group has no name")
-    print("marker:", role_name, repr(title))
+    print("marker:", role.value_nick if isinstance(role, Atspi.Role) else role, repr(title))
     if role != Atspi.Role.PUSH_BUTTON:
         sys.exit("FAIL: the marker is not a button")
-    if extents.width <= 0 or extents.height <= 0:
+    if extents is None or extents[2] <= 0 or extents[3] <= 0:
         sys.exit("FAIL: the marker has no extent")
-    perform(markers, "pressing the marker %r" % title)
+    press_on_bus(reader, lambda: [marker for marker, _ in markers(reader.elements())], "pressing the marker %r" % title)
     print("pressed marker:", repr(title))
 
 
@@ -169,8 +179,14 @@ def perform(find, what):
 
 
 def main():
-    Atspi.init()
     command, app = sys.argv[1], sys.argv[2]
+    if command == "activate":
+        activate(app, sys.argv[3])
+        return
+    if command == "marker":
+        press_marker(app, sys.argv[3])
+        return
+    Atspi.init()
     if command == "grid":
         check_grid(app)
         return
@@ -184,15 +200,9 @@ def main():
         extents = found.get_extents(Atspi.CoordType.WINDOW)
         print(extents.x, extents.y, extents.width, extents.height)
         return
-    if command == "activate":
-        activate(app, sys.argv[3])
-        return
     if command == "focused":
         items = [n for n in elements(app) if n.get_name() == sys.argv[3] and n.get_role_name() == "menu item"]
         sys.exit(0 if any(n.get_state_set().contains(Atspi.StateType.FOCUSED) for n in items) else 1)
-    if command == "marker":
-        press_marker(app, sys.argv[3])
-        return
     if command == "check":
         area = wait_for(lambda: [n for n in elements(app) if n.get_name() == "Mind Map"], "no map in the tree")[0]
         print("map:", area.get_role_name(), area.get_child_count(), "children")

@@ -120,8 +120,9 @@ class Reader:
 
     def elements(self, descend=lambda element: True):
         """Every element of the program's windows (not the application itself), depth first, each a dict of path,
-        role (Atspi.Role), name, description and extents ((x, y, width, height) in its window, None without);
-        the children of an element are read only where descend(element). Empty when the program is not found."""
+        role (Atspi.Role), name, description, extents ((x, y, width, height) in its window, None without), parent
+        (its path, None for a window) and children (their paths); the children of an element are read only where
+        descend(element). Empty when the program is not found."""
         bus = self.application()
         if bus is None:
             return []
@@ -130,29 +131,29 @@ class Reader:
             return []
         order = []
         kids = {}
-        level = [(path, 1) for _, path in top[0]]
+        level = [(path, 1, None) for _, path in top[0]]
         while level:
             requests = []
-            for path, _ in level:
+            for path, _, _ in level:
                 requests += [(bus, path, ACCESSIBLE, "GetRole", None),
                              (bus, path, "org.freedesktop.DBus.Properties", "GetAll", GLib.Variant("(s)", (ACCESSIBLE,))),
                              (bus, path, ACCESSIBLE, "GetChildren", None),
                              (bus, path, "org.a11y.atspi.Component", "GetExtents", GLib.Variant("(u)", (1,)))]
             answers = self.calls(requests)
             following = []
-            for index, (path, depth) in enumerate(level):
+            for index, (path, depth, parent) in enumerate(level):
                 role, properties, children, extents = answers[4 * index:4 * index + 4]
                 if role is None or properties is None:
                     continue  # gone meanwhile
                 element = {"path": path, "role": role_of(role[0]), "name": properties[0].get("Name", ""),
                            "description": properties[0].get("Description", ""),
-                           "extents": tuple(extents[0]) if extents else None}
+                           "extents": tuple(extents[0]) if extents else None, "parent": parent, "children": []}
                 order.append(element)
-                kids[path] = []
+                kids[path] = element["children"]
                 if children and depth < 40 and descend(element):
                     for _, child in children[0]:
                         kids[path].append(child)
-                        following.append((child, depth + 1))
+                        following.append((child, depth + 1, path))
             level = following
         found = {element["path"]: element for element in order}
         result = []
@@ -169,5 +170,18 @@ class Reader:
         return result
 
     def press(self, element):
-        """The element's first action (a press)."""
+        """The element's first action (a press): the answer, (True,) where the action went through, or None."""
         return self.calls([(self.bus, element["path"], "org.a11y.atspi.Action", "DoAction", GLib.Variant("(i)", (0,)))])[0]
+
+    def states(self, elements):
+        """The states of each element, a set of Atspi.StateType, or None where the element has gone."""
+        answers = self.calls([(self.bus, element["path"], ACCESSIBLE, "GetState", None) for element in elements])
+        result = []
+        for answer in answers:
+            if answer is None:
+                result.append(None)
+                continue
+            words = answer[0]
+            result.append({Atspi.StateType(bit) for bit in range(32 * len(words))
+                           if words[bit // 32] >> (bit % 32) & 1 and bit < Atspi.StateType.LAST_DEFINED})
+        return result
