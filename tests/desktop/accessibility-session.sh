@@ -14,13 +14,11 @@ here=$(dirname "$0")
 need_atspi
 session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-# Ctrl+S in the window, then waits up to 10 s for the file to change (its stamp moves a second on).
+# Ctrl+S in the window, then waits up to 10 s for the file to be saved anew.
 save() {
-    stamp=$(stat -c %Y.%s "$work/welcome.zvd")
-    sleep 1.1
+    stamp=$(stamp_of "$work/welcome.zvd")
     xdotool windowfocus --sync "$win" key --window "$win" ctrl+s
-    i=0
-    while [ "$(stat -c %Y.%s "$work/welcome.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
+    saved_after "$work/welcome.zvd" "$stamp"
 }
 
 "$program" "$work/welcome.zvd" &

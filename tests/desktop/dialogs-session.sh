@@ -38,12 +38,18 @@ dialog() {
     done
     return 1
 }
-# Checks the place of window $2 (named $1 in messages) against the window $4 (default: the document window): HOW
-# ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at its right).
+# Waits up to 10 s for window $2 (named $1 in messages) to be placed against the window $4 (default: the document
+# window): HOW ($3) is centred, sheet (centred across, its top at the top of the document's content) or beside (at
+# its right). Prints the last places read.
 placed() {
-    sleep 0.5
+    wait_until 10 placed_now "$@" >"$work/placed" 2>&1
+    placed=$?
+    tail -n 1 "$work/placed"
+    [ $placed -eq 0 ] || fail "$1 is not where it belongs"
+}
+placed_now() {
     /usr/bin/python3 - "$1" "$3" $(frame_of "$2") $(client_of "$2") $(client_of "${4:-$win}") \
-        $(xdotool getdisplaygeometry) <<'EOF_PY' || fail "$1 is not where it belongs"
+        $(xdotool getdisplaygeometry) <<'EOF_PY'
 import sys
 name, how = sys.argv[1:3]
 fx, fy, fw, fh, x, y, w, h, px, py, pw, ph, sw, sh = map(int, sys.argv[3:])
@@ -80,8 +86,7 @@ menu_pick() {
         at=$(centre_of "$1") || fail "no $1 menu"
         set -- "$1" "$2" "$3" $at
     fi
-    xdotool mousemove --window "$win" "$4" "$5" click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" "$4" "$5" click 1 || fail "the $1 menu did not open"
     i=0
     until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
         i=$((i + 1))
@@ -115,8 +120,7 @@ takes_typing() {
     click_root_title
     root_title=$1
     xdotool type --delay 30 "$1"
-    xdotool key Return
-    sleep 0.5
+    repainted "$win" xdotool key Return || fail "Return did not end the title's editing"
     save_file "$work/map.zvd" "Ctrl+S did not save after $2"
     unzip -p "$work/map.zvd" contents.xml | grep -q "$1" || fail "the map took no typing after $2"
 }
@@ -141,8 +145,7 @@ takes_typing "Edited" "the Gantt question"
 click_root_title
 root_title=Unsaved
 xdotool type --delay 30 "Unsaved"
-xdotool key Return
-sleep 0.3
+repainted "$win" xdotool key Return || fail "Return did not end the title's editing"
 xdotool key ctrl+w
 question=$(dialog "save") || fail "Ctrl+W did not ask to save"
 placed "the save-changes question" "$question" centred
@@ -176,11 +179,13 @@ takes_typing "Captured" "the capture editor"
 # buttons 120 x 32 at 408 points from the top (New Source... at 12, Add and Done at 548), the list of types from 48
 # points down in the New Source window (its first row, Book, at 66), the attributes' values from 443 across (Title,
 # the second row, at 94).
-at_place() { xdotool mousemove --window "$1" "$2" "$3" click ${4:-1}; sleep 0.5; }
+at_place() { xdotool mousemove --window "$1" "$2" "$3" click ${4:-1}; }
+# The same, waiting until the window shows what the click changed.
+edit_at() { repainted "$1" at_place "$@" || fail "the click at $2 $3 changed nothing"; }
 add_source() {
-    at_place "$1" 60 66
-    at_place "$1" 548 94 "--repeat 2 1"
-    xdotool type --delay 30 "$2"
+    edit_at "$1" 60 66
+    edit_at "$1" 548 94 "--repeat 2 1"
+    repainted "$1" xdotool type --delay 30 "$2" || fail "the typed title does not show"
     at_place "$1" 608 424
     closed "$1" || fail "Add left the New Source window open"
 }

@@ -14,9 +14,9 @@ here=$(dirname "$0")
 need_atspi
 session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
+# Clicks at X Y of the window and waits until the window shows what the click changed.
 click_at() {
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" "$1" "$2" click 1 || fail "the click at $1 $2 changed nothing"
 }
 windows() { xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort; }
 new_window() { windows | comm -13 "$work/before-menu" - | head -n 1 | grep .; }
@@ -24,7 +24,7 @@ new_window() { windows | comm -13 "$work/before-menu" - | head -n 1 | grep .; }
 # close and the window to settle.
 pick() {
     windows > "$work/before-menu"
-    click_at "$1" "$2"
+    xdotool mousemove --window "$win" "$1" "$2" click 1
     wait_until 10 new_window >/dev/null || fail "no menu opened for $3"
     menu=$(new_window)
     at=$(centre_of --within GtkPopover "$3") || fail "no item $3 in the menu"
@@ -56,7 +56,7 @@ PY
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 xdotool windowactivate --sync "$win" 2>/dev/null
-sleep 1
+steady "$win" || fail "the window did not settle"
 plan=$(centre_of "Plan") || fail "no Plan branch"
 resources=$(centre_of "Resources") || fail "no Resources branch"
 root=$(centre_of "Welcome to Plexmora") || fail "no root branch"
@@ -71,8 +71,7 @@ until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Format Inspector";
     [ $i -ge 30 ] && fail "Format Inspector was not reached in the View menu"
     xdotool key Down
 done
-xdotool key Return
-sleep 1
+repainted "$win" xdotool key Return || fail "Format Inspector changed nothing"
 cloud=$(centre_of "Cloud") || fail "the Format inspector shows no branch shapes"
 click_at $cloud
 click_at $resources
@@ -85,7 +84,6 @@ click_at $1 $(($2 + 45))
 set -- $(centre_of "Rectangle") $(centre_of "Cut Corners") || fail "the root branch shows no root shapes"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 click_at $((WIDTH - 11)) $((($2 + $4) / 2))
-sleep 0.5
 bubble=$(centre_of "Bubble") || fail "the root branch shows no root shapes"
 click_at $bubble
 save
@@ -119,8 +117,7 @@ echo "chose and saved the connection's dash and arrow heads"
 # The window against the headless drawing: both aligned on the Ideas branch, at actual size (View > Actual
 # Size, Ctrl+0), since a fitted map's fractional scale smooths the dashes away.
 click_at 30 $((HEIGHT - 120))
-xdotool key ctrl+0
-sleep 0.5
+repainted "$win" xdotool key ctrl+0 || fail "Ctrl+0 changed nothing"
 "$shot" "$win" --save "$work/window.ppm" || fail "cannot read the window's pixels"
 "$program" --export "$work/scale1.png" "$work/welcome.zvd" >/dev/null || fail "no headless drawing"
 /usr/bin/python3 - "$work" "$program" <<'PY' || fail "the window does not draw the connection as labelled"

@@ -28,17 +28,8 @@ press() {
     fail "pressing $2 in '$1'"
 }
 shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
-# Ctrl+S in the window, then waits up to 10 s for the file to change.
-save() {
-    stamp=$(stat -c %Y.%s "$work/map.zvd")
-    sleep 1.1
-    focus "$win"
-    sleep 0.3
-    xdotool key ctrl+s
-    i=0
-    while [ "$(stat -c %Y.%s "$work/map.zvd")" = "$stamp" ] && [ $i -lt 100 ]; do sleep 0.1; i=$((i + 1)); done
-    [ "$(stat -c %Y.%s "$work/map.zvd")" != "$stamp" ] || fail "Ctrl+S did not save the map"
-}
+# Ctrl+S in the window, then waits up to 10 s for the file to be saved anew.
+save() { save_file "$work/map.zvd" "Ctrl+S did not save the map"; }
 select_branch() {
     /usr/bin/python3 "$here/atspi-map.py" press plexmora "Main branch" | sed -n "s/^selected: '\(.*\)'\$/\1/p"
 }

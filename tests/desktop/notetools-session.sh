@@ -18,12 +18,18 @@ package_text() { unzip -p "$work/welcome.zvd" | tr -d '\r\n'; }
 save() { save_file "$work/welcome.zvd"; }
 # Where a named element of a window is: "X Y WIDTH HEIGHT" in that window.
 extents() { /usr/bin/python3 "$here/atspi-press.py" extents plexmora "$1" "$2"; }
-# Clicks the middle of a named element with the pointer.
+# Clicks the middle of a named element with the pointer: click_named WINDOW TITLE NAME [CHANGED]; with CHANGED (a
+# window), waits until that window shows what the click changed.
 click_named() {
     at=$(extents "$2" "$3") || fail "no $3 in $2"
+    changed=$4
     set -- "$1" $at
-    xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
-    sleep 0.5
+    if [ -n "$changed" ]; then
+        repainted "$changed" xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1 ||
+            fail "the click changed nothing"
+    else
+        xdotool mousemove --window "$1" $(($2 + $4 / 2)) $(($3 + $5 / 2)) click 1
+    fi
 }
 open_and_select_root() {
     "$program" "$work/welcome.zvd" &
@@ -34,8 +40,8 @@ open_and_select_root() {
 }
 click_note_text() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH / 2 - 140)) $((HEIGHT - 60)) click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" $((WIDTH / 2 - 140)) $((HEIGHT - 60)) click 1 ||
+        fail "the click into the note changed nothing"
 }
 close_window() {
     kill $app 2>/dev/null
@@ -44,8 +50,7 @@ close_window() {
 }
 
 open_and_select_root
-xdotool key ctrl+alt+t
-sleep 1
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 click_note_text
 xdotool type --delay 40 "Plan"
 xdotool key Return
@@ -53,14 +58,12 @@ xdotool key Return
 # The table: the caption's Table button, then the panel's Insert Table; the caret waits in the first cell.
 click_named "$win" welcome.zvd Table
 panel=$(window_named "Table") || fail "the Table button opened no Table panel"
-click_named "$panel" Table "Insert Table"
+click_named "$panel" Table "Insert Table" "$win"
 focus "$win"
-sleep 0.3
-xdotool type --delay 40 "First cell"
+repainted "$win" xdotool type --delay 40 "First cell" || fail "the first cell does not show what was typed"
 xdotool key Right
-xdotool type --delay 40 "Second cell"
+repainted "$win" xdotool type --delay 40 "Second cell" || fail "the second cell does not show what was typed"
 xdotool key End
-sleep 0.3
 
 # The link: the caption's Link button, an address typed into the Link panel, Apply Link.
 click_named "$win" welcome.zvd Link
@@ -68,8 +71,8 @@ panel=$(window_named "Link") || fail "the Link button opened no Link panel"
 at=$(extents Link Address) || fail "no Address in the Link panel"
 set -- $at
 xdotool mousemove --window "$panel" $(($1 + $3 + 60)) $(($2 + $4 / 2)) click 1
-xdotool type --delay 30 "https://example.org/plexmora"
-click_named "$panel" Link "Apply Link"
+repainted "$panel" xdotool type --delay 30 "https://example.org/plexmora" || fail "the address does not show"
+click_named "$panel" Link "Apply Link" "$win"
 save
 
 text=$(package_text)
@@ -108,7 +111,7 @@ drag_divider() {
         sleep 0.05
     done
     xdotool mousemove --window "$win" $divider_x "$2" mouseup 1
-    sleep 0.7
+    steady "$win" || fail "the window did not settle after the drag"
 }
 at=$(extents welcome.zvd Table) || fail "no Table button"
 set -- $at

@@ -125,22 +125,23 @@ click_root() {
     sleep 0.5
 }
 
-# Waits up to 10 s for the file $1 to change from the stamp $2 (`stat -c %Y.%s`).
+# The stamp of the file $1: its inode, modification time to the nanosecond and size. A save writes a new file whole
+# and renames it over the old one, so the stamp changes the moment the saved file is complete.
+stamp_of() { stat -c %i.%y.%s "$1"; }
+# Waits up to 10 s for the file $1 to change from the stamp $2 (stamp_of).
 saved_after() {
     i=0
     while [ $i -lt 100 ]; do
-        [ "$(stat -c %Y.%s "$1")" != "$2" ] && return 0
+        [ "$(stamp_of "$1")" != "$2" ] && return 0
         sleep 0.1
         i=$((i + 1))
     done
     return 1
 }
-# Ctrl+S in window $win; fails (saying $2, when given) unless the file $1 changes: its stamp moves a second on.
+# Ctrl+S in window $win; fails (saying $2, when given) unless the file $1 is saved anew.
 save_file() {
-    stamp=$(stat -c %Y.%s "$1")
-    sleep 1.1
+    stamp=$(stamp_of "$1")
     focus "$win"
     xdotool key ctrl+s
     saved_after "$1" "$stamp" || fail "${2:-Ctrl+S did not save}"
-    sleep 0.5
 }

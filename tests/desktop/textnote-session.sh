@@ -19,18 +19,19 @@ open_and_select_root() {
     focus "$win"
     click_root "$win"
 }
-# Clicks into the note pane's text, 80 points above the window's bottom edge.
+# Clicks into the note pane's text, 80 points above the window's bottom edge, and waits until it shows its caret.
 click_note_text() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
-    xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT - 80)) click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT - 80)) click 1 ||
+        fail "the click into the note changed nothing"
 }
+# Types the text and waits until the window shows it.
+type_text() { repainted "$win" xdotool type --delay 40 "$1" || fail "the typed \"$1\" does not show"; }
 save() { save_file "$work/welcome.zvd"; }
 
-# Clicks an empty place of the map, left of the branches.
+# Clicks an empty place of the map, left of the branches: the note pane's text gives up the keyboard.
 click_map() {
-    xdotool mousemove --window "$win" 60 300 click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" 60 300 click 1 || fail "the click on the map changed nothing"
 }
 close_window() {
     kill $app 2>/dev/null
@@ -42,15 +43,12 @@ close_window() {
 open_and_select_root
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 click_note_text
-xdotool type --delay 40 "One step"
-sleep 0.3
+type_text "One step"
 click_map
-xdotool key ctrl+z
-sleep 0.5
+repainted "$win" xdotool key ctrl+z || fail "Ctrl+Z changed nothing"
 save
 [ "$(notes)" -eq 2 ] || fail "one Ctrl+Z did not take the new note away ($(notes) notes)"
-xdotool key ctrl+shift+z
-sleep 0.5
+repainted "$win" xdotool key ctrl+shift+z || fail "Ctrl+Shift+Z changed nothing"
 save
 [ "$(notes)" -eq 3 ] || fail "Ctrl+Shift+Z did not bring the note back ($(notes) notes)"
 unzip -p "$work/welcome.zvd" | grep -aq "One step" || fail "the note came back without its text"
@@ -61,8 +59,7 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 open_and_select_root
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 click_note_text
-xdotool type --delay 40 "Typed note text"
-sleep 0.3
+type_text "Typed note text"
 save
 [ "$(notes)" -eq 3 ] || fail "the saved package does not hold a third note ($(notes))"
 contents | grep -q '<title xml:space="preserve">Typed note text</title></note>' || fail "the note's title is not saved"
@@ -74,8 +71,7 @@ close_window
 open_and_select_root
 steady "$win" || fail "the window did not settle"
 click_note_text
-xdotool type --delay 40 "Again "
-sleep 0.3
+type_text "Again "
 save
 [ "$(notes)" -eq 3 ] || fail "typing after reopening made another note ($(notes) notes)"
 text=$(unzip -p "$work/welcome.zvd" | tr -d '\r\n')
