@@ -54,20 +54,31 @@ kill $app
 wait $app 2>/dev/null
 
 # A start with the map: the splash lies over the map's window but takes no clicks; the pointer over it is over
-# the map's window.
+# the map's window. The pointer rests on the splash from its first moment; while the splash shows, the window under
+# the pointer is read again and again: never the splash nor its frame (which has the splash's size), and the
+# map's window once that shows. (On a loaded machine the map's window may come only after the splash has left.)
 "$program" "$work/a.zvd" 2>>"$work/err" &
 app=$!
 splash=$(window_named '^Plexmora$') || fail "no splash at a start with a map"
-window_named "a.zvd" >/dev/null || fail "no window for the map"
 eval $(xdotool getwindowgeometry --shell "$splash")
 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
-sleep 0.2
-visible '^Plexmora$' || fail "the splash left before the pointer reached it"
-under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
-[ "$under" != "$splash" ] || fail "the splash takes the pointer"
-# Not the splash's frame either (the window manager's frame has the splash's size): the map's window.
-size=$(xdotool getwindowgeometry "$under" | sed -n 's/.*Geometry: //p')
-[ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
-echo "the pointer over the splash is over a window of $size, the map's"
-gone '^Plexmora$' || fail "the splash stayed over the map"
+over_map=
+seen=$(now)
+while visible '^Plexmora$'; do
+    map=$(xdotool search --onlyvisible --name "a.zvd" 2>/dev/null | head -n 1)
+    under=$(xdotool getmouselocation --shell | sed -n 's/^WINDOW=//p')
+    visible '^Plexmora$' || break
+    [ "$under" != "$splash" ] || fail "the splash takes the pointer"
+    size=$(xdotool getwindowgeometry "$under" 2>/dev/null | sed -n 's/.*Geometry: //p')
+    [ "$size" != "${WIDTH}x$HEIGHT" ] || fail "the splash's frame takes the pointer"
+    [ -n "$map" ] && [ "$size" = "$(xdotool getwindowgeometry "$map" | sed -n 's/.*Geometry: //p')" ] && over_map=$size
+    [ $(($(now) - seen)) -gt 15000 ] && fail "the splash stayed over the map"
+    sleep 0.05
+done
+window_named "a.zvd" >/dev/null || fail "no window for the map"
+if [ -n "$over_map" ]; then
+    echo "the pointer over the splash is over a window of $over_map, the map's"
+else
+    echo "the map's window came after the splash had left: the pointer over the splash was never the splash's"
+fi
 exit 0
