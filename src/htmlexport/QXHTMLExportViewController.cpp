@@ -60,17 +60,15 @@ std::optional<platform::Image> thumbnail(const fs::path& path) {
 QXHTMLExportViewController::QXHTMLExportViewController(std::shared_ptr<QXDocumentNode> document)
     : m_document(std::move(document)) {
     m_templateOptions.setDelegate(this);
-    // Before the view: the predefined templates are in place.
+    // Before the view: the predefined templates are in place, with any file a newer version brings (their
+    // thumbnails) added to a copy made before.
     std::error_code code;
     const fs::path predefined = fs::path(templatesFolder()) / PredefinedFolder;
-    if (!fs::exists(predefined, code)) {
-        fs::create_directories(predefined, code);
-        const fs::path bundled = fs::path(platform::Bundle::main().resourcePath()) / "Html" / "Templates";
-        for (const auto& entry : fs::directory_iterator(bundled, code))
-            if (entry.is_regular_file())
-                fs::copy_file(entry.path(), predefined / entry.path().filename(), fs::copy_options::skip_existing,
-                              code);
-    }
+    fs::create_directories(predefined, code);
+    const fs::path bundled = fs::path(platform::Bundle::main().resourcePath()) / "Html" / "Templates";
+    for (const auto& entry : fs::directory_iterator(bundled, code))
+        if (entry.is_regular_file())
+            fs::copy_file(entry.path(), predefined / entry.path().filename(), fs::copy_options::skip_existing, code);
 
     m_view = std::make_shared<platform::View>();
     m_view->setFrame({0, 0, 480, 320});

@@ -7,6 +7,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/AccessibilityButtonCell.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/DraggingInfo.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
@@ -250,7 +251,13 @@ void QXGridImageView::drawRect(const Rect&) {
         if (!cell->image())
             if (auto value = imageForIndex(index); auto* image = std::any_cast<platform::Image>(&value))
                 cell->setImage(*image);
-        cell->drawWithFrame(rectAtItemIndex(index), *this);
+        // With a title band, the picture above and the title in the band under it.
+        const Rect frame = rectAtItemIndex(index);
+        const double band = std::min(m_titleHeight, frame.height());
+        cell->drawWithFrame({frame.minX(), frame.minY(), frame.width(), frame.height() - band}, *this);
+        if (band > 0 && !cell->title().empty())
+            platform::controlLook::drawLabel(cell->title(), {frame.minX() + 2, frame.maxY() - band, frame.width() - 4, band},
+                                             platform::Font::systemFont(11), platform::Color::gray(0.2));
     }
 }
 

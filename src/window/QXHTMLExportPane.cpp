@@ -286,8 +286,9 @@ void QXHTMLExportPane::buildPreviewTab(platform::View& page) {
     auto cell = std::make_shared<platform::ButtonCell>("");
     cell->setImagePosition(platform::CellImagePosition::ImageOnly);
     m_templateGrid->setDataCell(cell);
-    m_templateGrid->setThumbSize({118, 89});
+    // Each template's picture (118 by 89) with its name in a band under it.
     m_templateGrid->setTitleHeight(18);
+    m_templateGrid->setThumbSize({118, 89 + 18});
     m_templateGrid->setBackgroundColor(platform::Color::gray(232.0 / 255));
     m_templateGrid->setDataSource(this);
     m_templateGrid->setTarget(std::static_pointer_cast<platform::Responder>(page.shared_from_this()));

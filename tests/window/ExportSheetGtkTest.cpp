@@ -545,6 +545,76 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
 
 // A user template saved from the pane is there when the sheet opens again: its category is picked from the pop-up,
 // its thumbnail clicked, and its thumbnail's menu deletes it.
+// The predefined templates show, each, a picture of a site made with it and its name under it: four different
+// pictures on the screen, and a name drawn in each tile's band.
+TEST_F(HTMLPaneGtkTest, ThePredefinedTemplatesShowTheirPicturesAndNames) {
+    answerPanels(folder.file("site.html"));
+    windowtest::OpenWindow open;
+    ASSERT_TRUE(open.controller);
+    auto* pane = openPane(*open.controller);
+    ASSERT_TRUE(pane) << "no site pane";
+    auto panel = pane->exportView()->window();
+    auto* grid = pane->templateGrid();
+    ASSERT_EQ(pane->sitePane().currentTemplates().size(), 4u);
+    std::vector<std::string> names;
+    for (const auto& shown : pane->sitePane().currentTemplates())
+        names.push_back(shown.readableTemplateName);
+    EXPECT_EQ(names, (std::vector<std::string>{"Standard", "Levels", "Tree", "Buttons"}));
+    const double height = panel->frame().height();
+    std::shared_ptr<BitmapImageRep> screen;
+    // The pixels of a part of a tile as the screen shows them, and how many of them are dark (text).
+    auto pixels = [&](Rect rect) {
+        const Rect r = grid->convertRectToView(rect, nullptr);
+        std::vector<uint32_t> values;
+        for (int y = int(height - r.maxY()) + 1; y < int(height - r.minY()) - 1; ++y)
+            for (int x = int(r.minX()) + 1; x < int(r.maxX()) - 1; ++x)
+                values.push_back(screen->pixelValue(x, y));
+        return values;
+    };
+    std::vector<std::vector<uint32_t>> pictures;
+    for (size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]);
+        const Rect tile = grid->rectAtItemIndex(i);
+        ASSERT_FALSE(tile.isEmpty());
+        // A tile out of sight is brought into it with the wheel over the grid, a turn at a time.
+        const Rect seen = grid->visibleRect();
+        const Point middle = grid->convertPointToView({seen.midX(), seen.midY()}, nullptr);
+        auto wheelAt = gtk->screenPointOfWindowPoint(*panel, middle);
+        ASSERT_TRUE(wheelAt);
+        for (int turn = 0; turn < 20 && !(grid->visibleRect().contains({tile.midX(), tile.maxY() - 1}) && grid->visibleRect().contains({tile.midX(), tile.minY() + 1})); ++turn) {
+            const Rect before = grid->visibleRect();
+            // No --sync: the pointer stays where the last turn left it, and a move there never reports.
+            ASSERT_TRUE(windowtest::xdotool("mousemove " + std::to_string(int(wheelAt->x)) + " " +
+                                            std::to_string(int(wheelAt->y)) + " click " +
+                                            (tile.maxY() > before.maxY() ? "5" : "4")));
+            gtk->runUntil([&] { return grid->visibleRect() != before; }, 2);
+        }
+        ASSERT_TRUE(grid->visibleRect().contains({tile.midX(), tile.maxY() - 1})) << "the tile cannot be scrolled to";
+        ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *panel));
+        screen = gtk->captureContent(*panel);
+        ASSERT_TRUE(screen);
+        const double band = grid->titleHeight();
+        pictures.push_back(pixels({tile.minX(), tile.minY(), tile.width(), tile.height() - band}));
+        size_t dark = 0;
+        const Rect title{tile.minX(), tile.maxY() - band, tile.width(), band};
+        const Rect inWindow = grid->convertRectToView(title, nullptr);
+        for (int y = int(height - inWindow.maxY()); y < int(height - inWindow.minY()); ++y)
+            for (int x = int(inWindow.minX()); x < int(inWindow.maxX()); ++x)
+                {
+                const Color c = screen->colorAtPixel(x, y);
+                dark += c.redComponent() + c.greenComponent() + c.blueComponent() < 1.5;
+            }
+        EXPECT_GT(dark, 10u) << "no name under the picture";
+    }
+    for (size_t a = 0; a < 4; ++a)
+        for (size_t b = a + 1; b < 4; ++b) {
+            size_t differing = 0;
+            for (size_t k = 0; k < std::min(pictures[a].size(), pictures[b].size()); ++k)
+                differing += pictures[a][k] != pictures[b][k];
+            EXPECT_GT(differing, pictures[a].size() / 20) << names[a] << " and " << names[b] << " look alike";
+        }
+}
+
 TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     answerPanels(folder.file("site.html"));
     // The save-template panel is answered by the keyboard.
