@@ -196,10 +196,23 @@ TEST_F(LibreOfficeConversion, KilledKeptLibreOfficeIsStartedAgain) {
     ASSERT_TRUE(officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason)) << reason;
     const pid_t first = session.processGroup();
     ASSERT_GT(first, 0);
-    // Its office process alone, as a crash would end it.
+    // Its office process alone, as a crash would end it; the next conversion comes once it has ended.
+    std::vector<pid_t> killed;
     for (pid_t member : officexml::libreoffice::processGroupMembers(first))
-        if (member != first)
-            ::kill(member, SIGKILL);
+        if (member != first && ::kill(member, SIGKILL) == 0)
+            killed.push_back(member);
+    auto alive = [&] {
+        for (pid_t member : killed) {
+            const auto status = officexml::libreoffice::processStatus(member);
+            if (!status.empty() && status[0] != "Z" && status[0] != "X")
+                return true;
+        }
+        return false;
+    };
+    const auto killedBy = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (alive() && std::chrono::steady_clock::now() < killedBy)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(alive());
     auto text = officexml::convertWithLibreOffice(rtf, "rtf", "txt:Text (encoded):UTF8", "txt", reason);
     ASSERT_TRUE(text) << reason;
     EXPECT_NE(text->string().find("Again"), std::string::npos);
