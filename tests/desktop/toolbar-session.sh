@@ -34,8 +34,11 @@ center() {
 names() { items | cut -d' ' -f3- | tr '\n' '|'; }
 # The middle of the bar's button NAME: "X Y".
 item() { items | while read -r x y name; do [ "$name" = "$1" ] && { echo "$x $y"; break; }; done; }
-# Drags with the left button pressed from one screen point to another in small steps, as a hand does.
+bar_changed() { [ "$(names)" != "$1" ]; }
+# Drags with the left button pressed from one screen point to another in small steps, as a hand does; waits until
+# the bar has changed.
 drag() {
+    bar=$(names)
     xdotool mousemove "$1" "$2"
     sleep 0.2
     xdotool mousedown 1
@@ -49,7 +52,11 @@ drag() {
     done
     sleep 0.3
     xdotool mouseup 1
-    sleep 1
+    deadline=$(($(date +%s) + 20))
+    until bar_changed "$bar"; do
+        [ "$(date +%s)" -lt $deadline ] || fail "the drop left the bar as it was: $bar"
+        sleep 0.1
+    done
 }
 start() {
     "$program" "$work/a.zvd" 2>>"$work/err" &
