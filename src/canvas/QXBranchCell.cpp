@@ -19,6 +19,7 @@
 #include "platform/graphics/Image.h"
 
 #include <cmath>
+#include <mutex>
 
 using platform::Point;
 using platform::Rect;
@@ -26,9 +27,11 @@ using platform::Size;
 
 namespace {
 
-// The indicator images, loaded once and kept for the process.
+// The indicator images, loaded once and kept for the process; a map may be laid out on a worker thread.
 const platform::Image& indicatorImage(const char* name) {
+    static std::mutex mutex;
     static std::map<std::string, platform::Image> images;
+    std::lock_guard lock(mutex);
     auto it = images.find(name);
     if (it != images.end())
         return it->second;

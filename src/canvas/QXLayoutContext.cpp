@@ -37,8 +37,37 @@ QXLayoutContext::~QXLayoutContext() {
 std::shared_ptr<QXLayoutContext> QXLayoutContext::create(const std::shared_ptr<QXDocumentNode>& document,
                                                          const std::shared_ptr<QXLayoutNode>& layout,
                                                          QXLayoutContextOwner* owner) {
+    auto context = make(document, layout, owner, false);
+    context->postReloadBranches();
+    context->sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidInit(context.get()); });
+    return context;
+}
+
+std::shared_ptr<QXLayoutContext> QXLayoutContext::createLaidOut(const std::shared_ptr<QXDocumentNode>& document,
+                                                                const std::shared_ptr<QXLayoutNode>& layout) {
+    PLATFORM_PARAMETER_ASSERT(layout);
+    auto context = make(document, layout, nullptr, true);
+    context->postReloadBranches();
+    context->performLayoutIfNeeded();
+    return context;
+}
+
+void QXLayoutContext::adopt(QXLayoutContextOwner* owner) {
+    if (!m_valid)
+        return;
+    m_heldBack = false;
+    m_view = owner;
+    sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidInit(this); });
+    if (needsLayout())
+        postReload();
+}
+
+std::shared_ptr<QXLayoutContext> QXLayoutContext::make(const std::shared_ptr<QXDocumentNode>& document,
+                                                       const std::shared_ptr<QXLayoutNode>& layout,
+                                                       QXLayoutContextOwner* owner, bool heldBack) {
     PLATFORM_PARAMETER_ASSERT(document);
     auto context = std::make_shared<QXLayoutContext>();
+    context->m_heldBack = heldBack;
     context->m_valid = true;
     context->m_view = owner;
     context->m_layoutNode = layout;
@@ -51,8 +80,6 @@ std::shared_ptr<QXLayoutContext> QXLayoutContext::create(const std::shared_ptr<Q
     if (auto* focused = document->focusedBranch())
         context->setFocusedBranch(focused);
     context->m_drawMask = QXDrawMaskAll;
-    context->postReloadBranches();
-    context->sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidInit(context.get()); });
     return context;
 }
 
@@ -181,7 +208,7 @@ bool QXLayoutContext::isOutline() const {
 }
 
 void QXLayoutContext::postReload() {
-    if (m_reloadPosted || !m_valid)
+    if (m_reloadPosted || !m_valid || m_heldBack)
         return;
     m_reloadPosted = true;
     std::weak_ptr<QXLayoutContext> weak = weak_from_this();
@@ -195,7 +222,7 @@ void QXLayoutContext::postReload() {
 }
 
 void QXLayoutContext::postPerformLayout() {
-    if (m_performLayoutPosted || !m_valid)
+    if (m_performLayoutPosted || !m_valid || m_heldBack)
         return;
     m_performLayoutPosted = true;
     std::weak_ptr<QXLayoutContext> weak = weak_from_this();

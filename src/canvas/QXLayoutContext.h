@@ -53,12 +53,20 @@ enum : int32_t {
 // a registry from node identifiers to cells, the deferred reload and layout cycle driven by the document's
 // change messages, the selection, highlights, filter and focus, and the draw and hit stacks.
 //
-// Make it with create(); end it with invalidate() before letting it go. All work runs on the main run loop.
+// Make it with create(); end it with invalidate() before letting it go. All work runs on the main run loop, but for
+// createLaidOut's.
 class QXLayoutContext : public HSObserver, public std::enable_shared_from_this<QXLayoutContext> {
 public:
     static std::shared_ptr<QXLayoutContext> create(const std::shared_ptr<QXDocumentNode>& document,
                                                    const std::shared_ptr<QXLayoutNode>& layout,
                                                    QXLayoutContextOwner* owner = nullptr);
+    // Made and laid out on the calling thread, which may be a worker's when no other thread sees the document yet:
+    // nothing is posted to the main run loop until adopt() runs there (before then, the context is the caller's
+    // alone).
+    static std::shared_ptr<QXLayoutContext> createLaidOut(const std::shared_ptr<QXDocumentNode>& document,
+                                                          const std::shared_ptr<QXLayoutNode>& layout);
+    // On the main thread: the owner takes a context made by createLaidOut, as if it had made it with create().
+    void adopt(QXLayoutContextOwner* owner);
     QXLayoutContext();
     ~QXLayoutContext() override;
     QXLayoutContext(const QXLayoutContext&) = delete;
@@ -203,6 +211,9 @@ public:
     void setDetailLevelForBranch(int64_t level, QXBranchNode* branch);
 
 private:
+    static std::shared_ptr<QXLayoutContext> make(const std::shared_ptr<QXDocumentNode>& document,
+                                                 const std::shared_ptr<QXLayoutNode>& layout,
+                                                 QXLayoutContextOwner* owner, bool heldBack);
     void sendToObservers(const std::function<void(QXLayoutContextObserver&)>& message);
     QXLayoutGroupCell* makeLayer(std::shared_ptr<QXLayoutGroupCell>& layer);
     bool isOutline() const;
@@ -232,6 +243,8 @@ private:
     std::unordered_map<std::string, std::shared_ptr<QXLayoutCell>> m_namedCells;
     bool m_performLayoutPosted = false;
     bool m_reloadPosted = false;
+    // Made by createLaidOut and not adopted yet: the work asked for is only marked.
+    bool m_heldBack = false;
     bool m_needsReloadBranches = false;
     bool m_needsReloadFloatings = false;
     bool m_needsReloadConnections = false;

@@ -1,5 +1,7 @@
 #include "document/QXDocument.h"
 
+#include "canvas/QXLayoutContext.h"
+
 #include "document/QXDocumentSaveParticipant.h"
 
 #include "importexport/QXDOCXDocumentImporter.h"
@@ -61,6 +63,8 @@ QXDocument::QXDocument() {
 }
 
 QXDocument::~QXDocument() {
+    if (m_laidOutContext)
+        m_laidOutContext->invalidate();
     // The windows let go of what they observe while the node is still whole.
     auto controllers = windowControllers();
     for (const auto& controller : controllers)
@@ -310,11 +314,28 @@ std::shared_ptr<QXDocumentNode> QXDocument::readNativeNode(const std::string& pa
     return node;
 }
 
-std::shared_ptr<QXDocument> QXDocument::withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node) {
+std::shared_ptr<QXDocument> QXDocument::withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node,
+                                                     std::shared_ptr<QXLayoutContext> laidOut) {
     auto document = std::make_shared<QXDocument>();
     document->setFileURL(std::filesystem::absolute(path).lexically_normal().string());
+    if (laidOut && laidOut->documentNode() == node.get())
+        document->m_laidOutContext = std::move(laidOut);
+    else if (laidOut)
+        laidOut->invalidate();
     document->finishReading(std::move(node), QXPlexmoraDocumentType, false);
     return document;
+}
+
+std::shared_ptr<QXLayoutContext> QXDocument::takeLaidOutContext(const std::string& layoutName) {
+    auto context = std::move(m_laidOutContext);
+    m_laidOutContext.reset();
+    if (!context)
+        return nullptr;
+    if (context->documentNode() == m_documentNode.get() && context->layoutName() == layoutName &&
+        context->layoutNode() == m_documentNode->layoutForName(layoutName).get())
+        return context;
+    context->invalidate();
+    return nullptr;
 }
 
 void QXDocument::adaptDocument() {

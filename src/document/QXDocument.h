@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+class QXLayoutContext;
+
 // Type names of the documents the application reads and writes.
 inline constexpr const char QXPlexmoraDocumentType[] = "Plexmora Document";
 inline constexpr const char QXPlexmoraIntermediateDocumentType[] = "Plexmora Intermediate Document";
@@ -43,8 +45,13 @@ public:
     static std::shared_ptr<QXDocument> withContentsOfFile(const std::string& path, platform::Error* error,
                                                           const std::string& askedType = {});
     // The document of the native package at `path` whose node was built apart (on a worker thread, by
-    // readNativeNode), finished as withContentsOfFile finishes a read.
-    static std::shared_ptr<QXDocument> withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node);
+    // readNativeNode), finished as withContentsOfFile finishes a read. `laidOut`, the node's map laid out apart
+    // (QXLayoutContext::createLaidOut), waits for the first map view of its layout (takeLaidOutContext).
+    static std::shared_ptr<QXDocument> withReadNode(const std::string& path, std::shared_ptr<QXDocumentNode> node,
+                                                    std::shared_ptr<QXLayoutContext> laidOut = nullptr);
+    // The map laid out apart for the layout named, handed over once; none for another layout or after a change
+    // to the layout it was made for.
+    std::shared_ptr<QXLayoutContext> takeLaidOutContext(const std::string& layoutName);
     // Reads the file at `path` and builds its node when the file is a native package; touches nothing shared
     // with the main thread, so it may run on any thread. `native` tells whether the file is one: when it is
     // not, nothing is built and no error is given.
@@ -208,6 +215,7 @@ private:
     bool saveWithOptions(uint32_t options, bool packed, const std::string& target, bool saveAs, platform::Error* error);
 
     std::shared_ptr<QXDocumentNode> m_documentNode;
+    std::shared_ptr<QXLayoutContext> m_laidOutContext;
     bool m_template = false;
     bool m_reviewingClose = false;
     bool m_usesDefaultTemplate = false;

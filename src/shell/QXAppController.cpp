@@ -523,10 +523,9 @@ void QXAppController::openFiles(const std::vector<std::string>& paths) {
     for (const auto& path : paths) {
         std::error_code failed;
         const std::string absolute = std::filesystem::absolute(path, failed).lexically_normal().string();
-        const auto size = std::filesystem::file_size(absolute, failed);
-        const bool large = !failed && size >= BackgroundOpeningSize;
+        const bool file = !failed && std::filesystem::is_regular_file(absolute, failed);
         const auto extension = std::filesystem::path(absolute).extension().string();
-        if (large && extension.size() > 1 && QXDocument::typeForExtension(extension.substr(1)) == QXPlexmoraDocumentType &&
+        if (file && extension.size() > 1 && QXDocument::typeForExtension(extension.substr(1)) == QXPlexmoraDocumentType &&
             !platform::DocumentController::sharedDocumentController().documentForURL(absolute))
             openInBackground(absolute);
         else
@@ -553,7 +552,7 @@ void QXAppController::backgroundOpeningFinished(QXBackgroundOpening& opening) {
         } else if (!opening.isNative()) {
             openDocumentFile(opening.path());
         } else if (auto node = opening.takeNode()) {
-            auto document = QXDocument::withReadNode(opening.path(), std::move(node));
+            auto document = QXDocument::withReadNode(opening.path(), std::move(node), opening.takeLaidOutContext());
             controller.addDocument(document);
             controller.noteNewRecentDocumentURL(opening.path());
             document->makeWindowControllers();

@@ -73,11 +73,10 @@ public:
     void endIfNothingIsOpen();
     // Opens a file in a window, or shows its window when it is open already; null with the error shown.
     std::shared_ptr<QXDocument> openDocumentFile(const std::string& path, bool showErrors = true);
-    // Opens each file as openDocumentFile does; a large native package is read on a worker thread while the
-    // program stays live, its window shown when the read ends (see QXBackgroundOpening).
+    // Opens each file as openDocumentFile does, but a native package is read and its map laid out on a worker
+    // thread while the program stays live, its window shown when the work ends (see QXBackgroundOpening): a
+    // package's size tells little of its map's, which may have 100,000 branches in a few hundred kilobytes.
     void openFiles(const std::vector<std::string>& paths);
-    // Native packages from this size on are read in the background by openFiles.
-    static constexpr uint64_t BackgroundOpeningSize = 2 << 20;
     bool isOpeningInBackground() const { return !m_openings.empty(); }
     std::shared_ptr<QXDocument> openUntitledDocument();
     // Keeps the process alive while it has a document; false to let it end with its last one.

@@ -15,6 +15,7 @@ class Menu;
 
 class QXBranchNode;
 class QXDocumentNode;
+class QXLayoutContext;
 class QXLayoutContextObserver;
 class QXReferenceNode;
 class QXWindowControlling;
@@ -28,6 +29,9 @@ public:
     virtual QXDocumentNode* documentNode() const = 0;
     // Registered with every layout context the view makes (the window follows their selections); may be null.
     virtual std::shared_ptr<QXLayoutContextObserver> layoutContextObserver() { return nullptr; }
+    // The document's map already laid out for the layout named (QXLayoutContext::createLaidOut), once; the view
+    // adopts it instead of laying the map out again.
+    virtual std::shared_ptr<QXLayoutContext> takeLaidOutContext(const std::string& /*layoutName*/) { return nullptr; }
     // The selection's topmost branch; null without one.
     virtual QXBranchNode* selectedBranch() = 0;
     virtual void setSelection(QXSelection::Ptr selection) = 0;

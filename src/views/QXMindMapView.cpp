@@ -141,7 +141,12 @@ void QXMindMapView::attachToController() {
     auto layout = node->layoutForName(m_layoutName);
     PLATFORM_PARAMETER_ASSERT(layout);
     auto document = std::static_pointer_cast<QXDocumentNode>(node->shared_from_this());
-    m_context = QXLayoutContext::create(document, layout, this);
+    if (auto laidOut = m_host->takeLaidOutContext(m_layoutName)) {
+        m_context = std::move(laidOut);
+        m_context->adopt(this);
+    } else {
+        m_context = QXLayoutContext::create(document, layout, this);
+    }
     m_context->addObserver(std::shared_ptr<QXLayoutContextObserver>(shared_from_this(), this));
     m_context->setFixAntialiasing(platform::UserDefaults::standardUserDefaults().boolForKey("QXMindMapAntialiasing"));
     m_context->setSelection(QXSelection::selectionWithNode(document));

@@ -2,6 +2,7 @@
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
 #include "canvas/QXToolManager.h"
+#include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
 #include "model/QXDocumentNode.h"
@@ -74,6 +75,11 @@ void QXWindowController::registerBranchActions() {
     setActionHandler("removeBranchPictures:", [this](auto*) { removeBranchPictures(); });
     setActionHandler("removeFloating:", [this](auto*) { removeFloating(); });
     setActionHandler("delete:", [this](auto*) { deleteSelection(); });
+}
+
+std::shared_ptr<QXLayoutContext> QXWindowController::takeLaidOutContext(const std::string& layoutName) {
+    auto* document = qxDocument();
+    return document ? document->takeLaidOutContext(layoutName) : nullptr;
 }
 
 std::shared_ptr<QXLayoutContextObserver> QXWindowController::layoutContextObserver() {

@@ -148,6 +148,20 @@ std::string QXWindowController::layoutNameForLayout(int layout) {
     return QXDocumentNode::layoutNameForLayout(layout);
 }
 
+std::string QXWindowController::mapLayoutNameForDocumentLayout(int layout) {
+    switch (const ViewKind kind = documentViewKind(layout)) {
+    case ViewKind::MindMap:
+    case ViewKind::TopDown:
+    case ViewKind::TopDownRight:
+    case ViewKind::LeftRight:
+    case ViewKind::RightLeft:
+    case ViewKind::Timeline:
+        return layoutNameForViewKind(kind);
+    default:
+        return {};
+    }
+}
+
 std::string QXWindowController::layoutNameForViewKind(ViewKind kind) {
     switch (kind) {
     case ViewKind::MindMap:

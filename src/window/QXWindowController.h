@@ -137,6 +137,9 @@ public:
     static std::string layoutNameForLayout(int layout);
     // The layout name a view kind shows; empty for the Gantt chart and the print layout.
     static std::string layoutNameForViewKind(ViewKind kind);
+    // The layout name of the map a document of the layout number shows when its window opens; empty when the
+    // window shows no map (outline, Gantt chart, print layout).
+    static std::string mapLayoutNameForDocumentLayout(int layout);
 
     // ---- Document ----
     QXDocument* qxDocument() const;
@@ -334,6 +337,7 @@ public:
     // Registers the map view of each canvas layout (a map view in a scaling scroll view) where no other maker is.
     static void registerMapViewMakers();
     std::shared_ptr<QXLayoutContextObserver> layoutContextObserver() override;
+    std::shared_ptr<QXLayoutContext> takeLaidOutContext(const std::string& layoutName) override;
     void addBranch(int64_t tag) override;
     void addSubbranch() override;
     void addPrebranch() override;

@@ -5,8 +5,12 @@
 #include "model/QXStyleSheetNode.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
+#include "platform/graphics/TextLayout.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
 
 namespace {
 
@@ -305,6 +309,52 @@ TEST_F(ContextTest, LayingOutKeepsNoStylesAndAChangedOneIsSavedAsEver) {
     fixture.undo->undo();
     context->performLayoutIfNeeded();
     EXPECT_EQ(context->branchCellForNode(a1.get())->bounds().size.width, before);
+}
+
+// A map laid out on a worker thread while the main thread measures text of its own has the frames the main thread
+// lays out, measured with the real fonts; it posts nothing until a view adopts it, then follows changes.
+TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
+    CanvasFixture fixture;
+    auto root = fixture.root("Laid out apart");
+    std::vector<std::shared_ptr<QXBranchNode>> branches{root};
+    for (int i = 0; i < 40; ++i) {
+        auto main = CanvasFixture::child(root, "Main branch " + std::to_string(i) + " \u00e9t\u00e9");
+        branches.push_back(main);
+        for (int j = 0; j < 5; ++j)
+            branches.push_back(CanvasFixture::child(main, "Leaf " + std::to_string(i) + "." + std::to_string(j) +
+                                                              (j % 2 ? "\nsecond line" : " of a longer title")));
+    }
+    auto layout = fixture.document->layoutForName("mindmap");
+    std::shared_ptr<QXLayoutContext> laidOut;
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        laidOut = QXLayoutContext::createLaidOut(fixture.document, layout);
+        done = true;
+    });
+    platform::TextRunAttributes attributes;
+    for (int i = 0; !done; ++i)
+        ASSERT_GT(platform::TextLayout("Drawn meanwhile " + std::to_string(i), attributes).exactSizeWithWidth(0).width, 0);
+    worker.join();
+    fixture.contexts.push_back(laidOut);
+    EXPECT_FALSE(laidOut->needsLayout());
+    EXPECT_FALSE(laidOut->canvasBounds().isEmpty());
+
+    auto usual = QXLayoutContext::create(fixture.document, layout);
+    fixture.contexts.push_back(usual);
+    CanvasFixture::runPass();
+    for (const auto& branch : branches)
+        EXPECT_EQ(canvasFrame(*laidOut, branch.get()), canvasFrame(*usual, branch.get())) << branch->title();
+
+    // A change before a view adopts it is only marked: nothing runs on the main run loop for it.
+    branches[1]->setTitle("Renamed while waiting");
+    CanvasFixture::runPass();
+    EXPECT_TRUE(laidOut->needsLayout());
+    Owner owner;
+    laidOut->adopt(&owner);
+    CanvasFixture::runPass();
+    EXPECT_FALSE(laidOut->needsLayout());
+    EXPECT_EQ(canvasFrame(*laidOut, branches[1].get()), canvasFrame(*usual, branches[1].get()));
+    EXPECT_EQ(laidOut->view(), &owner);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "../../apps/makewelcome/WelcomeDocument.h"
 
 #include "DocumentTestSupport.h"
+#include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
 #include "model/QXDocumentNode.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -207,6 +208,39 @@ TEST(QXDocumentOpening, AReadOnAWorkerThreadOpensAsTheUsualOpening) {
     EXPECT_FALSE(QXDocument::readNativeNode(folder.file("missing.zvd"), native, &error));
     EXPECT_FALSE(native);
     EXPECT_FALSE(error.localizedDescription().empty());
+}
+
+// A map laid out apart waits in the document for the first view of its layout, once; one of another layout or of
+// another node is dropped.
+TEST(QXDocumentOpening, AMapLaidOutApartGoesOnceToAViewOfItsLayout) {
+    TemporaryFolder folder;
+    const auto path = folder.file("map.zvd");
+    writeFile(path, welcomeBytes());
+    auto read = [&] {
+        bool native = false;
+        auto node = QXDocument::readNativeNode(path, native, nullptr);
+        EXPECT_TRUE(node);
+        return node;
+    };
+    auto node = read();
+    auto laidOut = QXLayoutContext::createLaidOut(node, node->layoutForName("mindmap"));
+    auto document = QXDocument::withReadNode(path, node, laidOut);
+    EXPECT_FALSE(document->takeLaidOutContext("topdown"));
+    EXPECT_FALSE(document->takeLaidOutContext("mindmap")) << "dropped for the other layout";
+    EXPECT_FALSE(laidOut->documentNode()) << "a dropped context lets the document go";
+
+    node = read();
+    laidOut = QXLayoutContext::createLaidOut(node, node->layoutForName("mindmap"));
+    document = QXDocument::withReadNode(path, node, laidOut);
+    EXPECT_EQ(document->takeLaidOutContext("mindmap"), laidOut);
+    EXPECT_FALSE(document->takeLaidOutContext("mindmap"));
+    laidOut->invalidate();
+
+    auto other = read();
+    laidOut = QXLayoutContext::createLaidOut(other, other->layoutForName("mindmap"));
+    document = QXDocument::withReadNode(path, read(), laidOut);
+    EXPECT_FALSE(document->takeLaidOutContext("mindmap"));
+    EXPECT_FALSE(laidOut->documentNode());
 }
 
 TEST(QXDocumentOpening, AsksBeforeOpeningAPackageOfAnotherType) {

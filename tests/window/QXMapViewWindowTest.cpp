@@ -10,6 +10,7 @@
 #include "views/QXMindMapView.h"
 
 #include <algorithm>
+#include <thread>
 
 using windowtest::OpenWindow;
 namespace keycode = platform::keycode;
@@ -140,4 +141,52 @@ TEST(QXMapViewWindowTest, TypingRenamesABranchAndUndoBringsTheTitleBack) {
     undo.undo();
     platform::RunLoop::main().runUntilIdle();
     EXPECT_EQ(child->title(), before);
+}
+
+// A map read and laid out on a worker thread, as a start with a file opens it, is the one the window shows: the map
+// view adopts it instead of laying the map out again, and it follows edits from then on. A second window of the
+// document lays out its own.
+TEST(QXMapViewWindowTest, AMapLaidOutOnAWorkerIsTheOneTheWindowShows) {
+    QXProjectModelGlue::install();
+    const std::string path = "examples/welcome.zvd";
+    std::shared_ptr<QXDocumentNode> node;
+    std::shared_ptr<QXLayoutContext> laidOut;
+    std::thread([&] {
+        bool native = false;
+        node = QXDocument::readNativeNode(path, native, nullptr);
+        const auto name = node ? QXWindowController::mapLayoutNameForDocumentLayout(int(node->documentLayout())) : "";
+        if (!name.empty())
+            laidOut = QXLayoutContext::createLaidOut(node, node->layoutForName(name));
+    }).join();
+    ASSERT_TRUE(node && laidOut);
+    auto document = QXDocument::withReadNode(path, node, laidOut);
+    std::vector<std::shared_ptr<QXWindowController>> controllers;
+    for (int i = 0; i < 2; ++i) {
+        auto controller = std::make_shared<QXWindowController>();
+        document->addWindowController(controller);
+        controller->setQXDocument(document);
+        controller->window()->setFrame({0, 0, 1000, 700});
+        controller->showWindow();
+        platform::RunLoop::main().runUntilIdle();
+        controllers.push_back(controller);
+    }
+    EXPECT_EQ(controllers[0]->layoutContext(), laidOut.get());
+    ASSERT_NE(controllers[1]->layoutContext(), nullptr);
+    EXPECT_NE(controllers[1]->layoutContext(), laidOut.get());
+    EXPECT_FALSE(laidOut->needsLayout());
+    EXPECT_NE(laidOut->view(), nullptr);
+
+    auto root = node->rootBranches().front();
+    const size_t count = root->branches().size();
+    controllers[0]->setSelection(QXSelection::selectionWithNode(root->branches().front()));
+    controllers[0]->addBranch(0);
+    platform::RunLoop::main().runUntilIdle();
+    ASSERT_EQ(root->branches().size(), count + 1);
+    EXPECT_FALSE(laidOut->needsLayout());
+    EXPECT_NE(laidOut->branchCellForNode(root->branches()[1].get()), nullptr);
+    for (auto& controller : controllers) {
+        controller->window()->close();
+        controller->setQXDocument(nullptr);
+    }
+    platform::RunLoop::main().runUntilIdle();
 }

@@ -1,0 +1,227 @@
+// A start with a generated map of 100,000 branches in the GTK window (on the X display in DISPLAY, under a window
+// manager), against opening and laying out the same file headless, in one run:
+//  - headless_open_layout_s: the file read into a document and its map laid out, as the command line's
+//    --layout-json does before it writes, in a child process started first (each side starts cold);
+//  - launch_to_first_frame_s: from the application controller's launch with the file, as the program starts with
+//    it, to the first painted frame of the map's window with the map laid out; "ratio" is the two's ratio
+//    (target: within 1.5);
+//  - while the map opens, a second window is clicked with xdotool again and again as a user clicks:
+//    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took, and
+//    "longest_stall_ms" the longest time the main loop did not turn.
+// The process is already running with GTK set up when the launch starts: the program's own start adds its
+// loading and GTK's set-up, about a tenth of a second. Skipped without a display or xdotool.
+// Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
+//      build/bench/bench_GtkLaunchBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
+
+#include "BenchSupport.h"
+#include "canvas/QXLayoutContext.h"
+#include "document/QXDocument.h"
+#include "model/QXDocumentNode.h"
+#include "model/QXLayoutNode.h"
+#include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Data.h"
+#include "platform/foundation/Error.h"
+#include "platform/graphics/BezierPath.h"
+#include "platform/graphics/Color.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DocumentController.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/View.h"
+#include "platform/ui/Window.h"
+#include "platform/ui/gtk/GtkBackend.h"
+#include "project/QXProjectModelGlue.h"
+#include "shell/QXAppController.h"
+#include "window/QXWindowController.h"
+
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+using bench::seconds;
+using Clock = std::chrono::steady_clock;
+
+platform::GtkBackend* gtk() {
+    static const bool installed = std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null") == 0 &&
+                                  platform::GtkBackend::installIfDisplayAvailable();
+    return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
+}
+
+// Counts the clicks it takes, in a window of its own.
+class ClickedView : public platform::View {
+public:
+    using View::View;
+    std::atomic<uint64_t> clicks{0};
+    bool acceptsFirstMouse(const platform::Event&) const override { return true; }
+    void mouseDown(const platform::Event&) override { ++clicks; }
+    void drawRect(const platform::Rect&) override {
+        platform::Color::blackColor().setFill();
+        platform::BezierPath::fillRect(bounds());
+    }
+};
+
+// Clicks the point on the screen with xdotool until stopped, each click once the one before it was taken: the
+// longest wait for a click to be taken, and how many were.
+class Clicker {
+public:
+    Clicker(const ClickedView& view, platform::Point screen) : m_view(view) {
+        m_thread = std::thread([this, screen] {
+            const std::string click = "xdotool mousemove " + std::to_string(int(screen.x)) + " " +
+                                      std::to_string(int(screen.y)) + " click 1";
+            while (!m_stop) {
+                const uint64_t before = m_view.clicks;
+                const auto sent = Clock::now();
+                if (std::system(click.c_str()) != 0)
+                    return;
+                while (!m_stop && m_view.clicks == before)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                // A click still waiting when the opening ends is left uncounted: its wait is in the stalls.
+                if (m_view.clicks == before)
+                    return;
+                m_longest = std::max(m_longest.load(), seconds(sent));
+                ++m_taken;
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+        });
+    }
+    ~Clicker() { stop(); }
+    void stop() {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    double longest() const { return m_longest; }
+    uint64_t taken() const { return m_taken; }
+
+private:
+    const ClickedView& m_view;
+    std::atomic<bool> m_stop{false};
+    std::atomic<double> m_longest{0};
+    std::atomic<uint64_t> m_taken{0};
+    std::thread m_thread;
+};
+
+// The opened map's window once it has painted a frame with the map laid out.
+platform::Window* paintedMapWindow(const std::string& path) {
+    auto document = platform::DocumentController::sharedDocumentController().documentForURL(path);
+    auto* qx = dynamic_cast<QXDocument*>(document.get());
+    if (!qx)
+        return nullptr;
+    for (const auto& each : qx->windowControllers()) {
+        auto* controller = dynamic_cast<QXWindowController*>(each.get());
+        auto window = controller ? controller->window() : nullptr;
+        auto* context = controller ? controller->layoutContext() : nullptr;
+        if (window && context && !context->needsLayout() && gtk()->paintedFrames(*window) > 0)
+            return window.get();
+    }
+    return nullptr;
+}
+
+double headlessOpenAndLayout(const std::string& path) {
+    const auto started = Clock::now();
+    platform::Error error;
+    platform::Data data;
+    if (!QXDocumentNode::readDocumentFile(path, data, &error))
+        std::abort();
+    auto node = QXDocumentNode::withZipData(data, &error);
+    if (!node)
+        std::abort();
+    auto context = QXLayoutContext::create(node, node->layoutForName(QXLayoutMindMapName));
+    context->performLayoutIfNeeded();
+    benchmark::DoNotOptimize(context->canvasBounds());
+    // Freeing the map is not part of opening it.
+    const double elapsed = seconds(started);
+    context->invalidate();
+    return elapsed;
+}
+
+// headlessOpenAndLayout in a child process of this one, started before any other thread: as cold as the program's
+// start (nothing measured or laid out before), and not slowed by the window's work. None when it fails.
+double headlessOpenAndLayoutApart(const std::string& path) {
+    int pipe[2];
+    if (::pipe(pipe) != 0)
+        return 0;
+    const pid_t child = fork();
+    if (child == 0) {
+        ::close(pipe[0]);
+        const double elapsed = headlessOpenAndLayout(path);
+        const bool written = ::write(pipe[1], &elapsed, sizeof elapsed) == ssize_t(sizeof elapsed);
+        _exit(written ? 0 : 1);
+    }
+    ::close(pipe[1]);
+    double elapsed = 0;
+    if (child < 0 || ::read(pipe[0], &elapsed, sizeof elapsed) != ssize_t(sizeof elapsed))
+        elapsed = 0;
+    ::close(pipe[0]);
+    if (child > 0)
+        waitpid(child, nullptr, 0);
+    return elapsed;
+}
+
+void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
+    QXProjectModelGlue::install();
+    const std::string& path = bench::savedMap(size_t(state.range(0)));
+    // Before GTK starts its threads.
+    const double headless = headlessOpenAndLayoutApart(path);
+    if (!gtk()) {
+        state.SkipWithError("no X display with xdotool");
+        return;
+    }
+    if (headless <= 0) {
+        state.SkipWithError("the headless opening failed");
+        return;
+    }
+    double window = 0, stall = 0;
+    for (auto _ : state) {
+        // The second window, in the screen's bottom left corner, away from the windows of the start.
+        auto probe = std::make_shared<platform::Panel>(platform::Rect{{16, 16}, {120, 80}},
+                                                       platform::Window::Borderless |
+                                                           platform::Window::NonactivatingPanel);
+        auto view = std::make_shared<ClickedView>(platform::Rect{{0, 0}, {120, 80}});
+        probe->setContentView(view);
+        probe->orderFront();
+        if (!gtk()->runUntil([&] { return gtk()->paintedFrames(*probe) > 0; }, 10))
+            return state.SkipWithError("the second window did not show");
+        const auto screen = gtk()->screenPointOfWindowPoint(*probe, {60, 40});
+        if (!screen)
+            return state.SkipWithError("the second window has no place on the screen");
+
+        Clicker clicks(*view, *screen);
+        const auto started = Clock::now();
+        auto turned = started;
+        QXAppController::sharedController().launch({path});
+        const bool shown = gtk()->runUntil(
+            [&] {
+                stall = std::max(stall, seconds(turned));
+                turned = Clock::now();
+                return paintedMapWindow(path) != nullptr;
+            },
+            600);
+        window = seconds(started);
+        clicks.stop();
+        if (!shown)
+            return state.SkipWithError("the map's window did not show the map");
+        probe->orderOut();
+        state.counters["click_max_ms"] = clicks.longest() * 1000;
+        state.counters["clicks"] = double(clicks.taken());
+        if (clicks.taken() == 0)
+            return state.SkipWithError("no click on the second window was taken while the map opened");
+    }
+    state.counters["headless_open_layout_s"] = headless;
+    state.counters["launch_to_first_frame_s"] = window;
+    state.counters["ratio"] = window / headless;
+    state.counters["longest_stall_ms"] = stall * 1000;
+}
+
+// One launch per process: the application controller launches once.
+BENCHMARK(BM_GtkLaunchToFirstFrame)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
+
+} // namespace
