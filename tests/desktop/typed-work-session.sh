@@ -33,10 +33,14 @@ click_named() {
         [ $i -ge 20 ] && fail "no element named $1"
         sleep 0.3
     done
+    clicked=$1
     set -- $ext
-    xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1 ||
+        fail "the click on $clicked changed nothing"
 }
+has_focus() { [ "$(xdotool getwindowfocus 2>/dev/null)" = "$1" ]; }
+# Exits 0 when the menu item named $1 has the keyboard focus.
+focused() { /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$1"; }
 close_window() {
     kill $app 2>/dev/null
     wait $app 2>/dev/null
@@ -45,10 +49,9 @@ close_window() {
 
 # 1. A click on the sidebar commits the title being typed.
 open_and_select_root
-xdotool type --delay 40 "Kept by a click"
-sleep 0.3
-xdotool mousemove --window "$win" $((WIDTH - 140)) $((HEIGHT - 120)) click 1
-sleep 0.5
+repainted "$win" xdotool type --delay 40 "Kept by a click" || fail "the typed title does not show"
+repainted "$win" xdotool mousemove --window "$win" $((WIDTH - 140)) $((HEIGHT - 120)) click 1 ||
+    fail "the click on the sidebar changed nothing"
 save
 [ "$(first_title)" = "Kept by a click" ] || fail "the typed title was not kept after a click on the sidebar: $(first_title)"
 echo "a click on the sidebar commits the typed title"
@@ -57,21 +60,20 @@ close_window
 # 2. Spelling > Change writes the chosen guess.
 open_and_select_root
 xdotool type --delay 40 "Recieve"
-xdotool key Return
-sleep 0.5
+repainted "$win" xdotool key Return || fail "Return did not end the title's editing"
 # Edit, then up from the bottom to Spelling, Right opens it on Show Spelling.
 click_named Edit
-for key in Up Up Right Return; do
-    xdotool key $key
-    sleep 0.3
-done
+xdotool key Up Up
+wait_until 10 focused Spelling || fail "Spelling was not reached from the bottom of the Edit menu"
+xdotool key Right
+wait_until 10 focused "Show Spelling" || fail "Right did not open Spelling on Show Spelling"
+xdotool key Return
 panel=$(window_named "Spelling") || fail "Edit > Spelling > Show Spelling did not show the Spelling panel"
-sleep 0.5
+steady "$panel" || fail "the Spelling panel did not settle"
 # The Change button: the panel's bottom-left button, 20 points from the left and bottom edges, 100 by 30.
 height=$(xdotool getwindowgeometry "$panel" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p')
 focus "$panel"
-xdotool mousemove --window "$panel" 70 $((height - 35)) click 1
-sleep 0.5
+repainted "$win" xdotool mousemove --window "$panel" 70 $((height - 35)) click 1 || fail "Change changed nothing"
 focus "$win"
 save
 [ "$(first_title)" = "Receive" ] || fail "Spelling > Change did not write the guess: $(first_title)"
@@ -94,12 +96,10 @@ open_and_select_root
 focus "$win"
 xdotool key ctrl+e
 sheet=$(window_named "Export") || fail "Ctrl+E did not show the export sheet"
-sleep 0.5
+steady "$sheet" || fail "the export sheet did not settle"
 focus "$sheet"
-xdotool mousemove --window "$sheet" 70 40 click 1
-sleep 0.5
-xdotool mousemove --window "$sheet" 262 374 click 1
-sleep 0.5
+repainted "$sheet" xdotool mousemove --window "$sheet" 70 40 click 1 || fail "the Word button changed nothing"
+repainted "$sheet" xdotool mousemove --window "$sheet" 262 374 click 1 || fail "the Custom box changed nothing"
 xdotool mousemove --window "$sheet" 492 455 click 1
 alert=$(window_named "Word Export") || fail "no alert about the missing Word template"
 eval "$(xdotool getwindowgeometry --shell "$alert")"
@@ -109,11 +109,10 @@ gone "Word Export" || fail "a click on Close did not close the template alert"
 xdotool search --onlyvisible --name "^Export$" >/dev/null || fail "the export sheet went with the alert"
 focus "$sheet"
 xdotool key Return
-window_named "Word Export" >/dev/null || fail "Return in the sheet did not raise the template alert again"
-sleep 0.5
+alert=$(window_named "Word Export") || fail "Return in the sheet did not raise the template alert again"
+wait_until 10 has_focus "$alert" || fail "the raised template alert did not take the keyboard"
 xdotool key Escape
 gone "Word Export" || fail "Escape did not close the template alert"
-sleep 0.5
 focus "$sheet"
 xdotool key Escape
 gone "^Export$" || fail "Escape did not cancel the export sheet"
