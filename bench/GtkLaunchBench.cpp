@@ -7,7 +7,9 @@
 //    (target: within 1.5);
 //  - while the map opens, a second window is clicked with xdotool again and again as a user clicks:
 //    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took, and
-//    "longest_stall_ms" the longest time the main loop did not turn.
+//    "longest_stall_ms" the longest time the main loop did not turn;
+//  - headless_cpu_s and launch_cpu_s: the processor time each side took (the launch's in all of its threads), which
+//    tells the work from the share of a loaded machine's processors each side was given.
 // The process is already running with GTK set up when the launch starts: the program's own start adds its
 // loading and GTK's set-up, about a tenth of a second. Skipped without a display or xdotool.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
@@ -34,6 +36,8 @@
 #include "window/QXWindowController.h"
 
 #include <benchmark/benchmark.h>
+#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -74,12 +78,11 @@ class Clicker {
 public:
     Clicker(const ClickedView& view, platform::Point screen) : m_view(view) {
         m_thread = std::thread([this, screen] {
-            const std::string click = "xdotool mousemove " + std::to_string(int(screen.x)) + " " +
-                                      std::to_string(int(screen.y)) + " click 1";
+            const std::string x = std::to_string(int(screen.x)), y = std::to_string(int(screen.y));
             while (!m_stop) {
                 const uint64_t before = m_view.clicks;
                 const auto sent = Clock::now();
-                if (std::system(click.c_str()) != 0)
+                if (!click(x, y))
                     return;
                 while (!m_stop && m_view.clicks == before)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -102,6 +105,17 @@ public:
     uint64_t taken() const { return m_taken; }
 
 private:
+    // xdotool started without copying this process (posix_spawn, not fork as system does): a fork of a process
+    // holding a large map makes every page it writes afterwards fault once, which slowed the opening it measures.
+    static bool click(const std::string& x, const std::string& y) {
+        const char* arguments[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
+        pid_t child = 0;
+        if (posix_spawnp(&child, "xdotool", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0)
+            return false;
+        int status = 0;
+        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+
     const ClickedView& m_view;
     std::atomic<bool> m_stop{false};
     std::atomic<double> m_longest{0};
@@ -125,7 +139,21 @@ platform::Window* paintedMapWindow(const std::string& path) {
     return nullptr;
 }
 
-double headlessOpenAndLayout(const std::string& path) {
+// Processor time this process has taken so far, in all its threads.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+struct Timing {
+    double elapsed = 0;
+    double processor = 0;
+};
+
+Timing headlessOpenAndLayout(const std::string& path) {
+    const double processor = processorSeconds();
     const auto started = Clock::now();
     platform::Error error;
     platform::Data data;
@@ -138,39 +166,40 @@ double headlessOpenAndLayout(const std::string& path) {
     context->performLayoutIfNeeded();
     benchmark::DoNotOptimize(context->canvasBounds());
     // Freeing the map is not part of opening it.
-    const double elapsed = seconds(started);
+    const Timing timing{seconds(started), processorSeconds() - processor};
     context->invalidate();
-    return elapsed;
+    return timing;
 }
 
 // headlessOpenAndLayout in a child process of this one, started before any other thread: as cold as the program's
 // start (nothing measured or laid out before), and not slowed by the window's work. None when it fails.
-double headlessOpenAndLayoutApart(const std::string& path) {
+Timing headlessOpenAndLayoutApart(const std::string& path) {
     int pipe[2];
     if (::pipe(pipe) != 0)
-        return 0;
+        return {};
     const pid_t child = fork();
     if (child == 0) {
         ::close(pipe[0]);
-        const double elapsed = headlessOpenAndLayout(path);
-        const bool written = ::write(pipe[1], &elapsed, sizeof elapsed) == ssize_t(sizeof elapsed);
+        const Timing timing = headlessOpenAndLayout(path);
+        const bool written = ::write(pipe[1], &timing, sizeof timing) == ssize_t(sizeof timing);
         _exit(written ? 0 : 1);
     }
     ::close(pipe[1]);
-    double elapsed = 0;
-    if (child < 0 || ::read(pipe[0], &elapsed, sizeof elapsed) != ssize_t(sizeof elapsed))
-        elapsed = 0;
+    Timing timing;
+    if (child < 0 || ::read(pipe[0], &timing, sizeof timing) != ssize_t(sizeof timing))
+        timing = {};
     ::close(pipe[0]);
     if (child > 0)
         waitpid(child, nullptr, 0);
-    return elapsed;
+    return timing;
 }
 
 void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     QXProjectModelGlue::install();
     const std::string& path = bench::savedMap(size_t(state.range(0)));
     // Before GTK starts its threads.
-    const double headless = headlessOpenAndLayoutApart(path);
+    const Timing headlessTiming = headlessOpenAndLayoutApart(path);
+    const double headless = headlessTiming.elapsed;
     if (!gtk()) {
         state.SkipWithError("no X display with xdotool");
         return;
@@ -179,7 +208,7 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
         state.SkipWithError("the headless opening failed");
         return;
     }
-    double window = 0, stall = 0;
+    double window = 0, stall = 0, processor = 0;
     for (auto _ : state) {
         // The second window, in the screen's bottom left corner, away from the windows of the start.
         auto probe = std::make_shared<platform::Panel>(platform::Rect{{16, 16}, {120, 80}},
@@ -196,6 +225,7 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
 
         Clicker clicks(*view, *screen);
         const auto started = Clock::now();
+        const double processorBefore = processorSeconds();
         auto turned = started;
         QXAppController::sharedController().launch({path});
         const bool shown = gtk()->runUntil(
@@ -206,6 +236,7 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
             },
             600);
         window = seconds(started);
+        processor = processorSeconds() - processorBefore;
         clicks.stop();
         if (!shown)
             return state.SkipWithError("the map's window did not show the map");
@@ -218,6 +249,8 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     state.counters["headless_open_layout_s"] = headless;
     state.counters["launch_to_first_frame_s"] = window;
     state.counters["ratio"] = window / headless;
+    state.counters["headless_cpu_s"] = headlessTiming.processor;
+    state.counters["launch_cpu_s"] = processor;
     state.counters["longest_stall_ms"] = stall * 1000;
 }
 
