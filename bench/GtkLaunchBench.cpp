@@ -36,6 +36,7 @@
 #include "window/QXWindowController.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -54,6 +55,9 @@ using bench::seconds;
 using Clock = std::chrono::steady_clock;
 
 platform::GtkBackend* gtk() {
+    // As the program's desktop start does (apps/plexmora/Desktop.cpp).
+    static const bool oneArena = mallopt(M_ARENA_MAX, 1) == 1;
+    (void)oneArena;
     static const bool installed = std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null") == 0 &&
                                   platform::GtkBackend::installIfDisplayAvailable();
     return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;

@@ -13,6 +13,8 @@
 #include "platform/ui/gtk/GtkBackend.h"
 #endif
 
+#include <malloc.h>
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -40,6 +42,9 @@ void performCapture(const std::string& action, const std::string& argument) {
 
 std::optional<int> runDesktop(const std::vector<std::string>& files, const std::optional<CaptureRequest>& capture) {
 #ifdef PLEXMORA_HAS_GTK
+    // Every thread allocates from the one arena, set before GTK starts its threads: a map read and laid out on a
+    // worker thread in an arena of its own took a fifth more processor time than on the main thread.
+    mallopt(M_ARENA_MAX, 1);
     if (!platform::GtkBackend::installIfDisplayAvailable())
         return std::nullopt;
     auto& application = platform::Application::shared();
