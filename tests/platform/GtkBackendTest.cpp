@@ -280,11 +280,13 @@ TEST_F(GtkBackendTest, RealDragTracksASlider) {
     };
     std::vector<std::string> steps = {command({(from->x + to->x) / 2, to->y}, ""), command(*to, "mouseup 1")};
     size_t next = 0;
-    auto timer = Timer::scheduledTimer(0.15, true, [&](Timer& t) {
-        if (next < steps.size())
-            xdotool(steps[next++]);
-        else
+    // Each step once the slider has taken the one before: motions that reach the window together are merged into
+    // the last one, as on a loaded machine.
+    auto timer = Timer::scheduledTimer(0.05, true, [&](Timer& t) {
+        if (next >= steps.size())
             t.invalidate();
+        else if (values.size() == next)
+            xdotool(steps[next++]);
     });
     ASSERT_TRUE(xdotool(command(*from, "mousedown 1")));
     EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
