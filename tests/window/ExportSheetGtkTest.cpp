@@ -625,6 +625,12 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     ASSERT_TRUE(pane) << "no site pane";
     const auto user = std::filesystem::path(QXHTMLExportViewController::templatesFolder());
 
+    // The preview has loaded and can be pictured before the template is saved, as the user sees it first: a web
+    // process slower than the picture's own wait (a loaded machine) left the "not found" picture as the thumbnail.
+    auto preview = pane->sitePane().webPreview();
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(gtk->runUntil([&] { return !preview->isLoading() && preview->snapshot().has_value(); }, 60))
+        << "the preview was never drawn";
     // "Save Template..." asks for the name; typing it and Return saves. The panel runs its own loop: this timer
     // types once the panel is drawn and has the keyboard.
     auto panel = pane->exportView()->window();
