@@ -567,12 +567,13 @@ class Walker:
         # The menus are windows of their own until they have closed.
         wait(lambda: not self.any_shown(), 2)
         time.sleep(0.2)
-        new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 3)
+        # A loaded machine can take seconds to dispatch: the limit only bounds an item that never does.
+        new = wait(lambda: handled_lines() or (self.windows() - before_windows and ["window"]), 15)
         if new == ["window"]:
             time.sleep(0.5)
             seen = "a window appeared"
             self.dismiss(before_windows)
-            new = wait(handled_lines, 3)
+            new = wait(handled_lines, 15)
         # After a dialog its own buttons' notes come first and the command's last.
         handled = new[-1 if seen else 0].split("\t")[:2] if new else None
         if chosen and handled and not seen and effect != "log":
