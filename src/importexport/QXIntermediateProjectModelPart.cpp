@@ -134,13 +134,13 @@ bool reaches(QXTaskNode* task, QXTaskNode* target, const std::map<QXTaskNode*, s
 // a component need the walk of `reaches`.
 class CycleCandidates {
 public:
-    CycleCandidates(const std::vector<std::pair<std::shared_ptr<QXTaskNode>, platform::XMLElement>>& pending,
+    CycleCandidates(const QXIntermediateProjectModelPart::PendingLinks& pending,
                     const std::map<std::string, std::shared_ptr<QXBranchNode>>& branchesById) {
         using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS>;
         std::vector<std::pair<size_t, size_t>> edges;
-        for (const auto& [task, predecessors] : pending)
-            for (const auto& element : predecessors.childElements()) {
-                auto identifier = attributeValue(element, "Predecessor");
+        for (const auto& [task, links] : pending)
+            for (const auto& link : links) {
+                const auto& identifier = link.predecessor;
                 auto found = identifier ? branchesById.find(*identifier) : branchesById.end();
                 if (found == branchesById.end())
                     continue;
@@ -294,8 +294,19 @@ bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platfo
     auto predecessors = findChild(element, "Predecessors");
     if (predecessors && !predecessors.childElements().empty())
         if (QXDocumentNode* document = branch.documentNode()) {
+            std::vector<PendingLink> links;
+            for (const auto& link : predecessors.childElements()) {
+                auto& read = links.emplace_back();
+                read.predecessor = attributeValue(link, "Predecessor");
+                read.type = intValueForAttributeValue(link, "Type", 1);
+                if (attributeValue(link, "LagFormat"))
+                    read.lagFormat = intValueForAttributeValue(link, "LagFormat", 3);
+                read.lag = attributeValue(link, "LinkLag");
+                if (read.lag)
+                    read.lagNumber = intValueForAttributeValue(link, "LinkLag", 0);
+            }
             std::lock_guard lock(m_mutex);
-            m_pending[document].emplace_back(task, predecessors);
+            m_pending[document].emplace_back(task, std::move(links));
         }
     return true;
 }
@@ -313,9 +324,9 @@ void QXIntermediateProjectModelPart::readLinks(
     // Successor → predecessors of the links made here, to refuse a link that would close a cycle.
     std::map<QXTaskNode*, std::vector<QXTaskNode*>> links;
     const CycleCandidates candidates(pending, branchesById);
-    for (const auto& [task, predecessors] : pending) {
-        for (const auto& element : predecessors.childElements()) {
-            auto identifier = attributeValue(element, "Predecessor");
+    for (const auto& [task, taskLinks] : pending) {
+        for (const auto& link : taskLinks) {
+            const auto& identifier = link.predecessor;
             if (!identifier)
                 continue;
             auto found = branchesById.find(*identifier);
@@ -333,21 +344,20 @@ void QXIntermediateProjectModelPart::readLinks(
                 continue;
             }
             platform::Error error;
-            auto relation =
-                task->addPredecessorTask(predecessor, intValueForAttributeValue(element, "Type", 1), &error);
+            auto relation = task->addPredecessorTask(predecessor, link.type, &error);
             if (!relation) {
                 warn(document, "Link dropped: " + error.failureReason);
                 continue;
             }
             links[task.get()].push_back(predecessor.get());
             int32_t format = 3;
-            if (attributeValue(element, "LagFormat")) {
-                format = intValueForAttributeValue(element, "LagFormat", 3);
+            if (link.lagFormat) {
+                format = *link.lagFormat;
                 relation->setDurationFormat(format);
             }
-            if (auto lag = attributeValue(element, "LinkLag")) {
+            if (const auto& lag = link.lag) {
                 if (isPercentFormat(format))
-                    relation->setDuration(intValueForAttributeValue(element, "LinkLag", 0));
+                    relation->setDuration(link.lagNumber);
                 else if (auto seconds = xmlTimeSpanToSeconds(*lag))
                     relation->setDuration(*seconds);
             }

@@ -5,6 +5,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,8 +45,20 @@ public:
     static void writeCalendar(const QXCalendarNode& calendar, platform::XMLElement& parent);
 
 private:
-    using PendingLinks = std::vector<std::pair<std::shared_ptr<QXTaskNode>, platform::XMLElement>>;
-    // The "Predecessors" of each task, per document being read, until readLinks.
+public:
+    // A link as its "TaskRelation" (or other child of "Predecessors") gives it, read at once so that the element
+    // need not be held until the links are made.
+    struct PendingLink {
+        std::optional<std::string> predecessor;
+        int type = 1;
+        std::optional<int> lagFormat;
+        std::optional<std::string> lag;
+        int lagNumber = 0; // the lag read as a whole number, for percent formats
+    };
+    using PendingLinks = std::vector<std::pair<std::shared_ptr<QXTaskNode>, std::vector<PendingLink>>>;
+
+private:
+    // The links of each task, per document being read, until readLinks.
     std::mutex m_mutex;
     std::map<const QXDocumentNode*, PendingLinks> m_pending;
 };

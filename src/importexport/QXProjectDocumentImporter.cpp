@@ -6,6 +6,7 @@
 #include "model/QXDocumentNode.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -25,8 +26,35 @@ std::string listOfNames(const std::vector<std::string>& names) {
 
 } // namespace
 
+QXProjectDocumentImporter::QXProjectDocumentImporter() = default;
+
+QXProjectDocumentImporter::~QXProjectDocumentImporter() = default;
+
 bool QXProjectDocumentImporter::isValidSourceData(const platform::Data& data, platform::Error* error) {
-    return transformSourceData(data, "Project", QXFormatProjectXML, QXProjectXMLReader::intermediateXML, false, error);
+    m_sourceRepairs.clear();
+    m_projectReader.reset();
+    m_source = {};
+    if (refusedByRootName(data, "Project", QXFormatProjectXML, error))
+        return false;
+    auto reader = std::make_unique<QXProjectXMLReader>();
+    auto source = parseSourceXML(
+        data, false, error, &m_sourceRepairs,
+        [&](const platform::XMLElement& element) { return reader->firstRead(element); },
+        QXProjectXMLReader::HandOverDepth);
+    if (!source)
+        return false;
+    if (source.rootElement().name() != "Project") {
+        setLastError(wrongFormatError(QXFormatProjectXML));
+        if (error)
+            *error = lastError();
+        return false;
+    }
+    if (!reader->finishFirstReading(source, error))
+        return false;
+    m_intermediateXmlDoc = reader->head();
+    m_projectReader = std::move(reader);
+    m_source = data;
+    return true;
 }
 
 void QXProjectDocumentImporter::didImportBranch(const platform::XMLElement& element, QXBranchNode& branch) {
@@ -39,9 +67,27 @@ void QXProjectDocumentImporter::didImportBranch(const platform::XMLElement& elem
 }
 
 std::shared_ptr<QXDocumentNode> QXProjectDocumentImporter::generateDocumentNode() {
-    const bool first = !documentNode();
-    auto document = QXZVXMLDocumentImporter::generateDocumentNode();
-    if (!document || !first)
+    if (isGenerated() || !m_projectReader || !m_intermediateXmlDoc)
+        return QXZVXMLDocumentImporter::generateDocumentNode();
+    beginDocument(m_intermediateXmlDoc.rootElement());
+    // Each branch's parent is the branch last read one level up.
+    std::vector<QXBranchNode*> parents;
+    auto read = [&](const platform::XMLElement& element, size_t depth) {
+        parents.resize(std::min(depth, parents.size()));
+        QXBranchNode* parent = depth > 0 && depth == parents.size() ? parents.back() : nullptr;
+        parents.push_back(importBranch(element, parent).get());
+    };
+    auto& reader = *m_projectReader;
+    auto source = parseSourceXML(
+        m_source, false, nullptr, nullptr,
+        [&](const platform::XMLElement& element) { return reader.secondRead(element, read); },
+        QXProjectXMLReader::HandOverDepth);
+    reader.finishSecondReading(source, read);
+    source = {};
+    m_projectReader.reset();
+    m_source = {};
+    auto document = finishDocument();
+    if (!document)
         return document;
     for (const auto& [names, what] :
          {std::pair{&m_manualTasks, " scheduled manually in the file; here every task is planned from its links and "

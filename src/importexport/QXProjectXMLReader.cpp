@@ -9,6 +9,9 @@
 #include <libxml/xpath.h>
 
 #include <algorithm>
+#include <map>
+#include <memory>
+#include <optional>
 #include <cmath>
 #include <string_view>
 #include <tuple>
@@ -162,29 +165,52 @@ const char* flag(bool value) {
     return value ? "1" : "0";
 }
 
-class Reader {
+bool isOfFormat(xmlNodePtr node, std::string_view localName) {
+    return node && node->type == XML_ELEMENT_NODE && node->ns && readerView(node->ns->href) == ProjectURI &&
+           readerView(node->name) == localName;
+}
+
+// Whether the element lies in a list of the project's: a child of the list element, a child of the root.
+bool isListed(xmlNodePtr element, std::string_view list, std::string_view item) {
+    if (!isOfFormat(element, item) || !isOfFormat(element->parent, list))
+        return false;
+    xmlNodePtr root = element->parent->parent;
+    return root && root->parent && root->parent->type == XML_DOCUMENT_NODE && isOfFormat(root, "Project");
+}
+
+} // namespace
+
+// Reads the file in two steps. The first takes what every task needs from the whole file: the identifiers and
+// outline levels of the tasks, the assignments in brief, the resources, custom field definitions, settings and
+// calendars, from which the order of the branches follows. The second writes each task's branch from its element.
+// Tasks and assignments are looked at one element at a time, so a reading that hands elements over as they are
+// parsed holds neither the file's tree nor the intermediate XML whole.
+class QXProjectXMLReader::Reader {
 public:
-    explicit Reader(const platform::XMLDocument& source) {
-        xmlNodePtr root = source.rootElement().xmlNode();
-        m_isProject =
-            root && root->ns && readerView(root->ns->href) == ProjectURI && readerView(root->name) == "Project";
-        if (!m_isProject)
-            return;
-        m_project = Node(root);
-        const auto lists = m_project.children("Tasks");
-        size_t taskCount = 0;
-        for (const auto& tasks : lists)
-            taskCount += tasks.count("Task");
-        m_tasks.reserve(taskCount);
-        for (const auto& tasks : lists) {
-            const size_t first = m_tasks.size();
-            for (auto& element : tasks.children("Task"))
-                m_tasks.emplace_back().node = std::move(element);
-            nest(first);
+    // The first step, per element handed over: whether it may leave the tree (its content is kept in brief).
+    bool firstRead(xmlNodePtr element, bool keepTasks) {
+        if (isListed(element, "Tasks", "Task")) {
+            readTask(element, keepTasks);
+            return true;
         }
-        for (const auto& task : m_tasks)
-            for (auto uid : task.node.texts("UID"))
-                m_taskUIDs.emplace(uid);
+        if (isListed(element, "Assignments", "Assignment")) {
+            readAssignment(Node(element));
+            return true;
+        }
+        return false;
+    }
+
+    // The first step's end, over the tree left of the file; elements it still holds that were not handed over
+    // are read here. False where the outline nests too deep.
+    bool finishFirstReading(const platform::XMLDocument& source, bool handedOver, bool keepTasks) {
+        m_source = source;
+        xmlNodePtr root = source.rootElement().xmlNode();
+        m_isProject = isOfFormat(root, "Project");
+        if (!m_isProject)
+            return true;
+        if (!handedOver)
+            forEachListed(root, [&](xmlNodePtr element) { firstRead(element, keepTasks); });
+        m_project = Node(root);
         for (const auto& resources : m_project.children("Resources"))
             for (auto& element : resources.children("Resource"))
                 m_resources.push_back(std::move(element));
@@ -192,18 +218,6 @@ public:
             if (m_resources[i].has("Name"))
                 for (auto uid : m_resources[i].texts("UID"))
                     m_namedResources.try_emplace(std::string(uid), i);
-        for (const auto& assignments : m_project.children("Assignments"))
-            for (auto& element : assignments.children("Assignment"))
-                m_assignments.push_back(std::move(element));
-        for (size_t i = 0; i < m_assignments.size(); ++i)
-            for (auto uid : m_assignments[i].texts("TaskUID")) {
-                auto found = m_assignmentsOfTask.find(uid);
-                if (found == m_assignmentsOfTask.end())
-                    found = m_assignmentsOfTask.emplace(uid, std::vector<size_t>()).first;
-                auto& list = found->second;
-                if (list.empty() || list.back() != i)
-                    list.push_back(i);
-            }
         // Bar colours: the custom fields whose aliases name them, the first of each list of definitions.
         for (const auto& definitions : m_project.children("ExtendedAttributes")) {
             bool fill = false, border = false;
@@ -217,129 +231,282 @@ public:
                     }
             }
         }
+        return order();
     }
 
-    // The elements of the intermediate XML, by local name; names and values pass through reused buffers.
-    void start(std::string_view localName) {
-        m_name.assign(QXIntermediateXML::Prefix).append(1, ':').append(localName);
-        m_out.startElement(m_name);
-    }
-    void setAttribute(std::string_view name, std::string_view value) {
-        m_name.assign(name);
-        m_value.assign(value);
-        m_out.addAttribute(m_name, m_value);
-    }
-    void text(std::string_view value) {
-        m_value.assign(value);
-        m_out.addText(m_value);
-    }
-    void end() { m_out.endElement(); }
-
-    // The intermediate XML; null with the error when the outline nests too deep. With `consume` the tasks of the
-    // file are freed as they are read.
-    platform::XMLDocument build(bool consume, platform::Error* error) {
-        using namespace QXIntermediateXML;
-        m_consumes = consume;
-        m_out.startElement(qualifiedName(RootName));
-        m_out.addNamespace(Prefix, NamespaceURI);
-        setAttribute("Time", "ProjectManagement");
-        start("Roots");
-        for (size_t i = 0; i < m_tasks.size(); ++i)
-            if (!m_tasks[i].blank && (m_tasks[i].isRootLevel || !m_tasks[i].hasLevel))
-                if (!writeTree(i)) {
-                    if (error)
-                        *error = errorWithFailureReason("The outline of the project is nested deeper than " +
-                                                        std::to_string(QXProjectXMLReader::MaximumOutlineDepth) +
-                                                        " levels.");
-                    return {};
-                }
+    // The intermediate XML without branches: its root, empty roots, the task resources and the project.
+    platform::XMLDocument head() {
+        startRoots();
         end();
-        if (m_isProject) {
-            writeTaskResources();
-            writeProject();
-        }
+        writeTail();
         end();
-        return m_out.document();
+        return m_out->document();
     }
 
-private:
-    struct Task {
-        Node node;
-        bool blank = false;
-        bool isRootLevel = false; // an outline level of exactly "1"
-        double level = NAN;
-        bool hasLevel = false;
-        std::vector<size_t> children;
-    };
-
-    // Each task's parent is the nearest earlier task of a lower outline level: the open tasks, levels rising,
-    // stay on a stack. A blank row is nobody's child or parent; a task without a numeric level neither.
-    void nest(size_t first) {
-        std::vector<size_t> open;
-        for (size_t i = first; i < m_tasks.size(); ++i) {
-            auto& task = m_tasks[i];
-            task.blank = task.node.any("IsNull", "1");
-            task.isRootLevel = task.node.any("OutlineLevel", "1");
-            task.hasLevel = task.node.has("OutlineLevel");
-            task.level = task.hasLevel ? number(task.node.text("OutlineLevel")) : NAN;
-            if (task.blank || std::isnan(task.level))
-                continue;
-            while (!open.empty() && !(m_tasks[open.back()].level < task.level))
-                open.pop_back();
-            if (!open.empty())
-                m_tasks[open.back()].children.push_back(i);
-            open.push_back(i);
+    // The second step, per element handed over: a task's branch is handed on as soon as those before it in the
+    // outline are; a task that comes earlier in the file than in the outline waits. Whether it may leave the tree.
+    bool secondRead(const platform::XMLElement& element, const QXProjectXMLReader::BranchRead& read) {
+        if (!isListed(element.xmlNode(), "Tasks", "Task"))
+            return false;
+        const size_t index = m_read++;
+        if (index >= m_tasks.size() || m_tasks[index].position == NotWritten)
+            return true;
+        const size_t position = m_tasks[index].position;
+        if (position != m_next) {
+            m_waiting.emplace(position, element);
+            return false;
         }
-    }
-
-    // The task's branch with the branches of its subtasks, depth first without recursion; false when it nests
-    // too deep.
-    bool writeTree(size_t root) {
-        struct Open {
-            size_t task;
-            size_t next; // the next child to look at
-        };
-        std::vector<Open> open;
-        writeTask(root);
-        release(root);
-        open.push_back({root, 0});
-        while (!open.empty()) {
-            auto& top = open.back();
-            const auto& task = m_tasks[top.task];
-            if (top.next < task.children.size()) {
-                const size_t child = task.children[top.next++];
-                if (m_tasks[child].level != task.level + 1)
-                    continue;
-                if (open.size() >= QXProjectXMLReader::MaximumOutlineDepth)
-                    return false;
-                writeTask(child);
-                release(child);
-                open.push_back({child, 0});
-                continue;
-            }
-            if (!task.children.empty() && task.hasLevel)
-                end(); // SubBranches
-            end();     // Branch
-            open.pop_back();
+        handOn(Node(element.xmlNode()), read);
+        while (!m_waiting.empty() && m_waiting.begin()->first == m_next) {
+            auto waiting = m_waiting.begin()->second;
+            m_waiting.erase(m_waiting.begin());
+            handOn(Node(waiting.xmlNode()), read);
+            waiting.detach();
         }
         return true;
     }
 
-    // Once its branch is written, a task's element is freed where the file's tree is the reader's alone, so that
-    // the file and the intermediate XML are not held whole at once.
-    void release(size_t index) {
-        if (!m_consumes)
+    // The second step's end: a tree that handed nothing over is read here whole.
+    void finishSecondReading(const platform::XMLDocument& source, bool handedOver,
+                             const QXProjectXMLReader::BranchRead& read) {
+        if (handedOver || !m_isProject)
             return;
-        xmlNodePtr element = m_tasks[index].node.element();
-        m_tasks[index].node = Node();
-        xmlUnlinkNode(element);
-        xmlFreeNode(element);
+        for (const auto& list : source.rootElement().childElements())
+            for (const auto& item : list.childElements())
+                secondRead(item, read);
     }
 
-    // The task's branch up to its subtasks: Branch and, where it has any, SubBranches stay open.
-    void writeTask(size_t index) {
-        const auto& task = m_tasks[index];
-        const Node& node = task.node;
+    // The whole intermediate XML from a tree that holds every task; with `consume` each task's element is freed
+    // once its branch is written.
+    platform::XMLDocument build(bool consume) {
+        startRoots();
+        // Branches close as the outline goes back up: each with its SubBranches where it has subtasks.
+        std::vector<std::pair<size_t, bool>> open; // depth, SubBranches open
+        auto close = [&](size_t depth) {
+            while (!open.empty() && open.back().first >= depth) {
+                if (open.back().second)
+                    end();
+                end();
+                open.pop_back();
+            }
+        };
+        for (const auto& [index, depth] : m_order) {
+            close(depth);
+            auto& task = m_tasks[index];
+            writeTask(Node(task.element));
+            const bool sub = task.hasChildren && task.hasLevel;
+            if (sub)
+                start("SubBranches");
+            open.emplace_back(depth, sub);
+            if (consume) {
+                xmlUnlinkNode(task.element);
+                xmlFreeNode(task.element);
+                task.element = nullptr;
+            }
+        }
+        close(0);
+        end();
+        writeTail();
+        end();
+        return m_out->document();
+    }
+
+    const std::string& failure() const { return m_failure; }
+
+private:
+    static constexpr size_t NotWritten = SIZE_MAX;
+
+    // A task in brief: where it goes in the outline.
+    struct Task {
+        xmlNodePtr element = nullptr; // while the tree holds it
+        size_t position = NotWritten; // in the order of the branches
+        bool blank = false;
+        bool isRootLevel = false; // an outline level of exactly "1"
+        bool hasLevel = false;
+        bool startsList = false; // the first of a list of tasks
+        bool hasChildren = false;
+        double level = NAN;
+    };
+
+    // An assignment in brief: what a branch writes of it.
+    struct Assignment {
+        bool toResource = false; // to another resource than the placeholder -65535
+        std::vector<std::string> resourceUIDs;
+        std::string units;
+        std::optional<std::string> work;
+        bool split = false;
+    };
+
+    struct Placed {
+        size_t task;
+        size_t depth;
+    };
+
+    // The tasks and assignments of the tree under the root, in the order of the text.
+    template <class Visit> static void forEachListed(xmlNodePtr root, const Visit& visit) {
+        for (xmlNodePtr list = root ? root->children : nullptr; list; list = list->next)
+            for (xmlNodePtr item = list->type == XML_ELEMENT_NODE ? list->children : nullptr; item;) {
+                xmlNodePtr next = item->next;
+                if (isListed(item, "Tasks", "Task") || isListed(item, "Assignments", "Assignment"))
+                    visit(item);
+                item = next;
+            }
+    }
+
+    void readTask(xmlNodePtr element, bool keep) {
+        const Node node(element);
+        auto& task = m_tasks.emplace_back();
+        task.element = keep ? element : nullptr;
+        task.startsList = element->parent != m_lastList;
+        m_lastList = element->parent;
+        task.blank = node.any("IsNull", "1");
+        task.isRootLevel = node.any("OutlineLevel", "1");
+        task.hasLevel = node.has("OutlineLevel");
+        task.level = task.hasLevel ? number(node.text("OutlineLevel")) : NAN;
+        for (auto uid : node.texts("UID"))
+            m_taskUIDs.emplace(uid);
+    }
+
+    void readAssignment(const Node& node) {
+        const size_t index = m_assignments.size();
+        auto& assignment = m_assignments.emplace_back();
+        for (auto uid : node.texts("TaskUID")) {
+            auto found = m_assignmentsOfTask.find(uid);
+            if (found == m_assignmentsOfTask.end())
+                found = m_assignmentsOfTask.emplace(uid, std::vector<size_t>()).first;
+            auto& list = found->second;
+            if (list.empty() || list.back() != index)
+                list.push_back(index);
+        }
+        assignment.toResource = node.anyOther("ResourceUID", "-65535");
+        for (auto uid : node.texts("ResourceUID"))
+            assignment.resourceUIDs.emplace_back(uid);
+        assignment.units = zeroPrefixedNumber(node.text("Units"));
+        if (node.has("Work"))
+            assignment.work = std::string(node.text("Work"));
+        // Work that stops (a period of no work) and goes on later in the same assignment.
+        bool stopped[2] = {false, false};
+        for (const auto& data : node.children("TimephasedData"))
+            for (int type = 0; type < 2 && !assignment.split; ++type) {
+                if (!data.any("Type", type == 0 ? "1" : "2"))
+                    continue;
+                if (stopped[type] && data.anyOther("Value", "PT0H0M0S"))
+                    assignment.split = true;
+                if (data.any("Value", "PT0H0M0S"))
+                    stopped[type] = true;
+            }
+    }
+
+    // Each task's parent is the nearest earlier task of its list with a lower outline level: the open tasks,
+    // levels rising, stay on a stack. A blank row is nobody's child or parent; a task without a numeric level
+    // neither. Branches are written from the roots (tasks of level "1" and those without a level), each followed
+    // by its subtasks one level down, depth first; false when that nests too deep.
+    bool order() {
+        std::vector<std::vector<size_t>> children(m_tasks.size());
+        std::vector<size_t> open;
+        for (size_t i = 0; i < m_tasks.size(); ++i) {
+            auto& task = m_tasks[i];
+            if (task.startsList)
+                open.clear();
+            if (task.blank || std::isnan(task.level))
+                continue;
+            while (!open.empty() && !(m_tasks[open.back()].level < task.level))
+                open.pop_back();
+            if (!open.empty()) {
+                children[open.back()].push_back(i);
+                m_tasks[open.back()].hasChildren = true;
+            }
+            open.push_back(i);
+        }
+        struct Open {
+            size_t task;
+            size_t next; // the next child to look at
+        };
+        std::vector<Open> stack;
+        for (size_t root = 0; root < m_tasks.size(); ++root) {
+            const auto& first = m_tasks[root];
+            if (first.blank || !(first.isRootLevel || !first.hasLevel))
+                continue;
+            place(root, 0);
+            stack.push_back({root, 0});
+            while (!stack.empty()) {
+                auto& top = stack.back();
+                const auto& task = m_tasks[top.task];
+                if (top.next < children[top.task].size()) {
+                    const size_t child = children[top.task][top.next++];
+                    if (m_tasks[child].level != task.level + 1)
+                        continue;
+                    if (stack.size() >= QXProjectXMLReader::MaximumOutlineDepth) {
+                        m_failure = "The outline of the project is nested deeper than " +
+                                    std::to_string(QXProjectXMLReader::MaximumOutlineDepth) + " levels.";
+                        return false;
+                    }
+                    place(child, stack.size());
+                    stack.push_back({child, 0});
+                    continue;
+                }
+                stack.pop_back();
+            }
+        }
+        return true;
+    }
+
+    void place(size_t task, size_t depth) {
+        m_tasks[task].position = m_order.size();
+        m_order.push_back({task, depth});
+    }
+
+    // The next branch of the outline, written from the task's element as a document of its own.
+    void handOn(const Node& node, const QXProjectXMLReader::BranchRead& read) {
+        m_out = std::make_unique<platform::XMLDocumentBuilder>();
+        m_declare = true;
+        writeTask(node);
+        end();
+        const size_t depth = m_order[m_next++].depth;
+        read(m_out->document().rootElement(), depth);
+    }
+
+    // A new intermediate XML, up to its open Roots.
+    void startRoots() {
+        using namespace QXIntermediateXML;
+        m_out = std::make_unique<platform::XMLDocumentBuilder>();
+        m_out->startElement(qualifiedName(RootName));
+        m_out->addNamespace(Prefix, NamespaceURI);
+        setAttribute("Time", "ProjectManagement");
+        start("Roots");
+    }
+
+    // What follows the branches: the task resources and the project.
+    void writeTail() {
+        if (m_isProject) {
+            writeTaskResources();
+            writeProject();
+        }
+    }
+
+    // The elements of the intermediate XML, by local name; names and values pass through reused buffers. A
+    // branch written as a document of its own declares the namespace.
+    void start(std::string_view localName) {
+        m_name.assign(QXIntermediateXML::Prefix).append(1, ':').append(localName);
+        m_out->startElement(m_name);
+        if (m_declare) {
+            m_out->addNamespace(QXIntermediateXML::Prefix, QXIntermediateXML::NamespaceURI);
+            m_declare = false;
+        }
+    }
+    void setAttribute(std::string_view name, std::string_view value) {
+        m_name.assign(name);
+        m_value.assign(value);
+        m_out->addAttribute(m_name, m_value);
+    }
+    void text(std::string_view value) {
+        m_value.assign(value);
+        m_out->addText(m_value);
+    }
+    void end() { m_out->endElement(); }
+
+    // The task's branch up to its subtasks: Branch stays open.
+    void writeTask(const Node& node) {
         std::vector<size_t> assignments;
         for (const auto& uid : node.texts("UID"))
             if (auto found = m_assignmentsOfTask.find(uid); found != m_assignmentsOfTask.end())
@@ -371,25 +538,11 @@ private:
             end();
             end();
         }
-        if (!task.children.empty() && node.has("OutlineLevel"))
-            start("SubBranches");
     }
 
-    // Work that stops (a period of no work) and goes on later in the same assignment.
     bool isSplit(const std::vector<size_t>& assignments) const {
-        for (size_t index : assignments) {
-            bool stopped[2] = {false, false};
-            for (const auto& data : m_assignments[index].children("TimephasedData"))
-                for (int type = 0; type < 2; ++type) {
-                    if (!data.any("Type", type == 0 ? "1" : "2"))
-                        continue;
-                    if (stopped[type] && data.anyOther("Value", "PT0H0M0S"))
-                        return true;
-                    if (data.any("Value", "PT0H0M0S"))
-                        stopped[type] = true;
-                }
-        }
-        return false;
+        return std::any_of(assignments.begin(), assignments.end(),
+                           [&](size_t index) { return m_assignments[index].split; });
     }
 
     void writeTimeInfo(const Node& node) {
@@ -470,11 +623,11 @@ private:
     void writeAssignments(const std::vector<size_t>& assignments) {
         bool opened = false;
         for (size_t index : assignments) {
-            const Node& assignment = m_assignments[index];
-            if (!assignment.anyOther("ResourceUID", "-65535"))
+            const Assignment& assignment = m_assignments[index];
+            if (!assignment.toResource)
                 continue;
             std::optional<size_t> resource;
-            for (const auto& uid : assignment.texts("ResourceUID"))
+            for (const auto& uid : assignment.resourceUIDs)
                 if (auto found = m_namedResources.find(uid); found != m_namedResources.end())
                     resource = std::min(resource.value_or(found->second), found->second);
             if (!resource)
@@ -483,9 +636,9 @@ private:
                 start("Resources");
             opened = true;
             start("Resource");
-            setAttribute("Units", zeroPrefixedNumber(assignment.text("Units")));
-            if (assignment.has("Work"))
-                setAttribute("Work", assignment.text("Work"));
+            setAttribute("Units", assignment.units);
+            if (assignment.work)
+                setAttribute("Work", *assignment.work);
             text(m_resources[*resource].text("Name"));
             end();
         }
@@ -709,25 +862,67 @@ private:
         }
     }
 
+
+    platform::XMLDocument m_source; // the tree the first step leaves
     bool m_isProject = false;
-    bool m_consumes = false;
     Node m_project;
     std::vector<Task> m_tasks;
+    xmlNodePtr m_lastList = nullptr;
+    std::vector<Placed> m_order; // the branches in the order written, with their depths
+    size_t m_read = 0;           // the tasks the second step has seen
+    size_t m_next = 0;           // the next branch to hand on
+    std::map<size_t, platform::XMLElement> m_waiting; // by position
     TextSet m_taskUIDs;
     std::vector<Node> m_resources;
     // A resource UID → the first resource of that UID with a name.
     TextMap<size_t> m_namedResources;
-    std::vector<Node> m_assignments;
+    std::vector<Assignment> m_assignments;
     // A task UID → its assignments, in file order.
     TextMap<std::vector<size_t>> m_assignmentsOfTask;
     TextSet m_fillFields, m_borderFields;
-    platform::XMLDocumentBuilder m_out;
+    std::unique_ptr<platform::XMLDocumentBuilder> m_out;
+    bool m_declare = false;
     std::string m_name, m_value; // reused for what goes to m_out
+    std::string m_failure;
 };
 
-} // namespace
+QXProjectXMLReader::QXProjectXMLReader() : m_reader(std::make_unique<Reader>()) {}
+
+QXProjectXMLReader::~QXProjectXMLReader() = default;
 
 platform::XMLDocument QXProjectXMLReader::intermediateXML(platform::XMLDocument source, platform::Error* error) {
-    Reader reader(source);
-    return reader.build(source.isSoleHandle(), error);
+    const bool consume = source.isSoleHandle();
+    Reader reader;
+    if (!reader.finishFirstReading(source, false, true)) {
+        if (error)
+            *error = errorWithFailureReason(reader.failure());
+        return {};
+    }
+    return reader.build(consume);
+}
+
+bool QXProjectXMLReader::firstRead(const platform::XMLElement& element) {
+    m_handedOver = true;
+    return m_reader->firstRead(element.xmlNode(), false);
+}
+
+bool QXProjectXMLReader::finishFirstReading(const platform::XMLDocument& source, platform::Error* error) {
+    if (m_reader->finishFirstReading(source, m_handedOver, false))
+        return true;
+    if (error)
+        *error = errorWithFailureReason(m_reader->failure());
+    return false;
+}
+
+platform::XMLDocument QXProjectXMLReader::head() {
+    return m_reader->head();
+}
+
+bool QXProjectXMLReader::secondRead(const platform::XMLElement& element, const BranchRead& read) {
+    m_handedOverAgain = true;
+    return m_reader->secondRead(element, read);
+}
+
+void QXProjectXMLReader::finishSecondReading(const platform::XMLDocument& source, const BranchRead& read) {
+    m_reader->finishSecondReading(source, m_handedOverAgain, read);
 }

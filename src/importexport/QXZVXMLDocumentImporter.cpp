@@ -121,8 +121,9 @@ std::optional<std::string> QXZVXMLDocumentImporter::rootElementName(const platfo
 }
 
 platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Data& source, bool tidy,
-                                                              platform::Error* error,
-                                                              std::vector<std::string>* repairs) {
+                                                              platform::Error* error, std::vector<std::string>* repairs,
+                                                              const platform::XMLDocument::ChildRead& childRead,
+                                                              size_t depth) {
     platform::Error local;
     platform::Error& slot = error ? *error : local;
     auto prepared = preparedSourceXML(source, &slot, repairs);
@@ -134,7 +135,9 @@ platform::XMLDocument QXZVXMLDocumentImporter::parseSourceXML(const platform::Da
     const bool large = data.length() > MaximumXMLLength;
     const bool repair = tidy && !large;
     slot = {};
-    auto document = platform::XMLDocument::withData(data, repair ? unsigned(platform::XMLDocumentTidyXML) : 0u, &slot);
+    const unsigned options = repair ? unsigned(platform::XMLDocumentTidyXML) : 0u;
+    auto document = childRead ? platform::XMLDocument::withData(data, options, &slot, childRead, depth)
+                              : platform::XMLDocument::withData(data, options, &slot);
     if (!document || !document.rootElement()) {
         if (large)
             slot = errorWithFailureReason("The document is too large: XML files of more than 10 MB are not read.");
@@ -383,7 +386,19 @@ std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::makeBranch(const platform
     return QXBranchNode::withParentXMLElement(nullptr, native);
 }
 
-bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QXBranchNode& node) {
+std::shared_ptr<QXBranchNode> QXZVXMLDocumentImporter::importBranch(const platform::XMLElement& element,
+                                                                   QXBranchNode* parent) {
+    auto branch = makeBranch(element);
+    if (parent)
+        parent->appendReadBranch(branch);
+    else
+        m_document->appendReadBranch(branch);
+    importNode(element, *branch, false);
+    return branch;
+}
+
+bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QXBranchNode& node,
+                                         bool withSubBranches) {
     auto* branch = &node;
     if (zvxmlAttribute(element, "IncludeInExport"))
         branch->setIncludeInExport(intValueForAttributeValue(element, "IncludeInExport", 1) != 0);
@@ -416,7 +431,7 @@ bool QXZVXMLDocumentImporter::importNode(const platform::XMLElement& element, QX
     if (auto resources = findChild(element, "Resources"))
         projectPart.readAssignments(*branch, resources);
     didImportBranch(element, *branch);
-    return importChildNodes(element, branch, "SubBranches");
+    return !withSubBranches || importChildNodes(element, branch, "SubBranches");
 }
 
 void QXZVXMLDocumentImporter::importBranchText(const platform::XMLElement& element, QXBranchNode& branch) {

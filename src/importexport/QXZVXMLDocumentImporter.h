@@ -55,8 +55,12 @@ public:
     // nothing in a map needs them and they are the way to XML bombs and to reading local files. Bytes that are
     // not UTF-8 and references to characters XML does not allow are repaired first; each repair made is
     // described in `repairs`.
+    // With `childRead` the elements down to `depth` levels below the root are handed over as parsed (see
+    // XMLDocument::withData).
     static platform::XMLDocument parseSourceXML(const platform::Data& data, bool tidy, platform::Error* error,
-                                                std::vector<std::string>* repairs = nullptr);
+                                                std::vector<std::string>* repairs = nullptr,
+                                                const platform::XMLDocument::ChildRead& childRead = {},
+                                                size_t depth = 1);
 
 protected:
     QXZVXMLDocumentImporter() = default;
@@ -98,6 +102,10 @@ protected:
     static std::shared_ptr<QXBranchNode> plainBranch(const std::string& title, int priority = 500, int complete = 0,
                                                      std::optional<HSDateTime> begin = std::nullopt,
                                                      std::optional<HSDateTime> end = std::nullopt);
+    // For readers that hand the branches over one at a time, in the order of the outline, between beginDocument
+    // and finishDocument: the branch of a "Branch" element without its sub-branches, added last under its parent
+    // (a root without one).
+    std::shared_ptr<QXBranchNode> importBranch(const platform::XMLElement& element, QXBranchNode* parent);
     // The resource items of the element's BranchResources: notes, attachments, hyperlinks, connections.
     bool importResources(const platform::XMLElement& element, QXBranchNode& branch);
 
@@ -117,8 +125,8 @@ private:
     bool importChildNodes(const platform::XMLElement& element, QXBranchNode* parent, const std::string& elementName);
     // A detached branch with the title, completion, priority and dates of the element.
     std::shared_ptr<QXBranchNode> makeBranch(const platform::XMLElement& element);
-    // Everything else of the branch, then its subbranches.
-    bool importNode(const platform::XMLElement& element, QXBranchNode& branch);
+    // Everything else of the branch, then (unless told otherwise) its subbranches.
+    bool importNode(const platform::XMLElement& element, QXBranchNode& branch, bool withSubBranches = true);
     void importBranchText(const platform::XMLElement& element, QXBranchNode& branch);
     void importBranchPicture(const platform::XMLElement& element, QXBranchNode& branch);
     void importBranchBoundary(const platform::XMLElement& element, QXBranchNode& branch);

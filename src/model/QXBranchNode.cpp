@@ -434,6 +434,12 @@ void QXBranchNode::setBranches(const std::vector<std::shared_ptr<QXBranchNode>>&
     notifyPropertyChange("branches");
 }
 
+void QXBranchNode::appendReadBranch(const std::shared_ptr<QXBranchNode>& branch) {
+    m_branches.push_back(branch);
+    branch->setParentNode(this);
+    notifyPropertyChange("branches");
+}
+
 // The mind map deals its main branches to the sides again after a change of them: the sides go back to none here
 // and the next layout deals them, without undo. The sides of before are given back when the change is undone, so
 // undoing an insertion restores the map as it was.

@@ -74,6 +74,9 @@ public:
     // the end means the end.
     void moveBranchAtIndexToIndex(int64_t oldIndex, int64_t newIndex);
     void setBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
+    // For readers that build the tree in order while the document loads: the new branch goes last, without undo
+    // and without a look at those already here.
+    void appendReadBranch(const std::shared_ptr<QXBranchNode>& branch);
 
     // Navigation.
     QXBranchNode* parentBranch() const override;

@@ -168,6 +168,13 @@ void QXDocumentNode::setBranches(const std::vector<std::shared_ptr<QXBranchNode>
     notifyPropertyChange("rootBranches");
 }
 
+void QXDocumentNode::appendReadBranch(const std::shared_ptr<QXBranchNode>& branch) {
+    m_branches.push_back(branch);
+    m_allBranches.reset();
+    branch->setParentNode(this);
+    notifyPropertyChange("rootBranches");
+}
+
 // A branch that becomes a root has its main branches dealt to the sides by the next layout, without undo: the
 // sides they have now are given back when the change is undone.
 static void rememberSidesOfRoot(QXDocumentNode& document, QXBranchNode& root) {

@@ -140,6 +140,8 @@ public:
 
     // The root-branch list; undo steps restore the whole old list.
     void setBranches(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
+    // For readers that build the tree in order while the document loads: the new root goes last, without undo.
+    void appendReadBranch(const std::shared_ptr<QXBranchNode>& branch);
     void addRootBranch(const std::shared_ptr<QXBranchNode>& branch);
     // Nothing for null, a branch that is already a root branch or an index below -1; -1 or past the end appends.
     void insertRootBranchAtIndex(const std::shared_ptr<QXBranchNode>& branch, int64_t index);

@@ -404,7 +404,10 @@ QXSavedData QXTaskNode::dependedResources() const {
 }
 
 void QXTaskNode::notifyPropertyChange(const std::string& key) {
-    if (key == "beginDate" || key == "endDate" || key == "duration" || key == "durationFormat")
+    // A document being read is planned whole once it is loaded: its tasks' changes are not recorded one by one.
+    const QXDocumentNode* document = documentNode();
+    if ((key == "beginDate" || key == "endDate" || key == "duration" || key == "durationFormat") &&
+        !(document && document->loading()))
         if (auto node = project())
             node->recordChange(*this, key);
     if (auto* broadcaster = observers())

@@ -3,10 +3,13 @@
 #include "importexport/QXIntermediateXML.h"
 #include "importexport/QXProjectXMLReader.h"
 #include "importexport/QXZVXMLDocumentImporter.h"
+#include "model/QXDocumentNode.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <regex>
 #include <filesystem>
 #include <string_view>
 
@@ -65,6 +68,32 @@ void expectRecorded(const std::string& sample, const std::string& kind, const st
     ADD_FAILURE() << sample << "." << kind << " differs from what was recorded; see " << written.string();
 }
 
+// The intermediate XML of a file, read from its whole tree.
+platform::XMLDocument wholeIntermediateXML(const platform::Data& data) {
+    platform::Error error;
+    auto intermediate =
+        QXProjectXMLReader::intermediateXML(QXZVXMLDocumentImporter::parseSourceXML(data, false, &error), &error);
+    EXPECT_TRUE(intermediate) << error.failureReason;
+    return intermediate;
+}
+
+// The document's "contents.xml" with its identifiers numbered in order of appearance: each import makes new ones.
+std::string contentsWithNumberedIdentifiers(const QXDocumentNode& document) {
+    const std::string text(document.contentsData().view());
+    static const std::regex identifier("\\{[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\}");
+    std::map<std::string, size_t> numbers;
+    std::string result;
+    auto last = text.cbegin();
+    for (std::sregex_iterator at(text.begin(), text.end(), identifier), end; at != end; ++at) {
+        result.append(last, (*at)[0].first);
+        const auto number = numbers.try_emplace(at->str(), numbers.size()).first->second;
+        result += "{" + std::to_string(number) + "}";
+        last = (*at)[0].second;
+    }
+    result.append(last, text.cend());
+    return result;
+}
+
 // The program's output for the sample, run where the sample lies so that its messages name it alone.
 std::string programOutput(const fs::path& path, const std::string& option) {
     return testsupport::commandOutput("cd " + testsupport::shellQuoted(path.parent_path().string()) + " && " +
@@ -83,8 +112,7 @@ TEST(ProjectXMLImport, SamplesReadAsRecorded) {
         auto importer = QXDocumentImporter::importerWithDocumentData(data, "MS Project XML Document", &error);
         std::string intermediate = "(refused) " + error.failureReason;
         if (importer)
-            intermediate = std::string(
-                static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc().XMLData().view());
+            intermediate = std::string(wholeIntermediateXML(data).XMLData().view());
         expectRecorded(sample.name, "intermediate.xml", intermediate);
         expectRecorded(sample.name, "outline", programOutput(sample.path, "--outline"));
         expectRecorded(sample.name, "schedule", programOutput(sample.path, "--schedule"));
@@ -107,6 +135,60 @@ TEST(ProjectXMLImport, ASourceStillHeldIsLeftWhole) {
         const auto fromHandedOver = QXProjectXMLReader::intermediateXML(std::move(source), &error);
         ASSERT_TRUE(fromHandedOver) << error.failureReason;
         EXPECT_EQ(fromHandedOver.XMLData().string(), fromHeld.XMLData().string());
+    }
+}
+
+// The registry's importer reads the file twice, handing the branches over one at a time in the order of the
+// outline; the document it makes is the one that reading the whole intermediate XML makes: the same outline,
+// tasks, links, resources and calendars in "contents.xml". The generated file has tasks that come earlier in
+// the file than in the outline (a task without a level inside another's subtasks), a level that jumps, a blank
+// row, two lists of tasks, links forwards and backwards, and assignments and resources after the tasks.
+TEST(ProjectXMLImport, BranchesHandedOverOneAtATimeMakeTheDocumentOfTheWholeTree) {
+    registerImporters();
+    const std::string generated = R"(<?xml version="1.0" encoding="UTF-8"?>
+<Project xmlns="http://schemas.microsoft.com/project"><Name>Generated</Name>
+<StartDate>2026-03-02T08:00:00</StartDate><CalendarUID>1</CalendarUID>
+<Calendars><Calendar><UID>1</UID><Name>Standard</Name><IsBaseCalendar>1</IsBaseCalendar></Calendar></Calendars>
+<Tasks>
+<Task><UID>1</UID><Name>Phase</Name><OutlineLevel>1</OutlineLevel><Start>2026-03-02T08:00:00</Start><Finish>2026-03-06T17:00:00</Finish></Task>
+<Task><UID>2</UID><Name>Loose</Name><Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00</Finish>
+  <PredecessorLink><PredecessorUID>4</PredecessorUID><Type>1</Type></PredecessorLink></Task>
+<Task><UID>3</UID><Name>Step one</Name><OutlineLevel>2</OutlineLevel><Start>2026-03-02T08:00:00</Start><Finish>2026-03-02T17:00:00</Finish><Duration>PT8H0M0S</Duration><Notes>First</Notes></Task>
+<Task><UID>9</UID><Name>Blank</Name><OutlineLevel>2</OutlineLevel><IsNull>1</IsNull></Task>
+<Task><UID>4</UID><Name>Step two</Name><OutlineLevel>2</OutlineLevel><Start>2026-03-03T08:00:00</Start><Finish>2026-03-03T17:00:00</Finish>
+  <PredecessorLink><PredecessorUID>3</PredecessorUID><Type>1</Type><LinkLag>4800</LinkLag><LagFormat>7</LagFormat></PredecessorLink></Task>
+<Task><UID>5</UID><Name>Too deep</Name><OutlineLevel>4</OutlineLevel></Task>
+<Task><UID>6</UID><Name>Detail</Name><OutlineLevel>3</OutlineLevel><Start>2026-03-03T08:00:00</Start><Finish>2026-03-03T12:00:00</Finish></Task>
+<Task><UID>7</UID><Name>Also loose</Name></Task>
+</Tasks>
+<Tasks>
+<Task><UID>8</UID><Name>Second list</Name><OutlineLevel>1</OutlineLevel><Start>2026-03-09T08:00:00</Start><Finish>2026-03-09T17:00:00</Finish>
+  <PredecessorLink><PredecessorUID>1</PredecessorUID><Type>1</Type></PredecessorLink></Task>
+<Task><UID>10</UID><Name>Under second</Name><OutlineLevel>2</OutlineLevel><Start>2026-03-09T08:00:00</Start><Finish>2026-03-09T17:00:00</Finish></Task>
+</Tasks>
+<Resources><Resource><UID>1</UID><Name>Ann</Name></Resource><Resource><UID>2</UID><Name>Bob</Name></Resource></Resources>
+<Assignments>
+<Assignment><UID>1</UID><TaskUID>3</TaskUID><ResourceUID>1</ResourceUID><Units>0.5</Units><Work>PT4H0M0S</Work></Assignment>
+<Assignment><UID>2</UID><TaskUID>4</TaskUID><ResourceUID>2</ResourceUID></Assignment>
+<Assignment><UID>3</UID><TaskUID>10</TaskUID><ResourceUID>-65535</ResourceUID></Assignment>
+</Assignments></Project>)";
+    std::vector<std::pair<std::string, platform::Data>> files{{"generated", platform::Data(generated)}};
+    for (const auto& sample : samples())
+        files.emplace_back(sample.name, platform::Data::contentsOfFile(sample.path.string()));
+    for (const auto& [name, data] : files) {
+        SCOPED_TRACE(name);
+        auto streamed = importtest::importData(data, "MS Project XML Document");
+        if (!streamed.document) {
+            EXPECT_NE(name, "generated") << streamed.error.failureReason;
+            continue; // refused, as recorded
+        }
+        auto whole = importtest::importData(wholeIntermediateXML(data).XMLData(), QXFormatZVXML);
+        ASSERT_TRUE(whole.document) << whole.error.failureReason;
+        EXPECT_EQ(contentsWithNumberedIdentifiers(*streamed.document), contentsWithNumberedIdentifiers(*whole.document));
+        if (name == "generated") {
+            EXPECT_EQ(importtest::outline(*streamed.document),
+                      "Phase\n  Step one\n  Step two\n    Detail\nLoose\nAlso loose\nSecond list\n  Under second\n");
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ImportHelpers.h"
 
 #include "importexport/QXIntermediateXML.h"
+#include "importexport/QXProjectXMLReader.h"
 #include "importexport/QXXMLDocumentImporter.h"
 #include "project/QXProjectModelGlue.h"
 #include "project/QXTaskNode.h"
@@ -19,12 +20,19 @@ namespace {
 const std::map<std::string, std::string> projectXMLNamespaces = {{"hlzv", QXIntermediateXML::NamespaceURI},
                                                        {"p", "http://schemas.microsoft.com/project"}};
 
+// The whole intermediate XML of a file the registry's importer accepts (which itself hands the branches over
+// one at a time and keeps the intermediate XML without them).
 platform::XMLDocument intermediateOf(const platform::Data& data) {
     registerImporters();
     platform::Error error;
     auto importer = QXDocumentImporter::importerWithDocumentData(data, "MS Project XML Document", &error);
     EXPECT_TRUE(importer) << error.failureReason << error.description;
-    return importer ? static_cast<QXZVXMLDocumentImporter&>(*importer).intermediateXmlDoc() : platform::XMLDocument();
+    if (!importer)
+        return {};
+    auto intermediate =
+        QXProjectXMLReader::intermediateXML(QXZVXMLDocumentImporter::parseSourceXML(data, false, &error), &error);
+    EXPECT_TRUE(intermediate) << error.failureReason;
+    return intermediate;
 }
 
 std::vector<platform::XMLNode> select(const platform::XMLNode& node, const std::string& xpath) {

@@ -176,3 +176,23 @@ TEST(XMLDocumentChildRead, ATextInPartsIsDroppedAsItIsParsedWhenConsumed) {
         EXPECT_EQ(parts.size(), consume ? 0u : count);
     }
 }
+
+// Two levels down: each grandchild is handed over before its parent, which comes without those dropped; the last
+// one dropped leaves before its parent is handed over, and text around the dropped ones stays.
+TEST(XMLDocumentChildRead, HandsGrandchildrenOverBeforeTheirParents) {
+    std::vector<std::string> handed;
+    Error error;
+    XMLDocument document = XMLDocument::withData(
+        platform::Data(std::string("<r><list><drop>1</drop> a <keep/><drop>2</drop></list><drop><x>3</x></drop>"
+                                   "<other>b<drop/></other></r>")),
+        platform::XMLNodeOptionsNone, &error,
+        [&handed](const XMLElement& element) {
+            handed.push_back(element.XMLString());
+            return element.name() == "drop";
+        },
+        2);
+    ASSERT_TRUE(document) << error.localizedDescription();
+    EXPECT_EQ(handed, (std::vector<std::string>{"<drop>1</drop>", "<keep/>", "<drop>2</drop>", "<list> a <keep/></list>",
+                                                "<x>3</x>", "<drop><x>3</x></drop>", "<drop/>", "<other>b</other>"}));
+    EXPECT_EQ(document.rootElement().XMLString(), "<r><list> a <keep/></list><other>b</other></r>");
+}

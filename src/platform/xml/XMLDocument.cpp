@@ -39,6 +39,7 @@ struct ParseState {
     // A parse that hands the root's children over: the callback, the storage of the document being built (made
     // at the first child handed over) and the child last handed over and dropped, still to leave the tree.
     const XMLDocument::ChildRead* childRead = nullptr;
+    size_t depth = 1; // how many levels below the root are handed over
     std::shared_ptr<XMLStorage> storage;
     xmlNodePtr dropped = nullptr;
 };
@@ -104,7 +105,7 @@ void checkedStartElement(void* context, const xmlChar* localName, const xmlChar*
         removeDropped(*state, false);
 }
 
-// The tree builder's end of an element; a child of the root element is then handed over.
+// The tree builder's end of an element; an element as near the root as asked is then handed over.
 void handingEndElement(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI) {
     auto* parser = static_cast<xmlParserCtxtPtr>(context);
     auto* state = static_cast<ParseState*>(parser->_private);
@@ -118,10 +119,15 @@ void handingEndElement(void* context, const xmlChar* localName, const xmlChar* p
         removeDropped(*state, true);
         return;
     }
-    xmlNodePtr parent = node->parent;
-    if (parent->type != XML_ELEMENT_NODE || parent->parent != reinterpret_cast<xmlNodePtr>(doc) || doc->intSubset ||
-        doc->extSubset)
+    // Nothing more comes into an element that is closed: a child dropped last leaves it now.
+    if (state->dropped && state->dropped->parent == node)
+        removeDropped(*state, true);
+    if (doc->intSubset || doc->extSubset)
         return;
+    size_t depth = 0;
+    for (xmlNodePtr above = node->parent; above && above != reinterpret_cast<xmlNodePtr>(doc); above = above->parent)
+        if (above->type != XML_ELEMENT_NODE || ++depth > state->depth)
+            return;
     if (!state->storage)
         state->storage = std::make_shared<XMLStorage>(doc);
     if ((*state->childRead)(XMLElement(refFor(node, state->storage)))) {
@@ -174,13 +180,13 @@ XMLDocument::XMLDocument(const XMLElement& rootElement) {
 }
 
 XMLDocument XMLDocument::parse(const char* bytes, size_t length, const std::string& url, unsigned options,
-                               Error* error, const ChildRead* childRead) {
+                               Error* error, const ChildRead* childRead, size_t depth) {
     ParseInput input{bytes, length};
-    return parse(&input, length, url, options, error, childRead);
+    return parse(&input, length, url, options, error, childRead, depth);
 }
 
 XMLDocument XMLDocument::parse(void* inputContext, size_t length, const std::string& url, unsigned options,
-                               Error* error, const ChildRead* childRead) {
+                               Error* error, const ChildRead* childRead, size_t depth) {
     ParseInput& input = *static_cast<ParseInput*>(inputContext);
     detail::initializeXML();
     if (length > INT_MAX) {
@@ -209,6 +215,7 @@ XMLDocument XMLDocument::parse(void* inputContext, size_t length, const std::str
         // Parsed here rather than by xmlCtxtReadIO, which frees a document that is not well-formed itself: the
         // document belongs to the storage of the handles given to the callback once there is one.
         state.childRead = childRead;
+        state.depth = std::max<size_t>(depth, 1);
         parser->sax->endElementNs = handingEndElement;
         xmlParserInputBufferPtr buffer =
             xmlParserInputBufferCreateIO(readParseInput, nullptr, &input, XML_CHAR_ENCODING_NONE);
@@ -271,8 +278,9 @@ XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* err
     return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error);
 }
 
-XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead) {
-    return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error, &childRead);
+XMLDocument XMLDocument::withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead,
+                              size_t depth) {
+    return parse(reinterpret_cast<const char*>(data.bytes()), data.length(), {}, options, error, &childRead, depth);
 }
 
 XMLDocument XMLDocument::withParts(std::vector<Data>& parts, bool consume, unsigned options, Error* error,

@@ -35,8 +35,11 @@ public:
     // which the callback answers true leaves the tree and is freed (kept whole, detached, while a handle refers
     // into it), so that a large text is never held as one tree. Nothing is handed over from a text with a
     // document type declaration (which may declare entities), nor an element a repaired text left unclosed.
+    // With a `depth` above 1 the elements down to that many levels below the root are handed over too, each
+    // before its parent (which is then handed over without those that left).
     using ChildRead = std::function<bool(const XMLElement& child)>;
-    static XMLDocument withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead);
+    static XMLDocument withData(const Data& data, unsigned options, Error* error, const ChildRead& childRead,
+                                size_t depth = 1);
     // The same over a text in parts; with `consume` each part is dropped once the parser has read it (and the list
     // is left empty), so that the text is not held whole either.
     static XMLDocument withParts(std::vector<Data>& parts, bool consume, unsigned options, Error* error,
@@ -79,9 +82,9 @@ private:
     static bool validateWith(const std::string& schemaPath, Error* error,
                              const std::function<bool(_xmlSchemaValidCtxt*)>& run);
     static XMLDocument parse(void* input, size_t length, const std::string& url, unsigned options, Error* error,
-                             const ChildRead* childRead);
+                             const ChildRead* childRead, size_t depth = 1);
     static XMLDocument parse(const char* bytes, size_t length, const std::string& url, unsigned options, Error* error,
-                             const ChildRead* childRead = nullptr);
+                             const ChildRead* childRead = nullptr, size_t depth = 1);
 };
 
 } // namespace platform
