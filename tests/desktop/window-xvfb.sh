@@ -3,7 +3,7 @@
 # session script named by PLEXMORA_SESSION (default window-session.sh) with the arguments given.
 # PLEXMORA_WM=openbox runs it under a window manager. Exits 77 (skipped) when Xvfb, xdotool or dbus-run-session
 # is missing.
-for tool in xvfb-run xdotool dbus-run-session; do
+for tool in Xvfb xdotool dbus-run-session; do
     command -v "$tool" >/dev/null 2>&1 || { echo "$tool is not installed: skipped"; exit 77; }
 done
 export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
@@ -11,7 +11,5 @@ export GSETTINGS_BACKEND=memory
 # No accessibility bus for the program unless the session reads its accessible tree (need_atspi): the others would
 # start one and send it every change for nothing.
 export GTK_A11Y=none
-# The search for a free display starts from a number of this process's own (-n before -a): sessions starting at
-# once from the same number may both take one display, and one of them then loses it.
-exec xvfb-run -n $((100 + $$ % 30000)) -a -s "-screen 0 1280x1024x24" dbus-run-session -- \
+exec sh "$(dirname "$0")/../platform/on-xvfb.sh" dbus-run-session -- \
     sh "$(dirname "$0")/../platform/with-wm.sh" sh "$(dirname "$0")/${PLEXMORA_SESSION:-window-session.sh}" "$@"
