@@ -14,6 +14,7 @@
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -241,7 +242,8 @@ void QXGridImageView::drawRect(const Rect&) {
     if (!graphics)
         return;
     construct();
-    graphics->setFillColor(m_backgroundColor.value_or(platform::Color::whiteColor()));
+    graphics->setFillColor(
+        platform::systemColor::adaptedForAppearance(m_backgroundColor.value_or(platform::Color::whiteColor())));
     graphics->fillRect(visibleRect());
     for (size_t index : visibleItemIndexes()) {
         auto cell = cellAtIndex(index);

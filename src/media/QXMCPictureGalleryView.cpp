@@ -9,6 +9,7 @@
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Pasteboard.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 #include "utilities/Drawing.h"
 
@@ -29,7 +30,8 @@ void QXMCPictureGalleryView::drawRect(const Rect&) {
     if (!graphics)
         return;
     construct();
-    graphics->setFillColor(platform::Color::rgb(225 / 255.0, 232 / 255.0, 244 / 255.0));
+    graphics->setFillColor(
+        platform::systemColor::adaptedForAppearance(platform::Color::rgb(225 / 255.0, 232 / 255.0, 244 / 255.0)));
     graphics->fillRect(bounds());
     const auto indexes = visibleItemIndexes();
     const Rect visible = visibleRect();

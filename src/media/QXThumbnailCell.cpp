@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/View.h"
 #include "utilities/NSImageEx.h"
 
@@ -80,12 +81,12 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
             shadow.setShadowBlurRadius(3);
             shadow.setShadowColor(Color::gray(0, 0.7));
             graphics->setShadow(shadow);
-            graphics->setStrokeColor(Color::gray(0.55));
+            graphics->setStrokeColor(platform::systemColor::adaptedForAppearance(Color::gray(0.55)));
             path.stroke();
         }
-        graphics->setStrokeColor(Color::gray(0.8));
+        graphics->setStrokeColor(platform::systemColor::adaptedForAppearance(Color::gray(0.8)));
         path.stroke();
-        graphics->setFillColor(Color::whiteColor());
+        graphics->setFillColor(platform::systemColor::controlBackground());
         path.fill();
     }
     Rect pictureFrame;
@@ -125,5 +126,6 @@ void QXThumbnailCell::drawWithFrame(const Rect& frame, platform::View& view) {
         path.stroke();
     }
     if (!title().empty())
-        platform::controlLook::drawLabel(title(), titleFrameWithFrame(frame), font(), m_textColor);
+        platform::controlLook::drawLabel(title(), titleFrameWithFrame(frame), font(),
+                                         platform::systemColor::adaptedForAppearance(m_textColor));
 }

@@ -9,6 +9,7 @@
 #include "platform/foundation/Locale.h"
 #include "platform/graphics/Screen.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
@@ -16,7 +17,9 @@ using namespace platform;
 
 namespace {
 
-constexpr double viewWidth = 260;
+// The pickers' width with the label column at its narrowest.
+constexpr double baseWidth = 260;
+constexpr double baseLabel = 70;
 constexpr double rowHeight = 24;
 constexpr double margin = 8;
 
@@ -55,11 +58,12 @@ bool pickerHasTime(const HSDateTime& value) {
 // Lays a picker view out from the top: each row is a label or check box at the left and its controls.
 class Rows {
 public:
-    explicit Rows(HSDateTimePicker::PickerView& picker, int rows) : m_picker(picker) {
+    Rows(HSDateTimePicker::PickerView& picker, int rows, double width) : m_picker(picker), m_width(width) {
         m_height = margin * 2 + rowHeight * rows;
-        picker.view = std::make_shared<View>(Rect{0, 0, viewWidth, m_height});
+        picker.view = std::make_shared<View>(Rect{0, 0, width, m_height});
     }
-    Rect next(double x = margin, double width = viewWidth - 2 * margin) {
+    Rect next(double x = margin) { return next(x, m_width - 2 * margin); }
+    Rect next(double x, double width) {
         double top = m_height - margin - rowHeight * double(++m_row);
         return {x, top + 2, width, rowHeight - 4};
     }
@@ -75,6 +79,7 @@ public:
 
 private:
     HSDateTimePicker::PickerView& m_picker;
+    double m_width;
     double m_height;
     int m_row = 0;
 };
@@ -139,7 +144,22 @@ void HSDateTimePicker::windowDidLoad() {
 }
 
 void HSDateTimePicker::buildViews() {
-    const double label = 70, wide = viewWidth - 2 * margin - label, stepWidth = 19;
+    // The label column is as wide as the longest label or check box asks with the interface font, and the pickers
+    // grow by as much.
+    auto fitted = [](const std::shared_ptr<Control>& control) {
+        control->sizeToFit();
+        return control->frame().width() + 4;
+    };
+    double label = baseLabel;
+    for (const char* title : {"Year", "Week", "Day"})
+        label = std::max(label, fitted(TextField::labelWithString(localizedString(title))));
+    for (const char* title : {"Minute", "Second"})
+        label = std::max(label, 16 + fitted(TextField::labelWithString(localizedString(title))));
+    for (const char* title : {"Month", "Day", "Time"})
+        label = std::max(label, fitted(Button::checkboxWithTitle(localizedString(title), "")));
+    label = std::ceil(label);
+    const double viewWidth = baseWidth + label - baseLabel;
+    const double wide = viewWidth - 2 * margin - label, stepWidth = 19;
     auto box = [](const char* title, const char* action) {
         return Button::checkboxWithTitle(localizedString(title), action);
     };
@@ -179,7 +199,7 @@ void HSDateTimePicker::buildViews() {
     };
 
     {
-        Rows rows(m_ce, 8);
+        Rows rows(m_ce, 8, viewWidth);
         preview(rows, m_ce, "Enter date/time or use sliders below");
         yearRow(rows, m_ce.yearSlider, m_ce.yearStepper, "Year", 1, 2999, "ceYear");
         boxRow(rows, m_ce.monthCheckBox, m_ce.monthSlider, "Month", "ceMonth", slider(1, 12, 12));
@@ -189,7 +209,7 @@ void HSDateTimePicker::buildViews() {
                                      rows.next(viewWidth - margin - 80, 80));
     }
     {
-        Rows rows(m_ns, 3);
+        Rows rows(m_ns, 3, viewWidth);
         preview(rows, m_ns, "Enter date/time or use calendar below");
         m_ns.datePicker = rows.add(std::make_shared<DatePicker>(), rows.next(margin, wide + label - 70));
         m_ns.datePicker->setAction("nsDatePickerAction:");
@@ -205,14 +225,14 @@ void HSDateTimePicker::buildViews() {
         m_task.view->addSubview(m_task.datePicker);
     }
     {
-        Rows rows(m_hs, 4);
+        Rows rows(m_hs, 4, viewWidth);
         preview(rows, m_hs, "Enter date or use sliders below");
         yearRow(rows, m_hs.yearSlider, m_hs.yearStepper, "Year", -5000000, 3000, "hsYear");
         boxRow(rows, m_hs.monthCheckBox, m_hs.monthSlider, "Month", "hsMonth", slider(1, 12, 12));
         boxRow(rows, m_hs.dayCheckBox, m_hs.daySlider, "Day", "hsDay", slider(1, 31, 31));
     }
     {
-        Rows rows(m_gl, 3);
+        Rows rows(m_gl, 3, viewWidth);
         preview(rows, m_gl, "Enter year or use slider below");
         yearRow(rows, m_gl.yearSlider, m_gl.yearStepper, "Year", -20000000, 20000000, "glYear");
         auto prototype = std::make_shared<ButtonCell>();
@@ -228,14 +248,14 @@ void HSDateTimePicker::buildViews() {
         m_gl.scaleMatrix->setAction("glScaleMatrixAction:");
     }
     {
-        Rows rows(m_wk, 6);
+        Rows rows(m_wk, 6, viewWidth);
         preview(rows, m_wk, "Enter week/day/time or use sliders below");
         yearRow(rows, m_wk.weekSlider, m_wk.weekStepper, "Week", -100000, 100000, "wkWeek");
         boxRow(rows, m_wk.dayCheckBox, m_wk.daySlider, "Day", "wkDay", slider(1, 7, 7));
         timeRows(rows, m_wk, "wk");
     }
     {
-        Rows rows(m_dl, 5);
+        Rows rows(m_dl, 5, viewWidth);
         preview(rows, m_dl, "Enter day/time or use sliders below");
         yearRow(rows, m_dl.dayCountSlider, m_dl.dayStepper, "Day", -1000000, 1000000, "dlDay");
         timeRows(rows, m_dl, "dl");

@@ -12,4 +12,6 @@ public:
     bool hasShadow() const { return true; }
     bool canBecomeKeyWindow() const override { return false; }
     bool canBecomeMainWindow() const override { return false; }
+    // The background of lists and text to edit, in the current appearance.
+    platform::Color backgroundColor() const override;
 };

@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Event.h"
 
 #include <algorithm>
@@ -84,7 +85,7 @@ void QXOverviewView::drawRect(const Rect& dirtyRect) {
     auto* graphics = platform::Graphics::current();
     if (!graphics)
         return;
-    graphics->setFillColor(platform::Color::gray(0.93));
+    graphics->setFillColor(platform::controlLook::windowBackground());
     graphics->fillRect(dirtyRect);
     if (m_documentFrame.isEmpty() || !m_documentPreview)
         return;

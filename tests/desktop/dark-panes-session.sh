@@ -14,20 +14,6 @@ export GSK_RENDERER=cairo
 mkdir -p "$XDG_CONFIG_HOME/gtk-4.0"
 printf '[Settings]\ngtk-application-prefer-dark-theme=1\ngtk-font-name=Sans 14\n' >"$XDG_CONFIG_HOME/gtk-4.0/settings.ini"
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-# Waits up to 15 s until the picture of window $1 passes `pixels.py` with the other arguments; shows the last answer.
-pixels_pass() {
-    window=$1
-    shift
-    i=0
-    while :; do
-        "$shot" "$window" --save "$work/shot.ppm" >/dev/null && answer=$(/usr/bin/python3 "$here/pixels.py" "$1" \
-            "$work/shot.ppm" "$2" "$3" "$4" "$5" $6 2>&1) && { echo "$answer"; return 0; }
-        i=$((i + 1))
-        [ $i -ge 30 ] && { echo "$answer"; return 1; }
-        sleep 0.5
-    done
-}
-
 # The chooser's category list: the 190 points left of the thumbnails, below its header, without the scroll bar.
 "$program" &
 app=$!

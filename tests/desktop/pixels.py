@@ -4,6 +4,10 @@
 #       the box's background (its commonest colour) and its text (the pixel farthest from it in luminance): exits 1
 #       unless their contrast is 4.5 at least, nor (--dark) unless the background is dark; prints both and the text's
 #       bounding box "LEFT TOP RIGHT BOTTOM"
+#   pixels.py faces PICTURE X Y WIDTH HEIGHT
+#       no light-grey face in the dark look: exits 1 when light grey pixels (luminance above 0.35, channels within 24
+#       of each other) joined side by side make a patch of 900 pixels or more, as a button's or a well's face would;
+#       glyphs of light text are far smaller. Prints the largest patch's size and box
 #   pixels.py whole PICTURE X Y WIDTH HEIGHT
 #       a button's label: its text (pixels far from the commonest colour, 3 pixels in from the edges, past the
 #       border) lies whole inside the box with room on both sides and does not end in an ellipsis (three small blobs
@@ -101,5 +105,29 @@ elif command == "whole":
         return max(x for x, _ in b) - min(x for x, _ in b) < small and max(y for _, y in b) - min(y for _, y in b) < small
     if len(blobs) >= 3 and all(dot(b) for b in blobs[-3:]):
         sys.exit("the label ends in an ellipsis")
+elif command == "faces":
+    def light_grey(c):
+        return max(c) - min(c) <= 24 and luminance(c) > 0.35
+    points = {(x, y) for x, y in box if light_grey(pixel(x, y))}
+    largest = []
+    while points:
+        stack = [points.pop()]
+        patch = []
+        while stack:
+            x, y = stack.pop()
+            patch.append((x, y))
+            for near in ((x + 1, y), (x - 1, y), (x, y + 1), (x, y - 1)):
+                if near in points:
+                    points.discard(near)
+                    stack.append(near)
+        if len(patch) > len(largest):
+            largest = patch
+    if largest:
+        xs, ys = [x for x, _ in largest], [y for _, y in largest]
+        print("largest light grey patch %d pixels in %d %d %d %d" % (len(largest), min(xs), min(ys), max(xs), max(ys)))
+    else:
+        print("no light grey")
+    if len(largest) >= 900:
+        sys.exit("a light grey face of %d pixels" % len(largest))
 else:
-    sys.exit("usage: pixels.py contrast|whole PICTURE X Y WIDTH HEIGHT [--dark]")
+    sys.exit("usage: pixels.py contrast|faces|whole PICTURE X Y WIDTH HEIGHT [--dark]")

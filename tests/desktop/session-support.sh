@@ -107,6 +107,21 @@ repainted() {
     return 1
 }
 
+# Waits up to 15 s until the picture of window $1 passes `pixels.py` with the other arguments; shows the last answer.
+# Needs $shot and $here (the scripts' folder).
+pixels_pass() {
+    window=$1
+    shift
+    i=0
+    while :; do
+        "$shot" "$window" --save "$work/shot.ppm" >/dev/null && answer=$(/usr/bin/python3 "$here/pixels.py" "$1" \
+            "$work/shot.ppm" "$2" "$3" "$4" "$5" $6 2>&1) && { echo "$answer"; return 0; }
+        i=$((i + 1))
+        [ $i -ge 30 ] && { echo "$answer"; return 1; }
+        sleep 0.5
+    done
+}
+
 # Prints "X Y" of the root branch of the welcome map in window $1, found by the blue of its picture; waits up to
 # 20 s for the first frame to show it. Needs $shot (xwindowshot).
 root_at() {

@@ -56,7 +56,7 @@ public:
     uint64_t styleMask() const { return m_styleMask; }
     void setStyleMask(uint64_t mask) { m_styleMask = mask; }
     // Unless set, the look's window background.
-    Color backgroundColor() const;
+    virtual Color backgroundColor() const;
     void setBackgroundColor(const Color& color);
 
     // Geometry (screen coordinates).
