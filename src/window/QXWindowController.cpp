@@ -413,12 +413,42 @@ std::shared_ptr<QXLayoutNode> QXWindowController::printedLayoutNode() {
     return layout ? std::static_pointer_cast<QXLayoutNode>(layout->shared_from_this()) : nullptr;
 }
 
+namespace {
+
+// Layouts whose views select branches: the maps and the outline.
+bool showsBranches(int layout) {
+    return layout == QXLayoutMindMap || layout == QXLayoutTopDown || layout == QXLayoutLeftRight ||
+           layout == QXLayoutOutline || layout == QXLayoutTopDownRight || layout == QXLayoutRightLeft;
+}
+
+} // namespace
+
+void QXWindowController::carrySelection(QXLayoutContext* left, const QXSelection::Nodes& branches) {
+    auto* context = layoutContext();
+    auto* node = documentNode();
+    if (!context || context == left || !node)
+        return;
+    QXSelection::Nodes kept;
+    for (const auto& branch : branches)
+        if (branch->documentNode() == node)
+            kept.push_back(branch);
+    context->setSelection(kept.empty() ? QXSelection::selectionWithNode(node->shared_from_this())
+                                       : QXSelection::selectionWithArray(kept));
+}
+
 void QXWindowController::setDocumentLayout(int layout) {
     viewsManager();
     if (layout == m_documentLayout)
         return;
     auto* node = documentNode();
     const int previous = m_documentLayout;
+    // The branches selected in the layout left stay selected in the one shown: the keys typed next act on them.
+    auto* left = layoutContext();
+    QXSelection::Nodes carried;
+    const bool carries = left && showsBranches(previous) && showsBranches(layout);
+    if (carries)
+        for (const auto& branch : left->selection()->allBranches())
+            carried.push_back(branch);
     if (layout >= QXLayoutMindMap && layout <= QXLayoutGantt) {
         m_documentLayout = layout;
         if (layout == QXLayoutLeftRight || layout == QXLayoutRightLeft)
@@ -448,6 +478,8 @@ void QXWindowController::setDocumentLayout(int layout) {
             m_printFilter.reset();
         }
         layoutDocumentViews();
+        if (carries)
+            carrySelection(left, carried);
     } else if (layout == QXLayoutPrint) {
         auto* context = layoutContext();
         m_printFocus = context && context->focusedBranch()

@@ -612,6 +612,8 @@ private:
     void registerCaptureActions();
     void notifySelectionChange();
     void documentOpenDelayed();
+    // Selects in the current layout's context the branches selected in the layout left, or the document.
+    void carrySelection(QXLayoutContext* left, const QXSelection::Nodes& branches);
     void undoDidOpenGroup();
     void undoWillCloseGroup();
     void observeDocument(QXDocument* document);

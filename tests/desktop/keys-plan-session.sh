@@ -11,6 +11,7 @@
 # 4. A branch made a sub-branch by mistake goes back beside its parent with Ctrl+[ (Map > Outdent), on its parent's
 #    side; Map > Move Up moves it before that parent, and Ctrl+] (Map > Indent) puts it into the branch above.
 # 5. The same keys in the Top-Down layout, chosen with Ctrl+Alt+2.
+# 6. Ctrl+Alt+2 as a new map's first key: the title typed next names its centre, as without the switch.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -292,5 +293,23 @@ save_file "$tree" "Ctrl+S did not save tree.zvd after Move Up and Ctrl+]"
   Second" ] || fail "Map > Move Up and Ctrl+] in the Top-Down layout gave:
 $(outline "$tree")"
 echo "Ctrl+[, Map > Move Up and Ctrl+] move branches in the Top-Down layout"
+
+# 6. The Top-Down layout chosen before the new map's centre is named.
+new_map
+k ctrl+alt+2
+t Roadmap
+k Return Tab
+t Now
+k Return Return
+t Later
+k Return
+save_new first.zvd
+first=$saved
+layout "$first" | grep -q '^{"layout": "topdown"' || fail "Ctrl+Alt+2 on a new map did not choose the Top-Down layout"
+[ "$(outline "$first")" = "Roadmap
+  Now
+  Later" ] || fail "typing after Ctrl+Alt+2 on a new map gave:
+$(outline "$first")"
+echo "typing after Ctrl+Alt+2 names a new map's centre"
 
 echo "PASS"

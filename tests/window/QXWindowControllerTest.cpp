@@ -105,6 +105,36 @@ TEST(QXWindowControllerTest, LayoutSwitchesStoreTheLayoutAndFlipOrientation) {
     EXPECT_FALSE(open.document->undoManager().canUndo());
 }
 
+// The branches selected before a layout switch are selected after it, in every layout that shows branches, so a
+// key typed next acts on them (a new map's centre, just shown Top-Down, is renamed by typing).
+TEST(QXWindowControllerTest, TheSelectedBranchesStaySelectedAcrossLayouts) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto* node = controller.documentNode();
+    controller.setDocumentLayout(QXLayoutMindMap);
+    auto root = node->rootBranches().front();
+    ASSERT_GE(root->branches().size(), 2u);
+    const QXSelection::Nodes chosen{root->branches()[1], root};
+    controller.setSelection(QXSelection::selectionWithArray(chosen));
+    for (int layout : {QXLayoutTopDown, QXLayoutOutline, QXLayoutRightLeft, QXLayoutMindMap, QXLayoutTopDown}) {
+        controller.setDocumentLayout(layout);
+        ASSERT_EQ(controller.documentLayout(), layout);
+        EXPECT_EQ(controller.selection()->nodes(), chosen) << layout;
+        EXPECT_EQ(controller.selectedBranch(), root.get()) << layout;
+    }
+    // A branch removed meanwhile is not selected again; with no branch selected, the document is.
+    controller.setSelection(QXSelection::selectionWithNode(root->branches()[0]));
+    controller.setDocumentLayout(QXLayoutMindMap);
+    auto removed = root->branches()[0];
+    root->removeBranch(removed);
+    controller.setSelection(QXSelection::selectionWithArray({removed, root}));
+    controller.setDocumentLayout(QXLayoutTopDown);
+    EXPECT_EQ(controller.selection()->nodes(), QXSelection::Nodes{root});
+    controller.setSelection(nullptr);
+    controller.setDocumentLayout(QXLayoutMindMap);
+    EXPECT_TRUE(controller.selection()->isDocument());
+}
+
 TEST(QXWindowControllerTest, SelectingNothingSelectsTheDocument) {
     OpenWindow open;
     auto& controller = *open.controller;
