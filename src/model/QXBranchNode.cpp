@@ -905,12 +905,17 @@ void QXBranchNode::attachToDocumentNode(QXDocumentNode* document) {
 
 void QXBranchNode::attachOwnPartsToDocumentNode(QXDocumentNode* document) {
     QXNode::attachToDocumentNode(document);
+    // Back in the map it was taken from (a move): the floating objects taken out with it come back.
+    const bool returning = m_linkedFrom && (*m_linkedFrom).lock().get() == document;
+    m_linkedFrom = std::nullopt;
     for (const auto& node : m_linkedNodes) {
         QXNode* parent = node->parentNode();
         if (parent && parent->isDocument() && parent != document) {
             document->addFloatingNode(node);
             if (auto* reference = dynamic_cast<QXReferenceNode*>(node.get()))
                 reference->setFloatingTargetNode(this);
+        } else if (!parent && returning) {
+            document->addFloatingNode(node);
         }
     }
     if (!styleAttributes().empty()) {
@@ -969,9 +974,12 @@ bool QXBranchNode::detachOwnPartsFromDocumentNode() {
     if (!document)
         return false;
     m_linkedNodes = document->nodesLinkedTo(this);
+    m_linkedFrom = std::nullopt;
     for (const auto& node : m_linkedNodes)
-        if (QXNode* parent = node->parentNode(); parent && parent->isDocument())
+        if (QXNode* parent = node->parentNode(); parent && parent->isDocument()) {
             static_cast<QXDocumentNode*>(parent)->removeFloatingNode(node);
+            m_linkedFrom = std::optional(document->weak_from_this());
+        }
     // A document being freed keeps no styles to hand back.
     if (!document->weak_from_this().expired())
         setStyleAttributes(document->styleAttributesForNode(this));

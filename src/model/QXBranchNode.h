@@ -270,4 +270,6 @@ private:
     std::shared_ptr<QXNode> m_task;
     std::vector<std::shared_ptr<QXReferenceNode>> m_resources;
     std::vector<std::shared_ptr<QXNode>> m_linkedNodes;
+    // The map whose floating objects connected to this branch left it with the branch: they return with it.
+    HSRareOptional<std::weak_ptr<QXNode>> m_linkedFrom;
 };

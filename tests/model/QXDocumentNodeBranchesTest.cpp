@@ -211,3 +211,87 @@ TEST_F(QXDocumentNodeBranchesTest, StatisticsCountBranchesAndFreeComments) {
     EXPECT_EQ(document->countOfWords(), 5);
     EXPECT_EQ(document->countOfChars(), 3 + 3 + 5 + 4 + 4);
 }
+
+// A branch moved within its map (taken out and put back elsewhere, as indenting, outdenting, moving, dragging and
+// adding a parent do) keeps the floating picture and comment connected to it; one deleted takes them along, and
+// undo brings each back once, in its place.
+TEST_F(QXDocumentNodeBranchesTest, AMovedBranchKeepsTheFloatingObjectsConnectedToIt) {
+    auto listing = [&] {
+        std::string text;
+        for (const auto& comment : document->comments())
+            text += "c:" + std::string(comment->floatingTargetNode() ? "linked " : "loose ");
+        for (const auto& picture : document->pictures())
+            text += "p:" + std::string(picture->floatingTargetNode() ? "linked " : "loose ");
+        return text;
+    };
+    struct Case {
+        const char* name;
+        std::function<void(QXBranchNode& root, const std::shared_ptr<QXBranchNode>& moved)> change;
+        const char* after;
+    } cases[] = {
+        {"move down",
+         [](auto& root, const auto& moved) {
+             root.removeBranch(moved);
+             root.insertBranchAtIndex(moved, -1);
+         },
+         "c:linked c:linked p:linked "},
+        {"into the sibling",
+         [](auto& root, const auto& moved) {
+             auto sibling = root.branches()[1];
+             root.removeBranch(moved);
+             sibling->insertBranchAtIndex(moved, -1);
+         },
+         "c:linked c:linked p:linked "},
+        {"under a new parent",
+         [](auto& root, const auto& moved) {
+             auto parent = std::make_shared<QXBranchNode>();
+             root.removeBranch(moved);
+             root.insertBranchAtIndex(parent, 0);
+             parent->insertBranchAtIndex(moved, -1);
+         },
+         "c:linked c:linked p:linked "},
+        {"into a root branch of its own",
+         [this](auto& root, const auto& moved) {
+             root.removeBranch(moved);
+             document->addRootBranch(moved);
+         },
+         "c:linked c:linked p:linked "},
+        {"deleted", [](auto& root, const auto& moved) { root.removeBranch(moved); }, "c:linked "},
+    };
+    for (const auto& c : cases) {
+        auto root = named("root");
+        auto moved = named("moved"), other = named("other");
+        root->insertBranchAtIndex(moved, -1);
+        root->insertBranchAtIndex(other, -1);
+        document->setBranches({root});
+        document->setComments({});
+        document->setPictures({});
+        auto comment = std::make_shared<QXCommentNode>();
+        auto picture = std::make_shared<QXPictureNode>();
+        document->addComment(comment);
+        document->addComment(std::make_shared<QXCommentNode>());
+        document->addPicture(picture);
+        comment->setFloatingTargetNode(moved.get());
+        picture->setFloatingTargetNode(moved.get());
+        document->comments()[1]->setFloatingTargetNode(other.get());
+        endPass();
+        undo->removeAllActions();
+        const std::string before = listing();
+        const auto order = document->comments();
+        c.change(*root, moved);
+        EXPECT_EQ(listing(), c.after) << c.name;
+        if (std::string(c.after) != "c:linked ") {
+            EXPECT_EQ(comment->floatingTargetNode(), moved.get()) << c.name;
+            EXPECT_EQ(picture->floatingTargetNode(), moved.get()) << c.name;
+            EXPECT_EQ(document->commentsLinkedTo(moved.get()).size(), 1u) << c.name;
+        }
+        undoStep();
+        EXPECT_EQ(listing(), before) << c.name;
+        EXPECT_EQ(document->comments(), order) << c.name;
+        redoStep();
+        EXPECT_EQ(listing(), c.after) << c.name;
+        undoStep();
+        EXPECT_EQ(document->comments(), order) << c.name;
+        EXPECT_EQ(document->pictures(), std::vector<std::shared_ptr<QXPictureNode>>{picture}) << c.name;
+    }
+}
