@@ -1,6 +1,7 @@
 #include "canvas/QXBranchCell.h"
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXToolManager.h"
 #include "document/QXDocument.h"
 #include "model/QXBranchNode.h"
@@ -22,6 +23,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace {
 
@@ -111,6 +114,83 @@ void settle(QXLayoutContext* context) {
         context->performLayoutIfNeeded();
 }
 
+// A cell's rectangle on the canvas: the space of the floating layer, in which a floating object's offset moves it.
+platform::Rect canvasRectOf(QXLayoutCell* cell) {
+    return cell->convertRectToCell(cell->bounds(), nullptr);
+}
+
+// The union of the branch cells that meet the rectangle (canvas space); empty for none. Only the branch groups whose
+// frames meet it are searched, so the cost follows the branches near it, not the map's size.
+platform::Rect branchesMeeting(QXLayoutContext& context, const platform::Rect& rect) {
+    platform::Rect met;
+    std::vector<QXLayoutCell*> pending;
+    if (auto* layer = context.branchLayer())
+        pending.push_back(layer);
+    while (!pending.empty()) {
+        QXLayoutCell* cell = pending.back();
+        pending.pop_back();
+        if (!canvasRectOf(cell).intersects(rect))
+            continue;
+        if (auto* group = dynamic_cast<QXBranchGroupCell*>(cell))
+            if (auto* branch = group->branchCell(); branch && branch->isVisible())
+                if (const platform::Rect frame = canvasRectOf(branch); frame.intersects(rect))
+                    met = met.united(frame);
+        if (auto* group = dynamic_cast<QXLayoutGroupCell*>(cell))
+            for (const auto& subcell : group->cells())
+                pending.push_back(subcell.get());
+    }
+    return met;
+}
+
+constexpr double FloatingGap = 8;
+
+// How far a floating object's rectangle moves along y, upwards (direction 1) or downwards (-1), to stand clear of
+// every branch by the gap; nothing when a few steps past the branches in the way find no room.
+std::optional<double> clearShift(QXLayoutContext& context, const platform::Rect& rect, int direction) {
+    double shift = 0;
+    for (int step = 0; step < 16; ++step) {
+        const platform::Rect met =
+            branchesMeeting(context, rect.offsetBy(0, shift).insetBy(-FloatingGap, -FloatingGap));
+        if (met.isEmpty())
+            return shift;
+        shift = direction > 0 ? met.maxY() + FloatingGap - rect.minY() : met.minY() - FloatingGap - rect.maxY();
+    }
+    return std::nullopt;
+}
+
+// A new branch never lands on a floating picture or comment: one it would cover moves out of its way, up or down,
+// whichever is nearer, to where it meets no branch. The move belongs to the insertion's undo step.
+void moveFloatingsAside(QXLayoutContext* context, QXBranchNode* branch) {
+    auto* cell = context ? context->branchCellForNode(branch) : nullptr;
+    auto* layer = context ? context->floatingLayer() : nullptr;
+    if (!cell || !layer)
+        return;
+    const platform::Rect covered = canvasRectOf(cell).insetBy(-FloatingGap, -FloatingGap);
+    bool moved = false;
+    for (const auto& floating : std::vector(layer->cells())) {
+        if (!floating->isVisible())
+            continue;
+        const platform::Rect rect = canvasRectOf(floating.get());
+        auto style = rect.intersects(covered) ? context->styleForNode(floating->node()) : nullptr;
+        if (!style)
+            continue;
+        const auto up = clearShift(*context, rect, 1), down = clearShift(*context, rect, -1);
+        // Without room among the branches, at least off the new one.
+        const double shift = up && down ? (*up < -*down ? *up : *down)
+                             : up       ? *up
+                             : down     ? *down
+                             : covered.maxY() - rect.minY() < rect.maxY() - covered.minY()
+                                 ? covered.maxY() - rect.minY()
+                                 : covered.minY() - rect.maxY();
+        platform::Point offset = style->floatingTargetOffset();
+        offset.y += shift;
+        style->setFloatingTargetOffset(offset);
+        moved = true;
+    }
+    if (moved)
+        settle(context);
+}
+
 void expand(QXLayoutContext* context, QXBranchNode* branch) {
     if (auto style = context ? context->styleForNode(branch) : branch->style(); style && style->branchCollapsed())
         style->setBranchCollapsed(false);
@@ -153,6 +233,8 @@ void QXWindowController::addRootBranch(std::optional<platform::Point> canvasPoin
     node->addRootBranch(branch);
     if (auto style = context ? context->styleForNode(branch.get()) : branch->style())
         style->setBranchParentOffset({std::floor(point.x), std::floor(point.y)});
+    settle(context);
+    moveFloatingsAside(context, branch.get());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 
@@ -176,6 +258,7 @@ void QXWindowController::addBranch(int64_t tag) {
         selected->insertBranchAtIndex(branch, -1);
     }
     settle(layoutContext());
+    moveFloatingsAside(layoutContext(), branch.get());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 
@@ -191,6 +274,7 @@ void QXWindowController::addSubbranch() {
     expand(layoutContext(), selected.get());
     // Selected at once, its cell laid out: the keys typed next name it, however soon they come.
     settle(layoutContext());
+    moveFloatingsAside(layoutContext(), branch.get());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 
@@ -210,6 +294,7 @@ void QXWindowController::addPrebranch() {
     branch->insertBranchAtIndex(selected, -1);
     expand(layoutContext(), branch.get());
     settle(layoutContext());
+    moveFloatingsAside(layoutContext(), branch.get());
     setSelection(QXSelection::selectionWithNode(branch));
 }
 

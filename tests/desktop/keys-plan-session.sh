@@ -12,6 +12,9 @@
 #    side; Map > Move Up moves it before that parent, and Ctrl+] (Map > Indent) puts it into the branch above.
 # 5. The same keys in the Top-Down layout, chosen with Ctrl+Alt+2.
 # 6. Ctrl+Alt+2 as a new map's first key: the title typed next names its centre, as without the switch.
+# 7. The welcome map: Return on "Ideas" adds a main branch where the floating comment stood; the comment moves out of
+#    its way and meets no branch. Ctrl+Z takes back the branch and the move in one step; the saved map keeps the
+#    comment.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -311,5 +314,71 @@ layout "$first" | grep -q '^{"layout": "topdown"' || fail "Ctrl+Alt+2 on a new m
   Later" ] || fail "typing after Ctrl+Alt+2 on a new map gave:
 $(outline "$first")"
 echo "typing after Ctrl+Alt+2 names a new map's centre"
+
+# 7. A floating comment in the way of a new branch.
+kill "$app"
+wait "$app" 2>/dev/null
+cp examples/welcome.zvd "$work/welcome.zvd"
+"$program" "$work/welcome.zvd" 2>"$work/err" &
+app=$!
+win=$(window_named "welcome.zvd") || fail "no window for welcome.zvd"
+focus "$win"
+# Prints the window frame of the floating comment, then the names of the branches it meets, or of the new branch
+# "Idea" when that meets it; with "Idea" as $1, waits for that branch first, and without it, for it to be gone.
+comment_place() {
+    /usr/bin/python3 - "$here" "$1" <<'PY'
+import sys, time
+sys.path.insert(0, sys.argv[1])
+sys.dont_write_bytecode = True
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+from atspi_tree import application, walk
+def items():
+    app = application("plexmora")
+    if app is None:
+        return {}
+    app.clear_cache()
+    found = {}
+    for n in walk(app):
+        if n.get_role_name() == "list item" and n.get_name() not in found:
+            e = n.get_extents(Atspi.CoordType.WINDOW)
+            found[n.get_name()] = (e.x, e.y, e.width, e.height)
+    return found
+for _ in range(100):
+    found = items()
+    if "Drag me anywhere" in found and ("Idea" in found) == (sys.argv[2] == "Idea"):
+        break
+    time.sleep(0.2)
+else:
+    sys.exit("the map never showed the comment%s" % (" and a branch Idea" if sys.argv[2] else " without Idea"))
+x, y, w, h = found.pop("Drag me anywhere")
+print(x, y, w, h)
+for name, (a, b, c, d) in found.items():
+    if a < x + w and x < a + c and b < y + h and y < b + d:
+        print(name)
+PY
+}
+before=$(comment_place "") || fail "$before"
+[ "$(echo "$before" | wc -l)" = 1 ] || fail "on the welcome map the comment meets: $before"
+click_named Ideas "list item"
+k Return
+after=$(comment_place Idea) || fail "$after"
+[ "$(echo "$after" | wc -l)" = 1 ] || fail "after Return on Ideas the comment meets: $(echo "$after" | sed 1d)"
+[ "$after" != "$before" ] || fail "the new branch did not land where the comment stood"
+k ctrl+z
+undone=$(comment_place "") || fail "$undone"
+[ "$undone" = "$before" ] || fail "Ctrl+Z left the comment at $undone, not at $before"
+k Return
+after=$(comment_place Idea) || fail "$after"
+save_file "$work/welcome.zvd" "Ctrl+S did not save welcome.zvd"
+kept=$(/usr/bin/python3 - "$work/welcome.zvd" <<'PY'
+import sys, zipfile, xml.etree.ElementTree as ET
+root = ET.fromstring(zipfile.ZipFile(sys.argv[1]).read("contents.xml"))
+print(" ".join(c.findtext("title") for c in root.findall("comment")))
+PY
+)
+[ "$kept" = "Drag me anywhere" ] || fail "the saved map's floating comments are: ${kept:-none}"
+echo "a branch added where a floating comment stood moves it aside, in one undo step"
 
 echo "PASS"

@@ -2,6 +2,7 @@
 
 #include "canvas/QXBranchGroupCell.h"
 #include "canvas/QXLayoutContext.h"
+#include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXToolManager.h"
 #include "model/QXBranchNode.h"
 #include "model/QXCommentNode.h"
@@ -309,6 +310,64 @@ TEST(QXEditingCommandsTest, MindMapOutdentKeepsAMainBranchOnTheSideItLeftAndMove
     select(controller, firstLeft);
     EXPECT_FALSE(controller.canMoveOutlineSelection("moveItemUp:"));
     EXPECT_FALSE(controller.canMoveOutlineSelection("indentItem:"));
+}
+
+// A new branch never covers a floating picture or comment: one in its way moves to where it meets no branch, and
+// one undo takes back the branch and the move together. On the welcome map a main branch added after "Ideas" lands
+// where the floating comment stood.
+TEST(QXEditingCommandsTest, AnInsertedBranchNeverLandsOnAFloatingObject) {
+    struct Case {
+        const char* selected;
+        std::function<void(QXWindowController&)> add;
+        bool moves; // the new branch lands where a floating object stood
+    } cases[] = {
+        {"Ideas", [](auto& c) { c.addBranch(0); }, true},
+        {"Ideas", [](auto& c) { c.addSubbranch(); }, false},
+        {"Resources", [](auto& c) { c.addBranch(0); }, false},
+        {"Resources", [](auto& c) { c.addSubbranch(); }, false},
+        {"Resources", [](auto& c) { c.addPrebranch(); }, false},
+        {"Plan", [](auto& c) { c.addBranch(0); }, false},
+        {"Welcome to Plexmora", [](auto& c) { c.addRootBranch(std::nullopt); }, false},
+    };
+    auto canvasRect = [](QXLayoutCell* cell) { return cell->convertRectToCell(cell->bounds(), nullptr); };
+    for (const auto& c : cases) {
+        OpenWindow open;
+        auto& controller = *open.controller;
+        auto* document = controller.documentNode();
+        auto* context = controller.layoutContext();
+        select(controller, branchTitled(*document, c.selected));
+        auto offsets = [&] {
+            std::vector<platform::Point> list;
+            for (const auto& comment : document->comments())
+                list.push_back(context->styleForNode(comment.get())->floatingTargetOffset());
+            return list;
+        };
+        const auto before = offsets();
+        const auto branches = document->allBranches().size();
+        ASSERT_FALSE(before.empty());
+        c.add(controller);
+        platform::RunLoop::main().runUntilIdle();
+        context->performLayoutIfNeeded();
+        auto added = controller.selection()->firstNode();
+        auto* cell = context->branchCellForNode(added.get());
+        ASSERT_TRUE(cell) << c.selected;
+        ASSERT_EQ(context->floatingLayer()->cells().size(), before.size()) << c.selected;
+        for (const auto& floating : context->floatingLayer()->cells()) {
+            const auto rect = canvasRect(floating.get());
+            EXPECT_FALSE(canvasRect(cell).intersects(rect)) << c.selected;
+            if (c.moves)
+                for (const auto& branch : document->allBranches())
+                    if (auto* other = context->branchCellForNode(branch.get()))
+                        EXPECT_FALSE(canvasRect(other).intersects(rect)) << c.selected << " on " << branch->title();
+        }
+        EXPECT_EQ(offsets() != before, c.moves) << c.selected;
+        // One step takes back both.
+        platform::RunLoop::main().runUntilIdle();
+        controller.qxDocument()->undoManager().undo();
+        platform::RunLoop::main().runUntilIdle();
+        EXPECT_EQ(document->allBranches().size(), branches) << c.selected;
+        EXPECT_EQ(offsets(), before) << c.selected;
+    }
 }
 
 TEST(QXEditingCommandsTest, MakeConnectionJoinsTheSelectedBranchesInOrderOrStartsTheToolForOne) {
