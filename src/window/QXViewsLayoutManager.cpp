@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/FrameAnimation.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
@@ -25,6 +26,12 @@ namespace {
 bool userDefault(const std::string& key, bool fallback) {
     auto value = platform::UserDefaults::standardUserDefaults().objectForKey(key);
     return value.isNull() ? fallback : platform::UserDefaults::standardUserDefaults().boolForKey(key);
+}
+
+Rect between(const Rect& from, const Rect& to, double progress) {
+    auto at = [progress](double a, double b) { return a + (b - a) * progress; };
+    return {at(from.minX(), to.minX()), at(from.minY(), to.minY()), at(from.width(), to.width()),
+            at(from.height(), to.height())};
 }
 
 std::shared_ptr<View> makeView(uint64_t mask = View::WidthSizable | View::HeightSizable) {
@@ -71,10 +78,16 @@ QXViewsLayoutManager::QXViewsLayoutManager(QXWindowController& controller) : m_c
 }
 
 QXViewsLayoutManager::~QXViewsLayoutManager() {
+    m_alive.reset();
+    if (m_animation)
+        m_animation->finish();
     platform::NotificationCenter::defaultCenter().removeObserver(this);
 }
 
 void QXViewsLayoutManager::invalidate() {
+    // An animation under way ends in its final state first.
+    if (auto animation = m_animation)
+        animation->finish();
     platform::RunLoop::main().cancelPreviousPerformRequests(this);
     platform::NotificationCenter::defaultCenter().removeObserver(this);
     m_controller = nullptr;
@@ -130,11 +143,11 @@ void QXViewsLayoutManager::relayout(bool force) {
     const int layout = m_controller->documentLayout();
     // Steps are queued last-first: the view switches first, then the note pane, then the sidebar.
     if (immediate || isInspectorVisible() != inspectorWanted || side != m_leftSide)
-        m_actions.push_back([this, inspectorWanted] { switchInspector(inspectorWanted); });
+        m_actions.push_back([this, inspectorWanted, immediate] { switchInspector(inspectorWanted, !immediate); });
     else
         m_controller->inspectorManager().reloadSelection();
     if (immediate || isTextNoteVisible() != noteWanted)
-        m_actions.push_back([this, noteWanted] { switchTextNote(noteWanted); });
+        m_actions.push_back([this, noteWanted, immediate] { switchTextNote(noteWanted, !immediate); });
     if (immediate || layout != m_currentLayout)
         m_actions.push_back([this, layout] { switchViewForLayout(layout); });
     runNext();
@@ -295,8 +308,35 @@ void QXViewsLayoutManager::tileDocumentArea() {
     m_textNoteSplit->setNeedsDisplay(true);
 }
 
-void QXViewsLayoutManager::switchTextNote(bool show) {
+bool QXViewsLayoutManager::canAnimate(bool animated) const {
+    auto* window = m_root->window();
+    return animated && m_animations && window && window->isVisible();
+}
+
+void QXViewsLayoutManager::animate(double duration, std::function<void(double)> step, std::function<void()> completion) {
+    std::weak_ptr<int> alive = m_alive;
+    m_animation = platform::FrameAnimation::make(
+        duration,
+        [alive, step = std::move(step)](double progress) {
+            if (!alive.expired())
+                step(progress);
+        },
+        [this, alive, completion = std::move(completion)] {
+            if (alive.expired())
+                return;
+            m_animation.reset();
+            completion();
+        });
+    auto animation = m_animation;
+    if (auto* window = m_root->window())
+        animation->startInWindow(*window);
+    else
+        animation->finish();
+}
+
+void QXViewsLayoutManager::switchTextNote(bool show, bool animated) {
     m_lastSteps.push_back("note");
+    const double width = m_textNotePlaceholder->frame().width();
     if (show) {
         if (m_textNoteHeight < SmallestKeptTextNoteHeight)
             m_textNoteHeight = DefaultTextNoteHeight;
@@ -307,34 +347,81 @@ void QXViewsLayoutManager::switchTextNote(bool show) {
             editor->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
             m_textNotePlaceholder->addSubview(editor);
         }
+        // A pane dragged open by its divider is where the user put it: only a closed one grows.
+        const bool grow = canAnimate(animated) && (m_textNotePlaceholder->isHidden() || !m_textNotesShown);
         m_textNotePlaceholder->setHidden(false);
         m_textNotesShown = true;
-        m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), height});
+        auto shown = [this, height, editor] {
+            m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), height});
+            tileDocumentArea();
+            if (editor)
+                editor->setFrame(m_textNotePlaceholder->bounds());
+            if (m_controller)
+                m_controller->textNoteEditor().updateControls();
+            runNext();
+        };
+        if (!grow) {
+            shown();
+            return;
+        }
+        m_textNotePlaceholder->setFrameSize({width, 0});
         tileDocumentArea();
         if (editor)
-            editor->setFrame(m_textNotePlaceholder->bounds());
+            editor->setFrame({0, 0, m_textNotePlaceholder->bounds().width(), height});
         if (m_controller)
             m_controller->textNoteEditor().updateControls();
-    } else {
-        if (m_controller) {
-            auto* window = m_root->window();
-            auto* text = m_controller->textNoteEditor().textView();
-            if (window && text && window->firstResponder() == text)
-                m_controller->textNoteEditor().save();
-        }
-        if (!m_textNotePlaceholder->isHidden())
-            m_textNoteHeight = m_textNotePlaceholder->frame().height();
+        animate(
+            TextNoteAnimationDuration,
+            [this, height](double progress) {
+                m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), height * progress});
+                tileDocumentArea();
+            },
+            shown);
+        return;
+    }
+    if (m_controller) {
+        auto* window = m_root->window();
+        auto* text = m_controller->textNoteEditor().textView();
+        if (window && text && window->firstResponder() == text)
+            m_controller->textNoteEditor().save();
+    }
+    const double from = m_textNotePlaceholder->isHidden() ? 0.0 : m_textNotePlaceholder->frame().height();
+    if (!m_textNotePlaceholder->isHidden())
+        m_textNoteHeight = from;
+    auto hidden = [this] {
         m_textNotePlaceholder->setHidden(true);
         m_textNotesShown = false;
         tileDocumentArea();
+        runNext();
+    };
+    // A pane dragged shut by its divider closes at once.
+    if (!canAnimate(animated) || !m_textNotesShown || from <= ClosedTextNoteHeight) {
+        hidden();
+        return;
     }
-    runNext();
+    animate(
+        TextNoteAnimationDuration,
+        [this, from](double progress) {
+            m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), from * (1 - progress)});
+            tileDocumentArea();
+        },
+        hidden);
 }
 
-void QXViewsLayoutManager::switchInspector(bool show) {
+void QXViewsLayoutManager::switchInspector(bool show, bool animated) {
     m_lastSteps.push_back("inspector");
     const bool left = userDefault("QXLeftSideInspector", false);
     const Rect root = m_root->bounds();
+    // Just outside the root view on the sidebar's side.
+    const Rect outside{left ? root.minX() - SidebarWidth : root.maxX(), root.minY(), SidebarWidth, root.height()};
+    const bool wasShown = !m_inspectorPlaceholder->isHidden() && m_inspectorShown && m_leftSide == left;
+    const bool animates = canAnimate(animated);
+    auto reload = [this] {
+        if (m_controller)
+            platform::RunLoop::main().performAfterDelay(
+                this, [this] { if (m_controller) m_controller->inspectorManager().reloadSelection(); }, 0);
+    };
+    m_docPlaceholder->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
     if (show) {
         Rect slice = left ? Rect{root.minX(), root.minY(), SidebarWidth, root.height()}
                           : Rect{root.maxX() - SidebarWidth, root.minY(), SidebarWidth, root.height()};
@@ -354,21 +441,55 @@ void QXViewsLayoutManager::switchInspector(bool show) {
                 target->setFrame({left ? 0.0 : 1.0, 0, target->frame().width(), slice.height()});
                 m_inspectorPlaceholder->addSubview(target);
             }
+        m_leftSide = left;
+        m_inspectorShown = true;
+        if (!animates || wasShown) {
+            m_inspectorPlaceholder->setHidden(false);
+            m_docPlaceholder->setFrame(rest);
+            m_inspectorPlaceholder->setFrame(slice);
+            tileDocumentArea();
+            reload();
+            runNext();
+            return;
+        }
+        // The sidebar comes in from outside the window's edge while the document area gives way.
+        m_inspectorPlaceholder->setFrame(outside);
         m_inspectorPlaceholder->setHidden(false);
-        m_docPlaceholder->setFrame(rest);
-        m_inspectorPlaceholder->setFrame(slice);
-    } else {
+        m_docPlaceholder->setFrame(root);
+        reload();
+        animate(
+            InspectorAnimationDuration,
+            [this, slice, rest, outside, root](double progress) {
+                m_inspectorPlaceholder->setFrame(between(outside, slice, progress));
+                m_docPlaceholder->setFrame(between(root, rest, progress));
+            },
+            [this] {
+                tileDocumentArea();
+                runNext();
+            });
+        return;
+    }
+    m_leftSide = left;
+    m_inspectorShown = false;
+    auto hidden = [this, root, reload] {
         m_docPlaceholder->setFrame(root);
         m_inspectorPlaceholder->setHidden(true);
+        tileDocumentArea();
+        reload();
+        runNext();
+    };
+    if (!animates || m_inspectorPlaceholder->isHidden()) {
+        hidden();
+        return;
     }
-    m_docPlaceholder->setAutoresizingMask(View::WidthSizable | View::HeightSizable);
-    m_leftSide = left;
-    m_inspectorShown = show;
-    tileDocumentArea();
-    if (m_controller)
-        platform::RunLoop::main().performAfterDelay(
-            this, [this] { if (m_controller) m_controller->inspectorManager().reloadSelection(); }, 0);
-    runNext();
+    const Rect sidebarFrom = m_inspectorPlaceholder->frame(), documentFrom = m_docPlaceholder->frame();
+    animate(
+        InspectorAnimationDuration,
+        [this, sidebarFrom, documentFrom, outside, root](double progress) {
+            m_inspectorPlaceholder->setFrame(between(sidebarFrom, outside, progress));
+            m_docPlaceholder->setFrame(between(documentFrom, root, progress));
+        },
+        hidden);
 }
 
 double QXViewsLayoutManager::constrainMinCoordinate(platform::SplitView& split, double proposed, int64_t index) {

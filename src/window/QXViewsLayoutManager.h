@@ -3,6 +3,10 @@
 #include "platform/ui/SplitView.h"
 #include "platform/ui/View.h"
 
+namespace platform {
+class FrameAnimation;
+}
+
 #include <algorithm>
 #include <functional>
 #include <string>
@@ -14,7 +18,9 @@ class QXWindowController;
 // Arranges one document window's content: the document area showing the current layout's view (or pair of
 // views), the inspector sidebar beside it and the text-note pane below it. A relayout queues the steps that
 // differ from the wanted state (view, then note pane, then sidebar) and runs them in that order; a request
-// that arrives while one runs becomes one follow-up relayout.
+// that arrives while one runs becomes one follow-up relayout. With animations allowed and the window shown, the
+// sidebar slides in and out (0.2 s) and the note pane grows and shrinks (0.25 s) on the window's frames; the
+// next step runs when the animation has ended.
 class QXViewsLayoutManager : public platform::SplitViewDelegate {
 public:
     static constexpr double SidebarWidth = 273.0;
@@ -23,6 +29,8 @@ public:
     static constexpr double ClosedTextNoteHeight = 30.0;
     static constexpr double SmallestUpperPaneHeight = 30.0;
     static constexpr double SmallestGanttTableWidth = 200.0;
+    static constexpr double InspectorAnimationDuration = 0.2;
+    static constexpr double TextNoteAnimationDuration = 0.25;
 
     explicit QXViewsLayoutManager(QXWindowController& controller);
     ~QXViewsLayoutManager() override;
@@ -54,6 +62,8 @@ public:
     const std::shared_ptr<platform::SplitView>& textNoteSplit() const { return m_textNoteSplit; }
     // The steps run by the last relayout, in order ("view", "note", "inspector"), for tests.
     const std::vector<std::string>& lastSteps() const { return m_lastSteps; }
+    // Whether a relayout is under way (an animated step included).
+    bool isRelayingOut() const { return m_inRelayout; }
 
     // Divider limits: the upper pane of the note split at least 30 high, the Gantt task table at least 200 wide.
     static double constrainNoteSplitPosition(double position) { return std::max(position, SmallestUpperPaneHeight); }
@@ -67,8 +77,12 @@ public:
 private:
     void runNext();
     void switchViewForLayout(int layout);
-    void switchTextNote(bool show);
-    void switchInspector(bool show);
+    void switchTextNote(bool show, bool animated);
+    void switchInspector(bool show, bool animated);
+    // Whether a step may animate: animation asked for and the window on the screen.
+    bool canAnimate(bool animated) const;
+    // Runs the step for the progress from 0 to 1 over the duration on the window's frames, then the completion.
+    void animate(double duration, std::function<void(double)> step, std::function<void()> completion);
     // Places the format bar, the canvas area and the note pane inside the document area.
     void tileDocumentArea();
     std::shared_ptr<platform::View> holderWithView(std::shared_ptr<platform::View>& holder,
@@ -89,4 +103,7 @@ private:
     bool m_inRelayout = false, m_needsRelayout = false, m_needsForcedRelayout = false;
     std::vector<std::function<void()>> m_actions;
     std::vector<std::string> m_lastSteps;
+    std::shared_ptr<platform::FrameAnimation> m_animation;
+    // Held while the manager lives: an animation's steps do nothing once it is gone.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };

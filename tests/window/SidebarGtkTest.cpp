@@ -16,6 +16,7 @@
 #include "inspectors/QXFilterNodeView.h"
 #include "inspectors/QXInspectorManager.h"
 #include "inspectors/QXInspectorSegmented.h"
+#include "window/QXViewsLayoutManager.h"
 #include "inspectors/QXMindMapInspector.h"
 #include "model/QXBranchNode.h"
 #include "model/QXConnectionNode.h"
@@ -23,6 +24,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Matrix.h"
 #include "model/QXFilterNode.h"
 #include "platform/ui/PopUpButton.h"
@@ -310,6 +312,44 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
         EXPECT_TRUE(gtk->runUntil([&] { return popUp->selectedTag() == value; }, 5))
             << key << " shows " << popUp->titleOfSelectedItem() << " after Ctrl+Z, not " << value;
     }
+}
+
+// The shown inspector's toolbar segment, clicked, slides the sidebar out: the relayout ends with the sidebar
+// hidden and the document area over the whole width; clicked again, the sidebar is back in its place beside it.
+TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
+    testsupport::TemporaryFolder folder;
+    // The user's preference for animated windows, read when the window is made.
+    auto& defaults = UserDefaults::standardUserDefaults();
+    defaults.setBoolForKey(true, "QXUIDocumentAnimation");
+    struct Restore {
+        ~Restore() { UserDefaults::standardUserDefaults().removeObjectForKey("QXUIDocumentAnimation"); }
+    } restore;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto& manager = controller->viewsManager();
+    ASSERT_TRUE(manager.animationsAllowed());
+    ASSERT_TRUE(showInspectorSegment(*controller, 1));
+    ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, 5));
+    const Rect root = manager.view()->bounds();
+    const double w = QXViewsLayoutManager::SidebarWidth;
+    const Rect slice{root.maxX() - w, root.minY(), w, root.height()};
+    const Rect rest{root.minX(), root.minY(), root.width() - w, root.height()};
+    EXPECT_EQ(manager.sidebar()->frame(), slice);
+    EXPECT_EQ(manager.documentArea()->frame(), rest);
+
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->inspectorManager().activeInspectorType() == -1; }, 5));
+    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.sidebar()->isHidden(); }, 5))
+        << "the sidebar did not slide out";
+    EXPECT_EQ(manager.documentArea()->frame(), root);
+
+    ASSERT_TRUE(clickToolbarItem(*window, "QXInspector_1"));
+    EXPECT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isInspectorVisible(); }, 5))
+        << "the sidebar did not come back";
+    EXPECT_EQ(manager.sidebar()->frame(), slice);
+    EXPECT_EQ(manager.documentArea()->frame(), rest);
+    EXPECT_FALSE(manager.sidebar()->isHidden());
 }
 
 #endif

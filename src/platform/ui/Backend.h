@@ -43,6 +43,9 @@ public:
     // Where the window's content really lies on the screens (its bottom-left, y-up), when the window manager
     // placed it elsewhere than its frame says; none when unknown.
     virtual std::optional<Point> screenOrigin() { return std::nullopt; }
+    // Calls `tick` with the frame time (seconds) before each frame the window draws, for as long as it answers
+    // true and the window is shown; false when the window has no frame clock.
+    virtual bool addTickCallback(std::function<bool(double)> /*tick*/) { return false; }
 };
 
 // A widget of the windowing system laid over a view's place in its window (NativeHostingView places it).

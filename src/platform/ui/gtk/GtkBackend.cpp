@@ -461,6 +461,19 @@ public:
         return Rect{bounds->origin.x, height - bounds->origin.y - bounds->size.height, bounds->size.width,
                     bounds->size.height};
     }
+    bool addTickCallback(std::function<bool(double)> tick) override {
+        if (!gtk_widget_get_mapped(m_area))
+            return false;
+        using Tick = std::function<bool(double)>;
+        gtk_widget_add_tick_callback(
+            m_area,
+            [](GtkWidget*, GdkFrameClock* clock, gpointer data) -> gboolean {
+                const double time = double(gdk_frame_clock_get_frame_time(clock)) / 1e6;
+                return (*static_cast<Tick*>(data))(time) ? G_SOURCE_CONTINUE : G_SOURCE_REMOVE;
+            },
+            new Tick(std::move(tick)), [](gpointer data) { delete static_cast<Tick*>(data); });
+        return true;
+    }
     std::optional<Point> screenOrigin() override {
         GdkDisplay* display = gdk_display_get_default();
         GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
