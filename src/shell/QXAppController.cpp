@@ -429,10 +429,10 @@ void QXAppController::showSplash() {
     const platform::Rect screen = platform::Screen::mainScreen().visibleFrame();
     m_splash->setFrameOrigin({std::ceil((screen.width() - size.width) * 0.5),
                               std::ceil((screen.height() - size.height) * 0.7)});
-    m_splash->makeKeyAndOrderFront();
     // A picture only: clicks go to the windows below it.
+    m_splash->setIgnoresMouseEvents(true);
+    m_splash->makeKeyAndOrderFront();
     if (auto* effects = dynamic_cast<platform::NativeWindowEffects*>(m_splash->nativeWindow())) {
-        effects->setIgnoresMouseEvents(true);
         // The rest of the start-up holds the main loop: the picture shows first (a missing one leaves an empty
         // window with nothing to show).
         if (size.width > 0 && size.height > 0)
@@ -444,7 +444,6 @@ void QXAppController::hideSplash() {
     if (!m_splash)
         return;
     animatingSplashHide();
-    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 1.1);
 }
 
 void QXAppController::animatingSplashHide() {
@@ -467,6 +466,9 @@ void QXAppController::animationDidEnd() {
     if (m_splash)
         m_splash->orderOut();
     m_splash.reset();
+    // The opening step follows the splash's end, not a clock of its own: a late last step of the fade (a busy
+    // machine) would leave the splash over the template chooser.
+    platform::RunLoop::main().performAfterDelay(this, [this] { openNewDocument(); }, 0.1);
 }
 
 void QXAppController::openNewDocument() {

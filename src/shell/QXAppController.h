@@ -60,7 +60,8 @@ public:
     // else the Open dialog.
     void openNewDocument();
     // The splash window: the bundle's "qx_splash" picture with the copyright line, a little above the middle of
-    // the main screen; hideSplash fades it out over a second and runs the opening step 1.1 s after it began.
+    // the main screen; hideSplash fades it out over a second, orders it out and runs the opening step a tenth of a
+    // second after that.
     void showSplash();
     void hideSplash();
     platform::Panel* splashWindow() const { return m_splash.get(); }

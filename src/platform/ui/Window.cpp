@@ -3,6 +3,7 @@
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/NativeHostingView.h"
+#include "platform/ui/NativeWindowEffects.h"
 #include "platform/ui/Toolbar.h"
 #include "platform/ui/ToolbarItem.h"
 
@@ -78,6 +79,12 @@ Color Window::backgroundColor() const {
 void Window::setBackgroundColor(const Color& color) {
     m_backgroundColor = color;
     invalidateRect({{0, 0}, m_frame.size});
+}
+
+void Window::setIgnoresMouseEvents(bool ignores) {
+    m_ignoresMouseEvents = ignores;
+    if (auto* effects = dynamic_cast<NativeWindowEffects*>(m_native.get()))
+        effects->setIgnoresMouseEvents(ignores);
 }
 
 void Window::setFrame(const Rect& requested, bool display) {

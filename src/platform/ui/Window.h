@@ -58,6 +58,10 @@ public:
     // Unless set, the look's window background.
     virtual Color backgroundColor() const;
     void setBackgroundColor(const Color& color);
+    // A window that ignores the mouse lets clicks through to whatever lies below it, from its first moment on the
+    // screen when set before it shows.
+    bool ignoresMouseEvents() const { return m_ignoresMouseEvents; }
+    void setIgnoresMouseEvents(bool ignores);
 
     // Geometry (screen coordinates).
     Rect frame() const { return m_frame; }
@@ -250,6 +254,7 @@ private:
     std::shared_ptr<View> m_contentView;
     std::shared_ptr<Toolbar> m_toolbar;
     bool m_showsMainMenu = false;
+    bool m_ignoresMouseEvents = false;
     WindowDelegate* m_delegate = nullptr;
     WindowController* m_windowController = nullptr;
     bool m_visible = false;

@@ -314,6 +314,8 @@ public:
 
     void show(bool makeKey) override {
         const bool visible = gtk_widget_get_visible(GTK_WIDGET(m_gtkWindow));
+        if (!visible && m_window.ignoresMouseEvents())
+            passClicksFromTheStart();
         GtkNativeWindow* over = visible ? nullptr : windowToHangFrom();
         if (over)
             gtk_window_set_transient_for(m_gtkWindow, over->m_gtkWindow);
@@ -329,12 +331,44 @@ public:
             gtk_widget_grab_focus(m_area);
         }
         placeOnScreen(m_window.frame());
+        if (!visible && !m_unmanaged)
+            raiseUnmanagedWindows();
         if (over)
             placeOverWindow(m_gtkWindow, over->m_gtkWindow, over->m_area,
                             m_window.isSheet()                                ? WindowPlacement::UnderTitleBar
                             : m_window.parentWindow()                         ? WindowPlacement::Beside
                             : (m_window.styleMask() & Window::UtilityWindow) ? WindowPlacement::ContentCorner
                                                                               : WindowPlacement::Centred);
+    }
+    // A window that takes no clicks gets its empty input region before it is mapped. A window manager frames a
+    // window with the region it had when the manager took it and follows only later changes: the frame around
+    // one made empty at the map or before it took the pointer, all along or until the manager caught up. A
+    // borderless one (a splash picture) is left to no window manager at all: it shows without a frame, where its
+    // frame says, and takes neither the keyboard nor the pointer.
+    void passClicksFromTheStart() {
+        gtk_widget_realize(GTK_WIDGET(m_gtkWindow));
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_gtkWindow));
+        GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(m_gtkWindow));
+        if (!(m_window.styleMask() & Window::Titled) && surface && GDK_IS_X11_DISPLAY(display)) {
+            XSetWindowAttributes attributes{};
+            attributes.override_redirect = True;
+            XChangeWindowAttributes(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface),
+                                    CWOverrideRedirect, &attributes);
+            m_unmanaged = true;
+        }
+        setIgnoresMouseEvents(true);
+    }
+    // A window the window manager does not stack stays above the program's windows shown after it.
+    void raiseUnmanagedWindows() {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_gtkWindow));
+        if (!GDK_IS_X11_DISPLAY(display))
+            return;
+        for (GtkNativeWindow* other : s_impl->windows) {
+            GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(other->m_gtkWindow));
+            if (other != this && other->m_unmanaged && surface && gtk_widget_get_visible(GTK_WIDGET(other->m_gtkWindow)))
+                XRaiseWindow(gdk_x11_display_get_xdisplay(display), gdk_x11_surface_get_xid(surface));
+        }
+        XFlush(gdk_x11_display_get_xdisplay(display));
     }
     // The window a titled window hangs from while it shows, as its transient parent: a sheet's parent, a titled
     // child window's parent, else (for an alert, a panel, a tool window) the frontmost document window.
@@ -919,6 +953,8 @@ private:
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
+    // Shown without the window manager (override-redirect).
+    bool m_unmanaged = false;
     // What the window adds around its drawing area out of full screen, as last measured.
     int m_chromeWidth = 0;
     int m_chromeHeight = 0;
