@@ -6,73 +6,66 @@
 #                                            waits up to 20 s for the bar
 #   atspi-toolbar.py center APP WINDOW NAME  prints "X Y", the middle of the first element named NAME in that
 #                                            window (a check box of a sheet); waits up to 20 s for it
+# The trees are read over the bus a level at a time (Reader): read node by node through libatspi, a window with a
+# toolbar took seconds a reading on a loaded machine.
 import sys
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import walk, windows  # noqa: E402
+from atspi_tree import Reader  # noqa: E402
 
-BUTTONS = ("push button", "toggle button", "check box")
-
-
-def middle(node):
-    e = node.get_extents(Atspi.CoordType.WINDOW)
-    return e.x + e.width // 2, e.y + e.height // 2, e.width, e.height
+BUTTONS = (Atspi.Role.PUSH_BUTTON, Atspi.Role.TOGGLE_BUTTON, Atspi.Role.CHECK_BOX)
 
 
-def header_items(window):
+def middle(element):
+    x, y, w, h = element["extents"]
+    return x + w // 2, y + h // 2, w, h
+
+
+def header_items(reader, title):
     # The header bar lies above the menu bar; a button's own inner button is not an item of its own.
-    bar = next((n for n in walk(window) if n.get_role_name() == "menu bar"), None)
+    found = reader.window_elements(title, lambda e: e["role"] not in BUTTONS)
+    bar = next((e for e in found if e["role"] == Atspi.Role.MENU_BAR and e["extents"]), None)
     if bar is None:
         return []
-    top = bar.get_extents(Atspi.CoordType.WINDOW).y
+    top = bar["extents"][1]
     items = []
-
-    def visit(node, depth=0):
-        if node is None or depth > 40:
-            return
-        if node.get_role_name() in BUTTONS:
-            x, y, w, h = middle(node)
+    for element in found:
+        if element["role"] in BUTTONS and element["extents"]:
+            x, y, w, h = middle(element)
             if w > 0 and h > 0 and y < top:
-                items.append((x, y, node.get_name()))
-            return
-        for i in range(node.get_child_count()):
-            visit(node.get_child_at_index(i), depth + 1)
-
-    visit(window)
+                items.append((x, y, element["name"]))
     return sorted(items)
+
+
+def named(reader, title, name):
+    return next((e for e in reader.window_elements(title) if e["name"] == name and e["extents"]), None)
 
 
 def retry(read, what):
     deadline = time.time() + 20
     while time.time() < deadline:
-        try:
-            found = read()
-        except GLib.GError:
-            found = None  # an element went away while the window was read: read it again
+        found = read()
         if found:
             return found
-        time.sleep(0.25)
+        time.sleep(0.1)
     sys.exit("FAIL: " + what)
 
 
 def main():
-    Atspi.init()
     command, app, title = sys.argv[1:4]
+    reader = Reader(app)
     if command == "items":
-        items = retry(lambda: next((i for w in windows(app, title) for i in [header_items(w)] if i), None),
-                      "no header bar in a window titled %r" % title)
-        for x, y, name in items:
+        for x, y, name in retry(lambda: header_items(reader, title), "no header bar in a window titled %r" % title):
             print(x, y, name)
     elif command == "center":
         name = sys.argv[4]
-        node = retry(lambda: next((n for w in windows(app, title) for n in walk(w) if n.get_name() == name), None),
-                     "nothing named %r in a window titled %r" % (name, title))
-        x, y, _, _ = middle(node)
+        element = retry(lambda: named(reader, title, name), "nothing named %r in a window titled %r" % (name, title))
+        x, y, _, _ = middle(element)
         print(x, y)
     else:
         sys.exit("unknown command " + command)

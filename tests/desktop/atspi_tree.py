@@ -128,6 +128,7 @@ class Reader:
             return []
         top = self.calls([(bus, ROOT, ACCESSIBLE, "GetChildren", None)])[0]
         if not top:
+            self.bus = None  # a program that has ended: asked of the registry again next time
             return []
         order = []
         kids = {}
@@ -168,6 +169,13 @@ class Reader:
         for _, path in top[0]:
             visit(path)
         return result
+
+    def window_elements(self, title, descend=lambda element: True):
+        """The elements of the program's windows whose title holds `title` (each window first), as elements() gives
+        them; the other windows' trees are not read."""
+        def inside(element):
+            return (element["parent"] is not None or title in element["name"]) and descend(element)
+        return [e for e in self.elements(inside) if e["parent"] is not None or title in e["name"]]
 
     def press(self, element):
         """The element's first action (a press): the answer, (True,) where the action went through, or None."""

@@ -5,6 +5,7 @@
 # Sub-Branch dragged before Branch moves it; Picture dragged out of the bar onto the map removes it. Done ends the
 # sheet; the order is saved in the user's defaults and the next start shows the same bar.
 program=$1
+shot=$2
 here=$(dirname "$0")
 . "$here/session-support.sh"
 need_atspi
@@ -18,7 +19,7 @@ fail() {
 # window has no frame).
 origin() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([-0-9]*\),\([-0-9]*\).*/\1 \2/p'; }
 items() {
-    set -- $(origin "$window")
+    set -- $(origin "$map")
     /usr/bin/python3 "$here/atspi-toolbar.py" items plexmora a.zvd | while read -r x y name; do
         echo "$((x + $1)) $((y + $2)) $name"
     done
@@ -61,7 +62,7 @@ drag() {
 start() {
     "$program" "$work/a.zvd" 2>>"$work/err" &
     app=$!
-    window=$(window_named "a.zvd") || fail "no window for the map"
+    map=$(window_named "a.zvd") || fail "no window for the map"
     gone '^Plexmora$' || fail "the splash stayed"
     items >/dev/null
 }
@@ -75,19 +76,17 @@ case "$before" in *"|Picture|"*) ;; *) fail "no Picture on the bar" ;; esac
 case "$before" in *Legend*) fail "the bar shows Legend before it was added" ;; esac
 
 # The header bar's menu: a right click on the layouts pop-up (which takes only the left button), then a click on
-# the menu's one entry, in its middle (once more when the menu took the click before it was ready).
+# the menu's one entry, in its middle, once the menu is drawn and shows the entry under the pointer (a click that
+# came with the pointer's first move onto a menu shown for the first time was lost).
 set -- $(item View)
-sheet=
-for attempt in 1 2 3; do
-    xdotool mousemove "$1" "$2" click 3
-    menu=$(window_named '^Plexmora$') || fail "no menu on the header bar"
-    sleep 0.5
-    eval $(xdotool getwindowgeometry --shell "$menu")
-    xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) click 1
-    sheet=$(window_named "Customize Toolbar") && break
-    xdotool key Escape
-done
-[ -n "$sheet" ] || fail "Customize Toolbar… opened no sheet"
+xdotool mousemove "$1" "$2" click 3
+menu=$(window_named '^Plexmora$') || fail "no menu on the header bar"
+steady "$menu" || fail "the header bar's menu kept changing"
+eval $(xdotool getwindowgeometry --shell "$menu")
+repainted "$menu" xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) ||
+    fail "the header bar's menu showed no entry under the pointer"
+xdotool click 1
+sheet=$(window_named "Customize Toolbar") || fail "Customize Toolbar… opened no sheet"
 echo "the sheet is open"
 
 # Legend from the sheet onto the bar, between Branch and Sub-Branch.
@@ -115,7 +114,7 @@ case "$after" in *"|Picture|"*) fail "Picture stayed on the bar" ;; esac
 set -- $(center "Customize Toolbar" "$sheet" Done)
 xdotool mousemove "$1" "$2" click 1
 gone "Customize Toolbar" || fail "Done left the sheet open"
-focus "$window"
+focus "$map"
 xdotool key ctrl+q
 i=0
 while kill -0 $app 2>/dev/null; do
