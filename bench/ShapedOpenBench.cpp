@@ -1,9 +1,9 @@
-// Opening and laying out the native copies of two imported FreeMind maps of 30,001 nodes: a wide one (30,000
-// children of the root, alternately on the right and on the left) and a balanced one (100 main branches on
-// alternate sides, 299 nodes below each). Each map is imported, laid out in the mind map and saved, as a user
-// saving an imported map does; each iteration opens both copies and lays them out. Counters: the time per branch
-// of the wide map, its ratio to the balanced map's (target: within 1.3), both again in processor time, and the
-// custom styles each copy's style sheets hold.
+// Opening and laying out the native copies of imported FreeMind maps of 30,001 nodes: a wide one (30,000 children
+// of the root, alternately on the right and on the left) or a deep one (30 chains of 1,000 nested nodes on alternate
+// sides), each beside a balanced one (100 main branches on alternate sides, 299 nodes below each). Each map is
+// imported, laid out in the mind map and saved, as a user saving an imported map does; each iteration opens both
+// copies and lays them out. Counters: the time per branch of the shaped map, its ratio to the balanced map's
+// (target: within 1.3), both again in processor time, and the custom styles each copy's style sheets hold.
 
 #include "BenchSupport.h"
 #include "canvas/QXLayoutContext.h"
@@ -39,6 +39,18 @@ std::string wideMap() {
     std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Wide map\">";
     for (size_t i = 0; i < kNodeCount; ++i)
         map += node(i, side(i)) + "</node>";
+    return map + "</node></map>";
+}
+
+std::string deepMap() {
+    std::string map = "<map version=\"1.0.1\"><node ID=\"root\" TEXT=\"Deep map\">";
+    size_t index = 0;
+    for (size_t chain = 0; chain < 30; ++chain) {
+        for (size_t i = 0; i < kNodeCount / 30; ++i, ++index)
+            map += node(index, i == 0 ? side(chain) : nullptr);
+        for (size_t i = 0; i < kNodeCount / 30; ++i)
+            map += "</node>";
+    }
     return map + "</node></map>";
 }
 
@@ -101,22 +113,23 @@ void openAndLayOut(const platform::Data& package, double& wall, double& cpu) {
     context->invalidate();
 }
 
-void BM_OpenWideAndBalanced(benchmark::State& state) {
-    static const platform::Data wide = savedCopy(wideMap());
+// Arg 0: the wide map; arg 1: the deep map.
+void BM_OpenShapedAndBalanced(benchmark::State& state) {
     static const platform::Data balanced = savedCopy(balancedMap());
-    double wideWall = 0, wideCPU = 0, balancedWall = 0, balancedCPU = 0;
+    const platform::Data shaped = savedCopy(state.range(0) == 0 ? wideMap() : deepMap());
+    double shapedWall = 0, shapedCPU = 0, balancedWall = 0, balancedCPU = 0;
     for (auto _ : state) {
         openAndLayOut(balanced, balancedWall, balancedCPU);
-        openAndLayOut(wide, wideWall, wideCPU);
+        openAndLayOut(shaped, shapedWall, shapedCPU);
     }
     const double n = double(state.iterations());
-    state.counters["wide_us_per_branch"] = wideWall * 1e6 / (n * double(kNodeCount + 1));
-    state.counters["per_branch_ratio"] = wideWall / balancedWall;
-    state.counters["cpu_per_branch_ratio"] = wideCPU / balancedCPU;
-    state.counters["wide_styles"] = customStyles(wide);
+    state.counters["us_per_branch"] = shapedWall * 1e6 / (n * double(kNodeCount + 1));
+    state.counters["per_branch_ratio"] = shapedWall / balancedWall;
+    state.counters["cpu_per_branch_ratio"] = shapedCPU / balancedCPU;
+    state.counters["styles"] = customStyles(shaped);
     state.counters["balanced_styles"] = customStyles(balanced);
 }
 
 } // namespace
 
-BENCHMARK(BM_OpenWideAndBalanced)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenShapedAndBalanced)->Unit(benchmark::kMillisecond)->Iterations(3)->ArgName("deep")->Arg(0)->Arg(1);

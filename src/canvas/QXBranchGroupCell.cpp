@@ -69,11 +69,19 @@ int32_t QXBranchGroupCell::layoutTypeForNode(const QXBranchNode* branch) const {
                 branch == branchNode() ? this : context()->branchGroupCellForNode(const_cast<QXBranchNode*>(branch));
             return group ? group->m_dealtType : 0;
         }
-        // The parent's group, when it shows the parent, answers from its own style.
+        // Below the main branches a branch takes its main branch's type. When the parent's group shows the
+        // parent, the main branch's group above answers (kept, so a deep map does not climb a group a level).
         auto* parentGroup = branch == branchNode() ? parentGroupCell() : nullptr;
-        if (parentGroup && parentGroup->node() == branch->parentBranch())
+        if (parentGroup && parentGroup->node() == branch->parentBranch()) {
+            auto main = m_mainGroup.lock();
+            if (main && main->context() && main->branchNode() && main->branchNode()->level() == 1)
+                return main->layoutType();
             return parentGroup->layoutType();
-        return layoutTypeForNode(branch->parentBranch());
+        }
+        const QXBranchNode* main = branch->parentBranch();
+        while (main && main->level() > 1)
+            main = main->parentBranch();
+        return layoutTypeForNode(main);
     }
     return QXBranchLayoutNone;
 }
@@ -155,6 +163,10 @@ void QXBranchGroupCell::reloadBranches() {
     if (!(typed && collapsed)) {
         for (const auto& child : children) {
             auto group = std::make_shared<QXBranchGroupCell>(ctx, this, child);
+            if (branch->level() == 1)
+                group->m_mainGroup = std::static_pointer_cast<QXBranchGroupCell>(keep);
+            else if (branch->level() > 1)
+                group->m_mainGroup = m_mainGroup;
             addCell(group);
             ctx->setCellForNode(group, child.get());
             group->reloadBranches();

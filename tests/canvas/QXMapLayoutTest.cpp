@@ -201,6 +201,44 @@ TEST_F(MapTest, LeftColumnReadsClockwise) {
     EXPECT_EQ(side(gamma.get()), 3);
 }
 
+TEST_F(MapTest, BranchesFarBelowAMainBranchFollowItsSide) {
+    // Chains of 40 below a right-hand leaf and below a left-hand main branch.
+    auto chain = [](std::shared_ptr<QXBranchNode> parent) {
+        std::vector<std::shared_ptr<QXBranchNode>> links;
+        for (int i = 0; i < 40; ++i)
+            links.push_back(parent = CanvasFixture::child(parent, "Link " + std::to_string(i)));
+        return links;
+    };
+    const auto right = chain(a21), left = chain(beta);
+    auto context = fixture.context("mindmap");
+    context->performLayoutIfNeeded();
+    auto side = [&](QXBranchNode* branch) { return context->branchGroupCellForNode(branch)->layoutType(); };
+    auto x = [&](QXBranchNode* branch) {
+        auto* cell = context->branchCellForNode(branch);
+        return cell->convertRectToCell(cell->bounds(), nullptr).midX();
+    };
+    auto expectSide = [&](const std::vector<std::shared_ptr<QXBranchNode>>& links, int32_t expected) {
+        for (const auto& link : links) {
+            EXPECT_EQ(side(link.get()), expected) << link->title();
+            EXPECT_EQ(x(link.get()) > 0, expected == QXBranchLayoutRight) << link->title();
+        }
+    };
+    expectSide(right, QXBranchLayoutRight);
+    expectSide(left, QXBranchLayoutLeft);
+
+    // The lower half of the right-hand chain moves to the end of the left-hand one.
+    left.back()->insertBranchAtIndex(right[20], -1);
+    CanvasFixture::runPass();
+    expectSide({right.begin(), right.begin() + 20}, QXBranchLayoutRight);
+    expectSide({right.begin() + 20, right.end()}, QXBranchLayoutLeft);
+
+    // Alpha's side changes: everything below it follows.
+    context->styleForNode(alpha.get())->setBranchLayoutType(QXBranchLayoutLeft);
+    CanvasFixture::runPass();
+    expectSide({a1, a2, a21}, QXBranchLayoutLeft);
+    expectSide({right.begin(), right.begin() + 20}, QXBranchLayoutLeft);
+}
+
 TEST_F(MapTest, CollapseCellsSitBesideTheAnchor) {
     struct Case {
         const char* layout;
