@@ -5,9 +5,9 @@
 # Insert > Capture > Screen), the bibliography's New Source window (Map > Bibliography Sources... > New Source...)
 # and Task Info (a double click on a task of the Gantt chart). Each must lie within the screen, as the window
 # manager placed it, and be centred over the document window (a sheet across it, just under its title bar; the
-# Adjust panel beside the editor), within a few pixels; each is closed with a real click on its Cancel or Done, and
-# the map still takes typing afterwards. In the New Source window a title is typed and Add clicked: the saved map
-# holds the source.
+# Adjust panel beside the editor, at its right where the screen has room), within a few pixels; each is closed
+# with a real click on its Cancel or Done, and the map still takes typing afterwards. In the New Source window a
+# title is typed and Add clicked: the saved map holds the source.
 program=$1
 shot=$2
 here=$(dirname "$0")
@@ -62,7 +62,15 @@ if how == "centred":
 elif how == "sheet":
     there = across and py < y <= py + 120
 else:
-    there = abs(x - (px + pw)) <= 4 and abs(y - py) <= 4
+    # At its right where the screen has room for it, else at its left, else wherever the screen allows.
+    border = x - fx
+    if px + pw + fw - border <= sw:
+        there = abs(x - (px + pw)) <= 4
+    elif px - fw + border >= 0:
+        there = abs(x + w - px) <= 4
+    else:
+        there = True
+    there = there and abs(y - py) <= 4
 sys.exit(0 if inside and there else 1)
 EOF_PY
 }

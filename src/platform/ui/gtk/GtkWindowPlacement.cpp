@@ -3,9 +3,12 @@
 #include <gdk/x11/gdkx.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <tuple>
+#include <utility>
 
 namespace platform {
 
@@ -34,6 +37,24 @@ bool rootRectOf(::Display* display, ::Window xid, RootRect& rect) {
     rect.width = attributes.width;
     rect.height = attributes.height;
     return true;
+}
+
+// The left and right borders the window manager's frame adds to the window (_NET_FRAME_EXTENTS); none without.
+std::pair<int, int> sideBordersOf(::Display* display, ::Window xid) {
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::pair<int, int> borders{0, 0};
+    if (XGetWindowProperty(display, xid, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
+                           &type, &format, &count, &after, &data) == Success &&
+        type == XA_CARDINAL && format == 32 && count == 4) {
+        const auto* extents = reinterpret_cast<const long*>(data);
+        borders = {int(extents[0]), int(extents[1])};
+    }
+    if (data)
+        XFree(data);
+    return borders;
 }
 
 // Moves the client window, not its frame: through the window manager when one runs, else directly.
@@ -104,7 +125,12 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
     if (placement == WindowPlacement::Beside && x + self.width > area.x + area.width)
         x = std::max(area.x, parent.x - self.width);
     const int top = area.y + TitleBarAllowance;
-    x = std::clamp(x, area.x, std::max(area.x, area.x + area.width - self.width));
+    // The frame's borders stay on the screen too: those of the window's own frame, or where the window manager has
+    // not framed the window yet, those of the window it is placed over (framed alike).
+    auto [left, right] = sideBordersOf(xdisplay, xid);
+    if (left == 0 && right == 0)
+        std::tie(left, right) = sideBordersOf(xdisplay, overXid);
+    x = std::clamp(x, area.x + left, std::max(area.x + left, area.x + area.width - self.width - right));
     y = std::clamp(y, top, std::max(top, area.y + area.height - self.height));
     moveClient(display, xid, x, y);
 }
