@@ -6,6 +6,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
+#include "platform/ui/SystemColors.h"
 #include "project/QXCalendarNode.h"
 #include "project/QXWeekDayNode.h"
 #include "project/QXWorkingTimeNode.h"
@@ -304,27 +305,35 @@ void QXCalendarPicker::mouseDown(const platform::Event& event) {
     clickCellWithTag(cell->tag, extend);
 }
 
+// Drawn on the window's background in the look's colours; a day's text keeps its contrast on whatever fills the
+// day (a day off, the selection, today).
 void QXCalendarPicker::drawRect(const Rect&) {
-    QXGanttDrawLabel(m_dateTitle, QXGanttLabelAttributes(12, platform::Color::blackColor()),
+    namespace systemColor = platform::systemColor;
+    QXGanttDrawLabel(m_dateTitle, QXGanttLabelAttributes(12, systemColor::text()),
                      {0, 2, bounds().width(), TitleHeight - 4});
     for (size_t i = 0; i < m_cells.size(); ++i) {
         const Cell& cell = m_cells[i];
         const Rect frame = frameOfCell(i);
-        if (cell.selected) {
-            platform::Color::gray(0.75).setFill();
-            platform::BezierPath::fillRect(frame);
-        } else if (cell.background) {
-            cell.background->setFill();
+        std::optional<platform::Color> fill;
+        if (cell.selected)
+            fill = systemColor::selectedCell();
+        else if (cell.background)
+            fill = systemColor::adaptedForAppearance(*cell.background);
+        if (fill) {
+            fill->setFill();
             platform::BezierPath::fillRect(frame);
         }
-        platform::Color color = m_textColor;
+        platform::Color color = systemColor::text();
         if (cell.text == Cell::Text::Other || cell.text == Cell::Text::Header)
-            color = platform::Color::gray(0.5);
+            color = systemColor::secondaryLabel();
         if (cell.text == Cell::Text::Today) {
             m_todayColor.setFill();
             platform::BezierPath::fillRect(frame.insetBy(1, 1));
+            fill = m_todayColor;
             color = platform::Color::whiteColor();
         }
+        if (fill)
+            color = systemColor::readableOn(color, *fill);
         QXGanttDrawLabel(cell.title, QXGanttLabelAttributes(cell.tag <= 6 ? 9 : 11, color), frame.insetBy(2, 2));
         if (cell.marker) {
             // A small triangle in the top right corner.

@@ -120,7 +120,7 @@ private:
     QXCalendarPickerDelegate* m_delegate = nullptr;
     platform::Color m_noWorkColor = platform::Color::gray(2.0 / 3.0);
     platform::Color m_exceptionColor = platform::Color::rgb(1, 0, 0);
-    platform::Color m_todayColor = platform::Color::rgb(0, 0.52, 0.95);
-    platform::Color m_textColor = platform::Color::blackColor();
+    // Dark enough for white text to read on it.
+    platform::Color m_todayColor = platform::Color::rgb(0, 0.38, 0.75);
     std::function<void(QXCalendarPicker&)> m_action;
 };

@@ -3,6 +3,7 @@
 #include "platform/graphics/BezierPath.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/View.h"
 
 #include <cmath>
@@ -21,10 +22,9 @@ void HSTableHeaderCell::drawWithFrame(const Rect& f, bool, View& view) {
     // The 1-point slice along the maximum-y edge; the rest above it.
     Rect slice{f.minX(), f.maxY() - 1, f.width(), 1};
     Rect rest{f.minX(), f.minY(), f.width(), f.height() - 1};
-    m_backgroundColor.setFill();
+    m_backgroundColor.value_or(systemColor::headerBackground()).setFill();
     BezierPath::fillRect(rest);
-    Color line = Color::gray(0.8);
-    line.setFill();
+    systemColor::separator().setFill();
     BezierPath::fillRect(slice);
     BezierPath::fillRect({rest.minX() + rest.width() - 1, rest.minY() + 4, 1, rest.height() - 8});
     if (!m_iconName.empty()) {

@@ -10,7 +10,7 @@ namespace platform {
 class Menu;
 }
 
-// A flat table header: a light bottom line and column separator, and a centred 16 x 16 icon in place of
+// A flat table header: a thin bottom line and column separator, and a centred 16 x 16 icon in place of
 // the title when an icon name is set. Its menu opens on a right click in the header.
 class HSTableHeaderCell : public platform::Cell {
 public:
@@ -21,8 +21,9 @@ public:
     void setIconName(std::string name) { m_iconName = std::move(name); }
     const std::shared_ptr<platform::Menu>& menu() const { return m_menu; }
     void setMenu(std::shared_ptr<platform::Menu> menu) { m_menu = std::move(menu); }
-    const platform::Color& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const platform::Color& color) { m_backgroundColor = color; }
+    // The background; none: the look's header background.
+    const std::optional<platform::Color>& backgroundColor() const { return m_backgroundColor; }
+    void setBackgroundColor(std::optional<platform::Color> color) { m_backgroundColor = std::move(color); }
     // The title's colour; none: the control text colour.
     const std::optional<platform::Color>& textColor() const { return m_textColor; }
     void setTextColor(std::optional<platform::Color> color) { m_textColor = std::move(color); }
@@ -35,6 +36,6 @@ public:
 private:
     std::string m_iconName;
     std::shared_ptr<platform::Menu> m_menu;
-    platform::Color m_backgroundColor = platform::Color::gray(0.96);
+    std::optional<platform::Color> m_backgroundColor;
     std::optional<platform::Color> m_textColor;
 };

@@ -6,6 +6,7 @@
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Slider.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 
 #include <algorithm>
@@ -115,7 +116,8 @@ bool HSZoomSliderCell::drawInMode(const Rect& frame, View& view) {
     Graphics::StateGuard guard;
     Color::gray(0.5).setFill();
     BezierPath::fillRect({frame.minX() + 1, frame.minY() + frame.height() / 2 - 2, frame.width() - 2, 4});
-    Color::whiteColor().setFill();
+    // The notch at 100 %, cut to the background of content.
+    systemColor::controlBackground().setFill();
     BezierPath::fillRect({frame.minX() + frame.width() / 2 - 1, frame.minY() + 1, 2, frame.height() - 2});
     m_slider.drawKnob();
     Window* window = view.window();

@@ -10,6 +10,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BezierPath.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Window.h"
 #include "project/QXTaskNode.h"
 #include "utilities/HSInfoTag.h"
@@ -421,7 +422,7 @@ void QXOutlineMapView::drawRect(const Rect& dirtyRect) {
         return;
     auto [first, count] = rowsInRect(dirtyRect);
     Rect rows = rectOfRow(0).united(rectOfRow(numberOfRows() - 1)).intersection(dirtyRect);
-    platform::Color::gray(0.85).setFill();
+    platform::systemColor::rowSeparator().setFill();
     for (int64_t row = first; row < first + count; ++row) {
         Rect r = rectOfRow(row);
         platform::BezierPath::fillRect({r.minX(), r.maxY() - 1, r.width(), 1});

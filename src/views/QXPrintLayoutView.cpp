@@ -8,6 +8,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
@@ -125,7 +126,8 @@ void QXPrintLayoutView::drawRect(const Rect& dirtyRect) {
     auto* graphics = platform::Graphics::current();
     if (!graphics || !m_printingView)
         return;
-    graphics->setFillColor(platform::Color::gray(0.93));
+    // The desk the sheets lie on; the sheets stay white paper in either look.
+    graphics->setFillColor(platform::controlLook::windowBackground());
     graphics->fillRect(dirtyRect);
     auto* style = m_printingView->style();
     const int64_t h = style ? style->printPageSpreadHorizontal() : 1;

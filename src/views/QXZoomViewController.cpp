@@ -8,6 +8,7 @@
 #include "platform/ui/Matrix.h"
 #include "platform/ui/Popover.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/UserInterfaceItem.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/TextField.h"
@@ -27,7 +28,7 @@ public:
     void drawRect(const platform::Rect& dirty) override {
         platform::controlLook::windowBackground().setFill();
         platform::BezierPath::fillRect(dirty);
-        platform::Color::gray(0.8).setFill();
+        platform::systemColor::separator().setFill();
         platform::BezierPath::fillRect({bounds().minX(), bounds().minY(), bounds().width(), 1});
     }
 };

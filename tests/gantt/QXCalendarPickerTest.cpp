@@ -3,8 +3,11 @@
 #include "gantt/QXCalendarPicker.h"
 #include "project/QXWeekDayNode.h"
 #include "project/QXWorkingTimeNode.h"
+#include "utilities/ViewPixels.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -110,4 +113,58 @@ TEST(QXCalendarPickerTest, NavigationStaysWithinTheTaskYears) {
     f.picker->clickCellWithTag(30);
     f.picker->setWorkCalendar(f.project);
     EXPECT_FALSE(f.picker->selection().empty());
+}
+
+// Every text of the grid reads on what it is drawn on, with a contrast of 4.5 at least, in the light and the dark
+// look: the month's title, the weekdays, the days of the month and of the months around it, today, selected days and
+// days off; in the dark look no day shows a light face. The grid lies on the window's background.
+TEST(QXCalendarPickerTest, TextsReadInEitherLookAndNoFaceIsLightInTheDarkLook) {
+    using platform::Rect;
+    using Text = QXCalendarPicker::Cell::Text;
+    PickerFixture f;
+    f.picker->setFrameSize({7 * (QXCalendarPicker::CellWidth + QXCalendarPicker::Spacing),
+                            QXCalendarPicker::TitleHeight + 7 * (QXCalendarPicker::CellHeight + QXCalendarPicker::Spacing)});
+    std::set<std::string> seen;
+    for (bool dark : {false, true}) {
+        uitest::LookScope look(dark);
+        // March 2026 with a working day, a day off and a day of February selected; then the month of today.
+        for (bool thisMonth : {false, true}) {
+            if (thisMonth)
+                f.picker->goToday();
+            else
+                f.picker->setCurrentDate(at(1));
+            if (!thisMonth)
+                for (int64_t tag : {22, 26, 11}) // Wednesday 4 March, Sunday 8 March, Tuesday 24 February
+                    f.picker->clickCellWithTag(tag, tag != 22);
+            const auto painted = uitest::paintView(f.picker, platform::controlLook::windowBackground());
+            const uitest::TextInk title =
+                uitest::textInk(*painted, {0, 0, f.picker->frame().width(), QXCalendarPicker::TitleHeight});
+            EXPECT_GE(title.contrast(), platform::systemColor::ReadableContrast) << "the title";
+            const auto& cells = f.picker->cells();
+            for (size_t i = 0; i < cells.size(); ++i) {
+                const auto& cell = cells[i];
+                const std::string kind = cell.text == Text::Header  ? "weekday"
+                                         : cell.text == Text::Today ? "today"
+                                         : cell.selected            ? "selected"
+                                         : cell.background          ? (cell.text == Text::Other ? "other month's day off" : "day off")
+                                         : cell.text == Text::Other ? "other month"
+                                                                    : "day";
+                seen.insert(kind);
+                SCOPED_TRACE(kind + " " + cell.title + (dark ? ", dark" : ", light"));
+                // The cell without its corner marker.
+                const double x = double(i % 7) * (QXCalendarPicker::CellWidth + QXCalendarPicker::Spacing);
+                const double y = QXCalendarPicker::TitleHeight +
+                                 double(i / 7) * (QXCalendarPicker::CellHeight + QXCalendarPicker::Spacing);
+                const uitest::TextInk ink =
+                    uitest::textInk(*painted, Rect{x + 1, y + 1, QXCalendarPicker::CellWidth - 7,
+                                                   QXCalendarPicker::CellHeight - 2});
+                EXPECT_GE(ink.contrast(), platform::systemColor::ReadableContrast);
+                if (dark) {
+                    EXPECT_LT(platform::systemColor::luminance(ink.background), 0.2) << "a light face";
+                }
+            }
+        }
+    }
+    EXPECT_EQ(seen, (std::set<std::string>{"weekday", "today", "selected", "day off", "other month's day off",
+                                           "other month", "day"}));
 }

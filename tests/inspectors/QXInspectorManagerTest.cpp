@@ -8,6 +8,7 @@
 #include "inspectors/QXSelectionInspectors.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/ScrollView.h"
+#include "utilities/ViewPixels.h"
 
 #include <gtest/gtest.h>
 
@@ -161,4 +162,27 @@ TEST_F(QXInspectorManagerTest, TypesAreValidPerLayoutAndTemplate) {
     }
     EXPECT_EQ(QXInspectorManager::titleForInspectorType(7), "Not defined type");
     EXPECT_EQ(QXInspectorManager::titleForInspectorType(3), "Document Inspector");
+}
+
+// The tab bar's names read on their tabs with a contrast of 4.5 at least, the chosen tab's and the others', in the
+// light and the dark look.
+TEST_F(QXInspectorManagerTest, TabNamesReadInEitherLook) {
+    manager->targetView()->setFrame({0, 0, 272, 600});
+    manager->reloadViews();
+    ASSERT_GE(tabs().size(), 2u);
+    auto bar = std::static_pointer_cast<QXInspectorSegmented>(manager->tabBar()->shared_from_this());
+    for (bool dark : {false, true}) {
+        uitest::LookScope look(dark);
+        const double width = bar->frame().width() / double(bar->segmentCount()), height = bar->frame().height();
+        auto* parent = bar->superview();
+        const platform::Rect frame = bar->frame();
+        const auto painted = uitest::paintView(bar);
+        parent->addSubview(bar);
+        bar->setFrame(frame);
+        for (int64_t i = 0; i < bar->segmentCount(); ++i) {
+            SCOPED_TRACE(bar->labelForSegment(i) + (dark ? ", dark" : ", light"));
+            const uitest::TextInk ink = uitest::textInk(*painted, {double(i) * width + 2, 2, width - 4, height - 4});
+            EXPECT_GE(ink.contrast(), platform::systemColor::ReadableContrast);
+        }
+    }
 }

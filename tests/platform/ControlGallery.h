@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ColorWell.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/PopUpButton.h"
@@ -14,12 +15,15 @@
 #include "platform/ui/Slider.h"
 #include "platform/ui/SplitView.h"
 #include "platform/ui/Stepper.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "support/TestSupport.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <memory>
 
 namespace uitest {
@@ -172,6 +176,57 @@ inline bool nearColor(const Color& c, const Color& expected) {
     return std::abs(c.redComponent() - expected.redComponent()) < 0.02 &&
            std::abs(c.greenComponent() - expected.greenComponent()) < 0.02 &&
            std::abs(c.blueComponent() - expected.blueComponent()) < 0.02;
+}
+
+// The light or the dark look for the scope; the rest of the desktop's look is kept.
+struct LookScope {
+    controlLook::Appearance original = controlLook::appearance();
+    explicit LookScope(bool dark) {
+        controlLook::Appearance look = original;
+        look.dark = dark;
+        controlLook::setAppearance(look);
+    }
+    ~LookScope() { controlLook::setAppearance(original); }
+    LookScope(const LookScope&) = delete;
+    LookScope& operator=(const LookScope&) = delete;
+};
+
+// Pixels of a box in a light grey (luminance above 0.35, channels close): the light look's faces and lines, which
+// the dark look should not show.
+inline int lightGreyPixels(const BitmapImageRep& painted, Rect box) {
+    int light = 0;
+    for (int y = std::max(0, int(box.minY())); y < std::min(painted.pixelsHigh(), int(box.maxY())); ++y)
+        for (int x = std::max(0, int(box.minX())); x < std::min(painted.pixelsWide(), int(box.maxX())); ++x) {
+            const Color c = painted.colorAtPixel(x, y).toRGB();
+            const double high = std::max({c.redComponent(), c.greenComponent(), c.blueComponent()});
+            const double low = std::min({c.redComponent(), c.greenComponent(), c.blueComponent()});
+            light += high - low < 0.1 && systemColor::luminance(c) > 0.35;
+        }
+    return light;
+}
+
+// A box holding text: its background (the commonest colour) and the ink that stands out from it most.
+struct TextInk {
+    Color background = Color::whiteColor();
+    Color ink = Color::whiteColor();
+    double contrast() const { return systemColor::contrast(ink, background); }
+};
+inline TextInk textInk(const BitmapImageRep& painted, Rect box) {
+    std::map<uint32_t, std::pair<int, Color>> counts;
+    for (int y = int(box.minY()); y < int(box.maxY()); ++y)
+        for (int x = int(box.minX()); x < int(box.maxX()); ++x)
+            ++counts.try_emplace(painted.pixelValue(x, y), 0, painted.colorAtPixel(x, y)).first->second.first;
+    TextInk found;
+    if (counts.empty())
+        return found;
+    found.background = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& b) {
+                           return a.second.first < b.second.first;
+                       })->second.second;
+    found.ink = found.background;
+    for (const auto& [value, seen] : counts)
+        if (systemColor::contrast(seen.second, found.background) > found.contrast())
+            found.ink = seen.second;
+    return found;
 }
 
 } // namespace uitest

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ButtonCell.h"
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ui/SystemColors.h"
 #include "platform/ui/Toolbar.h"
 
 #include <gtest/gtest.h>
@@ -81,32 +82,15 @@ TEST(ControlPixelTest, AnImageOnlyButtonDrawsItsPictureWithoutItsTitle) {
     }
 }
 
-double luminance(const Color& color) {
-    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
-    const Color c = color.toRGB();
-    return 0.2126 * channel(c.redComponent()) + 0.7152 * channel(c.greenComponent()) +
-           0.0722 * channel(c.blueComponent());
-}
-
-double contrast(const Color& a, const Color& b) {
-    const double first = luminance(a), second = luminance(b);
-    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
-}
+using systemColor::contrast;
+using systemColor::luminance;
 
 // Every control of the gallery, and the faces it does not show (a button showing its state by a coloured or a grey
 // face, a pressed borderless button, a disabled slider, the drawn toolbar), follows the dark look: no control's box
 // is mostly light, and the labels stand out from their faces by a contrast of 4.5 at least. The light look is the
 // reference picture above.
 TEST(ControlPixelTest, ControlsFollowTheDarkLook) {
-    struct DarkLook {
-        controlLook::Appearance original = controlLook::appearance();
-        DarkLook() {
-            controlLook::Appearance dark = original;
-            dark.dark = true;
-            controlLook::setAppearance(dark);
-        }
-        ~DarkLook() { controlLook::setAppearance(original); }
-    } darkLook;
+    uitest::LookScope darkLook(true);
     auto gallery = uitest::makeControlGallery();
     // The faces the gallery lacks, in a window of their own.
     auto extras = std::make_shared<Window>(Rect{100, 100, 460, 120}, Window::Titled);
@@ -187,8 +171,9 @@ TEST(ControlPixelTest, ControlsFollowTheDarkLook) {
                                return a.second.first < b.second.first;
                            })->second.second;
         EXPECT_LT(luminance(face), 0.2) << "the face is light";
-        if (c.text)
+        if (c.text) {
             EXPECT_GE(contrast(brightest, face), 4.5);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "utilities/HSZoomSlider.h"
 
 #include "platform/ui/ControlDrawing.h"
+#include "platform/ControlGallery.h"
 
 #include <cmath>
 
@@ -121,6 +122,14 @@ TEST_F(HSZoomSliderTest, DrawsAGreyTrackWithAWhiteCentreMark) {
     EXPECT_FALSE(controltest::near(pixel(100, 57), Color::gray(0.5))); // the track is 4 points high
     // The knob's face.
     EXPECT_TRUE(controltest::near(pixel(258, 60), controlLook::face(false, true)));
+
+    // In the dark look the mark is not light, and still stands apart from the track.
+    {
+        uitest::LookScope dark(true);
+        const Color mark = pixel(157.5, 60);
+        EXPECT_LT(systemColor::luminance(mark), 0.35);
+        EXPECT_GE(systemColor::contrast(mark, pixel(100, 60)), 3);
+    }
 
     // Plain mode draws the ordinary slider: its filled part in the accent colour.
     slider->setCentered(false);

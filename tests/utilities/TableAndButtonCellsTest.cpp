@@ -191,6 +191,29 @@ TEST(HSTableHeaderCell, FlatHeaderWithLineSeparatorAndIcon) {
     EXPECT_EQ(copy->iconName(), "color_panel");
 }
 
+// Without a background of its own the header takes the look's header background, and its lines follow the look:
+// the light look's greys, and nothing light in the dark look, its title readable in either.
+TEST(HSTableHeaderCell, FollowsTheLook) {
+    auto cell = std::make_shared<HSTableHeaderCell>("Title");
+    for (bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        uitest::LookScope look(dark);
+        auto painted = uitest::paintCell(cell, {60, 22}, controlLook::windowBackground());
+        if (dark) {
+            // Light grey pixels are the title's glyphs alone, none in the lines.
+            EXPECT_EQ(uitest::lightGreyPixels(*painted, {0, 21, 60, 1}), 0);
+            EXPECT_EQ(uitest::lightGreyPixels(*painted, {59, 4, 1, 13}), 0);
+        } else {
+            EXPECT_TRUE(uitest::nearColor(painted->colorAtPixel(30, 21), Color::gray(0.8)));
+            EXPECT_TRUE(uitest::nearColor(painted->colorAtPixel(59, 10), Color::gray(0.8)));
+            EXPECT_TRUE(uitest::nearColor(painted->colorAtPixel(2, 2), Color::gray(0.96)));
+        }
+        const uitest::TextInk title = uitest::textInk(*painted, {0, 0, 58, 20});
+        EXPECT_TRUE(uitest::nearColor(title.background, systemColor::headerBackground()));
+        EXPECT_GE(title.contrast(), systemColor::ReadableContrast);
+    }
+}
+
 TEST(HSImageSetCell, SizesValuesAndDrawing) {
     HSImageSetCell cell;
     EXPECT_EQ(cell.cellSize(), (Size{20, 16}));

@@ -59,11 +59,22 @@ Color token() {
 Color tokenBorder() {
     return dark() ? Color::rgb(0.35, 0.5, 0.75) : Color::rgb(0.55, 0.68, 0.92);
 }
+// Both keep a contrast of 4.5 on the text background and on the window background of their look, the label (often
+// small, whose anti-aliased strokes read lighter than their colour) by a wide margin.
 Color secondaryText() {
-    return Color::gray(0.6);
+    return dark() ? Color::gray(0.6) : Color::gray(0.4);
 }
 Color secondaryLabel() {
-    return dark() ? Color::gray(0.7) : Color::gray(0.5);
+    return dark() ? Color::gray(0.7) : Color::gray(0.25);
+}
+Color separator() {
+    return dark() ? Color::gray(0.34) : Color::gray(0.8);
+}
+Color rowSeparator() {
+    return dark() ? Color::gray(0.26) : Color::gray(0.85);
+}
+Color selectedCell() {
+    return dark() ? Color::gray(0.36) : Color::gray(0.75);
 }
 
 // Text on the dark faces (controlLook::text, 0.95 grey) keeps a contrast of 4.5 at least.
@@ -121,6 +132,25 @@ Color adaptedForAppearance(const Color& color) {
     const double shift = turned - lightness;
     auto channel = [&](double v) { return std::clamp(v + shift, 0.0, 1.0); };
     return Color::rgb(channel(r), channel(g), channel(b), color.alphaComponent());
+}
+
+double luminance(const Color& color) {
+    auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    const Color c = color.toRGB();
+    return 0.2126 * channel(c.redComponent()) + 0.7152 * channel(c.greenComponent()) +
+           0.0722 * channel(c.blueComponent());
+}
+
+double contrast(const Color& first, const Color& second) {
+    const double a = luminance(first), b = luminance(second);
+    return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+}
+
+Color readableOn(const Color& color, const Color& background) {
+    if (contrast(color, background) >= ReadableContrast)
+        return color;
+    const Color light = Color::gray(0.95), dark = Color::blackColor();
+    return contrast(light, background) > contrast(dark, background) ? light : dark;
 }
 
 } // namespace platform::systemColor

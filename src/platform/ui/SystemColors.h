@@ -16,7 +16,7 @@ Color selectedContentBackground();
 // Selected text, while its view has the keyboard or not.
 Color selectedTextBackground(bool focused);
 Color insertionPoint();
-// A table's column headers: their background, the lines between them, and their sort marks.
+// A table's column headers: their background, the lines of a grid, and their sort marks.
 Color headerBackground();
 Color grid();
 Color headerMark();
@@ -29,10 +29,16 @@ Color scrollerKnob();
 // The pill of a token in a token field, and its edge.
 Color token();
 Color tokenBorder();
-// A placeholder or other secondary text.
+// A placeholder or other secondary text, readable on the background of text to edit and on the window's.
 Color secondaryText();
 // A label that is not the chosen one (a tab bar's other tabs), readable on the window's background.
 Color secondaryLabel();
+// A thin line that edges a strip or parts cells: a strip's top edge, a drawn header's lines.
+Color separator();
+// The faint line under each row of a list and between its columns.
+Color rowSeparator();
+// A chosen cell of a grid that is not a list (a calendar's days).
+Color selectedCell();
 
 // Faces of the controls drawn by the program. A button that shows its state by its face: the coloured face and the
 // grey face; a borderless button's wash while pressed.
@@ -61,6 +67,15 @@ Color disabledToken();
 // draw their stored colours through it and keep the stored ones; views drawn in greys of the light look (a
 // ruler, a divider) draw them through it too.
 Color adaptedForAppearance(const Color& color);
+
+// Relative luminance (0 black to 1 white) and the contrast ratio of two colours (1 to 21), as text legibility
+// is measured: 4.5 at least for text to read.
+double luminance(const Color& color);
+double contrast(const Color& first, const Color& second);
+inline constexpr double ReadableContrast = 4.5;
+// The colour when it reads on the background; otherwise the look's text colour, light or dark, that reads best
+// on it.
+Color readableOn(const Color& color, const Color& background);
 } // namespace systemColor
 
 } // namespace platform
