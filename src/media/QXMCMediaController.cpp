@@ -17,6 +17,7 @@
 #include "platform/ui/Alert.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/ProgressIndicator.h"
@@ -30,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 using platform::Rect;
 using platform::UserDefaults;
@@ -168,32 +170,32 @@ std::shared_ptr<platform::Window> QXMCMediaController::makeWindow() {
     split->adjustSubviews();
     split->setPositionOfDividerAtIndex(220, 0);
 
-    // The property pane.
+    // The property pane, laid out by sizePropertyPane.
     m_propViewBox = std::make_shared<View>(Rect(0, 0, WindowWidth, PropertyHeight));
     m_propViewBox->setAutoresizingMask(View::WidthSizable | View::MaxYMargin);
-    auto nameLabel = platform::TextField::labelWithString(controllerLocalized("Name:"));
-    nameLabel->setFrame(Rect(8, PropertyHeight - 26, 70, 18));
-    m_propViewBox->addSubview(nameLabel);
+    m_nameLabel = platform::TextField::labelWithString(controllerLocalized("Name:"));
+    m_propViewBox->addSubview(m_nameLabel);
     m_descriptionField = std::make_shared<platform::TextField>(Rect(80, PropertyHeight - 28, WindowWidth - 88, 22));
     m_descriptionField->setEditable(true);
+    m_descriptionField->setAccessibilityLabel(m_nameLabel->stringValue());
     m_descriptionField->setAction("propertyAction:");
     m_descriptionField->setTarget(self);
     m_descriptionField->setAutoresizingMask(View::WidthSizable);
     m_propViewBox->addSubview(m_descriptionField);
-    auto keywordsLabel = platform::TextField::labelWithString(controllerLocalized("Keywords:"));
-    keywordsLabel->setFrame(Rect(8, PropertyHeight - 54, 70, 18));
-    m_propViewBox->addSubview(keywordsLabel);
+    m_keywordsLabel = platform::TextField::labelWithString(controllerLocalized("Keywords:"));
+    m_propViewBox->addSubview(m_keywordsLabel);
     m_keywordsField = std::make_shared<platform::TextField>(Rect(80, PropertyHeight - 56, WindowWidth - 88, 22));
     m_keywordsField->setEditable(true);
+    m_keywordsField->setAccessibilityLabel(m_keywordsLabel->stringValue());
     m_keywordsField->setAction("propertyAction:");
     m_keywordsField->setTarget(self);
     m_keywordsField->setAutoresizingMask(View::WidthSizable);
     m_propViewBox->addSubview(m_keywordsField);
     m_favoriteButton = platform::Button::checkboxWithTitle(controllerLocalized("Favorite"), "toggleFavorite:");
-    m_favoriteButton->setFrame(Rect(78, 4, 120, 20));
     m_favoriteButton->setTarget(self);
     m_propViewBox->addSubview(m_favoriteButton);
     content->addSubview(m_propViewBox);
+    sizePropertyPane();
     m_propViewCollapser = platform::Button::buttonWithTitle("i", "propertyAction:");
     m_propViewCollapser->setFrame(Rect(WindowWidth - 30, 4, 22, 20));
     m_propViewCollapser->setTarget(self);
@@ -226,6 +228,9 @@ void QXMCMediaController::windowDidLoad() {
         center.addObserver(this, QXMCStorageDidChangeNotification, nullptr, [this](const auto&) { update(); }));
     m_observers.push_back(center.addObserver(this, QXGridImageViewSelectionDidChangeNotification, nullptr,
                                              [this](const auto&) { updatePropertyView(); }));
+    // The desktop's font may change, or be read only after the window was made.
+    m_observers.push_back(center.addObserver(this, platform::controlLook::AppearanceDidChangeNotification, nullptr,
+                                             [this](const auto&) { sizePropertyPane(); }));
     startWorkers();
     m_mediaOutline->reloadData();
     // The window opens on the first category with items of its own (the smart ones may be empty), so the gallery
@@ -490,6 +495,33 @@ void QXMCMediaController::propertyAction(platform::UserInterfaceItem* sender) {
     else
         return;
     m_mediaView->setNeedsDisplay(true);
+}
+
+// The property pane's label column is as wide as its longest label asks and its rows as high as the interface font
+// asks; the pane grows by as much, and the split view above it gives way.
+void QXMCMediaController::sizePropertyPane() {
+    const double row = platform::controlLook::scaled(22), margin = 8;
+    double label = 70;
+    for (const auto& field : {m_nameLabel, m_keywordsLabel}) {
+        field->sizeToFit();
+        label = std::max(label, std::ceil(field->frame().width()) + 4);
+    }
+    m_favoriteButton->sizeToFit();
+    const double check = std::max(20.0, std::ceil(m_favoriteButton->frame().height()));
+    const double width = m_propViewBox->frame().width(), fieldX = margin + label + 2;
+    const double keywordsY = 4 + check + 4, nameY = keywordsY + row + 6, height = nameY + row + 6;
+    m_favoriteButton->setFrame(
+        Rect(fieldX - 2, 4, std::max(120.0, std::ceil(m_favoriteButton->frame().width()) + 4), check));
+    m_keywordsField->setFrame(Rect(fieldX, keywordsY, width - fieldX - margin, row));
+    m_descriptionField->setFrame(Rect(fieldX, nameY, width - fieldX - margin, row));
+    m_keywordsLabel->setFrame(Rect(margin, keywordsY + 2, label, row - 4));
+    m_nameLabel->setFrame(Rect(margin, nameY + 2, label, row - 4));
+    const double old = m_propViewBox->frame().height();
+    m_propViewBox->setFrameSize({width, height});
+    if (m_propViewBox->superview() && old != height) {
+        const Rect main = m_mainView->frame();
+        m_mainView->setFrame(Rect(main.minX(), height, main.width(), main.maxY() - height));
+    }
 }
 
 void QXMCMediaController::showPropertyView(bool show) {

@@ -194,6 +194,7 @@ private:
     std::shared_ptr<QXMCItem> sharedItem(platform::OutlineItem item) const;
     ItemList outlineChildren(QXMCItem* folder);
     void showPropertyView(bool show);
+    void sizePropertyPane();
     void propertyAction(platform::UserInterfaceItem* sender);
     void onChangeScale();
     void smartFoldersChanged();
@@ -228,6 +229,7 @@ private:
     std::shared_ptr<platform::ScrollView> m_outlineScroll, m_galleryScroll;
     size_t m_currentThumbColumns = 4;
     ItemList m_activeItems;
+    std::shared_ptr<platform::TextField> m_nameLabel, m_keywordsLabel;
     std::shared_ptr<platform::TextField> m_descriptionField, m_keywordsField;
     std::shared_ptr<platform::Button> m_favoriteButton;
     std::shared_ptr<platform::Menu> m_cmRecent, m_cmFavorites, m_cmPackages, m_cmPackageItem, m_cmLinkFolder,

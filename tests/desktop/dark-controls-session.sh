@@ -7,7 +7,8 @@
 # 2. A click on the Begin field shows the date picker (sliders, a stepper, check boxes): dark, with readable labels
 #    that stand whole.
 # 3. A click on the header bar's Pictures shows the picture library: its grid of pictures is dark and the
-#    pictures' names readable.
+#    pictures' names readable; with a picture chosen, the property pane's labels stand whole and the picture's name
+#    whole within the height of its field.
 # 4. Ctrl+E shows the export sheet (buttons, check boxes, pop-up buttons): no light face.
 program=$1
 shot=$2
@@ -85,6 +86,15 @@ pixels_pass "$win" contrast $((WIDTH - 270)) $((HEIGHT / 2 - 20)) 250 120 --dark
     fail "the picture library's grid is not dark with readable names"
 pixels_pass "$win" faces $((WIDTH - 275)) 84 275 $((HEIGHT - 84)) || fail "a light face in the picture library"
 echo "the picture library is dark and its pictures' names readable"
+/usr/bin/python3 "$here/atspi-map.py" grid plexmora >"$work/grid.txt" || { cat "$work/grid.txt"; fail "no pictures to choose"; }
+# Each label from a few points left of it to just short of its field.
+for label in Name: Keywords:; do
+    set -- $(extents "$label" label) || fail "no $label label in the picture library"
+    pixels_pass "$win" whole $(($1 - 6)) "$2" $(($3 + 7)) "$4" || fail "the picture library's $label label is cut"
+done
+set -- $(extents Name: text) || fail "no Name field in the picture library"
+pixels_pass "$win" rows "$@" || fail "the chosen picture's name is cut by its field"
+echo "the picture library's labels and the chosen picture's name stand whole"
 
 # 4. The export sheet.
 focus "$win"

@@ -4,6 +4,10 @@
 #       the box's background (its commonest colour) and its text (the pixel farthest from it in luminance): exits 1
 #       unless their contrast is 4.5 at least, nor (--dark) unless the background is dark; prints both and the text's
 #       bounding box "LEFT TOP RIGHT BOTTOM"
+#   pixels.py rows PICTURE X Y WIDTH HEIGHT
+#       a text field's line (the box is the field): its text (pixels far from the commonest colour, between the
+#       field's side edges) keeps at least one clear row from the field's top and bottom edges (rows mostly of edge
+#       colour), as text too tall for its field does not
 #   pixels.py faces PICTURE X Y WIDTH HEIGHT
 #       no light-grey face in the dark look: exits 1 when light grey pixels (luminance above 0.35, channels within 24
 #       of each other) joined side by side make a patch of 900 pixels or more, as a button's or a well's face would;
@@ -105,6 +109,28 @@ elif command == "whole":
         return max(x for x, _ in b) - min(x for x, _ in b) < small and max(y for _, y in b) - min(y for _, y in b) < small
     if len(blobs) >= 3 and all(dot(b) for b in blobs[-3:]):
         sys.exit("the label ends in an ellipsis")
+elif command == "rows":
+    face = commonest(box)
+    columns = range(left + 3, right - 3)
+    inked = [sum(contrast(pixel(x, y), face) >= 3 for x in columns) for y in range(top, bottom)]
+    if not any(inked[1:-1]):
+        sys.exit("the field draws no text")
+    edge = [n >= 0.6 * len(columns) for n in inked]
+
+    def clearance(rows):
+        # Rows of text ink past the edge rows before the first clear row: none when the text keeps clear.
+        i = 0
+        while i < len(rows) and edge[rows[i]]:
+            i += 1
+        return i < len(rows) and inked[rows[i]] == 0
+
+    indexes = list(range(len(inked)))
+    first = min(i for i in indexes if inked[i] and not edge[i])
+    last = max(i for i in indexes if inked[i] and not edge[i])
+    print("text rows %d..%d in the field %d..%d" % (top + first, top + last, top, bottom - 1))
+    if not clearance(indexes) or not clearance(indexes[::-1]):
+        sys.exit("the text reaches the field's edge (text rows %d..%d, field %d..%d)" %
+                 (top + first, top + last, top, bottom - 1))
 elif command == "faces":
     def light_grey(c):
         return max(c) - min(c) <= 24 and luminance(c) > 0.35
@@ -130,4 +156,4 @@ elif command == "faces":
     if len(largest) >= 900:
         sys.exit("a light grey face of %d pixels" % len(largest))
 else:
-    sys.exit("usage: pixels.py contrast|faces|whole PICTURE X Y WIDTH HEIGHT [--dark]")
+    sys.exit("usage: pixels.py contrast|faces|whole|rows PICTURE X Y WIDTH HEIGHT [--dark]")
