@@ -6,57 +6,56 @@
 #   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
 #   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
 #   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
+# The windows are read and pressed over the bus (Reader): libatspi's own cache of a window that closed while it was
+# read crashed the reading process now and then.
 import sys
 import time
 
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 sys.dont_write_bytecode = True  # no cache files in the source tree
-from atspi_tree import walk, windows  # noqa: E402
+from atspi_tree import Reader  # noqa: E402
 
 
-def named(app, title, name, usable):
-    def candidates():
-        return [n for w in windows(app, title) for n in walk(w) if n.get_name() == name and usable(n)]
-
+def until(condition, what):
     deadline = time.time() + 20
     while time.time() < deadline:
-        try:
-            found = candidates()
-        except GLib.GError:
-            found = []  # an element went away while the window was read: read it again
+        found = condition()
         if found:
-            return found[0]
-        time.sleep(0.25)
-    sys.exit("FAIL: nothing named %r in a window titled %r" % (name, title))
-
-
-def enabled(node):
-    states = node.get_state_set()
-    return node.get_n_actions() > 0 and (states.contains(Atspi.StateType.ENABLED)
-                                         or states.contains(Atspi.StateType.SENSITIVE))
+            return found
+        time.sleep(0.1)
+    sys.exit("FAIL: " + what)
 
 
 def main():
-    Atspi.init()
     command, app, title, name = sys.argv[1:5]
+    reader = Reader(app)
+
+    def named():
+        return [e for e in reader.window_elements(title) if e["name"] == name]
+
+    missing = "nothing named %r in a window titled %r" % (name, title)
     if command == "press":
-        named(app, title, name, enabled).do_action(0)
+        def pressed():
+            found = named()
+            for element, states in zip(found, reader.states(found)):
+                if states and (Atspi.StateType.ENABLED in states or Atspi.StateType.SENSITIVE in states):
+                    answer = reader.press(element)  # None where it has no action or went meanwhile
+                    if answer and answer[0]:
+                        return True
+            return False
+        until(pressed, "no enabled %r to press in a window titled %r" % (name, title))
         print("pressed:", repr(name), "in", repr(title))
     elif command == "extents":
-        extents = named(app, title, name, lambda n: True).get_extents(Atspi.CoordType.WINDOW)
-        print(extents.x, extents.y, extents.width, extents.height)
+        element = until(lambda: next((e for e in named() if e["extents"]), None), missing)
+        print(*element["extents"])
     elif command == "gone":
-        deadline = time.time() + 20
-        while any(n.get_name() == name for w in windows(app, title) for n in walk(w)):
-            if time.time() > deadline:
-                sys.exit("FAIL: %r still in a window titled %r" % (name, title))
-            time.sleep(0.25)
+        until(lambda: not named(), "%r still in a window titled %r" % (name, title))
         print("gone:", repr(name), "from", repr(title))
     elif command == "wait":
-        named(app, title, name, lambda n: True)
+        until(named, missing)
         print("found:", repr(name), "in", repr(title))
     else:
         sys.exit("unknown command " + command)

@@ -21,12 +21,7 @@ cat > "$XDG_CONFIG_HOME/plexmora/preferences.plist" <<'EOF_PLIST'
 <key>QXMCUserConnectFolderFilterExtensions</key><string>*.gif</string>
 </dict></plist>
 EOF_PLIST
-# The accessibility library may crash while a window closes under it: a crashed press is tried once more.
-press() {
-    /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" && return 0
-    [ $? -ge 128 ] && sleep 1 && /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" && return 0
-    fail "pressing $2 in '$1'"
-}
+press() { /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" || fail "pressing $2 in '$1'"; }
 shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
 # Ctrl+S in the window, then waits up to 10 s for the file to be saved anew.
 save() { save_file "$work/map.zvd" "Ctrl+S did not save the map"; }
