@@ -333,17 +333,13 @@ sys.dont_write_bytecode = True
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
-from atspi_tree import application, walk
+from atspi_tree import Reader
+reader = Reader("plexmora")
 def items():
-    app = application("plexmora")
-    if app is None:
-        return {}
-    app.clear_cache()
     found = {}
-    for n in walk(app):
-        if n.get_role_name() == "list item" and n.get_name() not in found:
-            e = n.get_extents(Atspi.CoordType.WINDOW)
-            found[n.get_name()] = (e.x, e.y, e.width, e.height)
+    for e in reader.elements():
+        if e["role"] == Atspi.Role.LIST_ITEM and e["name"] not in found and e["extents"]:
+            found[e["name"]] = e["extents"]
     return found
 for _ in range(100):
     found = items()
