@@ -12,25 +12,31 @@ here=$(dirname "$0")
 session_begin
 outline() { "$program" --outline "$1" 2>/dev/null; }
 
-# Starts the program on the maps given, waits for their windows: $win_a (a.zvd), $win_b (b.zvd, when given).
+# Starts the program on the maps given, waits for their windows: $win_a (a.zvd), $win_b (b.zvd, when given), each
+# drawn (b.zvd, shown last and on top, once its root branch shows: a window shown later takes the keyboard from
+# one given it before).
 start() {
     "$program" "$@" 2>"$work/err" &
     app=$!
     win_a=$(window_named "a.zvd") || fail "no window for a.zvd"
     win_b=
     [ $# -gt 1 ] && { win_b=$(window_named "b.zvd") || fail "no window for b.zvd"; }
+    root_at "${win_b:-$win_a}" >/dev/null || fail "the last map's window was not drawn"
     return 0
 }
-# Clicks the root branch of the window (the blue of its picture) and types a new title; Return when asked.
+# Brings the window to the front with the keyboard, clicks its root branch (the blue of its picture, once the
+# window shows all of itself) and types a new title once the click has shown; Return when asked. Fails when the
+# keys went to another window.
 rename() {
     focus "$1"
+    steady "$1" || fail "the map's window kept changing"
     at=$(root_at "$1") || fail "the map's root branch is not on the screen"
     set -- "$1" $at "$2" "$3"
-    xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.5
+    repainted "$1" xdotool mousemove --window "$1" "$2" "$3" click 1 || fail "the click on the root branch showed nothing"
     xdotool type --delay 40 "$4"
     [ "$5" = return ] && xdotool key Return
-    sleep 0.5
+    [ "$(xdotool getactivewindow)" = "$1" ] || fail "the map's window lost the keyboard while its title was typed"
+    steady "$1" || fail "the map's window kept changing after the typing"
 }
 # Ctrl+Q in the window; waits for the question about a.zvd and prints its window.
 ask_quit() {
