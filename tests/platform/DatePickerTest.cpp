@@ -162,4 +162,22 @@ TEST_F(DatePickerTest, TheCalendarPicksTheClickedDay) {
     EXPECT_EQ(picker->displayedMonth().month, 1);
 }
 
+// The calendar's weekday names read on its background with a contrast of 4.5 at least, in the light and the dark look.
+TEST_F(DatePickerTest, TheCalendarsWeekdayNamesReadInEitherLook) {
+    picker->setFrame({20, 20, 210, 170});
+    picker->setDatePickerStyle(DatePicker::Style::ClockAndCalendar);
+    picker->setDatePickerElements(DatePicker::YearMonthDay);
+    picker->setDateValue({2012, 2, 10});
+    for (bool dark : {false, true}) {
+        uitest::LookScope look(dark);
+        window->display();
+        // The row of names under the month's title: window pixels 130 to 146 from the top.
+        for (int column = 0; column < 7; ++column) {
+            SCOPED_TRACE(std::to_string(column) + (dark ? ", dark" : ", light"));
+            const uitest::TextInk ink = uitest::textInk(*window->backingBitmap(), {20.0 + column * 30 + 1, 131, 28, 14});
+            EXPECT_GE(ink.contrast(), systemColor::ReadableContrast);
+        }
+    }
+}
+
 } // namespace

@@ -414,7 +414,7 @@ void DatePicker::drawCalendar() {
         // Weeks start on Monday; the names start on Sunday.
         std::string name = locale.shortWeekdayNames()[size_t((column + 1) % 7)];
         controlLook::drawLabel(name, {b.minX() + column * width, header.minY() - weekdayHeight, width, weekdayHeight},
-                               font(), systemColor::adaptedForAppearance(Color::gray(0.5)));
+                               font(), systemColor::secondaryLabel());
     }
     int days = daysInMonth(m_displayed.year, m_displayed.month);
     bool shown = m_displayed.year == m_value.year && m_displayed.month == m_value.month;
