@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/text/TextUtilities.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -212,8 +213,9 @@ bool isFolderName(const std::string& name) {
     platform::assertionFailure(platform::format("zlib error %d", code));
 }
 
+// libdeflate sums with the processor's carry-less multiplication: several times faster than zlib.
 uint32_t crcOf(const Data& data) {
-    return static_cast<uint32_t>(crc32_z(crc32_z(0, Z_NULL, 0), data.bytes(), data.length()));
+    return libdeflate_crc32(0, data.bytes(), data.length());
 }
 
 class InflateStream {
@@ -227,30 +229,6 @@ public:
     InflateStream(const InflateStream&) = delete;
     InflateStream& operator=(const InflateStream&) = delete;
     z_stream stream{};
-};
-
-class DeflateStream {
-public:
-    DeflateStream() {
-        int result = deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 9, Z_DEFAULT_STRATEGY);
-        if (result != Z_OK)
-            zlibFailure(result);
-        open = true;
-    }
-    ~DeflateStream() {
-        if (open)
-            deflateEnd(&stream);
-    }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
-    void end() {
-        open = false;
-        int result = deflateEnd(&stream);
-        if (result != Z_OK)
-            zlibFailure(result);
-    }
-    z_stream stream{};
-    bool open = false;
 };
 
 class CompiledRegex {
@@ -494,7 +472,7 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
     z_stream& stream = inflater.stream;
     stream.next_in = const_cast<Bytef*>(item->data().bytes());
     stream.avail_in = static_cast<uInt>(item->data().length());
-    uLong crc = crc32_z(0, Z_NULL, 0);
+    uint32_t crc = 0;
     std::vector<Data> parts;
     std::string carried;
     int result = Z_OK;
@@ -510,7 +488,7 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
         if (stream.total_out > size || (result != Z_STREAM_END && result != Z_OK && result != Z_BUF_ERROR) ||
             (made == 0 && result != Z_STREAM_END))
             return whole();
-        crc = crc32_z(crc, out, made);
+        crc = libdeflate_crc32(crc, out, made);
         const size_t length = carried.size() + made;
         size_t end = length;
         if (result != Z_STREAM_END)
@@ -663,44 +641,33 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
 }
 
 void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) {
-    // One stream per thread, reset for each entry: its buffers (about 400 KB) are not allocated, cleared and
-    // handed back to the system for every entry of a package.
-    thread_local DeflateStream deflater;
-    z_stream& stream = deflater.stream;
-    if (const int reset = deflateReset(&stream); reset != Z_OK)
-        zlibFailure(reset);
-    MutableData output(deflateBound(&stream, data.length()));
-    // zlib counts in 32 bits: large contents go through in pieces.
-    constexpr size_t kPiece = size_t(1) << 30;
-    const uint8_t* in = data.bytes();
-    size_t inLeft = data.length();
-    uint8_t* out = output.mutableBytes();
-    size_t outLeft = output.length();
-    for (;;) {
-        const auto inPiece = static_cast<uInt>(std::min(inLeft, kPiece));
-        const auto outPiece = static_cast<uInt>(std::min(outLeft, kPiece));
-        stream.next_in = const_cast<Bytef*>(in);
-        stream.avail_in = inPiece;
-        stream.next_out = out;
-        stream.avail_out = outPiece;
-        const int result = deflate(&stream, inPiece == inLeft ? Z_FINISH : Z_NO_FLUSH);
-        in += inPiece - stream.avail_in;
-        inLeft -= inPiece - stream.avail_in;
-        out += outPiece - stream.avail_out;
-        outLeft -= outPiece - stream.avail_out;
-        if (result == Z_STREAM_END)
-            break;
-        if (result != Z_OK || outLeft == 0)
-            zlibFailure(result);
-    }
-    output.setLength(output.length() - outLeft);
+    // One compressor per thread at zlib's default level, kept for every entry of a package. libdeflate compresses
+    // the whole entry at once, about twice as fast as zlib's stream and a little smaller.
+    struct Compressor {
+        libdeflate_compressor* compressor = libdeflate_alloc_compressor(6);
+        ~Compressor() { libdeflate_free_compressor(compressor); }
+    };
+    thread_local Compressor deflater;
+    if (!deflater.compressor)
+        platform::assertionFailure("libdeflate could not allocate a compressor");
+    const size_t bound = libdeflate_deflate_compress_bound(deflater.compressor, data.length());
+    // The bound is about the input's size and is never touched beyond the output: the output is copied out.
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(bound);
+    const size_t length =
+        libdeflate_deflate_compress(deflater.compressor, data.bytes(), data.length(), buffer.get(), bound);
+    if (length == 0)
+        platform::assertionFailure("libdeflate found no room within its own bound");
+    auto exact = std::make_unique_for_overwrite<uint8_t[]>(length);
+    std::memcpy(exact.get(), buffer.get(), length);
+    buffer.reset();
+    Data output = Data::adopt(std::move(exact), length);
 
     SZipFileHeader* header = item.fileHeader();
     header->DataDescriptor.CompressedSize = output.length();
     header->DataDescriptor.UncompressedSize = data.length();
     header->DataDescriptor.CRC32 = crcOf(data);
     header->CompressionMethod = 8;
-    item.setData(output.take());
+    item.setData(std::move(output));
 }
 
 void HSZipArchive::addItemForFilePathWithData(const std::string& path, const Data& data) {
