@@ -1,5 +1,5 @@
-// Deflating and inflating one 20 MB entry through HSZipArchive, against the same zlib calls made directly
-// with the same parameters (raw deflate, default level, memory level 9, CRC-32 of the contents).
+// Deflating and inflating one 20 MB entry through HSZipArchive (libdeflate deflates at zlib's default level),
+// against zlib's own stream made directly (raw deflate, default level, memory level 9, CRC-32 of the contents).
 
 #include "utilities/HSZipArchive.h"
 

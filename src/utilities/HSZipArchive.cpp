@@ -466,8 +466,27 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
     if (isFolderName(item->name()) || item->fileHeader()->CompressionMethod != 8 || size <= partSize ||
         !inflatableSizes(*item))
         return whole();
-    // The output bounded by the declared size (one byte more tells a longer stream), a part at a time; the bytes
-    // after a part's last ASCII byte begin the next part.
+    // The bytes after a part's last ASCII byte begin the next part.
+    if (auto inflated = inflatedWhole(*item)) {
+        std::vector<Data> parts;
+        for (size_t begin = 0; begin < size;) {
+            size_t limit = std::min(size, begin + partSize), end = limit;
+            while (limit < size) {
+                for (end = limit; end > begin && inflated[end - 1] >= 0x80;)
+                    --end;
+                if (end > begin)
+                    break;
+                end = limit = std::min(size, limit + partSize);
+            }
+            auto part = std::make_unique_for_overwrite<uint8_t[]>(end - begin);
+            std::memcpy(part.get(), inflated.get() + begin, end - begin);
+            parts.push_back(Data::adopt(std::move(part), end - begin));
+            begin = end;
+        }
+        m_verified.insert(item);
+        return parts;
+    }
+    // The output bounded by the declared size (one byte more tells a longer stream), a part at a time.
     InflateStream inflater;
     z_stream& stream = inflater.stream;
     stream.next_in = const_cast<Bytef*>(item->data().bytes());
@@ -504,11 +523,36 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
     return parts;
 }
 
+std::unique_ptr<uint8_t[]> HSZipArchive::inflatedWhole(const HSZipArchiveItem& item) const {
+    // One decompressor per thread. libdeflate inflates a whole entry about twice as fast as zlib's stream but
+    // tells no more than that the data is wrong: what it refuses goes to zlib, which says how.
+    struct Decompressor {
+        libdeflate_decompressor* decompressor = libdeflate_alloc_decompressor();
+        ~Decompressor() { libdeflate_free_decompressor(decompressor); }
+    };
+    thread_local Decompressor inflater;
+    const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
+    const size_t size = sizes.UncompressedSize;
+    if (!inflater.decompressor || size == 0)
+        return nullptr;
+    auto output = std::make_unique_for_overwrite<uint8_t[]>(size);
+    size_t made = 0;
+    if (libdeflate_deflate_decompress(inflater.decompressor, item.data().bytes(), item.data().length(), output.get(),
+                                      size, &made) != LIBDEFLATE_SUCCESS ||
+        made != size || libdeflate_crc32(0, output.get(), size) != sizes.CRC32)
+        return nullptr;
+    return output;
+}
+
 std::optional<Data> HSZipArchive::inflateData(const HSZipArchiveItem& item) const {
     if (!inflatableSizes(item))
         return std::nullopt;
     const SZipFileDataDescriptor& sizes = item.fileHeader()->DataDescriptor;
     const size_t size = sizes.UncompressedSize;
+    if (auto inflated = inflatedWhole(item)) {
+        m_verified.insert(&item);
+        return Data::adopt(std::move(inflated), size);
+    }
     auto output = std::make_unique_for_overwrite<uint8_t[]>(size);
     uint8_t placeholder = 0;
     InflateStream inflater;

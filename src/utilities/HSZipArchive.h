@@ -83,6 +83,9 @@ private:
     void logDamaged(const HSZipArchiveItem& item, const std::string& reason) const;
     bool crcMatches(const HSZipArchiveItem& item, const platform::Data& data) const;
     std::optional<platform::Data> inflateData(const HSZipArchiveItem& item) const;
+    // The entry inflated whole to its declared size and checked against its CRC-32; null when it does not, without
+    // a word (inflateData tells why).
+    std::unique_ptr<uint8_t[]> inflatedWhole(const HSZipArchiveItem& item) const;
     // Whether the declared sizes may be inflated (logged when not).
     bool inflatableSizes(const HSZipArchiveItem& item) const;
     std::optional<platform::Data> decompress(const HSZipArchiveItem& item) const;

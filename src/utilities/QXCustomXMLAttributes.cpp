@@ -3,6 +3,7 @@
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/Format.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -241,11 +242,18 @@ template <class Target>
 void addAttributeText(Target& target, const std::string& value, const std::string& URI, const std::string& name) {
     if (name.empty())
         platform::assertionFailure("Invalid parameter not satisfying: attributeName");
-    target.addAttribute(name, newlinesToSpaces(value), URI);
+    // Most values hold no byte that can begin a newline and are written as they are.
+    const bool plain = std::none_of(value.begin(), value.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte >= 0x0A && byte <= 0x0D) || byte == 0xC2 || byte == 0xE2;
+    });
+    target.addAttribute(name, plain ? value : newlinesToSpaces(value), URI);
 }
 
 std::string intText(int64_t value) {
-    return platform::format("%" PRId64, value);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    return std::string(digits, end);
 }
 
 const char* boolText(bool value) {
@@ -354,7 +362,10 @@ void setStringValue(XMLElement& element, const std::string& text) {
 }
 
 void setStringValue(platform::XMLWriter& writer, const std::string& text) {
-    writer.addText(lineSeparatorsToNewlines(text));
+    if (text.find('\xE2') == std::string::npos)
+        writer.addText(text);
+    else
+        writer.addText(lineSeparatorsToNewlines(text));
 }
 
 void _parseFloats(const std::string& text, float* values, size_t count) {
