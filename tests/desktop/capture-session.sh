@@ -11,7 +11,6 @@ cp tests/data/model/welcome.zvd "$work/target.zvd"
 "$program" "$work/target.zvd" &
 first=$!
 window=$(window_named "target.zvd") || fail "no document window"
-sleep 2
 focus "$window"
 click_root "$window"
 

@@ -12,9 +12,9 @@ first=$!
 win=$(window_named "welcome.zvd") || fail "no window titled with the document's name"
 # The windows of the program counted below come after the start's splash.
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-sleep 2
 coloured() { "$shot" "$win" | sed 's/.*coloured=\([0-9]*\).*/\1/'; }
 root_at "$win" >/dev/null || fail "the map is not on the screen"
+steady "$win" || fail "the map kept changing"
 map=$(coloured)
 focus "$win"
 # Waits up to 10 s until the test `[ WINDOWS $1 $2 ]` holds of the program's visible windows.

@@ -27,7 +27,7 @@ lowest_edit_button() {
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 xdotool windowactivate --sync "$win" 2>/dev/null
-sleep 2
+root_at "$win" >/dev/null || fail "the map was not drawn"
 plan=$(centre_of "Plan") || fail "no Plan branch"
 click_in "$win" $plan
 eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -37,12 +37,18 @@ legend_place() {
     set -- $(position "$legend") $(position "$win")
     echo "$(($1 - $3)) $(($2 - $4))"
 }
+# Succeeds when the legend stays where it is for a moment (it has been placed).
+legend_settled() {
+    place=$(legend_place)
+    sleep 0.2
+    [ "$(legend_place)" = "$place" ]
+}
 
 cp tests/data/model/welcome.zvd "$work/map.zvd"
 open_map
 xdotool key ctrl+shift+l
 legend=$(legend_window) || fail "Ctrl+Shift+L did not show the legend"
-sleep 0.5
+wait_until 10 legend_settled || fail "the legend kept moving"
 before=$(legend_place)
 eval "$(xdotool getwindowgeometry --shell "$legend")"
 # Drag by the header strip along the top of the legend, in steps as a hand moves.
@@ -54,10 +60,13 @@ for step in 1 2 3 4 5 6; do
     sleep 0.1
 done
 xdotool mouseup 1
-sleep 0.5
-moved=$(legend_place)
-set -- $before $moved
-[ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ] || fail "the legend was not dragged: from $before to $moved"
+dragged() {
+    legend_settled || return 1
+    moved=$place
+    set -- $before $moved
+    [ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ]
+}
+wait_until 10 dragged || fail "the legend was not dragged: from $before to $moved"
 echo "the legend was dragged from $before to $moved"
 
 save_file "$work/map.zvd"
@@ -71,7 +80,7 @@ done
 
 open_map
 legend=$(legend_window) || fail "the reopened map does not show its legend"
-sleep 0.5
+wait_until 10 legend_settled || fail "the reopened legend kept moving"
 again=$(legend_place)
 set -- $moved $again
 dx=$(($3 - $1))

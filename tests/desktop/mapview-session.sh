@@ -17,8 +17,7 @@ focus "$win"
 at=$(root_at "$win") || fail "the map's root branch is not on the screen"
 echo "root branch at $at"
 set -- $at
-xdotool mousemove --window "$win" "$1" "$2" click 1
-sleep 0.5
+repainted "$win" xdotool mousemove --window "$win" "$1" "$2" click 1 || fail "the click on the root branch showed nothing"
 
 # Rename, then undo before saving: the saved file keeps the old title.
 xdotool type --delay 40 "Temporary"
@@ -50,9 +49,9 @@ at=$("$shot" "$win" --find fffac8 5 "$1" "$2" 160 90) ||
 echo "comment indicator at $at"
 set -- $at
 xdotool mousemove --window "$win" "$1" "$2" click 1
-sleep 1
 # The paper's top-left corner is its purest yellow.
-note=$("$shot" "$win" --find ffff80 1) || fail "the note did not open"
+note_corner() { note=$("$shot" "$win" --find ffff80 1); }
+wait_until 15 note_corner || fail "the note did not open"
 echo "note corner at $note"
 set -- $note
 xdotool mousemove --window "$win" $(($1 + 40)) $(($2 + 45)) click 1

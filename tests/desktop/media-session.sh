@@ -82,11 +82,12 @@ press map.zvd Capture
 press "" Photo
 camera=$(window_named "^Photo\$") || fail "the camera window did not open"
 set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora Photo "Camera preview") || fail "the preview has no place"
-sleep 1
-"$shot" "$camera" --save "$work/frame1.ppm" || fail "reading the camera window"
-sleep 0.5
-"$shot" "$camera" --save "$work/frame2.ppm" || fail "reading the camera window again"
-/usr/bin/python3 - "$work/frame1.ppm" "$work/frame2.ppm" "$@" <<'EOF_PY' || fail "the preview does not change from frame to frame"
+# Two looks half a second apart, again until the camera runs (up to 15 s): they differ inside the preview only.
+preview_moves() {
+    "$shot" "$camera" --save "$work/frame1.ppm" || fail "reading the camera window"
+    sleep 0.5
+    "$shot" "$camera" --save "$work/frame2.ppm" || fail "reading the camera window again"
+    /usr/bin/python3 - "$work/frame1.ppm" "$work/frame2.ppm" "$@" <<'EOF_PY'
 import sys
 def ppm(path):
     data = open(path, "rb").read()
@@ -107,6 +108,8 @@ inside = [p for p in changed if x <= p[0] < x + w and y <= p[1] < y + h]
 print("preview", (x, y, w, h), "pixels changed inside:", len(inside), "outside:", len(changed) - len(inside))
 sys.exit(0 if len(inside) > 50 and len(inside) == len(changed) else 1)
 EOF_PY
+}
+wait_until 15 preview_moves "$@" || fail "the preview does not change from frame to frame"
 press Photo "Take Photo"
 gone "^Photo\$" || fail "the camera window stayed open after Take Photo"
 window_named "Capture" >/dev/null || fail "the capture editor did not open for the photo"

@@ -36,7 +36,7 @@ save() { save_file "$work/welcome.zvd"; }
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 xdotool windowactivate --sync "$win" 2>/dev/null
-sleep 1
+root_at "$win" >/dev/null || fail "the map was not drawn"
 plan=$(centre_of "Plan") || fail "no Plan branch"
 resources=$(centre_of "Resources") || fail "no Resources branch"
 ideas=$(centre_of "Ideas") || fail "no Ideas branch"
