@@ -28,11 +28,12 @@ cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 xdotool windowactivate --sync "$win" 2>/dev/null
-sleep 2
 eval "$(xdotool getwindowgeometry --shell "$win")"
 sidebar="$((WIDTH - 270)) 120 260 $((HEIGHT - 160))"
-# The sidebar's background is the dark window background, not the light grey.
-"$shot" "$win" --find 303030 3 $sidebar >/dev/null || fail "the sidebar is not dark"
+# The sidebar's background is the dark window background, not the light grey (once the window's first frame, late
+# on a busy machine, shows it); then the window is looked at once it has stopped repainting.
+wait_until 15 "$shot" "$win" --find 303030 3 $sidebar >/dev/null || fail "the sidebar is not dark"
+steady "$win" || fail "the window kept repainting"
 # Its check boxes' labels are light text (contrast with the dark background).
 set -- $("$shot" "$win" --bounds f2f2f2 30 $sidebar) || fail "no light text in the sidebar"
 [ $(($3 - $1)) -gt 60 ] || fail "too little light text in the sidebar ($*)"
