@@ -22,7 +22,8 @@ void HSTableHeaderCell::drawWithFrame(const Rect& f, bool, View& view) {
     // The 1-point slice along the maximum-y edge; the rest above it.
     Rect slice{f.minX(), f.maxY() - 1, f.width(), 1};
     Rect rest{f.minX(), f.minY(), f.width(), f.height() - 1};
-    m_backgroundColor.value_or(systemColor::headerBackground()).setFill();
+    const Color background = m_backgroundColor.value_or(systemColor::headerBackground());
+    background.setFill();
     BezierPath::fillRect(rest);
     systemColor::separator().setFill();
     BezierPath::fillRect(slice);
@@ -37,5 +38,8 @@ void HSTableHeaderCell::drawWithFrame(const Rect& f, bool, View& view) {
         return;
     }
     Rect title = f.insetBy(2, 2).offsetBy(0, view.isFlipped() ? 4 : -4);
-    controlLook::drawLabel(this->title(), title, font(), m_textColor.value_or(controlLook::text(true)), alignment());
+    // Without a colour of its own the title reads on the background, a document's light one in the dark look too.
+    controlLook::drawLabel(this->title(), title, font(),
+                           m_textColor.value_or(systemColor::readableOn(controlLook::text(true), background)),
+                           alignment());
 }

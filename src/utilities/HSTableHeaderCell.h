@@ -24,7 +24,8 @@ public:
     // The background; none: the look's header background.
     const std::optional<platform::Color>& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(std::optional<platform::Color> color) { m_backgroundColor = std::move(color); }
-    // The title's colour; none: the control text colour.
+    // The title's colour; none: the control text colour, or the other text colour where that would not read on the
+    // background.
     const std::optional<platform::Color>& textColor() const { return m_textColor; }
     void setTextColor(std::optional<platform::Color> color) { m_textColor = std::move(color); }
 

@@ -211,6 +211,14 @@ TEST(HSTableHeaderCell, FollowsTheLook) {
         const uitest::TextInk title = uitest::textInk(*painted, {0, 0, 58, 20});
         EXPECT_TRUE(uitest::nearColor(title.background, systemColor::headerBackground()));
         EXPECT_GE(title.contrast(), systemColor::ReadableContrast);
+        // A document's own background, light or dark, without a title colour: the title still reads.
+        for (const Color& own : {Color::rgb(0.9, 0.95, 1), Color::rgb(0.1, 0.15, 0.3)}) {
+            auto coloured = std::static_pointer_cast<HSTableHeaderCell>(cell->copy());
+            coloured->setBackgroundColor(own);
+            auto shown = uitest::paintCell(coloured, {60, 22}, controlLook::windowBackground());
+            EXPECT_GE(uitest::textInk(*shown, {0, 0, 58, 20}).contrast(), systemColor::ReadableContrast)
+                << own.redComponent();
+        }
     }
 }
 
