@@ -50,13 +50,13 @@ void QXLayoutContext::setDrawMask(int32_t mask) {
 }
 
 const std::vector<QXLayoutCell*>& QXLayoutContext::drawStack() {
-    if (!m_drawStack)
+    if (!m_drawStack || !m_selectionStacked)
         reloadStacks();
     return *m_drawStack;
 }
 
 const std::vector<QXLayoutCell*>& QXLayoutContext::hitStack() {
-    if (!m_drawStack)
+    if (!m_drawStack || !m_selectionStacked)
         reloadStacks();
     return m_hitStack;
 }
@@ -92,6 +92,24 @@ void QXLayoutContext::walkTimeline(QXTimelineCell* timeline, std::vector<QXLayou
 }
 
 void QXLayoutContext::reloadStacks() {
+    // The selection comes last in both stacks: a new selection over the same cells keeps the rest.
+    if (m_drawStack) {
+        m_drawStack->resize(m_drawStackCellCount);
+        m_hitStack.resize(m_hitStackCellCount);
+    } else {
+        reloadCellStacks();
+    }
+    m_drawStackCellCount = m_drawStack->size();
+    m_hitStackCellCount = m_hitStack.size();
+    if (m_drawMask & QXDrawSelection && m_selectionLayer)
+        for (const auto& cell : m_selectionLayer->cells()) {
+            m_drawStack->push_back(cell.get());
+            m_hitStack.push_back(cell.get());
+        }
+    m_selectionStacked = true;
+}
+
+void QXLayoutContext::reloadCellStacks() {
     std::vector<QXLayoutCell*> lists[7];
     auto* focused = focusedBranch();
     if (m_branchLayer) {
@@ -149,10 +167,6 @@ void QXLayoutContext::reloadStacks() {
     auto append = [](std::vector<QXLayoutCell*>& to, const std::vector<QXLayoutCell*>& from) {
         to.insert(to.end(), from.begin(), from.end());
     };
-    std::vector<QXLayoutCell*> selection;
-    if (m_selectionLayer)
-        for (const auto& cell : m_selectionLayer->cells())
-            selection.push_back(cell.get());
     append(draw, lists[Boundaries]);
     append(draw, lists[OtherConnections]);
     if (showConnections)
@@ -163,8 +177,6 @@ void QXLayoutContext::reloadStacks() {
         append(draw, lists[FloatingComments]);
     append(draw, lists[Groups]);
     append(draw, lists[Branches]);
-    if (m_drawMask & QXDrawSelection)
-        append(draw, selection);
     if (showConnections)
         append(hit, lists[BranchConnections]);
     if (m_drawMask & QXDrawFloatingPictures)
@@ -173,8 +185,6 @@ void QXLayoutContext::reloadStacks() {
         append(hit, lists[FloatingComments]);
     append(hit, lists[Groups]);
     append(hit, lists[Branches]);
-    if (m_drawMask & QXDrawSelection)
-        append(hit, selection);
     m_drawStack = std::move(draw);
     m_hitStack = std::move(hit);
 }
@@ -182,6 +192,13 @@ void QXLayoutContext::reloadStacks() {
 void QXLayoutContext::invalidateDrawStack() {
     m_drawStack.reset();
     m_hitStack.clear();
+    m_selectionStacked = false;
+    if (m_view)
+        m_view->setNeedsDisplay();
+}
+
+void QXLayoutContext::invalidateSelectionStack() {
+    m_selectionStacked = false;
     if (m_view)
         m_view->setNeedsDisplay();
 }

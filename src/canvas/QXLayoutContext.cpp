@@ -49,6 +49,8 @@ std::shared_ptr<QXLayoutContext> QXLayoutContext::createLaidOut(const std::share
     auto context = make(document, layout, nullptr, true);
     context->postReloadBranches();
     context->performLayoutIfNeeded();
+    // What the window asks first (the stacks, each cell's place on the canvas), here rather than on the main thread.
+    context->visibleCellsBounds();
     return context;
 }
 
@@ -120,8 +122,15 @@ void QXLayoutContext::cellWillInvalidate(QXLayoutCell* cell) {
         if (it != m_namedCells.end() && it->second.get() == cell)
             m_namedCells.erase(it);
     }
-    if (m_drawStack)
-        invalidateDrawStack();
+    if (m_drawStack) {
+        bool selected = false;
+        for (auto* above = cell->parent(); above && !selected; above = above->parent())
+            selected = above == m_selectionLayer.get();
+        if (selected)
+            invalidateSelectionStack();
+        else
+            invalidateDrawStack();
+    }
     if (cell == m_cellUnderMouse)
         m_cellUnderMouse = nullptr;
 }
@@ -298,33 +307,44 @@ void QXLayoutContext::performLayout() {
             if (layer)
                 layer->invalidateLayout();
     };
+    // Whether any cell but the selection's came, went or moved.
+    bool cellsChanged = false;
     if (m_needsReloadBranches) {
         m_needsReloadBranches = false;
-        m_needsReloadSelection = true;
+        m_needsReloadSelection = cellsChanged = true;
         reloadBranches();
     }
-    if (layOut(m_branchLayer))
+    if (layOut(m_branchLayer)) {
+        cellsChanged = true;
         invalidateLayers({m_floatingLayer.get(), m_connectionLayer.get(), m_selectionLayer.get()});
+    }
     if (m_needsReloadFloatings) {
         m_needsReloadFloatings = false;
-        m_needsReloadConnections = m_needsReloadSelection = true;
+        m_needsReloadConnections = m_needsReloadSelection = cellsChanged = true;
         reloadFloatings();
     }
-    if (layOut(m_floatingLayer))
+    if (layOut(m_floatingLayer)) {
+        cellsChanged = true;
         invalidateLayers({m_connectionLayer.get(), m_selectionLayer.get()});
+    }
     if (m_needsReloadConnections) {
         m_needsReloadConnections = false;
-        m_needsReloadSelection = true;
+        m_needsReloadSelection = cellsChanged = true;
         reloadConnections();
     }
-    if (layOut(m_connectionLayer))
+    if (layOut(m_connectionLayer)) {
+        cellsChanged = true;
         invalidateLayers({m_selectionLayer.get()});
+    }
     if (m_needsReloadSelection) {
         m_needsReloadSelection = false;
         reloadSelection();
     }
     layOut(m_selectionLayer);
-    invalidateDrawStack();
+    if (cellsChanged)
+        invalidateDrawStack();
+    else
+        invalidateSelectionStack();
     autosizeCanvas();
     sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextDidLayout(this); });
 }

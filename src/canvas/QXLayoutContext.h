@@ -157,6 +157,8 @@ public:
     const std::vector<QXLayoutCell*>& hitStack();
     void reloadStacks();
     void invalidateDrawStack();
+    // The selection's cells changed and no other: the stacks keep the rest.
+    void invalidateSelectionStack();
     void drawRect(const platform::Rect& rect);
     void display();
     void drawBackgroundInRect(const platform::Rect& rect);
@@ -220,6 +222,8 @@ private:
     bool performFilterForNodes(const std::vector<std::shared_ptr<QXBranchNode>>& branches);
     void collapseBranch(QXBranchNode* branch, int64_t level);
     QXSelection::Ptr focusSelection();
+    // The stacks without the selection's cells.
+    void reloadCellStacks();
     void walkRootGroup(QXBranchGroupCell* group, bool iterateOnly, std::vector<QXLayoutCell*> lists[]);
     void walkTimeline(QXTimelineCell* timeline, std::vector<QXLayoutCell*> lists[]);
     QXLayoutCell* hitCell(platform::Point point, const std::function<bool(QXLayoutCell*)>& accept);
@@ -264,6 +268,9 @@ private:
     int32_t m_focusModeScale = 0;
     std::optional<std::vector<QXLayoutCell*>> m_drawStack;
     std::vector<QXLayoutCell*> m_hitStack;
+    // The stacks' cells before the selection's, and whether the selection's are on them.
+    size_t m_drawStackCellCount = 0, m_hitStackCellCount = 0;
+    bool m_selectionStacked = false;
     QXLayoutCell* m_cellUnderMouse = nullptr;
     int32_t m_drawMask = QXDrawMaskAll;
     std::shared_ptr<QXTextMeasurer> m_textMeasurer;

@@ -1,5 +1,6 @@
 #include "canvas/CanvasTestSupport.h"
 #include "canvas/QXLayoutGroupCell.h"
+#include "canvas/QXSelectionCell.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXCommentNode.h"
 #include "platform/graphics/Screen.h"
@@ -31,6 +32,7 @@ struct StacksTest : ::testing::Test {
             const char* kind = dynamic_cast<QXBranchCell*>(cell)        ? "branch"
                                : dynamic_cast<QXBranchGroupCell*>(cell) ? "group"
                                : dynamic_cast<QXTextCell*>(cell)        ? "comment"
+                               : dynamic_cast<QXSelectionCell*>(cell)   ? "selection"
                                                                         : "other";
             text += std::string(text.empty() ? "" : " ") + kind;
         }
@@ -72,6 +74,45 @@ TEST_F(StacksTest, CollapsedAndFocusedBranchesLeaveTheStacks) {
     // A comment without a target is hidden while a branch is focused.
     EXPECT_EQ(kinds(context->drawStack()), "group branch");
     EXPECT_EQ(context->drawStack().back(), context->branchCellForNode(a.get()));
+}
+
+// A new selection over the same cells changes only the stacks' top; a change of the cells rebuilds the rest.
+TEST_F(StacksTest, SelectionOnTopOfTheCellsItLeaves) {
+    auto b = CanvasFixture::child(root, "Beta");
+    CanvasFixture::runPass();
+    const std::string cells = "comment group group group branch branch branch";
+    struct Case {
+        std::vector<std::shared_ptr<QXNode>> selected;
+        std::string top;
+    };
+    const Case cases[] = {
+        {{a}, " selection"},
+        {{root, b}, " selection selection"},
+        {{}, ""},
+        {{a}, " selection"},
+    };
+    for (const auto& c : cases) {
+        context->setSelection(QXSelection::selectionWithArray(c.selected));
+        CanvasFixture::runPass();
+        EXPECT_EQ(kinds(context->drawStack()), cells + c.top) << c.top;
+        EXPECT_EQ(kinds(context->hitStack()), "comment group group group branch branch branch" + c.top);
+        const auto* selection = context->selectionLayer();
+        for (size_t i = 0; i < selection->cells().size(); ++i)
+            EXPECT_EQ(context->drawStack()[context->drawStack().size() - selection->cells().size() + i],
+                      selection->cells()[i].get());
+    }
+    // With Alpha still selected, Beta goes and a branch comes: the cells are stacked again, the selection on top.
+    auto gamma = CanvasFixture::child(a, "Gamma");
+    root->removeBranch(b);
+    CanvasFixture::runPass();
+    EXPECT_EQ(kinds(context->drawStack()), cells + " selection");
+    EXPECT_EQ(context->drawStack().back(), context->selectionLayer()->cells().front().get());
+    EXPECT_NE(context->branchCellForNode(gamma.get()), nullptr);
+    const auto& stack = context->drawStack();
+    EXPECT_NE(std::find(stack.begin(), stack.end(), context->branchCellForNode(gamma.get())), stack.end());
+    context->setSelection(QXSelection::selection());
+    CanvasFixture::runPass();
+    EXPECT_EQ(kinds(context->drawStack()), cells);
 }
 
 TEST_F(StacksTest, PointQueries) {
