@@ -136,6 +136,65 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
     ASSERT_TRUE(shot);
 }
 
+// Squares of colour on white, each repainted alone when its colour changes.
+class SquaresView : public View {
+public:
+    using View::View;
+    std::vector<std::pair<Rect, Color>> squares;
+    void drawRect(const Rect&) override {
+        Color::whiteColor().setFill();
+        BezierPath::fillRect(bounds());
+        for (const auto& [rect, colour] : squares) {
+            colour.setFill();
+            BezierPath::fillRect(rect);
+        }
+    }
+    void paint(size_t square, const Color& colour) {
+        squares[square].second = colour;
+        setNeedsDisplayInRect(squares[square].first);
+    }
+};
+
+// The screen follows small repaints, each of a part of the window, as it follows a whole one: the last of many
+// small ones in a row, one inside an earlier one, one over several earlier ones and a whole repaint between them.
+TEST_F(GtkBackendTest, TheScreenFollowsRepaintsOfPartsOfTheWindow) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 320, 200}, Window::Titled);
+    window->setTitle("Repaints");
+    auto view = std::make_shared<SquaresView>(Rect{0, 0, 320, 200});
+    for (int row = 0; row < 3; ++row)
+        for (int column = 0; column < 6; ++column)
+            view->squares.push_back({Rect{10.0 + column * 50, 10.0 + row * 60, 40, 40}, Color::gray(0.5)});
+    // Inside the first square, and over the first two of the second row.
+    view->squares.push_back({Rect{20, 20, 20, 20}, Color::gray(0.5)});
+    view->squares.push_back({Rect{5, 65, 100, 50}, Color::whiteColor()});
+    window->contentView()->addSubview(view);
+    show(*window);
+    struct Step {
+        std::vector<size_t> squares;
+        Color colour;
+        bool whole;
+    };
+    const Step steps[] = {
+        {{0}, Color::rgb(1, 0, 0), false},
+        {{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, Color::rgb(0, 0, 1), false},
+        {{18}, Color::rgb(0, 1, 0), false},
+        {{0}, Color::blackColor(), false},
+        {{19}, Color::rgb(1, 1, 0), false},
+        {{13, 14}, Color::rgb(1, 0, 0), true},
+        {{15}, Color::rgb(0, 0, 1), false},
+        {{16, 17, 19}, Color::blackColor(), false},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        for (size_t square : steps[i].squares)
+            view->paint(square, steps[i].colour);
+        if (steps[i].whole)
+            view->setNeedsDisplay(true);
+        window->displayIfNeeded();
+        std::shared_ptr<BitmapImageRep> shot;
+        EXPECT_LT(differingOnScreen(*window, *window->backingBitmap(), shot), 0.002) << "step " << i;
+    }
+}
+
 TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     auto window = std::make_shared<Window>(Rect{0, 0, 320, 120}, Window::Titled);
     auto text = std::make_shared<TextView>(Rect{10, 10, 300, 100});

@@ -47,6 +47,24 @@
 #include <set>
 #include <utility>
 
+// A window's drawing area: it hands GTK the window's backing bitmap as nodes of its own (snapshotWindowArea).
+struct PlexmoraWindowArea {
+    GtkDrawingArea parent_instance;
+};
+struct PlexmoraWindowAreaClass {
+    GtkDrawingAreaClass parent_class;
+};
+
+G_DEFINE_TYPE(PlexmoraWindowArea, plexmora_window_area, GTK_TYPE_DRAWING_AREA)
+
+static void snapshotWindowArea(GtkWidget* area, GtkSnapshot* snapshot);
+
+static void plexmora_window_area_class_init(PlexmoraWindowAreaClass* type) {
+    GTK_WIDGET_CLASS(type)->snapshot = snapshotWindowArea;
+}
+
+static void plexmora_window_area_init(PlexmoraWindowArea*) {}
+
 namespace platform {
 
 namespace {
@@ -182,11 +200,14 @@ void pumpRunLoop() {
 // One top-level GTK window with a drawing area that shows the window's backing bitmap; native widgets of its
 // views lie over the area in the same overlay as the accessibility mirror.
 class GtkNativeWindow : public NativeWindow, public GtkWidgetHost, public NativeWindowEffects {
+    friend void snapshotNativeWindowArea(GtkWidget* area, GtkSnapshot* snapshot);
+
 public:
     explicit GtkNativeWindow(Window& window) : m_window(window) {
         m_gtkWindow = GTK_WINDOW(gtk_window_new());
         g_object_ref_sink(m_gtkWindow);
-        m_area = gtk_drawing_area_new();
+        m_area = GTK_WIDGET(g_object_new(plexmora_window_area_get_type(), nullptr));
+        g_object_set_data(G_OBJECT(m_area), "plexmora-native-window", this);
         gtk_widget_set_focusable(m_area, TRUE);
         gtk_widget_set_has_tooltip(m_area, TRUE);
         gtk_window_set_resizable(m_gtkWindow, (window.styleMask() & Window::Resizable) != 0);
@@ -206,7 +227,6 @@ public:
         if (window.showsMainMenu() || window.toolbar())
             m_chrome->rebuild();
         sizeTo(window.frame().size);
-        gtk_drawing_area_set_draw_func(GTK_DRAWING_AREA(m_area), &GtkNativeWindow::draw, this, nullptr);
         g_signal_connect(m_area, "resize", G_CALLBACK(&GtkNativeWindow::resized), this);
         g_signal_connect(m_area, "query-tooltip", G_CALLBACK(&GtkNativeWindow::queryTooltip), this);
         g_signal_connect(m_gtkWindow, "close-request", G_CALLBACK(&GtkNativeWindow::closeRequest), this);
@@ -306,6 +326,8 @@ public:
         g_object_unref(m_inputMethod);
         m_accessibility.reset();
         m_chrome.reset();
+        g_object_set_data(G_OBJECT(m_area), "plexmora-native-window", nullptr);
+        clearShownNodes();
         gtk_window_destroy(m_gtkWindow);
         g_object_unref(m_gtkWindow);
         if (m_modalGroup)
@@ -452,7 +474,14 @@ public:
         }
         gtk_window_set_default_size(m_gtkWindow, width + m_chromeWidth, height + m_chromeHeight);
     }
-    void flush(const std::vector<Rect>&) override {
+    void flush(const std::vector<Rect>& rects) override {
+        // The painted rects in the area's pixels, from the top left.
+        const double height = m_window.frame().height();
+        for (const Rect& rect : rects) {
+            const Rect integral = rect.integral();
+            m_painted.push_back({int(integral.minX()), int(height - integral.maxY()), int(integral.width()),
+                                 int(integral.height())});
+        }
         gtk_widget_queue_draw(m_area);
         m_accessibility->scheduleRefresh();
     }
@@ -581,18 +610,93 @@ private:
             m_chrome->sync();
     }
 
-    static void draw(GtkDrawingArea*, cairo_t* cr, int, int, gpointer data) {
-        auto* self = static_cast<GtkNativeWindow*>(data);
-        ++self->m_paintedFrames;
-        self->m_window.displayIfNeeded();
-        auto& bitmap = self->m_window.backingBitmap();
-        if (!bitmap)
+    // The backing bitmap goes to GTK as a picture of the whole with patches over it, one for each rect painted
+    // since: GTK then redraws only where a patch came or went, not the whole window for a small change (a
+    // progress bar's step, a caret). A window that is not opaque throughout, or whose patches would be many or
+    // large, is given whole again.
+    void snapshotArea(GtkSnapshot* snapshot) {
+        ++m_paintedFrames;
+        m_window.displayIfNeeded();
+        auto& bitmap = m_window.backingBitmap();
+        if (!bitmap) {
+            m_painted.clear();
             return;
-        cairo_set_source_surface(cr, bitmap->surface(), 0, 0);
+        }
+        const int width = bitmap->pixelsWide(), height = bitmap->pixelsHigh();
+        const cairo_rectangle_int_t whole{0, 0, width, height};
+        int64_t patchedArea = 0;
+        for (const auto& rect : m_painted)
+            patchedArea += int64_t(rect.width) * rect.height;
+        if (!m_wholeNode || bitmap.get() != m_shownBitmap || width != m_shownSize.width ||
+            height != m_shownSize.height || m_window.backgroundColor().alphaComponent() < 1 ||
+            m_patches.size() + m_painted.size() > MaximumPatches || patchedArea * 4 > int64_t(width) * height) {
+            clearShownNodes();
+            m_wholeNode = nodeOfBitmap(*bitmap, whole);
+            m_shownBitmap = bitmap.get();
+            m_shownSize = {0, 0, width, height};
+        } else {
+            for (auto rect : m_painted) {
+                int x1 = std::max(0, rect.x), y1 = std::max(0, rect.y);
+                int x2 = std::min(width, rect.x + rect.width), y2 = std::min(height, rect.y + rect.height);
+                if (x2 <= x1 || y2 <= y1)
+                    continue;
+                rect = {x1, y1, x2 - x1, y2 - y1};
+                // A patch that the new one covers goes.
+                std::erase_if(m_patches, [&](const Patch& patch) {
+                    const auto& old = patch.rect;
+                    const bool covered = old.x >= rect.x && old.y >= rect.y && old.x + old.width <= rect.x + rect.width &&
+                                         old.y + old.height <= rect.y + rect.height;
+                    if (covered)
+                        gsk_render_node_unref(patch.node);
+                    return covered;
+                });
+                m_patches.push_back({rect, nodeOfBitmap(*bitmap, rect)});
+            }
+        }
+        m_painted.clear();
+        gtk_snapshot_append_node(snapshot, m_wholeNode);
+        for (const auto& patch : m_patches)
+            gtk_snapshot_append_node(snapshot, patch.node);
+        if (m_window.draggedImage()) {
+            const graphene_rect_t bounds = GRAPHENE_RECT_INIT(0, 0, float(width), float(height));
+            cairo_t* cr = gtk_snapshot_append_cairo(snapshot, &bounds);
+            drawDraggedImage(cr);
+            cairo_destroy(cr);
+        }
+        ++m_drawings;
+    }
+
+    // A node showing the rect of the bitmap, from a copy of its pixels: a node drawing from the bitmap itself
+    // would keep it as a snapshot that cairo copies whole once the bitmap is painted again.
+    static GskRenderNode* nodeOfBitmap(const BitmapImageRep& bitmap, const cairo_rectangle_int_t& rect) {
+        cairo_surface_t* source = bitmap.surface();
+        cairo_surface_flush(source);
+        cairo_surface_t* pixels = cairo_image_surface_create(cairo_image_surface_get_format(source), rect.width,
+                                                             rect.height);
+        cairo_t* copy = cairo_create(pixels);
+        cairo_set_source_surface(copy, source, -rect.x, -rect.y);
+        cairo_set_operator(copy, CAIRO_OPERATOR_SOURCE);
+        cairo_paint(copy);
+        cairo_destroy(copy);
+        const graphene_rect_t bounds = GRAPHENE_RECT_INIT(float(rect.x), float(rect.y), float(rect.width),
+                                                          float(rect.height));
+        GskRenderNode* node = gsk_cairo_node_new(&bounds);
+        cairo_t* cr = gsk_cairo_node_get_draw_context(node);
+        cairo_set_source_surface(cr, pixels, rect.x, rect.y);
         cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
         cairo_paint(cr);
-        self->drawDraggedImage(cr);
-        ++self->m_drawings;
+        cairo_destroy(cr);
+        cairo_surface_destroy(pixels);
+        return node;
+    }
+
+    void clearShownNodes() {
+        if (m_wholeNode)
+            gsk_render_node_unref(m_wholeNode);
+        m_wholeNode = nullptr;
+        for (const auto& patch : m_patches)
+            gsk_render_node_unref(patch.node);
+        m_patches.clear();
     }
 
     // The image of a drag of ours over the window, over the content.
@@ -960,6 +1064,18 @@ private:
     int m_chromeHeight = 0;
     GtkWindowGroup* m_modalGroup = nullptr;
     uint64_t m_drawings = 0;
+    // What the area shows (snapshotArea): the bitmap whole as it was, the patches painted over it since, and the
+    // rects painted and not shown yet.
+    struct Patch {
+        cairo_rectangle_int_t rect;
+        GskRenderNode* node;
+    };
+    static constexpr size_t MaximumPatches = 8;
+    GskRenderNode* m_wholeNode = nullptr;
+    std::vector<Patch> m_patches;
+    std::vector<cairo_rectangle_int_t> m_painted;
+    const BitmapImageRep* m_shownBitmap = nullptr;
+    cairo_rectangle_int_t m_shownSize{};
     // The active state last seen settled, and the wait for it to settle.
     bool m_settledActive = false;
     guint m_activeSettling = 0;
@@ -967,6 +1083,11 @@ private:
 
 GtkNativeWindow* nativeOf(Window& window) {
     return dynamic_cast<GtkNativeWindow*>(window.nativeWindow());
+}
+
+void snapshotNativeWindowArea(GtkWidget* area, GtkSnapshot* snapshot) {
+    if (auto* window = static_cast<GtkNativeWindow*>(g_object_get_data(G_OBJECT(area), "plexmora-native-window")))
+        window->snapshotArea(snapshot);
 }
 
 void updateScreens() {
@@ -2410,3 +2531,7 @@ void GtkBackend::followDesktopAppearance() {
 }
 
 } // namespace platform
+
+static void snapshotWindowArea(GtkWidget* area, GtkSnapshot* snapshot) {
+    platform::snapshotNativeWindowArea(area, snapshot);
+}
