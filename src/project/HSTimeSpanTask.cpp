@@ -40,11 +40,6 @@ HSTimeSpanTask::HSTimeSpanTask(int64_t days, int64_t hours, int64_t minutes, int
     setDaysHoursMinutesSeconds(days, hours, minutes, seconds);
 }
 
-HSTimeSpanTask& HSTimeSpanTask::operator=(const HSTimeSpanTask& other) {
-    setDuration(other.m_span);
-    return *this;
-}
-
 HSTimeSpanTask HSTimeSpanTask::timeSpanTaskWithXMLString(const std::string& text) {
     return HSTimeSpanTask(HSDateTime::timeIntervalFromISO8601Duration(text));
 }
@@ -57,10 +52,6 @@ HSTimeSpanTask HSTimeSpanTask::timeSpanTaskWithDate1Date2(const HSDateTime& date
 }
 
 void HSTimeSpanTask::setDuration(double duration) {
-    // NaN never equals itself, so a NaN on either side counts as a change.
-    if (duration == m_span)
-        return;
-    m_XMLString.reset();
     m_span = duration;
 }
 
@@ -93,14 +84,10 @@ int64_t HSTimeSpanTask::seconds() const {
     return whole(decompose(m_span, true, true, true).seconds);
 }
 
-const std::string& HSTimeSpanTask::XMLString() const {
-    if (!m_XMLString) {
-        const Parts parts = decompose(m_span, false, true, true);
-        m_XMLString = platform::format("PT%lldH%02lldM%02lldS", static_cast<long long>(whole(parts.hours)),
-                                       static_cast<long long>(whole(parts.minutes)),
-                                       static_cast<long long>(whole(parts.seconds)));
-    }
-    return *m_XMLString;
+std::string HSTimeSpanTask::XMLString() const {
+    const Parts parts = decompose(m_span, false, true, true);
+    return platform::format("PT%lldH%02lldM%02lldS", static_cast<long long>(whole(parts.hours)),
+                            static_cast<long long>(whole(parts.minutes)), static_cast<long long>(whole(parts.seconds)));
 }
 
 std::string HSTimeSpanTask::description() const {

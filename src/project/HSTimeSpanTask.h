@@ -7,15 +7,12 @@
 #include <string>
 
 // A span of time (duration, lag, work, slack) in seconds, possibly negative or fractional, with its
-// ISO 8601 text form "PT%liH%02liM%02liS" cached until the span changes.
+// ISO 8601 text form "PT%liH%02liM%02liS". Only the seconds are kept: tasks hold several spans each.
 class HSTimeSpanTask {
 public:
     HSTimeSpanTask() = default;
     explicit HSTimeSpanTask(double duration) : m_span(duration) {}
     HSTimeSpanTask(int64_t days, int64_t hours, int64_t minutes, int64_t seconds);
-    // Copies take the seconds only.
-    HSTimeSpanTask(const HSTimeSpanTask& other) : m_span(other.m_span) {}
-    HSTimeSpanTask& operator=(const HSTimeSpanTask& other);
 
     // The seconds of an ISO 8601 duration text.
     static HSTimeSpanTask timeSpanTaskWithXMLString(const std::string& text);
@@ -38,9 +35,7 @@ public:
     int64_t minutes() const;
     int64_t seconds() const;
 
-    const std::string& XMLString() const;
-    // Replaces the cached text; none drops it.
-    void setXMLString(std::optional<std::string> text) { m_XMLString = std::move(text); }
+    std::string XMLString() const;
     std::string description() const;
 
     bool isEqual(const HSTimeSpanTask& other) const { return m_span == other.m_span; }
@@ -48,7 +43,6 @@ public:
 
 private:
     double m_span = 0;
-    mutable std::optional<std::string> m_XMLString;
 };
 
 // Dates moved by a span (base seconds plus or minus the span, truncated toward zero); none below 1 second.

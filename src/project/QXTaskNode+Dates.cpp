@@ -99,7 +99,7 @@ void QXTaskNode::setDuration(const std::optional<HSTimeSpanTask>& span, bool eva
 }
 
 void QXTaskNode::setConstraintDate(const std::optional<HSDateTime>& date, bool initialize) {
-    if (sameDate(date, m_constraintDate))
+    if (sameDate(date, constraintDate()))
         return;
     std::optional<HSDateTime> value = date;
     if (initialize && date) {
@@ -108,12 +108,12 @@ void QXTaskNode::setConstraintDate(const std::optional<HSDateTime>& date, bool i
             seconds += secondsOfDay(isStartConstraint(m_constraintType) ? node->defaultStartTime()
                                                                         : node->defaultFinishTime());
         value = HSDateTime::dateTimeWithBaseSeconds(seconds);
-        if (sameDate(value, m_constraintDate))
+        if (sameDate(value, constraintDate()))
             return;
     }
     registerUndo("_Task Constraint Date", this,
-                 [old = m_constraintDate](QXTaskNode& task) { task.setConstraintDate(old); });
-    m_constraintDate = value;
+                 [old = constraintDate()](QXTaskNode& task) { task.setConstraintDate(old); });
+    setRare(&Rare::constraintDate, value);
     notifyPropertyChange("constraintDate");
 }
 

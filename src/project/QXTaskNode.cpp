@@ -67,19 +67,29 @@ double readDouble(const platform::XMLElement& element, const std::string& name, 
 
 QXTaskNode::QXTaskNode(const QXTaskNode& other)
     : QXNode(other), m_active(other.m_active), m_beginDate(other.m_beginDate), m_endDate(other.m_endDate),
-      m_span(other.m_span), m_createDate(other.m_createDate), m_totalSlack(other.m_totalSlack),
-      m_constraintDate(other.m_constraintDate), m_deadline(other.m_deadline), m_contact(other.m_contact),
-      m_constraintType(other.m_constraintType), m_hidden(other.m_hidden), m_schedulingMode(other.m_schedulingMode),
+      m_span(other.m_span), m_constraintType(other.m_constraintType), m_hidden(other.m_hidden), m_schedulingMode(other.m_schedulingMode),
       m_cost(other.m_cost), m_remainingCost(other.m_remainingCost), m_actualCost(other.m_actualCost),
       m_manual(other.m_manual), m_effortDriven(other.m_effortDriven), m_durationFormat(other.m_durationFormat),
       m_work(other.m_work), m_remainingWork(other.m_remainingWork), m_actualWork(other.m_actualWork),
-      m_otherElements(other.m_otherElements) {
-    for (auto& element : m_otherElements)
-        element = element.copy().asElement();
+      m_rare(other.m_rare ? std::make_unique<Rare>(*other.m_rare) : nullptr) {
+    if (m_rare)
+        for (auto& element : m_rare->otherElements)
+            element = element.copy().asElement();
     for (const auto& assignment : other.m_assignments)
         m_assignments.push_back(std::static_pointer_cast<QXResourceAssignmentNode>(assignment->copy()));
     if (auto resources = other.dependedResources(); !resources.empty())
         savedData() = deepCopySavedData(resources);
+}
+
+QXTaskNode::Rare& QXTaskNode::rare() {
+    if (!m_rare)
+        m_rare = std::make_unique<Rare>();
+    return *m_rare;
+}
+
+const QXTaskNode::Rare& QXTaskNode::rareOrNone() const {
+    static const Rare none;
+    return m_rare ? *m_rare : none;
 }
 
 std::shared_ptr<QXNode> QXTaskNode::copy() const {
@@ -106,12 +116,12 @@ bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& 
     m_beginResolution = intValueForAttributeValue(element, "startresolution", 2);
     m_endDate = readDate(element, "end", 0);
     m_endResolution = intValueForAttributeValue(element, "endresolution", 2);
-    m_createDate = readDate(element, "createdate", 1);
-    m_totalSlack = readSpan(element, "totalslack");
-    m_constraintDate = readDate(element, "constraint.date", 2);
-    m_deadline = readDate(element, "deadline", 2);
+    setRare(&Rare::createDate, readDate(element, "createdate", 1));
+    setRare(&Rare::totalSlack, readSpan(element, "totalslack"));
+    setRare(&Rare::constraintDate, readDate(element, "constraint.date", 2));
+    setRare(&Rare::deadline, readDate(element, "deadline", 2));
     if (auto contact = element.attributeValue("contact"))
-        m_contact = *contact;
+        rare().contact = *contact;
     m_span = readSpan(element, "duration");
     m_active = boolValueForAttributeValue(element, "active", true);
     m_hidden = boolValueForAttributeValue(element, "hidden", false);
@@ -171,7 +181,7 @@ bool QXTaskNode::readFromXMLElement(QXNode* parent, const platform::XMLElement& 
     for (const auto& node : element.children()) {
         platform::XMLElement child = node.asElement();
         if (child && child.name() != "taskrelation" && child.name() != "successors" && child.name() != "assignment")
-            m_otherElements.push_back(child.copy().asElement());
+            rare().otherElements.push_back(child.copy().asElement());
     }
     // A finish before the start comes only from a damaged file: the finish is kept at the start.
     if (m_beginDate && m_endDate && m_endDate->compare(m_beginDate) < 0)
@@ -193,16 +203,17 @@ platform::XMLElement QXTaskNode::XMLElement() const {
         element.addAttribute("end", m_endDate->stringRepresentation());
         setIntValueForAttribute(element, m_endResolution, "endresolution");
     }
-    if (m_createDate)
-        element.addAttribute("createdate", m_createDate->XMLDateString());
-    if (m_totalSlack)
-        element.addAttribute("totalslack", m_totalSlack->XMLString());
-    if (m_constraintDate)
-        element.addAttribute("constraint.date", m_constraintDate->XMLDateTimeString());
-    if (m_deadline)
-        element.addAttribute("deadline", m_deadline->XMLDateTimeString());
-    if (m_contact)
-        element.addAttribute("contact", *m_contact);
+    const Rare& rare = rareOrNone();
+    if (rare.createDate)
+        element.addAttribute("createdate", rare.createDate->XMLDateString());
+    if (rare.totalSlack)
+        element.addAttribute("totalslack", rare.totalSlack->XMLString());
+    if (rare.constraintDate)
+        element.addAttribute("constraint.date", rare.constraintDate->XMLDateTimeString());
+    if (rare.deadline)
+        element.addAttribute("deadline", rare.deadline->XMLDateTimeString());
+    if (rare.contact)
+        element.addAttribute("contact", *rare.contact);
     if (m_span)
         element.addAttribute("duration", m_span->XMLString());
     setIntValueForAttribute(element, m_active ? 1 : 0, "active");
@@ -237,7 +248,7 @@ platform::XMLElement QXTaskNode::XMLElement() const {
     }
     for (const auto& assignment : m_assignments)
         element.addChild(assignment->XMLElement());
-    for (const auto& other : m_otherElements)
+    for (const auto& other : rareOrNone().otherElements)
         element.addChild(other.copy().asElement());
     return element;
 }
@@ -281,9 +292,6 @@ void QXTaskNode::change(Value& field, const Value& value, const char* undoName, 
 
 QX_TASK_SETTER(setStartFormatResolution, int32_t, m_beginResolution, "_Date Resolution", "resolution")
 QX_TASK_SETTER(setEndFormatResolution, int32_t, m_endResolution, "_Date Resolution", "resolution")
-QX_TASK_SETTER(setCreateDate, const std::optional<HSDateTime>&, m_createDate, "_Task Create Date", "createDate")
-QX_TASK_SETTER(setDeadline, const std::optional<HSDateTime>&, m_deadline, "_Task Deadline", "deadline")
-QX_TASK_SETTER(setContact, const std::optional<std::string>&, m_contact, "_Task Contact", "contact")
 QX_TASK_SETTER(setConstraintType, int32_t, m_constraintType, "_Task ConstraintType", "constraintType")
 QX_TASK_SETTER(setDurationFormat, int32_t, m_durationFormat, "_Task Duration Format", "durationFormat")
 QX_TASK_SETTER(setActive, bool, m_active, "_Task Active", "active")
@@ -295,19 +303,30 @@ QX_TASK_SETTER(setRemainingCost, double, m_remainingCost, "_Task Remaining Cost"
 QX_TASK_SETTER(setActualCost, double, m_actualCost, "_Task Actual Cost", "actualCost")
 #undef QX_TASK_SETTER
 
+#define QX_TASK_RARE_SETTER(Name, Type, field, undoName, key)                                                          \
+    void QXTaskNode::Name(Type value) {                                                                                \
+        if (value != rareOrNone().field)                                                                               \
+            change(rare().field, value, undoName, key, &QXTaskNode::Name);                                             \
+    }
+
+QX_TASK_RARE_SETTER(setCreateDate, const std::optional<HSDateTime>&, createDate, "_Task Create Date", "createDate")
+QX_TASK_RARE_SETTER(setDeadline, const std::optional<HSDateTime>&, deadline, "_Task Deadline", "deadline")
+QX_TASK_RARE_SETTER(setContact, const std::optional<std::string>&, contact, "_Task Contact", "contact")
+#undef QX_TASK_RARE_SETTER
+
 // Spans compare and undo by their seconds.
-#define QX_TASK_SPAN_SETTER(Name, field, undoName, key)                                                                \
+#define QX_TASK_SPAN_SETTER(Name, field, store, undoName, key)                                                         \
     void QXTaskNode::Name(const std::optional<HSTimeSpanTask>& value) {                                                \
         if (secondsOf(value) == secondsOf(field))                                                                      \
             return;                                                                                                    \
         registerUndo(undoName, this, [old = secondsOf(field)](QXTaskNode& node) { node.Name(spanOf(old)); });          \
-        field = value;                                                                                                 \
+        store = value;                                                                                                 \
         notifyPropertyChange(key);                                                                                     \
     }
 
-QX_TASK_SPAN_SETTER(setTotalSlack, m_totalSlack, "_Task Total Slack", "totalSlack")
-QX_TASK_SPAN_SETTER(setRemainingWork, m_remainingWork, "_Task Remaining Work", "remainingWork")
-QX_TASK_SPAN_SETTER(setActualWork, m_actualWork, "_Task Actual Work", "actualWork")
+QX_TASK_SPAN_SETTER(setTotalSlack, totalSlack(), rare().totalSlack, "_Task Total Slack", "totalSlack")
+QX_TASK_SPAN_SETTER(setRemainingWork, m_remainingWork, m_remainingWork, "_Task Remaining Work", "remainingWork")
+QX_TASK_SPAN_SETTER(setActualWork, m_actualWork, m_actualWork, "_Task Actual Work", "actualWork")
 
 #undef QX_TASK_SPAN_SETTER
 

@@ -58,12 +58,12 @@ public:
     int32_t durationFormat() const { return m_durationFormat; }
     bool active() const { return m_active; }
     bool hidden() const { return m_hidden; }
-    const std::optional<std::string>& contact() const { return m_contact; }
-    const std::optional<HSDateTime>& createDate() const { return m_createDate; }
-    const std::optional<HSTimeSpanTask>& totalSlack() const { return m_totalSlack; }
+    const std::optional<std::string>& contact() const { return rareOrNone().contact; }
+    const std::optional<HSDateTime>& createDate() const { return rareOrNone().createDate; }
+    const std::optional<HSTimeSpanTask>& totalSlack() const { return rareOrNone().totalSlack; }
     int32_t constraintType() const { return m_constraintType; }
-    const std::optional<HSDateTime>& constraintDate() const { return m_constraintDate; }
-    const std::optional<HSDateTime>& deadline() const { return m_deadline; }
+    const std::optional<HSDateTime>& constraintDate() const { return rareOrNone().constraintDate; }
+    const std::optional<HSDateTime>& deadline() const { return rareOrNone().deadline; }
     int32_t schedulingMode() const { return m_schedulingMode; }
     double cost() const { return m_cost; }
     double remainingCost() const { return m_remainingCost; }
@@ -83,10 +83,10 @@ public:
     bool summary() const;
     bool isSummary() const { return summary(); }
     bool isMilestone() const { return durationSeconds() == 0 && m_span.has_value() && !summary(); }
-    bool isCritical() const { return !m_totalSlack || m_totalSlack->duration() <= 0; }
+    bool isCritical() const { return !totalSlack() || totalSlack()->duration() <= 0; }
     bool isStandard() const { return !summary() && !isMilestone(); }
     // Children of kinds this node does not know, kept as read and written back.
-    const std::vector<platform::XMLElement>& otherElements() const { return m_otherElements; }
+    const std::vector<platform::XMLElement>& otherElements() const { return rareOrNone().otherElements; }
 
     // Plain setters: unchanged values do nothing; changes record undo and notify.
     void setStartFormatResolution(int32_t resolution);
@@ -273,17 +273,29 @@ private:
     // The date that the work assignments' own calendars give (the last one decides); none without them.
     std::optional<HSDateTime> resourceCalendarDate(const HSDateTime& from, bool backwards, bool elapsed);
 
+    // What few tasks hold, kept apart so that every other task stays small.
+    struct Rare {
+        std::optional<HSDateTime> createDate;
+        std::optional<HSDateTime> constraintDate;
+        std::optional<HSDateTime> deadline;
+        std::optional<HSTimeSpanTask> totalSlack;
+        std::optional<std::string> contact;
+        std::vector<platform::XMLElement> otherElements;
+    };
+    Rare& rare();
+    const Rare& rareOrNone() const;
+    // Stores the value, making the rare part only for a value.
+    template <class Value> void setRare(std::optional<Value> Rare::*field, const std::optional<Value>& value) {
+        if (value || m_rare)
+            rare().*field = value;
+    }
+
     bool m_active = true;
     int32_t m_beginResolution = 2;
     int32_t m_endResolution = 2;
     std::optional<HSDateTime> m_beginDate;
     std::optional<HSDateTime> m_endDate;
     std::optional<HSTimeSpanTask> m_span;
-    std::optional<HSDateTime> m_createDate;
-    std::optional<HSTimeSpanTask> m_totalSlack;
-    std::optional<HSDateTime> m_constraintDate;
-    std::optional<HSDateTime> m_deadline;
-    std::optional<std::string> m_contact;
     int32_t m_constraintType = 0;
     bool m_hidden = false;
     int32_t m_schedulingMode = 0;
@@ -299,6 +311,6 @@ private:
     std::vector<std::shared_ptr<QXTaskRelationNode>> m_relations;
     std::vector<std::shared_ptr<QXReferenceNode>> m_successors;
     std::vector<std::shared_ptr<QXResourceAssignmentNode>> m_assignments;
-    std::vector<platform::XMLElement> m_otherElements;
+    std::unique_ptr<Rare> m_rare;
     bool m_inResourceAssignmentNodeChangeHandler = false;
 };

@@ -33,12 +33,9 @@ TEST(HSTimeSpanTask, DecompositionAndXMLText) {
     EXPECT_EQ(HSTimeSpanTask(90061).description(), "<HSTimeSpanTask>[25:1:1]");
 }
 
-TEST(HSTimeSpanTask, CachedTextFollowsChanges) {
+TEST(HSTimeSpanTask, TextFollowsChanges) {
     HSTimeSpanTask span(3600);
     EXPECT_EQ(span.XMLString(), "PT1H00M00S");
-    span.setXMLString("PT60M");
-    span.setDuration(3600);
-    EXPECT_EQ(span.XMLString(), "PT60M"); // the same value keeps the cached text
     span.setDuration(7200);
     EXPECT_EQ(span.XMLString(), "PT2H00M00S");
     span.addTimeSpan(HSTimeSpanTask(60));
@@ -46,11 +43,9 @@ TEST(HSTimeSpanTask, CachedTextFollowsChanges) {
     span.subTimeSpan(HSTimeSpanTask(7260));
     EXPECT_EQ(span.XMLString(), "PT0H00M00S");
 
-    HSTimeSpanTask custom(60);
-    custom.setXMLString("custom");
-    const HSTimeSpanTask copy = custom;
+    const HSTimeSpanTask copy = HSTimeSpanTask(60);
     EXPECT_EQ(copy.XMLString(), "PT0H01M00S");
-    EXPECT_TRUE(copy == custom);
+    EXPECT_TRUE(copy == HSTimeSpanTask(60));
     EXPECT_FALSE(copy == HSTimeSpanTask(61));
 }
 
