@@ -87,28 +87,75 @@ public:
             return;
         }
         // The sender's list, merged when its observers last changed; it stays whole while observers change.
-        const std::shared_ptr<const std::vector<Registration*>> recipients = recipientsOf(found->second);
-        for (Registration* registration : *recipients)
+        const std::shared_ptr<const MergedRecipients> recipients = recipientsOf(found->second);
+        for (Registration* registration : recipients->registrations)
             if (auto observer = recipient(*registration, sender))
                 ((*observer).*message)(args...);
     }
 
 private:
+    struct Registration;
+
+    // The senders of one registration. Most observers watch one sender (a node its owner), so the first is kept
+    // in place and a set is made only for more.
+    class SenderSet {
+    public:
+        bool empty() const { return m_first == nullptr; }
+        bool contains(const void* sender) const { return sender == m_first || (m_more && m_more->count(sender)); }
+        // False when the sender was there already.
+        bool insert(const void* sender);
+        // False when the sender was not there.
+        bool erase(const void* sender);
+        void clear() {
+            m_first = nullptr;
+            m_more.reset();
+        }
+        template <class Visit> void forEach(Visit visit) const {
+            if (m_first)
+                visit(m_first);
+            if (m_more)
+                for (const void* sender : *m_more)
+                    visit(sender);
+        }
+
+    private:
+        const void* m_first = nullptr;
+        std::unique_ptr<std::unordered_set<const void*>> m_more;
+    };
+
     struct Registration {
         const HSObserver* key;
         std::weak_ptr<HSObserver> observer;
-        std::unordered_set<const void*> senders;
+        SenderSet senders;
         uint64_t order = 0; // registration sequence, so deliveries keep registration order
         bool removed = false;
     };
 
-    // The observers registered with one sender, in registration order, and the recipients of that sender's
-    // messages (those and the observers of every sender, merged in registration order), made when first needed
-    // after a change of either list.
+    // The registrations of one sender in registration order: one in place, a list only for more.
+    class RegistrationList {
+    public:
+        bool empty() const { return m_one == nullptr && !m_many; }
+        Registration* const* begin() const { return m_many ? m_many->data() : &m_one; }
+        Registration* const* end() const {
+            return m_many ? m_many->data() + m_many->size() : &m_one + (m_one ? 1 : 0);
+        }
+        void insert(Registration* registration);
+        void erase(const Registration* registration);
+
+    private:
+        Registration* m_one = nullptr;
+        std::unique_ptr<std::vector<Registration*>> m_many;
+    };
+
+    // The recipients of a sender's messages (its own observers and those of every sender, merged in registration
+    // order), made when first needed after a change of either list.
+    struct MergedRecipients {
+        std::vector<Registration*> registrations;
+        uint64_t generation = 0;
+    };
     struct SenderRecipients {
-        std::vector<Registration*> own;
-        std::shared_ptr<const std::vector<Registration*>> merged;
-        uint64_t mergedGeneration = 0;
+        RegistrationList own;
+        std::shared_ptr<const MergedRecipients> merged;
     };
 
     // Keeps removed registrations in place while a delivery walks them.
@@ -155,7 +202,7 @@ private:
     void unregister(Registration& registration);
     void compact();
     // The registrations that may receive a message of the sender, in registration order.
-    std::shared_ptr<const std::vector<Registration*>> recipientsOf(SenderRecipients& recipients) const;
+    std::shared_ptr<const MergedRecipients> recipientsOf(SenderRecipients& recipients) const;
     void unindexSender(Registration& registration, const void* sender);
     // The observers of every sender changed: every merged list is made afresh when next needed.
     void forAllSendersChanged() { ++m_forAllGeneration; }

@@ -85,6 +85,50 @@ TEST_F(HSBroadcasterTest, RemovingSendersOneByOne) {
     EXPECT_EQ(take(*first), Names{});
 }
 
+TEST_F(HSBroadcasterTest, SendersAndObserversComeAndGoInAnyOrder) {
+    // An observer of three senders loses them first, middle, last; a sender's three observers go the same way
+    // and one comes back, still delivered in registration order.
+    auto third = std::make_shared<Recorder>();
+    broadcaster.addObserverTarget(first, &a);
+    broadcaster.addObserverTarget(first, &b);
+    broadcaster.addObserverTarget(first, &c);
+    broadcaster.addObserverTarget(second, &b);
+    broadcaster.addObserverTarget(third, &b);
+    struct Step {
+        std::function<void()> change;
+        Names first, second, third;
+    };
+    const Step steps[] = {
+        {[] {}, {"attach A", "attach B", "attach C"}, {"attach B"}, {"attach B"}},
+        {[&] { broadcaster.removeObserverTarget(first.get(), &a); }, {"attach B", "attach C"}, {"attach B"},
+         {"attach B"}},
+        {[&] { broadcaster.removeObserverTarget(first.get(), &b); }, {"attach C"}, {"attach B"}, {"attach B"}},
+        {[&] { broadcaster.removeObserverTarget(second.get(), &b); }, {"attach C"}, {}, {"attach B"}},
+        {[&] { broadcaster.addObserverTarget(first, &b); }, {"attach B", "attach C"}, {}, {"attach B"}},
+        {[&] { broadcaster.removeObserverTarget(first.get(), &c); }, {"attach B"}, {}, {"attach B"}},
+        {[&] { broadcaster.removeObserverTarget(third.get(), &b); }, {"attach B"}, {}, {}},
+        // A later sender goes before the first.
+        {[&] { broadcaster.addObserverTarget(first, &a); }, {"attach A", "attach B"}, {}, {}},
+        {[&] { broadcaster.removeObserverTarget(first.get(), &a); }, {"attach B"}, {}, {}},
+        {[&] { broadcaster.removeObserverTarget(first.get(), &b); }, {}, {}, {}},
+    };
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        steps[i].change();
+        attachAll();
+        EXPECT_EQ(take(*first), steps[i].first) << "step " << i;
+        EXPECT_EQ(take(*second), steps[i].second) << "step " << i;
+        EXPECT_EQ(take(*third), steps[i].third) << "step " << i;
+    }
+    // The order of B's recipients follows registration: first (registered before third) comes first.
+    broadcaster.addObserverTarget(first, &b);
+    broadcaster.addObserverTarget(third, &b);
+    std::vector<std::string> order;
+    first->onAttach = [&] { order.push_back("first"); };
+    third->onAttach = [&] { order.push_back("third"); };
+    broadcaster.send(&HSObserver::notifiedOfNodeAttach, static_cast<QXNode*>(&b));
+    EXPECT_EQ(order, (Names{"first", "third"}));
+}
+
 TEST_F(HSBroadcasterTest, RemovingASenderOfAnObserverRegisteredForAll) {
     // Before any observer was registered with a sender, the observer goes completely.
     broadcaster.addObserver(first);
