@@ -3,6 +3,7 @@
 #ifdef PLEXMORA_HAS_GTK
 
 #include "bibliography/BibliographyTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "bibliography/QXBibliographyManager.h"
 #include "platform/UITestSupport.h"
@@ -18,10 +19,6 @@
 using namespace bibliographytest;
 
 namespace {
-
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
 
 struct BibliographyGtkTest : DocumentFixture {
     void SetUp() override {
@@ -45,7 +42,7 @@ struct BibliographyGtkTest : DocumentFixture {
         char arguments[128];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat %d --delay 80 1", int(at->x),
                       int(at->y), count);
-        ASSERT_TRUE(xdotool(arguments));
+        ASSERT_TRUE(testsupport::xdotool(arguments));
     }
     platform::GtkBackend* gtk = nullptr;
 };

@@ -3,6 +3,7 @@
 #ifdef PLEXMORA_HAS_GTK
 
 #include "GanttTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
 #include "gantt/QXGanttHeaderView.h"
@@ -21,10 +22,6 @@
 using namespace platform;
 
 namespace {
-
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
 
 class GanttWindowTest : public ::testing::Test {
 protected:
@@ -97,7 +94,7 @@ TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
     ASSERT_TRUE(at);
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     EXPECT_TRUE(gtk->runUntil(
         [&] {
             const auto& selection = f.view->layoutContext()->selection();
@@ -106,7 +103,7 @@ TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
         5));
 
     // Real wheel turns to the right scroll the chart, and the time scale follows sideways only.
-    ASSERT_TRUE(xdotool("click --repeat 6 --delay 60 7"));
+    ASSERT_TRUE(testsupport::xdotool("click --repeat 6 --delay 60 7"));
     EXPECT_TRUE(gtk->runUntil([&] { return scroll->contentView().bounds().origin.x > 0; }, 5));
     EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.x, scroll->contentView().bounds().origin.x);
     EXPECT_EQ(scroll->headerGanttClipView()->bounds().origin.y, 0);

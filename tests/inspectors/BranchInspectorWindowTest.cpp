@@ -29,10 +29,6 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
 class BranchInspectorWindowTest : public InspectorGtkTest {};
 
 } // namespace
@@ -77,7 +73,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     ASSERT_TRUE(center);
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(center->x), int(center->y));
-    ASSERT_TRUE(xdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return style->boundaryShow(); }, 10)) << "the click did not reach the branch";
     // The sidebar grows the boundary's fill and line sections without a new selection.
     EXPECT_TRUE(gtk->runUntil(
@@ -91,7 +87,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
 
     window->makeKeyAndOrderFront();
     gtk->runUntil([] { return false; }, 0.5);
-    ASSERT_TRUE(xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return !style->boundaryShow(); }, 10)) << "Ctrl+Z did not take the boundary back";
     EXPECT_TRUE(gtk->runUntil([&] { return check->state() == ControlStateValue::Off; }, 10));
 }

@@ -32,14 +32,10 @@ using namespace platform;
 
 namespace {
 
-bool inspectorWindowXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
 bool clickOnScreen(Point at) {
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
-    return inspectorWindowXdotool(arguments);
+    return testsupport::xdotool(arguments);
 }
 
 double distance(const Color& a, const Color& b) {
@@ -127,7 +123,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     // Ctrl+Z in the document window takes the colour back, and the map shows it.
     window->makeKeyAndOrderFront();
     gtk->runUntil([] { return false; }, 0.5);
-    ASSERT_TRUE(inspectorWindowXdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil(
         [&] {
             auto now = controller->layoutContext()->documentPageColor().value_or(Color::whiteColor());

@@ -3,6 +3,7 @@
 #ifdef PLEXMORA_HAS_GTK
 
 #include "media/MediaTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "media/QXMCMediaController.h"
 #include "media/QXMCPictureGalleryView.h"
@@ -20,10 +21,6 @@
 using namespace mediatest;
 
 namespace {
-
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
 
 struct MediaLibraryGtkTest : CatalogFixture {
     platform::GtkBackend* gtk = nullptr;
@@ -71,14 +68,14 @@ TEST_F(MediaLibraryGtkTest, ShowsThumbnailsAndSearchesTypedWords) {
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(window->makeFirstResponder(&controller->searchField()));
     gtk->runUntil([] { return false; }, 0.3);
-    ASSERT_TRUE(xdotool("type --delay 60 cat"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 60 cat"));
     ASSERT_TRUE(gtk->runUntil(
         [&] {
             return controller->searchField().stringValue() == "cat" ||
                    window->fieldEditor(false, nullptr)->string() == "cat";
         },
         5));
-    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(testsupport::xdotool("key Return"));
     EXPECT_TRUE(gtk->runUntil([&] { return storage().searchFolder()->subitems().size() == 2; }, 10));
     EXPECT_TRUE(gtk->runUntil([&] { return !controller->isSearching(); }, 10));
     EXPECT_EQ(controller->firstCategory(), storage().searchFolder());

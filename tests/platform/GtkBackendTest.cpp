@@ -35,10 +35,6 @@ using namespace platform;
 
 namespace {
 
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
 class GtkBackendTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,7 +86,7 @@ protected:
         ASSERT_TRUE(at);
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        ASSERT_TRUE(xdotool(arguments));
+        ASSERT_TRUE(testsupport::xdotool(arguments));
     }
     // Shows the window holding `view` alone and clicks the view, making it first responder.
     void showFocused(Window& window, const std::string& title, const std::shared_ptr<View>& view) {
@@ -124,9 +120,9 @@ TEST_F(GtkBackendTest, RealClickRunsTheActionAndTypedTextReachesTheField) {
 
     clickAt(*window, uitest::centerOf(*field));
     EXPECT_TRUE(gtk->runUntil([&] { return window->firstResponder() == field.get(); }, 5));
-    ASSERT_TRUE(xdotool("type --delay 30 'Hello map'"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Hello map'"));
     EXPECT_TRUE(gtk->runUntil([&] { return field->stringValue() == "Hello map"; }, 5)) << field->stringValue();
-    ASSERT_TRUE(xdotool("key Return"));
+    ASSERT_TRUE(testsupport::xdotool("key Return"));
     gtk->runUntil([&] { return field->currentEditor() && field->currentEditor()->selectedRange().length == 9; }, 5);
 
     // What the screen shows is what the window painted.
@@ -209,13 +205,13 @@ TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
     gtk->runUntil([] { return false; }, 0.5); // GTK takes the new keyboard map
     const std::string typed = "Gr\xC3\xBC\xC3\x9F"
                               "e \xE6\x9D\xB1\xE4\xBA\xAC"; // "Grüße 東京"
-    ASSERT_TRUE(xdotool("type --delay 60 '" + typed + "'"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 60 '" + typed + "'"));
     EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed; }, 10)) << text->string();
 
     // Text an input method composes arrives whole, as one typing step after the keys.
     ASSERT_TRUE(gtk->commitInputMethodText(*window, "\xE3\x81\x8B\xE3\x81\xAA")); // "かな"
     EXPECT_EQ(text->string(), typed + "\xE3\x81\x8B\xE3\x81\xAA");
-    xdotool("key BackSpace");
+    testsupport::xdotool("key BackSpace");
     EXPECT_TRUE(gtk->runUntil([&] { return text->string() == typed + "\xE3\x81\x8B"; }, 5)) << text->string();
 }
 
@@ -230,11 +226,11 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
     ASSERT_TRUE(std::system("xmodmap -e 'keycode any = dead_acute'") == 0);
     gtk->runUntil([] { return false; }, 0.5);
     text->insertText("caf");
-    ASSERT_TRUE(xdotool("key dead_acute"));
+    ASSERT_TRUE(testsupport::xdotool("key dead_acute"));
     ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5)) << text->string();
     EXPECT_EQ(text->markedRange(), (Range{3, 1}));
     EXPECT_EQ(text->selectedRange(), (Range{4, 0}));
-    ASSERT_TRUE(xdotool("key e"));
+    ASSERT_TRUE(testsupport::xdotool("key e"));
     EXPECT_TRUE(gtk->runUntil([&] { return text->string() == "caf\xC3\xA9" && !text->hasMarkedText(); }, 5))
         << text->string();
     // The composition undoes as one step, leaving the text before it.
@@ -243,9 +239,9 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
     EXPECT_EQ(text->string(), "caf");
 
     // Escape cancels a composition: nothing is typed.
-    ASSERT_TRUE(xdotool("key dead_acute"));
+    ASSERT_TRUE(testsupport::xdotool("key dead_acute"));
     ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5));
-    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(testsupport::xdotool("key Escape"));
     EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, 5));
     gtk->runUntil([] { return false; }, 0.3);
     EXPECT_EQ(text->string(), "caf");
@@ -260,16 +256,16 @@ TEST_F(GtkBackendTest, AGlobalHotKeyFiresOnlyForItsKeyAndModifiers) {
                                           [&](uint32_t identifier) { pressed.push_back(identifier); }));
     // A key the keyboard does not have cannot be grabbed.
     EXPECT_FALSE(gtk->registerGlobalHotKey(8, "test", keycode::F20, modifiers, [](uint32_t) {}));
-    ASSERT_TRUE(xdotool("key ctrl+alt+shift+4"));
+    ASSERT_TRUE(testsupport::xdotool("key ctrl+alt+shift+4"));
     ASSERT_TRUE(gtk->runUntil([&] { return !pressed.empty(); }, 5));
     EXPECT_EQ(pressed, std::vector<uint32_t>{7});
-    ASSERT_TRUE(xdotool("key Num_Lock ctrl+alt+shift+4 Num_Lock"));
+    ASSERT_TRUE(testsupport::xdotool("key Num_Lock ctrl+alt+shift+4 Num_Lock"));
     ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() == 2; }, 5));
-    xdotool("key ctrl+alt+4");
+    testsupport::xdotool("key ctrl+alt+4");
     gtk->runUntil([] { return false; }, 0.5);
     EXPECT_EQ(pressed.size(), 2u);
     gtk->unregisterGlobalHotKey(7);
-    xdotool("key ctrl+alt+shift+4");
+    testsupport::xdotool("key ctrl+alt+shift+4");
     gtk->runUntil([] { return false; }, 0.5);
     EXPECT_EQ(pressed.size(), 2u);
 }
@@ -311,7 +307,8 @@ TEST_F(GtkBackendTest, PopUpButtonChoosesFromARealMenu) {
     window->setActionHandler("sized:", [&](UserInterfaceItem*) { ++sent; });
     show(*window);
     // While the menu is up (the backend runs the main context), the keyboard picks the third item.
-    auto timer = Timer::scheduledTimer(0.5, false, [](Timer&) { xdotool("key --delay 80 Down Down Down Return"); });
+    auto timer =
+        Timer::scheduledTimer(0.5, false, [](Timer&) { testsupport::xdotool("key --delay 80 Down Down Down Return"); });
     clickAt(*window, uitest::centerOf(*popup));
     EXPECT_TRUE(gtk->runUntil([&] { return sent == 1; }, 5));
     EXPECT_EQ(popup->titleOfSelectedItem(), "Large");
@@ -345,9 +342,9 @@ TEST_F(GtkBackendTest, RealDragTracksASlider) {
         if (next >= steps.size())
             t.invalidate();
         else if (values.size() == next)
-            xdotool(steps[next++]);
+            testsupport::xdotool(steps[next++]);
     });
-    ASSERT_TRUE(xdotool(command(*from, "mousedown 1")));
+    ASSERT_TRUE(testsupport::xdotool(command(*from, "mousedown 1")));
     EXPECT_TRUE(gtk->runUntil([&] { return !values.empty() && values.back() == 50; }, 5));
     EXPECT_EQ(values.size(), 2u); // continuous: 25 on the way, then 50
     timer->invalidate();
@@ -364,8 +361,9 @@ TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
     int attempts = 0;
     auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
         if (++attempts > 20 ||
-            (xdotool("search --sync --onlyvisible --name 'Save the map' windowfocus --sync key ctrl+a type 'Plan'") &&
-             xdotool("key Return")))
+            (testsupport::xdotool(
+                 "search --sync --onlyvisible --name 'Save the map' windowfocus --sync key ctrl+a type 'Plan'") &&
+             testsupport::xdotool("key Return")))
             t.invalidate();
     });
     EXPECT_EQ(panel->runModal(), ModalResponseOK);
@@ -388,7 +386,8 @@ TEST_F(GtkBackendTest, FileChooserChoicesComeUpAsSetAndBackAsChosen) {
     // Once the chooser is up, a run-loop timer accepts it as it stands.
     int attempts = 0;
     auto timer = Timer::scheduledTimer(0.5, true, [&](Timer& t) {
-        if (++attempts > 20 || xdotool("search --sync --onlyvisible --name 'Pick a folder' windowfocus --sync key Return"))
+        if (++attempts > 20 ||
+            testsupport::xdotool("search --sync --onlyvisible --name 'Pick a folder' windowfocus --sync key Return"))
             t.invalidate();
     });
     EXPECT_EQ(panel->runModal(), ModalResponseOK);
@@ -409,8 +408,9 @@ TEST_F(GtkBackendTest, PrintDialogIsAnsweredOrCancelled) {
     auto answer = [&](const std::string& key) {
         auto attempts = std::make_shared<int>(0);
         return Timer::scheduledTimer(0.5, true, [attempts, key](Timer& t) {
-            if (++*attempts > 20 || (xdotool("search --sync --onlyvisible --name 'Print' windowfocus --sync") &&
-                                     xdotool("key --delay 200 " + key)))
+            if (++*attempts > 20 ||
+                (testsupport::xdotool("search --sync --onlyvisible --name 'Print' windowfocus --sync") &&
+                 testsupport::xdotool("key --delay 200 " + key)))
                 t.invalidate();
         });
     };
@@ -784,17 +784,17 @@ TEST_F(GtkBackendTest, TheDragImageFollowsTheMouseOverTheWindow) {
             looking = false;
         }
         if (step == 0) {
-            xdotool("mousemove --sync " + screenPoint(fromInWindow) + " mousedown 1");
+            testsupport::xdotool("mousemove --sync " + screenPoint(fromInWindow) + " mousedown 1");
         } else if (step <= 8) {
             const double t = step / 8.0;
             const Point inWindow{fromInWindow.x + (toInWindow.x - fromInWindow.x) * t,
                                  fromInWindow.y + (toInWindow.y - fromInWindow.y) * t};
             stepsBefore = steps;
-            xdotool("mousemove --sync " + screenPoint(inWindow));
+            testsupport::xdotool("mousemove --sync " + screenPoint(inWindow));
             looking = watcher->frame().contains(inWindow);
             looks = 0;
         } else {
-            xdotool("mousemove --sync " + screenPoint({toInWindow.x + 2, toInWindow.y}) + " mouseup 1");
+            testsupport::xdotool("mousemove --sync " + screenPoint({toInWindow.x + 2, toInWindow.y}) + " mouseup 1");
             timer.invalidate();
         }
         ++step;

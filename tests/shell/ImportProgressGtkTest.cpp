@@ -3,6 +3,7 @@
 #ifdef PLEXMORA_HAS_GTK
 
 #include "shell/ShellTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "document/QXDocument.h"
 #include "platform/UITestSupport.h"
@@ -30,10 +31,6 @@
 namespace {
 
 using namespace platform;
-
-bool importProgressGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
 
 // A well-formed OPML file of `count` main branches with ten sub-branches each.
 void writeLargeOPML(const std::string& path, int count) {
@@ -119,12 +116,12 @@ struct ImportProgressGtkTest : shelltest::TemporaryHome {
             return false;
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return importProgressGtkXdotool(arguments);
+        return testsupport::xdotool(arguments);
     }
     // Presses the keys on the window once the window manager has given it the focus.
     bool pressOn(Window& window, const std::string& keys) {
-        return importProgressGtkXdotool("search --sync --onlyvisible --name '" + window.title() +
-                                        "' windowfocus --sync key --clearmodifiers " + keys);
+        return testsupport::xdotool("search --sync --onlyvisible --name '" + window.title() +
+                                    "' windowfocus --sync key --clearmodifiers " + keys);
     }
     GtkBackend* gtk = nullptr;
 };
@@ -151,7 +148,7 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
     bool answerOpen = true, seen = false, answered = false;
     std::chrono::steady_clock::time_point shownAt;
     auto toChooser = [](const std::string& command) {
-        return importProgressGtkXdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync " + command);
+        return testsupport::xdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync " + command);
     };
     auto answering = Timer::scheduledTimer(0.1, true, [&](Timer&) {
         auto listed = gtk->fileNamesListedInChooser("Open");
@@ -169,8 +166,8 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
         if (answered || std::find(listed->begin(), listed->end(), "large.opml") == listed->end())
             return;
         answered = answerOpen ? toChooser("key --clearmodifiers ctrl+l") &&
-                                    importProgressGtkXdotool("type --delay 20 " + testsupport::shellQuoted(opml)) &&
-                                    importProgressGtkXdotool("key Return")
+                                    testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(opml)) &&
+                                    testsupport::xdotool("key Return")
                               : toChooser("key --clearmodifiers Escape");
     });
     auto map = app.openUntitledDocument();
@@ -205,12 +202,12 @@ TEST_F(ImportProgressGtkTest, CancelOnTheProgressPanelDropsALongImport) {
             progress = modal->shared_from_this();
             char arguments[96];
             std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-            clicked = importProgressGtkXdotool(arguments);
+            clicked = testsupport::xdotool(arguments);
         }
         shown = at;
     });
-    ASSERT_TRUE(importProgressGtkXdotool("search --sync --onlyvisible --name '" + window->title() +
-                                         "' windowactivate --sync"));
+    ASSERT_TRUE(
+        testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowactivate --sync"));
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfMenuBarItem(*window, "File"); })) << "no File menu";
     ASSERT_TRUE(clickOnceSettled([&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); })) << "no Import";

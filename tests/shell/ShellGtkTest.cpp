@@ -51,9 +51,9 @@ struct ShellGtkTest : shelltest::TemporaryHome {
         auto at = gtk->screenPointOfWindowPoint(window, point);
         ASSERT_TRUE(at);
         char arguments[160];
-        std::snprintf(arguments, sizeof arguments, "xdotool mousemove --sync %d %d click --repeat %d --delay 80 1",
-                      int(at->x), int(at->y), count);
-        ASSERT_EQ(std::system(arguments), 0);
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat %d --delay 80 1", int(at->x),
+                      int(at->y), count);
+        ASSERT_TRUE(testsupport::xdotool(arguments));
     }
     platform::GtkBackend* gtk = nullptr;
 };
@@ -119,9 +119,8 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
     int step = 0;
     auto clickScreen = [](platform::Point at) {
         char arguments[128];
-        std::snprintf(arguments, sizeof arguments, "xdotool mousemove --sync %d %d click 1 >/dev/null 2>&1", int(at.x),
-                      int(at.y));
-        return std::system(arguments) == 0;
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
+        return testsupport::xdotool(arguments);
     };
     auto sorted = [](std::vector<std::string> names) {
         std::sort(names.begin(), names.end());

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <regex>
 
 #include <grp.h>
 #include <sys/wait.h>
@@ -81,6 +82,30 @@ std::string commandOutput(const std::string& command, bool* succeeded) {
     if (succeeded)
         *succeeded = status == 0;
     return output;
+}
+
+bool xdotool(const std::string& arguments) {
+    static const std::regex syncMove(R"(mousemove --sync (-?\d+) (-?\d+))");
+    std::string command = "xdotool ";
+    std::optional<std::pair<std::string, std::string>> pointer;
+    auto rest = arguments.cbegin();
+    for (std::sregex_iterator it(arguments.begin(), arguments.end(), syncMove), end; it != end; ++it) {
+        const std::smatch& move = *it;
+        if (!pointer) {
+            const std::string where = commandOutput("xdotool getmouselocation --shell 2>/dev/null");
+            std::smatch x, y;
+            static const std::regex xLine("(^|\n)X=(-?\\d+)"), yLine("(^|\n)Y=(-?\\d+)");
+            pointer.emplace(std::regex_search(where, x, xLine) ? x[2].str() : "",
+                            std::regex_search(where, y, yLine) ? y[2].str() : "");
+        }
+        command.append(rest, move[0].first);
+        const bool there = pointer->first == move[1].str() && pointer->second == move[2].str();
+        command += there ? "mousemove " + move[1].str() + " " + move[2].str() : move[0].str();
+        pointer.emplace(move[1].str(), move[2].str());
+        rest = move[0].second;
+    }
+    command.append(rest, arguments.cend());
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
 }
 
 bool hasTool(const std::string& name) {

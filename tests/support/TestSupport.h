@@ -53,6 +53,10 @@ std::string commandOutput(const std::string& command, bool* succeeded = nullptr)
 bool hasTool(const std::string& name);
 // Text quoted for the shell.
 std::string shellQuoted(const std::string& text);
+// Runs xdotool with the arguments, its output discarded; whether it succeeded. A "mousemove --sync X Y" to where
+// the pointer already is goes without --sync: xdotool's sync waits for the pointer to leave where it was, and gives
+// up only after some fifteen seconds when it never does.
+bool xdotool(const std::string& arguments);
 
 // Lines logged through platform::log while this lives.
 class LogCapture {

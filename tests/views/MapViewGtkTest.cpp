@@ -3,6 +3,7 @@
 // repaint shows.
 #ifdef PLEXMORA_HAS_GTK
 
+#include "support/TestSupport.h"
 #include "views/MapViewFixture.h"
 
 #include "canvas/QXSpellChecker.h"
@@ -19,10 +20,6 @@ using platform::Point;
 using platform::Rect;
 
 namespace {
-
-bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
 
 struct MapViewGtkTest : MapViewTest {
     platform::GtkBackend* gtk = nullptr;
@@ -52,7 +49,7 @@ struct MapViewGtkTest : MapViewTest {
         ASSERT_TRUE(at);
         char arguments[128];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d %s", int(at->x), int(at->y), then.c_str());
-        ASSERT_TRUE(xdotool(arguments));
+        ASSERT_TRUE(testsupport::xdotool(arguments));
     }
     void wait(double seconds) {
         gtk->runUntil([] { return false; }, seconds);
@@ -108,7 +105,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
     pointerAt(windowPointOf(alpha), "click 1");
     wait(0.3);
     ASSERT_EQ(selection(), "Alpha");
-    ASSERT_TRUE(xdotool("type --delay 30 'Good morning'"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Good morning'"));
     ASSERT_TRUE(gtk->runUntil([&] { return currentTool() == "QXBranchTitleTool"; }, 5));
     platform::TextView* editor = QXToolManager::sharedManager().currentTool()->textView();
     ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning"; }, 5));
@@ -117,7 +114,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
     const Rect area = editor->convertRectToView(editor->bounds(), nullptr);
     EXPECT_EQ(redPixels(*shot, area), 0u);
 
-    ASSERT_TRUE(xdotool("type --delay 30 ' wrold '"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 30 ' wrold '"));
     ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning wrold "; }, 5));
     shot = screen();
     ASSERT_TRUE(shot);
@@ -128,7 +125,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
     EXPECT_EQ(redPixels(*shot, rest.insetBy(0, -2)), 0u);
     if (redPixels(*shot, word.insetBy(0, -2)) <= 4)
         platform::Image::encode(*shot, platform::Image::FileType::PNG).writeToFile("/tmp/plexmora-spelling-shot.png");
-    ASSERT_TRUE(xdotool("key Escape"));
+    ASSERT_TRUE(testsupport::xdotool("key Escape"));
     wait(0.3);
     EXPECT_EQ(alpha->title(), "Alpha");
 }

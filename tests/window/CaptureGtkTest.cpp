@@ -34,10 +34,6 @@ using namespace platform;
 
 namespace {
 
-bool captureGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class CaptureGtkTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -81,7 +77,7 @@ protected:
             return false;
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return captureGtkXdotool(arguments);
+        return testsupport::xdotool(arguments);
     }
     // The camera window's Take Photo, clicked with the real pointer once the window shows a frame.
     bool takePhoto() {
@@ -147,7 +143,7 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
 
 // The region panel in a real window: shown around the pointer and moved with it; Escape ends the capture.
 TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
-    captureGtkXdotool("mousemove --sync 200 200");
+    testsupport::xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
@@ -160,7 +156,7 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
         5));
     auto topLeft = gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64});
     EXPECT_EQ(*topLeft, Point(168, 168));
-    captureGtkXdotool("mousemove --sync 400 300");
+    testsupport::xdotool("mousemove --sync 400 300");
     ASSERT_TRUE(gtk->runUntil([&] { return screenshots.selectionView().currentPoint().x == 400; }, 5));
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -177,7 +173,7 @@ TEST_F(CaptureGtkTest, TheRegionPanelFollowsThePointer) {
 // at (320, 280), in screen coordinates from the bottom of the 1024-pixel screen. The press starts the selection's own
 // event loop on this thread, so xdotool drives the whole drag from another one.
 TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
-    captureGtkXdotool("mousemove --sync 200 200");
+    testsupport::xdotool("mousemove --sync 200 200");
     ASSERT_TRUE(open->controller->tryToPerform("captureScreenRegion:", nullptr));
     auto capture = QXCaptureController::shared();
     auto& screenshots = capture->screenshotController();
@@ -192,7 +188,7 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
         drag += " mousemove --sync " + std::to_string(200 + 12 * step) + " " + std::to_string(200 + 8 * step) +
                 " sleep 0.05";
     drag += " mouseup 1";
-    std::thread pointer([drag] { captureGtkXdotool(drag); });
+    std::thread pointer([drag] { testsupport::xdotool(drag); });
     const bool reached = gtk->runUntil([&] { return capture->isEditorActive(); }, 10);
     pointer.join();
     ASSERT_TRUE(reached) << "the region reaches the editor";
@@ -252,7 +248,8 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
         << segment.maxX() << " beyond " << editor.window()->contentView()->bounds().width();
     auto at = gtk->screenPointOfWindowPoint(*editor.window(), {segment.midX(), segment.midY()});
     ASSERT_TRUE(at);
-    captureGtkXdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
+    testsupport::xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) +
+                         " click 1");
     ASSERT_TRUE(gtk->runUntil([&] { return images.toolMode() == QXCaptureImageEditor::ToolModeAnnotate; }, 5));
 
     auto& view = images.imageView();
@@ -264,7 +261,7 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     for (int step = 1; step <= 10; ++step)
         drag += " mousemove --sync " + std::to_string(x + 12 * step) + " " + std::to_string(y + 8 * step) + " sleep 0.05";
     drag += " mouseup 1";
-    std::thread pointer([drag] { captureGtkXdotool(drag); });
+    std::thread pointer([drag] { testsupport::xdotool(drag); });
     const bool drawn = gtk->runUntil([&] { return redPixels(images.currentImage()) > before + 50; }, 10);
     pointer.join();
     ASSERT_TRUE(drawn) << "the ellipse is drawn into the picture";
@@ -323,7 +320,8 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     const Rect track = brightness.convertRectToView(brightness.bounds(), nullptr);
     auto at = gtk->screenPointOfWindowPoint(panel, {track.maxX() - 20, track.midY()});
     ASSERT_TRUE(at);
-    captureGtkXdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) + " click 1");
+    testsupport::xdotool("mousemove --sync " + std::to_string(int(at->x)) + " " + std::to_string(int(at->y)) +
+                         " click 1");
     ASSERT_TRUE(gtk->runUntil([&] { return meanLevel(images.currentImage()) > before + 0.2; }, 5))
         << "the picture is brighter: " << before << " to " << meanLevel(images.currentImage());
     panel.close();

@@ -47,10 +47,6 @@ using namespace platform;
 
 namespace {
 
-bool exportSheetGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 class ExportSheetGtkTest : public windowtest::GtkWindowTest {
 protected:
     void TearDown() override {
@@ -65,7 +61,7 @@ protected:
             return false;
         char arguments[96];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return exportSheetGtkXdotool(arguments);
+        return testsupport::xdotool(arguments);
     }
     // The File menu's export item, as the application installs it; the save panel answers `savedPath` (the native
     // file chooser stands in for nothing here), open panels cancel and alerts answer "No".
@@ -100,9 +96,9 @@ protected:
         // The window manager gives a new window the keyboard; a search by title could pick the previous test's
         // window of the same title while it closes, whose focusing fails.
         const bool focused = gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10);
-        if (!exportSheetGtkXdotool(focused ? std::string("key ctrl+e")
-                                           : "search --sync --onlyvisible --name '" + window->title() +
-                                                 "' windowfocus --sync key ctrl+e") ||
+        if (!testsupport::xdotool(focused ? std::string("key ctrl+e")
+                                          : "search --sync --onlyvisible --name '" + window->title() +
+                                                "' windowfocus --sync key ctrl+e") ||
             !gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
             return nullptr;
         auto& sheet = controller.exportPanelController();
@@ -219,7 +215,7 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers ctrl+e"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+e"));
     gtk->runUntil([] { return false; }, 1);
     EXPECT_EQ(&controller.exportPanelController(), opened);
     EXPECT_TRUE(opened->isExporting());
@@ -267,16 +263,17 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers ctrl+z Delete"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z Delete"));
     gtk->runUntil([] { return false; }, 1);
     EXPECT_EQ(root->branches().size(), count - 1) << "a key reached the map under the sheet";
     EXPECT_EQ(window->attachedSheet(), panel.get());
 
-    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() == nullptr; }, 10)) << "Escape left the sheet up";
     EXPECT_FALSE(opened->isExporting());
     EXPECT_TRUE(std::filesystem::is_empty(folder.path()));
-    ASSERT_TRUE(exportSheetGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
+                                     "' windowfocus --sync key ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return root->branches().size() == count; }, 10)) << "Ctrl+Z did not undo";
 }
 
@@ -312,7 +309,8 @@ protected:
         if (!panel || !field || !click(*panel, *field, field->bounds()) ||
             !gtk->runUntil([&] { return field->currentEditor() != nullptr && gtk->hasInputFocus(*panel); }, 5))
             return false;
-        if (!exportSheetGtkXdotool("type --delay 30 " + testsupport::shellQuoted(text)) || !exportSheetGtkXdotool("key Tab"))
+        if (!testsupport::xdotool("type --delay 30 " + testsupport::shellQuoted(text)) ||
+            !testsupport::xdotool("key Tab"))
             return false;
         return gtk->runUntil(
             [&] { return field->currentEditor() == nullptr && field->stringValue().find(text) != std::string::npos; },
@@ -525,7 +523,7 @@ TEST_F(HTMLPaneGtkTest, TheSecondMainBranchIsArrangedFromTheOutline) {
     ASSERT_TRUE(at);
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
-    ASSERT_TRUE(exportSheetGtkXdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     auto hidden = [&] {
         auto& placement = editor.placement();
         auto index = placement.find("index");
@@ -584,9 +582,9 @@ TEST_F(HTMLPaneGtkTest, ThePredefinedTemplatesShowTheirPicturesAndNames) {
         for (int turn = 0; turn < 20 && !(grid->visibleRect().contains({tile.midX(), tile.maxY() - 1}) && grid->visibleRect().contains({tile.midX(), tile.minY() + 1})); ++turn) {
             const Rect before = grid->visibleRect();
             // No --sync: the pointer stays where the last turn left it, and a move there never reports.
-            ASSERT_TRUE(windowtest::xdotool("mousemove " + std::to_string(int(wheelAt->x)) + " " +
-                                            std::to_string(int(wheelAt->y)) + " click " +
-                                            (tile.maxY() > before.maxY() ? "5" : "4")));
+            ASSERT_TRUE(testsupport::xdotool("mousemove " + std::to_string(int(wheelAt->x)) + " " +
+                                             std::to_string(int(wheelAt->y)) + " click " +
+                                             (tile.maxY() > before.maxY() ? "5" : "4")));
             gtk->runUntil([&] { return grid->visibleRect() != before; }, 2);
         }
         ASSERT_TRUE(grid->visibleRect().contains({tile.midX(), tile.maxY() - 1})) << "the tile cannot be scrolled to";
@@ -640,7 +638,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
         if (typed || !asking || asking == panel || gtk->paintedFrames(*asking) == 0 ||
             !gtk->hasInputFocus(*asking))
             return;
-        typed = exportSheetGtkXdotool("type --delay 40 Harbour") && exportSheetGtkXdotool("key Return");
+        typed = testsupport::xdotool("type --delay 40 Harbour") && testsupport::xdotool("key Return");
     });
     // A panel the keys did not reach is cancelled, so the test fails rather than waits.
     auto giveUp = platform::Timer::scheduledTimer(
@@ -688,7 +686,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
             return;
         }
         nameShown = field->stringValue();
-        if (nameShown == "Harbour" && exportSheetGtkXdotool("key --clearmodifiers Escape"))
+        if (nameShown == "Harbour" && testsupport::xdotool("key --clearmodifiers Escape"))
             timer.invalidate();
     });
     giveUp = platform::Timer::scheduledTimer(
@@ -701,7 +699,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     EXPECT_EQ(nameShown, "Harbour") << "a click on the listed template did not fill the name";
 
     // Escape closes the sheet; the pane made anew lists the template under its category.
-    ASSERT_TRUE(exportSheetGtkXdotool("key --clearmodifiers Escape"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
     ASSERT_TRUE(gtk->runUntil([&] { return open.controller->window()->attachedSheet() == nullptr; }, 10));
     pane = openPane(*open.controller);
     ASSERT_TRUE(pane) << "no site pane the second time";
@@ -732,7 +730,7 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
     windowtest::MenuEntryClick deleting(*gtk, *panel, "Delete");
     char arguments[96];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(at->x), int(at->y));
-    ASSERT_TRUE(exportSheetGtkXdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return deleting.clicked() && !std::filesystem::exists(user / "Harbour.tdf"); }, 30))
         << "the template was not deleted";
     EXPECT_FALSE(std::filesystem::exists(user / "Harbour.opt"));

@@ -26,10 +26,6 @@ using namespace platform;
 
 namespace {
 
-bool ganttDragWindowXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
 class GanttDragWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -110,14 +106,14 @@ TEST_F(GanttDragWindowTest, DraggingABarsEndChangesTheDurationAndCtrlZTakesItBac
                   "%d %d sleep 0.2 mouseup 1",
                   int(start->x), int(start->y), int((start->x + end->x) / 2), int(start->y), int(end->x),
                   int(end->y));
-    ASSERT_TRUE(ganttDragWindowXdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() > before; }, 10))
         << "the drag did not change the duration";
 
     // Ctrl+Z in the document window takes the duration back.
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
-    ASSERT_TRUE(ganttDragWindowXdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == before; }, 10)) << "Ctrl+Z did not undo";
 }
 

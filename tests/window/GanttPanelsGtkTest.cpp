@@ -33,10 +33,6 @@ using namespace platform;
 
 namespace {
 
-bool ganttPanelsGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments).c_str()) == 0;
-}
-
 void collectViews(View& view, std::vector<View*>& views) {
     views.push_back(&view);
     for (const auto& subview : view.subviews())
@@ -143,7 +139,7 @@ protected:
         char arguments[120];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d sleep 0.2 mousedown 1 sleep 0.15 mouseup 1",
                       int(point->x), int(point->y));
-        ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
+        ASSERT_TRUE(testsupport::xdotool(arguments));
     }
 
     testsupport::TemporaryFolder folder;
@@ -166,7 +162,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay 80 1", int(bar.x),
                   int(bar.y));
-    ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return window->attachedSheet() != nullptr; }, 10))
         << "a double click on the bar did not open the task sheet";
     Window& sheet = *window->attachedSheet();
@@ -177,9 +173,9 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     ASSERT_TRUE(duration);
     clickOn(*duration);
     ASSERT_TRUE(gtk->runUntil([&] { return duration->currentEditor() != nullptr; }, 5));
-    ASSERT_TRUE(ganttPanelsGtkXdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(ganttPanelsGtkXdotool("type --delay 60 3d"));
-    ASSERT_TRUE(ganttPanelsGtkXdotool("key Return"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 60 3d"));
+    ASSERT_TRUE(testsupport::xdotool("key Return"));
     const double threeDays = 3.0 * 60.0 * double(chart->documentNode()->project()->workingTimePerDay());
     ASSERT_TRUE(gtk->runUntil([&] { return task->durationSeconds() == threeDays; }, 10))
         << "the typed duration did not reach the task (" << task->durationSeconds() << " s)";
@@ -192,7 +188,7 @@ TEST_F(GanttPanelsGtkTest, DoubleClickOpensTheTaskSheetWhoseDurationReachesTheSa
     const auto before = std::filesystem::last_write_time(path);
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the window did not get the keys";
-    ASSERT_TRUE(ganttPanelsGtkXdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != before; }, 10))
         << "Ctrl+S did not save";
 
@@ -220,7 +216,7 @@ TEST_F(GanttPanelsGtkTest, RightClickOnABarOffersTheTaskMenu) {
     windowtest::MenuEntryClick taskInfo(*gtk, *window, "Task Info...");
     char arguments[120];
     std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 3", int(bar.x), int(bar.y));
-    ASSERT_TRUE(ganttPanelsGtkXdotool(arguments));
+    ASSERT_TRUE(testsupport::xdotool(arguments));
     ASSERT_TRUE(gtk->runUntil([&] { return taskInfo.clicked() && window->attachedSheet() != nullptr; }, 30))
         << "the task menu's first entry did not open the task sheet";
     // The click selected the bar's branch, which the sheet shows.

@@ -66,7 +66,7 @@ protected:
     // Switches the window to a layout by its keys (Ctrl+Alt+6 the outline, Ctrl+Alt+8 the Gantt layout); its outline
     // once it shows rows.
     QXOutlineMapView* showLayout(QXWindowController& controller, int layout, const char* keys) {
-        windowtest::xdotool(std::string("key ") + keys);
+        testsupport::xdotool(std::string("key ") + keys);
         QXOutlineMapView* outline = nullptr;
         gtk->runUntil(
             [&] {
@@ -117,7 +117,7 @@ protected:
             shown = at;
             // A menu never read is closed all the same, so that its loop ends.
             if (at && !acted && !gaveUp && std::chrono::steady_clock::now() > deadline)
-                gaveUp = windowtest::xdotool("key Escape");
+                gaveUp = testsupport::xdotool("key Escape");
             if (acted || gaveUp || !still)
                 return;
             auto screen = gtk->captureContent(window);
@@ -131,7 +131,7 @@ protected:
                 read[title] = *mark;
             }
             marks = read;
-            acted = choice.empty() ? windowtest::xdotool("key Escape") : clickOnScreen(*at);
+            acted = choice.empty() ? testsupport::xdotool("key Escape") : clickOnScreen(*at);
         });
         const bool closed =
             clickInView(*outline.headerView(), titleHeader(outline), 3) &&
@@ -230,8 +230,8 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
     ASSERT_TRUE(gtk->runUntil([&] { return outline->selectedRow() == kickOff; }, 5));
     const std::string longTitle =
         "Kick-off meeting with every team that takes part in the relaunch, its agenda, minutes and follow-ups";
-    ASSERT_TRUE(windowtest::xdotool("type --delay 5 '" + longTitle + "'"));
-    ASSERT_TRUE(windowtest::xdotool("key Return"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 5 '" + longTitle + "'"));
+    ASSERT_TRUE(testsupport::xdotool("key Return"));
     ASSERT_TRUE(gtk->runUntil([&] { return branch->title() == longTitle; }, 10)) << branch->title();
 
     for (auto [layout, keys] : {std::pair<int, const char*>{3, "ctrl+alt+6"}, {7, "ctrl+alt+8"}}) {

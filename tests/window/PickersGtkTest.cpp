@@ -35,12 +35,9 @@ using namespace platform;
 
 namespace {
 
-bool pickersGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 bool clickOnScreen(Point at) {
-    return pickersGtkXdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click 1");
+    return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                                " click 1");
 }
 
 // How many of the sampled pixels of two captures differ, within `area` (pixels from the top left) when given.
@@ -129,7 +126,8 @@ TEST_F(PickersGtkTest, ARootShapeChosenFromTheToolbarShowsAndCtrlZTakesItBack) {
     ASSERT_TRUE(after);
     EXPECT_GT(differingPixels(*before, *after), 20) << "the map did not repaint";
 
-    ASSERT_TRUE(pickersGtkXdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
+                                     "' windowfocus --sync key ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return context->styleForNode(root.get())->branchFrameType() == shape; }, 10))
         << "Ctrl+Z did not take the shape back";
     ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));

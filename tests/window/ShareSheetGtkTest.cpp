@@ -28,10 +28,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool shareSheetGtkXdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 std::shared_ptr<MenuItem> shareItem(const Menu& main, const std::string& service) {
     for (int64_t i = 0; i < main.numberOfItems(); ++i) {
         auto submenu = main.itemAtIndex(i)->submenu();
@@ -85,7 +81,7 @@ TEST_F(ShareSheetGtkTest, TheShareItemOpensTheSheetAndItsButtonHandsTheFileOver)
     ASSERT_TRUE(at);
     char move[96];
     std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-    ASSERT_TRUE(shareSheetGtkXdotool(move));
+    ASSERT_TRUE(testsupport::xdotool(move));
     ASSERT_TRUE(gtk->runUntil([&] { return fs::exists(folder.file("arguments")); }, 20)) << "xdg-email never ran";
     EXPECT_EQ(window->attachedSheet(), nullptr);
 
@@ -131,7 +127,7 @@ TEST_F(ShareSheetGtkTest, EachDocumentAndPictureFormIsChosenInTheSheet) {
             return false;
         char move[96];
         std::snprintf(move, sizeof move, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return shareSheetGtkXdotool(move);
+        return testsupport::xdotool(move);
     };
     // Opens the pop-up with a click; once its list is up, a click picks the item.
     auto choose = [&](Window& sheet, PopUpButton& popUp, int64_t index) {

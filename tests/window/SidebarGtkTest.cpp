@@ -143,15 +143,15 @@ TEST_F(SidebarGtkTest, TheDocumentTabShowsTheDateOfTheSaveJustMade) {
     ASSERT_NE(before.find("2026"), std::string::npos) << before;
 
     ASSERT_TRUE(clickIntoField(*author)) << "the field is not edited";
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(windowtest::xdotool("type --delay 40 Ada"));
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers Return"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 40 Ada"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Return"));
     auto* document = controller->qxDocument();
     ASSERT_TRUE(gtk->runUntil([&] { return controller->documentNode()->userName() == "Ada"; }, 5))
         << "the typed author did not reach the document";
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
 
     // The saved file's date, as the tab writes it ("Dec 5, 2026 ..."): the day and the year.
@@ -193,7 +193,7 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
 
     // A condition typed into the new, unnamed filter names it: the field and the pop-up show the name.
     ASSERT_TRUE(clickIntoField(*value));
-    ASSERT_TRUE(windowtest::xdotool("type --delay 60 Wel"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 60 Wel"));
     EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Wel"); }, 5));
     EXPECT_TRUE(gtk->runUntil([&] { return name->stringValue() == "Wel" && popUp->titleOfSelectedItem() == "Wel"; }, 5))
         << "the Name field shows \"" << name->stringValue() << "\", the pop-up \"" << popUp->titleOfSelectedItem()
@@ -201,9 +201,9 @@ TEST_F(SidebarGtkTest, TheFilterNameFieldShowsTheFiltersName) {
 
     // A name typed into the field names the filter; the condition keeps its text.
     ASSERT_TRUE(clickIntoField(*name));
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(windowtest::xdotool("type --delay 40 Mine"));
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers Return"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 40 Mine"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Return"));
     EXPECT_TRUE(gtk->runUntil([&] { return filters->selectedFilter()->name() == std::optional<std::string>("Mine"); }, 5));
     EXPECT_TRUE(gtk->runUntil([&] { return popUp->titleOfSelectedItem() == "Mine"; }, 5));
     EXPECT_EQ(name->stringValue(), "Mine");
@@ -302,9 +302,9 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     auto fresh = [&] { return controller->layoutNode()->styleSheet()->styleForNode(connection.get()); };
     EXPECT_EQ(fresh()->connectionLineDash(), 2);
     EXPECT_EQ(fresh()->connectionArrowTypeEnd(), 4);
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionArrowTypeEnd() != 4; }, 5)) << "Ctrl+Z undid nothing";
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     ASSERT_TRUE(gtk->runUntil([&] { return fresh()->connectionLineDash() != 2; }, 5)) << "Ctrl+Z undid no dash";
     for (const auto& [key, value] : expected) {
         auto* popUp = popUpFor(key);

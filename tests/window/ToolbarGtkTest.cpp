@@ -48,8 +48,8 @@ using namespace platform;
 namespace {
 
 bool toolbarGtkClickOnScreen(Point at, int button = 1) {
-    return windowtest::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
-                               " click " + std::to_string(button));
+    return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                                " click " + std::to_string(button));
 }
 
 class ToolbarGtkTest : public windowtest::DocumentWindowGtkTest {
@@ -188,13 +188,13 @@ TEST_F(ToolbarGtkTest, AFormatChangeMadeInTheFormatInspectorIsSavedAndUndone) {
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
     ASSERT_TRUE(document->isDocumentEdited());
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
     EXPECT_TRUE(gtk->runUntil([&] { return !document->isDocumentEdited(); }, 5));
     Error error;
     EXPECT_TRUE(QXDocument::withContentsOfFile(path, &error)) << error.failureReason;
 
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return changed() < 0.01; }, 5)) << "Ctrl+Z did not undo the colour";
     EXPECT_TRUE(document->isDocumentEdited());
 }
@@ -283,7 +283,7 @@ TEST_F(ToolbarGtkTest, AColourSchemeChosenInTheFormatInspectorRecoloursTheMap) {
         << "the map has not the keys";
     auto asBefore = [&](const BitmapImageRep& shot) { return differing(*before, shot) < 50; };
     for (int undo = 0; undo < 8 && !shownWithin(asBefore, 0.5); ++undo) {
-        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+z"));
+        ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
         shownWithin(asBefore, 5);
     }
     EXPECT_TRUE(shownWithin(asBefore, 5)) << "Ctrl+Z did not take the scheme back";
@@ -396,7 +396,7 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     auto root = controller->documentNode()->rootBranches().front();
     controller->setSelection(QXSelection::selectionWithNode(root));
     // Ctrl+Alt+T shows the note pane; the note is typed into it.
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+alt+t"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+t"));
     platform::TextView* text = nullptr;
     ASSERT_TRUE(gtk->runUntil(
         [&] {
@@ -408,13 +408,13 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
         << "Ctrl+Alt+T showed no note pane";
     ASSERT_TRUE(clickIn(*window, *text, {text->visibleRect().midX(), text->visibleRect().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return window->firstResponder() == text; }, 5)) << "the note took no click";
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
-    ASSERT_TRUE(windowtest::xdotool("type --delay 30 'First paragraph'"));
-    ASSERT_TRUE(windowtest::xdotool("key Return"));
-    ASSERT_TRUE(windowtest::xdotool("type --delay 30 'Second paragraph'"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'First paragraph'"));
+    ASSERT_TRUE(testsupport::xdotool("key Return"));
+    ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Second paragraph'"));
     ASSERT_TRUE(gtk->runUntil([&] { return text->string() == "First paragraph\nSecond paragraph"; }, 5))
         << text->string();
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
     const double secondBefore = text->firstRectForCharacterRange({16, 1}).minY();
 
     // A right click in the note, then "Spacing..." in its menu.
@@ -429,9 +429,9 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     for (auto [field, value] : {std::pair{&panel.lineHeightField(), "1.5"}, {&panel.beforeField(), "6"},
                                 {&panel.afterField(), "12"}}) {
         ASSERT_TRUE(editField(panel, *field));
-        ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+a"));
-        ASSERT_TRUE(windowtest::xdotool(std::string("type --delay 30 ") + value));
-        ASSERT_TRUE(windowtest::xdotool("key Tab"));
+        ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+a"));
+        ASSERT_TRUE(testsupport::xdotool(std::string("type --delay 30 ") + value));
+        ASSERT_TRUE(testsupport::xdotool("key Tab"));
     }
     std::shared_ptr<Button> apply;
     for (const auto& view : panel.contentView()->subviews())
@@ -458,7 +458,7 @@ TEST_F(TextNoteGtkTest, TheSpacingPanelChangesTheNoteAndTheRTFKeepsIt) {
     auto* document = controller->qxDocument();
     const std::string path = document->fileURL();
     const auto stamp = std::filesystem::last_write_time(path);
-    ASSERT_TRUE(windowtest::xdotool("key --clearmodifiers ctrl+s"));
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+s"));
     ASSERT_TRUE(gtk->runUntil([&] { return std::filesystem::last_write_time(path) != stamp; }, 10)) << "not saved";
     ASSERT_FALSE(root->textnotes().empty());
     auto note = root->textnotes().back();

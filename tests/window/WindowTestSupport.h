@@ -3,11 +3,12 @@
 #include "document/QXDocument.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/DocumentController.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
-#include "platform/ui/DocumentController.h"
 #include "platform/ui/Window.h"
 #include "project/QXProjectModelGlue.h"
+#include "support/TestSupport.h"
 #include "window/QXWindowController.h"
 
 #include <gtest/gtest.h>
@@ -59,11 +60,6 @@ struct OpenWindow {
 
 namespace windowtest {
 
-// Runs xdotool with the arguments; whether it succeeded.
-inline bool xdotool(const std::string& arguments) {
-    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
-}
-
 // Presses at one screen point, moves in steps to another and lets go, in the background.
 inline void dragOnScreen(platform::Point from, platform::Point to) {
     auto at = [](platform::Point p) { return std::to_string(int(p.x)) + " " + std::to_string(int(p.y)); };
@@ -79,8 +75,8 @@ inline void dragOnScreen(platform::Point from, platform::Point to) {
 
 // Clicks a screen point with the real pointer; whether xdotool did it.
 inline bool clickOnScreen(platform::Point at, int button = 1) {
-    return xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click " +
-                   std::to_string(button));
+    return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                                " click " + std::to_string(button));
 }
 
 // Waits until the window is on the screen where it stays: mapped, painted, and at the same place at two looks a
@@ -184,8 +180,8 @@ protected:
     QXWindowController* open(const std::string& folder, const std::string& example);
     // A click with the button at a point of the X screen.
     static bool clickOnScreen(platform::Point at, int button = 1) {
-        return xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) + " click " +
-                       std::to_string(button));
+        return testsupport::xdotool("mousemove --sync " + std::to_string(int(at.x)) + " " + std::to_string(int(at.y)) +
+                                    " click " + std::to_string(button));
     }
     // A click at a point of a view (its own coordinates).
     bool clickInView(platform::View& view, platform::Point point, int button = 1);

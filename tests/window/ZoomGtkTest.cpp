@@ -4,6 +4,7 @@
 #ifdef PLEXMORA_HAS_GTK
 
 #include "WindowTestSupport.h"
+#include "support/TestSupport.h"
 
 #include "canvas/QXLayoutContext.h"
 #include "platform/ui/Button.h"
