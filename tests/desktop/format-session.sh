@@ -121,7 +121,7 @@ repainted "$win" xdotool key ctrl+0 || fail "Ctrl+0 changed nothing"
 "$shot" "$win" --save "$work/window.ppm" || fail "cannot read the window's pixels"
 "$program" --export "$work/scale1.png" "$work/welcome.zvd" >/dev/null || fail "no headless drawing"
 /usr/bin/python3 - "$work" "$program" <<'PY' || fail "the window does not draw the connection as labelled"
-import subprocess, sys
+import operator, re, subprocess, sys
 import gi
 gi.require_version("GdkPixbuf", "2.0")
 from gi.repository import GdkPixbuf
@@ -129,23 +129,22 @@ work, program = sys.argv[1], sys.argv[2]
 def load(path):
     p = GdkPixbuf.Pixbuf.new_from_file(path)
     return p.get_width(), p.get_height(), p.get_rowstride(), p.get_n_channels(), p.get_pixels()
-def pixel(img, x, y):
-    w, h, stride, n, data = img
-    if not (0 <= x < w and 0 <= y < h):
-        return (255, 255, 255)
-    o = y * stride + x * n
-    return data[o], data[o + 1], data[o + 2]
 def yellow(img, right=None, left=0):
-    w, h = img[0], img[1]
+    # The box of the branch's yellow, found by a byte pattern over each row (pixel-aligned matches only).
+    w, h, stride, n, data = img
+    data = bytes(data)
+    near = re.compile(rb"(?=[\xf3-\xff][\xd9-\xf1][\x8d-\xa5])")
     xs, ys = [], []
     for y in range(h):
-        for x in range(left, right or w):
-            r, g, b = pixel(img, x, y)
-            if abs(r - 0xff) <= 12 and abs(g - 0xe5) <= 12 and abs(b - 0x99) <= 12:
+        row = data[y * stride:y * stride + w * n]
+        for match in near.finditer(row):
+            x, misaligned = divmod(match.start(), n)
+            if not misaligned and left <= x < (right or w):
                 xs.append(x)
                 ys.append(y)
     return min(xs), min(ys), max(xs), max(ys)
 window = load(work + "/window.ppm")
+window = window[:4] + (bytes(window[4]),)
 # Ideas, right of the root (Plan's icon at the left edge has pixels of the same yellow).
 wbox = yellow(window, window[0] - 300, 300)
 scale = (wbox[2] - wbox[0]) / (yellow(load(work + "/scale1.png"))[2] - yellow(load(work + "/scale1.png"))[0])
@@ -153,18 +152,29 @@ def drawing(document, name):
     subprocess.run([program, "--export", work + "/" + name, "--scale", "%.4f" % scale, document], check=True,
                    stdout=subprocess.DEVNULL)
     return load(work + "/" + name)
+def patch(img, x0, y0, width, height):
+    # The RGB bytes of a rectangle, white outside the picture.
+    w, h, stride, n, data = img
+    out = bytearray(b"\xff" * (width * height * 3))
+    for row in range(height):
+        y = y0 + row
+        if not 0 <= y < h:
+            continue
+        for x in range(max(x0, 0), min(x0 + width, w)):
+            o, p = y * stride + x * n, (row * width + x - x0) * 3
+            out[p:p + 3] = data[o:o + 3]
+    return bytes(out)
 # The stretch of the connection above and beside Ideas, with its end.
 def difference(img):
     box = yellow(img)
+    img = img[:4] + (bytes(img[4]),)
+    width = int(wbox[2] - wbox[0]) + 70
+    mine = patch(window, wbox[0] - 60, wbox[1] - 45, width, 51)
     best = None
     for dx in range(-2, 3):
         for dy in range(-2, 3):
-            total = 0
-            for y in range(-45, 6):
-                for x in range(-60, int(wbox[2] - wbox[0]) + 10):
-                    a = pixel(window, wbox[0] + x, wbox[1] + y)
-                    b = pixel(img, box[0] + x + dx, box[1] + y + dy)
-                    total += sum(abs(p - q) for p, q in zip(a, b))
+            theirs = patch(img, box[0] - 60 + dx, box[1] - 45 + dy, width, 51)
+            total = sum(map(abs, map(operator.sub, mine, theirs)))
             best = total if best is None else min(best, total)
     return best
 # The saved map with the connection's own dash and arrow heads taken out: the master's solid line and arrow.

@@ -160,20 +160,19 @@ echo "the Insert menu shows Return and Tab"
 
 # 2. The note pane shows what is typed into it.
 xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key ctrl+alt+t
-sleep 1
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The note's text area: below the pane's caption, left of the sidebar.
 area="0 $((HEIGHT - 205)) $((WIDTH - 300)) 195"
 xdotool mousemove --window "$win" $((WIDTH / 3)) $((HEIGHT - 80)) click 1
-sleep 0.5
 before=$("$shot" "$win" --bounds 000000 90 $area) && set -- $before && [ $(($3 - $1)) -gt 4 ] &&
     fail "the empty note pane already shows text ($before)"
 xdotool type --delay 30 "Typed note text"
-sleep 0.5
-after=$("$shot" "$win" --bounds 000000 90 $area) || fail "the typed note does not show in the pane"
-set -- $after
-[ $(($3 - $1)) -gt 60 ] || fail "the typed note does not show in the pane (dark pixels $after)"
+# Dark pixels wider than 60: the typed words.
+note_shows() {
+    after=$("$shot" "$win" --bounds 000000 90 $area) && set -- $after && [ $(($3 - $1)) -gt 60 ]
+}
+wait_until 20 note_shows || fail "the typed note does not show in the pane (dark pixels $after)"
 echo "the note pane shows the typed text"
 
 # 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
