@@ -41,7 +41,7 @@ namespace {
 
 using windowtest::dragOnScreen;
 using windowtest::installUndoMenu;
-using windowtest::xdotool;
+using testsupport::xdotool;
 
 std::string at(Point p) {
     return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));

@@ -32,7 +32,7 @@ using namespace platform;
 namespace {
 
 using windowtest::dragOnScreen;
-using windowtest::xdotool;
+using testsupport::xdotool;
 
 // Offers file names as a drag, as a file manager does.
 class FileDragSource : public View {

@@ -23,7 +23,7 @@ using namespace platform;
 
 namespace {
 
-using windowtest::xdotool;
+using testsupport::xdotool;
 
 std::string zoomGtkAt(Point p) {
     return std::to_string(int(p.x)) + " " + std::to_string(int(p.y));
