@@ -248,7 +248,10 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
             << "the long title does not reach the end of its cell";
         auto below = rowBelow(*view);
         ASSERT_TRUE(below);
-        EXPECT_EQ(inkIn(*view, *below), inkBelow[layout]) << "the long title runs into the row below";
+        // Once the edit has ended and the view has settled, the row below shows its own title alone.
+        int seen = -1;
+        EXPECT_TRUE(gtk->runUntil([&] { return (seen = inkIn(*view, *below)) == inkBelow[layout]; }, 5))
+            << "the long title runs into the row below: ink " << seen << " against " << inkBelow[layout];
     }
 }
 
