@@ -3,6 +3,7 @@
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
+#include "window/QXShareManager.h"
 
 using platform::Menu;
 using platform::MenuItem;
@@ -98,11 +99,9 @@ void fileMenu(Menu& main, bool style) {
     separator(*menu);
     add(*menu, "Print...", "printDocument:", "p");
     if (!style) {
-        auto share = submenu(*menu, "Share");
-        const std::pair<const char*, const char*> services[] = {{"Send by E-mail...", "mail"},
-                                                                {"Save a Copy...", "saveCopy"}};
-        for (const auto& [title, service] : services)
-            add(*share, title, "shareDocument:", "", Command)->setRepresentedObject(platform::PropertyValue(service));
+        // Its menu is the window's, put there when the item is validated.
+        auto share = add(*menu, "Share", "shareDocument:", "", Command, QXShareManager::ShareMenuItemTag);
+        share->setSubmenu(std::make_shared<Menu>(share->title()));
     }
 }
 

@@ -110,14 +110,22 @@ std::string QXShareManager::titleForService(const std::string& service) {
 }
 
 std::shared_ptr<platform::Menu> QXShareManager::menuShareTo() const {
-    auto menu = std::make_shared<platform::Menu>(platform::localizedString("Share"));
+    if (!m_menu)
+        m_menu = std::make_shared<platform::Menu>(platform::localizedString("Share"));
+    const auto offered = services();
+    std::vector<std::string> shown;
+    for (const auto& item : m_menu->itemArray())
+        shown.push_back(item->representedObject().stringValue());
+    if (shown == offered)
+        return m_menu;
+    m_menu->removeAllItems();
     int64_t tag = 0;
-    for (const auto& service : services()) {
-        auto item = menu->addItemWithTitle(titleForService(service), "shareDocument:");
+    for (const auto& service : offered) {
+        auto item = m_menu->addItemWithTitle(titleForService(service), "shareDocument:");
         item->setRepresentedObject(platform::PropertyValue(service));
         item->setTag(tag++);
     }
-    return menu;
+    return m_menu;
 }
 
 void QXShareManager::showSettingsPanelForService(const std::string& service) {

@@ -25,6 +25,8 @@ public:
     static constexpr const char* QXShareFileType = "QXShareFileType";
     static constexpr const char* MailService = "mail";
     static constexpr const char* SaveCopyService = "saveCopy";
+    // The tag of the menu item (File > Share) that validation gives the window's share menu.
+    static constexpr int64_t ShareMenuItemTag = 111555;
 
     // What a confirmed share produced, each empty when absent.
     struct Items {
@@ -47,7 +49,8 @@ public:
     std::vector<std::string> services() const { return servicesForTypes({}); }
     static bool isServiceSupportsType(const std::string& service, const std::string& type);
     static std::string titleForService(const std::string& service);
-    // One item per service sending "shareDocument:" with the service as represented object and its place as tag.
+    // The window's one share menu: an item per service sending "shareDocument:" with the service as represented
+    // object and its place as tag. Its items are made again only when the services change.
     std::shared_ptr<platform::Menu> menuShareTo() const;
 
     void shareDocumentUsingService(const std::string& service) { showSettingsPanelForService(service); }
@@ -80,4 +83,5 @@ private:
     std::string m_service;
     std::string m_folder;
     Items m_lastItems;
+    mutable std::shared_ptr<platform::Menu> m_menu;
 };

@@ -127,8 +127,9 @@ std::optional<bool> QXWindowController::validateServiceItem(platform::MenuItem& 
                 return true;
         return false;
     }
+    // A service's item: greyed with its Share item in the print layout (a submenu's own item cannot be).
     if (action == "shareDocument:")
-        return qxDocument() != nullptr && item.representedObject().isString();
+        return qxDocument() != nullptr && item.representedObject().isString() && m_documentLayout != QXLayoutPrint;
     return std::nullopt;
 }
 

@@ -16,6 +16,7 @@
 #include "window/QXClipboard.h"
 #include "window/QXExportPanelController.h"
 #include "window/QXGanttChartPane.h"
+#include "window/QXShareManager.h"
 #include "gantt/QXGanttView.h"
 #include "inspectors/QXInspectorManager.h"
 #include "window/QXWindowController.h"
@@ -51,8 +52,14 @@ bool QXWindowController::validateMenuItem(platform::MenuItem& item) {
     auto* context = layoutContext();
     const bool print = L == QXLayoutPrint;
 
-    if (item.tag() == 111555)
-        return !print && implemented;
+    // The share item holds the share manager's menu of this window.
+    if (item.tag() == QXShareManager::ShareMenuItemTag) {
+        if (print)
+            return false;
+        if (auto menu = shareManager().menuShareTo(); item.submenu() != menu)
+            item.setSubmenu(menu);
+        return implemented;
+    }
     if (auto answer = validateServiceItem(item))
         return *answer;
 

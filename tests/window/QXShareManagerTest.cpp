@@ -190,6 +190,34 @@ TEST_F(QXShareManagerTest, ServicesFollowTheLayout) {
     EXPECT_EQ(menu->itemAtIndex(1)->representedObject().stringValue(), QXShareManager::SaveCopyService);
     EXPECT_EQ(menu->itemAtIndex(1)->tag(), 1);
     EXPECT_EQ(menu->itemAtIndex(1)->action(), "shareDocument:");
+    // The menu is the window's one menu: asked again, the same menu with the same items.
+    const auto first = menu->itemAtIndex(0);
+    EXPECT_EQ(share.menuShareTo(), menu);
+    EXPECT_EQ(share.menuShareTo()->itemAtIndex(0), first);
+}
+
+// The share menu's item (File > Share) gets the window's share menu when it is validated, and is greyed with its
+// services in the print layout.
+TEST_F(QXShareManagerTest, ValidationPutsTheWindowsMenuUnderTheShareItem) {
+    OpenWindow open;
+    auto& controller = *open.controller;
+    auto item = std::make_shared<MenuItem>("Share", "shareDocument:");
+    item->setTag(QXShareManager::ShareMenuItemTag);
+    item->setSubmenu(std::make_shared<Menu>("Share"));
+    for (int layout : {QXLayoutMindMap, QXLayoutOutline, QXLayoutPrint, QXLayoutMindMap}) {
+        SCOPED_TRACE(layout);
+        controller.setDocumentLayout(layout);
+        const bool enabled = controller.validateMenuItem(*item);
+        EXPECT_EQ(enabled, layout != QXLayoutPrint);
+        if (!enabled)
+            continue;
+        EXPECT_EQ(item->submenu(), controller.shareManager().menuShareTo());
+        ASSERT_EQ(item->submenu()->numberOfItems(), 2);
+        for (int64_t i = 0; i < 2; ++i)
+            EXPECT_TRUE(controller.validateMenuItem(*item->submenu()->itemAtIndex(i)));
+    }
+    controller.setDocumentLayout(QXLayoutPrint);
+    EXPECT_FALSE(controller.validateMenuItem(*item->submenu()->itemAtIndex(0)));
 }
 
 // The toolbar's Share button carries no service: it offers the services' menu, whose item opens the sheet.

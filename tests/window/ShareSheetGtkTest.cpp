@@ -9,6 +9,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/Menu.h"
+#include "platform/ui/MenuDelegate.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXMainMenu.h"
@@ -28,19 +29,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<MenuItem> shareItem(const Menu& main, const std::string& service) {
-    for (int64_t i = 0; i < main.numberOfItems(); ++i) {
-        auto submenu = main.itemAtIndex(i)->submenu();
-        if (!submenu)
-            continue;
-        for (int64_t j = 0; j < submenu->numberOfItems(); ++j) {
-            auto item = submenu->itemAtIndex(j);
-            if (item->submenu() && item->title() == "Share")
-                for (int64_t k = 0; k < item->submenu()->numberOfItems(); ++k)
-                    if (item->submenu()->itemAtIndex(k)->representedObject().stringValue() == service)
-                        return item->submenu()->itemAtIndex(k);
-        }
-    }
+// The service's item under File > Share, once the menu is validated as it is before it shows (validation puts the
+// window's share menu there).
+std::shared_ptr<MenuItem> shareItem(Menu& main, const std::string& service) {
+    Application::shared().updateMenu(main);
+    auto share = itemWithTagInSubmenus(main, QXShareManager::ShareMenuItemTag);
+    if (!share || !share->submenu())
+        return nullptr;
+    for (int64_t k = 0; k < share->submenu()->numberOfItems(); ++k)
+        if (share->submenu()->itemAtIndex(k)->representedObject().stringValue() == service)
+            return share->submenu()->itemAtIndex(k);
     return nullptr;
 }
 

@@ -420,9 +420,16 @@ void Window::sendEvent(const Event& event) {
     m_currentEvent = event;
     if (event.isMouseEvent() || event.type() == EventType::ScrollWheel || event.type() == EventType::Magnify)
         m_mouseLocation = event.locationInWindow();
-    // A window with a sheet takes no input itself.
-    if (m_attachedSheet && (event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::ScrollWheel))
+    // A window with a sheet takes no input itself: keys it still gets (it had the keyboard back when one of its
+    // menus closed) go to the sheet, which takes the keyboard.
+    if (m_attachedSheet && (event.isMouseEvent() || event.isKeyEvent() || event.type() == EventType::ScrollWheel)) {
+        if (event.isKeyEvent() && m_attachedSheet->isVisible()) {
+            auto sheet = m_attachedSheet;
+            sheet->makeKeyAndOrderFront();
+            sheet->sendEvent(event);
+        }
         return;
+    }
     switch (event.type()) {
     case EventType::KeyDown:
         // Key equivalents (commands, Return and Escape) go to the views before the key view.

@@ -1,7 +1,6 @@
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include "platform/ui/NativeWindowEffects.h"
-#include "platform/ui/ToolbarCustomizationSheet.h"
 
 #include "platform/ui/gtk/GtkAccessibility.h"
 #include "platform/ui/gtk/GtkChrome.h"
@@ -488,9 +487,9 @@ public:
     void setTransientFor(Window* parent) override {
         auto* native = parent ? dynamic_cast<GtkNativeWindow*>(parent->nativeWindow()) : nullptr;
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
-        // The toolbar's customization sheet leaves its window's header bar open to drags.
-        if (m_window.isSheet() && !dynamic_cast<ToolbarCustomizationSheet*>(&m_window))
-            gtk_window_set_modal(m_gtkWindow, TRUE);
+        // A sheet is modal to its window alone, which takes no input while it shows (Window::sendEvent); it is not
+        // modal to GTK or the window manager, which would hold the rest of the program, and the menu bar of its
+        // window, from the user.
     }
 
     void setModalFor(Window* parent) override {
@@ -500,8 +499,8 @@ public:
         if (native == this || m_window.isSheet())
             return;
         gtk_window_set_transient_for(m_gtkWindow, native ? native->m_gtkWindow : nullptr);
-        // A sheet below holds GTK's grab on its window group, which would swallow every click and key of the
-        // modal window: the modal window stands in a group of its own while it runs.
+        // The modal window stands in a window group of its own while it runs, so that no grab held in its
+        // parent's group swallows its clicks and keys.
         if (parent) {
             if (!m_modalGroup)
                 m_modalGroup = gtk_window_group_new();
@@ -2051,6 +2050,20 @@ uint64_t GtkBackend::paintedFrames(Window& window) {
 bool GtkBackend::hasInputFocus(Window& window) {
     GtkNativeWindow* native = nativeOf(window);
     return native && gtk_window_is_active(native->gtkWindow());
+}
+
+bool GtkBackend::isTransientFor(Window& window, Window& parent) {
+    auto* native = nativeOf(window);
+    auto* over = nativeOf(parent);
+    GdkSurface* surface = native ? gtk_native_get_surface(GTK_NATIVE(native->gtkWindow())) : nullptr;
+    GdkSurface* parentSurface = over ? gtk_native_get_surface(GTK_NATIVE(over->gtkWindow())) : nullptr;
+    GdkDisplay* display = gdk_display_get_default();
+    if (!surface || !parentSurface || !GDK_IS_X11_DISPLAY(display))
+        return false;
+    ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
+    ::Window hint = 0;
+    return XGetTransientForHint(xdisplay, gdk_x11_surface_get_xid(surface), &hint) &&
+           hint == gdk_x11_surface_get_xid(parentSurface);
 }
 
 bool GtkBackend::pinchWindow(Window& window, double scale, int steps) {

@@ -112,6 +112,9 @@ public:
     uint64_t paintedFrames(Window& window);
     // Whether the window has the keyboard focus of the display, as the window manager gave it.
     bool hasInputFocus(Window& window);
+    // Whether the X server has the window marked transient for the other (WM_TRANSIENT_FOR), as the window manager
+    // reads it.
+    bool isTransientFor(Window& window, Window& parent);
     // Emits a pinch on the window's zoom gesture, as GTK does for touch points or a touchpad: its begin, the
     // scale growing in steps to `scale`, its end; located at the pointer. False when the window is not shown.
     bool pinchWindow(Window& window, double scale, int steps = 5);

@@ -7,8 +7,8 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
-#include <tuple>
-#include <utility>
+#include <array>
+#include <optional>
 
 namespace platform {
 
@@ -39,22 +39,23 @@ bool rootRectOf(::Display* display, ::Window xid, RootRect& rect) {
     return true;
 }
 
-// The left and right borders the window manager's frame adds to the window (_NET_FRAME_EXTENTS); none without.
-std::pair<int, int> sideBordersOf(::Display* display, ::Window xid) {
+// The borders the window manager's frame adds to the window (_NET_FRAME_EXTENTS: left, right, top, bottom); none
+// before it has framed the window, or without one.
+std::optional<std::array<int, 4>> frameExtentsOf(::Display* display, ::Window xid) {
     Atom type = None;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char* data = nullptr;
-    std::pair<int, int> borders{0, 0};
+    std::optional<std::array<int, 4>> extents;
     if (XGetWindowProperty(display, xid, XInternAtom(display, "_NET_FRAME_EXTENTS", False), 0, 4, False, XA_CARDINAL,
                            &type, &format, &count, &after, &data) == Success &&
         type == XA_CARDINAL && format == 32 && count == 4) {
-        const auto* extents = reinterpret_cast<const long*>(data);
-        borders = {int(extents[0]), int(extents[1])};
+        const auto* values = reinterpret_cast<const long*>(data);
+        extents = std::array<int, 4>{int(values[0]), int(values[1]), int(values[2]), int(values[3])};
     }
     if (data)
         XFree(data);
-    return borders;
+    return extents;
 }
 
 // Moves the client window, not its frame: through the window manager when one runs, else directly.
@@ -98,6 +99,14 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
     self.width = std::max(self.width, width);
     self.height = std::max(self.height, height);
 
+    // The window's own frame, or where the window manager has not framed it yet, that of the window it is placed
+    // over (framed alike).
+    std::array<int, 4> frame{0, 0, 0, 0};
+    if (auto own = frameExtentsOf(xdisplay, xid))
+        frame = *own;
+    else if (auto below = frameExtentsOf(xdisplay, overXid))
+        frame = *below;
+
     int x = parent.x + (parent.width - self.width) / 2;
     int y = parent.y + (parent.height - self.height) / 2;
     if (placement == WindowPlacement::UnderTitleBar || placement == WindowPlacement::ContentCorner) {
@@ -108,6 +117,12 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
             y = parent.y + int(sy + inWindow.y);
         else
             y = parent.y;
+        // A sheet's own title bar, too, hangs below the menu bar and toolbar, which stay the user's (a frame the
+        // window manager has only begun may not have its title bar yet: the one below has).
+        if (placement == WindowPlacement::UnderTitleBar) {
+            const auto below = frameExtentsOf(xdisplay, overXid);
+            y += std::max(frame[2], below ? (*below)[2] : 0);
+        }
         if (placement == WindowPlacement::ContentCorner) {
             x = parent.x + parent.width - self.width - CornerMargin;
             y += CornerMargin + TitleBarAllowance;
@@ -125,11 +140,8 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
     if (placement == WindowPlacement::Beside && x + self.width > area.x + area.width)
         x = std::max(area.x, parent.x - self.width);
     const int top = area.y + TitleBarAllowance;
-    // The frame's borders stay on the screen too: those of the window's own frame, or where the window manager has
-    // not framed the window yet, those of the window it is placed over (framed alike).
-    auto [left, right] = sideBordersOf(xdisplay, xid);
-    if (left == 0 && right == 0)
-        std::tie(left, right) = sideBordersOf(xdisplay, overXid);
+    // The frame's borders stay on the screen too.
+    const int left = frame[0], right = frame[1];
     x = std::clamp(x, area.x + left, std::max(area.x + left, area.x + area.width - self.width - right));
     y = std::clamp(y, top, std::max(top, area.y + area.height - self.height));
     moveClient(display, xid, x, y);

@@ -4,8 +4,8 @@
 
 namespace platform {
 
-// Where a titled window that hangs from another opens: centred over it (alerts, modal windows), under its title bar
-// (sheets), beside its right edge (a panel that works on its parent's content), or in the top right corner of its
+// Where a titled window that hangs from another opens: centred over it (alerts, modal windows), its own title bar below
+// the other's menu bar and toolbar (sheets), beside its right edge (a panel that works on its parent's content), or in the top right corner of its
 // content (a floating tool panel, such as the colours, which should not hide the middle of the map).
 enum class WindowPlacement { Centred, UnderTitleBar, Beside, ContentCorner };
 
