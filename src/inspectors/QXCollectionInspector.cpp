@@ -1,11 +1,14 @@
 #include "inspectors/QXCollectionInspector.h"
 
+#include "model/QXStyleNode.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ClipView.h"
 #include "platform/ui/Matrix.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/TextField.h"
+
+#include "utilities/ColorValue.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,6 +17,37 @@ namespace {
 
 // A page dot's segment and the strip of dots under the pages.
 constexpr double PageDotWidth = 12, PageDotHeight = 10, PageDotGap = 2;
+
+// A colour of a style value: a colour, or its text ("0.6,0.2,0.2").
+std::optional<platform::Color> colorOf(const QXStyleValue& value) {
+    if (const auto* color = std::get_if<platform::Color>(&value))
+        return *color;
+    if (const auto* text = std::get_if<std::string>(&value))
+        return colorValue(*text);
+    return std::nullopt;
+}
+
+// Whether the style value is the picker's value: numbers by value, colours component by component within what
+// their text keeps, other values as they are.
+bool sameValue(const QXStyleValue& shown, const platform::PropertyValue& wanted) {
+    if (wanted.isBool() || wanted.isInteger())
+        return isEqualStyleValue(shown, QXStyleValue(wanted.integerValue()));
+    if (wanted.isReal())
+        return isEqualStyleValue(shown, QXStyleValue(float(wanted.realValue())));
+    if (!wanted.isString())
+        return false;
+    const QXStyleValue text(wanted.stringValue());
+    if (shown == text)
+        return true;
+    auto a = colorOf(shown), b = colorOf(text);
+    if (!a || !b)
+        return false;
+    const auto ca = a->toRGB(), cb = b->toRGB();
+    return std::abs(ca.redComponent() - cb.redComponent()) < 0.002 &&
+           std::abs(ca.greenComponent() - cb.greenComponent()) < 0.002 &&
+           std::abs(ca.blueComponent() - cb.blueComponent()) < 0.002 &&
+           std::abs(ca.alphaComponent() - cb.alphaComponent()) < 0.002;
+}
 
 } // namespace
 
@@ -69,6 +103,32 @@ void QXCollectionInspector::markCellsWithTag(std::optional<int64_t> tag) {
     for (const auto& cell : grid->cells()) {
         const auto state = tag && cell->image() && cell->tag() == *tag ? platform::ControlStateValue::On
                                                                        : platform::ControlStateValue::Off;
+        if (cell->state() != state)
+            cell->setState(state);
+    }
+    grid->setNeedsDisplay(true);
+}
+
+bool QXCollectionInspector::styleShowsAttributes(const QXStyleNode& style,
+                                                 const platform::PropertyValue::Dictionary& attributes) {
+    for (const auto& [key, value] : attributes) {
+        auto shown = style.attribute(key);
+        if (!shown || !sameValue(*shown, value))
+            return false;
+    }
+    return !attributes.empty();
+}
+
+void QXCollectionInspector::markCellsShownByStyles(const std::vector<std::shared_ptr<QXStyleNode>>& styles) {
+    auto* grid = dynamic_cast<platform::Matrix*>(m_document.get());
+    if (!grid)
+        return;
+    for (const auto& cell : grid->cells()) {
+        const auto& attributes = cell->representedObject();
+        bool shown = !styles.empty() && cell->image() && attributes.isDictionary();
+        for (size_t i = 0; shown && i < styles.size(); ++i)
+            shown = styles[i] && styleShowsAttributes(*styles[i], attributes.dictionaryValue());
+        const auto state = shown ? platform::ControlStateValue::On : platform::ControlStateValue::Off;
         if (cell->state() != state)
             cell->setState(state);
     }

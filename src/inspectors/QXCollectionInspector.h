@@ -1,10 +1,14 @@
 #pragma once
 
+#include "platform/foundation/PropertyValue.h"
 #include "platform/ui/Responder.h"
 
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
+
+class QXStyleNode;
 
 namespace platform {
 class Button;
@@ -32,6 +36,12 @@ public:
     // Switches on the cells of the chooser's grid tagged with the value and every other cell off; none on without
     // a value (nothing chosen, or the selection's values differ).
     void markCellsWithTag(std::optional<int64_t> tag);
+    // Switches on the cells whose attribute dictionary each of the styles shows (every value of it is the style's
+    // effective value of its key) and every other cell off; none on without styles.
+    void markCellsShownByStyles(const std::vector<std::shared_ptr<QXStyleNode>>& styles);
+    // Whether the style's effective values are those of the dictionary (a picker cell's attributes); a key the
+    // style finds no value for is not shown.
+    static bool styleShowsAttributes(const QXStyleNode& style, const platform::PropertyValue::Dictionary& attributes);
     void setDocument(std::shared_ptr<platform::View> view) { m_document = std::move(view); }
     platform::ScrollView& scrollView() const { return *m_scrollView; }
     platform::Button& leftButton() const { return *m_leftButton; }

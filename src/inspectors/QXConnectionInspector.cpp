@@ -150,10 +150,28 @@ void QXConnectionInspector::selectionDidChange() {
     if (m_connections.empty())
         return;
     m_sections.show(*window, m_connections, m_lstyles, m_dstyles);
+    markStyleChooser();
 }
 
 void QXConnectionInspector::updateControls() {
     m_sections.reloadControls();
+    markStyleChooser();
+}
+
+void QXConnectionInspector::markStyleChooser() {
+    // The style every selected connection shows in the sheet the chooser writes to, asked for now: a style made
+    // by the chooser's first click is not the one found when the connection was selected.
+    auto* window = controller();
+    if (!window || window->activeInspectorType() != 2 || window->documentLayout() == 9)
+        return;
+    auto* chooser = window->connectionStylesController();
+    auto* document = window->documentNode();
+    if (!chooser || !document || !document->styleSheet())
+        return;
+    std::vector<std::shared_ptr<QXStyleNode>> styles;
+    for (const auto& connection : m_connections)
+        styles.push_back(document->styleSheet()->styleForNode(connection.get()));
+    chooser->markCellsShownByStyles(styles);
 }
 
 void QXConnectionInspector::notifiedOfNodeDetach(QXNode* node) {

@@ -41,6 +41,8 @@ public:
     void notifiedOfStyleNodeDidChangeProperty(QXStyleNode*, const std::string&) override { postUpdateControls(); }
 
 private:
+    // Marks the chooser's style that the selected connections show.
+    void markStyleChooser();
     void loadInterface();
 
     std::shared_ptr<QXInspectorView> m_containerView;

@@ -25,6 +25,8 @@
 #include "model/QXStyleNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/UserDefaults.h"
+#include "views/QXOutlineMapView.h"
+#include "project/QXTaskNode.h"
 #include "platform/ui/Matrix.h"
 #include "model/QXFilterNode.h"
 #include "platform/ui/PopUpButton.h"
@@ -46,8 +48,10 @@ protected:
     QXWindowController* open(const testsupport::TemporaryFolder& folder, const std::string& example) {
         return windowtest::DocumentWindowGtkTest::open(folder.path().string(), example);
     }
-    // Shows the inspector type of the toolbar segment and waits for it.
+    // Shows the inspector type of the toolbar segment and waits for it (a click on the segment shown would hide it).
     bool showInspectorSegment(QXWindowController& controller, int64_t segment) {
+        if (controller.inspectorManager().activeInspectorType() == QXWindowController::typeForSegment(segment))
+            return true;
         return clickToolbarItem(*controller.window(), "QXInspector_" + std::to_string(segment)) &&
                gtk->runUntil(
                    [&] {
@@ -115,6 +119,52 @@ protected:
         if (hits.empty())
             return false;
         return clickInView(*view, hits[hits.size() / 2]);
+    }
+    // Clicks two cells of the chooser that the selection does not show, one after the other: each is marked alone
+    // once the selection shows its attributes; Ctrl+Z twice gives the mark back to the first, then as it was.
+    void pickTwiceAndUndo(QXWindowController& controller, QXCollectionInspector& chooser,
+                          const std::function<QXStyleNode*()>& style) {
+        auto* grid = dynamic_cast<Matrix*>(chooser.document().get());
+        ASSERT_TRUE(grid);
+        ASSERT_TRUE(gtk->runUntil(
+            [&] { return grid->window() == controller.window().get() && !grid->isHiddenOrHasHiddenAncestor(); }, 5))
+            << chooser.titleInspector() << " is not shown";
+        auto marked = [&] {
+            std::vector<int64_t> tags;
+            for (const auto& cell : grid->cells())
+                if (cell->state() == ControlStateValue::On)
+                    tags.push_back(cell->tag());
+            return tags;
+        };
+        // Two cells of the page shown whose attributes differ from what the selection shows now.
+        const int64_t columns = grid->numberOfColumns();
+        std::vector<std::pair<std::shared_ptr<Cell>, Point>> picks;
+        for (size_t i = 0; i < grid->cells().size() && picks.size() < 2; ++i) {
+            const auto& cell = grid->cells()[i];
+            const Rect frame = grid->cellFrameAtRowColumn(int64_t(i) / columns, int64_t(i) % columns);
+            if (cell->image() && cell->representedObject().isDictionary() &&
+                !QXCollectionInspector::styleShowsAttributes(*style(), cell->representedObject().dictionaryValue()) &&
+                grid->visibleRect().contains({frame.midX(), frame.midY()}))
+                picks.push_back({cell, {frame.midX(), frame.midY()}});
+        }
+        ASSERT_EQ(picks.size(), 2u) << "no two other cells on the chooser's page";
+        const auto before = marked();
+        for (const auto& [cell, at] : picks) {
+            ASSERT_TRUE(clickInView(*grid, at));
+            EXPECT_TRUE(gtk->runUntil(
+                [&, cell = cell] {
+                    return QXCollectionInspector::styleShowsAttributes(*style(), cell->representedObject().dictionaryValue());
+                },
+                5))
+                << "the clicked cell did not reach the selection";
+            EXPECT_TRUE(gtk->runUntil([&, cell = cell] { return marked() == std::vector<int64_t>{cell->tag()}; }, 5))
+                << "cell " << cell->tag() << " is not marked alone: " << marked().size() << " marked";
+        }
+        ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
+        EXPECT_TRUE(gtk->runUntil([&] { return marked() == std::vector<int64_t>{picks[0].first->tag()}; }, 5))
+            << "after Ctrl+Z the first cell is not marked alone";
+        ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
+        EXPECT_TRUE(gtk->runUntil([&] { return marked() == before; }, 5)) << "after Ctrl+Z the marks are not as before";
     }
     // Clicks into a text field and waits for its editor.
     bool clickIntoField(TextField& field) {
@@ -350,6 +400,34 @@ TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
     EXPECT_EQ(manager.sidebar()->frame(), slice);
     EXPECT_EQ(manager.documentArea()->frame(), rest);
     EXPECT_FALSE(manager.sidebar()->isHidden());
+}
+
+// The Format tab's connection-style chooser marks the style the selected connection shows.
+TEST_F(SidebarGtkTest, TheConnectionStyleChooserMarksTheSelectionsStyle) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "tests/data/model/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto* document = controller->documentNode();
+    // A connection of the map, clicked, on the Format tab.
+    std::shared_ptr<QXConnectionNode> connection;
+    std::function<void(const std::shared_ptr<QXBranchNode>&)> find = [&](const auto& branch) {
+        if (!connection && !branch->connections().empty())
+            connection = branch->connections().front();
+        for (const auto& child : branch->branches())
+            find(child);
+    };
+    for (const auto& branch : document->rootBranches())
+        find(branch);
+    ASSERT_TRUE(connection) << "the map has no connection";
+    ASSERT_TRUE(clickNode(*controller, connection.get()));
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return controller->selection() && !controller->selection()->allBranchConnections().empty(); }, 5))
+        << "the click did not select the connection";
+    ASSERT_TRUE(showInspectorSegment(*controller, 1));
+    auto* connections = controller->connectionStylesController();
+    ASSERT_TRUE(connections);
+    pickTwiceAndUndo(*controller, *connections,
+                     [&] { return document->styleSheet()->styleForNode(connection.get()).get(); });
 }
 
 #endif
