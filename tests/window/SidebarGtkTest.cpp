@@ -402,6 +402,54 @@ TEST_F(SidebarGtkTest, TheSidebarSlidesOutAndBackToItsPlace) {
     EXPECT_FALSE(manager.sidebar()->isHidden());
 }
 
+// The toolbar's note button grows the note pane under the map over several painted frames to its height, and
+// shrinks it again the same way until it is gone; the map takes the room back.
+TEST_F(SidebarGtkTest, TheNotePaneGrowsAndShrinksFromTheToolbar) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto& manager = controller->viewsManager();
+    ASSERT_TRUE(manager.animationsAllowed()) << "windows animate unless the user turns it off";
+    ASSERT_FALSE(manager.isTextNoteVisible());
+    auto& pane = *manager.textNotePane();
+    const double height = manager.textNoteHeight();
+    // The pane's height at each frame the window paints, until the relayout has ended in the state wanted.
+    auto heightsUntil = [&](const std::function<bool()>& done) {
+        std::vector<double> heights;
+        uint64_t frames = gtk->paintedFrames(*window);
+        gtk->runUntil(
+            [&] {
+                if (const uint64_t now = gtk->paintedFrames(*window); now != frames) {
+                    frames = now;
+                    heights.push_back(pane.isHidden() ? 0.0 : pane.frame().height());
+                }
+                return !manager.isRelayingOut() && done();
+            },
+            10);
+        return heights;
+    };
+    auto between = [&](const std::vector<double>& heights) {
+        return std::count_if(heights.begin(), heights.end(), [&](double h) { return h > 0.5 && h < height - 0.5; });
+    };
+    const Rect area = manager.documentArea()->bounds();
+
+    ASSERT_TRUE(clickToolbarItem(*window, "QXTextEditor"));
+    auto growing = heightsUntil([&] { return manager.isTextNoteVisible() && pane.frame().height() == height; });
+    ASSERT_TRUE(manager.isTextNoteVisible() && pane.frame().height() == height) << "the note pane did not open";
+    EXPECT_GE(between(growing), 1) << "no frame showed the pane on its way (" << growing.size() << " frames)";
+    EXPECT_TRUE(std::is_sorted(growing.begin(), growing.end())) << "the pane did not only grow";
+    EXPECT_TRUE(controller->isTextNoteVisible());
+
+    ASSERT_TRUE(clickToolbarItem(*window, "QXTextEditor"));
+    auto shrinking = heightsUntil([&] { return pane.isHidden(); });
+    ASSERT_TRUE(pane.isHidden()) << "the note pane did not close";
+    EXPECT_GE(between(shrinking), 1) << "no frame showed the pane on its way out (" << shrinking.size() << " frames)";
+    EXPECT_TRUE(std::is_sorted(shrinking.rbegin(), shrinking.rend())) << "the pane did not only shrink";
+    EXPECT_FALSE(manager.isTextNoteVisible());
+    EXPECT_EQ(manager.documentArea()->bounds(), area);
+}
+
 // The Format tab's connection-style chooser marks the style the selected connection shows.
 TEST_F(SidebarGtkTest, TheConnectionStyleChooserMarksTheSelectionsStyle) {
     testsupport::TemporaryFolder folder;
