@@ -285,12 +285,16 @@ bool QXIntermediateProjectModelPart::readTask(QXBranchNode& branch, const platfo
                 task->setConstraintDate(xmlDateTimeToDateTime(attributeValue(element, "ConstraintDate").value_or("")));
         }
     }
-    if (auto style = branch.style()) {
-        if (auto color = colorFromString(attributeValue(element, "FillColor").value_or("")))
-            style->setTaskStandardFillColor(color);
-        if (auto color = colorFromString(attributeValue(element, "BorderColor").value_or("")))
-            style->setTaskStandardBorderColor(color);
-    }
+    // Only a task with colours of its own is given a custom style.
+    const auto fillColor = colorFromString(attributeValue(element, "FillColor").value_or(""));
+    const auto borderColor = colorFromString(attributeValue(element, "BorderColor").value_or(""));
+    if (fillColor || borderColor)
+        if (auto style = branch.style()) {
+            if (fillColor)
+                style->setTaskStandardFillColor(fillColor);
+            if (borderColor)
+                style->setTaskStandardBorderColor(borderColor);
+        }
     auto predecessors = findChild(element, "Predecessors");
     if (predecessors && !predecessors.childElements().empty())
         if (QXDocumentNode* document = branch.documentNode()) {
