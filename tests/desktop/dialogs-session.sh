@@ -192,8 +192,15 @@ at_place() { xdotool mousemove --window "$1" "$2" "$3" click ${4:-1}; }
 edit_at() { repainted "$1" at_place "$@" || fail "the click at $2 $3 changed nothing"; }
 add_source() {
     edit_at "$1" 60 66
-    edit_at "$1" 548 94 "--repeat 2 1"
-    repainted "$1" xdotool type --delay 30 "$2" || fail "the typed title does not show"
+    # On a loaded machine the two clicks can come too far apart to be a double click: the value is then not being
+    # edited and the typed title shows nowhere; the double click goes again.
+    attempt=1
+    edit_at "$1" 548 94 "--repeat 2 --delay 40 1"
+    until repainted "$1" xdotool type --delay 30 "$2"; do
+        [ $attempt -lt 3 ] || fail "the typed title does not show"
+        attempt=$((attempt + 1))
+        repainted "$1" at_place "$1" 548 94 "--repeat 2 --delay 40 1"
+    done
     at_place "$1" 608 424
     closed "$1" || fail "Add left the New Source window open"
 }
