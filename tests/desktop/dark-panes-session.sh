@@ -33,7 +33,8 @@ app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 focus "$win"
 click_root "$win"
-xdotool key ctrl+alt+t
+# The note pane grows into its place; the click goes to its text area once it has stopped moving.
+repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 xdotool mousemove --window "$win" $((WIDTH / 2 - 140)) $((HEIGHT - 60)) click 1
 xdotool type --delay 30 "Dark notes stay legible"
