@@ -17,8 +17,8 @@
 
 namespace {
 
-std::string jsonQuoted(const std::string& text) {
-    std::string out = "\"";
+void appendQuoted(std::string& out, const std::string& text) {
+    out += '"';
     for (unsigned char c : text) {
         switch (c) {
         case '"':
@@ -46,19 +46,26 @@ std::string jsonQuoted(const std::string& text) {
             }
         }
     }
-    return out + "\"";
+    out += '"';
 }
 
 // As printf's "%.17g" writes it.
-std::string number(double value) {
+void appendNumber(std::string& out, double value) {
     char text[32];
     const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17);
-    return std::string(text, written.ptr);
+    out.append(text, written.ptr);
 }
 
-std::string rectText(const platform::Rect& r) {
-    return "[" + number(r.origin.x) + ", " + number(r.origin.y) + ", " + number(r.size.width) + ", " +
-           number(r.size.height) + "]";
+void appendRect(std::string& out, const platform::Rect& r) {
+    out += '[';
+    appendNumber(out, r.origin.x);
+    out += ", ";
+    appendNumber(out, r.origin.y);
+    out += ", ";
+    appendNumber(out, r.size.width);
+    out += ", ";
+    appendNumber(out, r.size.height);
+    out += ']';
 }
 
 // Where a branch was placed relative to its parent.
@@ -87,25 +94,41 @@ bool isMapLayoutName(const std::string& name) {
            name == QXLayoutLeftRightName || name == QXLayoutRightLeftName || name == QXLayoutTimelineName;
 }
 
-std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName) {
+void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName,
+                     FILE* file) {
     std::string name = layoutName.value_or(QXDocumentNode::layoutNameForLayout(document->documentLayout()));
     if (!isMapLayoutName(name))
         name = QXLayoutMindMapName;
     auto context = QXLayoutContext::create(document, document->layoutForName(name));
     context->performLayoutIfNeeded();
-    std::string out = "{\"layout\": " + jsonQuoted(name) + ", \"branches\": [";
+    // Written a branch at a time through one buffer: a large map's whole text is never held.
+    std::string out = "{\"layout\": ";
+    appendQuoted(out, name);
+    out += ", \"branches\": [";
+    auto flush = [&] {
+        std::fwrite(out.data(), 1, out.size(), file);
+        out.clear();
+    };
     bool first = true;
     for (const auto& branch : document->allBranches()) {
         out += first ? "\n  " : ",\n  ";
         first = false;
-        out += "{\"id\": " + jsonQuoted(branch->uniqueId()) + ", \"title\": " + jsonQuoted(branch->title()) + ", \"frame\": ";
-        if (auto* cell = context->branchCellForNode(branch.get())) {
-            out += rectText(cell->convertRectToCell(cell->bounds(), nullptr));
-        } else {
+        out += "{\"id\": ";
+        appendQuoted(out, branch->uniqueId());
+        out += ", \"title\": ";
+        appendQuoted(out, branch->title());
+        out += ", \"frame\": ";
+        if (auto* cell = context->branchCellForNode(branch.get()))
+            appendRect(out, cell->convertRectToCell(cell->bounds(), nullptr));
+        else
             out += "null";
-        }
-        out += ", \"level\": " + std::to_string(branch->level()) +
-               ", \"side\": " + jsonQuoted(side(context->branchGroupCellForNode(branch.get()))) + "}";
+        out += ", \"level\": ";
+        out += std::to_string(branch->level());
+        out += ", \"side\": ";
+        appendQuoted(out, side(context->branchGroupCellForNode(branch.get())));
+        out += '}';
+        if (out.size() >= 4096)
+            flush();
     }
     out += "\n]";
     if (auto* timeline = context->timelineCell()) {
@@ -114,19 +137,22 @@ std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::opt
         for (const auto& bar : timeline->bandsCells()) {
             out += first ? "\n  " : ",\n  ";
             first = false;
-            out += "{\"id\": " + jsonQuoted(bar->node() ? bar->node()->uniqueId() : std::string()) +
-                   ", \"frame\": " + rectText(bar->convertRectToCell(bar->bounds(), nullptr)) + "}";
+            out += "{\"id\": ";
+            appendQuoted(out, bar->node() ? bar->node()->uniqueId() : std::string());
+            out += ", \"frame\": ";
+            appendRect(out, bar->convertRectToCell(bar->bounds(), nullptr));
+            out += '}';
         }
         out += "\n], \"rulers\": [";
         first = true;
         for (const auto& ruler : timeline->rulerCells()) {
             out += first ? "\n  " : ",\n  ";
             first = false;
-            out += rectText(ruler->convertRectToCell(ruler->bounds(), nullptr));
+            appendRect(out, ruler->convertRectToCell(ruler->bounds(), nullptr));
         }
         out += "\n]";
     }
     out += "}\n";
+    flush();
     context->invalidate();
-    return out;
 }

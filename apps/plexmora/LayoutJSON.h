@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,4 +13,6 @@ bool isMapLayoutName(const std::string& name);
 // Every branch's cell after laying the document out in the layout (the document's own when none is given), as
 // JSON: {"layout": NAME, "branches": [{"id", "title", "frame": [x, y, w, h] or null, "level", "side"}]}; the
 // timeline adds "bars": [{"id", "frame"}] and "rulers": [[x, y, w, h]].
-std::string layoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName);
+// Written to `file` as it is made.
+void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optional<std::string> layoutName,
+                     FILE* file);

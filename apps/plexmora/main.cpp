@@ -308,7 +308,7 @@ int run(int argc, char** argv) {
         }
         std::fputs(text.c_str(), stdout);
     } else if (printLayout)
-        std::fputs(layoutJSON(document, layoutName).c_str(), stdout);
+        writeLayoutJSON(document, layoutName, stdout);
     else
         writeDocumentOutline(*document, stdout);
     std::fflush(stdout);
