@@ -28,6 +28,32 @@ protected:
                 return false;
         return true;
     }
+    // A title of the window's menu bar whose middle lies above the sheet (in its span across the screen), with an
+    // entry of its menu; none when the sheet spans no title.
+    struct MenuBarTitle {
+        std::shared_ptr<MenuItem> item;
+        std::string entry;
+        std::string title() const { return item->title(); }
+    };
+    std::optional<MenuBarTitle> menuBarTitleOver(Window& window, Window& sheet) {
+        auto left = gtk->screenPointOfWindowPoint(sheet, {0, sheet.frame().height()});
+        if (!left)
+            return std::nullopt;
+        for (auto& top : Application::shared().mainMenu()->itemArray()) {
+            auto at = top->submenu() ? gtk->screenPointOfMenuBarItem(window, top->title()) : std::nullopt;
+            if (!at || at->x < left->x || at->x > left->x + sheet.frame().width())
+                continue;
+            for (auto& item : top->submenu()->itemArray())
+                if (!item->isSeparatorItem() && !item->title().empty())
+                    return MenuBarTitle{top, item->title()};
+        }
+        return std::nullopt;
+    }
+    // Escape closes the open menu that shows the entry.
+    bool closeOpenMenu(Window& window, const std::string& entry) {
+        return testsupport::xdotool("key --clearmodifiers Escape") &&
+               gtk->runUntil([&] { return !gtk->screenPointOfOpenMenuEntry(window, entry); }, 5);
+    }
     // The map has the keyboard: its window is active and the map view is the window's first responder.
     bool mapHasTheKeys(QXWindowController& controller) {
         auto* map = controller.layoutContext() ? dynamic_cast<Responder*>(controller.layoutContext()->view()) : nullptr;
@@ -60,9 +86,10 @@ TEST_F(FileMenuGtkTest, AShareServiceFromTheMenuBarOpensTheSheetOverTheWindow) {
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
 }
 
-// File > Additional Folders... opens its sheet over the document window, whose own commands are greyed while the
-// sheet holds it; Escape closes the sheet, Edit > Select All from the menu bar then selects the map and the keys
-// are back in the map. Opened again, its Done closes it too.
+// File > Additional Folders... opens its sheet over the document window, below its menu bar, which opens its menus
+// to a click meanwhile, with the window's own commands greyed while the sheet holds it; Escape closes the sheet,
+// Edit > Select All from the menu bar then selects the map and the keys are back in the map. Opened again, its Done
+// closes it too.
 TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder.path().string(), "examples/welcome.zvd");
@@ -89,6 +116,21 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
                     selectAll = item;
     ASSERT_TRUE(selectAll);
     EXPECT_FALSE(Application::shared().validateMenuItem(*selectAll)) << "the window under the sheet takes commands";
+    // The menu bar stays the user's: the sheet hangs below it, so a click on a title the sheet spans opens that
+    // menu, with the window's commands greyed in it. Escape closes the menu, then the sheet.
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->standsWherePlaced(*sheet); }, 10))
+        << "the sheet does not stand where it was placed in its frame";
+    auto top = menuBarTitleOver(*window, *sheet);
+    ASSERT_TRUE(top) << "no title of the menu bar lies over the sheet";
+    ASSERT_TRUE(chooseOpenMenuEntry(*window, top->title()));
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfOpenMenuEntry(*window, top->entry).has_value(); }, 5))
+        << "a click on " << top->title() << " in the menu bar opened no menu while the sheet shows";
+    ASSERT_TRUE(closeOpenMenu(*window, top->entry));
+    ASSERT_TRUE(choose(*window, {"Edit"}));
+    EXPECT_TRUE(gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Select All") == false; }, 5))
+        << "Select All is not greyed under the sheet";
+    ASSERT_TRUE(closeOpenMenu(*window, "Select All"));
+    ASSERT_TRUE(window->attachedSheet()) << "the menu's Escape closed the sheet";
 
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers Escape"));
     ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet() && !sheet->isVisible(); }, 10))
@@ -119,6 +161,38 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
     ASSERT_TRUE(clickInView(*done, {done->bounds().midX(), done->bounds().midY()}));
     ASSERT_TRUE(gtk->runUntil([&] { return !window->attachedSheet(); }, 10)) << "Done did not close the sheet";
     EXPECT_TRUE(gtk->runUntil([&] { return mapHasTheKeys(*controller); }, 5)) << "the keys are not back in the map";
+}
+
+// File > Share is greyed in the print view, shown and left again from the View menu, and open to the user in the
+// map on either side of it.
+TEST_F(FileMenuGtkTest, ShareIsGreyedInThePrintView) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder.path().string(), "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto shareReads = [&](bool enabled) {
+        if (!choose(*window, {"File"}))
+            return ::testing::AssertionFailure() << "the File menu did not open";
+        const bool shown = gtk->runUntil([&] { return gtk->isOpenMenuEntryEnabled(*window, "Share") == enabled; }, 5);
+        const auto now = gtk->isOpenMenuEntryEnabled(*window, "Share");
+        if (!closeOpenMenu(*window, "Share"))
+            return ::testing::AssertionFailure() << "Escape did not close the File menu";
+        if (!shown)
+            return ::testing::AssertionFailure() << "Share is " << (!now ? "not shown" : *now ? "enabled" : "greyed");
+        return ::testing::AssertionSuccess();
+    };
+    EXPECT_TRUE(shareReads(true)) << "in the map";
+    const struct {
+        const char* entry;
+        bool print;
+    } steps[] = {{"Show Print View", true}, {"Hide Print View", false}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.entry);
+        ASSERT_TRUE(choose(*window, {"View", step.entry}));
+        ASSERT_TRUE(gtk->runUntil([&] { return (controller->documentLayout() == QXLayoutPrint) == step.print; }, 10))
+            << "the layout did not change";
+        EXPECT_TRUE(shareReads(!step.print));
+    }
 }
 
 #endif

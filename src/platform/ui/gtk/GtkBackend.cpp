@@ -318,6 +318,8 @@ public:
             s_impl->windows.erase(this);
         if (m_activeSettling)
             g_source_remove(m_activeSettling);
+        if (m_framingWatch)
+            g_signal_handler_disconnect(gtk_widget_get_display(GTK_WIDGET(m_gtkWindow)), m_framingWatch);
         g_signal_handlers_disconnect_by_data(m_gtkWindow, this);
         g_signal_handlers_disconnect_by_data(m_area, this);
         g_signal_handlers_disconnect_by_data(m_inputMethod, this);
@@ -354,12 +356,40 @@ public:
         placeOnScreen(m_window.frame());
         if (!visible && !m_unmanaged)
             raiseUnmanagedWindows();
-        if (over)
-            placeOverWindow(m_gtkWindow, over->m_gtkWindow, over->m_area,
-                            m_window.isSheet()                                ? WindowPlacement::UnderTitleBar
-                            : m_window.parentWindow()                         ? WindowPlacement::Beside
-                            : (m_window.styleMask() & Window::UtilityWindow) ? WindowPlacement::ContentCorner
-                                                                              : WindowPlacement::Centred);
+        if (over && placeOver(*over) && !m_place->withOwnFrame)
+            placeAgainOnceFramed();
+    }
+    bool placeOver(GtkNativeWindow& over) {
+        m_place = placeOverWindow(m_gtkWindow, over.m_gtkWindow, over.m_area,
+                                  m_window.isSheet()                               ? WindowPlacement::UnderTitleBar
+                                  : m_window.parentWindow()                        ? WindowPlacement::Beside
+                                  : (m_window.styleMask() & Window::UtilityWindow) ? WindowPlacement::ContentCorner
+                                                                                   : WindowPlacement::Centred);
+        return m_place.has_value();
+    }
+    // Whether the window stands where it was placed over its window, its own frame taken into account; also true
+    // for a window placed over none.
+    bool standsWherePlaced() const {
+        return !m_framingWatch && (!m_place || (m_place->withOwnFrame && standsAt(m_gtkWindow, *m_place)));
+    }
+    // A window placed before the window manager framed it is placed again once framed, with its own frame's borders
+    // (the title bar a frame adds above a sheet would else cover its window's menu bar).
+    void placeAgainOnceFramed() {
+        GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_gtkWindow));
+        if (m_framingWatch || !GDK_IS_X11_DISPLAY(display))
+            return;
+        m_framingWatch = g_signal_connect(display, "xevent", G_CALLBACK(&GtkNativeWindow::framingEvent), this);
+    }
+    static gboolean framingEvent(GdkX11Display* display, gpointer event, gpointer data) {
+        auto* self = static_cast<GtkNativeWindow*>(data);
+        if (!isFrameExtentsEvent(self->m_gtkWindow, event))
+            return FALSE;
+        g_signal_handler_disconnect(display, self->m_framingWatch);
+        self->m_framingWatch = 0;
+        if (GtkNativeWindow* over = gtk_widget_get_visible(GTK_WIDGET(self->m_gtkWindow)) ? self->windowToHangFrom()
+                                                                                          : nullptr)
+            self->placeOver(*over);
+        return FALSE;
     }
     // A window that takes no clicks gets its empty input region before it is mapped. A window manager frames a
     // window with the region it had when the manager took it and follows only later changes: the frame around
@@ -1078,6 +1108,10 @@ private:
     // The active state last seen settled, and the wait for it to settle.
     bool m_settledActive = false;
     guint m_activeSettling = 0;
+    // Where the window was last placed over another, and the wait for the window manager to frame it, to place it
+    // again then.
+    std::optional<WindowPlace> m_place;
+    gulong m_framingWatch = 0;
 };
 
 GtkNativeWindow* nativeOf(Window& window) {
@@ -2201,6 +2235,20 @@ std::optional<Rect> screenRectOfWidget(GtkWidget* widget) {
 std::optional<Rect> GtkBackend::screenRectOfOpenMenuEntry(Window& window, const std::string& title) {
     auto* native = nativeOf(window);
     return native ? screenRectOfWidget(openMenuEntry(GTK_WIDGET(native->gtkWindow()), title, false)) : std::nullopt;
+}
+
+bool GtkBackend::standsWherePlaced(Window& window) {
+    auto* native = nativeOf(window);
+    return native && native->standsWherePlaced();
+}
+
+std::optional<bool> GtkBackend::isOpenMenuEntryEnabled(Window& window, const std::string& title) {
+    auto* native = nativeOf(window);
+    GtkWidget* label = native ? openMenuEntry(GTK_WIDGET(native->gtkWindow()), title, false) : nullptr;
+    if (!label)
+        return std::nullopt;
+    // The label is insensitive with the entry that holds it.
+    return gtk_widget_is_sensitive(label) != FALSE;
 }
 
 std::optional<Point> GtkBackend::screenPointOfOpenMenuEntry(Window& window, const std::string& title) {

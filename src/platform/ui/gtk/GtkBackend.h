@@ -95,6 +95,9 @@ public:
     // Where a window location (base coordinates) lies on the X screen (y-down from its top-left); none
     // when the window is not shown on an X display.
     std::optional<Point> screenPointOfWindowPoint(Window& window, Point point);
+    // Whether a window shown over another (a sheet, an alert, a panel) stands where the backend placed it, with
+    // the frame the window manager gave it; true for a window placed over none, false when not shown through GTK.
+    bool standsWherePlaced(Window& window);
     // The middle of a toolbar item's button in the window's header bar on the X screen; none when not shown.
     std::optional<Point> screenPointOfToolbarItem(Window& window, const std::string& identifier);
     // The middle of the entry with that title in a menu the window shows open (a header-bar pop-up, the header
@@ -103,6 +106,9 @@ public:
     std::optional<Point> screenPointOfOpenMenuEntry(Window& window, const std::string& title);
     // The rectangle of that entry's title on the X screen (y down from its top-left).
     std::optional<Rect> screenRectOfOpenMenuEntry(Window& window, const std::string& title);
+    // Whether that entry can be chosen: false where GTK shows it greyed (and reports it disabled to assistive
+    // technologies), as its own action or the submenu it opens is disabled; none when no open menu has it.
+    std::optional<bool> isOpenMenuEntryEnabled(Window& window, const std::string& title);
     // The middle of the item with that title on the window's menu bar on the X screen; none when not shown.
     std::optional<Point> screenPointOfMenuBarItem(Window& window, const std::string& title);
     // Emits the commit of the window's input method context, as an input method does when it has

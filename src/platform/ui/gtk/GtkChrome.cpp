@@ -192,7 +192,13 @@ GMenu* GtkChrome::menuModel(const Menu& menu, size_t from) {
         }
         if (item->hasSubmenu()) {
             GMenu* sub = menuModel(*item->submenu());
-            g_menu_append_submenu(section, item->title().c_str(), G_MENU_MODEL(sub));
+            GMenuItem* entry = g_menu_item_new_submenu(item->title().c_str(), G_MENU_MODEL(sub));
+            // An item with an action of its own (Share) is greyed, its submenu closed to the user, when validation
+            // disables it; GTK opens the submenu and does not send the action.
+            if (!item->action().empty())
+                g_menu_item_set_attribute(entry, G_MENU_ATTRIBUTE_ACTION, "s", addMenuAction(item).c_str());
+            g_menu_append_item(section, entry);
+            g_object_unref(entry);
             g_object_unref(sub);
             continue;
         }
@@ -634,7 +640,8 @@ void GtkChrome::activated(GSimpleAction* action, GVariant*, gpointer data) {
         if (entry.action != action)
             continue;
         auto item = entry.item.lock();
-        if (!item)
+        // A click on an item with a submenu opens the submenu only.
+        if (!item || item->hasSubmenu())
             return;
         auto keep = self->m_window.shared_from_this();
         if (Application::shared().validateMenuItem(*item))

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace platform {
 
@@ -82,17 +81,18 @@ void moveClient(GdkDisplay* display, ::Window xid, int x, int y) {
 
 } // namespace
 
-void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, WindowPlacement placement) {
+std::optional<WindowPlace> placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content,
+                                           WindowPlacement placement) {
     GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
     if (!GDK_IS_X11_DISPLAY(display))
-        return;
+        return std::nullopt;
     ::Window xid = xidOf(window), overXid = xidOf(over);
     if (!xid || !overXid)
-        return;
+        return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     RootRect self, parent;
     if (!rootRectOf(xdisplay, xid, self) || !rootRectOf(xdisplay, overXid, parent))
-        return;
+        return std::nullopt;
     // A window just shown may not have its size on the server yet: it takes at least the size it asked for.
     int width = 0, height = 0;
     gtk_window_get_default_size(window, &width, &height);
@@ -102,7 +102,8 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
     // The window's own frame, or where the window manager has not framed it yet, that of the window it is placed
     // over (framed alike).
     std::array<int, 4> frame{0, 0, 0, 0};
-    if (auto own = frameExtentsOf(xdisplay, xid))
+    const auto own = frameExtentsOf(xdisplay, xid);
+    if (own)
         frame = *own;
     else if (auto below = frameExtentsOf(xdisplay, overXid))
         frame = *below;
@@ -145,6 +146,24 @@ void placeOverWindow(GtkWindow* window, GtkWindow* over, GtkWidget* content, Win
     x = std::clamp(x, area.x + left, std::max(area.x + left, area.x + area.width - self.width - right));
     y = std::clamp(y, top, std::max(top, area.y + area.height - self.height));
     moveClient(display, xid, x, y);
+    return WindowPlace{x, y, own.has_value()};
+}
+
+bool standsAt(GtkWindow* window, const WindowPlace& place) {
+    GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+    const ::Window xid = GDK_IS_X11_DISPLAY(display) ? xidOf(window) : 0;
+    RootRect rect;
+    return xid && rootRectOf(gdk_x11_display_get_xdisplay(display), xid, rect) && rect.x == place.x &&
+           rect.y == place.y;
+}
+
+bool isFrameExtentsEvent(GtkWindow* window, const void* xevent) {
+    const auto* event = static_cast<const XEvent*>(xevent);
+    if (event->type != PropertyNotify || event->xproperty.state != PropertyNewValue)
+        return false;
+    const ::Window xid = xidOf(window);
+    return xid && event->xproperty.window == xid &&
+           event->xproperty.atom == XInternAtom(event->xproperty.display, "_NET_FRAME_EXTENTS", False);
 }
 
 } // namespace platform
