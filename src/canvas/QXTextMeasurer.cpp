@@ -3,6 +3,7 @@
 #include "platform/graphics/TextLayout.h"
 
 #include <algorithm>
+#include <charconv>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -91,26 +92,40 @@ public:
         return platform::TextLayout(text, run, paragraph);
     }
 
-    // Maps repeat titles and each cell lays its text out more than once: a text is measured once per font, width
-    // and the attributes the measuring reads, until the cache grows past its bound and starts again.
+    // Maps repeat titles and each cell lays its text out more than once: a text is measured once per font and the
+    // attributes the measuring reads, and again only for a width that wraps it, until the cache grows past its bound
+    // and starts again. A width no narrower than the widest paragraph lays the text out as no width does.
     Layout layout(const std::string& text, const QXTextAttributes& attributes, double width) const override {
         if (text.empty())
             return {};
         std::string key = text;
         key += '\0';
-        if (attributes.font)
-            key += attributes.font->fontName() + '/' + std::to_string(attributes.font->traits()) + '/' +
-                   std::to_string(attributes.font->pointSize());
-        key += '/' + std::to_string(attributes.paragraphStyle ? int(attributes.paragraphStyle->alignment) : -1) + '/' +
-               std::to_string(attributes.underlineStyle) + '/' + std::to_string(attributes.strikethroughStyle) + '/' +
-               std::to_string(width);
+        if (attributes.font) {
+            key += attributes.font->fontName();
+            appendNumber(key, attributes.font->traits());
+            appendNumber(key, attributes.font->pointSize());
+        }
+        appendNumber(key, attributes.paragraphStyle ? int(attributes.paragraphStyle->alignment) : -1);
+        appendNumber(key, attributes.underlineStyle);
+        appendNumber(key, attributes.strikethroughStyle);
         std::lock_guard lock(m_mutex);
-        if (auto found = m_layouts.find(key); found != m_layouts.end())
+        auto natural = m_layouts.find(key);
+        if (natural == m_layouts.end()) {
+            Unwrapped entry;
+            entry.layout = measured(text, attributes, 0, &entry.widest);
+            if (m_layouts.size() >= MaximumCachedLayouts)
+                m_layouts.clear();
+            natural = m_layouts.emplace(key, std::move(entry)).first;
+        }
+        if (width <= 0 || width >= natural->second.widest)
+            return natural->second.layout;
+        appendNumber(key, width);
+        if (auto found = m_wrapped.find(key); found != m_wrapped.end())
             return found->second;
         Layout result = measured(text, attributes, width);
-        if (m_layouts.size() >= MaximumCachedLayouts)
-            m_layouts.clear();
-        m_layouts.emplace(std::move(key), result);
+        if (m_wrapped.size() >= MaximumCachedLayouts)
+            m_wrapped.clear();
+        m_wrapped.emplace(std::move(key), result);
         return result;
     }
 
@@ -121,7 +136,22 @@ public:
 private:
     static constexpr size_t MaximumCachedLayouts = 100'000;
 
-    Layout measured(const std::string& text, const QXTextAttributes& attributes, double width) const {
+    // A text laid out in no width, and the natural width of its widest paragraph (an empty one measured as a space).
+    struct Unwrapped {
+        Layout layout;
+        double widest = 0;
+    };
+
+    // A separator and the number, shortest form that reads back the same.
+    template <class Number> static void appendNumber(std::string& key, Number value) {
+        char text[32];
+        const auto written = std::to_chars(text, text + sizeof text, value);
+        key += '/';
+        key.append(text, written.ptr);
+    }
+
+    Layout measured(const std::string& text, const QXTextAttributes& attributes, double width,
+                    double* widest = nullptr) const {
         Layout result;
         const double lineHeight = lineHeightOf(attributes);
         // Each paragraph is measured alone; wrapped paragraphs become lines of equal height.
@@ -133,6 +163,8 @@ private:
             std::string paragraph = text.substr(start, stop - start);
             auto layout = textLayout(paragraph.empty() ? " " : paragraph, attributes);
             Size natural = layout.exactSizeWithWidth(0);
+            if (widest)
+                *widest = std::max(*widest, natural.width);
             Size wrapped = width > 0 && natural.width > width ? layout.exactSizeWithWidth(width) : natural;
             int count = lineHeight > 0 ? std::max(1, int(wrapped.height / lineHeight + 0.5)) : 1;
             size_t length = (end == std::string::npos ? stop : stop + 1) - start;
@@ -154,7 +186,8 @@ private:
     }
 
     mutable std::mutex m_mutex;
-    mutable std::unordered_map<std::string, Layout> m_layouts;
+    mutable std::unordered_map<std::string, Unwrapped> m_layouts;
+    mutable std::unordered_map<std::string, Layout> m_wrapped;
     mutable std::map<std::string, double> m_lineHeights;
 };
 
