@@ -345,6 +345,11 @@ void QXStyleSheetNode::removeAllCustomStyles() {
 void QXStyleSheetNode::setMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters) {
     registerUndo(platform::localizedString("Apply Style"), this,
                  [old = m_masters](QXStyleSheetNode& sheet) { sheet.setMasters(old); });
+    replaceMasters(masters);
+    postUpdateAllCustomStyles();
+}
+
+void QXStyleSheetNode::replaceMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters) {
     QXStyleNode::valuesDidChange();
     auto present = std::exchange(m_masters, {});
     for (const auto& style : present)
@@ -355,7 +360,6 @@ void QXStyleSheetNode::setMasters(const std::vector<std::shared_ptr<QXStyleNode>
             style->setParentNode(this);
     }
     _resetMasters();
-    postUpdateAllCustomStyles();
 }
 
 void QXStyleSheetNode::applyMasterStyle(const QXStyleSheetNode& other) {
@@ -367,7 +371,9 @@ void QXStyleSheetNode::applyMasterStyle(const QXStyleSheetNode& other) {
     setMasters(copies);
 }
 
-// Masters that carry values are kept, so the values a package holds are never replaced by the defaults.
+// Masters that carry values are kept, so the values a package holds are never replaced by the defaults. The sheet
+// is being built: nothing has read its styles yet, so its custom styles are not told (telling them made a map read
+// and laid out off the main thread lay out twice, the main thread reloading it while the worker laid it out).
 void QXStyleSheetNode::fillEmptyMasters(const QXStyleSheetNode& defaults) {
     if (defaults.m_masters.size() != QXStyleType_Last)
         return;
@@ -377,7 +383,7 @@ void QXStyleSheetNode::fillEmptyMasters(const QXStyleSheetNode& defaults) {
         masters.push_back(m_masters[index]->attributes().empty()
                               ? std::make_shared<QXStyleNode>(*defaults.m_masters[index])
                               : m_masters[index]);
-    setMasters(masters);
+    replaceMasters(masters);
 }
 
 void QXStyleSheetNode::mergeMasterStyle(const QXStyleSheetNode& other) {

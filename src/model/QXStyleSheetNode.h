@@ -107,8 +107,6 @@ public:
     void setMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters);
     // setMasters with copies of the other sheet's masters when it has ten.
     void applyMasterStyle(const QXStyleSheetNode& other);
-    // setMasters with this sheet's masters that carry values and copies of the defaults' masters for the others.
-    void fillEmptyMasters(const QXStyleSheetNode& defaults);
     // Adds the other sheet's master values to copies of this sheet's masters, the other's winning.
     void mergeMasterStyle(const QXStyleSheetNode& other);
     QXStyleSheetNode* masterStyleSheet() const { return m_master.lock().get(); }
@@ -136,6 +134,11 @@ private:
     friend class QXStyleNode;
     void _updateAllCustomStyles();
     void _resetMasters();
+    // setMasters without its undo and without telling the custom styles.
+    void replaceMasters(const std::vector<std::shared_ptr<QXStyleNode>>& masters);
+    // For a sheet being built: this sheet's masters that carry values and copies of the defaults' masters for the
+    // others.
+    void fillEmptyMasters(const QXStyleSheetNode& defaults);
     static void _resetStyleForNode(QXStyleNode& style, QXNode* node);
     std::shared_ptr<QXStyleNode> makeCustomStyle(const std::string& identifier);
     // Attaches a detached style as its node's custom style, telling no observer (it holds no values yet).

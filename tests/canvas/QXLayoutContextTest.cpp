@@ -3,6 +3,7 @@
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXTextCell.h"
 #include "model/QXStyleSheetNode.h"
+#include "platform/foundation/Error.h"
 #include "platform/graphics/BitmapImageRep.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/graphics/TextLayout.h"
@@ -355,6 +356,43 @@ TEST(LaidOutContext, AWorkersLayoutIsTheMainThreadsAndWaitsForItsOwner) {
     EXPECT_FALSE(laidOut->needsLayout());
     EXPECT_EQ(canvasFrame(*laidOut, branches[1].get()), canvasFrame(*usual, branches[1].get()));
     EXPECT_EQ(laidOut->view(), &owner);
+}
+
+// A package read and laid out on a worker, as a start with a file does, builds its style sheets there; the main
+// thread's passes meanwhile and after leave the layout as it is (none lays the map out again).
+TEST(LaidOutContext, APackageLaidOutApartStaysLaidOutThroughTheMainThreadsPasses) {
+    CanvasFixture fixture;
+    auto written = std::make_shared<QXDocumentNode>();
+    auto root = std::make_shared<QXBranchNode>();
+    root->setTitle("Read apart");
+    written->addRootBranch(root);
+    std::vector<std::shared_ptr<QXBranchNode>> mains(6);
+    for (auto& main : mains) {
+        main = std::make_shared<QXBranchNode>();
+        main->setTitle("Main");
+    }
+    root->setBranches(mains);
+    platform::Error error;
+    const auto package = written->zipData(&error);
+    ASSERT_TRUE(package) << error.localizedDescription();
+    std::shared_ptr<QXDocumentNode> read;
+    std::shared_ptr<QXLayoutContext> laidOut;
+    std::thread worker([&] {
+        read = QXDocumentNode::withZipData(*package, &error);
+        if (read)
+            laidOut = QXLayoutContext::createLaidOut(read, read->layoutForName("mindmap"));
+    });
+    worker.join();
+    ASSERT_TRUE(laidOut) << error.localizedDescription();
+    fixture.contexts.push_back(laidOut);
+    auto recorder = std::make_shared<Recorder>();
+    laidOut->addObserver(recorder);
+    CanvasFixture::runPass();
+    EXPECT_FALSE(laidOut->needsLayout());
+    Owner owner;
+    laidOut->adopt(&owner);
+    CanvasFixture::runPass();
+    EXPECT_EQ(recorder->layouts, 0);
 }
 
 } // namespace
