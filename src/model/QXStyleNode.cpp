@@ -4,6 +4,7 @@
 #include "model/QXLayoutNode.h"
 #include "model/QXStyleSheetNode.h"
 #include "platform/foundation/Format.h"
+#include "platform/foundation/TextHash.h"
 #include "utilities/HSBroadcaster.h"
 #include "utilities/QXCustomXMLAttributes.h"
 
@@ -156,8 +157,7 @@ bool QXStyleNode::canApplyForMaster(const std::string& key) {
 
 bool QXStyleNode::canApplyAttrubuteForSharedLayout(std::string_view key, const std::string& layoutName) {
     // Asked for every value read: the few keys kept per layout are ruled out before the layout's name is compared.
-    static const std::set<std::string, std::less<>> perLayout(perSharedLayoutAttributes().begin(),
-                                                              perSharedLayoutAttributes().end());
+    static const platform::TextSet perLayout(perSharedLayoutAttributes().begin(), perSharedLayoutAttributes().end());
     if (perLayout.contains(key))
         return false;
     const auto& layouts = sharedLayouts();

@@ -455,7 +455,9 @@ const QXStyleValue* QXStyleSheetNode::masterAttribute(std::string_view key, int3
 }
 
 QXLayoutNode* QXStyleSheetNode::layoutNode() const {
-    return dynamic_cast<QXLayoutNode*>(parentNode());
+    // Asked for every style value read: a kind test rather than a cast through the type information.
+    QXNode* parent = parentNode();
+    return parent && parent->isLayout() ? static_cast<QXLayoutNode*>(parent) : nullptr;
 }
 
 QXStyleSheetNode* QXStyleSheetNode::sharedStyleSheet() const {
