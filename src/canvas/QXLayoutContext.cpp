@@ -95,10 +95,11 @@ void QXLayoutContext::invalidate() {
         m_documentNode->removeFromObservers(this);
     sendToObservers([&](QXLayoutContextObserver& o) { o.notifiedOfLayoutContextWillInvalidate(this); });
     m_observers.clear();
+    // Emptied first, so that the cells ending below do not each look themselves up in it; held until they ended.
+    const auto namedCells = std::exchange(m_namedCells, {});
     for (auto* layer : {&m_branchLayer, &m_floatingLayer, &m_connectionLayer, &m_selectionLayer})
         if (*layer)
             (*layer)->invalidate();
-    m_namedCells.clear();
     m_valid = false;
     m_view = nullptr;
     m_layoutNode.reset();
