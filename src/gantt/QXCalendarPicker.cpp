@@ -231,6 +231,14 @@ void QXCalendarPicker::setSelection(const std::vector<Item>& selection) {
     if (m_delegate)
         m_delegate->calendarPickerSelectionDidChange(*this);
     updateUI();
+    // The grid shows the selection: each weekday's header and each date's day shown, whatever its time of day.
+    for (auto& cell : m_cells)
+        cell.selected = std::any_of(selection.begin(), selection.end(), [&](const Item& item) {
+            if (const auto* weekday = std::get_if<int64_t>(&item))
+                return cell.tag <= 6 && cell.tag == *weekday;
+            const auto& date = std::get<HSDateTime>(item);
+            return cell.tag > 6 && cell.date && cell.date->baseSeconds() == dayOf(date).baseSeconds();
+        });
 }
 
 std::vector<HSDateTime> QXCalendarPicker::datesOf(const std::vector<Item>& items) {

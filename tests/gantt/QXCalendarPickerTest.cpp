@@ -92,6 +92,40 @@ TEST(QXCalendarPickerTest, AWeekdayClickSelectsItsColumn) {
     f.picker->setDelegate(nullptr);
 }
 
+// A selection given to the picker is the one its grid marks, as a click would have left it.
+TEST(QXCalendarPickerTest, ASelectionSetInCodeMarksItsCells) {
+    PickerFixture f;
+    const auto selectedTags = [&] {
+        std::vector<int64_t> tags;
+        for (const auto& cell : f.picker->cells())
+            if (cell.selected)
+                tags.push_back(cell.tag);
+        return tags;
+    };
+    using Item = QXCalendarPicker::Item;
+    const struct {
+        const char* what;
+        std::vector<Item> selection;
+        std::vector<int64_t> marked;
+    } cases[] = {
+        {"a date in the afternoon", {at(4, 15)}, {22}},
+        {"a weekday and a date of February", {int64_t(2), HSDateTime::withYearsMonthDay(2026, 2, 25)}, {2, 12}},
+        {"a date of another month shown nowhere", {HSDateTime::withYearsMonthDay(2026, 7, 1)}, {}},
+        {"none", {}, {}},
+    };
+    f.picker->clickCellWithTag(30);
+    for (const auto& c : cases) {
+        f.picker->setSelection(c.selection);
+        EXPECT_EQ(selectedTags(), c.marked) << c.what;
+        EXPECT_EQ(f.picker->selection().size(), c.selection.size()) << c.what;
+    }
+    // A click extends what was set.
+    f.picker->setSelection({at(4)});
+    f.picker->clickCellWithTag(23, true);
+    EXPECT_EQ(selectedTags(), (std::vector<int64_t>{22, 23}));
+    EXPECT_EQ(f.picker->selectedDates().size(), 2u);
+}
+
 TEST(QXCalendarPickerTest, NavigationStaysWithinTheTaskYears) {
     PickerFixture f;
     f.picker->setCurrentDate(HSDateTime::withYearsMonthDay(2049, 12, 1));
