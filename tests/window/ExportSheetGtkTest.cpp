@@ -107,6 +107,17 @@ protected:
             return nullptr;
         return &sheet;
     }
+    // Sends the keys with xdotool and waits until the document window and its sheet have received the `presses` key
+    // presses they make (modifiers too) and handled them.
+    bool keysArrived(Window& window, Window& sheet, const std::string& keys, uint64_t presses) {
+        const auto received = [&] { return gtk->keyPressesReceived(window) + gtk->keyPressesReceived(sheet); };
+        const uint64_t before = received();
+        if (!testsupport::xdotool("key --clearmodifiers " + keys) ||
+            !gtk->runUntil([&] { return received() >= before + presses; }, 10))
+            return false;
+        platform::RunLoop::main().runUntilIdle();
+        return true;
+    }
     // Clicks the sheet's button of an export type.
     bool clickType(QXExportPanelController& sheet, int64_t type) {
         auto matrix = sheet.toolMatrix();
@@ -215,8 +226,7 @@ TEST_F(ExportSheetGtkTest, CtrlEAgainKeepsTheSheetAndItsTitleBarClosesIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+e"));
-    gtk->runUntil([] { return false; }, 1);
+    ASSERT_TRUE(keysArrived(*window, *panel, "ctrl+e", 2)) << "Ctrl+E never arrived";
     EXPECT_EQ(&controller.exportPanelController(), opened);
     EXPECT_TRUE(opened->isExporting());
     EXPECT_EQ(window->attachedSheet(), panel.get());
@@ -263,8 +273,7 @@ TEST_F(ExportSheetGtkTest, KeysPressedOnTheSheetStayOffTheWindowUnderIt) {
     auto* opened = openSheetWithCtrlE(controller);
     ASSERT_TRUE(opened) << "no sheet for Ctrl+E";
     auto panel = opened->exportPanel();
-    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z Delete"));
-    gtk->runUntil([] { return false; }, 1);
+    ASSERT_TRUE(keysArrived(*window, *panel, "ctrl+z Delete", 3)) << "Ctrl+Z and Delete never arrived";
     EXPECT_EQ(root->branches().size(), count - 1) << "a key reached the map under the sheet";
     EXPECT_EQ(window->attachedSheet(), panel.get());
 

@@ -355,10 +355,13 @@ TEST(QXEditingCommandsTest, AnInsertedBranchNeverLandsOnAFloatingObject) {
         for (const auto& floating : context->floatingLayer()->cells()) {
             const auto rect = canvasRect(floating.get());
             EXPECT_FALSE(canvasRect(cell).intersects(rect)) << c.selected;
-            if (c.moves)
-                for (const auto& branch : document->allBranches())
-                    if (auto* other = context->branchCellForNode(branch.get()))
+            if (c.moves) {
+                for (const auto& branch : document->allBranches()) {
+                    if (auto* other = context->branchCellForNode(branch.get())) {
                         EXPECT_FALSE(canvasRect(other).intersects(rect)) << c.selected << " on " << branch->title();
+                    }
+                }
+            }
         }
         EXPECT_EQ(offsets() != before, c.moves) << c.selected;
         // One step takes back both.

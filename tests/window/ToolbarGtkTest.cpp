@@ -344,13 +344,16 @@ TEST_F(ToolbarGtkTest, ACustomizedToolbarIsKeptAcrossWindows) {
     // The item works: the legend shows.
     ASSERT_TRUE(clickToolbarItem(*window, "QXLegend"));
     // Without room in the bar, the click opened the overflow menu, which offers the item.
-    std::optional<Point> overflowEntry;
-    if (gtk->runUntil([&] { return (overflowEntry = gtk->screenPointOfOpenMenuEntry(*window, "Legend")).has_value(); },
-                      1))
+    const auto legendShows = [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); };
+    bool overflowed = false;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] { return legendShows() || (overflowed = gtk->screenPointOfOpenMenuEntry(*window, "Legend").has_value()); },
+        10))
+        << "the legend item showed neither the legend nor the overflow menu";
+    if (overflowed) {
         ASSERT_TRUE(chooseOpenMenuEntry(*window, "Legend"));
-    EXPECT_TRUE(gtk->runUntil(
-        [&] { return controller->legendInspector() && controller->legendInspector()->isVisible(); }, 5))
-        << "the legend item did not show the legend";
+    }
+    EXPECT_TRUE(gtk->runUntil(legendShows, 5)) << "the legend item did not show the legend";
 
     // The next window starts with it.
     auto* next = open(folder, "examples/project.zvd");

@@ -588,6 +588,7 @@ public:
     GtkChrome& chrome() { return *m_chrome; }
     GtkAccessibilityMirror& accessibility() { return *m_accessibility; }
     uint64_t paintedFrames() const { return m_paintedFrames; }
+    uint64_t keyPresses() const { return m_keyPresses; }
     void setCursorName(const std::string& name) { gtk_widget_set_cursor_from_name(m_area, name.c_str()); }
     GtkWindow* gtkWindow() const { return m_gtkWindow; }
     GtkWidget* area() const { return m_area; }
@@ -899,6 +900,7 @@ private:
     static gboolean tabPressed(GtkEventControllerKey* controller, guint keyval, guint keycode, GdkModifierType state,
                                gpointer data) {
         auto* self = static_cast<GtkNativeWindow*>(data);
+        ++self->m_keyPresses; // every key reaching the window passes here first, whichever widget takes it
         if (keyval != GDK_KEY_Tab && keyval != GDK_KEY_ISO_Left_Tab)
             return FALSE;
         if (gtk_root_get_focus(GTK_ROOT(self->m_gtkWindow)) != self->m_area)
@@ -1082,6 +1084,7 @@ private:
     std::unique_ptr<GtkChrome> m_chrome;
     std::unique_ptr<GtkAccessibilityMirror> m_accessibility;
     uint64_t m_paintedFrames = 0;
+    uint64_t m_keyPresses = 0;
     unsigned m_buttons = 0;
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
@@ -2079,6 +2082,11 @@ bool GtkBackend::commitInputMethodText(Window& window, const std::string& text) 
 uint64_t GtkBackend::paintedFrames(Window& window) {
     GtkNativeWindow* native = nativeOf(window);
     return native ? native->paintedFrames() : 0;
+}
+
+uint64_t GtkBackend::keyPressesReceived(Window& window) {
+    GtkNativeWindow* native = nativeOf(window);
+    return native ? native->keyPresses() : 0;
 }
 
 bool GtkBackend::hasInputFocus(Window& window) {

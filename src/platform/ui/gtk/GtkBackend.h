@@ -116,6 +116,9 @@ public:
     bool commitInputMethodText(Window& window, const std::string& text);
     // How many frames GTK has had the window's drawing area paint (0 when the window is not shown through GTK).
     uint64_t paintedFrames(Window& window);
+    // How many key presses (modifier keys too) the display has sent the window, whichever of its widgets took them
+    // (0 when the window is not shown through GTK).
+    uint64_t keyPressesReceived(Window& window);
     // Whether the window has the keyboard focus of the display, as the window manager gave it.
     bool hasInputFocus(Window& window);
     // Whether the X server has the window marked transient for the other (WM_TRANSIENT_FOR), as the window manager
