@@ -1,13 +1,19 @@
 #!/usr/bin/python3
 # Presses and reads named elements of a Plexmora window through the desktop's accessibility service (AT-SPI).
-#   atspi-press.py press APP WINDOW NAME   performs the action of the first enabled element named NAME in the
+#   atspi-press.py press APP WINDOW NAME [ROLE]  performs the action of the first enabled element named NAME in the
 #                                          visible top-level window whose title holds WINDOW (a toolbar button, a
 #                                          button of a popover or a panel); waits up to 20 s for it
 #   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
 #   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
 #   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
+#   atspi-press.py typing APP WINDOW       waits up to 20 s until a text field of that window has the keyboard focus
+#   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected
+#   atspi-press.py menu APP WINDOW NAME    waits up to 20 s for the menu item NAME of an open menu, then presses Down
+#                                          until it has the keyboard focus, each press once the last has moved it
+# With ROLE ("label", "menu item"), only elements of that role count; the window itself never does.
 # The windows are read and pressed over the bus (Reader): libatspi's own cache of a window that closed while it was
 # read crashed the reading process now and then.
+import subprocess
 import sys
 import time
 
@@ -30,11 +36,18 @@ def until(condition, what):
 
 
 def main():
-    command, app, title, name = sys.argv[1:5]
+    command, app, title = sys.argv[1:4]
+    name = sys.argv[4] if len(sys.argv) > 4 else None
+    role = sys.argv[5] if len(sys.argv) > 5 else None
     reader = Reader(app)
 
+    def role_named(element):
+        nick = getattr(element["role"], "value_nick", str(element["role"]))
+        return nick.replace("-", " ") == role
+
     def named():
-        return [e for e in reader.window_elements(title) if e["name"] == name]
+        return [e for e in reader.window_elements(title)
+                if e["name"] == name and e["parent"] is not None and (role is None or role_named(e))]
 
     missing = "nothing named %r in a window titled %r" % (name, title)
     if command == "press":
@@ -54,6 +67,39 @@ def main():
     elif command == "gone":
         until(lambda: not named(), "%r still in a window titled %r" % (name, title))
         print("gone:", repr(name), "from", repr(title))
+    elif command == "typing":
+        def typing():
+            fields = [e for e in reader.window_elements(title) if e["role"] in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
+            return any(states and Atspi.StateType.FOCUSED in states for states in reader.states(fields))
+        until(typing, "no text field has the keyboard in a window titled %r" % title)
+        print("typing into", repr(title))
+    elif command == "selected":
+        def selected():
+            found = named()
+            return any(states and Atspi.StateType.SELECTED in states for states in reader.states(found))
+        until(selected, "%r is not selected in a window titled %r" % (name, title))
+        print("selected:", repr(name), "in", repr(title))
+    elif command == "menu":
+        role = "menu item"
+
+        # The focused items with their states: a Down that only takes the selection off an item (onto an entry that
+        # is not shown) changes them too.
+        def focused():
+            items = [e for e in reader.window_elements(title) if e["role"] == Atspi.Role.MENU_ITEM]
+            return tuple((element["path"], element["name"], tuple(sorted(int(s) for s in states)))
+                         for element, states in zip(items, reader.states(items))
+                         if states and Atspi.StateType.FOCUSED in states)
+        until(named, "no menu item %r open in a window titled %r" % (name, title))
+        for _ in range(40):
+            now = focused()
+            # Reached once focused, and selected where the menu selects its items.
+            if any(n[1] == name and (int(Atspi.StateType.SELECTED) in n[2] or int(Atspi.StateType.SELECTABLE) not in n[2])
+                   for n in now):
+                print("focused:", repr(name), "in", repr(title))
+                return
+            subprocess.run(["xdotool", "key", "Down"], check=True)
+            until(lambda: focused() != now, "Down did not move the focus from %r" % ([n[1] for n in now],))
+        sys.exit("FAIL: Down never reached %r" % name)
     elif command == "wait":
         until(named, missing)
         print("found:", repr(name), "in", repr(title))

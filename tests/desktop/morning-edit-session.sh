@@ -16,20 +16,14 @@ need_atspi
 session_begin
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 contents() { unzip -p "$work/welcome.zvd" contents.xml; }
-click_at() {
-    xdotool mousemove --window "$win" "$1" "$2" click 1
-    sleep 0.4
-}
+click_at() { xdotool mousemove --window "$win" "$1" "$2" click 1; }
+# A drag from X1 Y1 to X2 Y2 by way of the middle, as a hand drags; waits until the window has shown its outcome.
 drag() {
-    xdotool mousemove --window "$win" "$1" "$2" mousedown 1
-    sleep 0.2
-    xdotool mousemove --window "$win" $((($1 + $3) / 2)) $((($2 + $4) / 2))
-    sleep 0.1
-    xdotool mousemove --window "$win" "$3" "$4"
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.5
+    repainted "$win" xdotool mousemove --window "$win" "$1" "$2" mousedown 1 \
+        mousemove --window "$win" $((($1 + $3) / 2)) $((($2 + $4) / 2)) \
+        mousemove --window "$win" "$3" "$4" mouseup 1 || fail "the drag from $1,$2 to $3,$4 changed nothing"
 }
+press() { /usr/bin/python3 "$here/atspi-press.py" "$@" >/dev/null; }
 save() { save_file "$work/welcome.zvd"; }
 
 "$program" "$work/welcome.zvd" &
@@ -47,6 +41,9 @@ connections=$(contents | grep -o '<connection ' | wc -l)
 tool=$(centre_of "QXBranchCnct" "Connect" "Connection" "Make Connection") || fail "no connection button in the toolbar"
 click_at $tool
 drag $plan $resources
+# The new connection's curve may have moved the branches.
+ideas=$(centre_of "Ideas") || fail "no Ideas branch"
+notes=$(centre_of "Notes and comments") || fail "no Notes and comments branch"
 click_at $tool
 drag $ideas $notes
 save
@@ -61,29 +58,30 @@ resources=$(centre_of "Resources") || fail "no Resources branch"
 # Left of the middle, where the connection made above leaves Ideas.
 set -- $ideas
 click_at $(($1 - 20)) $2
+press selected plexmora welcome.zvd Ideas || fail "the click did not select Ideas"
 view=$(centre_of "View") || fail "no View menu"
 click_at $view
-i=0
-until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Format Inspector"; do
-    i=$((i + 1))
-    [ $i -ge 30 ] && fail "Format Inspector was not reached in the View menu"
-    xdotool key Down
-done
+press menu plexmora welcome.zvd "Format Inspector" || fail "Format Inspector was not reached in the View menu"
 xdotool key Return
-sleep 1
 eval "$(xdotool getwindowgeometry --shell "$win")"
 # The fill well of the selected branch shows its yellow, in the sidebar.
-well=$("$shot" "$win" --find ffe599 8 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) || fail "no fill colour well in the sidebar"
+well=$(wait_until 10 "$shot" "$win" --find ffe599 8 $((WIDTH - 280)) 60 280 $((HEIGHT - 60))) ||
+    fail "no fill colour well in the sidebar"
+# Waits until the well shows the colour $1 (the selected branch's fill).
+well_shows() {
+    set -- "$1" $well
+    wait_until 10 "$shot" "$win" --find "$1" 8 $(($2 - 3)) $(($3 - 3)) 6 6 >/dev/null
+}
 click_at $well
 colors=$(window_named "Colors") || fail "the Colors panel did not open"
-sleep 0.5
-set -- $("$shot" "$colors" --find 00d900) || fail "no green in the Colors panel"
+set -- $(wait_until 10 "$shot" "$colors" --find 00d900) || fail "no green in the Colors panel"
 xdotool mousemove --window "$colors" "$1" "$2" click 1
-sleep 0.5
+well_shows 00d900 || fail "the green of the Colors panel did not reach the selected branch"
 click_at $resources
+press selected plexmora welcome.zvd Resources || fail "the click did not select Resources"
 set -- $("$shot" "$colors" --find d90000) || fail "no red in the Colors panel"
 xdotool mousemove --window "$colors" "$1" "$2" click 1
-sleep 0.5
+well_shows d90000 || fail "the red of the Colors panel did not reach the selected branch"
 save
 /usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the two fills are not saved"
 import sys, zipfile
@@ -102,25 +100,27 @@ echo "coloured two branches from the Colors panel"
 xdotool windowactivate --sync "$win" 2>/dev/null
 ideas=$(centre_of "Ideas") || fail "no Ideas branch"
 xdotool mousemove --window "$win" $ideas click 3
-sleep 1
-xdotool key Down Down Down Down Return
-sleep 1
-xdotool key Home Return
-sleep 1
+press menu plexmora welcome.zvd Icons || fail "the context menu did not reach Icons"
+xdotool key Return
+press menu plexmora welcome.zvd "Add Icon…" || fail "the Icons submenu did not reach Add Icon…"
+xdotool key Return
 # The picker stands beside Ideas (touching its left or right side, level with it), not elsewhere on the screen.
 eval "$(xdotool getwindowgeometry --shell "$win")"
 set -- $ideas
 ix=$((X + $1)) iy=$((Y + $2))
-beside= seen=
-for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
-    [ "$w" = "$win" ] && continue
-    eval "$(xdotool getwindowgeometry --shell "$w")"
-    seen="$seen ${WIDTH}x$HEIGHT+$X+$Y"
-    [ "$WIDTH" -gt 100 ] && [ "$WIDTH" -lt 600 ] && [ "$Y" -le "$iy" ] && [ $((Y + HEIGHT)) -ge "$iy" ] || continue
-    d1=$((X + WIDTH - ix)) d2=$((X - ix))
-    [ ${d1#-} -lt 100 ] || [ ${d2#-} -lt 100 ] && beside=$w
-done
-[ -n "$beside" ] || fail "the icons picker is not beside Ideas (at $ix,$iy; windows:$seen)"
+picker_beside() {
+    beside= seen=
+    for w in $(xdotool search --onlyvisible --name '' 2>/dev/null); do
+        [ "$w" = "$win" ] && continue
+        eval "$(xdotool getwindowgeometry --shell "$w")"
+        seen="$seen ${WIDTH}x$HEIGHT+$X+$Y"
+        [ "$WIDTH" -gt 100 ] && [ "$WIDTH" -lt 600 ] && [ "$Y" -le "$iy" ] && [ $((Y + HEIGHT)) -ge "$iy" ] || continue
+        d1=$((X + WIDTH - ix)) d2=$((X - ix))
+        [ ${d1#-} -lt 100 ] || [ ${d2#-} -lt 100 ] && beside=$w
+    done
+    [ -n "$beside" ]
+}
+wait_until 15 picker_beside || fail "the icons picker is not beside Ideas (at $ix,$iy; windows:$seen)"
 /usr/bin/python3 "$here/atspi-map.py" marker plexmora "Priority 1" || fail "the context menu's Add Icon… showed no markers"
 save
 /usr/bin/python3 - "$work/welcome.zvd" <<'PY' || fail "the marker is not on Ideas"
@@ -134,8 +134,7 @@ echo "added an icon from the context menu"
 
 # 4. The Outline layout keeps the sidebar whole: its blue header lies inside the window, full width.
 xdotool windowactivate --sync "$win" 2>/dev/null
-xdotool key ctrl+alt+6
-sleep 1.5
+repainted "$win" xdotool key ctrl+alt+6 || fail "Ctrl+Alt+6 changed nothing"
 eval "$(xdotool getwindowgeometry --shell "$win")"
 set -- $("$shot" "$win" --bounds 073d82 4) || fail "no sidebar header in the Outline layout"
 [ "$3" -lt "$WIDTH" ] && [ $(($3 - $1)) -ge 260 ] || fail "the sidebar is cut in the Outline layout ($*, window $WIDTH)"

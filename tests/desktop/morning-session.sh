@@ -11,13 +11,13 @@
 program=$1
 shot=$2
 . "$(dirname "$0")/session-support.sh"
+here=$(dirname "$0")
 need_atspi
 session_begin
 # Types a title and commits it with Return.
 name() {
     xdotool type --delay 30 "$1"
     xdotool key Return
-    sleep 0.2
 }
 # The saved outline: one line per branch, indented by level.
 outline() {
@@ -36,36 +36,24 @@ PY
 "$program" &
 app=$!
 chooser=$(window_named "New Document") || fail "no template chooser"
-sleep 1
 # The Welcome template shows its preview: the yellow of its Ideas branch, not a placeholder.
-"$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
+wait_until 15 "$shot" "$chooser" --find ffe599 20 >/dev/null || fail "the Welcome template shows no preview"
 xdotool windowactivate --sync "$chooser" 2>/dev/null
 # The pointer rests where the new window's first toolbar button appears: no tool tip covers the menus until the
 # pointer moves (a tool tip is black, unlike anything else in the bar and the menu bar).
-xdotool mousemove 28 27
-sleep 0.3
+xdotool mousemove --sync 28 27
 xdotool key Return
 win=$(window_named "Untitled") || fail "no new map window"
-sleep 2
 # Until its first frame (late on a busy machine) the window is black all over the strip looked at.
-i=0
-while [ "$("$shot" "$win" --bounds 000000 0 0 40 400 40)" = "0 40 399 79" ]; do
-    i=$((i + 1))
-    [ $i -ge 20 ] && fail "the new map window was not drawn"
-    sleep 0.5
-done
-tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ] &&
-    fail "a tool tip shows at launch ($tip)"
+drawn() { [ "$("$shot" "$win" --bounds 000000 0 0 40 400 40)" != "0 40 399 79" ]; }
+wait_until 20 drawn || fail "the new map window was not drawn"
+tip_shows() { tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ]; }
+# A tool tip shows a moment after the pointer comes to rest on a button: two seconds of none under the still pointer.
+wait_until 2 tip_shows && fail "a tool tip shows at launch ($tip)"
 xdotool mousemove 30 28
-i=0
-until tip=$("$shot" "$win" --bounds 000000 0 0 40 400 40) && set -- $tip && [ $(($3 - $1)) -gt 60 ]; do
-    i=$((i + 1))
-    [ $i -ge 30 ] && fail "no tool tip once the pointer moved over the button"
-    sleep 0.2
-done
+wait_until 6 tip_shows || fail "no tool tip once the pointer moved over the button"
 echo "the tool tip waits for the pointer to move"
 xdotool windowactivate --sync "$win" 2>/dev/null
-sleep 1
 
 # 1. The structure of a new map, by keys only.
 name "Plan"
@@ -95,7 +83,8 @@ xdotool key Return
 name "Delta two"
 xdotool key ctrl+s
 dialog=$(window_named "Save") || fail "Ctrl+S showed no save dialog"
-sleep 0.5
+focus "$dialog"
+/usr/bin/python3 "$here/atspi-press.py" typing plexmora Save >/dev/null || fail "the save dialog's name field has no keyboard"
 xdotool key ctrl+a
 xdotool type --delay 20 "$work/plan.zvd"
 xdotool key Return
@@ -119,43 +108,41 @@ echo "built the map with keys"
 
 # The Insert menu shows the keys that built it, Return and Tab, which the map (and the title fields above)
 # still took.
-here=$(dirname "$0")
 xdotool windowactivate --sync "$win" 2>/dev/null
-insert=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora Insert) || fail "no Insert menu"
+insert=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora plan.zvd Insert "menu item") || fail "no Insert menu"
 set -- $insert
 xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-/usr/bin/python3 - <<'PY' || fail "the Insert menu shows no keys for Branch and Sub-Branch"
+# Waits until the menu items Branch and Sub-Branch show with the keys Return and Tab ("open") or until no menu item
+# Branch shows ("closed").
+insert_menu() {
+    /usr/bin/python3 - "$here" "$1" <<'PY'
 import sys, time
+sys.path.insert(0, sys.argv[1])
+sys.dont_write_bytecode = True
 import gi
 gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
-def walk(node, depth=0):
-    if node is None or depth > 40:
-        return
-    yield node
-    for i in range(node.get_child_count()):
-        yield from walk(node.get_child_at_index(i), depth + 1)
+from atspi_tree import Reader
+reader = Reader("plexmora")
 def keys():
-    desktop = Atspi.get_desktop(0)
-    found = {}
-    for i in range(desktop.get_child_count()):
-        app = desktop.get_child_at_index(i)
-        if app is None or "plexmora" not in (app.get_name() or "").lower():
-            continue
-        for node in walk(app):
-            if node.get_role_name() == "menu item" and node.get_name() in ("Branch", "Sub-Branch"):
-                found[node.get_name()] = [node.get_child_at_index(k).get_name() for k in range(node.get_child_count())]
-    return found
-deadline = time.time() + 10
+    elements = reader.window_elements("plan.zvd")
+    names = {e["path"]: e["name"] for e in elements}
+    return {e["name"]: [names.get(child) for child in e["children"]] for e in elements
+            if e["role"] == Atspi.Role.MENU_ITEM and e["name"] in ("Branch", "Sub-Branch")}
+deadline = time.time() + 20
 while time.time() < deadline:
     found = keys()
-    if "Return" in found.get("Branch", []) and "Tab" in found.get("Sub-Branch", []):
+    if sys.argv[2] == "closed" and not found:
         sys.exit(0)
-    time.sleep(0.25)
+    if sys.argv[2] == "open" and "Return" in found.get("Branch", []) and "Tab" in found.get("Sub-Branch", []):
+        sys.exit(0)
+    time.sleep(0.2)
 sys.exit("menu items: %r" % keys())
 PY
+}
+insert_menu open || fail "the Insert menu shows no keys for Branch and Sub-Branch"
 xdotool key Escape
-sleep 0.3
+insert_menu closed || fail "Escape left the Insert menu open"
 echo "the Insert menu shows Return and Tab"
 
 # 2. The note pane shows what is typed into it.
@@ -177,22 +164,27 @@ echo "the note pane shows the typed text"
 
 # 3. The header bar's title drags the window and a double click on it maximises the window, with the toolbar
 # in the bar; the canvas then fills the window up to the sidebar.
-title=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora plan.zvd label) || fail "no title in the header bar"
+title=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora plan.zvd plan.zvd label) ||
+    fail "no title in the header bar"
 set -- $title
 titleX=$(($1 + $3 / 2)) titleY=$(($2 + $4 / 2))
 eval "$(xdotool getwindowgeometry --shell "$win")"
 startX=$X startY=$Y
+# The pointer goes on in steps, as a hand drags, until the window has followed it (the window manager takes the
+# drag over once the pointer has left the press's spot).
+moved() {
+    eval "$(xdotool getwindowgeometry --shell "$win")"
+    [ $((X - startX)) -ge 40 ] && [ $((Y - startY)) -ge 30 ]
+}
 xdotool mousemove --window "$win" $titleX $titleY mousedown 1
-sleep 0.2
-for step in 1 2 3 4 5 6 7 8; do
+step=0
+until moved; do
+    step=$((step + 1))
+    [ $step -gt 30 ] && { xdotool mouseup 1; fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"; }
     xdotool mousemove_relative -- 10 8
-    sleep 0.05
+    sleep 0.1
 done
 xdotool mouseup 1
-sleep 0.5
-eval "$(xdotool getwindowgeometry --shell "$win")"
-[ $((X - startX)) -ge 40 ] && [ $((Y - startY)) -ge 30 ] ||
-    fail "dragging the title did not move the window ($startX,$startY to $X,$Y)"
 echo "the header bar drags the window"
 xdotool mousemove --window "$win" $titleX $titleY click --repeat 2 --delay 80 1
 i=0
@@ -203,9 +195,10 @@ while :; do
     [ $i -ge 50 ] && fail "the double click on the header did not maximise the window"
     sleep 0.1
 done
-sleep 1
-# Just below the menu bar and just left of the sidebar's scroller: the canvas's white, not the window's grey.
-"$shot" "$win" --find ffffff 0 $((WIDTH - 340)) 100 20 20 >/dev/null || fail "the canvas does not reach the top right"
-"$shot" "$win" --find ffffff 0 20 100 20 20 >/dev/null || fail "the canvas does not reach the top left"
+# Just below the menu bar and just left of the sidebar's scroller: the canvas's white, not the window's grey (once
+# the window has been laid out and painted at its new size).
+wait_until 10 "$shot" "$win" --find ffffff 0 $((WIDTH - 340)) 100 20 20 >/dev/null ||
+    fail "the canvas does not reach the top right"
+wait_until 10 "$shot" "$win" --find ffffff 0 20 100 20 20 >/dev/null || fail "the canvas does not reach the top left"
 echo "the canvas fills the maximised window"
 echo "PASS"
