@@ -112,17 +112,18 @@ void QXLayoutCell::invalidateTransform() {
 void QXLayoutCell::calculateTransform() {
     if (!m_hasValidLayout)
         performLayout();
+    if (!m_transforms)
+        m_transforms = std::make_unique<Transforms>();
     if (!m_parent) {
-        m_transLocalToCanvas = {};
-        m_transCanvasToLocal = {};
+        *m_transforms = {};
     } else {
         platform::AffineTransform t = m_parent->transLocalToCanvas();
         t.translate(m_frame.origin.x, m_frame.origin.y);
         t.translate(-m_bounds.origin.x, -m_bounds.origin.y);
         if (m_bounds.size != m_frame.size && m_frame.size.width != 0 && m_frame.size.height != 0)
             t.scale(m_bounds.size.width / m_frame.size.width, m_bounds.size.height / m_frame.size.height);
-        m_transLocalToCanvas = t;
-        m_transCanvasToLocal = t.inverted();
+        m_transforms->localToCanvas = t;
+        m_transforms->canvasToLocal = t.inverted();
     }
     m_hasValidTransform = true;
 }
@@ -130,13 +131,13 @@ void QXLayoutCell::calculateTransform() {
 const platform::AffineTransform& QXLayoutCell::transLocalToCanvas() {
     if (!m_hasValidTransform)
         calculateTransform();
-    return m_transLocalToCanvas;
+    return m_transforms->localToCanvas;
 }
 
 const platform::AffineTransform& QXLayoutCell::transCanvasToLocal() {
     if (!m_hasValidTransform)
         calculateTransform();
-    return m_transCanvasToLocal;
+    return m_transforms->canvasToLocal;
 }
 
 void QXLayoutCell::setNeedsDisplay() {

@@ -107,11 +107,15 @@ public:
 
     // Accessibility (QXLayoutCell+Accessibility.cpp): an accessible cell is a layout item of its document view
     // with a title, a role description, a frame on the screen and a press that selects its branch.
-    const std::optional<std::string>& ownAccessibilityCellRole() const { return m_accessibilityCellRole; }
-    void setAccessibilityCellRole(std::optional<std::string> role) { m_accessibilityCellRole = std::move(role); }
+    std::optional<std::string> ownAccessibilityCellRole() const {
+        return m_accessibilityCellRole ? std::optional<std::string>(*m_accessibilityCellRole) : std::nullopt;
+    }
+    void setAccessibilityCellRole(std::optional<std::string> role) {
+        m_accessibilityCellRole = role ? std::make_unique<std::string>(std::move(*role)) : nullptr;
+    }
     // The own role, else the role of the cell's class; empty for none.
     std::string accessibilityCellRole() const;
-    virtual bool isAccessibilityCellActive() { return m_accessibilityCellRole.has_value(); }
+    virtual bool isAccessibilityCellActive() { return m_accessibilityCellRole != nullptr; }
     virtual std::optional<std::string> accessibilityCellTitle() { return std::string(); }
     virtual std::string accessibilityRoleTitle();
     // The view that shows the context's cells.
@@ -152,12 +156,17 @@ private:
     std::shared_ptr<QXNode> m_node;
     platform::Rect m_frame;
     platform::Rect m_bounds;
-    platform::AffineTransform m_transLocalToCanvas;
-    platform::AffineTransform m_transCanvasToLocal;
+    // Made when first asked: a large map has cells whose place on the canvas nothing asks.
+    struct Transforms {
+        platform::AffineTransform localToCanvas;
+        platform::AffineTransform canvasToLocal;
+    };
+    std::unique_ptr<Transforms> m_transforms;
     bool m_hasValidLayout = false;
     uint8_t m_layoutInProgress = 0;
     bool m_hasValidTransform = false;
-    std::optional<std::string> m_accessibilityCellRole;
+    // Set on few cells: none for the others.
+    std::unique_ptr<std::string> m_accessibilityCellRole;
     mutable std::shared_ptr<QXStyleNode> m_style;
 };
 
