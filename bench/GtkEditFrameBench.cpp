@@ -17,9 +17,9 @@
 #include "platform/ui/gtk/GtkBackend.h"
 #include "views/QXDocumentView.h"
 #include "window/QXWindowController.h"
+// After the program's headers: the X headers define names (None, Window) as macros and types.
+#include "XTestConnection.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -35,22 +35,8 @@ using bench::seconds;
 using bench::threadSeconds;
 using Clock = std::chrono::steady_clock;
 
-// A connection of its own to the X server through which keys are pressed; null without the test extension.
-Display* keyboard() {
-    static Display* display = []() -> Display* {
-        Display* opened = XOpenDisplay(nullptr);
-        int event = 0, error = 0, major = 0, minor = 0;
-        if (opened && XTestQueryExtension(opened, &event, &error, &major, &minor))
-            return opened;
-        if (opened)
-            XCloseDisplay(opened);
-        return nullptr;
-    }();
-    return display;
-}
-
 platform::GtkBackend* gtk() {
-    static const bool installed = keyboard() && platform::GtkBackend::installIfDisplayAvailable();
+    static const bool installed = bench::xTestConnection() && platform::GtkBackend::installIfDisplayAvailable();
     return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
 }
 
@@ -58,7 +44,7 @@ platform::GtkBackend* gtk() {
 // others held ("ctrl+equal", "BackSpace"); the server has them when this returns. False for a name the keyboard
 // map lacks.
 bool pressKeys(const std::string& chord) {
-    Display* display = keyboard();
+    Display* display = bench::xTestConnection();
     std::vector<KeyCode> codes;
     std::istringstream names(chord);
     for (std::string name; std::getline(names, name, '+');) {

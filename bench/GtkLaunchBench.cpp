@@ -5,13 +5,14 @@
 //  - launch_to_first_frame_s: from the application controller's launch with the file, as the program starts with
 //    it, to the first painted frame of the map's window with the map laid out; "ratio" is the two's ratio
 //    (target: within 1.5);
-//  - while the map opens, a second window is clicked with xdotool again and again as a user clicks:
+//  - while the map opens, a second window is clicked through the X server's test extension again and again as a
+//    user clicks:
 //    "click_max_ms" is the longest wait of a click for the program to take it, "clicks" how many it took, and
 //    "longest_stall_ms" the longest time the main loop did not turn;
 //  - headless_cpu_s and launch_cpu_s: the processor time each side took (the launch's in all of its threads), which
 //    tells the work from the share of a loaded machine's processors each side was given.
 // The process is already running with GTK set up when the launch starts: the program's own start adds its
-// loading and GTK's set-up, about a tenth of a second. Skipped without a display or xdotool.
+// loading and GTK's set-up, about a tenth of a second. Skipped without a display with the test extension.
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkLaunchBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
@@ -34,10 +35,11 @@
 #include "project/QXProjectModelGlue.h"
 #include "shell/QXAppController.h"
 #include "window/QXWindowController.h"
+// After the program's headers: the X headers define names (None, Window) as macros and types.
+#include "XTestConnection.h"
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,8 +60,7 @@ platform::GtkBackend* gtk() {
     // As the program's desktop start does (apps/plexmora/Desktop.cpp).
     static const bool oneArena = mallopt(M_ARENA_MAX, 1) == 1;
     (void)oneArena;
-    static const bool installed = std::getenv("DISPLAY") && std::system("command -v xdotool >/dev/null") == 0 &&
-                                  platform::GtkBackend::installIfDisplayAvailable();
+    static const bool installed = bench::xTestConnection() && platform::GtkBackend::installIfDisplayAvailable();
     return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
 }
 
@@ -76,18 +77,17 @@ public:
     }
 };
 
-// Clicks the point on the screen with xdotool until stopped, each click once the one before it was taken: the
-// longest wait for a click to be taken, and how many were.
+// Clicks the point on the screen until stopped, each click once the one before it was taken: the longest wait for
+// a click to be taken, and how many were. The clicks come from this process (no program started for each, whose
+// start would take processor time beside the opening it measures).
 class Clicker {
 public:
     Clicker(const ClickedView& view, platform::Point screen) : m_view(view) {
         m_thread = std::thread([this, screen] {
-            const std::string x = std::to_string(int(screen.x)), y = std::to_string(int(screen.y));
             while (!m_stop) {
                 const uint64_t before = m_view.clicks;
                 const auto sent = Clock::now();
-                if (!click(x, y))
-                    return;
+                click(int(screen.x), int(screen.y));
                 while (!m_stop && m_view.clicks == before)
                     std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 // A click still waiting when the opening ends is left uncounted: its wait is in the stalls.
@@ -109,15 +109,14 @@ public:
     uint64_t taken() const { return m_taken; }
 
 private:
-    // xdotool started without copying this process (posix_spawn, not fork as system does): a fork of a process
-    // holding a large map makes every page it writes afterwards fault once, which slowed the opening it measures.
-    static bool click(const std::string& x, const std::string& y) {
-        const char* arguments[] = {"xdotool", "mousemove", x.c_str(), y.c_str(), "click", "1", nullptr};
-        pid_t child = 0;
-        if (posix_spawnp(&child, "xdotool", nullptr, nullptr, const_cast<char* const*>(arguments), environ) != 0)
-            return false;
-        int status = 0;
-        return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    // The pointer moved to the point and its first button pressed and released, through the connection used by
+    // this thread only; the server has them on return.
+    static void click(int x, int y) {
+        Display* display = bench::xTestConnection();
+        XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XSync(display, False);
     }
 
     const ClickedView& m_view;
@@ -127,9 +126,12 @@ private:
     std::thread m_thread;
 };
 
-// The opened map's window once it has painted a frame with the map laid out.
-platform::Window* paintedMapWindow(const std::string& path) {
-    auto document = platform::DocumentController::sharedDocumentController().documentForURL(path);
+// The opened map's window once it has painted a frame with the map laid out. The document is looked up by its
+// path (file system calls) only once there is one, and kept.
+platform::Window* paintedMapWindow(const std::string& path, std::shared_ptr<platform::Document>& document) {
+    auto& documents = platform::DocumentController::sharedDocumentController();
+    if (!document && !documents.documents().empty())
+        document = documents.documentForURL(path);
     auto* qx = dynamic_cast<QXDocument*>(document.get());
     if (!qx)
         return nullptr;
@@ -205,7 +207,7 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     const Timing headlessTiming = headlessOpenAndLayoutApart(path);
     const double headless = headlessTiming.elapsed;
     if (!gtk()) {
-        state.SkipWithError("no X display with xdotool");
+        state.SkipWithError("no X display with the test extension");
         return;
     }
     if (headless <= 0) {
@@ -231,12 +233,13 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
         const auto started = Clock::now();
         const double processorBefore = processorSeconds();
         auto turned = started;
+        std::shared_ptr<platform::Document> opened;
         QXAppController::sharedController().launch({path});
         const bool shown = gtk()->runUntil(
             [&] {
                 stall = std::max(stall, seconds(turned));
                 turned = Clock::now();
-                return paintedMapWindow(path) != nullptr;
+                return paintedMapWindow(path, opened) != nullptr;
             },
             600);
         window = seconds(started);
