@@ -38,27 +38,16 @@ main_branches() {
     t Sales
     k Return
 }
-# Clicks the middle of the first element named $1 (of the role $2) in the accessible tree of the program.
+# Clicks the middle of the first element named $1 of the role $2 in the program's windows.
 click_named() {
-    i=0
-    until ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1" ${2:+"$2"} 2>/dev/null) && [ -n "$ext" ]; do
-        i=$((i + 1))
-        [ $i -ge 30 ] && fail "no element named $1"
-        sleep 0.3
-    done
+    ext=$(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "" "$1" "$2") || fail "no element named $1"
     set -- $ext
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
 }
 # Opens the menu $1 of the menu bar with a click and chooses its item $2 with the arrow keys and Return.
 menu_item() {
     click_named "$1" "menu item"
-    i=0
-    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$2"; do
-        i=$((i + 1))
-        [ $i -ge 20 ] && fail "the $1 menu never reached $2"
-        xdotool key Down
-        sleep 0.2
-    done
+    /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "$2" >/dev/null || fail "the $1 menu never reached $2"
     xdotool key Return
 }
 # Ctrl+S in a new map's window: the save dialog writes it under the name $1 in the folder it offers; $win becomes
@@ -68,7 +57,8 @@ save_new() {
     xdotool key ctrl+s
     dialog=$(window_named "Save") || fail "Ctrl+S showed no save dialog"
     focus "$dialog"
-    sleep 0.5
+    /usr/bin/python3 "$here/atspi-press.py" typing plexmora Save >/dev/null ||
+        fail "the save dialog's name field has no keyboard"
     xdotool key ctrl+a
     xdotool type --delay 20 "$1"
     xdotool key Return
@@ -107,7 +97,8 @@ printf '<?xml version="1.0"?><opml version="2.0"><head/><body><outline text="Pla
 app=$!
 win=$(window_named "one.zvd") || fail "no window for one.zvd"
 focus "$win"
-sleep 1
+# The keys go to the map once it is drawn: the central topic's blue frame.
+wait_until 20 "$shot" "$win" --find 3366b3 40 >/dev/null || fail "the map of one.zvd was not drawn"
 k Down Tab
 main_branches
 save_file "$work/one.zvd" "Ctrl+S did not save one.zvd"
