@@ -71,7 +71,11 @@ def main():
         def typing():
             fields = [e for e in reader.window_elements(title) if e["role"] in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
             return any(states and Atspi.StateType.FOCUSED in states for states in reader.states(fields))
-        until(typing, "no text field has the keyboard in a window titled %r" % title)
+        def fields():
+            found = [e for e in reader.window_elements(title) if e["role"] in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
+            return [(e["name"], sorted(int(s) for s in (states or ()))) for e, states in zip(found, reader.states(found))]
+        until(typing, "no text field has the keyboard in a window titled %r (fields and their states: %r)"
+              % (title, fields()))
         print("typing into", repr(title))
     elif command == "selected":
         def selected():

@@ -17,17 +17,8 @@ cp "$samples/doc/tika/testWORD.doc" "$work/docs/report.doc"
 export TMPDIR="$work/tmp"
 mkdir "$TMPDIR"
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
-focused() { /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$1"; }
 # Presses Down in the open menu until the item named $1 has the keyboard focus.
-down_to() {
-    i=0
-    until focused "$1"; do
-        i=$((i + 1))
-        [ $i -ge 30 ] && fail "$1 was not reached in the menu"
-        xdotool key Down
-        sleep 0.2
-    done
-}
+down_to() { /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "$1" >/dev/null || fail "$1 was not reached in the menu"; }
 shows() { /usr/bin/python3 "$here/atspi-press.py" wait plexmora "$@" || fail "no $2 in '$1'"; }
 
 press() { /usr/bin/python3 "$here/atspi-press.py" press plexmora "$@" || fail "no $2 in '$1'"; }
@@ -36,18 +27,15 @@ import_word() {
     focus "$win"
     set -- "$1" $(centre_of "File") || fail "no File menu"
     xdotool mousemove --window "$win" "$2" "$3" click 1
-    sleep 0.5
     down_to "Import"
     xdotool key Right
-    sleep 0.5
     down_to "Word Document..."
     xdotool key Return
     chooser=$(window_named "^Open\$") || fail "Word Document... opened no file chooser"
     focus "$chooser"
-    xdotool key --window "$chooser" ctrl+l
-    sleep 0.5
+    xdotool key ctrl+l
+    /usr/bin/python3 "$here/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
     xdotool type --delay 20 "$1"
-    sleep 0.5
     xdotool key Return
 }
 # The processes of the kept LibreOffice: those whose command line names a session folder in $TMPDIR.
@@ -67,7 +55,6 @@ for pid in filter(str.isdigit, os.listdir("/proc")):
 app=$!
 win=$(window_named "welcome.zvd") || fail "no window"
 focus "$win"
-sleep 1
 import_word "$work/docs/protected.doc"
 alert=$(window_named "unable to open the protected.doc") || fail "no alert for the protected document"
 shows "unable to open" "This Word document is protected by a password, so it cannot be read. Remove the password in the program that made it, then import it again."
