@@ -32,7 +32,7 @@ def until(condition, what):
         if found:
             return found
         time.sleep(0.1)
-    sys.exit("FAIL: " + what)
+    sys.exit("FAIL: " + (what() if callable(what) else what))
 
 
 def main():
@@ -71,10 +71,11 @@ def main():
         def typing():
             fields = [e for e in reader.window_elements(title) if e["role"] in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
             return any(states and Atspi.StateType.FOCUSED in states for states in reader.states(fields))
+
         def fields():
             found = [e for e in reader.window_elements(title) if e["role"] in (Atspi.Role.TEXT, Atspi.Role.ENTRY)]
             return [(e["name"], sorted(int(s) for s in (states or ()))) for e, states in zip(found, reader.states(found))]
-        until(typing, "no text field has the keyboard in a window titled %r (fields and their states: %r)"
+        until(typing, lambda: "no text field has the keyboard in a window titled %r (fields and their states: %r)"
               % (title, fields()))
         print("typing into", repr(title))
     elif command == "selected":
