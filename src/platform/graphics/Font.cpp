@@ -10,6 +10,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <vector>
 
 namespace platform {
 
@@ -213,13 +214,28 @@ std::optional<Font> Font::withName(const std::string& name, double size) {
 }
 
 std::optional<Font> Font::withFamily(const std::string& family, uint32_t traits, int weight, double size) {
-    auto installed = installedFamily(family);
-    if (!installed)
+    // Asked for every title a map lays out, mostly for one family: the catalogue never changes, so the face found
+    // for a family, traits and weight is found once a thread.
+    struct Found {
+        std::string family;
+        uint32_t traits;
+        int weight;
+        std::shared_ptr<const Resolved> member;
+    };
+    thread_local std::vector<Found> found;
+    auto known = std::find_if(found.begin(), found.end(), [&](const Found& f) {
+        return f.traits == traits && f.weight == weight && f.family == family;
+    });
+    if (known == found.end()) {
+        auto installed = installedFamily(family);
+        auto member = installed ? nearestMember(*installed, traits, weight) : nullptr;
+        if (found.size() >= 16)
+            found.erase(found.begin());
+        known = found.insert(found.end(), Found{family, traits, weight, std::move(member)});
+    }
+    if (!known->member)
         return std::nullopt;
-    auto member = nearestMember(*installed, traits, weight);
-    if (!member)
-        return std::nullopt;
-    return Font(member, effectiveSize(size));
+    return Font(known->member, effectiveSize(size));
 }
 
 std::string Font::substituteFamily(const std::string& family) {
