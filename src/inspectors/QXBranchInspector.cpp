@@ -757,8 +757,9 @@ std::shared_ptr<platform::View> QXBranchInspector::inspectorView() {
         if (type == 2) {
             auto branches = selection() ? selection()->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>{};
             std::shared_ptr<QXNode> task = branches.empty() ? nullptr : branches.front()->task();
-            if (task && (kindOf(*task) == TaskKind::Summary || kindOf(*task) == TaskKind::Standard))
-                if (auto* shapes = window->taskShapesControllerForSum(kindOf(*task) == TaskKind::Summary, "Shapes"))
+            m_shownTaskShapes = taskShapesWanted();
+            if (m_shownTaskShapes >= 0)
+                if (auto* shapes = window->taskShapesControllerForSum(m_shownTaskShapes == 1, "Shapes"))
                     m_containerView->addSubview(shapes->view());
             add("_taskBarViewNEW");
             add("_taskFillView");
@@ -919,7 +920,18 @@ void QXBranchInspector::selectionDidChange() {
         m_sections.observe(styles.layout.get());
         m_sections.observe(styles.document.get());
     }
+    // The Gantt Format tab shows the shapes of the first task's kind: another kind wants the tab built again.
+    if (window->documentLayout() == 7 && activeInspectorType() == 2 && taskShapesWanted() != m_shownTaskShapes)
+        notifyInspectorViewUpdate();
     postUpdateControls();
+}
+
+int QXBranchInspector::taskShapesWanted() const {
+    auto branches = selection() ? selection()->allBranches() : std::vector<std::shared_ptr<QXBranchNode>>{};
+    std::shared_ptr<QXNode> task = branches.empty() ? nullptr : branches.front()->task();
+    if (!task || kindOf(*task) == TaskKind::Milestone)
+        return -1;
+    return kindOf(*task) == TaskKind::Summary ? 1 : 0;
 }
 
 void QXBranchInspector::updateControls() {
@@ -937,8 +949,27 @@ void QXBranchInspector::updateControls() {
 void QXBranchInspector::markShapeChooser() {
     auto* window = controller();
     const int layout = window ? window->documentLayout() : 0;
-    if (!window || m_branches.empty() || activeInspectorType() != 2 || layout == 3 || layout == 7 || layout == 9)
+    if (!window || m_branches.empty() || activeInspectorType() != 2 || layout == 3 || layout == 9)
         return;
+    if (layout == 7) {
+        // The task shapes of the first task's kind: marked when every selected task of that kind shows the shape.
+        if (m_tasks.empty())
+            return;
+        const TaskKind kind = kindOf(*m_tasks.front());
+        if (kind == TaskKind::Milestone)
+            return;
+        auto* shapes = window->taskShapesControllerForSum(kind == TaskKind::Summary, "Shapes");
+        if (!shapes)
+            return;
+        std::vector<std::shared_ptr<QXStyleNode>> styles;
+        for (const auto& task : m_tasks)
+            if (kindOf(*task) == kind) {
+                auto found = m_taskstyles.find(task->uniqueId());
+                styles.push_back(found == m_taskstyles.end() ? nullptr : found->second.layout);
+            }
+        shapes->markCellsShownByStyles(styles);
+        return;
+    }
     auto* shapes = window->branchStylesControllerForRoot(m_hasRootBranches, "Shapes");
     if (!shapes)
         return;

@@ -140,6 +140,9 @@ private:
     std::map<std::string, TaskStyles> m_taskstyles;
     bool m_hasRootBranches = false;
     bool m_hasBoundary = false;
+    // The task shapes the Gantt Format tab shows (0 standard, 1 summary, -1 none) and those the selection wants.
+    int m_shownTaskShapes = -1;
+    int taskShapesWanted() const;
 
     std::shared_ptr<QXInspectorView> m_containerView;
     QXObjectController m_uicontroller;

@@ -2,6 +2,7 @@
 
 #include "gantt/QXGanttView.h"
 #include "gantt/QXTaskInfoManager.h"
+#include "canvas/QXLayoutContext.h"
 #include "model/QXDocumentNode.h"
 #include "window/QXWindowController.h"
 
@@ -15,6 +16,10 @@ QXGanttChartPane::QXGanttChartPane(QXWindowController& controller) : QXGanttScro
     if (auto* document = controller.documentNode())
         m_ganttView->attachToDocument(std::static_pointer_cast<QXDocumentNode>(document->shared_from_this()));
     QXWindowController* owner = &controller;
+    // The window hears the chart's selection changes (the sidebar and the task table follow them).
+    if (auto* context = m_ganttView->layoutContext())
+        context->addObserver(std::shared_ptr<QXLayoutContextObserver>(
+            std::static_pointer_cast<QXWindowController>(controller.shared_from_this()), owner));
     m_ganttView->setSelectionHandler([owner](QXSelection::Ptr selection) { owner->setSelection(std::move(selection)); });
     m_ganttView->setCommandHandler([owner](const std::string& action) { owner->performAction(action, nullptr); });
     m_ganttView->setLinkEditor([owner](QXTaskNode* predecessor, QXTaskNode* successor) {

@@ -478,4 +478,36 @@ TEST_F(SidebarGtkTest, TheConnectionStyleChooserMarksTheSelectionsStyle) {
                      [&] { return document->styleSheet()->styleForNode(connection.get()).get(); });
 }
 
+// The Format tab's task-shape chooser of the Gantt layout marks the shape the selected standard task shows.
+TEST_F(SidebarGtkTest, TheTaskShapeChooserMarksTheSelectionsShape) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/project.zvd");
+    ASSERT_TRUE(controller);
+    // A standard task of the Gantt layout (Ctrl+Alt+8), clicked in the task table.
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+8"));
+    QXOutlineMapView* table = nullptr;
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            table = controller->documentLayout() == QXLayoutGantt ? controller->activeOutlineView() : nullptr;
+            return table && table->window() && table->numberOfRows() > 3;
+        },
+        10));
+    int64_t row = -1;
+    std::shared_ptr<QXTaskNode> task;
+    for (int64_t r = 0; r < table->numberOfRows() && row < 0; ++r)
+        if (auto stored = std::dynamic_pointer_cast<QXTaskNode>(table->branchAtRow(r)->storedTask());
+            stored && stored->isStandard() && table->visibleRect().contains(table->rectOfRow(r).origin)) {
+            row = r;
+            task = stored;
+        }
+    ASSERT_GE(row, 0) << "no standard task shown";
+    const Rect cell = table->frameOfCellAtColumnRow(table->columnWithIdentifier(QXOutlineColumnTitle), row);
+    ASSERT_TRUE(clickInView(*table, {cell.midX(), cell.midY()}));
+    ASSERT_TRUE(gtk->runUntil([&] { return table->selectedRow() == row; }, 5));
+    ASSERT_TRUE(showInspectorSegment(*controller, 1));
+    auto* shapes = controller->taskShapesControllerForSum(false, "Shapes");
+    ASSERT_TRUE(shapes);
+    pickTwiceAndUndo(*controller, *shapes, [&] { return controller->layoutContext()->styleForNode(task.get()).get(); });
+}
+
 #endif
