@@ -127,6 +127,7 @@ void QXViewsLayoutManager::delayedHideTextNote() {
 }
 
 void QXViewsLayoutManager::relayout(bool force) {
+    rememberFirstResponder();
     const bool immediate = force || !m_animations;
     if (m_inRelayout) {
         m_needsRelayout = true;
@@ -168,6 +169,32 @@ void QXViewsLayoutManager::runNext() {
         return;
     }
     tileDocumentArea();
+    restoreFirstResponder();
+}
+
+void QXViewsLayoutManager::rememberFirstResponder() {
+    if (m_responderRemembered)
+        return;
+    auto* window = m_root->window();
+    if (!window)
+        return;
+    m_responderRemembered = true;
+    auto* view = dynamic_cast<View*>(window->firstResponder());
+    m_rememberedResponder = view ? view->weak_from_this() : std::weak_ptr<View>();
+}
+
+void QXViewsLayoutManager::restoreFirstResponder() {
+    auto remembered = m_rememberedResponder.lock();
+    m_rememberedResponder.reset();
+    m_responderRemembered = false;
+    auto* window = m_root->window();
+    // Still one of the content's shown views: it keeps the keyboard.
+    if (remembered && window && remembered->window() == window && remembered->isDescendantOf(m_root.get()) &&
+        !remembered->isHiddenOrHasHiddenAncestor()) {
+        if (window->firstResponder() != remembered.get())
+            window->makeFirstResponder(remembered.get());
+        return;
+    }
     if (!m_controller)
         return;
     auto view = m_controller->documentView();
@@ -351,6 +378,15 @@ void QXViewsLayoutManager::switchTextNote(bool show, bool animated) {
         const bool grow = canAnimate(animated) && (m_textNotePlaceholder->isHidden() || !m_textNotesShown);
         m_textNotePlaceholder->setHidden(false);
         m_textNotesShown = true;
+        // Opened the animated way (a command of the user's), the pane takes the keyboard so that typing goes
+        // into the note, from the start of its growth on so that no key typed meanwhile reaches the map; opened
+        // at once (the window's state restored), the keyboard stays where it was.
+        if (canAnimate(animated) && m_responderRemembered && m_controller)
+            if (auto* text = m_controller->textNoteEditor().textView()) {
+                m_rememberedResponder = text->weak_from_this();
+                if (auto* window = m_root->window())
+                    window->makeFirstResponder(text);
+            }
         auto shown = [this, height, editor] {
             m_textNotePlaceholder->setFrameSize({m_textNotePlaceholder->frame().width(), height});
             tileDocumentArea();

@@ -103,6 +103,12 @@ private:
     bool m_inRelayout = false, m_needsRelayout = false, m_needsForcedRelayout = false;
     std::vector<std::function<void()>> m_actions;
     std::vector<std::string> m_lastSteps;
+    // The first responder when the relayout began, given the keyboard back when the queue is done (an opening
+    // note pane puts its text view here); a responder that is not one of the content's views is kept as none.
+    bool m_responderRemembered = false;
+    std::weak_ptr<platform::View> m_rememberedResponder;
+    void rememberFirstResponder();
+    void restoreFirstResponder();
     std::shared_ptr<platform::FrameAnimation> m_animation;
     // Held while the manager lives: an animation's steps do nothing once it is gone.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

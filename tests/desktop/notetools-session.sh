@@ -50,8 +50,8 @@ close_window() {
 }
 
 open_and_select_root
+# The pane takes the keyboard as it opens.
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
-click_note_text
 xdotool type --delay 40 "Plan"
 xdotool key Return
 
@@ -129,7 +129,7 @@ set -- $at
 [ "$2" -ge $((table_y - 4)) ] && [ "$2" -le $((table_y + 4)) ] ||
     fail "the note pane did not open again where the drag ended (its tools at $2, first at $table_y)"
 echo "the divider dragged up opened the note pane again"
-click_note_text
+# Opened by the drag, the pane has the keyboard.
 xdotool type --delay 40 "Reopened"
 save
 package_text | grep -aq "Reopened" || fail "the reopened pane does not take typing"

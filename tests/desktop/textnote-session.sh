@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=textnote-session.sh): writing a text note in a real window. The root
-# branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it and saved
+# branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it at once and saved
 # with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
 # its text rather than starting another note), and the second save holds both texts in one note. First, a note typed
 # and left by a click on the map is one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
@@ -19,7 +19,8 @@ open_and_select_root() {
     focus "$win"
     click_root "$win"
 }
-# Clicks into the note pane's text, 80 points above the window's bottom edge, and waits until it shows its caret.
+# Clicks into the note pane's text, 80 points above the window's bottom edge, and waits until it shows its caret
+# (a pane shown as the document opens leaves the keyboard in the map).
 click_note_text() {
     eval "$(xdotool getwindowgeometry --shell "$win")"
     repainted "$win" xdotool mousemove --window "$win" $((WIDTH / 2)) $((HEIGHT - 80)) click 1 ||
@@ -41,8 +42,8 @@ close_window() {
 
 [ "$(notes)" -eq 2 ] || fail "the welcome map should start with two notes"
 open_and_select_root
+# The pane takes the keyboard as it opens: the typing goes into the note without a click.
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
-click_note_text
 type_text "One step"
 click_map
 repainted "$win" xdotool key ctrl+z || fail "Ctrl+Z changed nothing"
@@ -57,8 +58,8 @@ close_window
 cp tests/data/model/welcome.zvd "$work/welcome.zvd"
 
 open_and_select_root
+# The pane takes the keyboard as it opens: the typing goes into the note without a click.
 repainted "$win" xdotool key ctrl+alt+t || fail "Ctrl+Alt+T showed no note pane"
-click_note_text
 type_text "Typed note text"
 save
 [ "$(notes)" -eq 3 ] || fail "the saved package does not hold a third note ($(notes))"

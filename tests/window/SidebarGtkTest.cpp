@@ -31,6 +31,8 @@
 #include "model/QXFilterNode.h"
 #include "platform/ui/PopUpButton.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/gtk/GtkBackend.h"
 
 #include <gtest/gtest.h>
@@ -448,6 +450,60 @@ TEST_F(SidebarGtkTest, TheNotePaneGrowsAndShrinksFromTheToolbar) {
     EXPECT_TRUE(std::is_sorted(shrinking.rbegin(), shrinking.rend())) << "the pane did not only shrink";
     EXPECT_FALSE(manager.isTextNoteVisible());
     EXPECT_EQ(manager.documentArea()->bounds(), area);
+}
+
+// The note pane opened from the toolbar or with Ctrl+Alt+T takes the keyboard once it has grown: what is typed
+// next is in the note. Closed again, it gives the keyboard back to the map. With the window's animations off
+// the pane opens at once and the keyboard stays in the map.
+TEST_F(SidebarGtkTest, TheOpenedNotePaneTakesTheKeyboard) {
+    testsupport::TemporaryFolder folder;
+    auto* controller = open(folder, "examples/welcome.zvd");
+    ASSERT_TRUE(controller);
+    auto window = controller->window();
+    auto& manager = controller->viewsManager();
+    auto root = controller->documentNode()->rootBranches().front();
+    ASSERT_TRUE(clickBranch(*controller, root.get()));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->selectedBranch() == root.get(); }, 5));
+    auto map = [&]() -> Responder* {
+        auto view = controller->documentView();
+        auto* scroll = dynamic_cast<ScrollView*>(view.get());
+        return scroll && scroll->documentView() ? scroll->documentView() : view.get();
+    };
+    auto* text = controller->textNoteEditor().textView();
+    ASSERT_TRUE(text);
+    struct Case {
+        const char* how;
+        std::function<bool()> toggle;
+        bool animated;
+        const char* typed;
+    };
+    const Case cases[] = {
+        {"the toolbar's Note button", [&] { return clickToolbarItem(*window, "QXTextEditor"); }, true, "From the toolbar"},
+        {"Ctrl+Alt+T", [&] { return testsupport::xdotool("key --clearmodifiers ctrl+alt+t"); }, true, "From the keys"},
+        {"the toolbar without animations", [&] { return clickToolbarItem(*window, "QXTextEditor"); }, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        manager.setAnimationsAllowed(c.animated);
+        ASSERT_EQ(window->firstResponder(), map()) << "the map does not have the keyboard";
+        ASSERT_TRUE(c.toggle());
+        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && manager.isTextNoteVisible(); }, 10))
+            << "the note pane did not open";
+        if (!c.animated) {
+            EXPECT_EQ(window->firstResponder(), map()) << "the pane opened at once took the keyboard";
+        } else {
+            EXPECT_EQ(window->firstResponder(), static_cast<Responder*>(text)) << "the note has not the keyboard";
+            const std::string before = text->string();
+            ASSERT_TRUE(testsupport::xdotool(std::string("type --delay 40 '") + c.typed + "'"));
+            EXPECT_TRUE(gtk->runUntil([&] { return text->string().find(c.typed) != std::string::npos; }, 10))
+                << "the note shows \"" << text->string() << "\" (before: \"" << before << "\")";
+        }
+        ASSERT_TRUE(c.toggle());
+        ASSERT_TRUE(gtk->runUntil([&] { return !manager.isRelayingOut() && !manager.isTextNoteVisible(); }, 10))
+            << "the note pane did not close";
+        EXPECT_EQ(window->firstResponder(), map()) << "the keyboard is not back in the map";
+    }
+    manager.setAnimationsAllowed(true);
 }
 
 // The Format tab's connection-style chooser marks the style the selected connection shows.
