@@ -2,6 +2,7 @@
 #include "DocumentOptions.h"
 #include "DocumentOutline.h"
 #include "ImportExportOptions.h"
+#include "LargePageHeap.h"
 #include "LayoutJSON.h"
 #include "PictureExport.h"
 #include "Print.h"
@@ -361,6 +362,7 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    restartWithLargePageHeapIfWorthIt(argc, argv);
     // Nothing may end the program unexplained: an escaping exception is a fault, reported as a failure.
     try {
         return run(argc, argv);
