@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs inside window-xvfb.sh (PLEXMORA_SESSION=textnote-session.sh): writing a text note in a real window. The root
-# branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it at once and saved
-# with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
+# branch of the welcome map is clicked, the note pane is shown with Ctrl+Alt+T, a note is typed into it at once and
+# saved with Ctrl+S: the package holds the note. The document is opened again: the pane shows the note (typing adds to
 # its text rather than starting another note), and the second save holds both texts in one note. First, a note typed
 # and left by a click on the map is one undo step: Ctrl+Z takes it away whole and Ctrl+Shift+Z brings it back.
 program=$1

@@ -478,7 +478,8 @@ TEST_F(SidebarGtkTest, TheOpenedNotePaneTakesTheKeyboard) {
         const char* typed;
     };
     const Case cases[] = {
-        {"the toolbar's Note button", [&] { return clickToolbarItem(*window, "QXTextEditor"); }, true, "From the toolbar"},
+        {"the toolbar's Note button", [&] { return clickToolbarItem(*window, "QXTextEditor"); }, true,
+         "From the toolbar"},
         {"Ctrl+Alt+T", [&] { return testsupport::xdotool("key --clearmodifiers ctrl+alt+t"); }, true, "From the keys"},
         {"the toolbar without animations", [&] { return clickToolbarItem(*window, "QXTextEditor"); }, false, nullptr},
     };
@@ -548,22 +549,41 @@ TEST_F(SidebarGtkTest, TheTaskShapeChooserMarksTheSelectionsShape) {
             return table && table->window() && table->numberOfRows() > 3;
         },
         10));
-    int64_t row = -1;
-    std::shared_ptr<QXTaskNode> task;
-    for (int64_t r = 0; r < table->numberOfRows() && row < 0; ++r)
-        if (auto stored = std::dynamic_pointer_cast<QXTaskNode>(table->branchAtRow(r)->storedTask());
-            stored && stored->isStandard() && table->visibleRect().contains(table->rectOfRow(r).origin)) {
-            row = r;
-            task = stored;
-        }
+    // The first task of the kind whose row shows, and a click on its title.
+    auto shownTask =
+        [&](const std::function<bool(const QXTaskNode&)>& kind) -> std::pair<int64_t, std::shared_ptr<QXTaskNode>> {
+        for (int64_t r = 0; r < table->numberOfRows(); ++r)
+            if (auto stored = std::dynamic_pointer_cast<QXTaskNode>(table->branchAtRow(r)->storedTask());
+                stored && kind(*stored) && table->visibleRect().contains(table->rectOfRow(r).origin))
+                return {r, stored};
+        return {-1, nullptr};
+    };
+    auto clickRow = [&](int64_t row) {
+        const Rect cell = table->frameOfCellAtColumnRow(table->columnWithIdentifier(QXOutlineColumnTitle), row);
+        return clickInView(*table, {cell.midX(), cell.midY()}) &&
+               gtk->runUntil([&] { return table->selectedRow() == row; }, 5);
+    };
+    const auto [row, task] = shownTask([](const QXTaskNode& t) { return t.isStandard(); });
     ASSERT_GE(row, 0) << "no standard task shown";
-    const Rect cell = table->frameOfCellAtColumnRow(table->columnWithIdentifier(QXOutlineColumnTitle), row);
-    ASSERT_TRUE(clickInView(*table, {cell.midX(), cell.midY()}));
-    ASSERT_TRUE(gtk->runUntil([&] { return table->selectedRow() == row; }, 5));
+    ASSERT_TRUE(clickRow(row));
     ASSERT_TRUE(showInspectorSegment(*controller, 1));
     auto* shapes = controller->taskShapesControllerForSum(false, "Shapes");
     ASSERT_TRUE(shapes);
-    pickTwiceAndUndo(*controller, *shapes, [&] { return controller->layoutContext()->styleForNode(task.get()).get(); });
+    pickTwiceAndUndo(*controller, *shapes,
+                     [&, task = task] { return controller->layoutContext()->styleForNode(task.get()).get(); });
+
+    // A summary task clicked next: the tab shows the summary shapes in place of the standard ones.
+    const int64_t summary = shownTask([](const QXTaskNode& t) { return t.isSummary(); }).first;
+    ASSERT_GE(summary, 0) << "no summary task shown";
+    ASSERT_TRUE(clickRow(summary));
+    auto* summaries = controller->taskShapesControllerForSum(true, "Shapes");
+    ASSERT_TRUE(summaries);
+    auto shown = [&](QXCollectionInspector& chooser) {
+        auto* grid = chooser.document().get();
+        return grid && grid->window() == controller->window().get() && !grid->isHiddenOrHasHiddenAncestor();
+    };
+    EXPECT_TRUE(gtk->runUntil([&] { return shown(*summaries) && !shown(*shapes); }, 5))
+        << "the tab does not show the summary shapes alone";
 }
 
 #endif
