@@ -191,6 +191,7 @@ void QXLayoutContext::reloadCellStacks() {
 
 void QXLayoutContext::invalidateDrawStack() {
     m_drawStack.reset();
+    m_preparedCellIndex.reset();
     m_hitStack.clear();
     m_selectionStacked = false;
     if (m_view)

@@ -49,8 +49,10 @@ std::shared_ptr<QXLayoutContext> QXLayoutContext::createLaidOut(const std::share
     auto context = make(document, layout, nullptr, true);
     context->postReloadBranches();
     context->performLayoutIfNeeded();
-    // What the window asks first (the stacks, each cell's place on the canvas), here rather than on the main thread.
+    // What the window asks first (the stacks, each cell's place on the canvas, the index of the cells its first
+    // drawing looks up), here rather than on the main thread.
     context->visibleCellsBounds();
+    context->m_preparedCellIndex.emplace(context->drawStack(), context->m_drawStackCellCount);
     return context;
 }
 
@@ -113,6 +115,7 @@ void QXLayoutContext::invalidate() {
     m_filterMatchedNodes.clear();
     m_filterMatchedSet.clear();
     m_drawStack.reset();
+    m_preparedCellIndex.reset();
     m_hitStack.clear();
     m_cellUnderMouse = nullptr;
 }

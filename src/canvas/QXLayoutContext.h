@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/QXCellIndex.h"
 #include "canvas/QXLayoutContextObserver.h"
 #include "canvas/QXSelection.h"
 #include "platform/graphics/AffineTransform.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -154,6 +156,14 @@ public:
     int32_t drawMask() const { return m_drawMask; }
     void setDrawMask(int32_t mask);
     const std::vector<QXLayoutCell*>& drawStack();
+    // How many of the draw stack's cells come before the selection's.
+    size_t drawStackCellCount() {
+        drawStack();
+        return m_drawStackCellCount;
+    }
+    // The index of the draw stack's cells made with a map laid out apart (createLaidOut), once, while the stack it
+    // was made for stands.
+    std::optional<QXCellIndex> takePreparedCellIndex() { return std::exchange(m_preparedCellIndex, std::nullopt); }
     const std::vector<QXLayoutCell*>& hitStack();
     void reloadStacks();
     void invalidateDrawStack();
@@ -270,6 +280,7 @@ private:
     std::vector<QXLayoutCell*> m_hitStack;
     // The stacks' cells before the selection's, and whether the selection's are on them.
     size_t m_drawStackCellCount = 0, m_hitStackCellCount = 0;
+    std::optional<QXCellIndex> m_preparedCellIndex;
     bool m_selectionStacked = false;
     QXLayoutCell* m_cellUnderMouse = nullptr;
     int32_t m_drawMask = QXDrawMaskAll;

@@ -415,63 +415,27 @@ void QXMindMapView::drawRect(const Rect& dirtyRect) {
     m_drawing = false;
 }
 
-namespace {
-
-constexpr double BucketSize = 512;
-
-int64_t bucketKey(int64_t column, int64_t row) {
-    return (column << 32) ^ (row & 0xffffffff);
-}
-
-} // namespace
-
 void QXMindMapView::drawCellsInCanvasRect(const Rect& canvasRect) {
     const auto& stack = m_context->drawStack();
-    if (!m_cellIndex || m_cellIndex->stack != stack.data() || m_cellIndex->count != stack.size()) {
-        CellIndex index;
-        index.stack = stack.data();
-        index.count = stack.size();
-        index.rects.reserve(stack.size());
-        for (uint32_t i = 0; i < stack.size(); ++i) {
-            const Rect r = stack[i]->convertRectToCell(stack[i]->bounds(), nullptr).standardized();
-            index.rects.push_back(r);
-            const auto x0 = int64_t(std::floor(r.minX() / BucketSize)), x1 = int64_t(std::floor(r.maxX() / BucketSize));
-            const auto y0 = int64_t(std::floor(r.minY() / BucketSize)), y1 = int64_t(std::floor(r.maxY() / BucketSize));
-            // Very large cells (layers, the timeline) go into one list checked every time.
-            if ((x1 - x0 + 1) * (y1 - y0 + 1) > 64) {
-                index.buckets[bucketKey(INT32_MAX, INT32_MAX)].push_back(i);
-                continue;
-            }
-            for (int64_t x = x0; x <= x1; ++x)
-                for (int64_t y = y0; y <= y1; ++y)
-                    index.buckets[bucketKey(x, y)].push_back(i);
-        }
-        m_cellIndex = std::move(index);
+    const size_t cells = m_context->drawStackCellCount();
+    if (!m_cellIndex || !m_cellIndex->indexes(stack, cells)) {
+        // A map laid out on a worker comes with the index made there.
+        auto prepared = m_context->takePreparedCellIndex();
+        if (prepared && prepared->indexes(stack, cells))
+            m_cellIndex = std::move(prepared);
+        else
+            m_cellIndex.emplace(stack, cells);
     }
-    std::vector<uint32_t> candidates;
-    auto gather = [&](int64_t key) {
-        auto it = m_cellIndex->buckets.find(key);
-        if (it != m_cellIndex->buckets.end())
-            candidates.insert(candidates.end(), it->second.begin(), it->second.end());
-    };
-    gather(bucketKey(INT32_MAX, INT32_MAX));
-    const auto x0 = int64_t(std::floor(canvasRect.minX() / BucketSize));
-    const auto x1 = int64_t(std::floor(canvasRect.maxX() / BucketSize));
-    const auto y0 = int64_t(std::floor(canvasRect.minY() / BucketSize));
-    const auto y1 = int64_t(std::floor(canvasRect.maxY() / BucketSize));
-    if ((x1 - x0 + 1) * (y1 - y0 + 1) > 4096) {
-        candidates.resize(stack.size());
-        for (uint32_t i = 0; i < stack.size(); ++i)
-            candidates[i] = i;
-    } else {
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                gather(bucketKey(x, y));
-        std::sort(candidates.begin(), candidates.end());
-        candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+    for (uint32_t i : m_cellIndex->cellsMeeting(canvasRect)) {
+        if (i >= stack.size())
+            continue;
+        stack[i]->display();
+        if (!m_cellIndex)
+            return;
     }
-    for (uint32_t i : candidates) {
-        if (i >= stack.size() || !m_cellIndex->rects[i].intersects(canvasRect))
+    // The selection's cells, last on the stack and few, over the others.
+    for (size_t i = cells; i < stack.size(); ++i) {
+        if (!stack[i]->convertRectToCell(stack[i]->bounds(), nullptr).intersects(canvasRect))
             continue;
         stack[i]->display();
         if (!m_cellIndex)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "canvas/QXCellIndex.h"
 #include "canvas/QXLayoutContextObserver.h"
 #include "canvas/QXLayoutContextOwner.h"
 #include "platform/ui/View.h"
@@ -9,7 +10,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QXBranchNode;
@@ -193,13 +193,6 @@ private:
     // bounds, so that a repaint costs what it shows rather than the size of the map.
     void drawCellsInCanvasRect(const platform::Rect& canvasRect);
 
-    struct CellIndex {
-        const void* stack = nullptr;
-        size_t count = 0;
-        std::vector<platform::Rect> rects;
-        std::unordered_map<int64_t, std::vector<uint32_t>> buckets;
-    };
-
     QXMapViewHost* m_host;
     std::string m_layoutName;
     std::shared_ptr<QXLayoutContext> m_context;
@@ -219,6 +212,6 @@ private:
     bool m_drawing = false;
     platform::Rect m_drawingRect;
     std::string m_lastAnnouncement;
-    std::optional<CellIndex> m_cellIndex;
+    std::optional<QXCellIndex> m_cellIndex;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

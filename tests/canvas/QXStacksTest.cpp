@@ -1,4 +1,5 @@
 #include "canvas/CanvasTestSupport.h"
+#include "canvas/QXCellIndex.h"
 #include "canvas/QXLayoutGroupCell.h"
 #include "canvas/QXSelectionCell.h"
 #include "canvas/QXTextCell.h"
@@ -138,6 +139,55 @@ TEST_F(StacksTest, PointQueries) {
     EXPECT_EQ(r.origin, Point(500, 500));
     EXPECT_EQ(context->nodeAtPoint({r.midX(), r.midY()}), comment.get());
     EXPECT_EQ(context->textCellAtPoint({r.midX(), r.midY()}), floating);
+}
+
+// The index finds, for any area, the cells a look at every cell finds, in stack order: areas within one bucket of
+// the grid, across several, left of and above the origin, far from every cell, and larger than the grid looks at.
+TEST_F(StacksTest, TheCellIndexFindsTheCellsOfAnAreaAsALookAtEveryCellDoes) {
+    for (int i = 0; i < 60; ++i)
+        CanvasFixture::child(i % 2 ? a : root, "Branch " + std::to_string(i) + (i % 7 ? "" : "\nwith a second line"));
+    context->performLayoutIfNeeded();
+    const auto& stack = context->drawStack();
+    const size_t cells = context->drawStackCellCount();
+    ASSERT_GT(cells, 60u);
+    const QXCellIndex index(stack, cells);
+    EXPECT_TRUE(index.indexes(stack, cells));
+    EXPECT_FALSE(index.indexes(stack, cells - 1));
+    const Rect all = context->cellsBounds();
+    const Rect areas[] = {
+        {all.midX(), all.midY(), 10, 10},
+        {all.minX(), all.minY(), all.width() / 3, all.height() / 2},
+        {all.minX() - 900, all.minY() - 900, 1000, 1000},
+        {all.maxX() + 5000, all.maxY() + 5000, 100, 100},
+        {all.minX() - 1e6, all.minY() - 1e6, 2e6, 2e6},
+        all,
+    };
+    for (const Rect& area : areas) {
+        std::vector<uint32_t> expected;
+        for (uint32_t i = 0; i < cells; ++i)
+            if (stack[i]->convertRectToCell(stack[i]->bounds(), nullptr).standardized().intersects(area))
+                expected.push_back(i);
+        EXPECT_EQ(index.cellsMeeting(area), expected) << area.origin.x << " " << area.origin.y << " " << area.width();
+    }
+}
+
+// A map laid out apart comes with its cells' index, taken once; cells that move since leave none to take.
+TEST(LaidOutCellIndex, IsTakenOnceAndOnlyForTheCellsAsTheyWere) {
+    CanvasFixture fixture;
+    auto root = fixture.root("Indexed apart");
+    auto branch = CanvasFixture::child(root, "Moves");
+    auto laidOut = QXLayoutContext::createLaidOut(fixture.document, fixture.document->layoutForName("mindmap"));
+    fixture.contexts.push_back(laidOut);
+    auto prepared = laidOut->takePreparedCellIndex();
+    ASSERT_TRUE(prepared);
+    EXPECT_TRUE(prepared->indexes(laidOut->drawStack(), laidOut->drawStackCellCount()));
+    EXPECT_FALSE(laidOut->takePreparedCellIndex());
+
+    auto again = QXLayoutContext::createLaidOut(fixture.document, fixture.document->layoutForName("mindmap"));
+    fixture.contexts.push_back(again);
+    branch->setTitle("Moved with a title much longer than the one it had");
+    again->performLayoutIfNeeded();
+    EXPECT_FALSE(again->takePreparedCellIndex());
 }
 
 TEST_F(StacksTest, CanvasLeavesRoomAroundTheCellsAndShrinksLate) {
