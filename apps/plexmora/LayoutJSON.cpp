@@ -118,14 +118,15 @@ void writeLayoutJSON(const std::shared_ptr<QXDocumentNode>& document, std::optio
         out += ", \"title\": ";
         appendQuoted(out, branch->title());
         out += ", \"frame\": ";
-        if (auto* cell = context->branchCellForNode(branch.get()))
+        auto* group = context->branchGroupCellForNode(branch.get());
+        if (auto* cell = group ? group->branchCell() : nullptr)
             appendRect(out, cell->convertRectToCell(cell->bounds(), nullptr));
         else
             out += "null";
         out += ", \"level\": ";
         out += std::to_string(branch->level());
         out += ", \"side\": ";
-        appendQuoted(out, side(context->branchGroupCellForNode(branch.get())));
+        appendQuoted(out, side(group));
         out += '}';
         if (out.size() >= 4096)
             flush();
