@@ -6,6 +6,7 @@
 #   atspi-press.py wait APP WINDOW NAME    waits up to 20 s for an element named NAME (a label's text) in that window
 #   atspi-press.py extents APP WINDOW NAME prints "X Y WIDTH HEIGHT" of that element in its window
 #   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
+#   atspi-press.py match APP WINDOW REGEX  waits up to 20 s for an element whose name matches the regular expression whole
 #   atspi-press.py typing APP WINDOW       waits up to 20 s until a text field of that window has the keyboard focus
 #   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected
 #   atspi-press.py menu APP WINDOW NAME    waits up to 20 s for the menu item NAME of an open menu, then presses Down
@@ -13,6 +14,7 @@
 # With ROLE ("label", "menu item"), only elements of that role count; the window itself never does.
 # The windows are read and pressed over the bus (Reader): libatspi's own cache of a window that closed while it was
 # read crashed the reading process now and then.
+import re
 import subprocess
 import sys
 import time
@@ -25,13 +27,16 @@ sys.dont_write_bytecode = True  # no cache files in the source tree
 from atspi_tree import Reader  # noqa: E402
 
 
-def until(condition, what):
-    deadline = time.time() + 20
+def until(condition, what, seconds=20):
+    """Waits for the condition; fails saying `what` when it does not come (returns None when `what` is None)."""
+    deadline = time.time() + seconds
     while time.time() < deadline:
         found = condition()
         if found:
             return found
         time.sleep(0.1)
+    if what is None:
+        return None
     sys.exit("FAIL: " + (what() if callable(what) else what))
 
 
@@ -87,10 +92,10 @@ def main():
     elif command == "menu":
         role = "menu item"
 
-        # The focused items with their states: a Down that only takes the selection off an item (onto an entry that
-        # is not shown) changes them too.
+        # The focused elements with their states: a Down that only takes the selection off an item (onto a gap
+        # between sections) changes them too.
         def focused():
-            items = [e for e in reader.window_elements(title) if e["role"] == Atspi.Role.MENU_ITEM]
+            items = [e for e in reader.window_elements(title) if e["parent"] is not None]
             return tuple((element["path"], element["name"], tuple(sorted(int(s) for s in states)))
                          for element, states in zip(items, reader.states(items))
                          if states and Atspi.StateType.FOCUSED in states)
@@ -103,8 +108,14 @@ def main():
                 print("focused:", repr(name), "in", repr(title))
                 return
             subprocess.run(["xdotool", "key", "Down"], check=True)
-            until(lambda: focused() != now, "Down did not move the focus from %r" % ([n[1] for n in now],))
-        sys.exit("FAIL: Down never reached %r" % name)
+            # A Down onto a section's gap between items shows nowhere: after a while without a change the next
+            # press follows (one too many wraps round the menu to the item again).
+            until(lambda: focused() != now, None, 2)
+        sys.exit("FAIL: Down never reached %r in %r" % (name, title))
+    elif command == "match":
+        found = until(lambda: [e for e in reader.window_elements(title)
+                               if e["parent"] is not None and re.fullmatch(name, e["name"])], missing)
+        print("found:", repr(found[0]["name"]), "in", repr(title))
     elif command == "wait":
         until(named, missing)
         print("found:", repr(name), "in", repr(title))

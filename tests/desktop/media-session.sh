@@ -49,7 +49,9 @@ press map.zvd Attach
 press "" "Sound Note"
 window_named "Audio Note" >/dev/null || fail "the recorder did not open"
 press "Audio Note" Record
-sleep 2
+# Two seconds of sound: the recorder's time shows them.
+/usr/bin/python3 "$here/atspi-press.py" match plexmora "Audio Note" "00:0[2-9]" >/dev/null ||
+    fail "the recorder's time never reached two seconds"
 press "Audio Note" Stop
 press "Audio Note" Play
 shows "Audio Note" playing
@@ -160,9 +162,15 @@ editor_then Pasteboard Cancel
 press map.zvd Capture
 xdotool mousemove --sync 200 200
 press "" "Screen Region"
-sleep 1.5
-drag="mousedown 1 sleep 0.2"
-for step in 1 2 3 4 5 6 7 8 9 10; do drag="$drag mousemove --sync $((200 + 12 * step)) $((200 + 8 * step)) sleep 0.05"; done
+# The selection's panel comes up under the pointer and takes the keyboard; the press and the drag go to it.
+panel_under_pointer() {
+    panel=$(xdotool getactivewindow 2>/dev/null) && [ "$panel" != "$win" ] &&
+        eval "$(xdotool getwindowgeometry --shell "$panel")" &&
+        [ "$X" -le 200 ] && [ $((X + WIDTH)) -gt 200 ] && [ "$Y" -le 200 ] && [ $((Y + HEIGHT)) -gt 200 ]
+}
+wait_until 15 panel_under_pointer || fail "Screen Region showed no selection under the pointer"
+drag="mousedown 1"
+for step in 1 2 3 4 5 6 7 8 9 10; do drag="$drag mousemove --sync $((200 + 12 * step)) $((200 + 8 * step))"; done
 xdotool $drag mouseup 1
 editor_then "Screen Region" Cancel
 
@@ -170,7 +178,6 @@ editor_then "Screen Region" Cancel
 
 # The media library opens on a category; a double click on a picture shows it in the quick view.
 focus "$win"
-sleep 0.3
 xdotool key ctrl+alt+m
 library=$(window_named "Media Library") || fail "Ctrl+Alt+M did not open the media library"
 /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the opened library"; }
@@ -215,22 +222,17 @@ connect_folder() {
     set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "Media Library" User) || fail "the User row has no place"
     xdotool windowactivate --sync "$library" 2>/dev/null
     xdotool mousemove --window "$library" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 3
-    i=0
-    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "Connect Folder..."; do
-        i=$((i + 1))
-        [ $i -ge 15 ] && fail "Connect Folder... was not reached in the context menu"
-        xdotool key Down
-    done
+    /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "Connect Folder..." >/dev/null ||
+        fail "Connect Folder... was not reached in the context menu"
     xdotool key Return
     chooser=$(window_named "^Open\$") || fail "Connect Folder... opened no folder chooser"
     shows Open "Include sub-folders"
     xdotool windowactivate --sync "$chooser" 2>/dev/null
     $choose
     xdotool windowactivate --sync "$chooser" 2>/dev/null
-    xdotool key --window "$chooser" ctrl+l
-    sleep 0.5
+    xdotool key ctrl+l
+    /usr/bin/python3 "$here/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
     xdotool type --delay 20 "$work/pictures/$folder"
-    sleep 0.5
     xdotool key Return
     # Return on a typed folder may choose it at once; otherwise Open does.
     sleep 1
