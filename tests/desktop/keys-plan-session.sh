@@ -49,6 +49,7 @@ menu_item() {
     click_named "$1" "menu item"
     /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "$2" >/dev/null || fail "the $1 menu never reached $2"
     xdotool key Return
+    /usr/bin/python3 "$here/atspi-press.py" gone plexmora "" "$2" "menu item" >/dev/null || fail "Return left the $1 menu open"
 }
 # Ctrl+S in a new map's window: the save dialog writes it under the name $1 in the folder it offers; $win becomes
 # the window titled after the file, $saved the file.

@@ -28,11 +28,9 @@ first=$!
 window=$(window_named "tasks.zvd") || fail "no window"
 # The keys go to the map's window once the start's splash has gone.
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-sleep 2
 focus "$window"
 # Ctrl+Alt+6: the outline layout, typed into the focused window.
 xdotool key ctrl+alt+6
-sleep 1.5
 
 # The rows are painted in the root branch's level colour: the first window row and column showing it give the
 # outline's first row and left edge.
@@ -42,6 +40,8 @@ until "$shot" "$window" --find f2f5fa 2 >/dev/null; do
     [ $i -ge 20 ] && fail "the rows do not show their level colour"
     sleep 0.5
 done
+# Measured once the layout has settled.
+steady "$window" || fail "the outline kept moving"
 # The smallest extent from the window's top-left corner that holds the colour, along one axis; the rows' top is
 # looked for left of the sidebar, whose white title is smoothed into its blue bar with pixels of about that colour.
 edge() {
@@ -63,16 +63,25 @@ echo "first row from y=$top, outline from x=$left, priority cell at $x,$y"
 
 xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort > "$work/before"
 xdotool mousemove --window "$window" "$x" "$y" click 1
-sleep 1
-menu=$(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort | comm -13 "$work/before" - | head -n 1)
-[ -n "$menu" ] || fail "no pop-up menu opened over the priority cell"
+# A new top-level window, shown: the pop-up menu.
+menu_shown() {
+    for menu in $(xwininfo -root -children | grep -o '^ *0x[0-9a-f]*' | sort | comm -13 "$work/before" -); do
+        xwininfo -id "$menu" | grep -q "Map State: IsViewable" && return 0
+    done
+    return 1
+}
+wait_until 10 menu_shown || fail "no pop-up menu opened over the priority cell"
+# Drawn at its place: two looks alike.
+steady "$menu" || fail "the pop-up menu kept changing"
 eval "$(xdotool getwindowgeometry --shell "$menu")"
 echo "menu: ${WIDTH}x${HEIGHT} at $X,$Y"
 # Three items, High the last: a point in the lowest sixth of the menu.
 xdotool mousemove "$((X + WIDTH / 2))" "$((Y + HEIGHT - HEIGHT / 6))" click 1
-sleep 1
-xdotool key ctrl+s
-sleep 1.5
+# The keys go to the window again once the menu has gone.
+menu_gone() { ! xwininfo -id "$menu" 2>/dev/null | grep -q "Map State: IsViewable"; }
+wait_until 10 menu_gone || fail "the pop-up menu stayed after the click on High"
+win=$window
+save_file "$work/tasks.zvd" "Ctrl+S did not save tasks.zvd"
 python3 - "$work/tasks.zvd" <<'PY' || fail "the saved document does not hold the chosen priority"
 import re, sys, zipfile
 contents = zipfile.ZipFile(sys.argv[1]).read("contents.xml").decode()
