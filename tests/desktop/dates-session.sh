@@ -23,21 +23,22 @@ PY
 }
 save() { save_file "$work/map.zvd"; }
 # Prints "X Y WIDTH HEIGHT" of the first element named $1 with the role $2, in its window.
-extents() {
-    i=0
-    until ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1" "$2" 2>/dev/null) && [ -n "$ext" ]; do
-        i=$((i + 1))
-        [ $i -ge 20 ] && fail "no $2 named $1 in the accessible tree"
-        sleep 0.3
+extents() { /usr/bin/python3 "$here/atspi-press.py" extents plexmora "" "$1" "$2" || fail "no $2 named $1"; }
+# The window of the program other than the map's: the date picker; none when it is not shown.
+picker_shown() {
+    picker=
+    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
+        [ "$id" != "$win" ] && picker=$id
     done
-    echo "$ext"
+    [ -n "$picker" ]
 }
-# Clicks the middle of the sidebar's date field $1 ("Begin", "End").
+# Clicks the middle of the sidebar's date field $1 ("Begin", "End"); waits until the click has shown the date picker.
 click_field() {
-    at=$(extents "$1" text) || fail "no date field $1 in the accessible tree"
+    field=$1
+    at=$(extents "$field" text) || fail "no date field $field in the accessible tree"
     set -- $at
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-    sleep 0.5
+    wait_until 10 picker_shown || fail "a click on the $field field did not show the date picker"
 }
 
 cp tests/data/model/welcome.zvd "$work/map.zvd"
@@ -54,7 +55,6 @@ click_field Begin
 xdotool key ctrl+a
 xdotool type --delay 40 "2027/3/1"
 xdotool key Tab
-sleep 0.5
 click_field End
 xdotool key ctrl+a
 xdotool type --delay 40 "2027/3/15"
@@ -65,21 +65,9 @@ echo "typed begin and end dates are saved"
 
 # 2. A date picked with the picker's Year stepper.
 click_field End
-i=0
-picker=
-while [ -z "$picker" ]; do
-    for id in $(xdotool search --onlyvisible --pid "$app" 2>/dev/null); do
-        [ "$id" != "$win" ] && picker=$id
-    done
-    i=$((i + 1))
-    [ $i -ge 50 ] && fail "a click on the End field did not show the date picker"
-    [ -z "$picker" ] && sleep 0.2
-done
 set -- $(extents Year "spin button")
 xdotool mousemove --window "$picker" $(($1 + $3 / 2)) $(($2 + $4 / 4)) click 1
-sleep 0.5
 xdotool key Return
-sleep 0.5
 save
 [ "$(saved_date end)" = "Y2028/3/15" ] || fail "the date picked with the Year stepper was not saved: '$(saved_date end)'"
 echo "a date picked in the date picker is saved"
