@@ -146,10 +146,13 @@ void QXBranchGroupCell::reloadBranches() {
         QXDropCell(m_boundaryCell);
     }
     removeAllCells();
-    std::vector<std::shared_ptr<QXBranchNode>> children;
-    for (const auto& child : branch->branches())
-        if (!ctx->filter() || !ctx->isBranchHidden(child.get()))
-            children.push_back(child);
+    // The branch's own list unless a filter hides some (a copy would count every child up and down again).
+    std::vector<std::shared_ptr<QXBranchNode>> shown;
+    if (ctx->filter())
+        for (const auto& child : branch->branches())
+            if (!ctx->isBranchHidden(child.get()))
+                shown.push_back(child);
+    const auto& children = ctx->filter() ? shown : branch->branches();
     const int32_t type = layoutType();
     const bool collapsed = isCollapsed();
     const bool typed = type >= QXBranchLayoutRight && type <= QXBranchLayoutIndented;
