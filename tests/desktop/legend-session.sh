@@ -51,22 +51,25 @@ legend=$(legend_window) || fail "Ctrl+Shift+L did not show the legend"
 wait_until 10 legend_settled || fail "the legend kept moving"
 before=$(legend_place)
 eval "$(xdotool getwindowgeometry --shell "$legend")"
-# Drag by the header strip along the top of the legend, in steps as a hand moves.
-xdotool mousemove --window "$legend" $((WIDTH / 2)) 6
-sleep 0.3
-xdotool mousedown 1
-for step in 1 2 3 4 5 6; do
-    xdotool mousemove_relative -- 20 15
-    sleep 0.1
-done
-xdotool mouseup 1
-dragged() {
-    legend_settled || return 1
-    moved=$place
+# Drag by the header strip along the top of the legend, in steps as a hand moves, until the legend has followed.
+moved_enough() {
+    moved=$(legend_place)
     set -- $before $moved
     [ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ]
 }
-wait_until 10 dragged || fail "the legend was not dragged: from $before to $moved"
+xdotool mousemove --sync --window "$legend" $((WIDTH / 2)) 6 mousedown 1
+step=0
+until moved_enough; do
+    step=$((step + 1))
+    [ $step -gt 20 ] && { xdotool mouseup 1; fail "the legend was not dragged: from $before to $moved"; }
+    xdotool mousemove_relative --sync -- 20 15
+    sleep 0.1
+done
+xdotool mouseup 1
+wait_until 10 legend_settled || fail "the legend kept moving after the drag"
+moved=$place
+set -- $before $moved
+[ $(($3 - $1)) -ge 100 ] && [ $(($4 - $2)) -ge 70 ] || fail "the legend went back after the drag: from $before to $moved"
 echo "the legend was dragged from $before to $moved"
 
 save_file "$work/map.zvd"

@@ -21,10 +21,8 @@ repainted "$win" xdotool mousemove --window "$win" "$1" "$2" click 1 || fail "th
 
 # Rename, then undo before saving: the saved file keeps the old title.
 xdotool type --delay 40 "Temporary"
-xdotool key Return
-sleep 0.5
-xdotool key ctrl+z
-sleep 0.5
+repainted "$win" xdotool key Return || fail "Return showed nothing"
+repainted "$win" xdotool key ctrl+z || fail "Ctrl+Z showed nothing"
 save_file "$work/welcome.zvd"
 text=$(outline)
 echo "$text" | head -n 3
@@ -33,8 +31,7 @@ echo "$text" | grep -q "^Welcome to Plexmora" || fail "the old title did not com
 
 # Rename for good: the root is still selected, typing starts the editor.
 xdotool type --delay 40 "Renamed map"
-xdotool key Return
-sleep 0.5
+repainted "$win" xdotool key Return || fail "Return showed nothing"
 save_file "$work/welcome.zvd" "the second Ctrl+S did not save"
 text=$(outline)
 echo "$text" | head -n 3
@@ -55,11 +52,9 @@ wait_until 15 note_corner || fail "the note did not open"
 echo "note corner at $note"
 set -- $note
 xdotool mousemove --window "$win" $(($1 + 40)) $(($2 + 45)) click 1
-sleep 0.5
 xdotool key ctrl+a
 xdotool type --delay 40 "Typed note"
 xdotool key Escape
-sleep 0.5
 save_file "$work/welcome.zvd" "the save after the note did not save"
 unzip -p "$work/welcome.zvd" contents.xml | grep -q "Typed note" || fail "the note's text was not saved"
 unzip -p "$work/welcome.zvd" contents.xml | grep -q "Start here" && fail "the old comment text is still saved"

@@ -12,25 +12,23 @@ first=$!
 window=$(window_named "welcome.zvd") || fail "no window"
 # The keys go to the map's window once the start's splash has gone.
 gone '^Plexmora$' || fail "the splash stayed on the screen"
-sleep 2
 focus "$window"
+root_at "$window" >/dev/null || fail "the map was not drawn"
+steady "$window" || fail "the map kept changing"
 map=$("$shot" "$window") || fail "the window could not be read back"
 # Ctrl+Alt+6: the outline layout.
-xdotool key --window "$window" ctrl+alt+6
-sleep 1.5
+repainted "$window" xdotool key --window "$window" ctrl+alt+6 || fail "Ctrl+Alt+6 changed nothing"
 outline=$("$shot" "$window")
 echo "map: $map; outline: $outline"
 [ "$outline" != "$map" ] || fail "the window did not change to the outline"
 # Down selects the first row; typing a letter edits its title from that letter; Return ends the edit.
 xdotool key --window "$window" Down
-sleep 0.3
 xdotool type --window "$window" --delay 80 "Zebra row"
-xdotool key --window "$window" Return
-sleep 1
+repainted "$window" xdotool key --window "$window" Return || fail "Return changed nothing"
 edited=$("$shot" "$window")
 echo "edited: $edited"
-xdotool key --window "$window" ctrl+s
-sleep 1.5
+win=$window
+save_file "$work/welcome.zvd"
 "$program" --outline "$work/welcome.zvd" > "$work/outline.txt" 2>/dev/null
 head -n 3 "$work/outline.txt"
 grep -q "^Zebra row" "$work/outline.txt" || fail "the edited title is not in the saved document"
