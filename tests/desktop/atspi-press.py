@@ -8,7 +8,8 @@
 #   atspi-press.py gone APP WINDOW NAME    waits up to 20 s until no element named NAME shows in that window
 #   atspi-press.py match APP WINDOW REGEX  waits up to 20 s for an element whose name matches the regular expression whole
 #   atspi-press.py typing APP WINDOW       waits up to 20 s until a text field of that window has the keyboard focus
-#   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected
+#   atspi-press.py selected APP WINDOW NAME  waits up to 20 s until the element named NAME is selected; with the
+#                                          NAME "Root branch", the element so described (a map's root branch)
 #   atspi-press.py menu APP WINDOW NAME    waits up to 20 s for the menu item NAME of an open menu, then presses Down
 #                                          until it has the keyboard focus, each press once the last has moved it
 # With ROLE ("label", "menu item"), only elements of that role count; the window itself never does.
@@ -85,7 +86,8 @@ def main():
         print("typing into", repr(title))
     elif command == "selected":
         def selected():
-            found = named()
+            found = named() if name != "Root branch" else [
+                e for e in reader.window_elements(title) if e["description"] == "Root branch"]
             return any(states and Atspi.StateType.SELECTED in states for states in reader.states(found))
         until(selected, "%r is not selected in a window titled %r" % (name, title))
         print("selected:", repr(name), "in", repr(title))

@@ -129,7 +129,6 @@ win_a=$(window_named "a.zvd") || fail "the map did not open again"
 window_named "New Document" >/dev/null || fail "a launch without files did not show the template chooser"
 xdotool search --onlyvisible --name "Untitled" >/dev/null 2>&1 && fail "a launch without files added an untitled map"
 focus "$win_a"
-sleep 0.5
 xdotool key ctrl+q
 ended "closing, opening again and quitting"
 outline "$work/a.zvd" | head -n 1 | grep -q "^Saved title" || fail "closing without saving changed the file"

@@ -132,12 +132,18 @@ root_at() {
         sleep 0.5
     done
 }
-# Clicks the root branch of the welcome map in window $1.
+# Clicks the root branch of the welcome map in window $1; where the session reads the accessible tree, waits until
+# the root branch is selected, else until the window has stopped repainting.
 click_root() {
     at=$(root_at "$1") || fail "the map's root branch is not on the screen"
     set -- "$1" $at
     xdotool mousemove --window "$1" "$2" "$3" click 1
-    sleep 0.5
+    if [ "${GTK_A11Y:-}" = atspi ]; then
+        /usr/bin/python3 "$(dirname "$0")/atspi-press.py" selected plexmora "" "Root branch" >/dev/null ||
+            fail "the click did not select the map's root branch"
+    else
+        steady "$1" || fail "the map kept changing after the click on its root branch"
+    fi
 }
 
 # The stamp of the file $1: its inode, modification time to the nanosecond and size. A save writes a new file whole
