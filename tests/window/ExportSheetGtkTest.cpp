@@ -690,6 +690,11 @@ TEST_F(HTMLPaneGtkTest, AUserTemplateIsSavedPickedAndDeleted) {
         if (!table || !field || !table->window() || table->numberOfRows() < 1)
             return;
         listShown = true;
+        // The panel is clicked once it is drawn where it stays (placed again once framed) and has the keyboard.
+        auto* asking = table->window();
+        if (!rowClicked && (gtk->paintedFrames(*asking) == 0 || !gtk->standsWherePlaced(*asking) ||
+                            !gtk->hasInputFocus(*asking)))
+            return;
         if (!rowClicked) {
             rowClicked = click(*table->window(), *table, table->rectOfRow(0));
             return;

@@ -86,7 +86,8 @@ inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, 
     return gtk.runUntil(
         [&] {
             auto at = gtk.screenPointOfWindowPoint(window, {0, 0});
-            const bool settled = at && last && *at == *last && gtk.paintedFrames(window) > 0;
+            const bool settled =
+                at && last && *at == *last && gtk.paintedFrames(window) > 0 && gtk.standsWherePlaced(window);
             last = at;
             return settled;
         },

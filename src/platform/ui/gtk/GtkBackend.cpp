@@ -378,6 +378,13 @@ public:
         GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(m_gtkWindow));
         if (m_framingWatch || !GDK_IS_X11_DISPLAY(display))
             return;
+        // A window left to no window manager, or one without a manager that tells its frames' extents, gets no
+        // frame: the place is final.
+        if (m_unmanaged ||
+            !gdk_x11_screen_supports_net_wm_hint(gdk_x11_display_get_screen(display), "_NET_FRAME_EXTENTS")) {
+            m_place->withOwnFrame = true;
+            return;
+        }
         m_framingWatch = g_signal_connect(display, "xevent", G_CALLBACK(&GtkNativeWindow::framingEvent), this);
     }
     static gboolean framingEvent(GdkX11Display* display, gpointer event, gpointer data) {
