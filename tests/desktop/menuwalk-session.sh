@@ -57,12 +57,17 @@ fi
 "$program" --export "$work/gantt.png" --layout gantt "$work/project.zvd" >/dev/null || fail "no headless picture of the chart"
 shows_chart() {
     /usr/bin/python3 "$here/menu-walk.py" shows plexmora "Gantt View" || fail "$1 did not show the Gantt view"
-    sleep 1
-    area=$(/usr/bin/python3 "$here/menu-walk.py" extents plexmora "Gantt View") || fail "$1: the chart has no place"
-    "$shot" "$win" --save "$work/window.ppm" || fail "$1: no picture of the window"
+    # Compared once the chart has been laid out and painted: looked at again for up to 15 s.
+    chart_shown() {
+        area=$(/usr/bin/python3 "$here/menu-walk.py" extents plexmora "Gantt View") || return 1
+        "$shot" "$win" --save "$work/window.ppm" || return 1
+        /usr/bin/python3 "$here/menu-walk.py" chart "$work/gantt.png" "$work/window.ppm" $area >"$work/chart.txt" 2>&1
+    }
+    wait_until 15 chart_shown
+    shown=$?
     echo "== $1: the chart at $area"
-    /usr/bin/python3 "$here/menu-walk.py" chart "$work/gantt.png" "$work/window.ppm" $area ||
-        fail "$1: the window does not show the chart"
+    cat "$work/chart.txt"
+    [ $shown = 0 ] || fail "$1: the window does not show the chart"
 }
 # Types keys into the window as a person does.
 keys() {
@@ -86,8 +91,7 @@ keys ctrl+alt+1
 /usr/bin/python3 "$here/menu-walk.py" hides plexmora role:tree || fail "Ctrl+Alt+1 did not leave the outline"
 keys ctrl+alt+6
 /usr/bin/python3 "$here/menu-walk.py" shows plexmora role:tree || fail "Ctrl+Alt+6 did not show the outline again"
-keys Down F2 x
-sleep 0.5
+repainted "$win" keys Down F2 x || fail "Down, F2 and x showed nothing"
 keys ctrl+alt+1
 /usr/bin/python3 "$here/menu-walk.py" hides plexmora role:tree || fail "Ctrl+Alt+1 did not leave the outline while a title was typed"
 kill -0 $app 2>/dev/null || fail "the program ended"
