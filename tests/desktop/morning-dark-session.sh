@@ -118,12 +118,10 @@ PY
 }
 # Clicks the middle of the map element named NAME.
 click_named() {
-    set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$1") || fail "no $1 on the map"
+    set -- $(/usr/bin/python3 "$here/atspi-press.py" extents plexmora "" "$1") || fail "no $1 on the map"
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-    sleep 1
     # Away from the controls, so that none is drawn hovered.
     xdotool mousemove --window "$win" 3 3
-    sleep 0.5
 }
 # Exits 1 unless each label named is drawn readable in the format bar, in the window's picture FILE: the bar is the
 # band of its background colour below the menu bar; each label's text (right of a check box's box) lies whole
@@ -245,7 +243,6 @@ for label, e in places:
 PY
 }
 menu_click View "Show Format Bar" || fail "View > Show Format Bar was not reached with the pointer"
-sleep 1
 # A branch, a comment, and the root's picture (the middle of the root) with the root: the picture's name and size
 # fields and both check boxes.
 for object in "Plan:Include in export" "Drag me anywhere:Include in export" \
@@ -255,8 +252,12 @@ for object in "Plan:Include in export" "Drag me anywhere:Include in export" \
     unset IFS
     click_named "$1"
     shift
-    "$shot" "$win" --save "$work/bar.ppm" || fail "cannot read the window's pixels"
-    bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "$@" ||
-        fail "the format bar's labels are not readable with ${object%%:*} selected"
+    # Looked at again until the bar shows the selected object's labels, drawn and still (up to 15 s).
+    bar_shown() {
+        steady "$win" && "$shot" "$win" --save "$work/bar.ppm" &&
+            bar_labels_readable "$work/bar.ppm" $((WIDTH - 273)) "$@" >"$work/bar.txt" 2>&1
+    }
+    wait_until 15 bar_shown "$@" || { cat "$work/bar.txt"; fail "the format bar's labels are not readable with ${object%%:*} selected"; }
+    cat "$work/bar.txt"
 done
 echo "the format bar's labels are readable on the dark desktop with the large font"
