@@ -1,7 +1,8 @@
 // A start with a generated map of 100,000 branches in the GTK window (on the X display in DISPLAY, under a window
 // manager), against opening and laying out the same file headless, in one run:
 //  - headless_open_layout_s: the file read into a document and its map laid out, as the command line's
-//    --layout-json does before it writes, in a child process started first (each side starts cold);
+//    --layout-json does before it writes, in child processes forked first (each side starts cold): the mean of one
+//    measured before the launch and one after it (headless_before_s, headless_after_s);
 //  - launch_to_first_frame_s: from the application controller's launch with the file, as the program starts with
 //    it, to the first painted frame of the map's window with the map laid out; "ratio" is the two's ratio
 //    (target: within 1.5);
@@ -177,40 +178,73 @@ Timing headlessOpenAndLayout(const std::string& path) {
     return timing;
 }
 
-// headlessOpenAndLayout in a child process of this one, started before any other thread: as cold as the program's
-// start (nothing measured or laid out before), and not slowed by the window's work. None when it fails.
-Timing headlessOpenAndLayoutApart(const std::string& path) {
-    int pipe[2];
-    if (::pipe(pipe) != 0)
-        return {};
-    const pid_t child = fork();
-    if (child == 0) {
-        ::close(pipe[0]);
-        const Timing timing = headlessOpenAndLayout(path);
-        const bool written = ::write(pipe[1], &timing, sizeof timing) == ssize_t(sizeof timing);
-        _exit(written ? 0 : 1);
+// headlessOpenAndLayout in a child process of this one, forked before any other thread starts: as cold as the
+// program's start (nothing measured or laid out before), and not slowed by the window's work. The child waits to be
+// told to begin, so that one forked at the start can measure after the launch, on the machine as loaded then.
+class HeadlessApart {
+public:
+    explicit HeadlessApart(const std::string& path) {
+        int go[2], result[2];
+        if (::pipe(go) != 0)
+            return;
+        if (::pipe(result) != 0) {
+            ::close(go[0]);
+            ::close(go[1]);
+            return;
+        }
+        m_child = fork();
+        if (m_child == 0) {
+            ::close(go[1]);
+            ::close(result[0]);
+            char begin = 0;
+            if (::read(go[0], &begin, 1) != 1)
+                _exit(1);
+            const Timing timing = headlessOpenAndLayout(path);
+            const bool written = ::write(result[1], &timing, sizeof timing) == ssize_t(sizeof timing);
+            _exit(written ? 0 : 1);
+        }
+        ::close(go[0]);
+        ::close(result[1]);
+        m_go = go[1];
+        m_result = result[0];
     }
-    ::close(pipe[1]);
-    Timing timing;
-    if (child < 0 || ::read(pipe[0], &timing, sizeof timing) != ssize_t(sizeof timing))
-        timing = {};
-    ::close(pipe[0]);
-    if (child > 0)
-        waitpid(child, nullptr, 0);
-    return timing;
-}
+    ~HeadlessApart() {
+        if (m_go >= 0)
+            ::close(m_go);
+        if (m_result >= 0)
+            ::close(m_result);
+        if (m_child > 0)
+            waitpid(m_child, nullptr, 0);
+    }
+    // Runs the measure and waits for it; none when it failed.
+    Timing measure() {
+        Timing timing;
+        const char begin = 1;
+        if (m_child < 0 || m_go < 0 || ::write(m_go, &begin, 1) != 1 ||
+            ::read(m_result, &timing, sizeof timing) != ssize_t(sizeof timing))
+            timing = {};
+        return timing;
+    }
+
+private:
+    pid_t m_child = -1;
+    int m_go = -1;
+    int m_result = -1;
+};
 
 void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     QXProjectModelGlue::install();
     const std::string& path = bench::savedMap(size_t(state.range(0)));
-    // Before GTK starts its threads.
-    const Timing headlessTiming = headlessOpenAndLayoutApart(path);
-    const double headless = headlessTiming.elapsed;
+    // Both forked before GTK starts its threads: the headless opening is measured before the launch and after it,
+    // and the launch is held against the two's mean, so a machine whose load changes during the run weighs on both
+    // sides alike.
+    HeadlessApart before(path), after(path);
+    const Timing headlessBefore = before.measure();
     if (!gtk()) {
         state.SkipWithError("no X display with the test extension");
         return;
     }
-    if (headless <= 0) {
+    if (headlessBefore.elapsed <= 0) {
         state.SkipWithError("the headless opening failed");
         return;
     }
@@ -253,10 +287,16 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
         if (clicks.taken() == 0)
             return state.SkipWithError("no click on the second window was taken while the map opened");
     }
+    const Timing headlessAfter = after.measure();
+    if (headlessAfter.elapsed <= 0)
+        return state.SkipWithError("the headless opening after the launch failed");
+    const double headless = (headlessBefore.elapsed + headlessAfter.elapsed) / 2;
+    state.counters["headless_before_s"] = headlessBefore.elapsed;
+    state.counters["headless_after_s"] = headlessAfter.elapsed;
     state.counters["headless_open_layout_s"] = headless;
     state.counters["launch_to_first_frame_s"] = window;
     state.counters["ratio"] = window / headless;
-    state.counters["headless_cpu_s"] = headlessTiming.processor;
+    state.counters["headless_cpu_s"] = (headlessBefore.processor + headlessAfter.processor) / 2;
     state.counters["launch_cpu_s"] = processor;
     state.counters["longest_stall_ms"] = stall * 1000;
 }
