@@ -18,6 +18,11 @@ if [ -z "$display" ]; then
 fi
 DISPLAY=:$display "$@"
 status=$?
+# A failure with the server gone is the server's: its own words.
+if [ $status -ne 0 ] && ! grep -qs '^[0-9]* ([^)]*) [^Z]' /proc/$server/stat; then
+    echo "the X server :$display ended during the run:"
+    cat "$dir/xvfb.log"
+fi
 kill $server 2>/dev/null
 wait $server 2>/dev/null
 rm -rf "$dir"

@@ -25,6 +25,7 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     if ! kill -0 $wm 2>/dev/null || [ $i -gt 1200 ]; then
         echo "openbox did not start:"
         cat "$cfg/openbox.log"
+        xprop -root >/dev/null 2>&1 && echo "(the display $DISPLAY answers now)" || echo "(the display $DISPLAY does not answer)"
         kill $wm 2>/dev/null
         rm -rf "$cfg"
         exit 1
