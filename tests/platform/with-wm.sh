@@ -15,14 +15,24 @@ cat > "$cfg/rc.xml" <<'XML'
   <desktops><number>1</number></desktops>
 </openbox_config>
 XML
-openbox --sm-disable --config-file "$cfg/rc.xml" >"$cfg/openbox.log" 2>&1 &
-wm=$!
 # A loaded machine can take long to start it: waited for while it runs (two minutes at most); its own words if it
-# ends first.
+# ends first. Now and then openbox ends at once, unable to open a display that answers the moment after: it is started
+# again then (three times at most), and says so.
+starts=0
+start_wm() {
+    starts=$((starts + 1))
+    openbox --sm-disable --config-file "$cfg/rc.xml" >"$cfg/openbox.log" 2>&1 &
+    wm=$!
+}
+start_wm
 i=0
 until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
     i=$((i + 1))
-    if ! kill -0 $wm 2>/dev/null || [ $i -gt 1200 ]; then
+    if ! kill -0 $wm 2>/dev/null && [ $starts -lt 3 ] && grep -q "Failed to open the display" "$cfg/openbox.log" &&
+        xprop -root >/dev/null 2>&1; then
+        echo "openbox could not open $DISPLAY, which answers now: started again"
+        start_wm
+    elif ! kill -0 $wm 2>/dev/null || [ $i -gt 1200 ]; then
         echo "openbox did not start:"
         cat "$cfg/openbox.log"
         xprop -root >/dev/null 2>&1 && echo "(the display $DISPLAY answers now)" || echo "(the display $DISPLAY does not answer)"
