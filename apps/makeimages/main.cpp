@@ -392,7 +392,7 @@ bool writeBackgrounds(const std::filesystem::path& folder) {
     std::filesystem::create_directories(folder / "bgicons");
     for (const auto& [name, draw] : tiles)
         for (double scale : {1.0, 2.0}) {
-            auto image = platform::Image::withSize({64, 64}, true, [&](const Rect&) { draw(); }, scale);
+            auto image = platform::Image::withSize({64, 64}, true, [draw = draw](const Rect&) { draw(); }, scale);
             auto path = (folder / (std::string(name) + (scale > 1 ? "@2x.png" : ".png"))).string();
             platform::Error error;
             if (!image.pngRepresentation().writeToFile(path, true, &error)) {

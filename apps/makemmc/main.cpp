@@ -108,7 +108,7 @@ int main(int argc, char** argv) {
         {"mmcatalog_linkedfolder", {grey, false}}, {"mmcatalog_smart", {Color::rgb(0.6, 0.45, 0.8), false}}};
     for (const auto& [name, look] : folders)
         ok &= writePicture(resources / "images" / (std::string(name) + ".png"), {16, 16},
-                           [&](const Rect& r) { folderIcon(r, look.first, look.second); });
+                           [&look = look](const Rect& r) { folderIcon(r, look.first, look.second); });
     ok &= writePicture(resources / "images" / "mmcatalog_preview_sound.png", {64, 64}, [&](const Rect& r) {
         typeIcon(r, Color::rgb(0.95, 0.6, 0.25), [](const Rect& s) {
             BezierPath note;

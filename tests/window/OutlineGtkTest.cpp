@@ -250,7 +250,7 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
         ASSERT_TRUE(below);
         // Once the edit has ended and the view has settled, the row below shows its own title alone.
         int seen = -1;
-        EXPECT_TRUE(gtk->runUntil([&] { return (seen = inkIn(*view, *below)) == inkBelow[layout]; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, layout = layout] { return (seen = inkIn(*view, *below)) == inkBelow[layout]; }, 5))
             << "the long title runs into the row below: ink " << seen << " against " << inkBelow[layout];
     }
 }

@@ -336,7 +336,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     for (const auto& [key, value] : expected) {
         auto* popUp = popUpFor(key);
         ASSERT_TRUE(popUp) << key << " is not shown";
-        EXPECT_TRUE(gtk->runUntil([&] { return popUp->selectedTag() == value; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, 5))
             << key << " shows " << popUp->titleOfSelectedItem() << " (tag " << popUp->selectedTag() << "), not " << value;
     }
     // A dash and an end picked from the pop-ups' menus are what the pop-ups show then, and after Ctrl+Z again the
@@ -348,7 +348,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
         ASSERT_TRUE(popUp);
         windowtest::MenuEntryClick entry(*gtk, *window, title);
         ASSERT_TRUE(clickInView(*popUp, {popUp->bounds().midX(), popUp->bounds().midY()}));
-        EXPECT_TRUE(gtk->runUntil([&] { return entry.clicked() && popUp->titleOfSelectedItem() == title; }, 30))
+        EXPECT_TRUE(gtk->runUntil([&, title = title] { return entry.clicked() && popUp->titleOfSelectedItem() == title; }, 30))
             << key << " shows " << popUp->titleOfSelectedItem() << " after " << title << " was picked";
     }
     auto fresh = [&] { return controller->layoutNode()->styleSheet()->styleForNode(connection.get()); };
@@ -361,7 +361,7 @@ TEST_F(SidebarGtkTest, TheFormatTabShowsTheSelectionsShapeDashAndArrows) {
     for (const auto& [key, value] : expected) {
         auto* popUp = popUpFor(key);
         ASSERT_TRUE(popUp);
-        EXPECT_TRUE(gtk->runUntil([&] { return popUp->selectedTag() == value; }, 5))
+        EXPECT_TRUE(gtk->runUntil([&, value = value] { return popUp->selectedTag() == value; }, 5))
             << key << " shows " << popUp->titleOfSelectedItem() << " after Ctrl+Z, not " << value;
     }
 }

@@ -11,11 +11,15 @@ namespace platform {
 // only transiently (standardized() makes it positive).
 struct Point {
     double x = 0, y = 0;
+    constexpr Point() = default;
+    constexpr Point(double x, double y) : x(x), y(y) {}
     friend bool operator==(const Point&, const Point&) = default;
 };
 
 struct Size {
     double width = 0, height = 0;
+    constexpr Size() = default;
+    constexpr Size(double width, double height) : width(width), height(height) {}
     friend bool operator==(const Size&, const Size&) = default;
 };
 
