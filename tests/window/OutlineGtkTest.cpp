@@ -194,14 +194,19 @@ TEST_F(OutlineGtkTest, ALongTitleIsTruncatedWithinItsRow) {
     auto* controller = open(folder.path(), "examples/project.zvd");
     ASSERT_TRUE(controller);
     const std::vector<std::pair<int, const char*>> layouts{{7, "ctrl+alt+8"}, {3, "ctrl+alt+6"}};
-    // The title cell of the row below Kick-off as the layout shows it (within the view's visible part), and the ink
-    // it holds before Kick-off gets its long title: its own title alone.
+    // The start of the title cell of the row below Kick-off as the layout shows it (within the view's visible part),
+    // and the ink it holds before Kick-off gets its long title: its own title alone. A new outline fits its columns
+    // to their contents a moment after it shows them, so the title column may narrow from 300 to 150 between the two
+    // looks: the part looked at is one the narrow column has too (150 less the indentation), wide enough for the title.
     auto rowBelow = [&](QXOutlineMapView& view) -> std::optional<Rect> {
         for (int64_t row = 0; row + 1 < view.numberOfRows(); ++row)
             if (view.branchAtRow(row)->title().rfind("Kick-off", 0) == 0) {
                 EXPECT_EQ(view.branchAtRow(row + 1)->title(), "Requirements");
-                const Rect cell = view.frameOfCellAtColumnRow(view.columnWithIdentifier(QXOutlineColumnTitle), row + 1);
-                return cell.intersection(view.visibleRect()).insetBy(1, 0);
+                Rect cell = view.frameOfCellAtColumnRow(view.columnWithIdentifier(QXOutlineColumnTitle), row + 1)
+                                .intersection(view.visibleRect())
+                                .insetBy(1, 0);
+                cell.size.width = std::min(cell.width(), 96.0);
+                return cell;
             }
         return std::nullopt;
     };
