@@ -14,10 +14,13 @@
 //    tells the work from the share of a loaded machine's processors each side was given.
 // The process is already running with GTK set up when the launch starts: the program's own start adds its
 // loading and GTK's set-up, about a tenth of a second. Skipped without a display with the test extension.
+// The process restarts itself first with its heap on large pages, as the program does when started with a large
+// file (PLEXMORA_SMALL_PAGES=1 keeps the small pages).
 // Run: xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- sh tests/platform/with-wm.sh
 //      build/bench/bench_GtkLaunchBench   (with PLEXMORA_WM=openbox and PLEXMORA_RESOURCES=resources)
 
 #include "BenchSupport.h"
+#include "LargePageHeap.h"
 #include "canvas/QXLayoutContext.h"
 #include "document/QXDocument.h"
 #include "model/QXDocumentNode.h"
@@ -49,6 +52,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 
@@ -232,9 +236,38 @@ private:
     int m_result = -1;
 };
 
+// The generated map saved by a child process, the file removed when this process ends. Made here, the map's
+// freed memory would stay in this process's heap, shared copy on write with the measuring children forked after
+// it: the launch's worker, reusing that memory, would copy each page it touches, each copy stopping the process's
+// other threads (GTK's) to flush their address translations, which a program that starts with the file never does.
+const std::string& mapSavedApart(size_t count) {
+    static struct File {
+        std::string path;
+        ~File() {
+            if (!path.empty())
+                std::filesystem::remove(path);
+        }
+    } file;
+    file.path = (std::filesystem::temp_directory_path() /
+                 ("plexmora-launch-" + std::to_string(::getpid()) + "-" + std::to_string(count) + ".zvd"))
+                    .string();
+    const pid_t child = fork();
+    if (child == 0) {
+        platform::Error error;
+        auto zip = bench::generatedMap(count)->zipData(&error);
+        _exit(zip && zip->writeToFile(file.path, true, &error) ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        file.path.clear();
+    return file.path;
+}
+
 void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
     QXProjectModelGlue::install();
-    const std::string& path = bench::savedMap(size_t(state.range(0)));
+    const std::string& path = mapSavedApart(size_t(state.range(0)));
+    if (path.empty())
+        return state.SkipWithError("the map could not be saved");
     // Both forked before GTK starts its threads: the headless opening is measured before the launch and after it,
     // and the launch is held against the two's mean, so a machine whose load changes during the run weighs on both
     // sides alike.
@@ -305,3 +338,15 @@ void BM_GtkLaunchToFirstFrame(benchmark::State& state) {
 BENCHMARK(BM_GtkLaunchToFirstFrame)->Arg(100'000)->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    // As the program starts with a large file (apps/plexmora/main.cpp): its heap on large pages, in the launch and
+    // in the headless children forked from it alike.
+    restartWithLargePageHeap(argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

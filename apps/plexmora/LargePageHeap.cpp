@@ -40,9 +40,8 @@ bool namesLargeFile(int argc, char** argv) {
     return false;
 }
 
-} // namespace
-
-void restartWithLargePageHeapIfWorthIt(int argc, char** argv) {
+// The restart, when `wanted` (the restarted program only takes its mark off).
+void restart(char** argv, bool wanted) {
     if (const char* mark = std::getenv(RestartMark)) {
         const std::string kept = mark;
         restoreTunables(kept.c_str());
@@ -52,7 +51,7 @@ void restartWithLargePageHeapIfWorthIt(int argc, char** argv) {
     const char* tunables = std::getenv("GLIBC_TUNABLES");
     const std::string given = tunables ? tunables : "";
     if (std::getenv("PLEXMORA_SMALL_PAGES") || given.find("glibc.malloc.hugetlb") != std::string::npos ||
-        !namesLargeFile(argc, argv) || !largePagesOnRequest())
+        !wanted || !largePagesOnRequest())
         return;
     const std::string mark = tunables ? "=" + given : "-";
     setenv(RestartMark, mark.c_str(), 1);
@@ -61,4 +60,14 @@ void restartWithLargePageHeapIfWorthIt(int argc, char** argv) {
     // Not restarted: go on as started.
     restoreTunables(mark.c_str());
     unsetenv(RestartMark);
+}
+
+} // namespace
+
+void restartWithLargePageHeapIfWorthIt(int argc, char** argv) {
+    restart(argv, namesLargeFile(argc, argv));
+}
+
+void restartWithLargePageHeap(char** argv) {
+    restart(argv, true);
 }

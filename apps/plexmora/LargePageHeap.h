@@ -10,3 +10,5 @@
 // pages or gives them to every program anyway, when PLEXMORA_SMALL_PAGES is set, or when the restart fails.
 // Call first thing in main: on a restart it does not return.
 void restartWithLargePageHeapIfWorthIt(int argc, char** argv);
+// The same whatever the files named: for a program that opens a large file it makes itself.
+void restartWithLargePageHeap(char** argv);
