@@ -202,7 +202,8 @@ TEST_F(GtkBackendTest, TextOfAnyScriptReachesTheTextViewThroughTheInputMethod) {
         GTEST_SKIP() << "xmodmap is not installed";
     ASSERT_TRUE(std::system("xmodmap -e 'keycode any = udiaeresis' -e 'keycode any = ssharp' "
                             "-e 'keycode any = U6771' -e 'keycode any = U4EAC'") == 0);
-    gtk->runUntil([] { return false; }, 0.5); // GTK takes the new keyboard map
+    auto mapped = [&] { return gtk->keyboardHasKeysyms({"udiaeresis", "ssharp", "U6771", "U4EAC"}); };
+    ASSERT_TRUE(gtk->runUntil(mapped, 10)) << "GTK never read the new keyboard map";
     const std::string typed = "Gr\xC3\xBC\xC3\x9F"
                               "e \xE6\x9D\xB1\xE4\xBA\xAC"; // "Grüße 東京"
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 '" + typed + "'"));
@@ -224,7 +225,8 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
         GTEST_SKIP() << "xmodmap is not installed";
     // A dead key starts a composition that the input method shows as its pre-edit; the next letter commits.
     ASSERT_TRUE(std::system("xmodmap -e 'keycode any = dead_acute'") == 0);
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->keyboardHasKeysyms({"dead_acute"}); }, 10))
+        << "GTK never read the new keyboard map";
     text->insertText("caf");
     ASSERT_TRUE(testsupport::xdotool("key dead_acute"));
     ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5)) << text->string();
@@ -243,8 +245,10 @@ TEST_F(GtkBackendTest, TheInputMethodsPreeditShowsAsMarkedTextUntilCommitted) {
     ASSERT_TRUE(gtk->runUntil([&] { return text->hasMarkedText(); }, 5));
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
     EXPECT_TRUE(gtk->runUntil([&] { return !text->hasMarkedText(); }, 5));
-    gtk->runUntil([] { return false; }, 0.3);
-    EXPECT_EQ(text->string(), "caf");
+    // Whatever the Escape would type arrives before the letter pressed after it.
+    ASSERT_TRUE(testsupport::xdotool("key x"));
+    EXPECT_TRUE(gtk->runUntil([&] { return text->string().size() > 3; }, 5)) << text->string();
+    EXPECT_EQ(text->string(), "cafx");
 }
 
 // A key grabbed on the X root window fires whichever window has the focus (here none of ours), also with
@@ -261,13 +265,18 @@ TEST_F(GtkBackendTest, AGlobalHotKeyFiresOnlyForItsKeyAndModifiers) {
     EXPECT_EQ(pressed, std::vector<uint32_t>{7});
     ASSERT_TRUE(testsupport::xdotool("key Num_Lock ctrl+alt+shift+4 Num_Lock"));
     ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() == 2; }, 5));
-    testsupport::xdotool("key ctrl+alt+4");
-    gtk->runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(pressed.size(), 2u);
+    // Keys that must not fire are each followed by a key grabbed as well: the display sends the key events in
+    // order, so once the later key has fired, the earlier one would have.
+    ASSERT_TRUE(gtk->registerGlobalHotKey(9, "test", keycode::Five, modifiers,
+                                          [&](uint32_t identifier) { pressed.push_back(identifier); }));
+    testsupport::xdotool("key ctrl+alt+4 ctrl+alt+shift+5");
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 3; }, 5));
+    EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 7, 9}));
     gtk->unregisterGlobalHotKey(7);
-    testsupport::xdotool("key ctrl+alt+shift+4");
-    gtk->runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(pressed.size(), 2u);
+    testsupport::xdotool("key ctrl+alt+shift+4 ctrl+alt+shift+5");
+    ASSERT_TRUE(gtk->runUntil([&] { return pressed.size() >= 4; }, 5));
+    EXPECT_EQ(pressed, (std::vector<uint32_t>{7, 7, 9, 9}));
+    gtk->unregisterGlobalHotKey(9);
 }
 
 TEST_F(GtkBackendTest, ModalAlertWaitsForARealClick) {
@@ -522,7 +531,7 @@ TEST_F(GtkBackendTest, ClipboardCrossesBetweenPrograms) {
     pasteboard.declareTypes({PasteboardTypeString, PasteboardTypeFileNames}, nullptr);
     pasteboard.setStringForType("from the parent", PasteboardTypeString);
     pasteboard.writeFileNames({"/tmp/a b.zvd", "/tmp/\xC3\xA9t\xC3\xA9.png"});
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->ownsSystemPasteboard(pasteboard); }, 5));
     pid_t reader = spawnHelper("read");
     ASSERT_GT(reader, 0);
     int readerStatus = waitServing(reader);
@@ -675,7 +684,7 @@ TEST_F(GtkBackendTest, DragsCrossBetweenPrograms) {
         std::FILE* file = std::fopen(pointFile.c_str(), "r");
         ASSERT_TRUE(file && std::fscanf(file, "%d %d", &x, &y) == 2);
         std::fclose(file);
-        gtk->runUntil([] { return false; }, 0.5);
+        // The helper writes the point once its window is on the screen and painted.
         drag({double(x), double(y)});
         EXPECT_TRUE(gtk->runUntil(done, 20));
         int status = -1;

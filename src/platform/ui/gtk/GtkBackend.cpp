@@ -2096,6 +2096,26 @@ uint64_t GtkBackend::keyPressesReceived(Window& window) {
     return native ? native->keyPresses() : 0;
 }
 
+bool GtkBackend::keyboardHasKeysyms(const std::vector<std::string>& names) {
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return false;
+    for (const auto& name : names) {
+        // "U" and the character's hexadecimal code, as xmodmap takes it, names the character's keysym.
+        const bool character = name.size() > 1 && name[0] == 'U' && std::isxdigit(static_cast<unsigned char>(name[1]));
+        const guint keyval = character ? gdk_unicode_to_keyval(guint32(std::stoul(name.substr(1), nullptr, 16)))
+                                       : gdk_keyval_from_name(name.c_str());
+        GdkKeymapKey* keys = nullptr;
+        int count = 0;
+        if (keyval == GDK_KEY_VoidSymbol || !gdk_display_map_keyval(display, keyval, &keys, &count))
+            return false;
+        g_free(keys);
+        if (count == 0)
+            return false;
+    }
+    return true;
+}
+
 bool GtkBackend::hasInputFocus(Window& window) {
     GtkNativeWindow* native = nativeOf(window);
     return native && gtk_window_is_active(native->gtkWindow());

@@ -119,6 +119,9 @@ public:
     // How many key presses (modifier keys too) the display has sent the window, whichever of its widgets took them
     // (0 when the window is not shown through GTK).
     uint64_t keyPressesReceived(Window& window);
+    // Whether the keyboard map GTK holds now has a key for every one of the keysyms (by name, as xmodmap and
+    // xdotool name them): a map another client changed reaches GTK only as the display's events are read.
+    bool keyboardHasKeysyms(const std::vector<std::string>& names);
     // Whether the window has the keyboard focus of the display, as the window manager gave it.
     bool hasInputFocus(Window& window);
     // Whether the X server has the window marked transient for the other (WM_TRANSIENT_FOR), as the window manager

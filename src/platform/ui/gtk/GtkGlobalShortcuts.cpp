@@ -91,7 +91,8 @@ struct GtkGlobalShortcuts::Impl {
         const unsigned mask = x11Modifiers(key.modifiers);
         for (unsigned lock : lockMasks)
             XUngrabKey(display, int(key.x11Key), mask | lock, DefaultRootWindow(display));
-        XFlush(display);
+        // Given up before the call returns: a key pressed after it goes to the focused window.
+        XSync(display, False);
     }
 
     unsigned x11KeyFor(uint16_t keyCode) const {
