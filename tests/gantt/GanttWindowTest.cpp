@@ -60,8 +60,11 @@ TEST_F(GanttWindowTest, TheChartShowsClicksAndScrollsInARealWindow) {
     scroll->setDocumentView(f.view);
     f.view->attachToDocument(f.document);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(gtk->runUntil([&] { return onScreen(*window, {0, 0}).has_value() && f.view->isReloaded(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(gtk->runUntil(
+        [&] {
+            return onScreen(*window, {0, 0}).has_value() && f.view->isReloaded() && gtk->paintedFrames(*window) > 0;
+        },
+        10));
 
     // The second task's bar on screen: its light grey fill where the chart put it.
     auto* cell = f.view->cellAtRow(1);

@@ -15,6 +15,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 using platform::Point;
 using platform::Rect;
@@ -34,8 +36,11 @@ struct MapViewGtkTest : MapViewTest {
         platform::Application::shared().setBackend(std::move(backend));
         MapViewTest::SetUp();
         window->setTitle("Map view test");
-        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-        gtk->runUntil([] { return false; }, 0.5);
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value() && gtk->paintedFrames(*window) > 0;
+            },
+            10));
     }
     void TearDown() override {
         if (!gtk)
@@ -51,13 +56,12 @@ struct MapViewGtkTest : MapViewTest {
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d %s", int(at->x), int(at->y), then.c_str());
         ASSERT_TRUE(testsupport::xdotool(arguments));
     }
-    void wait(double seconds) {
-        gtk->runUntil([] { return false; }, seconds);
-    }
-    // The screen's pixels of the window, once they stop changing.
-    std::shared_ptr<platform::BitmapImageRep> screen() {
+    // The screen's pixels of the window once GTK has painted a frame after the `painted`th (the frame of the change
+    // looked at) and two looks in a row agree.
+    std::shared_ptr<platform::BitmapImageRep> screen(uint64_t painted) {
         window->displayIfNeeded();
-        wait(0.5);
+        if (!gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, 10))
+            return nullptr;
         std::shared_ptr<platform::BitmapImageRep> shot, previous;
         gtk->runUntil(
             [&] {
@@ -103,20 +107,21 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
         GTEST_SKIP() << "no English dictionary";
     context().setShowSpelling(true);
     pointerAt(windowPointOf(alpha), "click 1");
-    wait(0.3);
-    ASSERT_EQ(selection(), "Alpha");
+    ASSERT_TRUE(gtk->runUntil([&] { return selection() == "Alpha"; }, 5)) << selection();
+    uint64_t painted = gtk->paintedFrames(*window);
     ASSERT_TRUE(testsupport::xdotool("type --delay 30 'Good morning'"));
     ASSERT_TRUE(gtk->runUntil([&] { return currentTool() == "QXBranchTitleTool"; }, 5));
     platform::TextView* editor = QXToolManager::sharedManager().currentTool()->textView();
     ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning"; }, 5));
-    auto shot = screen();
+    auto shot = screen(painted);
     ASSERT_TRUE(shot);
     const Rect area = editor->convertRectToView(editor->bounds(), nullptr);
     EXPECT_EQ(redPixels(*shot, area), 0u);
 
+    painted = gtk->paintedFrames(*window);
     ASSERT_TRUE(testsupport::xdotool("type --delay 30 ' wrold '"));
     ASSERT_TRUE(gtk->runUntil([&] { return editor->string() == "Good morning wrold "; }, 5));
-    shot = screen();
+    shot = screen(painted);
     ASSERT_TRUE(shot);
     // Under the misspelled word, and nowhere else in the editor.
     const Rect word = editor->convertRectToView(editor->caretRect(13).united(editor->caretRect(18)), nullptr);
@@ -126,7 +131,7 @@ TEST_F(MapViewGtkTest, AMisspelledWordTypedIntoTheTitleEditorIsMarkedOnScreen) {
     if (redPixels(*shot, word.insetBy(0, -2)) <= 4)
         platform::Image::encode(*shot, platform::Image::FileType::PNG).writeToFile("/tmp/plexmora-spelling-shot.png");
     ASSERT_TRUE(testsupport::xdotool("key Escape"));
-    wait(0.3);
+    EXPECT_TRUE(gtk->runUntil([&] { return currentTool() != "QXBranchTitleTool"; }, 5));
     EXPECT_EQ(alpha->title(), "Alpha");
 }
 
@@ -138,21 +143,26 @@ TEST_F(MapViewGtkTest, RealWheelStepsScrollToWhatAFullRepaintShows) {
     settle();
     scroll->setScaleFactor(1.6, false);
     settle();
+    uint64_t painted = gtk->paintedFrames(*window);
     window->display();
-    wait(0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->paintedFrames(*window) > painted; }, 10));
     platform::ClipView& clip = scroll->contentView();
     const Point middle = scroll->convertPointToView({450, 350}, nullptr);
-    // Down, up, right and left (buttons 5, 4, 7 and 6), a few steps each.
-    for (const char* steps : {"click --repeat 3 --delay 60 5", "click 4", "click --repeat 2 --delay 60 7", "click 6"}) {
-        SCOPED_TRACE(steps);
-        const Point before = clip.bounds().origin;
-        pointerAt(middle, steps);
-        ASSERT_TRUE(gtk->runUntil([&] { return clip.bounds().origin != before; }, 5));
-        wait(0.3);
-        auto scrolled = screen();
+    // Down, up, right and left (buttons 5, 4, 7 and 6), a few steps each; each step is taken before the next goes.
+    const std::pair<int, int> wheel[] = {{5, 3}, {4, 1}, {7, 2}, {6, 1}};
+    for (auto [button, steps] : wheel) {
+        SCOPED_TRACE(button);
+        for (int step = 0; step < steps; ++step) {
+            const Point before = clip.bounds().origin;
+            painted = gtk->paintedFrames(*window);
+            pointerAt(middle, "click " + std::to_string(button));
+            ASSERT_TRUE(gtk->runUntil([&] { return clip.bounds().origin != before; }, 5));
+        }
+        auto scrolled = screen(painted);
         ASSERT_TRUE(scrolled);
+        painted = gtk->paintedFrames(*window);
         window->display();
-        auto repainted = screen();
+        auto repainted = screen(painted);
         ASSERT_TRUE(repainted);
         // Curves are flattened where they fall on the pixel grid: antialiased edges may differ by a few levels.
         const size_t count = differing(*scrolled, *repainted, 16);
