@@ -8,9 +8,13 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Exception.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/xml/XMLDocument.h"
 #include "utilities/QuennixErrors.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
 
 using namespace packagetest;
 using platform::XMLElement;
@@ -149,6 +153,60 @@ TEST(QXDocumentNodePackage, ValidatesAgainstTheBundleSchemaAndOnlyLogs) {
         EXPECT_TRUE(outside.domain.empty()) << location;
     }
     EXPECT_THROW(QXDocumentNode::loadXML(platform::Data(), &error), platform::InternalInconsistencyException);
+}
+
+// A contents part the schema refuses still opens (the refusal is only logged), and the line logged is the schema's
+// own answer on the text, the place of the first problem included, whether the part holds one root branch or
+// several, the problem early, late, on a later line or inside a deep branch.
+TEST(QXDocumentNodePackage, LogsTheSchemasAnswerOnRefusedContents) {
+    const std::string schema = platform::Bundle::main().pathForResource("contents", "xsd", "XMLSchema");
+    ASSERT_FALSE(schema.empty());
+    const std::string located = "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" version=\"1\" revision=\"1\" "
+                                "xsi:noNamespaceSchemaLocation=\"contents.xsd\"";
+    std::string deep;
+    for (int level = 0; level < 40; ++level)
+        deep += "<branch uid=\"{D" + std::to_string(level) + "}\"><title>level</title>";
+    deep += "<titel>misspelt</titel>";
+    for (int level = 0; level < 40; ++level)
+        deep += "</branch>";
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "<branch uid=\"{M" + std::to_string(i) + "}\"><title>floating " + std::to_string(i) + "</title></branch>";
+    struct Case {
+        std::string name;
+        std::string text;
+    };
+    std::vector<Case> cases;
+    for (const auto& entry : std::filesystem::directory_iterator(testsupport::fixturePath("model/invalid")))
+        if (const std::string name = entry.path().filename().string(); name.starts_with("contents-"))
+            cases.push_back({name, fixture("model/invalid/" + name)});
+    std::sort(cases.begin(), cases.end(), [](const Case& a, const Case& b) { return a.name < b.name; });
+    cases.push_back({"on a later line", contentsWith(located, "\n<branch uid=\"{A}\">\n<title>t</title>\n\n<titel>x</titel>"
+                                                              "\n</branch>\n")});
+    cases.push_back({"deep", contentsWith(located, deep)});
+    cases.push_back({"late, among many root branches", contentsWith(located, many + "<branch><titel>x</titel></branch>")});
+    cases.push_back({"early, before many root branches", contentsWith(located, "<branch><titel>x</titel></branch>" + many)});
+    for (const auto& c : cases) {
+        platform::Error expected;
+        ASSERT_FALSE(platform::XMLDocument::validateData(platform::Data(c.text), schema, &expected)) << c.name;
+        ASSERT_FALSE(expected.failureReason.empty()) << c.name;
+        testsupport::LogCapture log;
+        platform::Error error;
+        auto document = QXDocumentNode::withZipData(package({{"contents.xml", c.text}}), &error);
+        if (c.name == "contents-wrong-root.xml") {
+            EXPECT_FALSE(document) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(document) << c.name << ": " << error.localizedDescription();
+        EXPECT_TRUE(log.contains(expected.localizedDescription()))
+            << c.name << ": " << expected.localizedDescription() << " / "
+            << (log.lines().empty() ? "nothing logged" : log.lines()[0]);
+    }
+
+    // What the schema accepts logs nothing of the kind.
+    testsupport::LogCapture log;
+    EXPECT_TRUE(QXDocumentNode::withZipData(package({{"contents.xml", contentsWith(located, many)}}), nullptr));
+    EXPECT_FALSE(log.contains("not valid"));
 }
 
 TEST(QXDocumentNodePackage, XMLAndPlistPartsShareOneErrorSlot) {
