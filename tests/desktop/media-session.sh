@@ -233,11 +233,9 @@ connect_folder() {
     xdotool key ctrl+l
     /usr/bin/python3 "$here/atspi-press.py" typing plexmora Open >/dev/null || fail "Ctrl+L showed no location field"
     xdotool type --delay 20 "$work/pictures/$folder"
+    # Return on the typed folder (its path ends in a slash) chooses it.
     xdotool key Return
-    # Return on a typed folder may choose it at once; otherwise Open does.
-    sleep 1
-    xdotool search --onlyvisible --name "^Open\$" >/dev/null 2>&1 && press Open Open
-    gone "^Open\$" || fail "the folder chooser stayed open"
+    gone "^Open\$" || fail "the folder chooser stayed open after Return on the typed folder"
     /usr/bin/python3 "$here/atspi-map.py" grid plexmora > "$work/grid.txt" || { cat "$work/grid.txt"; fail "no thumbnails in the connected folder"; }
     cat "$work/grid.txt"
     /usr/bin/python3 - "$work/grid.txt" $expected <<'EOF_PY' || fail "the connected folder does not show just $expected"
