@@ -44,7 +44,7 @@ until /usr/bin/python3 "$here/atspi-map.py" focused plexmora Delete; do
     xdotool key Down
 done
 xdotool key Return
-sleep 1
+/usr/bin/python3 "$here/atspi-press.py" gone plexmora "" "$gone" >/dev/null || fail "Edit > Delete left $gone on the map"
 save
 /usr/bin/python3 - "$work/welcome.zvd" "$gone" <<'EOF_PY' || fail "Edit > Delete left the branch $gone"
 import sys, zipfile
