@@ -113,14 +113,16 @@ menu_pick() {
     xdotool key Return
 }
 # Clicks the root branch's title, found by the accessibility service near the bottom of the branch: a click on its
-# picture would select the picture when the branch is selected already, and typing would then reach no title.
+# picture would select the picture when the branch is selected already, and typing would then reach no title. Waits
+# until the root branch is selected (the keys typed next reach the window after the click in any case).
 root_title="Welcome to Plexmora"
 click_root_title() {
     ext=$(/usr/bin/python3 "$here/atspi-map.py" extents plexmora "$root_title" "list item") ||
         fail "no root branch titled $root_title"
     set -- $ext
     xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 - 10)) click 1
-    sleep 0.5
+    /usr/bin/python3 "$here/atspi-press.py" selected plexmora "" "Root branch" >/dev/null ||
+        fail "the click on its title did not select the root branch"
 }
 # The map takes typing: a new title typed on the root branch shows in the saved map.
 takes_typing() {
