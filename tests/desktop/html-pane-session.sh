@@ -23,14 +23,9 @@ echo "a map's window runs without WebKit"
 # File > Export > HTML..., the user's way through the menu bar.
 set -- $(/usr/bin/python3 "$here/atspi-map.py" extents plexmora File) || fail "the File menu is not in the menu bar"
 xdotool mousemove --window "$win" $(($1 + $3 / 2)) $(($2 + $4 / 2)) click 1
-reach() {
-    i=0
-    until /usr/bin/python3 "$here/atspi-map.py" focused plexmora "$1"; do
-        i=$((i + 1))
-        [ $i -ge 40 ] && fail "$1 was not reached in the menu"
-        xdotool key Down
-    done
-}
+# Down until the menu item has the keyboard, read over the bus by one reader (a walk of the whole tree after each
+# Down took seconds on a loaded machine).
+reach() { /usr/bin/python3 "$here/atspi-press.py" menu plexmora "" "$1" >/dev/null || fail "$1 was not reached in the menu"; }
 reach Export
 xdotool key Right
 reach "HTML..."
