@@ -164,7 +164,7 @@ TEST_F(FileMenuGtkTest, EscapeClosesTheAdditionalFoldersSheet) {
 }
 
 // File > Share is greyed in the print view, shown and left again from the View menu, and open to the user in the
-// map on either side of it.
+// map on either side of it and in the outline.
 TEST_F(FileMenuGtkTest, ShareIsGreyedInThePrintView) {
     testsupport::TemporaryFolder folder;
     auto* controller = open(folder.path().string(), "examples/welcome.zvd");
@@ -193,6 +193,11 @@ TEST_F(FileMenuGtkTest, ShareIsGreyedInThePrintView) {
             << "the layout did not change";
         EXPECT_TRUE(shareReads(!step.print));
     }
+    // Any other layout shares: the Outline layout from its keys.
+    ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+alt+6"));
+    ASSERT_TRUE(gtk->runUntil([&] { return controller->documentLayout() == QXLayoutOutline; }, 10))
+        << "Ctrl+Alt+6 did not show the outline";
+    EXPECT_TRUE(shareReads(true)) << "in the outline";
 }
 
 #endif
