@@ -103,7 +103,8 @@ protected:
         // below: the button is clicked again while the camera still runs (a photo taken ends it).
         for (int attempt = 0; attempt < 3 && taker->isRunning(); ++attempt) {
             take->window()->makeKeyAndOrderFront();
-            gtk->runUntil([] { return false; }, 0.3);
+            if (!windowtest::waitUntilShown(*gtk, *take->window()))
+                return false;
             if (!clickButton(*take))
                 return false;
             gtk->runUntil([&] { return !taker->isRunning(); }, 5);
@@ -130,7 +131,7 @@ TEST_F(CaptureGtkTest, AWholeScreenCaptureIsInsertedByARealClickOnDone) {
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
     editor.window()->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     coordinator.setSelectedTargetType(3);
     size_t pictures = open->document->documentNode()->pictures().size();
     ASSERT_TRUE(clickButton(editor.doneButton()));
@@ -182,7 +183,7 @@ TEST_F(CaptureGtkTest, ARegionDraggedWithTheRealPointerBecomesAPicture) {
             return gtk->screenPointOfWindowPoint(*screenshots.window(), {0, 64}) == Point(168, 168);
         },
         5));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *screenshots.window()));
     std::string drag = "mousedown 1 sleep 0.2";
     for (int step = 1; step <= 10; ++step)
         drag += " mousemove --sync " + std::to_string(200 + 12 * step) + " " + std::to_string(200 + 8 * step) +
@@ -232,7 +233,7 @@ TEST_F(CaptureGtkTest, AnEllipseAnnotatedOnAPhotoIsSavedIntoTheBranchPicture) {
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
     editor.window()->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const size_t before = redPixels(images.currentImage());
 
@@ -301,7 +302,7 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     auto& editor = capture->captureEditor();
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*editor.window(), {0, 0}).has_value(); }, 5));
     editor.window()->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *editor.window()));
     auto& images = editor.imageEditor();
     const double before = meanLevel(images.currentImage());
     std::shared_ptr<Button> adjust;
@@ -315,7 +316,7 @@ TEST_F(CaptureGtkTest, APhotoBrightenedInTheAdjustPanelIsSavedIntoTheBranchPictu
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(panel, {0, 0}).has_value(); }, 5))
         << "the panel opens";
     EXPECT_GE(panel.frame().minX(), editor.window()->frame().maxX() - 1) << "beside the editor";
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel));
     auto& brightness = panel.slider(ImageEditPanel::Brightness);
     const Rect track = brightness.convertRectToView(brightness.bounds(), nullptr);
     auto at = gtk->screenPointOfWindowPoint(panel, {track.maxX() - 20, track.midY()});

@@ -75,7 +75,8 @@ TEST_F(MapEditingGtkTest, FileDragHelper) {
     source->file = file;
     window->contentView()->addSubview(source);
     window->makeKeyAndOrderFront();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    // The point is written once the window is on the screen, painted and still.
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     auto centre = gtk->screenPointOfWindowPoint(*window, {100, 60});
     const std::string written = std::getenv("PLEXMORA_MAP_DRAG_POINT");
     std::FILE* out = std::fopen((written + ".part").c_str(), "w");
@@ -97,8 +98,7 @@ TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ
     ASSERT_TRUE(context);
     auto* view = dynamic_cast<QXMindMapView*>(context->view());
     ASSERT_TRUE(view);
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     auto root = open.controller->documentNode()->rootBranches().front();
     ASSERT_GE(root->branches().size(), 2u);
     auto moved = root->branches()[0], target = root->branches()[1];
@@ -132,7 +132,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     auto window = open.controller->window();
     auto* view = dynamic_cast<QXMindMapView*>(open.controller->layoutContext()->view());
     ASSERT_TRUE(view);
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     auto root = open.controller->documentNode()->rootBranches().front();
     auto branch = root->branches().back();
     const size_t attachments = branch->attachments().size();
@@ -155,7 +155,6 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     std::FILE* point = std::fopen(pointFile.c_str(), "r");
     ASSERT_TRUE(point && std::fscanf(point, "%d %d", &x, &y) == 2);
     std::fclose(point);
-    gtk->runUntil([] { return false; }, 0.5);
 
     auto to = screenPointOf(*window, *view, branch.get());
     ASSERT_TRUE(to);
