@@ -22,6 +22,8 @@
 #include <algorithm>
 #include <charconv>
 #include <iterator>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -62,11 +64,6 @@ template <class List> void attachAll(const List& list, QXDocumentNode* document)
 template <class List> void detachAll(const List& list) {
     for (const auto& node : list)
         node->detachFromDocumentNode();
-}
-
-platform::XMLElement lastElementForName(const platform::XMLElement& element, const std::string& name) {
-    auto elements = element.elementsForName(name);
-    return elements.empty() ? platform::XMLElement() : elements.back();
 }
 
 // Visits `root` and every branch below it in outline order, without recursion (branches may nest deeply), until
@@ -254,7 +251,25 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
     m_level = parent && parent->isBranch() ? levelBelow(static_cast<QXBranchNode*>(parent)->m_level) : 0;
     if (!QXNode::readFromXMLElement(parent, element, error))
         return false;
-    if (auto title = lastElementForName(element, "title"))
+    // The children read below, found in one pass over them, each list in document order.
+    std::vector<platform::XMLElement> titles, pictures, comments, tasks, resources, notes, connections, references,
+        branches, icons;
+    const std::pair<std::string_view, std::vector<platform::XMLElement>*> byName[] = {
+        {"branch", &branches}, {"title", &titles},          {"note", &notes},       {"icon", &icons},
+        {"task", &tasks},      {"taskresource", &resources}, {"comment", &comments}, {"picture", &pictures},
+        {"connection", &connections}, {"reference", &references}};
+    for (auto& child : element.childElements()) {
+        const std::string name = child.name();
+        for (const auto& [wanted, list] : byName)
+            if (name == wanted) {
+                list->push_back(std::move(child));
+                break;
+            }
+    }
+    const auto last = [](const std::vector<platform::XMLElement>& list) {
+        return list.empty() ? platform::XMLElement() : list.back();
+    };
+    if (auto title = last(titles))
         m_title = title.stringValue();
     else
         m_title = element.attributeValue("title").value_or(std::string());
@@ -263,19 +278,19 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
     m_endDate2 = readDate(element, "end2");
     m_includeInExport =
         parent && parent->isBranch() && m_level > 0 ? boolValueForAttributeValue(element, "export", true) : true;
-    if (auto picture = lastElementForName(element, "picture")) {
+    if (auto picture = last(pictures)) {
         m_picture = QXPictureNode::withParentXMLElement(this, picture, childError);
         if (!m_picture)
             return false;
     }
-    if (auto comment = lastElementForName(element, "comment")) {
+    if (auto comment = last(comments)) {
         m_comment = QXCommentNode::withParentXMLElement(this, comment, childError);
         if (!m_comment)
             return false;
     }
     m_complete = integerAttributeInRange(element, "percentcomplete", 0, 100).value_or(0);
     m_priority = integerAttributeInRange(element, "priority", 0, 1000).value_or(500);
-    if (auto task = lastElementForName(element, "task")) {
+    if (auto task = last(tasks)) {
         auto& glue = QXProjectGlue::installed();
         if (!glue.handlesTasks())
             m_taskElement = task.copy().asElement();
@@ -283,8 +298,8 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
             return false;
     }
 
-    auto readList = [&](const char* name, auto read, auto& list) {
-        for (const auto& child : element.elementsForName(name)) {
+    auto readList = [&](const std::vector<platform::XMLElement>& elements, auto read, auto& list) {
+        for (const auto& child : elements) {
             auto node = read(this, child, childError);
             if (node)
                 list.push_back(node);
@@ -293,18 +308,20 @@ bool QXBranchNode::readOwnFromXMLElement(QXNode* parent, const platform::XMLElem
         }
         return true;
     };
-    if (!readList("taskresource", &QXReferenceNode::withParentXMLElement, m_resources) ||
-        !readList("note", &QXCommentNode::withParentXMLElement, m_textnotes) ||
-        !readList("connection", &QXConnectionNode::withParentXMLElement, m_connections) ||
-        !readList("reference", &QXReferenceNode::withParentXMLElement, m_attachments))
+    if (!readList(resources, &QXReferenceNode::withParentXMLElement, m_resources) ||
+        !readList(notes, &QXCommentNode::withParentXMLElement, m_textnotes) ||
+        !readList(connections, &QXConnectionNode::withParentXMLElement, m_connections) ||
+        !readList(references, &QXReferenceNode::withParentXMLElement, m_attachments))
         return false;
-    for (const auto& child : element.elementsForName("branch")) {
+    m_branches.reserve(m_branches.size() + branches.size());
+    below.reserve(below.size() + branches.size());
+    for (auto& child : branches) {
         m_branches.push_back(std::make_shared<QXBranchNode>());
-        below.emplace_back(m_branches.back(), this, child);
+        below.emplace_back(m_branches.back(), this, std::move(child));
     }
 
     auto& services = documentNode() ? documentNode()->services() : QXDocumentNode::neutralServices();
-    for (const auto& icon : element.elementsForName("icon"))
+    for (const auto& icon : icons)
         if (auto name = icon.attributeValue("name"))
             m_icons.push_back(services.iconSynonymForName(*name).value_or(*name));
     observeParts(true);
