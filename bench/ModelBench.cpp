@@ -224,15 +224,19 @@ void BM_SaveDocument(benchmark::State& state) {
     const auto& package = fixture();
     auto xml = platform::XMLDocument::withData(contentsOf(package));
     auto document = QXDocumentNode::withZipData(package, nullptr);
-    double bare = 0, model = 0;
+    double bare = 0, model = 0, bareCPU = 0, modelCPU = 0;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
+        double startCPU = threadSeconds();
         auto bytes = xml.XMLData();
         benchmark::DoNotOptimize(bytes);
+        bareCPU += threadSeconds() - startCPU;
         bare += seconds(start);
 
         start = std::chrono::steady_clock::now();
+        startCPU = threadSeconds();
         auto package = document->zipData(nullptr);
+        modelCPU += threadSeconds() - startCPU;
         const double elapsed = seconds(start);
         if (!package)
             state.SkipWithError("the document did not save");
@@ -240,6 +244,7 @@ void BM_SaveDocument(benchmark::State& state) {
         state.SetIterationTime(elapsed);
     }
     reportCounters(state, bare, model);
+    state.counters["cpu_ratio"] = modelCPU / bareCPU;
 }
 
 // A subtree of `count` branches, ten below each branch, each with a colour of its own in the document sheet

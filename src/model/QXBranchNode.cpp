@@ -339,10 +339,33 @@ void QXBranchNode::writeXMLElement(platform::XMLWriter& writer, const std::strin
             open.pop_back();
             continue;
         }
-        const QXBranchNode* child = branch->m_branches[next++].get();
+        const auto& siblings = branch->m_branches;
+        const QXBranchNode* child = siblings[next++].get();
+        // A large tree is far from the processor's caches: the next sibling's title and identifier, and the
+        // fields of the one after it, are fetched while this branch is written.
+        if (next < siblings.size()) {
+            siblings[next]->prefetchStrings();
+            if (next + 1 < siblings.size())
+                siblings[next + 1]->prefetchFields();
+        }
         child->writeOwnXMLElementStart(writer, {});
         open.emplace_back(child, 0);
     }
+}
+
+void QXBranchNode::prefetchFields() const {
+    __builtin_prefetch(this);
+    __builtin_prefetch(&storedId());
+    __builtin_prefetch(&m_title);
+    __builtin_prefetch(&m_textnotes);
+    __builtin_prefetch(&m_branches);
+    __builtin_prefetch(&m_complete);
+    __builtin_prefetch(&m_resources);
+}
+
+void QXBranchNode::prefetchStrings() const {
+    __builtin_prefetch(m_title.data());
+    __builtin_prefetch(storedId().data());
 }
 
 void QXBranchNode::writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const {

@@ -233,6 +233,9 @@ private:
     bool readOwnFromXMLElement(QXNode* parent, const platform::XMLElement& element, platform::Error* error,
                                PendingBranchReads& below);
     void writeOwnXMLElementStart(platform::XMLWriter& writer, const std::string& name) const;
+    // Hints to the processor to load what writeOwnXMLElementStart reads.
+    void prefetchFields() const;
+    void prefetchStrings() const;
     void attachOwnPartsToDocumentNode(QXDocumentNode* document);
     // False when the branch belongs to no document.
     bool detachOwnPartsFromDocumentNode();

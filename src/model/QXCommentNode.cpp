@@ -241,10 +241,20 @@ std::string QXCommentNode::RTFRepresentationName() const {
 }
 
 std::string QXCommentNode::HTMLRepresentationName() const {
-    const std::string name = RTFRepresentationName();
+    if (targetLocation() != QXTargetLocal)
+        return {};
+    // The body's entry with its extension, if any, replaced by "html", as std::filesystem replaces it: the
+    // extension begins at the file name's last dot, unless that is its first character or the name is "..".
+    std::string_view name = std::string_view(targetRef()).substr(std::string_view("local:").size());
     if (name.empty())
         return {};
-    return std::filesystem::path(name).replace_extension("html").string();
+    const size_t start = name.rfind('/') + 1;
+    if (const std::string_view file = name.substr(start); file != "..")
+        if (const size_t dot = file.rfind('.'); dot != std::string_view::npos && dot > 0)
+            name = name.substr(0, start + dot);
+    std::string html;
+    html.reserve(name.size() + 5);
+    return html.append(name).append(".html");
 }
 
 std::vector<std::string> QXCommentNode::packageEntryNames() const {

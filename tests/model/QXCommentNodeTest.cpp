@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace {
 
 const std::string NoteName = "5F2C9E0A1B3D4C6E8F7A9B0C1D2E3F40";
@@ -151,6 +153,35 @@ TEST_F(QXCommentNodeTest, SavingWritesChangedAndMissingEntriesOnly) {
     note->setTextString("");
     save();
     EXPECT_TRUE(services->entries[NoteName].empty());
+}
+
+// The HTML entry is the body's entry with its extension replaced, as std::filesystem replaces one.
+TEST(QXCommentNodeEntries, HTMLEntryReplacesTheBodysExtension) {
+    struct Case {
+        std::string target, html;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"local:{6ABC519D-9392}", "{6ABC519D-9392}.html"},
+             {"local:body.rtf", "body.html"},
+             {"local:archive.tar.gz", "archive.tar.html"},
+             {"local:Resources/notes.d/body", "Resources/notes.d/body.html"},
+             {"local:.hidden", ".hidden.html"},
+             {"local:notes/.hidden", "notes/.hidden.html"},
+             {"local:ends.", "ends.html"},
+             {"local:..", "...html"},
+             {"local:.", "..html"},
+             {"local:folder/", "folder/.html"},
+             {"local:", ""},
+             {"file:/home/someone/body.rtf", ""},
+         }) {
+        QXCommentNode note;
+        note.setTargetRef(c.target);
+        EXPECT_EQ(note.HTMLRepresentationName(), c.html) << c.target;
+        if (!c.html.empty()) {
+            EXPECT_EQ(note.HTMLRepresentationName(),
+                      std::filesystem::path(note.RTFRepresentationName()).replace_extension("html").string());
+        }
+    }
 }
 
 TEST_F(QXCommentNodeTest, NewNotesGetTargetsAndTitles) {

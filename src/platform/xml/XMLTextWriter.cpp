@@ -7,7 +7,9 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <utility>
 
 namespace platform {
@@ -53,22 +55,6 @@ std::string_view replacement(char byte) {
     }
 }
 
-void appendEscaped(std::vector<uint8_t>& out, std::string_view text, uint8_t where) {
-    const char* run = text.data();
-    const char* end = run + text.size();
-    for (const char* p = run; p != end; ++p) {
-        if (!(escapedBytes[static_cast<uint8_t>(*p)] & where))
-            continue;
-        out.insert(out.end(), run, p);
-        if (*p == '\0')
-            return;
-        std::string_view escaped = replacement(*p);
-        out.insert(out.end(), escaped.begin(), escaped.end());
-        run = p + 1;
-    }
-    out.insert(out.end(), run, end);
-}
-
 // A namespace URI quoted as libxml2 quotes it: in single quotes when it holds a double quote, unless it
 // holds both kinds.
 void appendQuoted(std::string& out, std::string_view text) {
@@ -99,12 +85,6 @@ bool declaresNamespace(xmlNodePtr node) {
     return false;
 }
 
-int appendBytes(void* context, const char* bytes, int length) {
-    auto* out = static_cast<std::vector<uint8_t>*>(context);
-    out->insert(out->end(), bytes, bytes + length);
-    return length;
-}
-
 } // namespace
 
 XMLTextWriter::XMLTextWriter() {
@@ -113,7 +93,44 @@ XMLTextWriter::XMLTextWriter() {
 }
 
 void XMLTextWriter::reserve(size_t bytes) {
-    m_out.reserve(bytes);
+    if (bytes > m_capacity)
+        resize(bytes);
+}
+
+void XMLTextWriter::grow(size_t more) {
+    resize(std::max({m_capacity * 2, m_size + more, size_t{4096}}));
+}
+
+void XMLTextWriter::resize(size_t capacity) {
+    auto buffer = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (m_size)
+        std::memcpy(buffer.get(), m_out.get(), m_size);
+    m_out = std::move(buffer);
+    m_capacity = capacity;
+}
+
+void XMLTextWriter::insert(size_t offset, std::string_view text) {
+    if (m_capacity - m_size < text.size())
+        grow(text.size());
+    std::memmove(m_out.get() + offset + text.size(), m_out.get() + offset, m_size - offset);
+    std::memcpy(m_out.get() + offset, text.data(), text.size());
+    m_size += text.size();
+}
+
+void XMLTextWriter::appendEscaped(std::string_view text, bool attribute) {
+    const uint8_t where = attribute ? inAttribute : inText;
+    const char* run = text.data();
+    const char* end = run + text.size();
+    for (const char* p = run; p != end; ++p) {
+        if (!(escapedBytes[static_cast<uint8_t>(*p)] & where))
+            continue;
+        append(std::string_view(run, static_cast<size_t>(p - run)));
+        if (*p == '\0')
+            return;
+        append(replacement(*p));
+        run = p + 1;
+    }
+    append(std::string_view(run, static_cast<size_t>(end - run)));
 }
 
 Data XMLTextWriter::data() {
@@ -122,7 +139,7 @@ Data XMLTextWriter::data() {
     if (m_state != State::Done)
         assertionFailure("The XML text is not finished: its root element is not closed");
     m_state = State::Spent;
-    return Data(std::move(m_out));
+    return Data::adopt(std::move(m_out), m_size);
 }
 
 void XMLTextWriter::requireOpenElement(const char* operation) const {
@@ -139,7 +156,7 @@ void XMLTextWriter::requirePendingTag(const char* operation) const {
 void XMLTextWriter::closePendingTag() {
     if (!m_pending)
         return;
-    m_out.push_back('>');
+    append('>');
     m_pending = false;
 }
 
@@ -149,9 +166,9 @@ void XMLTextWriter::startElement(const std::string& name) {
     closePendingTag();
     m_open.push_back({m_names.size(), name.size(), m_bindings.size()});
     m_names += name;
-    m_out.push_back('<');
+    append('<');
     append(name);
-    m_declarationsEnd = m_out.size();
+    m_declarationsEnd = m_size;
     m_attributes.clear();
     m_pending = true;
     m_state = State::Root;
@@ -167,13 +184,13 @@ void XMLTextWriter::endElement() {
     } else {
         append("</");
         append(std::string_view(m_names).substr(element.nameOffset, element.nameLength));
-        m_out.push_back('>');
+        append('>');
     }
     m_names.resize(element.nameOffset);
     m_bindings.resize(element.bindingCount);
     m_open.pop_back();
     if (m_open.empty()) {
-        m_out.push_back('\n');
+        append('\n');
         m_state = State::Done;
     }
 }
@@ -203,8 +220,7 @@ ptrdiff_t XMLTextWriter::bindingForURI(std::string_view URI) const {
 }
 
 std::string_view XMLTextWriter::attributeName(const Attribute& attribute) const {
-    return {reinterpret_cast<const char*>(m_out.data()) + m_declarationsEnd + attribute.nameOffset,
-            attribute.nameLength};
+    return written(m_declarationsEnd + attribute.nameOffset, attribute.nameLength);
 }
 
 const std::string* XMLTextWriter::attributeURI(const Attribute& attribute) const {
@@ -246,7 +262,7 @@ bool XMLTextWriter::declare(std::string_view prefix, std::string_view URI) {
         text.append(":").append(prefix);
     text += '=';
     appendQuoted(text, URI);
-    m_out.insert(m_out.begin() + static_cast<ptrdiff_t>(m_declarationsEnd), text.begin(), text.end());
+    insert(m_declarationsEnd, text);
     m_declarationsEnd += text.size();
     return true;
 }
@@ -282,21 +298,21 @@ void XMLTextWriter::addAttribute(const std::string& name, const std::string& val
             }
         }
     }
-    m_out.push_back(' ');
-    const size_t nameOffset = m_out.size();
+    append(' ');
+    const size_t nameOffset = m_size;
     if (binding >= 0 && writtenPrefix != prefix) {
         if (!writtenPrefix.empty()) {
             append(writtenPrefix);
-            m_out.push_back(':');
+            append(':');
         }
         append(localName);
     } else {
         append(name);
     }
-    m_attributes.push_back({nameOffset - m_declarationsEnd, m_out.size() - nameOffset, binding});
+    m_attributes.push_back({nameOffset - m_declarationsEnd, m_size - nameOffset, binding});
     append("=\"");
-    appendEscaped(m_out, value, inAttribute);
-    m_out.push_back('"');
+    appendEscaped(value, true);
+    append('"');
 }
 
 void XMLTextWriter::addText(const std::string& text) {
@@ -304,7 +320,7 @@ void XMLTextWriter::addText(const std::string& text) {
     if (text.empty())
         return;
     closePendingTag();
-    appendEscaped(m_out, text, inText);
+    appendEscaped(text, false);
 }
 
 void XMLTextWriter::addElement(const XMLElement& element) {
@@ -326,7 +342,11 @@ void XMLTextWriter::addElement(const XMLElement& element) {
         scope.addChild(copy);
         node = copy.xmlNode();
     }
-    xmlSaveCtxtPtr save = xmlSaveToIO(appendBytes, nullptr, &m_out, "UTF-8", XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
+    const auto appendBytes = [](void* context, const char* bytes, int length) {
+        static_cast<XMLTextWriter*>(context)->append(std::string_view(bytes, static_cast<size_t>(length)));
+        return length;
+    };
+    xmlSaveCtxtPtr save = xmlSaveToIO(appendBytes, nullptr, this, "UTF-8", XML_SAVE_AS_XML | XML_SAVE_NO_DECL);
     if (!save)
         assertionFailure("Cannot write an XML element");
     xmlSaveTree(save, node);

@@ -5,6 +5,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +51,29 @@ private:
     };
     enum class State { Prolog, Root, Done, Spent };
 
-    void append(std::string_view text) { m_out.insert(m_out.end(), text.begin(), text.end()); }
+    // The text goes into one buffer grown by doubling; appending is a copy after a test of the room left.
+    void append(std::string_view text) {
+        if (m_capacity - m_size < text.size())
+            grow(text.size());
+        if (!text.empty())
+            std::memcpy(m_out.get() + m_size, text.data(), text.size());
+        m_size += text.size();
+    }
+    void append(char byte) {
+        if (m_size == m_capacity)
+            grow(1);
+        m_out[m_size++] = static_cast<uint8_t>(byte);
+    }
+    // Room for `more` bytes after the text.
+    void grow(size_t more);
+    void resize(size_t capacity);
+    // `text` inserted at `offset`, the text after it moved along.
+    void insert(size_t offset, std::string_view text);
+    // Text escaped as in a text node, or as in an attribute value.
+    void appendEscaped(std::string_view text, bool attribute);
+    std::string_view written(size_t offset, size_t length) const {
+        return {reinterpret_cast<const char*>(m_out.get()) + offset, length};
+    }
     void requireOpenElement(const char* operation) const;
     // The open element whose start tag is still being written.
     void requirePendingTag(const char* operation) const;
@@ -68,7 +92,9 @@ private:
     // Whether an open element declares a namespace.
     bool scopeDeclares() const { return m_bindings.size() > 1; }
 
-    std::vector<uint8_t> m_out;
+    std::unique_ptr<uint8_t[]> m_out;
+    size_t m_size = 0;
+    size_t m_capacity = 0;
     std::string m_names;
     std::vector<OpenElement> m_open;
     std::vector<Attribute> m_attributes;
