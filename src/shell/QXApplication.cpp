@@ -28,7 +28,7 @@ void QXApplication::install() {
 
 void QXApplication::menuNeedsUpdate(platform::Menu& menu) {
     auto item = menu.itemWithTag(777);
-    auto* window = platform::Application::shared().menuWindow();
+    auto* window = platform::Application::shared().mainWindow();
     auto* controller = window ? dynamic_cast<QXWindowController*>(window->windowController()) : nullptr;
     if (!item || !controller)
         return;

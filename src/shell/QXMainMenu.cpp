@@ -141,7 +141,7 @@ void viewMenu(Menu& main, bool style) {
     auto layouts = submenu(*menu, "Layout", 88);
     const std::pair<const char*, int64_t> kinds[] = {{"Mind Map", 0},   {"Top-Down", 1},   {"Top-Down Right", 5},
                                                      {"Left-Right", 2}, {"Right-Left", 6}, {"Outline", 3},
-                                                     {"Timeline", 4},   {"Gantt", 7}};
+                                                     {"Timeline", 4}};
     int key = 1;
     for (const auto& [title, tag] : kinds) {
         if (style && tag == 3)

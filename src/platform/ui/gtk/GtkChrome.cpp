@@ -226,18 +226,6 @@ void appendSignature(const Menu& menu, std::string& signature) {
     signature += ']';
 }
 
-// The window whose bar is built or brought up to date is the one the menu's delegates fill the menu for.
-class MenuWindowScope {
-public:
-    explicit MenuWindowScope(Window& window) : m_previous(Application::shared().setMenuWindow(&window)) {}
-    ~MenuWindowScope() { Application::shared().setMenuWindow(m_previous); }
-    MenuWindowScope(const MenuWindowScope&) = delete;
-    MenuWindowScope& operator=(const MenuWindowScope&) = delete;
-
-private:
-    Window* m_previous;
-};
-
 } // namespace
 
 std::string GtkChrome::mainMenuSignature() const {
@@ -249,7 +237,6 @@ std::string GtkChrome::mainMenuSignature() const {
 }
 
 void GtkChrome::rebuild() {
-    MenuWindowScope scope(m_window);
     clear();
     auto main = Application::shared().mainMenu();
     if (m_window.showsMainMenu() && main) {
@@ -317,7 +304,6 @@ void GtkChrome::rebuild() {
 }
 
 void GtkChrome::sync() {
-    MenuWindowScope scope(m_window);
     auto& application = Application::shared();
     // Delegates fill their menus first (the branch information); a menu that changed its items is built again.
     if (auto main = application.mainMenu(); main && m_window.showsMainMenu()) {
@@ -383,10 +369,6 @@ void GtkChrome::sync() {
         // model is built again once nothing is shown.
         RunLoop::main().performAfterDelay(this, [this] { rebuild(); }, 0);
     }
-}
-
-void GtkChrome::syncSoon() {
-    RunLoop::main().performAfterDelay(this, [this] { sync(); }, 0);
 }
 
 GtkWidget* GtkChrome::makeToolWidget(const std::shared_ptr<ToolbarItem>& item, ToolEntry& entry) {

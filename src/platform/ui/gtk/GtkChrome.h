@@ -30,9 +30,6 @@ public:
     void rebuild();
     // Takes over the items' validated state.
     void sync();
-    // The same in the run loop's next pass: for a window that became key or main, which changes what its items
-    // are validated against.
-    void syncSoon();
     // The header-bar button of the toolbar item with that identifier (a segment's: the identifier, "_" and the
     // segment's number); null when it shows none.
     GtkWidget* toolButton(const std::string& identifier) const;
