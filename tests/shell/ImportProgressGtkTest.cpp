@@ -102,21 +102,8 @@ struct ImportProgressGtkTest : shelltest::TemporaryHome {
         Application::shared().setDelegate(nullptr);
         Application::shared().setBackend(nullptr);
     }
-    // Clicks what `where` finds once it has stayed in place for two looks a tick apart.
     bool clickOnceSettled(const std::function<std::optional<Point>()>& where) {
-        std::optional<Point> at, last;
-        if (!gtk->runUntil(
-                [&] {
-                    at = where();
-                    const bool settled = at && last && *at == *last;
-                    last = at;
-                    return settled;
-                },
-                10))
-            return false;
-        char arguments[96];
-        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-        return testsupport::xdotool(arguments);
+        return shelltest::clickOnceSettled(*gtk, where);
     }
     // Presses the keys on the window once the window manager has given it the focus.
     bool pressOn(Window& window, const std::string& keys) {

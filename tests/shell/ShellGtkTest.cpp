@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Menu.h"
 #include "platform/ui/MenuItem.h"
+#include "platform/ui/WindowController.h"
 #include "platform/ui/gtk/GtkBackend.h"
 #include "shell/QXAppController.h"
 #include "shell/QXImageBrowserView.h"
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -43,11 +45,22 @@ struct ShellGtkTest : shelltest::TemporaryHome {
         uitest::closeAllWindows();
         TemporaryHome::TearDown();
         platform::UserDefaults::standardUserDefaults().removeObjectForKey("QXShowTemplateChooserOnStart");
+        platform::Application::shared().setMainMenu(nullptr);
+        platform::Application::shared().setDelegate(nullptr);
         platform::Application::shared().setBackend(nullptr);
     }
     void clickAt(platform::Window& window, platform::Point point, int count = 1) {
-        ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(window, {0, 0}).has_value(); }, 5));
-        gtk->runUntil([] { return false; }, 0.3);
+        // The window is on the screen where it stays: painted, and at the same place at two looks a tick apart.
+        std::optional<platform::Point> last;
+        ASSERT_TRUE(gtk->runUntil(
+            [&] {
+                auto now = gtk->screenPointOfWindowPoint(window, {0, 0});
+                const bool settled = now && last && *now == *last && gtk->paintedFrames(window) > 0 &&
+                                     gtk->standsWherePlaced(window);
+                last = now;
+                return settled;
+            },
+            10));
         auto at = gtk->screenPointOfWindowPoint(window, point);
         ASSERT_TRUE(at);
         char arguments[160];
@@ -90,8 +103,9 @@ TEST_F(ShellGtkTest, ADoubleClickInTheChooserOpensANewDocumentFromTheTemplate) {
     EXPECT_FALSE(document->windowControllers().empty());
 }
 
-// File › Import › XML Document...: the chooser lists the XML, OPML and FreeMind files; the dialect chosen in its
-// "XML format:" pop-up narrows the list to that dialect's files; the file opened then is read as that dialect.
+// File › Import › XML Document... from the map window's menu bar: the chooser lists the XML, OPML and FreeMind files;
+// the dialect chosen in its "XML format:" pop-up narrows the list to that dialect's files; the file opened then is
+// read as that dialect.
 TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
     testsupport::TemporaryFolder folder;
     const std::string opml = "<?xml version=\"1.0\"?><opml version=\"2.0\"><head><title>Plan</title></head><body>"
@@ -100,23 +114,23 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         ASSERT_TRUE(platform::Data(std::string(opml)).writeToFile(folder.file(name)));
     platform::UserDefaults::standardUserDefaults().setObjectForKey(platform::PropertyValue(folder.path().string()),
                                                                    "QXLastDocumentFolder");
+    // The application's delegate and menu bar, as after a launch, and a map window to choose the command in.
     auto& app = QXAppController::sharedController();
-    auto menu = app.editorMainMenu();
-    platform::Application::shared().setMainMenu(menu);
-    std::shared_ptr<platform::MenuItem> item;
-    for (auto& top : menu->itemArray())
-        if (top->hasSubmenu() && top->title() == "File")
-            for (auto& entry : top->submenu()->itemArray())
-                if (entry->hasSubmenu() && entry->title() == "Import")
-                    for (auto& kind : entry->submenu()->itemArray())
-                        if (kind->tag() == 8899)
-                            item = kind;
-    ASSERT_TRUE(item) << "no File › Import › XML Document...";
+    platform::Application::shared().setDelegate(&app);
+    platform::Application::shared().setMainMenu(app.editorMainMenu());
+    auto map = app.openUntitledDocument();
+    ASSERT_TRUE(map);
+    auto window = map->windowControllers().front()->window();
+    ASSERT_TRUE(testsupport::xdotool("search --sync --onlyvisible --name '" + window->title() +
+                                     "' windowactivate --sync"));
+    ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
 
     // While the chooser runs: its list is read, the pop-up is opened with a click and OPML chosen with the keys,
-    // the list read again, and the OPML file opened.
+    // the list read again, and the OPML file's path typed into the location field once that field has the keys,
+    // and Return pressed once the field shows the whole path.
     std::vector<std::string> before, after;
     int step = 0;
+    const std::string target = folder.file("outline.opml");
     auto clickScreen = [](platform::Point at) {
         char arguments[128];
         std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
@@ -127,7 +141,7 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         return names;
     };
     const std::vector<std::string> allXML{"mind.mm", "outline.opml", "plan.xml"};
-    auto driving = platform::Timer::scheduledTimer(0.3, true, [&](platform::Timer& timer) {
+    auto driving = platform::Timer::scheduledTimer(0.1, true, [&](platform::Timer& timer) {
         auto listed = gtk->fileNamesListedInChooser("Open");
         if (!listed)
             return;
@@ -138,36 +152,52 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
                 step = 1;
         } else if (step == 1 && gtk->chooserChoiceListShown("Open", "XML format:")) {
             // The dialects' list is open (keys sent before would reach the file list): OPML is the fifth of six.
-            if (std::system("xdotool key --delay 150 End Up Return >/dev/null 2>&1") == 0)
+            if (testsupport::xdotool("key --delay 150 End Up Return"))
                 step = 2;
-        } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"}) {
+        } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"} &&
+                   !gtk->chooserChoiceListShown("Open", "XML format:")) {
             after = sorted(*listed);
-            if (std::system("xdotool key --delay 100 ctrl+l >/dev/null 2>&1") == 0 &&
-                std::system(("xdotool type --delay 20 " + testsupport::shellQuoted(folder.file("outline.opml")) +
-                             " >/dev/null 2>&1")
-                                .c_str()) == 0 &&
-                std::system("xdotool key --delay 300 Return >/dev/null 2>&1") == 0)
+            if (testsupport::xdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync key "
+                                     "--clearmodifiers ctrl+l"))
                 step = 3;
-        } else if (step == 3) {
+        } else if (step == 3 && gtk->chooserLocationText("Open")) {
+            if (testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(target)))
+                step = 4;
+        } else if (step == 4 && gtk->chooserLocationText("Open") == target) {
+            if (testsupport::xdotool("key Return"))
+                step = 5;
+        } else if (step == 5) {
             timer.invalidate();
         }
     });
     // A chooser the keys did not reach is cancelled, so the test fails rather than waits.
     auto giveUp = platform::Timer::scheduledTimer(40, false, [](platform::Timer&) {
-        const int pressed = std::system("xdotool key Escape >/dev/null 2>&1");
+        const bool pressed = testsupport::xdotool("key Escape");
         (void)pressed;
     });
-    // The item as the menu bar sends it to the application's controller: validated, then its action.
-    ASSERT_TRUE(app.validateMenuItem(*item));
-    platform::Application::shared().sendAction(item->action(), &app, item.get());
+    ASSERT_TRUE(shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfMenuBarItem(*window, "File"); }))
+        << "no File menu";
+    ASSERT_TRUE(shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); }))
+        << "no Import";
+    ASSERT_TRUE(
+        shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "XML Document..."); }))
+        << "no XML Document... in the Import menu";
+    auto& documents = platform::DocumentController::sharedDocumentController();
+    auto imported = [&]() -> std::shared_ptr<QXDocument> {
+        for (auto& document : documents.documents())
+            if (document != map)
+                return std::dynamic_pointer_cast<QXDocument>(document);
+        return nullptr;
+    };
+    const bool ended = gtk->runUntil([&] { return step == 5 && !gtk->fileNamesListedInChooser("Open"); }, 60);
     driving->invalidate();
     giveUp->invalidate();
     EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";
     EXPECT_EQ(after, std::vector<std::string>{"outline.opml"}) << "choosing OPML did not narrow the list";
-    auto& documents = platform::DocumentController::sharedDocumentController();
-    ASSERT_TRUE(gtk->runUntil([&] { return documents.documents().size() == 1; }, 10)) << "nothing was imported";
-    auto document = std::dynamic_pointer_cast<QXDocument>(documents.documents().front());
-    ASSERT_TRUE(document && document->documentNode());
+    ASSERT_TRUE(ended) << "the chooser did not open the typed path (step " << step << ")";
+    ASSERT_TRUE(gtk->runUntil([&] { return imported() != nullptr; }, 10)) << "nothing was imported";
+    auto document = imported();
+    ASSERT_TRUE(document->documentNode());
     EXPECT_EQ(document->displayName(), "outline");
     EXPECT_TRUE(document->fileURL().empty());
     platform::UserDefaults::standardUserDefaults().removeObjectForKey("QXLastDocumentFolder");

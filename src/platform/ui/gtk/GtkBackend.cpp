@@ -2304,7 +2304,25 @@ GtkTreeView* chooserFileList(GtkWidget* widget) {
     return nullptr;
 }
 
+GtkWidget* shownTextEntry(GtkWidget* widget) {
+    if (GTK_IS_ENTRY(widget) && gtk_widget_get_mapped(widget))
+        return widget;
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
+        if (GtkWidget* found = shownTextEntry(child))
+            return found;
+    return nullptr;
+}
+
 } // namespace
+
+std::optional<std::string> GtkBackend::chooserLocationText(const std::string& title) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkWidget* entry = dialog && gtk_window_is_active(GTK_WINDOW(dialog)) ? shownTextEntry(dialog) : nullptr;
+    GtkWidget* focus = entry ? gtk_root_get_focus(GTK_ROOT(dialog)) : nullptr;
+    if (!focus || (focus != entry && !gtk_widget_is_ancestor(focus, entry)))
+        return std::nullopt;
+    return std::string(gtk_editable_get_text(GTK_EDITABLE(entry)));
+}
 
 std::optional<std::vector<std::string>> GtkBackend::fileNamesListedInChooser(const std::string& title) {
     GtkWidget* dialog = shownChooserDialog(title);

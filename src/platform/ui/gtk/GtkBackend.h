@@ -139,6 +139,9 @@ public:
     std::optional<Point> screenPointOfChooserChoice(const std::string& title, const std::string& label);
     // Whether that choice's list of options is open on the screen.
     bool chooserChoiceListShown(const std::string& title, const std::string& label);
+    // The text of a shown chooser's location field while that field has the keyboard (the chooser active, the
+    // field its focus); none otherwise.
+    std::optional<std::string> chooserLocationText(const std::string& title);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
