@@ -51,8 +51,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -69,34 +71,57 @@ platform::GtkBackend* gtk() {
     return installed ? dynamic_cast<platform::GtkBackend*>(&platform::Application::shared().backend()) : nullptr;
 }
 
-// Counts the clicks it takes, in a window of its own.
+// Counts the clicks it takes, in a window of its own; the clicking thread sleeps until the next one is taken.
 class ClickedView : public platform::View {
 public:
     using View::View;
-    std::atomic<uint64_t> clicks{0};
     bool acceptsFirstMouse(const platform::Event&) const override { return true; }
-    void mouseDown(const platform::Event&) override { ++clicks; }
+    void mouseDown(const platform::Event&) override {
+        {
+            std::lock_guard lock(m_mutex);
+            ++m_clicks;
+        }
+        m_changed.notify_all();
+    }
     void drawRect(const platform::Rect&) override {
         platform::Color::blackColor().setFill();
         platform::BezierPath::fillRect(bounds());
     }
+    uint64_t clicks() const {
+        std::lock_guard lock(m_mutex);
+        return m_clicks;
+    }
+    // Waits for a click beyond the `seen` first ones, or for `stop` (told with wake()); whether one came.
+    bool waitBeyond(uint64_t seen, const std::atomic<bool>& stop) const {
+        std::unique_lock lock(m_mutex);
+        m_changed.wait(lock, [&] { return m_clicks != seen || stop; });
+        return m_clicks != seen;
+    }
+    void wake() const {
+        { std::lock_guard lock(m_mutex); }
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    uint64_t m_clicks = 0;
 };
 
 // Clicks the point on the screen until stopped, each click once the one before it was taken: the longest wait for
 // a click to be taken, and how many were. The clicks come from this process (no program started for each, whose
-// start would take processor time beside the opening it measures).
+// start would take processor time beside the opening it measures), and the thread sleeps while a click waits: a
+// look every millisecond took a few hundredths of the launch's processor time, counted as the launch's.
 class Clicker {
 public:
     Clicker(const ClickedView& view, platform::Point screen) : m_view(view) {
         m_thread = std::thread([this, screen] {
             while (!m_stop) {
-                const uint64_t before = m_view.clicks;
+                const uint64_t before = m_view.clicks();
                 const auto sent = Clock::now();
                 click(int(screen.x), int(screen.y));
-                while (!m_stop && m_view.clicks == before)
-                    std::this_thread::sleep_for(std::chrono::milliseconds(1));
                 // A click still waiting when the opening ends is left uncounted: its wait is in the stalls.
-                if (m_view.clicks == before)
+                if (!m_view.waitBeyond(before, m_stop))
                     return;
                 m_longest = std::max(m_longest.load(), seconds(sent));
                 ++m_taken;
@@ -107,6 +132,7 @@ public:
     ~Clicker() { stop(); }
     void stop() {
         m_stop = true;
+        m_view.wake();
         if (m_thread.joinable())
             m_thread.join();
     }
