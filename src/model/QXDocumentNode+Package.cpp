@@ -138,6 +138,8 @@ std::shared_ptr<QXDocumentNode> QXDocumentNode::withZipArchive(const std::shared
                                                                bool streamed, platform::Error* error) {
     auto document = std::make_shared<QXDocumentNode>();
     document->m_zipArchive = archive;
+    // Most entries are the parts of nodes, each counted as its node is read.
+    document->m_packageEntryReferences.reserve(archive->archiveItems().size());
     if (const HSZipArchiveItem* item = archive->itemByFilePath("contents.xml"))
         document->m_contentsSize = item->fileHeader()->DataDescriptor.UncompressedSize;
     // The loading state belongs to the importers: a native reading keeps undo off (readFromXMLElement) and leaves

@@ -3,6 +3,8 @@
 #include "platform/text/TextUtilities.h"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -28,6 +30,13 @@ platform::Data repairedUTF8Bytes(const platform::Data& data, size_t& repairs) {
     std::string repaired;
     size_t copied = 0;
     for (size_t offset = 0; offset < text.size();) {
+        // ASCII, most of any text, is passed over eight bytes at a time.
+        uint64_t word = 0;
+        while (offset + sizeof word <= text.size() &&
+               (std::memcpy(&word, text.data() + offset, sizeof word), (word & 0x8080808080808080u) == 0))
+            offset += sizeof word;
+        if (offset >= text.size())
+            break;
         const size_t start = offset;
         if (static_cast<uint8_t>(text[offset]) < 0x80) {
             ++offset;

@@ -139,6 +139,27 @@ TEST(XMLElement, RemovingAllButElementsOfOneName) {
     XMLElement().removeChildrenExceptElementsNamed("branch"); // a null handle: nothing
 }
 
+// A removed subtree is freed only when no handle refers into it: a handle anywhere in it, an attribute, a text, a
+// node deep in a later sibling, keeps the whole subtree, readable from that handle.
+TEST(XMLElement, ARemovedSubtreeLivesOnWhileAHandleReachesIntoIt) {
+    const std::string subtree = "<s a=\"1\"><x><y b=\"2\">t</y></x><z><w c=\"3\"/></z>end</s>";
+    const char* const paths[] = {"/r/s", "/r/s/@a", "/r/s/x/y", "/r/s/x/y/@b", "/r/s/x/y/text()", "/r/s/z/w",
+                                 "/r/s/z/w/@c", "/r/s/text()", "/r/s/z"};
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        auto doc = XMLDocument::withXMLString("<r><k/>" + subtree + "<k/></r>");
+        XMLNode held = (*doc.nodesForXPath(path)).at(0);
+        const std::string value = held.XMLString();
+        doc.rootElement().removeChildrenExceptElementsNamed("k");
+        EXPECT_EQ(doc.rootElement().XMLString(), "<r><k/><k/></r>");
+        EXPECT_EQ(held.XMLString(), value);
+        XMLNode top = held.kind() == XMLNode::Kind::Attribute ? held.parent() : held;
+        for (XMLNode above = top; above; above = above.parent())
+            top = above;
+        EXPECT_EQ(top.XMLString(), subtree);
+    }
+}
+
 TEST(XMLElement, AddingAChildThatHasAParentIsAnInconsistency) {
     XMLElement parent("p");
     XMLElement child("c");

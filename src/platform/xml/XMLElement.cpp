@@ -155,6 +155,11 @@ std::vector<XMLElement> XMLElement::childElements() const {
     std::vector<XMLElement> result;
     if (!m_ref)
         return result;
+    // Counted first: an element may have thousands of children.
+    size_t count = 0;
+    for (xmlNodePtr child = m_ref->node->children; child; child = child->next)
+        count += child->type == XML_ELEMENT_NODE;
+    result.reserve(count);
     for (xmlNodePtr child = m_ref->node->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE)
             result.emplace_back(refFor(child, m_ref->storage));

@@ -162,10 +162,25 @@ std::shared_ptr<XMLNodeRef> refFor(xmlNodePtr node, const std::shared_ptr<XMLSto
     return std::make_shared<XMLNodeRef>(storage, node);
 }
 
-bool subtreeHasRefs(xmlNodePtr node) {
-    bool found = false;
-    forEachNode(node, [&](xmlNodePtr n) { found = found || existingRef(n); });
-    return found;
+bool subtreeHasRefs(xmlNodePtr tree) {
+    // The nodes forEachNode visits, found through the tree's own links without a work list: the walk runs for every
+    // subtree that leaves a tree, most of them a few nodes.
+    for (xmlNodePtr node = tree; node;) {
+        if (existingRef(node))
+            return true;
+        if (node->type == XML_ELEMENT_NODE)
+            for (xmlAttrPtr attr = node->properties; attr; attr = attr->next)
+                if (subtreeHasRefs(reinterpret_cast<xmlNodePtr>(attr)))
+                    return true;
+        if (node->type != XML_ENTITY_REF_NODE && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node != tree && !node->next)
+            node = node->parent;
+        node = node == tree ? nullptr : node->next;
+    }
+    return false;
 }
 
 void clearPrivate(xmlNodePtr node) {
