@@ -126,14 +126,20 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
     ASSERT_TRUE(gtk->runUntil([&] { return gtk->hasInputFocus(*window); }, 10)) << "the map window has no focus";
 
     // While the chooser runs: its list is read, the pop-up is opened with a click and OPML chosen with the keys,
-    // the list read again, and the OPML file's path typed into the location field once that field has the keys,
-    // and Return pressed once the field shows the whole path.
+    // the list read again, and the OPML file opened with a double click on its row. Each click waits until its
+    // target has stayed in place for a tick (the window manager places the chooser after it maps).
     std::vector<std::string> before, after;
     int step = 0;
-    const std::string target = folder.file("outline.opml");
-    auto clickScreen = [](platform::Point at) {
+    std::optional<platform::Point> lastSeen;
+    auto settled = [&](std::optional<platform::Point> at) {
+        const bool still = at && lastSeen && *at == *lastSeen;
+        lastSeen = at;
+        return still;
+    };
+    auto clickScreen = [](platform::Point at, int count) {
         char arguments[128];
-        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at.x), int(at.y));
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat %d --delay 80 1", int(at.x),
+                      int(at.y), count);
         return testsupport::xdotool(arguments);
     };
     auto sorted = [](std::vector<std::string> names) {
@@ -148,7 +154,7 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         if (step == 0 && sorted(*listed) == allXML) {
             before = sorted(*listed);
             auto popUp = gtk->screenPointOfChooserChoice("Open", "XML format:");
-            if (popUp && clickScreen(*popUp))
+            if (settled(popUp) && clickScreen(*popUp, 1))
                 step = 1;
         } else if (step == 1 && gtk->chooserChoiceListShown("Open", "XML format:")) {
             // The dialects' list is open (keys sent before would reach the file list): OPML is the fifth of six.
@@ -157,16 +163,10 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         } else if (step == 2 && sorted(*listed) == std::vector<std::string>{"outline.opml"} &&
                    !gtk->chooserChoiceListShown("Open", "XML format:")) {
             after = sorted(*listed);
-            if (testsupport::xdotool("search --sync --onlyvisible --name '^Open$' windowactivate --sync key "
-                                     "--clearmodifiers ctrl+l"))
+            auto row = gtk->screenPointOfChooserFile("Open", "outline.opml");
+            if (settled(row) && clickScreen(*row, 2))
                 step = 3;
-        } else if (step == 3 && gtk->chooserLocationText("Open")) {
-            if (testsupport::xdotool("type --delay 20 " + testsupport::shellQuoted(target)))
-                step = 4;
-        } else if (step == 4 && gtk->chooserLocationText("Open") == target) {
-            if (testsupport::xdotool("key Return"))
-                step = 5;
-        } else if (step == 5) {
+        } else if (step == 3) {
             timer.invalidate();
         }
     });
@@ -189,12 +189,12 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
                 return std::dynamic_pointer_cast<QXDocument>(document);
         return nullptr;
     };
-    const bool ended = gtk->runUntil([&] { return step == 5 && !gtk->fileNamesListedInChooser("Open"); }, 60);
+    const bool ended = gtk->runUntil([&] { return step == 3 && !gtk->fileNamesListedInChooser("Open"); }, 60);
     driving->invalidate();
     giveUp->invalidate();
     EXPECT_EQ(before, allXML) << "the chooser did not list the XML dialects' files";
     EXPECT_EQ(after, std::vector<std::string>{"outline.opml"}) << "choosing OPML did not narrow the list";
-    ASSERT_TRUE(ended) << "the chooser did not open the typed path (step " << step << ")";
+    ASSERT_TRUE(ended) << "the chooser did not open the file (step " << step << ")";
     ASSERT_TRUE(gtk->runUntil([&] { return imported() != nullptr; }, 10)) << "nothing was imported";
     auto document = imported();
     ASSERT_TRUE(document->documentNode());

@@ -2304,25 +2304,7 @@ GtkTreeView* chooserFileList(GtkWidget* widget) {
     return nullptr;
 }
 
-GtkWidget* shownTextEntry(GtkWidget* widget) {
-    if (GTK_IS_ENTRY(widget) && gtk_widget_get_mapped(widget))
-        return widget;
-    for (GtkWidget* child = gtk_widget_get_first_child(widget); child; child = gtk_widget_get_next_sibling(child))
-        if (GtkWidget* found = shownTextEntry(child))
-            return found;
-    return nullptr;
-}
-
 } // namespace
-
-std::optional<std::string> GtkBackend::chooserLocationText(const std::string& title) {
-    GtkWidget* dialog = shownChooserDialog(title);
-    GtkWidget* entry = dialog && gtk_window_is_active(GTK_WINDOW(dialog)) ? shownTextEntry(dialog) : nullptr;
-    GtkWidget* focus = entry ? gtk_root_get_focus(GTK_ROOT(dialog)) : nullptr;
-    if (!focus || (focus != entry && !gtk_widget_is_ancestor(focus, entry)))
-        return std::nullopt;
-    return std::string(gtk_editable_get_text(GTK_EDITABLE(entry)));
-}
 
 std::optional<std::vector<std::string>> GtkBackend::fileNamesListedInChooser(const std::string& title) {
     GtkWidget* dialog = shownChooserDialog(title);
@@ -2348,26 +2330,70 @@ std::optional<std::vector<std::string>> GtkBackend::fileNamesListedInChooser(con
     return names;
 }
 
-std::optional<Point> GtkBackend::screenPointOfChooserChoice(const std::string& title, const std::string& label) {
-    GtkWidget* dialog = shownChooserDialog(title);
-    GtkDropDown* dropDown = dialog ? choiceDropDown(dialog, label) : nullptr;
+namespace {
+
+// A point of a widget of a shown chooser dialog on the X screen.
+std::optional<Point> screenPointInChooser(GtkWidget* dialog, GtkWidget* widget, graphene_point_t point) {
     GdkDisplay* display = gdk_display_get_default();
-    GdkSurface* surface = dialog ? gtk_native_get_surface(GTK_NATIVE(dialog)) : nullptr;
-    if (!dropDown || !surface || !GDK_IS_X11_DISPLAY(display))
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(dialog));
+    graphene_point_t inDialog;
+    if (!surface || !GDK_IS_X11_DISPLAY(display) || !gtk_widget_compute_point(widget, dialog, &point, &inDialog))
         return std::nullopt;
     double sx = 0, sy = 0;
     gtk_native_get_surface_transform(GTK_NATIVE(dialog), &sx, &sy);
-    graphene_point_t middle = GRAPHENE_POINT_INIT(float(gtk_widget_get_width(GTK_WIDGET(dropDown))) / 2,
-                                                  float(gtk_widget_get_height(GTK_WIDGET(dropDown))) / 2),
-                     inDialog;
-    if (!gtk_widget_compute_point(GTK_WIDGET(dropDown), dialog, &middle, &inDialog))
-        return std::nullopt;
     ::Display* xdisplay = gdk_x11_display_get_xdisplay(display);
     ::Window child;
     int rootX = 0, rootY = 0;
     XTranslateCoordinates(xdisplay, gdk_x11_surface_get_xid(surface), DefaultRootWindow(xdisplay), 0, 0, &rootX, &rootY,
                           &child);
     return Point{rootX + sx + inDialog.x, rootY + sy + inDialog.y};
+}
+
+} // namespace
+
+std::optional<Point> GtkBackend::screenPointOfChooserChoice(const std::string& title, const std::string& label) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkDropDown* dropDown = dialog ? choiceDropDown(dialog, label) : nullptr;
+    if (!dropDown)
+        return std::nullopt;
+    return screenPointInChooser(dialog, GTK_WIDGET(dropDown),
+                                GRAPHENE_POINT_INIT(float(gtk_widget_get_width(GTK_WIDGET(dropDown))) / 2,
+                                                    float(gtk_widget_get_height(GTK_WIDGET(dropDown))) / 2));
+}
+
+std::optional<Point> GtkBackend::screenPointOfChooserFile(const std::string& title, const std::string& name) {
+    GtkWidget* dialog = shownChooserDialog(title);
+    GtkTreeView* list = dialog ? chooserFileList(dialog) : nullptr;
+    GtkTreeModel* model = list ? gtk_tree_view_get_model(list) : nullptr;
+    GtkTreeViewColumn* nameColumn = list ? gtk_tree_view_get_column(list, 0) : nullptr;
+    if (!model || !nameColumn)
+        return std::nullopt;
+    int column = -1;
+    for (int i = 0; i < gtk_tree_model_get_n_columns(model) && column < 0; ++i)
+        if (gtk_tree_model_get_column_type(model, i) == G_TYPE_STRING)
+            column = i;
+    GtkTreeIter row;
+    for (bool more = column >= 0 && gtk_tree_model_get_iter_first(model, &row); more;
+         more = gtk_tree_model_iter_next(model, &row)) {
+        char* listed = nullptr;
+        gtk_tree_model_get(model, &row, column, &listed, -1);
+        const bool found = listed && name == listed;
+        g_free(listed);
+        if (!found)
+            continue;
+        GtkTreePath* path = gtk_tree_model_get_path(model, &row);
+        GdkRectangle cell{};
+        gtk_tree_view_get_cell_area(list, path, nameColumn, &cell);
+        gtk_tree_path_free(path);
+        int x = 0, y = 0;
+        gtk_tree_view_convert_bin_window_to_widget_coords(list, cell.x + cell.width / 2, cell.y + cell.height / 2, &x,
+                                                          &y);
+        // A row scrolled out of the list's view is no place to click.
+        if (cell.height <= 0 || y < 0 || y >= gtk_widget_get_height(GTK_WIDGET(list)))
+            return std::nullopt;
+        return screenPointInChooser(dialog, GTK_WIDGET(list), GRAPHENE_POINT_INIT(float(x), float(y)));
+    }
+    return std::nullopt;
 }
 
 bool GtkBackend::chooserChoiceListShown(const std::string& title, const std::string& label) {

@@ -139,9 +139,8 @@ public:
     std::optional<Point> screenPointOfChooserChoice(const std::string& title, const std::string& label);
     // Whether that choice's list of options is open on the screen.
     bool chooserChoiceListShown(const std::string& title, const std::string& label);
-    // The text of a shown chooser's location field while that field has the keyboard (the chooser active, the
-    // field its focus); none otherwise.
-    std::optional<std::string> chooserLocationText(const std::string& title);
+    // The middle of the row of a file a shown chooser lists, on the X screen; none when not listed in view.
+    std::optional<Point> screenPointOfChooserFile(const std::string& title, const std::string& name);
     // What the X server shows of the window's content area, read back from the screen.
     std::shared_ptr<BitmapImageRep> captureContent(Window& window);
 
