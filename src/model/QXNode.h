@@ -17,7 +17,7 @@
 #include <vector>
 
 namespace platform {
-class Error;
+struct Error;
 }
 class HSBroadcaster;
 class QXDocumentNode;

@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace platform {
-class Error;
+struct Error;
 }
 class QXBranchNode;
 class QXDocumentNode;

@@ -3,7 +3,7 @@
 #include <string>
 
 namespace platform {
-class Error;
+struct Error;
 }
 
 class QXNode;
