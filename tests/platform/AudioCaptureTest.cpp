@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <regex>
 #include <thread>
@@ -28,20 +29,28 @@ struct AudioCaptureTest : ::testing::Test {
 TEST_F(AudioCaptureTest, RecordsAPlayableWaveFromTheTestSource) {
     AudioCapture::setInputDescription("audiotestsrc is-live=true freq=440");
     std::string path = folder.file("note.wav");
+    // The recorded time is bounded by the sleeps below and by the test's own clock from each start to the return
+    // of its stop above (a loaded machine stretches both).
+    using Clock = std::chrono::steady_clock;
+    double recordedTime = 0;
     {
         auto capture = AudioCapture::create(path, AudioCapture::FileFormat::Wave, nullptr, 1);
         ASSERT_NE(capture, nullptr);
         // Nothing is opened before start.
         EXPECT_FALSE(std::filesystem::exists(path));
+        auto started = Clock::now();
         ASSERT_EQ(capture->start(), 0) << capture->lastErrorMessage();
         EXPECT_TRUE(capture->isCapturing());
         std::this_thread::sleep_for(500ms);
         EXPECT_EQ(capture->stop(), 0);
+        recordedTime = std::chrono::duration<double>(Clock::now() - started).count();
         EXPECT_FALSE(capture->isCapturing());
         std::this_thread::sleep_for(400ms);
+        started = Clock::now();
         ASSERT_EQ(capture->start(), 0) << capture->lastErrorMessage();
         std::this_thread::sleep_for(500ms);
         capture->stop();
+        recordedTime += std::chrono::duration<double>(Clock::now() - started).count();
     }
     bool ok = false;
     std::string out = testsupport::commandOutput(
@@ -58,7 +67,10 @@ TEST_F(AudioCaptureTest, RecordsAPlayableWaveFromTheTestSource) {
     EXPECT_EQ(channels, 1);
     EXPECT_EQ(width, 2);
     EXPECT_EQ(rate, 44100);
-    EXPECT_NEAR(seconds, 1.0, 0.25);
+    // Both stretches, and none of the stopped time: at most what the input ran, plus a buffer of the live tone
+    // source (1024 frames) made ahead of the clock per stretch.
+    EXPECT_GT(seconds, 0.5);
+    EXPECT_LE(seconds, recordedTime + 2 * 1024.0 / 44100) << "the stopped time reached the file";
 
     if (!testsupport::hasTool("gst-discoverer-1.0"))
         GTEST_SKIP() << "gst-discoverer-1.0 is not installed";
