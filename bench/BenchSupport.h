@@ -33,6 +33,13 @@ inline double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// The processor seconds of every thread of the process so far: for work that hands part of itself to other threads.
+inline double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
 // A new branch with the title.
 inline std::shared_ptr<QXBranchNode> titled(const std::string& title) {
     auto branch = std::make_shared<QXBranchNode>();

@@ -1,7 +1,8 @@
 // Opening and saving a native document of 100,000 branches, each timed beside libxml2 merely parsing (its own
 // defaults, no options but no network) or serialising the same "contents.xml" in the same iteration. Counters:
-// the bare time, the ratio of the model's time to it (cpu_ratio from the thread's processor time, steadier on a
-// busy machine; target for opening: within 2), the time per branch and the peak resident memory of the process
+// the bare time, the ratio of the model's time to it (cpu_ratio from the processor time, steadier on a busy
+// machine: the thread's for opening, every thread's for saving, which compresses on a second thread; target for
+// opening: within 2), the time per branch and the peak resident memory of the process
 // (target for opening: under 250 MB). With PLEXMORA_BENCH_MILLION set in the environment a document of 1,000,000
 // branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2), in
 // wall-clock and processor time, beside the same growth of libxml2's bare parse. The first iteration at each size
@@ -43,6 +44,7 @@
 
 namespace {
 
+using bench::processSeconds;
 using bench::seconds;
 using bench::threadSeconds;
 using bench::titled;
@@ -234,9 +236,9 @@ void BM_SaveDocument(benchmark::State& state) {
         bare += seconds(start);
 
         start = std::chrono::steady_clock::now();
-        startCPU = threadSeconds();
+        startCPU = processSeconds();
         auto package = document->zipData(nullptr);
-        modelCPU += threadSeconds() - startCPU;
+        modelCPU += processSeconds() - startCPU;
         const double elapsed = seconds(start);
         if (!package)
             state.SkipWithError("the document did not save");

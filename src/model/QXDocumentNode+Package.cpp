@@ -306,10 +306,14 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
     // Parts written after "contents.xml" (the legend) refer to the document by its identifier.
     uniqueId();
     // Written straight to text: a tree of a large document would cost several times the writing.
-    if (platform::Data contents = contentsData(); contents.empty())
+    if (platform::Data contents = contentsData(); contents.empty()) {
         slot = errorWithFailureReason("failed to create document XML");
-    else
-        setDataNamed(contents, "contents.xml");
+    } else {
+        // Compressed on another thread while the other parts are written.
+        if (!m_zipArchive)
+            m_zipArchive = std::make_shared<HSZipArchive>();
+        m_zipArchive->setDataForFilePathConcurrently(contents, "contents.xml");
+    }
 
     for (const auto& [name, options] : m_plists)
         if (options.isDictionary())

@@ -32,6 +32,7 @@ bool resolvesInside(const std::filesystem::path& root, const std::filesystem::pa
 } // namespace
 
 void HSZipArchive::copyFilesToFolder(const std::string& folder) const {
+    settle();
     std::error_code code;
     const auto root = std::filesystem::weakly_canonical(folder, code);
     if (code)

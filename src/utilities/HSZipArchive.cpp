@@ -14,7 +14,9 @@
 #include <ctime>
 #include <regex.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <tuple>
+#include <utility>
 #include <unordered_set>
 
 using platform::Data;
@@ -429,6 +431,7 @@ void HSZipArchive::checkCentralDirectory() {
 }
 
 std::vector<std::string> HSZipArchive::damagedItems() const {
+    settle();
     std::vector<std::string> problems;
     for (const auto& item : m_archiveItems) {
         if (isFolderName(item->name()) || m_verified.contains(item.get()))
@@ -456,6 +459,7 @@ std::optional<std::vector<Data>> HSZipArchive::textPartsByPath(const std::string
     const HSZipArchiveItem* item = findZipArchiveItemByFilePath(path);
     if (!item)
         return std::nullopt;
+    settle(*item);
     // What is not a deflated file larger than a part, and what does not inflate cleanly, goes the way of
     // dataByPath, which reports its damage.
     auto whole = [this, item]() -> std::optional<std::vector<Data>> {
@@ -593,6 +597,7 @@ std::optional<Data> HSZipArchive::decompress(const HSZipArchiveItem& item) const
 }
 
 std::optional<Data> HSZipArchive::decompress(const HSZipArchiveItem& item, FolderCache& folders) const {
+    settle(item);
     if (isFolderName(item.name()))
         return decompressFolder(item, folders);
     switch (item.fileHeader()->CompressionMethod) {
@@ -650,6 +655,13 @@ HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFileName(const std::string& 
     return nullptr;
 }
 
+const HSZipArchiveItem* HSZipArchive::itemByFilePath(const std::string& path) const {
+    const HSZipArchiveItem* item = findZipArchiveItemByFilePath(path);
+    if (item)
+        settle(*item);
+    return item;
+}
+
 std::optional<Data> HSZipArchive::dataByPath(const std::string& path) const {
     auto item = findZipArchiveItemByFilePath(path);
     return item ? decompress(*item) : std::nullopt;
@@ -684,7 +696,7 @@ std::vector<std::string> HSZipArchive::filePathsByFileExtension(const std::strin
     return paths;
 }
 
-void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) {
+HSZipArchive::Deflated HSZipArchive::deflated(const Data& data) {
     // One compressor per thread at zlib's default level, kept for every entry of a package. libdeflate compresses
     // the whole entry at once, about twice as fast as zlib's stream and a little smaller.
     struct Compressor {
@@ -704,17 +716,36 @@ void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) 
     auto exact = std::make_unique_for_overwrite<uint8_t[]>(length);
     std::memcpy(exact.get(), buffer.get(), length);
     buffer.reset();
-    Data output = Data::adopt(std::move(exact), length);
-
-    SZipFileHeader* header = item.fileHeader();
-    header->DataDescriptor.CompressedSize = output.length();
-    header->DataDescriptor.UncompressedSize = data.length();
-    header->DataDescriptor.CRC32 = crcOf(data);
-    header->CompressionMethod = 8;
-    item.setData(std::move(output));
+    return {Data::adopt(std::move(exact), length), crcOf(data), data.length()};
 }
 
-void HSZipArchive::addItemForFilePathWithData(const std::string& path, const Data& data) {
+void HSZipArchive::setDeflated(Deflated deflated, HSZipArchiveItem& item) {
+    SZipFileHeader* header = item.fileHeader();
+    header->DataDescriptor.CompressedSize = deflated.output.length();
+    header->DataDescriptor.UncompressedSize = deflated.size;
+    header->DataDescriptor.CRC32 = deflated.crc;
+    header->CompressionMethod = 8;
+    item.setData(std::move(deflated.output));
+}
+
+void HSZipArchive::deflateDataForItem(const Data& data, HSZipArchiveItem& item) {
+    setDeflated(deflated(data), item);
+}
+
+void HSZipArchive::settle(const HSZipArchiveItem& item) const {
+    if (&item == m_pendingItem)
+        settle();
+}
+
+void HSZipArchive::settle() const {
+    if (!m_pendingItem)
+        return;
+    HSZipArchiveItem* pending = std::exchange(m_pendingItem, nullptr);
+    // A compression that failed fails here, as it would have at once.
+    setDeflated(std::exchange(m_pending, {}).get(), *pending);
+}
+
+HSZipArchiveItem& HSZipArchive::addItemForFilePath(const std::string& path, const Data* data) {
     for (size_t slash = path.find('/'); slash != std::string::npos && slash + 1 < path.size();
          slash = path.find('/', slash + 1)) {
         std::string folder = path.substr(0, slash + 1);
@@ -728,30 +759,56 @@ void HSZipArchive::addItemForFilePathWithData(const std::string& path, const Dat
     }
     auto item = HSZipArchiveItem::itemWithNameFileHeader(path, &sFileHeaderTemplate);
     markNewItem(*item->fileHeader(), path);
-    deflateDataForItem(data, *item);
+    if (data)
+        deflateDataForItem(*data, *item);
     m_archiveItems.push_back(std::move(item));
     if (m_pathIndexValid)
         indexItem(*m_archiveItems.back());
+    return *m_archiveItems.back();
 }
 
 void HSZipArchive::setDataForFilePath(const Data& data, const std::string& path) {
-    if (auto item = findZipArchiveItemByFilePath(path))
+    if (auto item = findZipArchiveItemByFilePath(path)) {
+        settle(*item);
         deflateDataForItem(data, *item);
-    else
-        addItemForFilePathWithData(path, data);
+    } else {
+        addItemForFilePath(path, &data);
+    }
+}
+
+void HSZipArchive::setDataForFilePathConcurrently(const Data& data, const std::string& path) {
+    // Below this a thread costs more than it saves.
+    constexpr size_t ConcurrentSize = 512 * 1024;
+    settle();
+    if (data.length() < ConcurrentSize)
+        return setDataForFilePath(data, path);
+    HSZipArchiveItem* item = findZipArchiveItemByFilePath(path);
+    if (!item)
+        item = &addItemForFilePath(path, nullptr);
+    try {
+        m_pending = std::async(std::launch::async, [data] { return deflated(data); });
+    } catch (const std::system_error&) {
+        // No thread to be had: compressed here.
+        deflateDataForItem(data, *item);
+        return;
+    }
+    m_pendingItem = item;
 }
 
 void HSZipArchive::setDataForFileName(const Data& data, const std::string& name) {
-    if (auto item = findZipArchiveItemByFileName(name))
+    if (auto item = findZipArchiveItemByFileName(name)) {
+        settle(*item);
         deflateDataForItem(data, *item);
-    else
-        addItemForFilePathWithData(name, data);
+    } else {
+        addItemForFilePath(name, &data);
+    }
 }
 
 bool HSZipArchive::removeItemByFilePath(const std::string& path) {
     const HSZipArchiveItem* found = findZipArchiveItemByFilePath(path);
     if (!found)
         return false;
+    settle(*found);
     std::erase_if(m_archiveItems, [found](const auto& item) { return item.get() == found; });
     m_verified.erase(found);
     m_pathIndexValid = false;
@@ -759,6 +816,7 @@ bool HSZipArchive::removeItemByFilePath(const std::string& path) {
 }
 
 MutableData HSZipArchive::getZipData(const std::vector<std::string>& leftOut) {
+    settle();
     std::unordered_set<std::string> leftOutPaths;
     for (const std::string& path : leftOut)
         leftOutPaths.insert(folded(stripSlashes(path)));

@@ -3,6 +3,7 @@
 #include "platform/foundation/Data.h"
 #include "utilities/HSZipArchiveItem.h"
 
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,6 +46,10 @@ public:
     // Compresses the contents into the entry found by path, or adds an entry (with folder entries for
     // its missing parent folders).
     void setDataForFilePath(const platform::Data& data, const std::string& path);
+    // The same, but a large entry is compressed on another thread while the caller goes on. Until then the entry
+    // reads as before; whatever reads or changes that entry, lists the entries, serialises or copies the archive
+    // waits for it first. Smaller contents are compressed at once.
+    void setDataForFilePathConcurrently(const platform::Data& data, const std::string& path);
     // The same with the last-component lookup; the name becomes the new entry's path.
     void setDataForFileName(const platform::Data& data, const std::string& name);
     // Takes out the entry found by path (the lookup of dataByPath); the others keep their order. False when
@@ -70,10 +75,13 @@ public:
     void copyFilesToFolder(const std::string& folder) const;
 
     // The entry the path lookup of dataByPath finds, without decompressing it; null when there is none.
-    const HSZipArchiveItem* itemByFilePath(const std::string& path) const { return findZipArchiveItemByFilePath(path); }
+    const HSZipArchiveItem* itemByFilePath(const std::string& path) const;
 
     const std::string& path() const { return m_path; }
-    const std::vector<std::shared_ptr<HSZipArchiveItem>>& archiveItems() const { return m_archiveItems; }
+    const std::vector<std::shared_ptr<HSZipArchiveItem>>& archiveItems() const {
+        settle();
+        return m_archiveItems;
+    }
 
 private:
     using FolderCache = std::map<const HSZipArchiveItem*, std::optional<platform::Data>>;
@@ -93,8 +101,21 @@ private:
     std::optional<platform::Data> decompressFolder(const HSZipArchiveItem& folder, FolderCache& folders) const;
     HSZipArchiveItem* findZipArchiveItemByFilePath(const std::string& path) const;
     HSZipArchiveItem* findZipArchiveItemByFileName(const std::string& name) const;
+    // Compressed contents with their checksum and size, for an entry's header.
+    struct Deflated {
+        platform::Data output;
+        uint32_t crc = 0;
+        uint64_t size = 0;
+    };
+    static Deflated deflated(const platform::Data& data);
+    static void setDeflated(Deflated deflated, HSZipArchiveItem& item);
     static void deflateDataForItem(const platform::Data& data, HSZipArchiveItem& item);
-    void addItemForFilePathWithData(const std::string& path, const platform::Data& data);
+    // Waits for the compression on another thread and stores it in its entry.
+    void settle() const;
+    // The same when the entry is the one being compressed.
+    void settle(const HSZipArchiveItem& item) const;
+    // A new entry with the folder entries its path lacks, compressing `data` when given.
+    HSZipArchiveItem& addItemForFilePath(const std::string& path, const platform::Data* data);
 
     std::string m_path;
     platform::Data m_zipdata;
@@ -109,4 +130,7 @@ private:
     mutable std::string m_lastProblem;
     // Entries that inflated whole with their checksum, which damagedItems need not inflate again.
     mutable std::unordered_set<const HSZipArchiveItem*> m_verified;
+    // The entry being compressed on another thread, and its compression.
+    mutable HSZipArchiveItem* m_pendingItem = nullptr;
+    mutable std::future<Deflated> m_pending;
 };

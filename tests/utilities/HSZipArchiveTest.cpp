@@ -542,3 +542,112 @@ TEST(HSZipArchive, TextPartsJoinToTheEntryAndSplitNoCharacter) {
         EXPECT_TRUE(log.contains(logged)) << logged;
     }
 }
+
+TEST(HSZipArchive, AnEntryCompressedConcurrentlyReadsAsItsNewContentsEverywhere) {
+    // Large enough to go to another thread; a smaller one is compressed at once, the same way.
+    std::string large;
+    for (int i = 0; large.size() < (1u << 20); ++i)
+        large += "<branch level=\"2\"><title>Topic " + std::to_string(i) + "</title></branch>";
+    const std::string other = large + "<other/>";
+    // Texts of a megabyte compared without printing them.
+    const auto same = [](const std::string& read, const std::string& expected) {
+        if (read == expected)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << read.size() << " bytes read, " << expected.size() << " expected";
+    };
+    using Archive = HSZipArchive;
+    const auto read = [](Archive& archive, const std::string& path) { return textOf(archive.dataByPath(path)); };
+    struct Case {
+        const char* what;
+        std::string path; // where the contents are set
+        std::string contents;
+        // Done while the compression may still run: what the archive then reads at the path (none: nothing read).
+        std::function<std::string(Archive&, const std::string& path)> act;
+        std::vector<std::string> names;
+    };
+    const std::vector<std::string> existing{"first.txt", "a/", "a/big.xml", "last.txt"};
+    const std::vector<Case> cases = {
+        {"read by path", "A/BIG.XML", large, read, existing},
+        {"read by name", "a/big.xml", large, [](Archive& a, auto&) { return textOf(a.dataByName("big.xml")); },
+         existing},
+        {"read in parts", "a/big.xml", large,
+         [&](Archive& a, const std::string& path) {
+             const auto parts = a.textPartsByPath(path, 100000);
+             std::string joined;
+             for (const auto& part : parts.value_or(std::vector<Data>{}))
+                 joined += part.string();
+             return joined;
+         },
+         existing},
+        {"header read", "a/big.xml", large,
+         [&](Archive& a, const std::string& path) {
+             const auto* header = a.itemByFilePath(path)->fileHeader();
+             EXPECT_EQ(header->DataDescriptor.UncompressedSize, large.size());
+             EXPECT_EQ(header->CompressionMethod, 8);
+             return read(a, path);
+         },
+         existing},
+        {"entries listed", "a/big.xml", large,
+         [&](Archive& a, const std::string& path) {
+             EXPECT_EQ(a.archiveItems()[2]->fileHeader()->DataDescriptor.UncompressedSize, large.size());
+             return read(a, path);
+         },
+         existing},
+        {"set again at once", "a/big.xml", "small",
+         [&](Archive& a, const std::string& path) {
+             a.setDataForFilePath(dataOf("small"), path);
+             return read(a, path);
+         },
+         existing},
+        {"set again concurrently", "a/big.xml", other,
+         [&](Archive& a, const std::string& path) {
+             a.setDataForFilePathConcurrently(dataOf(other), path);
+             return read(a, path);
+         },
+         existing},
+        {"removed", "a/big.xml", "<none>",
+         [&](Archive& a, const std::string& path) {
+             EXPECT_TRUE(a.removeItemByFilePath(path));
+             return read(a, path);
+         },
+         {"first.txt", "a/", "last.txt"}},
+        {"checked for damage", "a/big.xml", large,
+         [&](Archive& a, const std::string& path) {
+             EXPECT_TRUE(a.damagedItems().empty());
+             return read(a, path);
+         },
+         existing},
+        {"copied to a folder", "a/big.xml", large,
+         [&](Archive& a, const std::string& path) {
+             testsupport::TemporaryFolder folder;
+             a.copyFilesToFolder(folder.path().string());
+             return Data::contentsOfFile(folder.file(path)).string();
+         },
+         existing},
+        {"new entry in new folders", "n/m/new.xml", large, read,
+         {"first.txt", "a/", "a/big.xml", "last.txt", "n/", "n/m/", "n/m/new.xml"}},
+        {"small", "a/big.xml", "small contents", read, existing},
+        {"serialised at once", "a/big.xml", large, nullptr, existing},
+    };
+    auto e = RawEntry::stored;
+    for (const Case& c : cases) {
+        auto archive = archiveOf({e("first.txt", "one"), e("a/", ""), e("a/big.xml", "<old/>"), e("last.txt", "z")});
+        archive->setDataForFilePathConcurrently(dataOf(c.contents == "<none>" ? large : c.contents), c.path);
+        if (c.act) {
+            EXPECT_TRUE(same(c.act(*archive, c.path), c.contents)) << c.what;
+        }
+        // What is written holds the same: read back from the bytes, every entry whole.
+        auto back = HSZipArchive::withData(archive->getZipData().take());
+        ASSERT_TRUE(back) << c.what;
+        EXPECT_EQ(namesOf(*back), c.names) << c.what;
+        EXPECT_TRUE(same(textOf(back->dataByPath(c.path)), c.contents)) << c.what;
+        EXPECT_EQ(textOf(back->dataByPath("first.txt")), "one") << c.what;
+        EXPECT_TRUE(back->damagedItems().empty()) << c.what;
+    }
+
+    // An archive freed while compressing waits for the thread, which keeps its own copy of the contents.
+    {
+        auto archive = archiveOf({e("a.xml", "old")});
+        archive->setDataForFilePathConcurrently(dataOf(large), "a.xml");
+    }
+}
