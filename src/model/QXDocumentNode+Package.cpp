@@ -351,9 +351,10 @@ std::optional<platform::Data> QXDocumentNode::zipData(platform::Error* error) {
         return std::nullopt;
     }
     std::vector<std::string> unreferenced;
-    for (const auto& [name, count] : m_packageEntryReferences)
-        if (count <= 0)
-            unreferenced.push_back(name);
+    if (m_unreferencedEntries > 0)
+        for (const auto& [name, count] : m_packageEntryReferences)
+            if (count <= 0)
+                unreferenced.push_back(name);
     return m_zipArchive->getZipData(unreferenced).take();
 }
 
@@ -386,13 +387,18 @@ bool QXDocumentNode::setDataNamed(const platform::Data& data, const std::string&
 }
 
 void QXDocumentNode::retainPackageEntry(const std::string& name) {
-    ++m_packageEntryReferences[lowercasedEntryPath(name)];
+    auto [found, added] = m_packageEntryReferences.try_emplace(lowercasedEntryPath(name), 0);
+    if (++found->second == 1 && !added)
+        --m_unreferencedEntries;
 }
 
 void QXDocumentNode::releasePackageEntry(const std::string& name) {
     // A document being freed saves nothing more.
-    if (!m_deallocating)
-        --m_packageEntryReferences[lowercasedEntryPath(name)];
+    if (m_deallocating)
+        return;
+    auto [found, added] = m_packageEntryReferences.try_emplace(lowercasedEntryPath(name), 0);
+    if (--found->second == 0 || added)
+        ++m_unreferencedEntries;
 }
 
 bool QXDocumentNode::removeDataNamed(const std::string& name) {

@@ -556,6 +556,8 @@ private:
     std::shared_ptr<HSZipArchive> m_zipArchive;
     // References per entry path (lower case), see retainPackageEntry.
     std::unordered_map<std::string, int64_t> m_packageEntryReferences;
+    // How many of those paths have no reference left: the save leaves their entries out.
+    size_t m_unreferencedEntries = 0;
     // The length of "contents.xml" as last read or written, to size the next writing.
     mutable size_t m_contentsSize = 0;
     std::string m_workingPath;

@@ -174,15 +174,29 @@ std::string_view stripSlashes(std::string_view name) {
     return name;
 }
 
+void lowercaseASCII(std::string& text) {
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+}
+
 // Full Unicode case folding; ASCII names, nearly all of them, skip ICU.
 std::string folded(std::string_view text) {
     if (!zipIsASCII(text))
         return platform::foldCase(text);
     std::string lower(text);
-    for (char& c : lower)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
+    lowercaseASCII(lower);
     return lower;
+}
+
+// The same in a buffer kept by the thread: looking up an ASCII name allocates nothing.
+const std::string& foldedKey(std::string_view text) {
+    thread_local std::string key;
+    if (!zipIsASCII(text))
+        return key = platform::foldCase(text);
+    key.assign(text);
+    lowercaseASCII(key);
+    return key;
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
@@ -644,7 +658,7 @@ HSZipArchiveItem* HSZipArchive::findZipArchiveItemByFilePath(const std::string& 
             indexItem(*item);
         m_pathIndexValid = true;
     }
-    auto found = m_pathIndex.find(folded(path));
+    auto found = m_pathIndex.find(foldedKey(path));
     return found == m_pathIndex.end() ? nullptr : found->second;
 }
 
