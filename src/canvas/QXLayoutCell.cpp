@@ -8,6 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Graphics.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Event.h"
 
 using platform::Point;
@@ -218,7 +219,21 @@ std::optional<platform::Event> QXLayoutCell::peekMouseUpOrDrag(const platform::E
         return std::nullopt;
     constexpr EventMask mask =
         eventMaskFromType(EventType::LeftMouseUp) | eventMaskFromType(EventType::LeftMouseDragged);
-    return Application::shared().nextEventMatchingMask(mask, 0.5, false);
+    // A press held this long without a move is a drag.
+    constexpr double holdSeconds = 0.5;
+    auto& app = Application::shared();
+    std::optional<Event> next = app.nextEventMatchingMask(mask, holdSeconds, false);
+    if (!next) {
+        // A busy program reads input late: the release of a quick click may not be read yet. The window system
+        // says whether the button is still down; the input it sent before that answer is read first.
+        const bool held = app.backend().isLeftMouseButtonDown(*press.window()).value_or(true);
+        next = app.nextEventMatchingMask(mask, held ? 0.05 : 5, false);
+    }
+    // The release ends a hold when it came later than that after the press, by the times the window system gave.
+    if (next && next->type() == EventType::LeftMouseUp && press.timestamp() > 0 && next->timestamp() > 0 &&
+        next->timestamp() - press.timestamp() > holdSeconds)
+        return std::nullopt;
+    return next;
 }
 
 bool QXLayoutCell::trackFloatingPress(const platform::Event& event) {

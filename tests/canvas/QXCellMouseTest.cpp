@@ -8,6 +8,7 @@
 #include "model/QXStyleNode.h"
 #include "platform/foundation/UndoManager.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Backend.h"
 #include "platform/ui/Event.h"
 #include "platform/ui/KeyCodes.h"
 #include "platform/ui/Window.h"
@@ -170,6 +171,68 @@ TEST_F(CellMouseTest, PlainCellsTakeNoMouse) {
     Event move = Event::mouseEvent(EventType::MouseMoved, cell->convertPointToCell({1, 1}, nullptr));
     EXPECT_FALSE(cell->acceptsMouseMoves(move));
     EXPECT_FALSE(cell->trackMouse(pressAt(cell, {1, 1})));
+}
+
+// A display that a busy program reads late: nothing is read while the program merely waits. Asked whether the
+// button is down, it answers `held`, and the input it sent before that answer is read at the next wait.
+class LateDisplay : public platform::Backend {
+public:
+    bool waitForEvents(double) override {
+        if (!asked || input.empty())
+            return false;
+        for (const Event& event : std::exchange(input, {}))
+            platform::Application::shared().handleNativeEvent(event);
+        return true;
+    }
+    std::optional<bool> isLeftMouseButtonDown(platform::Window&) override {
+        asked = true;
+        return held;
+    }
+    std::vector<Event> input;
+    bool held = false;
+    bool asked = false;
+};
+
+TEST(PressTest, AClickAndAHoldAreToldApartByTheDisplaysTimesNotByWhenTheReleaseIsRead) {
+    auto& app = platform::Application::shared();
+    auto window = std::make_shared<platform::Window>(platform::Rect{0, 0, 300, 200}, platform::Window::Titled);
+    auto event = [&](EventType type, double time, int64_t clicks = 1) {
+        return Event::mouseEvent(type, {10, 10}, 0, time, window.get(), clicks);
+    };
+    const Event press = event(EventType::LeftMouseDown, 100);
+    struct Case {
+        const char* what;
+        bool held;
+        std::vector<Event> input;
+        std::optional<EventType> expected;
+    };
+    const Case cases[] = {
+        {"a quick click", false, {event(EventType::LeftMouseUp, 100.1)}, EventType::LeftMouseUp},
+        {"a drag", true, {event(EventType::LeftMouseDragged, 0)}, EventType::LeftMouseDragged},
+        {"a press still held", true, {}, std::nullopt},
+        {"a release later than the hold time", false, {event(EventType::LeftMouseUp, 100.8)}, std::nullopt},
+        {"a double click whose second press is down",
+         true,
+         {event(EventType::LeftMouseUp, 100.08), event(EventType::LeftMouseDown, 100.16, 2)},
+         EventType::LeftMouseUp},
+    };
+    for (const Case& c : cases) {
+        auto backend = std::make_unique<LateDisplay>();
+        backend->held = c.held;
+        backend->input = c.input;
+        app.setBackend(std::move(backend));
+        auto next = QXLayoutCell::peekMouseUpOrDrag(press);
+        EXPECT_EQ(next ? std::optional(next->type()) : std::nullopt, c.expected) << c.what;
+        // Whatever the answer, the input read stays queued for the loop that follows.
+        std::vector<EventType> queued;
+        while (auto left = app.nextEventMatchingMask(platform::AnyEventMask, 0))
+            queued.push_back(left->type());
+        std::vector<EventType> sent;
+        for (const Event& e : c.input)
+            sent.push_back(e.type());
+        EXPECT_EQ(queued, sent) << c.what;
+        app.setBackend(nullptr);
+    }
 }
 
 } // namespace

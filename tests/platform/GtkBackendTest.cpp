@@ -359,6 +359,60 @@ TEST_F(GtkBackendTest, RealDragTracksASlider) {
     timer->invalidate();
 }
 
+// Notes the click count of each press and release. Its first press keeps the program busy for `busy`, as a loaded
+// machine may between reading a click and the next.
+class ClickCountLog : public View {
+public:
+    using View::View;
+    void mouseDown(const Event& e) override {
+        presses.push_back(e.clickCount());
+        if (presses.size() == 1)
+            std::this_thread::sleep_for(busy);
+    }
+    void mouseUp(const Event& e) override { releases.push_back(e.clickCount()); }
+    std::vector<int64_t> presses, releases;
+    std::chrono::milliseconds busy{0};
+};
+
+TEST_F(GtkBackendTest, ClicksCountByTheDisplaysTimesNotByWhenTheyAreRead) {
+    auto window = std::make_shared<Window>(Rect{0, 0, 240, 120}, Window::Titled);
+    window->setTitle("Click counts");
+    auto view = std::make_shared<ClickCountLog>(Rect{0, 0, 240, 120});
+    window->contentView()->addSubview(view);
+    show(*window);
+    const int interval = int(gtk->doubleClickInterval() * 1000);
+    struct Case {
+        const char* what;
+        int busy;  // ms the program is busy after reading the first press
+        int apart; // ms between the clicks, as the user makes them
+        std::vector<int64_t> counts;
+    };
+    const Case cases[] = {
+        {"a double click read at once", 0, 80, {1, 2}},
+        {"a double click read after the interval", interval + 300, 80, {1, 2}},
+        {"two clicks further apart than the interval", 0, interval + 200, {1, 1}},
+    };
+    double x = 40;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each case clicks elsewhere, so that its first click does not continue the last case's.
+        auto at = gtk->screenPointOfWindowPoint(*window, {x, 60});
+        ASSERT_TRUE(at);
+        x += 80;
+        view->presses.clear();
+        view->releases.clear();
+        view->busy = std::chrono::milliseconds(c.busy);
+        // Both clicks are in the display's queue before the program reads the first.
+        char arguments[128];
+        std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click --repeat 2 --delay %d 1", int(at->x),
+                      int(at->y), c.apart);
+        ASSERT_TRUE(testsupport::xdotool(arguments));
+        EXPECT_TRUE(gtk->runUntil([&] { return view->releases.size() == 2; }, 10));
+        EXPECT_EQ(view->presses, c.counts);
+        EXPECT_EQ(view->releases, c.counts);
+    }
+}
+
 TEST_F(GtkBackendTest, SavePanelAnswersFromTheFileChooser) {
     testsupport::TemporaryFolder folder;
     auto panel = std::make_shared<SavePanel>();

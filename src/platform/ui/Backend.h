@@ -92,6 +92,9 @@ public:
     virtual void beep() {}
     // Processes native input for up to `timeout` seconds; false when none can come.
     virtual bool waitForEvents(double) { return false; }
+    // Whether the window system holds the left mouse button down now, asked of it (the input it sent before its
+    // answer is then waiting to be processed); none when the backend cannot ask.
+    virtual std::optional<bool> isLeftMouseButtonDown(Window&) { return std::nullopt; }
     // Runs the application until stop().
     virtual void run() {}
     virtual void stop() {}

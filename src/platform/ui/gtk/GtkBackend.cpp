@@ -18,6 +18,7 @@
 #include "platform/graphics/Screen.h"
 #include "platform/text/TextUtilities.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ClickCounter.h"
 #include "platform/ui/ControlDrawing.h"
 #include "platform/ui/Cursor.h"
 #include "platform/ui/FullScreen.h"
@@ -74,6 +75,14 @@ constexpr guint ActiveSettleMilliseconds = 30;
 
 double seconds(guint32 time) {
     return time / 1000.0;
+}
+
+// The user's double-click interval.
+double doubleClickSeconds() {
+    int interval = 400;
+    if (GtkSettings* settings = gtk_settings_get_default())
+        g_object_get(settings, "gtk-double-click-time", &interval, nullptr);
+    return interval / 1000.0;
 }
 
 uint64_t modifiersFromGdk(GdkModifierType state) {
@@ -824,6 +833,17 @@ private:
         }
         GdkEvent* current = gtk_event_controller_get_current_event(controller);
         double time = current ? seconds(gdk_event_get_time(current)) : 0;
+        // The gesture's own count ends when a timer runs out after it reads the first press, which a busy program
+        // reads late: the count comes from the events' times instead.
+        if (current) {
+            if (down) {
+                int distance = 5;
+                g_object_get(gtk_widget_get_settings(m_area), "gtk-double-click-distance", &distance, nullptr);
+                clicks = int(m_clicks.press(button, time, {x, y}, doubleClickSeconds(), distance));
+            } else {
+                clicks = int(m_clicks.count());
+            }
+        }
         uint64_t flags = modifiersFromGdk(gtk_event_controller_get_current_event_state(controller));
         deliver(Event::mouseEvent(mouseType(button, down), pointerToWindow(x, y), flags, time, &m_window, clicks));
     }
@@ -1093,6 +1113,7 @@ private:
     uint64_t m_paintedFrames = 0;
     uint64_t m_keyPresses = 0;
     unsigned m_buttons = 0;
+    ClickCounter m_clicks;
     double m_lastScale = 1;
     GtkGesture* m_zoom = nullptr;
     bool m_applyingNativeSize = false;
@@ -2114,6 +2135,26 @@ bool GtkBackend::keyboardHasKeysyms(const std::vector<std::string>& names) {
             return false;
     }
     return true;
+}
+
+double GtkBackend::doubleClickInterval() const {
+    return doubleClickSeconds();
+}
+
+std::optional<bool> GtkBackend::isLeftMouseButtonDown(Window& window) {
+    GtkNativeWindow* native = nativeOf(window);
+    GdkDisplay* display = gdk_display_get_default();
+    GdkSurface* surface = native ? gtk_native_get_surface(GTK_NATIVE(native->gtkWindow())) : nullptr;
+    GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    // Only X11 asks the server (a round trip, which reads the events sent before its answer); elsewhere GDK answers
+    // from the last event it read.
+    if (!surface || !pointer || !GDK_IS_X11_DISPLAY(display))
+        return std::nullopt;
+    double x = 0, y = 0;
+    GdkModifierType mask = GdkModifierType(0);
+    gdk_surface_get_device_position(surface, pointer, &x, &y, &mask);
+    return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
 bool GtkBackend::hasInputFocus(Window& window) {

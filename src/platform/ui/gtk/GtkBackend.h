@@ -35,6 +35,9 @@ public:
     void cursorDidChange(const Cursor& cursor) override;
     void beep() override;
     bool waitForEvents(double timeout) override;
+    std::optional<bool> isLeftMouseButtonDown(Window& window) override;
+    // The user's double-click interval in seconds.
+    double doubleClickInterval() const;
     void run() override;
     void stop() override;
 
