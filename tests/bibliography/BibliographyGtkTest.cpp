@@ -57,8 +57,7 @@ TEST_F(BibliographyGtkTest, TheSourceManagerSheetAnswersRealClicks) {
     auto manager = QXBibliographyManager::sourceManager();
     manager->beginSheetForDocument(document, *documentWindow);
     auto sheet = manager->window();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*sheet, {0, 0}).has_value(); }, 5));
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(uitest::waitUntilShown(*gtk, *sheet));
 
     // Select the source with a click: its attributes appear in the outline.
     auto& table = manager->sourcesTable();

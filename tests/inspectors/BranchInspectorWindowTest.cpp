@@ -39,7 +39,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     ASSERT_TRUE(controller);
     auto window = controller->window();
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
 
     // A main branch (not the root) selected, the format inspector shown.
     auto roots = controller->documentNode()->rootBranches();
@@ -64,7 +64,8 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
         },
         10))
         << "the branch inspector's boundary check box is not in the window";
-    gtk->runUntil([] { return false; }, 0.5);
+    // The check box is clicked where the window shows it.
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
     auto names = inspector->sectionNames();
     EXPECT_EQ(std::count(names.begin(), names.end(), "_boundaryLineView"), 0);
 
@@ -86,7 +87,7 @@ TEST_F(BranchInspectorWindowTest, ARealClickGivesTheBranchABoundaryAndCtrlZTakes
     EXPECT_EQ(check->state(), ControlStateValue::On);
 
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return !style->boundaryShow(); }, 10)) << "Ctrl+Z did not take the boundary back";
     EXPECT_TRUE(gtk->runUntil([&] { return check->state() == ControlStateValue::Off; }, 10));

@@ -53,8 +53,8 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     ASSERT_TRUE(controller);
     auto window = controller->window();
     window->makeKeyAndOrderFront();
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
     // The format inspector with the document selected: the map's colours.
-    gtk->runUntil([] { return false; }, 0.3);
     controller->setSelection(nullptr);
     controller->inspectorManager().setActiveInspectorType(2);
     auto& manager = dynamic_cast<QXInspectorManager&>(controller->inspectorManager());
@@ -68,7 +68,8 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
                    gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value();
         },
         10));
-    gtk->runUntil([] { return false; }, 0.5);
+    // The well is clicked where the window shows it.
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
 
     // A point of the map's background: just inside the corner of the page the map view shows.
     auto* scroll = dynamic_cast<ScrollView*>(controller->documentView().get());
@@ -99,7 +100,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
     EXPECT_TRUE(gtk->runUntil([&] { return well->isActive(); }, 5));
     auto& panel = ColorPanel::sharedColorPanel();
     ASSERT_TRUE(gtk->runUntil([&] { return panel.isVisible() && gtk->screenPointOfWindowPoint(panel, {0, 0}); }, 10));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, panel)) << "the colour panel did not settle on the screen";
     auto grid = panel.contentView()->subviews().front();
     const Rect swatches = grid->bounds();
     const Point swatch{swatches.minX() + swatches.width() * 4.5 / ColorPanel::SwatchColumns,
@@ -122,7 +123,7 @@ TEST_F(InspectorWindowTest, TheMapInspectorRepaintsTheMapAndCtrlZTakesTheColourB
 
     // Ctrl+Z in the document window takes the colour back, and the map shows it.
     window->makeKeyAndOrderFront();
-    gtk->runUntil([] { return false; }, 0.5);
+    ASSERT_TRUE(windowtest::waitUntilKeysReach(*gtk, *window, *controller->qxDocument()));
     ASSERT_TRUE(testsupport::xdotool("key --clearmodifiers ctrl+z"));
     EXPECT_TRUE(gtk->runUntil(
         [&] {

@@ -67,7 +67,7 @@ TEST_F(MediaLibraryGtkTest, ShowsThumbnailsAndSearchesTypedWords) {
     // A keyword typed into the search field fills the Search folder.
     window->makeKeyAndOrderFront();
     ASSERT_TRUE(window->makeFirstResponder(&controller->searchField()));
-    gtk->runUntil([] { return false; }, 0.3);
+    ASSERT_TRUE(uitest::waitUntilKeysReach(*gtk, *window)) << "the library's window did not take the keys";
     ASSERT_TRUE(testsupport::xdotool("type --delay 60 cat"));
     ASSERT_TRUE(gtk->runUntil(
         [&] {

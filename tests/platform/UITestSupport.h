@@ -49,3 +49,42 @@ inline void closeAllWindows() {
 }
 
 } // namespace uitest
+
+#ifdef PLEXMORA_HAS_GTK
+#include "platform/ui/View.h"
+#include "platform/ui/gtk/GtkBackend.h"
+
+#include <optional>
+
+namespace uitest {
+
+// Waits until the window is on the screen where it stays: mapped, painted, and at the same place at two looks a
+// tick apart (a window manager may move a window after it maps).
+inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+    std::optional<platform::Point> last;
+    return gtk.runUntil(
+        [&] {
+            auto at = gtk.screenPointOfWindowPoint(window, {0, 0});
+            const bool settled =
+                at && last && *at == *last && gtk.paintedFrames(window) > 0 && gtk.standsWherePlaced(window);
+            last = at;
+            return settled;
+        },
+        timeout);
+}
+
+// Waits until the window shows its present state on the screen: a whole repaint is asked for and its frame awaited.
+inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+    const uint64_t before = gtk.paintedFrames(window);
+    if (auto content = window.contentView())
+        content->setNeedsDisplay(true);
+    return gtk.runUntil([&] { return gtk.paintedFrames(window) > before; }, timeout);
+}
+
+// Waits until the window is key and has the display's keyboard focus: keys typed now reach it.
+inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
+    return gtk.runUntil([&] { return window.isKeyWindow() && gtk.hasInputFocus(window); }, timeout);
+}
+
+} // namespace uitest
+#endif

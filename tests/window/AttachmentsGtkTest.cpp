@@ -76,9 +76,6 @@ protected:
         const Rect inView = context->convertRectFromCell(r, cell);
         return gtk->screenPointOfWindowPoint(window, view.convertPointToView({inView.midX(), inView.midY()}, nullptr));
     }
-    void pause(double seconds) {
-        gtk->runUntil([] { return false; }, seconds);
-    }
 };
 
 TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
@@ -99,8 +96,7 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
     auto notes = branch->addAttachmentWithType(QXAttachmentWeb);
     notes->setTargetRef("https://example.org/notes");
     notes->setTitle("Notes");
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    pause(0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
 
     view->layoutContext()->performLayoutIfNeeded();
     QXBranchCell* cell = view->layoutContext()->branchCellForNode(branch.get());
@@ -124,7 +120,7 @@ TEST_F(AttachmentsGtkTest, TheIndicatorShowsTheListAndAClickedRowOpens) {
     auto corner = gtk->screenPointOfWindowPoint(*popover, {0, popover->frame().height()});
     ASSERT_TRUE(corner);
     EXPECT_GT(corner->x, indicator->x);
-    pause(0.3);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *popover)) << "the list did not settle on the screen";
 
     // The last row, clicked with the real pointer.
     QXAttachmentsMatrix* matrix = tool->matrixView();
@@ -192,7 +188,8 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
             return picture->isThumbnailLoaded();
         },
         10));
-    pause(0.5);
+    // The thumbnail is dragged once the library's window has shown it.
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *libraryWindow));
 
     auto& gallery = library.mediaView();
     const Rect thumb = gallery.convertRectToView(gallery.rectAtItemIndex(index), nullptr);
@@ -219,7 +216,7 @@ TEST_F(AttachmentsGtkTest, ALibraryPictureDraggedOntoABranchBecomesItsPictureUnt
     EXPECT_EQ(branch->picture()->targetRef(), "mmc:" + picture->uniqueId());
     EXPECT_EQ(branch->picture()->title(), picture->name());
 
-    pause(0.5);
+    ASSERT_TRUE(windowtest::waitUntilUndoable(*gtk, *window, *open.document));
     ASSERT_TRUE(xdotool("search --sync --onlyvisible --name '" + window->title() + "' windowfocus --sync key ctrl+z"));
     EXPECT_TRUE(gtk->runUntil([&] { return branch->picture() == nullptr; }, 10)) << "Ctrl+Z did not undo the drop";
 }

@@ -60,7 +60,10 @@ protected:
         const Rect r = context->convertRectFromCell(cell->bounds(), cell);
         return gtk->screenPointOfWindowPoint(window, view.convertPointToView({r.midX(), r.midY()}, nullptr));
     }
-    bool undoByKeyboard(Window& window) {
+    // Ctrl+Z in the window once the change can be undone there.
+    bool undoByKeyboard(Window& window, QXDocument& document) {
+        if (!windowtest::waitUntilUndoable(*gtk, window, document))
+            return false;
         return xdotool("search --sync --onlyvisible --name '" + window.title() + "' windowfocus --sync key ctrl+z");
     }
 };
@@ -110,8 +113,7 @@ TEST_F(MapEditingGtkTest, ABranchDraggedOntoAnotherBecomesItsSubbranchUntilCtrlZ
         << "the dragged branch did not move under the other";
     EXPECT_EQ(root->branches().size(), count - 1);
     EXPECT_EQ(target->branches().back(), moved);
-    gtk->runUntil([] { return false; }, 0.5);
-    ASSERT_TRUE(undoByKeyboard(*window));
+    ASSERT_TRUE(undoByKeyboard(*window, *open.document));
     EXPECT_TRUE(gtk->runUntil([&] { return moved->parentBranch() == root.get(); }, 10)) << "Ctrl+Z did not undo";
     EXPECT_EQ(root->branches().front(), moved);
 }
@@ -168,8 +170,7 @@ TEST_F(MapEditingGtkTest, AFileFromAnotherProgramBecomesAnAttachmentUntilCtrlZ) 
     EXPECT_EQ(branch->attachments().back()->title(), "Meeting notes");
     EXPECT_NE(branch->attachments().back()->targetRef().find("Meeting"), std::string::npos);
 
-    gtk->runUntil([] { return false; }, 0.5);
-    ASSERT_TRUE(undoByKeyboard(*window));
+    ASSERT_TRUE(undoByKeyboard(*window, *open.document));
     EXPECT_TRUE(gtk->runUntil([&] { return branch->attachments().size() == attachments; }, 10))
         << "Ctrl+Z did not undo the drop";
 }

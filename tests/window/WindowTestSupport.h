@@ -54,6 +54,7 @@ struct OpenWindow {
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/View.h"
 #include "platform/ui/gtk/GtkBackend.h"
+#include "platform/UITestSupport.h"
 
 #include <cstdlib>
 #include <optional>
@@ -79,27 +80,23 @@ inline bool clickOnScreen(platform::Point at, int button = 1) {
                                 " click " + std::to_string(button));
 }
 
-// Waits until the window is on the screen where it stays: mapped, painted, and at the same place at two looks a
-// tick apart (a window manager may move a window after it maps).
-inline bool waitUntilShown(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
-    std::optional<platform::Point> last;
-    return gtk.runUntil(
-        [&] {
-            auto at = gtk.screenPointOfWindowPoint(window, {0, 0});
-            const bool settled =
-                at && last && *at == *last && gtk.paintedFrames(window) > 0 && gtk.standsWherePlaced(window);
-            last = at;
-            return settled;
-        },
-        timeout);
+using uitest::waitUntilRepainted;
+using uitest::waitUntilShown;
+
+// Waits until the document's last change is a closed step of its undo and the window has shown a frame since: the
+// state in which the user's Ctrl+Z takes the change back.
+inline bool waitUntilUndoable(platform::GtkBackend& gtk, platform::Window& window, platform::Document& document,
+                              double timeout = 10) {
+    auto& undo = document.undoManager();
+    return gtk.runUntil([&] { return undo.groupingLevel() == 0 && undo.canUndo(); }, timeout) &&
+           waitUntilRepainted(gtk, window, timeout);
 }
 
-// Waits until the window shows its present state on the screen: a whole repaint is asked for and its frame awaited.
-inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
-    const uint64_t before = gtk.paintedFrames(window);
-    if (auto content = window.contentView())
-        content->setNeedsDisplay(true);
-    return gtk.runUntil([&] { return gtk.paintedFrames(window) > before; }, timeout);
+// Waits until the window is key with the display's keyboard focus and the document's last change can be undone
+// there: a Ctrl+Z typed now takes it back.
+inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, platform::Document& document,
+                               double timeout = 10) {
+    return uitest::waitUntilKeysReach(gtk, window, timeout) && waitUntilUndoable(gtk, window, document, timeout);
 }
 
 // Clicks the entry of that title in the menu that opens over the window (a pop-up's list, a context menu) once the

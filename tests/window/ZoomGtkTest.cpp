@@ -35,9 +35,6 @@ protected:
         auto point = gtk->screenPointOfWindowPoint(window, view.convertPointToView(local, nullptr));
         return point && xdotool("mousemove --sync " + zoomGtkAt(*point) + " click 1");
     }
-    void pause(double seconds) {
-        gtk->runUntil([] { return false; }, seconds);
-    }
 };
 
 TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
@@ -51,8 +48,7 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     QXScalingScrollView* scroll = map->scalingScrollView();
     ASSERT_TRUE(scroll);
     QXZoomViewController& zoom = *scroll->zoomViewController();
-    ASSERT_TRUE(gtk->runUntil([&] { return gtk->screenPointOfWindowPoint(*window, {0, 0}).has_value(); }, 10));
-    pause(0.5);
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, *window));
 
     // The zoom button opens the pop-over; its 200 % preset and then the left of its slider zoom the map.
     Button& button = zoom.zoomButton();
@@ -64,8 +60,8 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
         },
         10))
         << "the zoom button did not open its pop-over";
-    pause(0.3);
     Window& popover = *zoom.zoomPopover()->window();
+    ASSERT_TRUE(windowtest::waitUntilShown(*gtk, popover)) << "the pop-over did not settle on the screen";
     int64_t row = -1, column = -1;
     ASSERT_TRUE(zoom.zoomMatrix().getRowColumnOfCell(*zoom.zoomMatrix().cellWithTag(200), row, column));
     const Rect preset = zoom.zoomMatrix().cellFrameAtRowColumn(row, column);
@@ -80,7 +76,10 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
         << "the slider's left half did not zoom out: " << scroll->scaleFactor();
     xdotool("key Escape");
     EXPECT_TRUE(gtk->runUntil([&] { return !zoom.zoomPopover()->isShown(); }, 10)) << "Escape left the pop-over open";
-    pause(0.3);
+    // The wheel goes to the map once the pop-over is ordered out, the map's window is key again and has shown a
+    // frame since.
+    ASSERT_TRUE(gtk->runUntil([&] { return !popover.isVisible() && window->isKeyWindow(); }, 10));
+    ASSERT_TRUE(windowtest::waitUntilRepainted(*gtk, *window));
 
     // Ctrl with the wheel up over a point off the middle of the map: one step of the grid, the point stays.
     const Rect shown = map->visibleRect();
@@ -92,7 +91,7 @@ TEST_F(ZoomGtkTest, ThePopOverCtrlWheelAndAPinchZoomTheMap) {
     ASSERT_TRUE(xdotool("mousemove --sync " + zoomGtkAt(*screen) + " keydown ctrl click 4 keyup ctrl"));
     ASSERT_TRUE(gtk->runUntil([&] { return scroll->scaleFactor() > before + 0.05; }, 10))
         << "Ctrl+wheel did not zoom in: " << scroll->scaleFactor();
-    pause(0.3);
+    ASSERT_TRUE(gtk->runUntil([&] { return !scroll->isAnimating(); }, 10)) << "the zoom did not come to rest";
     const Point moved = context->convertPointFromCell(canvas, nullptr);
     auto movedOnScreen = gtk->screenPointOfWindowPoint(*window, map->convertPointToView(moved, nullptr));
     ASSERT_TRUE(movedOnScreen);
