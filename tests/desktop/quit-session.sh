@@ -38,12 +38,39 @@ rename() {
     [ "$(xdotool getactivewindow)" = "$1" ] || fail "the map's window lost the keyboard while its title was typed"
     steady "$1" || fail "the map's window kept changing after the typing"
 }
-# Ctrl+Q in the window; waits for the question about a.zvd and prints its window.
+# "X Y WIDTH HEIGHT" of the X window $1 on the screen.
+client_of() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} /Width:/{w=$2}
+                             /Height:/{h=$2} END{print x, y, w, h}'
+}
+# Whether the question $1 stands where the program places it: framed by the window manager (the program places a
+# window again once it is framed) and centred over one of the maps' windows, within a few pixels.
+question_placed() {
+    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q "= " || return 1
+    set -- $(client_of "$1")
+    for over in $win_a $win_b; do
+        set -- "$1" "$2" "$3" "$4" $(client_of "$over")
+        dx=$(($1 * 2 + $3 - $5 * 2 - $7)) dy=$(($2 * 2 + $4 - $6 * 2 - $8))
+        [ ${dx#-} -le 8 ] && [ ${dy#-} -le 8 ] && return 0
+        set -- "$1" "$2" "$3" "$4"
+    done
+    return 1
+}
+# Ctrl+Q in the window; waits for the question about a.zvd, placed where it stays, and prints its window (else why
+# not, with a failing status).
 ask_quit() {
     focus "$1"
     xdotool key ctrl+q
-    window_named "Do you want to save" || fail "Ctrl+Q did not ask about the unsaved map"
+    asked=$(window_named "Do you want to save") || { echo "Ctrl+Q did not ask about the unsaved map"; return 1; }
+    wait_until 10 question_placed "$asked" || { echo "the question was not placed over a map's window"; return 1; }
+    echo "$asked"
 }
+# Whether a map's window has the keyboard, as it has again once the question closes on Cancel.
+map_active() {
+    active=$(xdotool getactivewindow 2>/dev/null)
+    [ -n "$active" ] && { [ "$active" = "$win_a" ] || [ "$active" = "$win_b" ]; }
+}
+back_in_map() { wait_until 10 map_active; }
 # Clicks a button of the question window $1 by its place: the buttons sit right-aligned in the bottom row, 20
 # points from the edges, 10 apart, each at least 80 wide: Save, Cancel, then Don't Save ($2: save, cancel, dont).
 click_button() {
@@ -80,23 +107,23 @@ original=$(outline "$work/a.zvd" | head -n 1)
 # 1. Cancel, by Escape and by a click, keeps both windows and the unsaved title.
 start "$work/a.zvd" "$work/b.zvd"
 rename "$win_a" "Unsaved title" return
-question=$(ask_quit "$win_a")
+question=$(ask_quit "$win_a") || fail "$question"
 xdotool key Escape
 gone "Do you want to save" || fail "Escape did not close the question"
-sleep 0.5
+back_in_map || fail "the keyboard did not come back to a map after Escape"
 kill -0 "$app" 2>/dev/null || fail "Cancel (Escape) quit the program"
 xdotool search --onlyvisible --name "a.zvd" >/dev/null || fail "the unsaved window went on Cancel"
 xdotool search --onlyvisible --name "b.zvd" >/dev/null || fail "the saved window went on Cancel"
-question=$(ask_quit "$win_a")
+question=$(ask_quit "$win_a") || fail "$question"
 click_button "$question" cancel
 gone "Do you want to save" || fail "a click on Cancel did not close the question"
-sleep 0.5
+back_in_map || fail "the keyboard did not come back to a map after Cancel"
 kill -0 "$app" 2>/dev/null || fail "Cancel (click) quit the program"
 xdotool search --onlyvisible --name "b.zvd" >/dev/null || fail "the saved window went on Cancel"
 echo "Cancel keeps both windows"
 
 # 2. Don't Save quits and leaves the file as it was.
-question=$(ask_quit "$win_b")
+question=$(ask_quit "$win_b") || fail "$question"
 click_button "$question" dont
 ended "Don't Save"
 [ "$(outline "$work/a.zvd" | head -n 1)" = "$original" ] || fail "Don't Save changed the file"
@@ -105,7 +132,7 @@ echo "Don't Save quits without writing"
 # 3. Save writes the title still being typed, then quits.
 start "$work/a.zvd" "$work/b.zvd"
 rename "$win_a" "Saved title"
-question=$(ask_quit "$win_a")
+question=$(ask_quit "$win_a") || fail "$question"
 xdotool key Return
 ended "Save"
 outline "$work/a.zvd" | head -n 1 | grep -q "^Saved title" || fail "Save did not write the typed title"
@@ -117,6 +144,7 @@ rename "$win_a" "Closed unsaved" return
 focus "$win_a"
 xdotool key ctrl+w
 question=$(window_named "Do you want to save") || fail "Ctrl+W did not ask about the unsaved map"
+wait_until 10 question_placed "$question" || fail "the question was not placed over the map's window"
 click_button "$question" dont
 gone "a.zvd" || fail "the window did not close"
 # The process ends with its last window; a new launch opens the file again.
