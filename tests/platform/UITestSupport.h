@@ -53,7 +53,10 @@ inline void closeAllWindows() {
 #ifdef PLEXMORA_HAS_GTK
 #include "platform/ui/View.h"
 #include "platform/ui/gtk/GtkBackend.h"
+#include "support/TestSupport.h"
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace uitest {
@@ -84,6 +87,24 @@ inline bool waitUntilRepainted(platform::GtkBackend& gtk, platform::Window& wind
 // Waits until the window is key and has the display's keyboard focus: keys typed now reach it.
 inline bool waitUntilKeysReach(platform::GtkBackend& gtk, platform::Window& window, double timeout = 10) {
     return gtk.runUntil([&] { return window.isKeyWindow() && gtk.hasInputFocus(window); }, timeout);
+}
+
+// Clicks what `where` finds on the X screen once it has stayed in place for two looks a tick apart.
+inline bool clickOnceSettled(platform::GtkBackend& gtk, const std::function<std::optional<platform::Point>()>& where,
+                             double timeout = 10) {
+    std::optional<platform::Point> at, last;
+    if (!gtk.runUntil(
+            [&] {
+                at = where();
+                const bool settled = at && last && *at == *last;
+                last = at;
+                return settled;
+            },
+            timeout))
+        return false;
+    char arguments[96];
+    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
+    return testsupport::xdotool(arguments);
 }
 
 } // namespace uitest

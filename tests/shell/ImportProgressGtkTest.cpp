@@ -103,7 +103,7 @@ struct ImportProgressGtkTest : shelltest::TemporaryHome {
         Application::shared().setBackend(nullptr);
     }
     bool clickOnceSettled(const std::function<std::optional<Point>()>& where) {
-        return shelltest::clickOnceSettled(*gtk, where);
+        return uitest::clickOnceSettled(*gtk, where);
     }
     // Presses the keys on the window once the window manager has given it the focus.
     bool pressOn(Window& window, const std::string& keys) {

@@ -50,17 +50,7 @@ struct ShellGtkTest : shelltest::TemporaryHome {
         platform::Application::shared().setBackend(nullptr);
     }
     void clickAt(platform::Window& window, platform::Point point, int count = 1) {
-        // The window is on the screen where it stays: painted, and at the same place at two looks a tick apart.
-        std::optional<platform::Point> last;
-        ASSERT_TRUE(gtk->runUntil(
-            [&] {
-                auto now = gtk->screenPointOfWindowPoint(window, {0, 0});
-                const bool settled = now && last && *now == *last && gtk->paintedFrames(window) > 0 &&
-                                     gtk->standsWherePlaced(window);
-                last = now;
-                return settled;
-            },
-            10));
+        ASSERT_TRUE(uitest::waitUntilShown(*gtk, window));
         auto at = gtk->screenPointOfWindowPoint(window, point);
         ASSERT_TRUE(at);
         char arguments[160];
@@ -175,12 +165,12 @@ TEST_F(ShellGtkTest, ADialectChosenInTheImportPanelNarrowsTheListedFiles) {
         const bool pressed = testsupport::xdotool("key Escape");
         (void)pressed;
     });
-    ASSERT_TRUE(shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfMenuBarItem(*window, "File"); }))
+    ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfMenuBarItem(*window, "File"); }))
         << "no File menu";
-    ASSERT_TRUE(shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); }))
+    ASSERT_TRUE(uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "Import"); }))
         << "no Import";
     ASSERT_TRUE(
-        shelltest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "XML Document..."); }))
+        uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(*window, "XML Document..."); }))
         << "no XML Document... in the Import menu";
     auto& documents = platform::DocumentController::sharedDocumentController();
     auto imported = [&]() -> std::shared_ptr<QXDocument> {

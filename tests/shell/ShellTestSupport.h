@@ -87,32 +87,3 @@ inline std::string fileContents(const std::string& path) {
 }
 
 } // namespace shelltest
-
-#ifdef PLEXMORA_HAS_GTK
-#include "platform/ui/gtk/GtkBackend.h"
-
-#include <cstdio>
-#include <functional>
-#include <optional>
-
-namespace shelltest {
-
-// Clicks what `where` finds on the X screen once it has stayed in place for two looks a tick apart.
-inline bool clickOnceSettled(platform::GtkBackend& gtk, const std::function<std::optional<platform::Point>()>& where) {
-    std::optional<platform::Point> at, last;
-    if (!gtk.runUntil(
-            [&] {
-                at = where();
-                const bool settled = at && last && *at == *last;
-                last = at;
-                return settled;
-            },
-            10))
-        return false;
-    char arguments[96];
-    std::snprintf(arguments, sizeof arguments, "mousemove --sync %d %d click 1", int(at->x), int(at->y));
-    return testsupport::xdotool(arguments);
-}
-
-} // namespace shelltest
-#endif

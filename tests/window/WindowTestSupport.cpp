@@ -65,15 +65,7 @@ bool DocumentWindowGtkTest::clickInView(platform::View& view, platform::Point po
 }
 
 bool DocumentWindowGtkTest::chooseOpenMenuEntry(platform::Window& window, const std::string& title) {
-    std::optional<platform::Point> at, last;
-    gtk->runUntil(
-        [&] {
-            last = at;
-            at = gtk->screenPointOfOpenMenuEntry(window, title);
-            return at && last && at->x == last->x && at->y == last->y;
-        },
-        5);
-    return at && clickOnScreen(*at);
+    return uitest::clickOnceSettled(*gtk, [&] { return gtk->screenPointOfOpenMenuEntry(window, title); }, 5);
 }
 
 } // namespace windowtest
