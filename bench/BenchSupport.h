@@ -8,6 +8,7 @@
 #include "platform/foundation/Error.h"
 #include "platform/text/AttributedString.h"
 
+#include <benchmark/benchmark.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +39,16 @@ inline double processSeconds() {
     timespec now{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// Merges the small blocks the allocator keeps aside after free() into its free lists, work it defers to the next
+// large request. Called at the start and at the end of a timed region, so that each side of a comparison pays for
+// merging its own freed blocks and none of the other side's.
+inline void settleFreedBlocks() {
+    // A request above the small-block caches merges the deferred blocks first.
+    void* large = std::malloc(4096);
+    benchmark::DoNotOptimize(large);
+    std::free(large);
 }
 
 // A new branch with the title.

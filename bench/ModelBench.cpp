@@ -2,7 +2,8 @@
 // defaults, no options but no network) or serialising the same "contents.xml" in the same iteration. Counters:
 // the bare time, the ratio of the model's time to it (cpu_ratio from the processor time, steadier on a busy
 // machine: the thread's for opening, every thread's for saving, which compresses on a second thread; target for
-// opening: within 2), the time per branch and the peak resident memory of the process
+// opening: within 2; each timed region begins and ends by merging the blocks the allocator set aside when freed, so
+// that each side pays for its own freeing and none of the other's), the time per branch and the peak resident memory of the process
 // (target for opening: under 250 MB). With PLEXMORA_BENCH_MILLION set in the environment a document of 1,000,000
 // branches is opened too, and its time per branch is given against the 100,000 one's (target: within 1.2), in
 // wall-clock and processor time, beside the same growth of libxml2's bare parse. The first iteration at each size
@@ -45,6 +46,7 @@
 namespace {
 
 using bench::processSeconds;
+using bench::settleFreedBlocks;
 using bench::seconds;
 using bench::threadSeconds;
 using bench::titled;
@@ -170,6 +172,7 @@ void BM_OpenDocument(benchmark::State& state) {
         {
             const platform::Data contents = contentsOf(package);
             contentsLength = contents.length();
+            settleFreedBlocks();
             start = std::chrono::steady_clock::now();
             const double startCPU = threadSeconds();
             xmlDocPtr xml = xmlReadMemory(reinterpret_cast<const char*>(contents.bytes()),
@@ -177,15 +180,18 @@ void BM_OpenDocument(benchmark::State& state) {
             if (!xml)
                 state.SkipWithError("libxml2 did not parse contents.xml");
             xmlFreeDoc(xml);
+            settleFreedBlocks();
             bareCPU += threadSeconds() - startCPU;
             bare += seconds(start);
         }
 
         const size_t before = mallinfo2().uordblks;
         const long faultsBefore = pageFaults();
+        settleFreedBlocks();
         start = std::chrono::steady_clock::now();
         const double startCPU = threadSeconds();
         auto document = QXDocumentNode::withZipData(package, nullptr);
+        settleFreedBlocks();
         const double elapsed = seconds(start);
         modelCPU += threadSeconds() - startCPU;
         faults += pageFaults() - faultsBefore;
@@ -228,16 +234,21 @@ void BM_SaveDocument(benchmark::State& state) {
     auto document = QXDocumentNode::withZipData(package, nullptr);
     double bare = 0, model = 0, bareCPU = 0, modelCPU = 0;
     for (auto _ : state) {
+        settleFreedBlocks();
         auto start = std::chrono::steady_clock::now();
         double startCPU = threadSeconds();
-        auto bytes = xml.XMLData();
-        benchmark::DoNotOptimize(bytes);
+        {
+            auto bytes = xml.XMLData();
+            benchmark::DoNotOptimize(bytes);
+        }
+        settleFreedBlocks();
         bareCPU += threadSeconds() - startCPU;
         bare += seconds(start);
 
         start = std::chrono::steady_clock::now();
         startCPU = processSeconds();
         auto package = document->zipData(nullptr);
+        settleFreedBlocks();
         modelCPU += processSeconds() - startCPU;
         const double elapsed = seconds(start);
         if (!package)
